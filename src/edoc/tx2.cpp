@@ -3,6 +3,9 @@
 #include "core/u_vorna_desktop.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/data/types.h"
+
+#include <cmath>
 
 namespace ne::edoc::tx2 {
 
@@ -19,6 +22,22 @@ QString IncluirParte(const QString& grupo)
 QString SalvarParte(const QString& grupo)
 {
     return QStringLiteral("SALVARPARTE=") + grupo;
+}
+
+QVariant ValorTexto(const QVariant& valor)
+{
+    if (valor.isNull())
+        return {};
+    if (data::HoldsDecimal(valor))
+        return valor.value<Decimal>().ToString();
+    const int tipo = valor.metaType().id();
+    if (tipo == QMetaType::Double || tipo == QMetaType::Float) {
+        const double v = valor.toDouble();
+        if (std::fabs(v - std::round(v)) < 1e-9)
+            return QString::number(qlonglong(std::llround(v)));
+        return QString::number(v, 'g', 15);
+    }
+    return valor.toString();
 }
 
 QString Texto(const QStringList& linhas)

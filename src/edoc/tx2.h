@@ -43,6 +43,10 @@ struct OpcoesCampos {
     bool semAcentos = false;
 };
 
+// A column's value as the layout reads it: whole numbers without decimals,
+// other numbers with a point, text as stored; null stays null.
+QVariant ValorTexto(const QVariant& valor);
+
 // One row as the writer reads it: column names and values in column order.
 using LinhaTX2 = std::vector<std::pair<QString, QVariant>>;
 

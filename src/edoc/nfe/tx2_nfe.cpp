@@ -1,8 +1,255 @@
 #include "edoc/nfe/tx2_nfe.h"
 
-#include "core/road_registry.h"
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "edoc/csrt_edoc.h"
+#include "edoc/nfe/consultas_tx2_nfe.h"
+#include "edoc/nfe/itens_tx2_nfe.h"
+#include "edoc/nfe/pagamento_tx2_nfe.h"
+#include "edoc/tx2.h"
+#include "platform/data/connection.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/data/types.h"
+#include "platform/ui/prompts.h"
+
+#include <stdexcept>
 
 namespace ne::edoc::nfe {
+namespace {
+
+// The key under which the component path lists the keys already referenced.
+constexpr int kChaveReferencias = 33;
+
+data::Database& BancoNFe()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("NF-e"));
+}
+
+data::Params ParametroNota(double idNota)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA")).SetAsFloat(idNota);
+    return params;
+}
+
+std::vector<tx2::LinhaTX2> Linhas(const QString& sql, const data::Params& params)
+{
+    std::unique_ptr<data::Cursor> cursor = BancoNFe().OpenQuery(sql, params);
+    std::vector<tx2::LinhaTX2> linhas;
+    std::vector<QVariant> linha;
+    while (cursor->Fetch(linha)) {
+        tx2::LinhaTX2 campos;
+        for (size_t i = 0; i < linha.size(); ++i)
+            campos.emplace_back(cursor->Columns()[i].name, tx2::ValorTexto(linha[i]));
+        linhas.push_back(std::move(campos));
+    }
+    return linhas;
+}
+
+QString Campo(const tx2::LinhaTX2& linha, QStringView nome)
+{
+    for (const auto& [coluna, valor] : linha)
+        if (coluna.compare(nome, Qt::CaseInsensitive) == 0)
+            return valor.toString();
+    return {};
+}
+
+void EscreveParte(QStringList& linhas, const QString& parte, const tx2::LinhaTX2& linha)
+{
+    linhas << tx2::IncluirParte(parte);
+    tx2::EscreveCampos(linhas, linha);
+    linhas << tx2::SalvarParte(parte);
+}
+
+void EscreveCobranca(QStringList& linhas, const tx2::LinhaTX2& linha)
+{
+    linhas << tx2::kIncluirCobranca;
+    tx2::EscreveCampos(linhas, linha);
+    linhas << tx2::kSalvarCobranca;
+}
+
+// What the build reads of the note before its header.
+struct DadosNota {
+    double codigoEmpresa = 0;
+    QString versaoXml;
+    bool enviaHashCSRT = false;
+    QString ufEmpresa;
+    QString chaveGravada;
+    QDateTime emissao;
+    int naoEnviaTransporte = 0;
+    bool pessoaFisica = false;
+};
+
+DadosNota LeDadosNota(double idNota)
+{
+    const std::vector<QVariant> linha = BancoNFe().SelectRow(consultas::kDadosNota, ParametroNota(idNota));
+    if (linha.empty())
+        throw std::runtime_error(
+            QStringLiteral("Atenção! NF-e %1 não encontrada.").arg(idNota, 0, 'f', 0).toStdString());
+    DadosNota d;
+    d.codigoEmpresa = linha[0].toDouble();
+    d.versaoXml = linha[1].toString().trimmed();
+    d.enviaHashCSRT = linha[2].toInt() == 1;
+    d.ufEmpresa = linha[3].toString();
+    d.chaveGravada = linha[4].toString().trimmed();
+    d.emissao = linha[5].toDateTime();
+    d.naoEnviaTransporte = linha[6].toInt();
+    d.pessoaFisica = linha[7].toString().trimmed().toUpper() == u"F";
+    return d;
+}
+
+// The note's issue date under the consumption-tax reform; a failure of the
+// server function counts as not yet.
+int ReformaTributariaAtiva(const QDateTime& emissao)
+{
+    try {
+        data::Params params;
+        params.CreateParam(data::ftDateTime, QStringLiteral("DATA")).SetAsDateTime(emissao);
+        const std::vector<QVariant> linha = BancoNFe().SelectRow(
+            QStringLiteral("SELECT VORNA_FIS.PKG_REFORMA_TRIBUTARIA_CONSUMO.REFORMA_TRIBUTARIA_ATIVA(:DATA) FROM DUAL"),
+            params);
+        return linha.empty() ? 0 : linha.front().toInt();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The entry-category check: an entry note whose category updates no stock
+// needs the reversal movement its cancellation will post.
+void ValidarCategoriaEntrada(int tpNF, double idNota, ui::RoadLog& log)
+{
+    if (tpNF != 0)
+        return;
+    log.Write(QStringLiteral("Validando Categoria da Nota de Entrada"));
+    const std::vector<QVariant> linha = BancoNFe().SelectRow(consultas::kCategoriaEntrada, ParametroNota(idNota));
+    if (!linha.empty())
+        throw std::runtime_error(
+            (QStringLiteral("Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de "
+                            "Estorno(Saída) na Categoria da Nota!\rCategoria de Entrada: ") +
+             tx2::ValorTexto(linha[0]).toString() + u'-' + linha[1].toString())
+                .toStdString());
+    log.Write(QStringLiteral("Categoria da Nota de Entrada Validada!!"));
+}
+
+// A natural-person issuer may only use the series SEFAZ reserves for it.
+void ValidarSeriePessoaFisica(bool pessoaFisica, const QString& serie)
+{
+    if (!pessoaFisica)
+        return;
+    bool numero = false;
+    const int s = serie.trimmed().toInt(&numero);
+    if (!numero || s < 920 || s > 969)
+        throw std::runtime_error((QStringLiteral("Atenção! Série ") + serie.trimmed() +
+                                  QStringLiteral(" não permitida para emitente Pessoa Física. Para este tipo de "
+                                                 "emitente utilize série entre 920 e 969"))
+                                     .toStdString());
+}
+
+// The hashCSRT the header carries, empty when the company does not send it.
+QString HashCSRTNota(const DadosNota& dados)
+{
+    if (!dados.enviaHashCSRT)
+        return {};
+    const QString codigo = CodigoCSRT(dados.ufEmpresa);
+    if (codigo.isEmpty())
+        throw std::runtime_error("Atenção! Código CSRT do responsável técnico não configurado.");
+    return HashCSRT(codigo, dados.chaveGravada);
+}
+
+data::Params ParametrosCabecalho(double idNota, const DadosNota& dados, const QString& modelo,
+                                 const QString& ambiente, const QString& impressora)
+{
+    data::Params params = ParametroNota(idNota);
+    const std::vector<QVariant> cst = BancoNFe().SelectRow(consultas::kExisteCST, ParametroNota(idNota));
+    params.CreateParam(data::ftFloat, QStringLiteral("existeCST900")).SetAsFloat(cst.at(0).toDouble());
+    params.CreateParam(data::ftFloat, QStringLiteral("existeCSTMonofasica")).SetAsFloat(cst.at(1).toDouble());
+    params.CreateParam(data::ftFloat, QStringLiteral("NAO_ENVIA_TRANSP")).SetAsFloat(dados.naoEnviaTransporte);
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(dados.codigoEmpresa);
+    params.CreateParam(data::ftString, QStringLiteral("MODELO_DOC")).SetAsString(modelo);
+    params.CreateParam(data::ftString, QStringLiteral("AMBIENTE")).SetAsString(ambiente);
+    const QString hash = HashCSRTNota(dados);
+    params.CreateParam(data::ftString, QStringLiteral("hashCSRT")).SetValue(hash.isEmpty() ? QVariant() : QVariant(hash));
+    const QString impressoraUsuario = impressora.trimmed();
+    params.CreateParam(data::ftString, QStringLiteral("impressora_edoc"))
+        .SetValue(impressoraUsuario.isEmpty() ? QVariant() : QVariant(impressoraUsuario));
+    return params;
+}
+
+// The documents the note refers to, each one Nref part. The component path
+// lists each key it wrote, so a key a later query finds again is skipped.
+void IncluirReferencias(QStringList& linhas, double idNota, bool registraChaves)
+{
+    for (const consultas::ConsultaReferencia& consulta : consultas::Referencias())
+        for (const tx2::LinhaTX2& linha : Linhas(consulta.sql, ParametroNota(idNota))) {
+            const QString chave = Campo(linha, u"refNFe_BA02");
+            if (registraChaves && consulta.registraChave && !chave.isEmpty())
+                core::InsereClausulaIn(kChaveReferencias, chave);
+            EscreveParte(linhas, QStringLiteral("Nref"), linha);
+        }
+}
+
+// The key-33 list holds what the note already refers to (an item's
+// referenced document among them) until its references are written.
+class ListaReferencias {
+public:
+    ListaReferencias() = default;
+    ~ListaReferencias()
+    {
+        try {
+            core::LimpaClausulaIn(kChaveReferencias);
+        } catch (const std::exception&) {
+            // A lost connection leaves nothing to clean.
+        }
+    }
+    ListaReferencias(const ListaReferencias&) = delete;
+    ListaReferencias& operator=(const ListaReferencias&) = delete;
+};
+
+void IncluirCobranca(QStringList& linhas, double idNota)
+{
+    const std::vector<tx2::LinhaTX2> fatura = Linhas(consultas::kFatura, ParametroNota(idNota));
+    if (fatura.empty())
+        return;
+    EscreveCobranca(linhas, fatura.front());
+    for (const tx2::LinhaTX2& duplicata : Linhas(consultas::kDuplicatas, ParametroNota(idNota)))
+        EscreveCobranca(linhas, duplicata);
+}
+
+void IncluirPrimeiraLinha(QStringList& linhas, const QString& sql, double idNota)
+{
+    const std::vector<tx2::LinhaTX2> resultado = Linhas(sql, ParametroNota(idNota));
+    if (!resultado.empty())
+        tx2::EscreveCampos(linhas, resultado.front());
+}
+
+void IncluirPartes(QStringList& linhas, const QString& parte, const QString& sql, double idNota)
+{
+    for (const tx2::LinhaTX2& linha : Linhas(sql, ParametroNota(idNota)))
+        EscreveParte(linhas, parte, linha);
+}
+
+// The text stays with the note for the support's eyes; the send does not
+// depend on it.
+void GravarTX2NFe(const TNFe& nota)
+{
+    try {
+        data::Params params = ParametroNota(nota.id_nota);
+        params.CreateParam(data::ftMemo, QStringLiteral("TX2")).SetAsMemo(tx2::Texto(*nota.NFe));
+        BancoNFe().ExecSQL(
+            QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :TX2 WHERE ID_NOTA_FISCAL = :ID_NOTA"),
+            params);
+    } catch (const std::exception&) {
+    }
+}
+
+EscritorEmailTX2NFe& EmailComponente()
+{
+    static EscritorEmailTX2NFe escritor;
+    return escritor;
+}
+
+} // namespace
 
 QString LetraAmbiente(const QString& ambiente)
 {
@@ -10,34 +257,143 @@ QString LetraAmbiente(const QString& ambiente)
     return texto.isEmpty() ? QStringLiteral("P") : texto.left(1).toUpper();
 }
 
-void MontarTX2NFe(TNFe&, const OpcoesTX2NFe&, ui::RoadLog&)
+void IncluirEmailsNFe(QStringList& linhas, double idNota)
 {
-    throw core::EFuncaoIndisponivel(QStringLiteral("TX2 da NF-e."));
+    QStringList destinatario, transportadora;
+    QString numero;
+    for (const std::vector<QVariant>& linha : BancoNFe().SelectRows(consultas::kEmails, ParametroNota(idNota))) {
+        const QString email = linha[0].toString().trimmed();
+        numero = tx2::ValorTexto(linha[2]).toString();
+        if (!email.isEmpty())
+            (linha[1].toString() == u"D" ? destinatario : transportadora) << email;
+    }
+    if (destinatario.isEmpty() && transportadora.isEmpty())
+        return;
+    if (!destinatario.isEmpty() && !transportadora.isEmpty())
+        linhas << QStringLiteral("EmailDestinatario=") + destinatario.join(u',')
+               << QStringLiteral("EmailCCo=") + transportadora.join(u',');
+    else
+        linhas << QStringLiteral("EmailDestinatario=") + (destinatario.isEmpty() ? transportadora : destinatario).join(u',');
+    linhas << QStringLiteral("Assunto=NOTA FISCAL ELETRÔNICA : ") + numero
+           << QStringLiteral("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ")
+           << QStringLiteral("AnexaPDF=1");
+}
+
+void DefineEmailTX2NFeComponente(EscritorEmailTX2NFe escritor)
+{
+    EmailComponente() = std::move(escritor);
+}
+
+void MontarTX2NFe(TNFe& nota, const OpcoesTX2NFe& opcoes, ui::RoadLog& log)
+{
+    const double idNota = nota.id_nota;
+    const bool componente = opcoes.caminho == CaminhoEmissao::Componente;
+    const DadosNota dados = LeDadosNota(idNota);
+    if (dados.versaoXml.startsWith(u'3'))
+        throw std::runtime_error("Atenção! Layout 3.10 da NF-e não é mais aceito pela SEFAZ.");
+    const QString modelo = ModeloDocumentoNota(idNota);
+    const QString ambiente = LetraAmbiente(opcoes.ambiente);
+    const int reforma = componente ? ReformaTributariaAtiva(dados.emissao) : 0;
+
+    nota.NFe = std::make_shared<QStringList>();
+    QStringList& linhas = *nota.NFe;
+    linhas << tx2::kIncluir;
+
+    const std::vector<tx2::LinhaTX2> cabecalho =
+        Linhas(consultas::kTagsNFe, ParametrosCabecalho(idNota, dados, modelo, ambiente, opcoes.impressora));
+    nota.chave_acesso = cabecalho.empty() ? QString() : Campo(cabecalho.front(), u"ID_A03").mid(3, 44);
+    if (nota.chave_acesso.trimmed().isEmpty())
+        throw std::runtime_error("Atenção! A Chave de acesso não foi gerada corretamente!");
+
+    const tx2::LinhaTX2& linha = cabecalho.front();
+    ValidarCategoriaEntrada(Campo(linha, u"tpNF_B11").toInt(), idNota, log);
+    ValidarSeriePessoaFisica(dados.pessoaFisica, Campo(linha, u"serie_B07"));
+    tx2::EscreveCampos(linhas, linha);
+    if (componente) {
+        IncluirPrimeiraLinha(linhas, consultas::kTagsGTA, idNota);
+    } else {
+        IncluirReferencias(linhas, idNota, false);
+    }
+    IncluirCobranca(linhas, idNota);
+    IncluirPrimeiraLinha(linhas, consultas::kExportacao, idNota);
+    if (componente)
+        IncluirPartes(linhas, QStringLiteral("OBSCONT"), consultas::kObsCont, idNota);
+    else
+        IncluirPrimeiraLinha(linhas, consultas::kObsCont, idNota);
+    IncluirPartes(linhas, QStringLiteral("AUTXML"), consultas::kAutorizaXML, idNota);
+
+    ParametrosItensNFe itens;
+    itens.idNota = idNota;
+    itens.codigoEmpresa = dados.codigoEmpresa;
+    itens.modeloDocumento = modelo;
+    itens.letraAmbiente = ambiente;
+    itens.reformaTributariaAtiva = reforma;
+    itens.caminho = opcoes.caminho;
+    IncluirItensNFe(linhas, itens);
+
+    if (componente) {
+        const ListaReferencias lista;
+        IncluirReferencias(linhas, idNota, true);
+    }
+
+    ParametrosPagamentoNFe pagamento;
+    pagamento.idNota = idNota;
+    pagamento.codigoEmpresa = dados.codigoEmpresa;
+    pagamento.modeloDocumento = modelo;
+    pagamento.ambiente = opcoes.ambiente;
+    pagamento.caminho = opcoes.caminho;
+    GerarPagamentosTX2NFe(linhas, pagamento, log);
+
+    if (!componente)
+        IncluirEmailsNFe(linhas, idNota);
+    else if (EmailComponente())
+        EmailComponente()(linhas, idNota);
+    linhas << tx2::kSalvar;
+    GravarTX2NFe(nota);
 }
 
 double NumeroLoteNFe()
 {
-    throw core::EFuncaoIndisponivel(QStringLiteral("número de lote da NF-e."));
+    return core::ProximoSequencial(QStringLiteral("VORNA_NFE.SQ_NUMERO_LOTE"));
 }
 
-QStringList CabecalhoLoteNFe(double)
+QStringList CabecalhoLoteNFe(double numeroLote)
 {
-    throw core::EFuncaoIndisponivel(QStringLiteral("lote da NF-e."));
+    return {tx2::LinhaNumeroLote(numeroLote), tx2::kFormato};
 }
 
-QString ModeloDocumentoNota(double)
+QString ModeloDocumentoNota(double idNota)
 {
-    return QStringLiteral("55");
+    const std::vector<QVariant> linha = BancoNFe().SelectRow(
+        QStringLiteral("SELECT M.CODIGO FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.MODELO_DOCUMENTO_EFD M "
+                       "ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD WHERE N.ID_NOTA_FISCAL = :ID_NOTA"),
+        ParametroNota(idNota));
+    const QString codigo = linha.empty() ? QString() : linha.front().toString().trimmed();
+    return codigo.isEmpty() ? QStringLiteral("55") : codigo;
 }
 
-double TipoDocumentoNota(double)
+double TipoDocumentoNota(double idNota)
 {
-    return 1;
+    const std::vector<QVariant> linha = BancoNFe().SelectRow(
+        QStringLiteral("SELECT TIPO_DOCUMENTO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA"),
+        ParametroNota(idNota));
+    return linha.empty() ? 0 : linha.front().toDouble();
 }
 
-QDateTime DataVigenciaNotaTecnica(const QString&, const QString&, const QString&, double, double)
+QDateTime DataVigenciaNotaTecnica(const QString& codigo, const QString& modelo, const QString& ambiente,
+                                  double versao, double codigoEmpresa)
 {
-    throw core::EFuncaoIndisponivel(QStringLiteral("vigência de nota técnica."));
+    data::Params params;
+    params.CreateParam(data::ftString, QStringLiteral("CODIGO")).SetAsString(codigo);
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(codigoEmpresa);
+    params.CreateParam(data::ftString, QStringLiteral("MODELO")).SetAsString(modelo.isEmpty() ? QStringLiteral("55") : modelo);
+    params.CreateParam(data::ftFloat, QStringLiteral("VERSAO")).SetAsFloat(versao);
+    params.CreateParam(data::ftString, QStringLiteral("AMBIENTE")).SetAsString(LetraAmbiente(ambiente));
+    const std::vector<QVariant> linha = BancoNFe().SelectRow(
+        QStringLiteral("SELECT VORNA_PDV.DATAVIGENCIANOTATECNICA(:CODIGO, :EMPRESA, :MODELO, :VERSAO, :AMBIENTE) "
+                       "FROM DUAL"),
+        params);
+    return linha.empty() ? QDateTime() : linha.front().toDateTime();
 }
 
 } // namespace ne::edoc::nfe

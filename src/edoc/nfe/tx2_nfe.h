@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace ne::ui {
@@ -54,6 +55,16 @@ QString LetraAmbiente(const QString& ambiente);
 // a series a natural person may not use, a missing CSRT code), or
 // LoteInterrompido.
 void MontarTX2NFe(TNFe& nota, const OpcoesTX2NFe& opcoes, ui::RoadLog& log);
+
+// The server path's e-mail lines of a note: "EmailDestinatario=" with the
+// recipient's billing addresses (or the carrier's when the recipient has
+// none), "EmailCCo=" with the carrier's beside the recipient's, the subject,
+// the text and "AnexaPDF=1"; nothing without any address.
+void IncluirEmailsNFe(QStringList& linhas, double idNota);
+// The component path's e-mail lines come from the e-mail road, which sets
+// its writer here; without one the note goes without e-mail lines.
+using EscritorEmailTX2NFe = std::function<void(QStringList& linhas, double idNota)>;
+void DefineEmailTX2NFeComponente(EscritorEmailTX2NFe escritor);
 
 // The next lot number (VORNA_NFE.SQ_NUMERO_LOTE).
 double NumeroLoteNFe();

@@ -11,7 +11,6 @@
 
 #include <array>
 
-#include <cmath>
 #include <stdexcept>
 
 namespace ne::edoc::nfse {
@@ -29,24 +28,6 @@ data::Params ParametroNotaRps(double idNota)
     return params;
 }
 
-// A value as the manager reads it: whole numbers without decimals, others
-// with a point; text as stored.
-QVariant ValorTx2(const QVariant& valor)
-{
-    if (valor.isNull())
-        return {};
-    if (data::HoldsDecimal(valor))
-        return valor.value<Decimal>().ToString();
-    const int tipo = valor.metaType().id();
-    if (tipo == QMetaType::Double || tipo == QMetaType::Float) {
-        const double v = valor.toDouble();
-        if (std::fabs(v - std::round(v)) < 1e-9)
-            return QString::number(qlonglong(std::llround(v)));
-        return QString::number(v, 'g', 15);
-    }
-    return valor.toString();
-}
-
 std::vector<tx2::LinhaTX2> LinhasDaConsulta(const QString& sql, const data::Params& params)
 {
     std::unique_ptr<data::Cursor> cursor = BancoNFSe().OpenQuery(sql, params);
@@ -55,7 +36,7 @@ std::vector<tx2::LinhaTX2> LinhasDaConsulta(const QString& sql, const data::Para
     while (cursor->Fetch(linha)) {
         tx2::LinhaTX2 campos;
         for (size_t i = 0; i < linha.size(); ++i)
-            campos.emplace_back(cursor->Columns()[i].name, ValorTx2(linha[i]));
+            campos.emplace_back(cursor->Columns()[i].name, tx2::ValorTexto(linha[i]));
         linhas.push_back(std::move(campos));
     }
     return linhas;
@@ -222,7 +203,7 @@ std::vector<NotaNFSe> LeNotasNFSe(const std::vector<double>& ids)
             continue;
         NotaNFSe n;
         n.idNotaFiscal = linha[0].toDouble();
-        n.numeroDocumento = ValorTx2(linha[1]).toString();
+        n.numeroDocumento = tx2::ValorTexto(linha[1]).toString();
         n.serie = linha[2].toString();
         n.situacao = linha[3].toString();
         n.chaveAcesso = linha[4].toString();
@@ -240,7 +221,7 @@ void AtualizarNumeracaoNota(NotaNFSe& nota)
                        "WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
         ParametroNotaRps(nota.idNotaFiscal));
     if (!linha.empty()) {
-        nota.numeroDocumento = ValorTx2(linha[0]).toString();
+        nota.numeroDocumento = tx2::ValorTexto(linha[0]).toString();
         nota.serie = linha[1].toString();
         nota.chaveAcesso = linha[2].toString();
     }
@@ -324,8 +305,8 @@ QString DadosImpressaoNFSe(double idNota)
     total.CreateParam(data::ftBCD, QStringLiteral("VALOR")).SetAsDecimal(data::DecimalOfValue(linha[1]));
     const QString extenso =
         BancoNFSe().SelectRow(QStringLiteral("SELECT VORNA.EXTENSO(:VALOR) FROM DUAL"), total).front().toString();
-    return QStringLiteral("NumeroFatura=") + ValorTx2(linha[0]).toString() + QStringLiteral("|ValorTotalLiquido=") +
-           ValorTx2(linha[1]).toString() + QStringLiteral("|DataVencimentoFatura=") +
+    return QStringLiteral("NumeroFatura=") + tx2::ValorTexto(linha[0]).toString() + QStringLiteral("|ValorTotalLiquido=") +
+           tx2::ValorTexto(linha[1]).toString() + QStringLiteral("|DataVencimentoFatura=") +
            (linha[2].toLongLong() == 1 ? linha[3].toString() : QStringLiteral("Parcelado")) +
            QStringLiteral("|PrestacaoServ=xxxxx") + QStringLiteral("|ValorExtenso=") + extenso +
            QStringLiteral("|EndCobranca=") + linha[4].toString();

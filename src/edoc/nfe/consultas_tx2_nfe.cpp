@@ -1,0 +1,351 @@
+#include "edoc/nfe/consultas_tx2_nfe.h"
+
+namespace ne::edoc::nfe::consultas {
+namespace {
+
+// A value with two decimals and a point, as the layout writes amounts.
+QString Valor(const QString& expressao)
+{
+    return QStringLiteral("TO_CHAR(%1, 'FM9999999999990.00')").arg(expressao);
+}
+
+// A total of the note: "0" when the note has none.
+QString Total(const char* coluna, const char* campo)
+{
+    return QStringLiteral("CASE WHEN V.%1 IS NULL THEN '0' ELSE %2 END AS \"%3\"")
+        .arg(QLatin1String(coluna), Valor(QStringLiteral("V.") + QLatin1String(coluna)), QLatin1String(campo));
+}
+
+// True from the technical note's start for the note's company, model and
+// environment.
+QString EmVigor(const char* codigo, const char* versao)
+{
+    return QStringLiteral("SYSDATE >= VORNA_PDV.DATAVIGENCIANOTATECNICA('%1', :EMPRESA, :MODELO_DOC, %2, :AMBIENTE)")
+        .arg(QLatin1String(codigo), QLatin1String(versao));
+}
+
+// Keys a reference query skips when an earlier one already wrote them.
+QString NaoListada(const QString& chave)
+{
+    return QStringLiteral(" AND %1 NOT IN (SELECT CI.CARACTER FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 33 "
+                          "AND CI.CARACTER IS NOT NULL)")
+        .arg(chave);
+}
+
+// The issuer's ICMS base and value are left at zero for a simplified-regime
+// issuer (unless an item has CST 900) and for monophasic fuel.
+const QString kIcmsZerado = QStringLiteral("(V.CRT_EMIT = 1 AND :existeCST900 = 0) OR :existeCSTMonofasica = 1");
+
+const QString kSoNumeroDest = QStringLiteral("VORNA.SO_NUMERO(V.DOCUMENTO_DEST)");
+
+// The vehicle goes on the note inside the issuer's state (and on exports)
+// unless the company sends it only inside the issuer's municipality.
+const QString kEnviaVeiculo = QStringLiteral(
+    "V.PLACA_VEICULO IS NOT NULL AND ((:NAO_ENVIA_TRANSP = 0 AND (V.DESTINO_OPERACAO = 3 OR V.UF_DEST = V.UF_EMIT)) "
+    "OR (V.UF_DEST = V.UF_EMIT AND V.MUNICIPIO_DEST = V.MUNICIPIO_EMIT))");
+
+} // namespace
+
+const QString kExisteCST = QStringLiteral(R"(SELECT
+    CASE WHEN EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA I WHERE I.ID_NOTA_FISCAL = :ID_NOTA
+        AND I.CST_ICMS = '900') THEN 1 ELSE 0 END,
+    CASE WHEN EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA I WHERE I.ID_NOTA_FISCAL = :ID_NOTA
+        AND I.CST_ICMS IN ('002', '015', '053')) THEN 1 ELSE 0 END
+  FROM DUAL)");
+
+const QString kDadosNota = QStringLiteral(R"(SELECT N.CODIGO_EMPRESA, P.VERSAO_XML, P.ENVIA_HASH_RESP_TECNICO, E.UF,
+       N.CHAVE_ACESSO, N.DATA_EMISSAO, NVL(PV.NAO_ENVIAR_TRANSP_OP_INTERMUN, 0), PV.TIPO_PESSOA
+  FROM VORNA_NFE.NOTA_FISCAL N
+  LEFT JOIN VORNA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+  LEFT JOIN VORNA_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+  LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA)");
+
+const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
+    'NFe' || V.CHAVE_ACESSO AS "ID_A03",
+    SUBSTR(V.CHAVE_ACESSO, 1, 2) AS "cUF_B02",
+    SUBSTR(V.CHAVE_ACESSO, 36, 8) AS "cNF_B03",
+    V.NATUREZA_OPERACAO AS "natOp_B04",
+    NVL(V.MODELO, '55') AS "mod_B06",
+    V.SERIE AS "serie_B07",
+    TO_CHAR(V.NUMERO_DOCUMENTO) AS "nNF_B08",
+    TO_CHAR(V.DATA_EMISSAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(V.DATA_EMISSAO, 'HH24:MI:SS')
+        || NVL(UE.FUSO_HORARIO, '-03:00') AS "dhEmi_B09",
+    TO_CHAR(V.TIPO_DOCUMENTO) AS "tpNF_B11",
+    TO_CHAR(V.DESTINO_OPERACAO) AS "idDest_B11a",
+    V.MUNICIPIO_EMIT AS "cMunFG_B12",
+    '1' AS "tpImp_B21",
+    SUBSTR(V.CHAVE_ACESSO, 35, 1) AS "tpEmis_B22",
+    SUBSTR(V.CHAVE_ACESSO, 44, 1) AS "cDV_B23",
+    TO_CHAR(NVL(P.IDENTIFICACAO_AMBIENTE_NFE, 2)) AS "tpAmb_B24",
+    TO_CHAR(V.FINALIDADE) AS "finNFe_B25",
+    TO_CHAR(V.CONSUMIDOR_FINAL) AS "indFinal_B25a",
+    CASE WHEN V.FINALIDADE IN (2, 3) THEN '0' ELSE '9' END AS "indPres_B25b",
+    CASE WHEN V.FINALIDADE NOT IN (2, 3) AND )") + EmVigor("2020.006", "1.10") + QStringLiteral(R"(
+        THEN CASE WHEN V.TIPO_DOCUMENTO = 1 THEN TO_CHAR(NVL(V.UTILIZA_INTERMEDIADOR, 0)) ELSE '0' END
+    END AS "indIntermed_b25c",
+    '0' AS "procEmi_B26",
+    'NE 4.00' AS "verProc_B27",
+    CASE WHEN PV.TIPO_PESSOA = 'F' THEN NULL ELSE VORNA.SO_NUMERO(V.CNPJ_EMIT) END AS "CNPJ_C02",
+    CASE WHEN PV.TIPO_PESSOA = 'F' THEN VORNA.SO_NUMERO(V.CNPJ_EMIT) END AS "CPF_C02a",
+    V.RAZAO_SOCIAL_EMIT AS "xNome_C03",
+    V.FANTASIA_EMIT AS "xFant_C04",
+    V.ENDERECO_EMIT AS "xLgr_C06",
+    V.NUMERO_EMIT AS "nro_C07",
+    V.BAIRRO_EMIT AS "xBairro_C09",
+    V.MUNICIPIO_EMIT AS "cMun_C10",
+    V.CIDADE_EMIT AS "xMun_C11",
+    V.UF_EMIT AS "UF_C12",
+    VORNA.SO_NUMERO(V.CEP_EMIT) AS "CEP_C13",
+    '1058' AS "cPais_C14",
+    'BRASIL' AS "xPais_C15",
+    VORNA.SO_NUMERO(V.IE_EMIT) AS "IE_C17",
+    TO_CHAR(V.CRT_EMIT) AS "CRT_C21",
+    CASE WHEN V.DOCUMENTO_DEST IS NULL OR V.UF_DEST = 'EX' THEN ' '
+         WHEN LENGTH()") + kSoNumeroDest + QStringLiteral(R"() = 14 THEN )") + kSoNumeroDest +
+                                        QStringLiteral(R"( END AS "CNPJ_E02",
+    CASE WHEN V.UF_DEST <> 'EX' AND LENGTH()") + kSoNumeroDest + QStringLiteral(R"() < 14 THEN )") + kSoNumeroDest +
+                                        QStringLiteral(R"( END AS "CPF_E03",
+    CASE WHEN V.UF_DEST = 'EX' THEN V.DOCUMENTO_DEST END AS "idEstrangeiro_E03a",
+    CASE WHEN P.IDENTIFICACAO_AMBIENTE_NFE = 2 THEN 'NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL'
+         ELSE V.NOME_DEST END AS "xNome_E04",
+    V.ENDERECO_DEST AS "xLgr_E06",
+    V.NUMERO_DEST AS "nro_E07",
+    V.BAIRRO_DEST AS "xBairro_E09",
+    CASE WHEN V.UF_DEST = 'EX' THEN '9999999' ELSE V.MUNICIPIO_DEST END AS "cMun_E10",
+    CASE WHEN V.UF_DEST = 'EX' THEN 'EXTERIOR' ELSE V.CIDADE_DEST END AS "xMun_E11",
+    V.UF_DEST AS "UF_E12",
+    VORNA.SO_NUMERO(V.CEP_DEST) AS "CEP_E13",
+    TO_CHAR(NVL(V.PAIS_DEST, 1058)) AS "cPais_E14",
+    NVL(V.NOME_PAIS_DEST, 'BRASIL') AS "xPais_E15",
+    TO_CHAR(CASE WHEN V.UF_DEST = 'EX' OR V.IE_DEST IS NULL THEN 9 ELSE V.INDICADOR_IE_DEST END)
+        AS "indIEDest_E16a",
+    CASE WHEN V.IE_DEST IS NOT NULL AND V.INDICADOR_IE_DEST NOT IN (2, 9) AND V.UF_DEST <> 'EX'
+         THEN VORNA.SO_NUMERO(V.IE_DEST) END AS "IE_E17",
+    SUBSTR(TRIM(V.EMAIL_DEST), 1, 60) AS "email_E19",
+    CASE WHEN V.BASE_ICMS IS NULL OR )") + kIcmsZerado + QStringLiteral(R"( THEN '0' ELSE )") +
+                                        Valor(QStringLiteral("V.BASE_ICMS")) + QStringLiteral(R"( END AS "vBC_W03",
+    CASE WHEN V.VALOR_ICMS IS NULL OR )") + kIcmsZerado + QStringLiteral(R"( THEN '0' ELSE )") +
+                                        Valor(QStringLiteral("V.VALOR_ICMS - NVL(V.VALOR_FCP, 0)")) +
+                                        QStringLiteral(R"( END AS "vICMS_W04",
+    '0.00' AS "vICMSDeson_W04a",
+    )") + Total("VALOR_FCP", "vFCP_W04h") + QStringLiteral(R"(,
+    '0.00' AS "vBCST_W05",
+    )") + Valor(QStringLiteral("NVL(V.VALOR_ICMS_ST, 0) - NVL(V.VALOR_FCP_ST, 0) - NVL(V.VALOR_FCP_ST_RETIDO, 0)")) +
+                                        QStringLiteral(R"( AS "vST_W06",
+    )") + QStringList{Total("VALOR_FCP_ST", "vFCPST_W06a"), Total("VALOR_FCP_ST_RETIDO", "vFCPSTRet_W06b"),
+                      Total("VALOR_PRODUTOS", "vProd_W07"), Total("VALOR_FRETE", "vFrete_W08"),
+                      Total("VALOR_SEGURO", "vSeg_W09"), Total("VALOR_DESCONTO", "vDesc_W10"),
+                      Total("VALOR_II", "vII_W11"), Total("VALOR_IPI", "vIPI_W12"),
+                      Total("VALOR_IPI_DEVOLVIDO", "vIPIDevol_W12a"), Total("VALOR_PIS", "vPIS_W13"),
+                      Total("VALOR_COFINS", "vCOFINS_W14"), Total("VALOR_OUTRAS_DESPESAS", "vOutro_W15"),
+                      Total("VALOR_TOTAL", "vNF_W16"), Total("VALOR_TRIBUTOS", "vTotTrib_W16a")}
+                                            .join(QStringLiteral(",\n    ")) +
+                                        QStringLiteral(R"(,
+    TO_CHAR(V.MODALIDADE_FRETE) AS "modFrete_X02",
+    CASE WHEN LENGTH(VORNA.SO_NUMERO(V.CNPJ_TRANSP)) = 14 THEN VORNA.SO_NUMERO(V.CNPJ_TRANSP) END AS "CNPJ_X04",
+    CASE WHEN LENGTH(VORNA.SO_NUMERO(V.CNPJ_TRANSP)) < 14 THEN VORNA.SO_NUMERO(V.CNPJ_TRANSP) END AS "CPF_X05",
+    V.NOME_TRANSP AS "xNome_X06",
+    VORNA.SO_NUMERO(V.IE_TRANSP) AS "IE_X07",
+    V.UF_TRANSP AS "UF_X10",
+    CASE WHEN )") + kEnviaVeiculo + QStringLiteral(R"( THEN UPPER(REPLACE(REPLACE(REPLACE(V.PLACA_VEICULO, '-', ''),
+        '.', ''), ' ', '')) END AS "placa_X19",
+    CASE WHEN )") + kEnviaVeiculo + QStringLiteral(R"( THEN VORNA_FRO.PKG_EQUIPAMENTO.UF_PLACA(V.PLACA_VEICULO) END
+        AS "UF_X20",
+    V.INFORMACOES_COMPLEMENTARES AS "infCpl_Z03",
+    V.CNPJ_RESP_TECNICO AS "CNPJ_ZD02",
+    V.CONTATO_RESP_TECNICO AS "XCONTATO_ZD04",
+    V.EMAIL_RESP_TECNICO AS "email_ZD05",
+    V.FONE_RESP_TECNICO AS "fone_ZD06",
+    CASE WHEN P.ENVIA_HASH_RESP_TECNICO = 1 AND )") + EmVigor("2020.005", "1.20") + QStringLiteral(R"(
+         THEN LPAD(TO_CHAR(P.ID_CSRT_RESP_TECNICO), 2, '0') END AS "idCSRT_ZD08",
+    CASE WHEN P.ENVIA_HASH_RESP_TECNICO = 1 AND )") + EmVigor("2020.005", "1.20") + QStringLiteral(R"(
+         THEN :hashCSRT END AS "hashCSRT_ZD09",
+    :impressora_edoc AS "impressora",
+    V.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.VW_NFE2 V
+  LEFT JOIN VORNA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = V.CODIGO_EMPRESA
+  LEFT JOIN VORNA_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = V.CODIGO_EMPRESA
+  LEFT JOIN VORNA_MAT.ESTADO UE ON UE.UF = V.UF_EMIT
+ WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.VISUALIZAR = 1)");
+
+// The guide typed on the note.
+const QString kTagsGTA = QStringLiteral(R"(SELECT '1' AS "tpGuia_ZF05", V.UF_GTA AS "UFGuia_ZF06",
+    V.SERIE_GTA AS "serieGuia_ZF07", V.NUMERO_GTA AS "nGuia_ZF08", V.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.VW_NFE2 V
+ WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.NUMERO_GTA IS NOT NULL)");
+
+const QString kFatura = QStringLiteral(R"(SELECT F.NFAT AS "nFat_Y03", )") + Valor(QStringLiteral("F.VORIG")) +
+                        QStringLiteral(R"( AS "vOrig_Y04", )") + Valor(QStringLiteral("NVL(F.VDESC, 0)")) +
+                        QStringLiteral(R"( AS "vDesc_Y05", )") + Valor(QStringLiteral("F.VORIG - NVL(F.VDESC, 0)")) +
+                        QStringLiteral(R"( AS "vLiq_Y06", F.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.VW_FATURA2 F
+ WHERE F.ID_NOTA_FISCAL = :ID_NOTA
+ ORDER BY F.NDUP)");
+
+// A single instalment due on the issue date is a cash sale: no instalment.
+const QString kDuplicatas = QStringLiteral(R"(SELECT
+    LPAD(TO_CHAR((SELECT COUNT(*) FROM VORNA_NFE.VW_FATURA2 X WHERE X.ID_NOTA_FISCAL = F.ID_NOTA_FISCAL
+        AND (X.NDUP < F.NDUP OR (X.NDUP = F.NDUP AND (X.DVENC < F.DVENC
+            OR (X.DVENC = F.DVENC AND X.VDUP < F.VDUP))))) + 1), 3, '0') AS "nDup_Y08",
+    TO_CHAR(F.DVENC, 'YYYY-MM-DD') AS "dVenc_Y09",
+    )") + Valor(QStringLiteral("F.VDUP")) + QStringLiteral(R"( AS "vDup_Y10",
+    F.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.VW_FATURA2 F
+ WHERE F.ID_NOTA_FISCAL = :ID_NOTA
+   AND (TRUNC(F.DVENC) > TRUNC(F.DATA_EMISSAO)
+        OR (SELECT COUNT(*) FROM VORNA_NFE.VW_FATURA2 X WHERE X.ID_NOTA_FISCAL = F.ID_NOTA_FISCAL) > 1)
+ ORDER BY F.NDUP, F.DVENC, F.VDUP)");
+
+const QString kExportacao = QStringLiteral(R"(SELECT C.UF_EMBARQUE AS "UFSaidaPais_ZA02",
+    C.LOCAL_EMBARQUE AS "xLocExporta_ZA03", C.LOCAL_DESPACHO AS "xLocDespacho_ZA04", C.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.VW_COMERCIO_EXTERIOR2 C
+ WHERE C.ID_NOTA_FISCAL = :ID_NOTA)");
+
+// The order's remark on an exit note, then the early-slaughter incentive map
+// of a cattle settlement's entry note.
+const QString kObsCont = QStringLiteral(R"(SELECT R.XCAMPO AS "xCampo_Z05", R.XTEXTO AS "xTexto_Z06",
+    R.ID_NOTA_FISCAL AS "id_nota"
+  FROM (SELECT 1 AS ORDEM, 'Filial' AS XCAMPO, TRIM(V.OBS_CONT) AS XTEXTO, V.ID_NOTA_FISCAL
+          FROM VORNA_NFE.VW_NFE2 V
+         WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.ORIGEM = 'F' AND TRIM(V.OBS_CONT) IS NOT NULL
+        UNION ALL
+        SELECT 2 AS ORDEM, 'Precoce_MS' AS XCAMPO,
+               VORNA_PEC.PKG_ACERTO.NUMERO_MAPA_INCENTIVO_PRECOCE(N.CODIGO_EMPRESA, A.ID_ACERTO, 0) AS XTEXTO,
+               N.ID_NOTA_FISCAL
+          FROM VORNA_NFE.NOTA_FISCAL N
+          JOIN VORNA_PEC.ACERTO_NOTA_FISCAL A ON A.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0
+           AND VORNA_PEC.PKG_ACERTO.NUMERO_MAPA_INCENTIVO_PRECOCE(N.CODIGO_EMPRESA, A.ID_ACERTO, 0) IS NOT NULL) R
+ ORDER BY R.ORDEM)");
+
+const QString kAutorizaXML = QStringLiteral(R"(SELECT
+    CASE WHEN LENGTH(VORNA.SO_NUMERO(E.CPF_CNPJ)) = 14 THEN VORNA.SO_NUMERO(E.CPF_CNPJ) END AS "CNPJ_GA02",
+    CASE WHEN LENGTH(VORNA.SO_NUMERO(E.CPF_CNPJ)) < 14 THEN VORNA.SO_NUMERO(E.CPF_CNPJ) END AS "CPF_GA03",
+    A.ID_ENTIDADE AS "id_entidade"
+  FROM VORNA_NFE.NOTA_FISCAL_AUTORIZA_XML A
+  JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = A.ID_ENTIDADE
+ WHERE A.ID_NOTA_FISCAL = :ID_NOTA
+ ORDER BY A.ID_ENTIDADE)");
+
+const std::vector<ConsultaReferencia>& Referencias()
+{
+    static const std::vector<ConsultaReferencia> consultas{
+        // The entry note this entry or complementary note complements.
+        {"Q_TagsNFeRefComplementoEntrada",
+         QStringLiteral(R"(SELECT C.CHAVE_ACESSO AS "refNFe_BA02", C.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_NFE.NOTA_FISCAL C ON C.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL_COMPLEMENTADA
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0 AND C.CHAVE_ACESSO IS NOT NULL)"),
+         true},
+        // The entry notes a normal exit note exports indirectly, once closed
+        // or authorised.
+        {"Q_nfRef_Exportacao_indireta",
+         QStringLiteral(R"(SELECT E.CHAVE_ACESSO AS "refNFe_BA02", E.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_NFE.NOTA_FISCAL_EXPORTACAO_INDIRETA X ON X.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+  JOIN VORNA_NFE.NOTA_FISCAL E ON E.ID_NOTA_FISCAL = X.ID_NOTA_FISCAL_ENTRADA
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 1 AND NVL(N.FINALIDADE_EMISSAO, 1) = 1
+   AND E.SITUACAO IN ('A', 'F') AND E.CHAVE_ACESSO IS NOT NULL)") +
+             NaoListada(QStringLiteral("E.CHAVE_ACESSO")),
+         true},
+        // The notes a return gives back, authorised or a third party's
+        // electronic note: an NF-e or a CT-e by its key.
+        {"Q_TagsNFeRefDevolucao",
+         QStringLiteral(R"(SELECT CASE WHEN SUBSTR(D.CHAVE_ACESSO, 21, 2) = '57' THEN NULL ELSE D.CHAVE_ACESSO END
+           AS "refNFe_BA02",
+       CASE WHEN SUBSTR(D.CHAVE_ACESSO, 21, 2) = '57' THEN D.CHAVE_ACESSO END AS "refCTe_BA19",
+       D.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_NFE.NOTA_FISCAL_DEVOLUCAO R ON R.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+  JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = R.ID_NOTA_FISCAL_DEVOLVIDA
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.FINALIDADE_EMISSAO = 4 AND NVL(D.SITUACAO, ' ') NOT IN ('C', 'R')
+   AND D.CHAVE_ACESSO IS NOT NULL AND (D.SITUACAO = 'A' OR NVL(D.EMITENTE, 1) = 0))") +
+             NaoListada(QStringLiteral("D.CHAVE_ACESSO")) + QStringLiteral(" ORDER BY D.ID_NOTA_FISCAL"),
+         true},
+        // The documents typed on an entry note.
+        {"Q_TagsNFeRefEntradaDocumentos",
+         QStringLiteral(R"(SELECT R.CHAVE_ACESSO AS "refNFe_BA02", R.CHAVE_ACESSO AS "chave"
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_NFE.NOTA_FISCAL_DOCUMENTO R ON R.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0
+   AND R.CHAVE_ACESSO NOT IN (SELECT D.CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL_DEVOLUCAO DV
+       JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = DV.ID_NOTA_FISCAL_DEVOLVIDA
+      WHERE DV.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND D.CHAVE_ACESSO IS NOT NULL))") +
+             NaoListada(QStringLiteral("R.CHAVE_ACESSO")) + QStringLiteral(" ORDER BY R.CHAVE_ACESSO"),
+         true},
+        // The documents typed on an exit note.
+        {"Q_TagsNFeRefSaidaDocumentos",
+         QStringLiteral(R"(SELECT R.CHAVE_ACESSO AS "refNFe_BA02", R.CHAVE_ACESSO AS "chave"
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_NFE.NOTA_FISCAL_DOCUMENTO R ON R.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 1)") +
+             NaoListada(QStringLiteral("R.CHAVE_ACESSO")) + QStringLiteral(" ORDER BY R.CHAVE_ACESSO"),
+         true},
+        // Returned fiscal-printer coupons.
+        {"Q_TagsNFeRefECF",
+         QStringLiteral(R"(SELECT C.MODELO AS "mod_BA21", LPAD(C.SERIE_ECF, 3, '0') AS "nECF_BA22",
+       TO_CHAR(C.NUMERO_COO) AS "nCOO_BA23", C.SEQUENCIA AS "sequencia"
+  FROM VORNA_NFE.NOTA_FISCAL_DEVOLUCAO_CUPOM C
+ WHERE C.ID_NOTA_FISCAL = :ID_NOTA AND C.MODELO IN ('2D', '2B')
+ ORDER BY C.SEQUENCIA)"),
+         false},
+        // Returned electronic coupons, by key.
+        {"Q_TagsNFeRefCupom",
+         QStringLiteral(R"(SELECT C.CHAVE_ACESSO AS "refNFe_BA02", C.SEQUENCIA AS "sequencia"
+  FROM VORNA_NFE.NOTA_FISCAL_DEVOLUCAO_CUPOM C
+ WHERE C.ID_NOTA_FISCAL = :ID_NOTA AND C.MODELO IN ('59', '65') AND C.CHAVE_ACESSO IS NOT NULL)") +
+             NaoListada(QStringLiteral("C.CHAVE_ACESSO")) + QStringLiteral(" ORDER BY C.SEQUENCIA"),
+         true},
+        // The rural producers' notes: by key when known, else the paper
+        // producer note (model 6 written as 4).
+        {"Q_TagsNFeRefNotasProdutor",
+         QStringLiteral(R"(SELECT P.CHAVE_ACESSO AS "refNFe_BA02",
+       CASE WHEN P.CHAVE_ACESSO IS NULL THEN TO_CHAR(P.CODIGO_UF) END AS "cUF_BA11",
+       CASE WHEN P.CHAVE_ACESSO IS NULL THEN TO_CHAR(P.DATA_EMISSAO, 'YYMM') END AS "AAMM_BA12",
+       CASE WHEN P.CHAVE_ACESSO IS NULL AND LENGTH(VORNA.SO_NUMERO(P.DOCUMENTO_PRODUTOR)) = 14
+            THEN VORNA.SO_NUMERO(P.DOCUMENTO_PRODUTOR) END AS "CNPJ_BA13",
+       CASE WHEN P.CHAVE_ACESSO IS NULL AND LENGTH(VORNA.SO_NUMERO(P.DOCUMENTO_PRODUTOR)) < 14
+            THEN VORNA.SO_NUMERO(P.DOCUMENTO_PRODUTOR) END AS "CPF_BA14",
+       CASE WHEN P.CHAVE_ACESSO IS NULL THEN NVL(P.INSCRICAO_PRODUTOR, 'ISENTO') END AS "IE_BA15",
+       CASE WHEN P.CHAVE_ACESSO IS NULL THEN LPAD(TO_CHAR(DECODE(P.MODELO, 6, 4, P.MODELO)), 2, '0') END
+           AS "mod_BA16",
+       CASE WHEN P.CHAVE_ACESSO IS NULL THEN NVL(VORNA.SO_NUMERO(P.SERIE), '0') END AS "serie_BA17",
+       CASE WHEN P.CHAVE_ACESSO IS NULL THEN TO_CHAR(P.NUMERO) END AS "nNF_BA18",
+       P.SEQUENCIA AS "sequencia"
+  FROM VORNA_NFE.NOTA_FISCAL_PRODUTOR P
+ WHERE P.ID_NOTA_FISCAL = :ID_NOTA)") +
+             NaoListada(QStringLiteral("NVL(P.CHAVE_ACESSO, ' ')")) + QStringLiteral(" ORDER BY P.SEQUENCIA"),
+         true},
+        // A return of an indirect export: the entry notes of the returned note.
+        {"Q_TagsNFeRefDevolucaoExportIndireta",
+         QStringLiteral(R"(SELECT E.CHAVE_ACESSO AS "refNFe_BA02", E.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_NFE.NOTA_FISCAL_DEVOLUCAO R ON R.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+  JOIN VORNA_NFE.NOTA_FISCAL_EXPORTACAO_INDIRETA X ON X.ID_NOTA_FISCAL = R.ID_NOTA_FISCAL_DEVOLVIDA
+  JOIN VORNA_NFE.NOTA_FISCAL E ON E.ID_NOTA_FISCAL = X.ID_NOTA_FISCAL_ENTRADA
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.FINALIDADE_EMISSAO = 4 AND E.CHAVE_ACESSO IS NOT NULL)") +
+             NaoListada(QStringLiteral("E.CHAVE_ACESSO")),
+         true},
+    };
+    return consultas;
+}
+
+const QString kEmails = QStringLiteral(R"(SELECT M.EMAIL, 'D', N.NUMERO_DOCUMENTO
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_VEN.ENTIDADE_EMAIL M ON M.ID_ENTIDADE = N.ID_ENTIDADE_DEST
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND M.TIPO_MAIL = 'FA'
+UNION ALL
+SELECT M.EMAIL, 'T', N.NUMERO_DOCUMENTO
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA
+  JOIN VORNA_VEN.ENTIDADE_EMAIL M ON M.ID_ENTIDADE = T.ID_ENTIDADE
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND M.TIPO_MAIL = 'FA')");
+
+const QString kCategoriaEntrada = QStringLiteral(R"(SELECT C.SEQUENCIAL_CATEGORIA_ENTRADA, C.DESCRICAO
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.CATEGORIA
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N'
+   AND C.TIPO_MOVIMENTACAO_CANCELAMENTO IS NULL AND N.ORIGEM = 'ES')");
+
+} // namespace ne::edoc::nfe::consultas

@@ -1,0 +1,296 @@
+// The TX2 of the company's own NF-e built from the stand-in's demo notes on
+// both roads: the header, billing, references, remarks and e-mail lines the
+// queries decide, the checks that stop a note before it is sent, the
+// responsible technician's hash, and the lot helpers.
+#include "edoc/csrt_edoc.h"
+#include "edoc/nativo/escritor_nfe.h"
+#include "edoc/nativo/leiaute_escrita.h"
+#include "edoc/nativo/lote_tx2.h"
+#include "edoc/nfe/tx2_nfe.h"
+
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/ui/prompts.h"
+#include "support/scoped_env.h"
+#include "support/stand_in_db.h"
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::nfe {
+namespace {
+
+constexpr int kVendaCartao = 9000501;
+constexpr int kEntradaImportacao = 9000502;
+constexpr int kDevolucao = 9000503;
+constexpr int kCombustivel = 9000505;
+constexpr int kHomologacao = 9000506;
+
+const QString kTextoHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+
+class TX2NFeTest : public ::testing::Test {
+protected:
+    void Executa(const QString& sql) { standIn.Db().ExecSQL(sql); }
+
+    QStringList Monta(int idNota, CaminhoEmissao caminho = CaminhoEmissao::Servidor)
+    {
+        TNFe nota;
+        nota.id_nota = idNota;
+        OpcoesTX2NFe opcoes;
+        opcoes.caminho = caminho;
+        MontarTX2NFe(nota, opcoes, log);
+        chave = nota.chave_acesso;
+        return *nota.NFe;
+    }
+
+    QString Falha(int idNota)
+    {
+        try {
+            Monta(idNota);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+    QString ChaveGravada(int idNota)
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idNota);
+        return standIn.Db()
+            .SelectRow(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+                       params)
+            .front()
+            .toString();
+    }
+
+    test::StandInDb standIn;
+    ui::UnattendedPrompts semNinguem;
+    ui::RoadLog log{semNinguem};
+    QString chave;
+};
+
+struct CasoTX2 {
+    const char* nome;
+    int nota;
+    CaminhoEmissao caminho;
+    QStringList presentes;  // whole lines
+    QStringList ausentes;   // line prefixes
+};
+
+TEST_F(TX2NFeTest, DemoNotesWriteWhatTheirQueriesDecide)
+{
+    const CasoTX2 casos[] = {
+        {"two instalments, the first due today: invoice, then 001 and 002; remark as plain fields; recipient and "
+         "carrier e-mails",
+         kVendaCartao,
+         CaminhoEmissao::Servidor,
+         {"nFat_Y03=8501", "vOrig_Y04=400.00", "vDesc_Y05=0.00", "vLiq_Y06=400.00", "nDup_Y08=001",
+          "vDup_Y10=200.00", "nDup_Y08=002", "xCampo_Z05=Filial", "xTexto_Z06=FILIAL BLUMENAU",
+          "infCpl_Z03=PEDIDO 9000501 CARTAO EM DUAS PARCELAS", "CNPJ_E02=90005010000102", "INCLUIRPARTE=AUTXML",
+          "CNPJ_GA02=90005070000125", "EmailDestinatario=compras@boacarne.com.br,fiscal@boacarne.com.br",
+          "EmailCCo=cte@transvale.com.br", "Assunto=NOTA FISCAL ELETRÔNICA : 8501",
+          "Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ", "AnexaPDF=1", "SALVAR"},
+         {"CPF_E03=", "idEstrangeiro_E03a=", "impressora=", "hashCSRT_ZD09=", "INCLUIRPARTE=OBSCONT", "Nref"}},
+        {"the component path: every remark as an OBSCONT part, no e-mail line without the e-mail road",
+         kVendaCartao,
+         CaminhoEmissao::Componente,
+         {"INCLUIRPARTE=OBSCONT", "xCampo_Z05=Filial", "SALVARPARTE=OBSCONT"},
+         {"EmailDestinatario=", "AnexaPDF="}},
+        {"one instalment due on the issue date: the invoice alone", kCombustivel, CaminhoEmissao::Servidor,
+         {"nFat_Y03=95005", "vOrig_Y04=1200.00", "vBC_W03=0.00"}, {"nDup_Y08=", "dVenc_Y09="}},
+        {"a foreign supplier: an empty CNPJ and its own document, no state registration", kEntradaImportacao,
+         CaminhoEmissao::Servidor,
+         {"CNPJ_E02=", "idEstrangeiro_E03a=US-77410", "UF_E12=EX", "cMun_E10=9999999", "cPais_E14=2496",
+          "indIEDest_E16a=9", "tpNF_B11=0", "idDest_B11a=3", "indIntermed_b25c=0"},
+         {"CPF_E03=", "IE_E17=", "nFat_Y03="}},
+        {"one key through the returned notes and the typed documents: one Nref", kDevolucao,
+         CaminhoEmissao::Componente, {"finNFe_B25=4", "indPres_B25b=9", "indIntermed_b25c=0"}, {}},
+        {"only the carrier's e-mail: in EmailDestinatario", kDevolucao, CaminhoEmissao::Servidor,
+         {"EmailDestinatario=cte@transvale.com.br", "AnexaPDF=1"}, {"EmailCCo="}},
+        {"an indirect export refers to the entry note of its goods", 9000504, CaminhoEmissao::Servidor,
+         {"INCLUIRPARTE=Nref", "vBC_W03=0.00", "vICMS_W04=0.00"}, {"nFat_Y03="}},
+        {"a homologation company's recipient", kHomologacao, CaminhoEmissao::Servidor,
+         {"xNome_E04=" + kTextoHomologacao, "tpAmb_B24=2", "CNPJ_C02=11222333000262"}, {}},
+    };
+    for (const CasoTX2& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QStringList tx2 = Monta(caso.nota, caso.caminho);
+        EXPECT_EQ(tx2.front(), QStringLiteral("INCLUIR"));
+        EXPECT_EQ(tx2.back(), QStringLiteral("SALVAR"));
+        EXPECT_TRUE(tx2.contains("ID_A03=NFe" + ChaveGravada(caso.nota)));
+        EXPECT_EQ(chave, ChaveGravada(caso.nota));
+        for (const QString& linha : caso.presentes)
+            EXPECT_TRUE(tx2.contains(linha)) << linha.toStdString();
+        for (const QString& prefixo : caso.ausentes)
+            for (const QString& linha : tx2)
+                EXPECT_FALSE(linha.startsWith(prefixo)) << linha.toStdString();
+        for (const QString& linha : tx2)
+            EXPECT_FALSE(linha.endsWith(u'=') && linha != u"CNPJ_E02=") << "null written: " << linha.toStdString();
+    }
+}
+
+// Until the items' own writer joins, one plain item stands in for them, so
+// that the engine writes the notes' XML from the header this build wrote.
+const QStringList kItemDeTeste{
+    "INCLUIRITEM", "nItem_H02=1", "cProd_I02=1001", "cEAN_I03=SEM GTIN", "xProd_I04=CARNE BOVINA",
+    "NCM_I05=02013000", "CFOP_I08=5102", "uCom_I09=KG", "qCom_I10=1.0000", "vUnCom_I10a=10.0000000000",
+    "vProd_I11=10.00", "cEANTrib_I12=SEM GTIN", "uTrib_I13=KG", "qTrib_I14=1.0000", "vUnTrib_I14a=10.0000000000",
+    "indTot_I17b=1", "orig_N11=0", "CST_N12=41", "CST_Q06=07", "CST_S06=07", "SALVARITEM"};
+
+TEST_F(TX2NFeTest, TheEngineReadsEveryDemoNoteAndAgreesWithItsKey)
+{
+    for (const int id : {kVendaCartao, kEntradaImportacao, kDevolucao, 9000504, kCombustivel, kHomologacao}) {
+        SCOPED_TRACE(id);
+        QStringList tx2 = Monta(id, CaminhoEmissao::Componente);
+        tx2.insert(tx2.size() - 1, kItemDeTeste.join(u'\n'));
+        QStringList lote = CabecalhoLoteNFe(1);
+        lote << tx2.join(u'\n').split(u'\n');
+        try {
+            const std::vector<nativo::NotaNFe> notas = nativo::EscreveNotasNFe(
+                nativo::LerLoteTX2(lote.join(QStringLiteral("\r\n")), nativo::LeiauteEscrita::NFe400().Dicionario()));
+            ASSERT_EQ(notas.size(), 1u);
+            EXPECT_EQ(notas.front().chave, ChaveGravada(id));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+TEST_F(TX2NFeTest, AKeyFoundByTwoReferenceQueriesIsReferencedOnce)
+{
+    const QString devolvida = ChaveGravada(1);
+    for (const CaminhoEmissao caminho : {CaminhoEmissao::Componente}) {
+        const QStringList tx2 = Monta(kDevolucao, caminho);
+        EXPECT_EQ(tx2.count("refNFe_BA02=" + devolvida), 1);
+        EXPECT_EQ(tx2.count(QStringLiteral("INCLUIRPARTE=Nref")), 1);
+    }
+    // The list the queries skip is gone once the note is written.
+    EXPECT_EQ(standIn.Db()
+                  .SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA.CLAUSULA_IN WHERE CHAVE = 33"), {})
+                  .front()
+                  .toInt(),
+              0);
+}
+
+TEST_F(TX2NFeTest, StoresTheTextWithTheNote)
+{
+    const QStringList tx2 = Monta(kVendaCartao);
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(kVendaCartao);
+    const QString gravado = standIn.Db()
+                                .SelectRow(QStringLiteral("SELECT ARQUIVO_TX2 FROM VORNA_NFE.NOTA_FISCAL "
+                                                          "WHERE ID_NOTA_FISCAL = :ID"),
+                                           params)
+                                .front()
+                                .toString();
+    EXPECT_EQ(gravado, tx2.join(QStringLiteral("\r\n")));
+}
+
+TEST_F(TX2NFeTest, SimplifiedRegimeZeroesTheIcmsBaseUnlessAnItemHasCst900)
+{
+    Executa(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET REGIME_TRIBUTARIO = 1 WHERE CODIGO_EMPRESA = 1"));
+    EXPECT_TRUE(Monta(kVendaCartao).contains(QStringLiteral("vBC_W03=0")));
+    EXPECT_TRUE(Monta(kVendaCartao).contains(QStringLiteral("vICMS_W04=0")));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA SET CST_ICMS = '900' WHERE ID_ITEM_NOTA = 90005012"));
+    const QStringList tx2 = Monta(kVendaCartao);
+    EXPECT_TRUE(tx2.contains(QStringLiteral("vBC_W03=400.00")));
+    EXPECT_TRUE(tx2.contains(QStringLiteral("vICMS_W04=68.00")));
+}
+
+TEST_F(TX2NFeTest, AProductionCompanyNamesItsRecipient)
+{
+    Executa(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    const QStringList tx2 = Monta(kVendaCartao);
+    EXPECT_TRUE(tx2.contains(QStringLiteral("xNome_E04=MERCADO BOA CARNE LTDA")));
+    EXPECT_TRUE(tx2.contains(QStringLiteral("tpAmb_B24=1")));
+}
+
+struct CasoRecusa {
+    const char* nome;
+    int nota;
+    QStringList preparo;
+    const char* mensagem;
+};
+
+TEST_F(TX2NFeTest, WhatSefazWouldRefuseStopsTheNote)
+{
+    const CasoRecusa casos[] = {
+        {"series 919 of a natural person",
+         kVendaCartao,
+         {"UPDATE VORNA_VEN.PARAMETROS SET TIPO_PESSOA = 'F' WHERE CODIGO_EMPRESA = 1",
+          "UPDATE VORNA_NFE.NOTA_FISCAL SET SERIE = '919' WHERE ID_NOTA_FISCAL = 9000501"},
+         "Atenção! Série 919 não permitida para emitente Pessoa Física. Para este tipo de emitente utilize série "
+         "entre 920 e 969"},
+        {"the 3.10 layout",
+         kVendaCartao,
+         {"UPDATE VORNA_NFE.PARAMETROS SET VERSAO_XML = '3.10' WHERE CODIGO_EMPRESA = 1"},
+         "Atenção! Layout 3.10 da NF-e não é mais aceito pela SEFAZ."},
+        {"a note without its key",
+         kVendaCartao,
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = NULL WHERE ID_NOTA_FISCAL = 9000501"},
+         "Atenção! A Chave de acesso não foi gerada corretamente!"},
+        {"an entry category without a reversal movement",
+         kEntradaImportacao,
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET CATEGORIA = 22 WHERE ID_NOTA_FISCAL = 9000502"},
+         "Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) na "
+         "Categoria da Nota!\rCategoria de Entrada: 22-"},
+        {"the hash sent without a CSRT code",
+         kVendaCartao,
+         {"UPDATE VORNA_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 1 WHERE CODIGO_EMPRESA = 1"},
+         "Atenção! Código CSRT do responsável técnico não configurado."},
+    };
+    for (const CasoRecusa& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        standIn.Db().StartTransaction();
+        for (const QString& sql : caso.preparo)
+            Executa(sql);
+        EXPECT_TRUE(Falha(caso.nota).startsWith(QString::fromUtf8(caso.mensagem))) << Falha(caso.nota).toStdString();
+        standIn.Db().Rollback();
+    }
+    // The series SEFAZ reserves for a natural person pass.
+    Executa(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET TIPO_PESSOA = 'F' WHERE CODIGO_EMPRESA = 1"));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SERIE = '920' WHERE ID_NOTA_FISCAL = 9000501"));
+    EXPECT_TRUE(Falha(kVendaCartao).isEmpty());
+    EXPECT_TRUE(Monta(kVendaCartao).contains(QStringLiteral("CPF_C02a=11222333000181")));
+}
+
+// The technical note's published example: that CSRT with that key.
+const QString kCsrtPublicado = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+const QString kChavePublicada = QStringLiteral("41180678393592000146558900000006041028190697");
+const QString kHashPublicado = QStringLiteral("aWv6LeEM4X6u4+qBI2OYZ8grigw=");
+
+TEST_F(TX2NFeTest, TheResponsibleTechniciansHashIsTheBase64OfTheSha1OfCodeAndKey)
+{
+    EXPECT_EQ(HashCSRT(kCsrtPublicado, kChavePublicada), kHashPublicado);
+
+    Executa(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 1 WHERE CODIGO_EMPRESA = 1"));
+    Executa("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = '" + kChavePublicada + "' WHERE ID_NOTA_FISCAL = 9000501");
+    // The state's own code goes before the installation's.
+    const testing::ScopedEnv geral("NE_EDOC_CSRT", "OUTROCODIGODAINSTALACAO0001");
+    const testing::ScopedEnv estado("NE_EDOC_CSRT_SC", kCsrtPublicado.toLatin1());
+    const QStringList tx2 = Monta(kVendaCartao);
+    EXPECT_TRUE(tx2.contains("hashCSRT_ZD09=" + kHashPublicado));
+    EXPECT_TRUE(tx2.contains(QStringLiteral("idCSRT_ZD08=01")));
+    for (const QString& linha : tx2 + log.Texts())
+        EXPECT_FALSE(linha.contains(kCsrtPublicado)) << linha.toStdString();
+}
+
+TEST_F(TX2NFeTest, LotNumbersModelsAndTechnicalNoteDates)
+{
+    const double primeiro = NumeroLoteNFe();
+    EXPECT_EQ(NumeroLoteNFe(), primeiro + 1);
+    EXPECT_EQ(CabecalhoLoteNFe(primeiro),
+              (QStringList{"NumLote=" + QString::number(qlonglong(primeiro)), QStringLiteral("Formato=tx2")}));
+    EXPECT_EQ(ModeloDocumentoNota(kVendaCartao), QStringLiteral("55"));
+    EXPECT_EQ(ModeloDocumentoNota(123456789), QStringLiteral("55"));
+    EXPECT_EQ(TipoDocumentoNota(kEntradaImportacao), 0);
+    EXPECT_EQ(TipoDocumentoNota(kVendaCartao), 1);
+    EXPECT_EQ(DataVigenciaNotaTecnica(QStringLiteral("2020.006"), QStringLiteral("55"), QStringLiteral("P"), 1.20, 1)
+                  .date(),
+              QDate(2022, 6, 1));
+    EXPECT_GT(DataVigenciaNotaTecnica(QStringLiteral("2099.001"), QStringLiteral("55"), QStringLiteral("H"), 1, 1),
+              QDateTime::currentDateTime());
+}
+
+} // namespace
+} // namespace ne::edoc::nfe
