@@ -157,8 +157,8 @@ const QString kTagsNFeItem = QStringLiteral(R"(SELECT
          WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) B
  ORDER BY B.NUMERO_ITEM)");
 
-// The returned note's key and the item's number in it, for an item of a
-// return issued under the tax reform.
+// The returned note's key and the item's number in it, for an item that
+// returns goods of one of the company's notes, issued under the tax reform.
 const QString kTagsNFeItemDfeRef = QStringLiteral(R"(SELECT
     D.CHAVE_ACESSO AS "chaveAcesso_VC02",
     TO_CHAR(VORNA_NFE.PKG_ITEM_NOTA.NITEMNFE(D.ID_NOTA_FISCAL, NVL(TO_CHAR(I.CODIGO_MATERIAL), I.CODIGO_PRODUTO)))
@@ -166,7 +166,7 @@ const QString kTagsNFeItemDfeRef = QStringLiteral(R"(SELECT
     TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
   FROM VORNA_NFE.VW_ITEM_NFE2 I
   JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL_DEVOLVIDA
- WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.FINALIDADE = 4 AND :REFORMA_TRIBUTARIA_ATIVA = 1
+ WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND :REFORMA_TRIBUTARIA_ATIVA = 1
    AND D.CHAVE_ACESSO IS NOT NULL)");
 
 // The import declaration of an entry item. The customs expenses go to

@@ -6,7 +6,6 @@
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
-#include "platform/data/database.h"
 #include "platform/data/server_registry.h"
 
 namespace ne::server {
@@ -168,45 +167,99 @@ const SchemaRegistrar kItensNFe({
     {},
 });
 
-// A GTIN's check digit (GS1, modulo 10) over 8, 12, 13 or 14 digits.
-bool GtinValido(const QString& gtin)
+// The item parts of the demo notes: the import declaration with two
+// additions of the entry, the three containers of the indirect export, the
+// two origins of the fuel. Runs after every other demo script, so that the
+// notes and their items are there.
+const SchemaRegistrar kItensNFeDemo({
+    QStringLiteral("VORNA_NFE"),
+    9999,
+    {},
+    {},
+    {
+        // The items the part rows below belong to, unless the notes' own script
+        // already made them.
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO,
+            DESCRICAO, UNIDADE_MEDIDA, VALOR_UNITARIO, QUANTIDADE)
+            SELECT 90005021, 9000502, NULL, 'IMP-VALV-01', 'VÁLVULA DE CONTROLE IMPORTADA', 'UN', 250, 4 FROM DUAL
+             WHERE NOT EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = 90005021))"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO,
+            DESCRICAO, UNIDADE_MEDIDA, VALOR_UNITARIO, QUANTIDADE)
+            SELECT 90005041, 9000504, 502, '1001', 'CARCAÇA BOVINA RESFRIADA', 'KG', 20, 10 FROM DUAL
+             WHERE NOT EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = 90005041))"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO,
+            DESCRICAO, UNIDADE_MEDIDA, VALOR_UNITARIO, QUANTIDADE)
+            SELECT 90005051, 9000505, 501, '4001', 'ÓLEO DIESEL B S10', 'L', 6.5, 100 FROM DUAL
+             WHERE NOT EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = 90005051))"),
+        // Every demo item is a plain taxed sale unless said otherwise below.
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CFOP, CST_ICMS, MODALIDADE_BC,
+            BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, CST_PIS, BASE_PIS, ALIQUOTA_PIS, VALOR_PIS, CST_COFINS, BASE_COFINS,
+            ALIQUOTA_COFINS, VALOR_COFINS, VALOR_TRIBUTOS)
+            SELECT I.ID_ITEM_NOTA, '02012020', '5102', '000', 3, ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2), 12,
+                   ROUND(I.QUANTIDADE * I.VALOR_UNITARIO * 0.12, 2), '01', ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2), 1.65,
+                   ROUND(I.QUANTIDADE * I.VALOR_UNITARIO * 0.0165, 2), '01', ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2), 7.6,
+                   ROUND(I.QUANTIDADE * I.VALOR_UNITARIO * 0.076, 2), 0
+              FROM VORNA_NFE.ITEM_NOTA I
+             WHERE I.ID_NOTA_FISCAL BETWEEN 9000501 AND 9000506
+               AND NOT EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA_TRIBUTOS T WHERE T.ID_ITEM_NOTA = I.ID_ITEM_NOTA))"),
+        QStringLiteral(R"(UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET NCM = '84818099', CFOP = '3102', CST_ICMS = '100',
+            CST_IPI = '00', ENQUADRAMENTO_IPI = '999', BASE_IPI = 1000, ALIQUOTA_IPI = 5, VALOR_IPI = 50,
+            BASE_II = 1000, DESPESAS_ADUANEIRAS = 150, VALOR_II = 140, VALOR_IOF = 0,
+            SEQUENCIAL_ITEM_ENTRADA = 90005021, NUMERO_DI = '2612345678', DATA_DESEMBARACO = TO_DATE('2026-12-01', 'YYYY-MM-DD'),
+            LOCAL_DESEMBARACO = 'PORTO DE ITAJAI', UF_DESEMBARACO = 'SC', VIA_TRANSPORTE = 1, TIPO_INTERMEDIO = 1,
+            CODIGO_EXPORTADOR = 'VALVES-GMBH-01', NUMERO_ATO_DRAWBACK = '20260000011'
+            WHERE ID_ITEM_NOTA = 90005021)"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA,
+            NUMERO_ADICAO, SEQUENCIAL_ADICAO, CODIGO_FABRICANTE, VALOR_DESCONTO) VALUES (900050211, 90005021, 1, 1, 'FAB-77', 0))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA,
+            NUMERO_ADICAO, SEQUENCIAL_ADICAO, CODIGO_FABRICANTE, VALOR_DESCONTO) VALUES (900050212, 90005021, 2, 1, 'FAB-78', 12.5))"),
+        QStringLiteral(R"(UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET CFOP = '5501', NUMERO_DRAWBACK = '20260000022'
+            WHERE ID_ITEM_NOTA = 90005041)"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA, SEQUENCIA, NUMERO_RE, CHAVE_NFE, CONTAINER)
+            VALUES (90005041, 1, '260001', '42261211222333000181550010000081011000081010', 'MSCU1234567'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA, SEQUENCIA, NUMERO_RE, CHAVE_NFE, CONTAINER)
+            VALUES (90005041, 2, '260001', '42261211222333000181550010000081021000081029', 'MSCU7654321'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA, SEQUENCIA, NUMERO_RE, CHAVE_NFE, CONTAINER)
+            VALUES (90005041, 3, '260001', '42261211222333000181550010000081031000081037', 'TGHU1111111'))"),
+        QStringLiteral(R"(UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET NCM = '27101921', CFOP = '5656', CST_ICMS = '060',
+            BASE_ICMS = NULL, ALIQUOTA_ICMS = NULL, VALOR_ICMS = NULL, CST_PIS = '04', BASE_PIS = NULL, ALIQUOTA_PIS = NULL,
+            VALOR_PIS = NULL, CST_COFINS = '04', BASE_COFINS = NULL, ALIQUOTA_COFINS = NULL, VALOR_COFINS = NULL,
+            UF_CONSUMO = 'SC' WHERE ID_ITEM_NOTA = 90005051)"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, SEQUENCIAL_PRODUTO,
+            INDICADOR_IMPORTACAO, UF_ORIGEM, PERCENTUAL_ORIGEM) VALUES (90005051, 501, 0, 'SP', 60))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, SEQUENCIAL_PRODUTO,
+            INDICADOR_IMPORTACAO, UF_ORIGEM, PERCENTUAL_ORIGEM) VALUES (90005052, 501, 1, 'PR', 40))"),
+    },
+});
+
+// VORNA.VALIDA_GTIN(code): 1 when the code is a GTIN of 8, 12, 13 or 14
+// digits whose GS1 check digit (modulo 10) is right, else 0. Left-padded to
+// 14 digits the weights run 3, 1, 3 ... from the first digit.
+QString ValidaGtin()
 {
-    const QString codigo = gtin.trimmed();
-    if (!(codigo.size() == 8 || codigo.size() == 12 || codigo.size() == 13 || codigo.size() == 14))
-        return false;
-    int soma = 0;
-    for (int i = 0; i < codigo.size() - 1; ++i) {
-        if (!codigo[i].isDigit())
-            return false;
-        const int peso = ((codigo.size() - 1 - i) % 2 == 1) ? 3 : 1;
-        soma += codigo[i].digitValue() * peso;
-    }
-    return codigo.back().isDigit() && (10 - soma % 10) % 10 == codigo.back().digitValue();
+    const QString codigo = QStringLiteral("LPAD(($1), 14, '0')");
+    QStringList parcelas;
+    for (int posicao = 1; posicao <= 13; ++posicao)
+        parcelas << QStringLiteral("%1 * TO_NUMBER(SUBSTR(%2, %3, 1))")
+                        .arg(posicao % 2 == 1 ? 3 : 1)
+                        .arg(codigo)
+                        .arg(posicao);
+    return QStringLiteral("(CASE WHEN LENGTH(($1)) IN (8, 12, 13, 14) AND NVL(LENGTH(LTRIM(($1), '0123456789')), 0) = 0 "
+                          "THEN CASE WHEN MOD(10 - MOD(%1, 10), 10) = TO_NUMBER(SUBSTR(%2, 14, 1)) THEN 1 ELSE 0 END "
+                          "ELSE 0 END)")
+        .arg(parcelas.join(QStringLiteral(" + ")), codigo);
 }
 
 const PackageRegistrar kFuncoesItensNFe([](ne::data::ServerRegistry& registry) {
-    // 1 when the code is a GTIN whose check digit is right, else 0.
-    registry.AddFunction(
-        QStringLiteral("VORNA.VALIDA_GTIN"),
-        [](ne::data::ServerCall& call) -> QVariant { return GtinValido(call.ArgString(0)) ? 1 : 0; },
-        ne::data::ftInteger, {{QStringLiteral("P_GTIN"), ne::data::ftString, ne::data::ptInput}});
-    // The number of the first item of an issued note with that material or
-    // product code; null when the note has none.
-    registry.AddFunction(
-        QStringLiteral("VORNA_NFE.PKG_ITEM_NOTA.NITEMNFE"),
-        [](ne::data::ServerCall& call) -> QVariant {
-            ne::data::Params params;
-            params.CreateParam(ne::data::ftFloat, QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(call.ArgFloat(0));
-            params.CreateParam(ne::data::ftString, QStringLiteral("CODIGO")).SetAsString(call.ArgString(1));
-            const std::vector<QVariant> linha = call.Db().SelectRow(
-                QStringLiteral("SELECT MIN(NUMERO_ITEM) FROM VORNA_NFE.VW_ITEM_NFE2 WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL "
-                               "AND (TO_CHAR(CODIGO_MATERIAL) = :CODIGO OR CODIGO_PRODUTO = :CODIGO)"),
-                params);
-            return linha.empty() ? QVariant() : linha.front();
-        },
-        ne::data::ftInteger,
-        {{QStringLiteral("P_ID_NOTA_FISCAL"), ne::data::ftFloat, ne::data::ptInput},
-         {QStringLiteral("P_CODIGO"), ne::data::ftString, ne::data::ptInput}});
+    registry.AddMacro(QStringLiteral("VORNA.VALIDA_GTIN"), ValidaGtin(), ne::data::ftInteger);
+    // VORNA_NFE.PKG_ITEM_NOTA.NITEMNFE(note, code): the number of the first
+    // item of an issued note with that material or product code; null when
+    // the note has none.
+    registry.AddMacro(QStringLiteral("VORNA_NFE.PKG_ITEM_NOTA.NITEMNFE"),
+                      QStringLiteral("(SELECT MIN(X.NUMERO_ITEM) FROM VORNA_NFE.VW_ITEM_NFE2 X "
+                                     "WHERE X.ID_NOTA_FISCAL = ($1) "
+                                     "AND (TO_CHAR(X.CODIGO_MATERIAL) = ($2) OR X.CODIGO_PRODUTO = ($2)))"),
+                      ne::data::ftInteger);
 });
 
 } // namespace
