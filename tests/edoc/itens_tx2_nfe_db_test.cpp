@@ -156,6 +156,30 @@ TEST_F(ItensTX2NFeTest, EachTaxGroupWritesOnlyTheFieldsOfItsCodes)
     }
 }
 
+TEST_F(ItensTX2NFeTest, BoxInvoicingSellsBoxesUnderTheProductsValidGtin14)
+{
+    CriaNota(7100151, 1);
+    CriaItem(71001511, 7100151, 502, 100,
+             {{"EAN", "7891234567895"}, {"QTDE_EMBALAGEM", 4}, {"CONTABILIZA_QTDE_EXPEDIDA", 1}});
+    Executa(QStringLiteral("DELETE FROM VORNA_VEN.PRODUTO_EAN WHERE SEQUENCIAL_PRODUTO = 502"));
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO_EAN (SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, PADRAO, EAN) "
+                           "VALUES (502, 1, '14', :GTIN)"),
+            {{"GTIN", "17891234567892"}});
+    EXPECT_TRUE(Itens(7100151).contains("uCom_I09=KG")) << "only the installation that invoices boxes";
+
+    Executa(QStringLiteral("INSERT INTO VORNA.PARAMETERS (NAME, VALUE) VALUES ('SELVACRE', 'S')"));
+    QStringList linhas = Itens(7100151);
+    for (const char* linha : {"uCom_I09=CX", "qCom_I10=25.0000", "vUnCom_I10a=40.0000000000",
+                              "cEAN_I03=17891234567892", "uTrib_I13=KG", "qTrib_I14=100.0000"})
+        EXPECT_TRUE(linhas.contains(linha)) << linha << "\n" << linhas.join('\n').toStdString();
+
+    // A GTIN-14 whose check digit is wrong gives way to the EAN.
+    Executa(QStringLiteral("UPDATE VORNA_VEN.PRODUTO_EAN SET EAN = '17891234567893' WHERE SEQUENCIAL_PRODUTO = 502"));
+    EXPECT_TRUE(Itens(7100151).contains("cEAN_I03=7891234567895"));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET EAN = NULL WHERE ID_ITEM_NOTA = 71001511"));
+    EXPECT_TRUE(Itens(7100151).contains("cEAN_I03=SEM GTIN"));
+}
+
 TEST_F(ItensTX2NFeTest, TheImportDeclarationHoldsItsAdditionsAndFuelOriginWritesNoSecondDeclaration)
 {
     CriaNota(7100201, 0);
@@ -243,6 +267,12 @@ TEST_F(ItensTX2NFeTest, PresumedCreditAndReturnedDocumentByPath)
     CriaItem(71004011, 7100401, {}, 1,
              {{"CODIGO_MATERIAL", 4001}, {"CODIGO_CREDITO_PRESUMIDO", "SC123456"}, {"PERCENTUAL_CREDITO_PRESUMIDO", 3},
               {"VALOR_CREDITO_PRESUMIDO", 0.3}, {"ID_NOTA_FISCAL_DEVOLVIDA", 7100402}});
+    // A second item returns goods of another note.
+    CriaNota(7100403, 1);
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = 7100403"),
+            {{"CHAVE", QString(44, '5')}});
+    CriaItem(71004031, 7100403, {}, 1, {{"CODIGO_MATERIAL", 4002}});
+    CriaItem(71004012, 7100401, {}, 1, {{"CODIGO_MATERIAL", 4002}, {"ID_NOTA_FISCAL_DEVOLVIDA", 7100403}});
     Executa(QStringLiteral("DELETE FROM VORNA_FIS.PARAMETRO_LIVROS WHERE CODIGO_EMPRESA = 1"));
     Executa(QStringLiteral("INSERT INTO VORNA_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, ENVIA_GRUPO_CRED_PRESUMIDO_XML) "
                            "VALUES (1, 0)"));
@@ -272,12 +302,12 @@ TEST_F(ItensTX2NFeTest, PresumedCreditAndReturnedDocumentByPath)
         if (caso.escreveReferencia) {
             EXPECT_TRUE(linhas.contains("nItem_VC03=1"));
             data::Params nenhum;
-            EXPECT_EQ(standIn.Db()
-                          .SelectRow(QStringLiteral("SELECT MAX(CARACTER) FROM VORNA.CLAUSULA_IN WHERE CHAVE = 33"), nenhum)
-                          .front()
-                          .toString(),
-                      QString(44, '4'))
-                << "kept aside for the note's references";
+            QStringList guardadas;
+            for (const auto& linha : standIn.Db().SelectRows(
+                     QStringLiteral("SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = 33 ORDER BY CARACTER"), nenhum))
+                guardadas << linha.front().toString();
+            EXPECT_EQ(guardadas, (QStringList{QString(44, '4'), QString(44, '5')}))
+                << "every item's returned note kept aside for the note's references";
         }
     }
 }
@@ -296,7 +326,7 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
     CriaNota(9000502, 0);
     CriaNota(9000504, 1);
     CriaNota(9000505, 1);
-    // One item under the tax reform, with its reduced rates.
+    // One item under the tax reform, with its reduced rates, and of a batch.
     CriaNota(7100501, 1);
     CriaItem(71005011, 7100501, {}, 2,
              {{"NCM", "02012020"}, {"CFOP", "5102"}, {"CST_ICMS", "000"}, {"BASE_ICMS", 20}, {"ALIQUOTA_ICMS", 12},
@@ -306,7 +336,10 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
               {"VALOR_IBS_UF", 0.01}, {"ALIQUOTA_IBS_MUN", 0}, {"VALOR_IBS_MUN", 0}, {"ALIQUOTA_CBS", 0.9},
               {"VALOR_CBS", 0.07}, {"REDUCAO_IBS_CBS", 1}, {"REDUCAO_ALIQUOTA_IBS_UF", 60},
               {"ALIQUOTA_EFETIVA_IBS_UF", 0.04}, {"REDUCAO_ALIQUOTA_IBS_MUN", 60}, {"ALIQUOTA_EFETIVA_IBS_MUN", 0},
-              {"REDUCAO_ALIQUOTA_CBS", 60}, {"ALIQUOTA_EFETIVA_CBS", 0.36}});
+              {"REDUCAO_ALIQUOTA_CBS", 60}, {"ALIQUOTA_EFETIVA_CBS", 0.36}, {"NUMERO_LOTE", "L123"},
+              {"PECAS_CAIXA", 12}});
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET DATA_FABRICACAO = TO_DATE('2026-12-01', 'YYYY-MM-DD'), "
+                           "DATA_VALIDADE = TO_DATE('2027-03-01', 'YYYY-MM-DD') WHERE ID_ITEM_NOTA = 71005011"));
 
     const auto& leiaute = nativo::LeiauteEscrita::NFe400();
     int numero = 800;
@@ -328,8 +361,12 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
         }
         if (nota == 9000505.0)
             EXPECT_NE(notas.front().xml.indexOf("<origComb><indImport>0</indImport><cUFOrig>35</cUFOrig>"), -1);
-        if (nota == 7100501.0)
+        if (nota == 7100501.0) {
             EXPECT_NE(notas.front().xml.indexOf("<IBSCBS><CST>200</CST><cClassTrib>200003</cClassTrib>"), -1);
+            EXPECT_NE(notas.front().xml.indexOf("<rastro><nLote>L123</nLote><qLote>12.000</qLote>"
+                                                "<dFab>2026-12-01</dFab><dVal>2027-03-01</dVal></rastro>"),
+                      -1);
+        }
     }
 }
 

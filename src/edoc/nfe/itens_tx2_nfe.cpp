@@ -324,6 +324,10 @@ public:
         params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(parametros_.codigoEmpresa);
         params.CreateParam(data::ftInteger, QStringLiteral("REFORMA_TRIBUTARIA_ATIVA"))
             .SetAsInteger(componente ? parametros_.reformaTributariaAtiva : 0);
+        // Cleared once for the note, not per item, so that every item's
+        // returned note stays aside, not only the last one's.
+        if (componente)
+            core::LimpaClausulaIn(kChavesReferenciadas);
         for (const tx2::LinhaTX2& item : Linhas(kTagsNFeItem, params)) {
             const double idItem = item.back().second.toString().toDouble();
             linhas_ << tx2::kIncluirItem;
@@ -376,7 +380,6 @@ private:
     // aside so that the note's references do not name it again.
     void EscreveDocumentoReferenciado(double idItem)
     {
-        core::LimpaClausulaIn(kChavesReferenciadas);
         data::Params params = DoItem(idItem);
         params.CreateParam(data::ftInteger, QStringLiteral("REFORMA_TRIBUTARIA_ATIVA"))
             .SetAsInteger(parametros_.reformaTributariaAtiva);
