@@ -339,6 +339,8 @@ public:
                 EscrevePrimeiraComoParte(kTagsNFeItemCredPresumido, QStringLiteral("I05G"), idItem);
             EscrevePrimeira(kTagsNFeItemExportacao, idItem);
             EscreveExportacaoIndireta(idItem);
+            // Each fuel origin stands alone: an import declaration holding
+            // only additions after it would be refused by SEFAZ's schema.
             for (const tx2::LinhaTX2& origem : Linhas(kTagsNFeItemIndicadorOrigemCombustivel, DoItem(idItem)))
                 EscreveParte(linhas_, QStringLiteral("LA18"), origem);
             EscrevePrimeiraComoParte(kTagsNfeItemRastro, QStringLiteral("I80"), idItem);
