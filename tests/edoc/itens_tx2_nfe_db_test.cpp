@@ -102,7 +102,21 @@ struct CasoItem {
 TEST_F(ItensTX2NFeTest, EachTaxGroupWritesOnlyTheFieldsOfItsCodes)
 {
     const std::vector<CasoItem> casos{
-        {"no EAN nor DUN-14", {}, {"cEAN_I03=SEM GTIN", "cEANTrib_I12=SEM GTIN"}, {}},
+        {"no EAN nor DUN-14", {}, {"cEAN_I03=SEM GTIN", "cEANTrib_I12=SEM GTIN", "nItemPed_I61=000001"},
+         {"indEscala_I05d", "xPed_I60", "pDevol_UA02", "vIPIDevol_UA04"}},
+        {"a DUN-14 names the commercial unit only", {{"DUN14", "17891234567892"}, {"EAN", "7891234567895"}},
+         {"cEAN_I03=17891234567892", "cEANTrib_I12=7891234567895"}, {}},
+        {"the customer's text, order and commercial unit",
+         {{"DESCRICAO_CLIENTE", "PICANHA DO CLIENTE"}, {"CEST", "1700100"}, {"UNIDADE_COMERCIAL", "PC"},
+          {"QUANTIDADE_COMERCIAL", 5}, {"VALOR_UNITARIO_COMERCIAL", 20}, {"PEDIDO_CLIENTE", " PED-0001-ABCDEFGHIJ "},
+          {"ITEM_PEDIDO_CLIENTE", "7"}},
+         {"xProd_I04=PICANHA DO CLIENTE - PRODUTO DE TESTE", "indEscala_I05d=S", "uCom_I09=PC", "qCom_I10=5.0000",
+          "vUnCom_I10a=20.0000000000", "uTrib_I13=KG", "qTrib_I14=10.0000", "xPed_I60=PED-0001-ABCDEF",
+          "nItemPed_I61=000007"},
+         {}},
+        {"a return of value only, with returned IPI",
+         {{"TIPO_DEVOLUCAO", "V"}, {"PERCENTUAL_DEVOLUCAO", 100}, {"VALOR_IPI_DEVOLVIDO", 3.5}, {"VALOR_FRETE", 0}},
+         {"qCom_I10=0", "qTrib_I14=0", "pDevol_UA02=100.00", "vIPIDevol_UA04=3.50"}, {"vFrete_I15"}},
         {"an EAN", {{"EAN", "7891234567895"}}, {"cEAN_I03=7891234567895", "cEANTrib_I12=7891234567895"}, {}},
         {"CST 900: origin 9 as 0, group 00",
          {{"CST_ICMS", "900"}, {"BASE_ICMS", 100}, {"ALIQUOTA_ICMS", 12}, {"VALOR_ICMS", 12}},
@@ -326,7 +340,8 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
     CriaNota(9000502, 0);
     CriaNota(9000504, 1);
     CriaNota(9000505, 1);
-    // One item under the tax reform, with its reduced rates, and of a batch.
+    // One item under the tax reform, with its reduced rates, of a batch, and
+    // returning goods with their IPI.
     CriaNota(7100501, 1);
     CriaItem(71005011, 7100501, {}, 2,
              {{"NCM", "02012020"}, {"CFOP", "5102"}, {"CST_ICMS", "000"}, {"BASE_ICMS", 20}, {"ALIQUOTA_ICMS", 12},
@@ -337,7 +352,7 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
               {"VALOR_CBS", 0.07}, {"REDUCAO_IBS_CBS", 1}, {"REDUCAO_ALIQUOTA_IBS_UF", 60},
               {"ALIQUOTA_EFETIVA_IBS_UF", 0.04}, {"REDUCAO_ALIQUOTA_IBS_MUN", 60}, {"ALIQUOTA_EFETIVA_IBS_MUN", 0},
               {"REDUCAO_ALIQUOTA_CBS", 60}, {"ALIQUOTA_EFETIVA_CBS", 0.36}, {"NUMERO_LOTE", "L123"},
-              {"PECAS_CAIXA", 12}});
+              {"PECAS_CAIXA", 12}, {"PERCENTUAL_DEVOLUCAO", 50}, {"VALOR_IPI_DEVOLVIDO", 1}});
     Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET DATA_FABRICACAO = TO_DATE('2026-12-01', 'YYYY-MM-DD'), "
                            "DATA_VALIDADE = TO_DATE('2027-03-01', 'YYYY-MM-DD') WHERE ID_ITEM_NOTA = 71005011"));
 
@@ -363,6 +378,9 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
             EXPECT_NE(notas.front().xml.indexOf("<origComb><indImport>0</indImport><cUFOrig>35</cUFOrig>"), -1);
         if (nota == 7100501.0) {
             EXPECT_NE(notas.front().xml.indexOf("<IBSCBS><CST>200</CST><cClassTrib>200003</cClassTrib>"), -1);
+            EXPECT_NE(notas.front().xml.indexOf("<impostoDevol><pDevol>50.00</pDevol><IPI><vIPIDevol>1.00</vIPIDevol>"
+                                                "</IPI></impostoDevol>"),
+                      -1);
             EXPECT_NE(notas.front().xml.indexOf("<rastro><nLote>L123</nLote><qLote>12.000</qLote>"
                                                 "<dFab>2026-12-01</dFab><dVal>2027-03-01</dVal></rastro>"),
                       -1);
