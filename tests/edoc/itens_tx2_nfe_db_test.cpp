@@ -131,6 +131,19 @@ TEST_F(ItensTX2NFeTest, EachTaxGroupWritesOnlyTheFieldsOfItsCodes)
           {"VALOR_FCP", 2}},
          {"pICMS_N16=16.0000", "vICMS_N17=16.00", "pFCP_N17b=2.0000", "vFCP_N17c=2.00"},
          {"vBCFCP_N17a"}},
+        {"interstate sale to a final consumer without registration: the destination's share",
+         {{"CST_ICMS", "000"}, {"BASE_ICMS", 100}, {"ALIQUOTA_ICMS", 14}, {"VALOR_ICMS", 14}, {"ALIQUOTA_FCP", 2},
+          {"VALOR_FCP", 2}, {"VENDA_INTERESTADUAL_NAO_CONTRIBUINTE", 1}, {"BASE_UF_DESTINO", 100},
+          {"ALIQUOTA_INTERNA_UF_DESTINO", 18}, {"ALIQUOTA_INTERESTADUAL", 12}, {"ALIQUOTA_FCP_UF_DESTINO", 2},
+          {"VALOR_FCP_UF_DESTINO", 2}, {"VALOR_ICMS_UF_DESTINO", 6}},
+         {"vBCUFDest_NA03=100.00", "vBCFCPUFDest_NA04=100.00", "pFCPUFDest_NA05=2.0000", "pICMSUFDest_NA07=18.0000",
+          "pICMSInter_NA09=12.00", "pICMSInterPart_NA11=100.0000", "vFCPUFDest_NA13=2.00", "vICMSUFDest_NA15=6.00",
+          "vICMSUFRemet_NA17=0.00"},
+         {"pFCP_N17b", "vFCP_N17c"}},
+        {"the same sale where the destination has no internal rate",
+         {{"CST_ICMS", "000"}, {"ALIQUOTA_FCP", 2}, {"VENDA_INTERESTADUAL_NAO_CONTRIBUINTE", 1},
+          {"ALIQUOTA_INTERNA_UF_DESTINO", 0}},
+         {}, {"vBCUFDest_NA03", "pFCP_N17b"}},
         {"CST 20 reduced base",
          {{"CST_ICMS", "020"}, {"PERCENTUAL_REDUCAO_BC", 10}, {"BASE_ICMS", 90}, {"ALIQUOTA_ICMS", 12},
           {"VALOR_ICMS", 10.8}},
@@ -340,8 +353,8 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
     CriaNota(9000502, 0);
     CriaNota(9000504, 1);
     CriaNota(9000505, 1);
-    // One item under the tax reform, with its reduced rates, of a batch, and
-    // returning goods with their IPI.
+    // One item under the tax reform, with its reduced rates, of a batch, sold
+    // to another state's final consumer and returning goods with their IPI.
     CriaNota(7100501, 1);
     CriaItem(71005011, 7100501, {}, 2,
              {{"NCM", "02012020"}, {"CFOP", "5102"}, {"CST_ICMS", "000"}, {"BASE_ICMS", 20}, {"ALIQUOTA_ICMS", 12},
@@ -352,7 +365,9 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
               {"VALOR_CBS", 0.07}, {"REDUCAO_IBS_CBS", 1}, {"REDUCAO_ALIQUOTA_IBS_UF", 60},
               {"ALIQUOTA_EFETIVA_IBS_UF", 0.04}, {"REDUCAO_ALIQUOTA_IBS_MUN", 60}, {"ALIQUOTA_EFETIVA_IBS_MUN", 0},
               {"REDUCAO_ALIQUOTA_CBS", 60}, {"ALIQUOTA_EFETIVA_CBS", 0.36}, {"NUMERO_LOTE", "L123"},
-              {"PECAS_CAIXA", 12}, {"PERCENTUAL_DEVOLUCAO", 50}, {"VALOR_IPI_DEVOLVIDO", 1}});
+              {"PECAS_CAIXA", 12}, {"PERCENTUAL_DEVOLUCAO", 50}, {"VALOR_IPI_DEVOLVIDO", 1},
+              {"VENDA_INTERESTADUAL_NAO_CONTRIBUINTE", 1}, {"BASE_UF_DESTINO", 20}, {"ALIQUOTA_INTERNA_UF_DESTINO", 18},
+              {"ALIQUOTA_INTERESTADUAL", 12}, {"VALOR_ICMS_UF_DESTINO", 1.2}});
     Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET DATA_FABRICACAO = TO_DATE('2026-12-01', 'YYYY-MM-DD'), "
                            "DATA_VALIDADE = TO_DATE('2027-03-01', 'YYYY-MM-DD') WHERE ID_ITEM_NOTA = 71005011"));
 
@@ -378,6 +393,9 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
             EXPECT_NE(notas.front().xml.indexOf("<origComb><indImport>0</indImport><cUFOrig>35</cUFOrig>"), -1);
         if (nota == 7100501.0) {
             EXPECT_NE(notas.front().xml.indexOf("<IBSCBS><CST>200</CST><cClassTrib>200003</cClassTrib>"), -1);
+            EXPECT_NE(notas.front().xml.indexOf("<ICMSUFDest><vBCUFDest>20.00</vBCUFDest><pICMSUFDest>18.0000"
+                                                "</pICMSUFDest><pICMSInter>12.00</pICMSInter>"),
+                      -1);
             EXPECT_NE(notas.front().xml.indexOf("<impostoDevol><pDevol>50.00</pDevol><IPI><vIPIDevol>1.00</vIPIDevol>"
                                                 "</IPI></impostoDevol>"),
                       -1);

@@ -16,6 +16,9 @@ const SchemaRegistrar kItensNFe({
     990,
     {
         // The tax figures and part data of an issued item, one row per item.
+        // VENDA_INTERESTADUAL_NAO_CONTRIBUINTE 1: an interstate sale to a
+        // final consumer without state registration, whose destination
+        // state takes its ICMS share (the _UF_DESTINO figures).
         QStringLiteral(R"(CREATE TABLE VORNA_NFE.ITEM_NOTA_TRIBUTOS (
             ID_ITEM_NOTA NUMBER(12) NOT NULL,
             CODIGO_MATERIAL NUMBER(10),
@@ -54,6 +57,13 @@ const SchemaRegistrar kItensNFe({
             ALIQUOTA_ICMS_ST NUMBER(7,4),
             VALOR_ICMS_ST NUMBER(15,2),
             VALOR_ICMS_DESONERADO NUMBER(15,2),
+            VENDA_INTERESTADUAL_NAO_CONTRIBUINTE NUMBER(1),
+            BASE_UF_DESTINO NUMBER(15,2),
+            ALIQUOTA_INTERNA_UF_DESTINO NUMBER(7,4),
+            ALIQUOTA_INTERESTADUAL NUMBER(5,2),
+            ALIQUOTA_FCP_UF_DESTINO NUMBER(7,4),
+            VALOR_FCP_UF_DESTINO NUMBER(15,2),
+            VALOR_ICMS_UF_DESTINO NUMBER(15,2),
             MOTIVO_DESONERACAO NUMBER(2),
             CST_IPI VARCHAR2(2),
             ENQUADRAMENTO_IPI VARCHAR2(3),
@@ -154,6 +164,8 @@ const SchemaRegistrar kItensNFe({
                    T.ITEM_PEDIDO_CLIENTE, T.CST_ICMS, T.CSOSN, T.MODALIDADE_BC, T.PERCENTUAL_REDUCAO_BC, T.BASE_ICMS,
                    T.ALIQUOTA_ICMS, T.VALOR_ICMS, T.ALIQUOTA_FCP, T.VALOR_FCP, T.MODALIDADE_BC_ST, T.MVA_ST,
                    T.BASE_ICMS_ST, T.ALIQUOTA_ICMS_ST, T.VALOR_ICMS_ST, T.VALOR_ICMS_DESONERADO,
+                   T.VENDA_INTERESTADUAL_NAO_CONTRIBUINTE, T.BASE_UF_DESTINO, T.ALIQUOTA_INTERNA_UF_DESTINO,
+                   T.ALIQUOTA_INTERESTADUAL, T.ALIQUOTA_FCP_UF_DESTINO, T.VALOR_FCP_UF_DESTINO, T.VALOR_ICMS_UF_DESTINO,
                    T.MOTIVO_DESONERACAO, T.CST_IPI, T.ENQUADRAMENTO_IPI, T.BASE_IPI, T.ALIQUOTA_IPI, T.VALOR_IPI,
                    T.BASE_II, T.DESPESAS_ADUANEIRAS, T.VALOR_II, T.VALOR_IOF, T.CST_PIS, T.BASE_PIS,
                    T.ALIQUOTA_PIS, T.VALOR_PIS, T.CST_COFINS, T.BASE_COFINS, T.ALIQUOTA_COFINS, T.VALOR_COFINS,
