@@ -9,6 +9,9 @@
 #include "platform/data/types.h"
 
 namespace ne::edoc::nfe {
+// The item writer's own helpers, apart from the note writer's that share
+// this namespace and, in unity builds, a translation unit.
+namespace itens {
 namespace {
 
 // The IN-list key under which the note's referenced keys are gathered, so
@@ -452,10 +455,11 @@ private:
 };
 
 } // namespace
+} // namespace itens
 
 void IncluirItensNFe(QStringList& linhas, const ParametrosItensNFe& parametros)
 {
-    EscritorItens(linhas, parametros).Escreve();
+    itens::EscritorItens(linhas, parametros).Escreve();
 }
 
 } // namespace ne::edoc::nfe
