@@ -1,7 +1,465 @@
 #include "edoc/nfe/itens_tx2_nfe.h"
 
-namespace ne::edoc::nfe {
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "edoc/tx2.h"
+#include "platform/data/connection.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/data/types.h"
 
-void IncluirItensNFe(QStringList&, const ParametrosItensNFe&) {}
+namespace ne::edoc::nfe {
+// The item writer's own helpers, apart from the note writer's that share
+// this namespace and, in unity builds, a translation unit.
+namespace itens {
+namespace {
+
+// The IN-list key under which the note's referenced keys are gathered, so
+// that a key an item refers to is not referred to again by the note.
+constexpr int kChavesReferenciadas = 33;
+
+// The item fields of the 4.00 layout. Each value is formatted here as the
+// layout wants it; a field that does not belong to the item's codes is null
+// and so writes no line.
+const QString kTagsNFeItem = QStringLiteral(R"(SELECT
+    TO_CHAR(B.NUMERO_ITEM) AS "nItem_H02",
+    B.CODIGO_PRODUTO AS "cProd_I02",
+    CASE WHEN B.CAIXA = 1 THEN
+           CASE WHEN B.GTIN14 IS NOT NULL AND VORNA.VALIDA_GTIN(B.GTIN14) = 1 THEN B.GTIN14
+                ELSE NVL(B.EAN, 'SEM GTIN') END
+         ELSE NVL(NVL(B.DUN14, B.EAN), 'SEM GTIN') END AS "cEAN_I03",
+    CASE WHEN :MODELO_DOC = '65' AND :AMBIENTE = 'H' AND B.NUMERO_ITEM = 1
+         THEN 'NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL'
+         WHEN B.DESCRICAO_CLIENTE IS NOT NULL THEN B.DESCRICAO_CLIENTE || ' - ' || B.DESCRICAO
+         ELSE B.DESCRICAO END AS "xProd_I04",
+    B.NCM AS "NCM_I05",
+    B.CEST AS "CEST_I05c",
+    CASE WHEN B.CEST IS NOT NULL THEN 'S' END AS "indEscala_I05d",
+    B.CFOP AS "CFOP_I08",
+    CASE WHEN B.CAIXA = 1 THEN 'CX' ELSE NVL(B.UNIDADE_COMERCIAL, B.UNIDADE) END AS "uCom_I09",
+    CASE WHEN B.TIPO_DEVOLUCAO = 'V' THEN '0'
+         ELSE TO_CHAR(CASE WHEN B.CAIXA = 1 THEN B.QUANTIDADE / B.QTDE_EMBALAGEM
+                           ELSE NVL(B.QUANTIDADE_COMERCIAL, B.QUANTIDADE) END, 'FM99999999990.0000') END AS "qCom_I10",
+    TO_CHAR(CASE WHEN B.CAIXA = 1 THEN B.VALOR_UNITARIO * B.QTDE_EMBALAGEM
+                 ELSE NVL(B.VALOR_UNITARIO_COMERCIAL, B.VALOR_UNITARIO) END, 'FM99999999990.0000000000') AS "vUnCom_I10a",
+    TO_CHAR(B.VALOR_TOTAL, 'FM9999999999990.00') AS "vProd_I11",
+    NVL(B.EAN, 'SEM GTIN') AS "cEANTrib_I12",
+    B.UNIDADE AS "uTrib_I13",
+    CASE WHEN B.TIPO_DEVOLUCAO = 'V' THEN '0' ELSE TO_CHAR(B.QUANTIDADE, 'FM99999999990.0000') END AS "qTrib_I14",
+    TO_CHAR(B.VALOR_UNITARIO, 'FM99999999990.0000000000') AS "vUnTrib_I14a",
+    CASE WHEN B.VALOR_FRETE > 0 THEN TO_CHAR(B.VALOR_FRETE, 'FM9999999999990.00') END AS "vFrete_I15",
+    CASE WHEN B.VALOR_DESCONTO > 0 THEN TO_CHAR(B.VALOR_DESCONTO, 'FM9999999999990.00') END AS "vDesc_I17",
+    CASE WHEN B.VALOR_OUTROS > 0 THEN TO_CHAR(B.VALOR_OUTROS, 'FM9999999999990.00') END AS "vOutro_I17a",
+    '1' AS "indTot_I17b",
+    SUBSTR(TRIM(B.PEDIDO_CLIENTE), 1, 15) AS "xPed_I60",
+    LPAD(NVL(B.ITEM_PEDIDO_CLIENTE, TO_CHAR(B.NUMERO_ITEM)), 6, '0') AS "nItemPed_I61",
+    CASE WHEN B.ANP IS NOT NULL THEN B.ANP END AS "cProdANP_LA02",
+    CASE WHEN B.ANP IS NOT NULL THEN B.DESCRICAO_ANP END AS "descANP_LA03",
+    CASE WHEN B.ANP = '210203001' THEN TO_CHAR(B.PERCENTUAL_GLP, 'FM990.0000') END AS "pGLP_LA03a",
+    CASE WHEN B.ANP = '210203001' THEN TO_CHAR(B.PERCENTUAL_GN_NACIONAL, 'FM990.0000') END AS "pGNn_LA03b",
+    CASE WHEN B.ANP = '210203001' THEN TO_CHAR(B.PERCENTUAL_GN_IMPORTADO, 'FM990.0000') END AS "pGNi_LA03c",
+    CASE WHEN B.ANP = '210203001' THEN TO_CHAR(B.VALOR_PARTIDA, 'FM9999999999990.00') END AS "vPart_LA03d",
+    CASE WHEN B.ANP IS NOT NULL THEN NVL(B.UF_CONSUMO, B.UF_DESTINATARIO) END AS "UFCons_LA06",
+    TO_CHAR(NVL(B.VALOR_TRIBUTOS, 0), 'FM9999999999990.00') AS "vTotTrib_M02",
+    B.ORIGEM AS "orig_N11",
+    CASE WHEN B.CSOSN IS NULL THEN B.CST END AS "CST_N12",
+    B.CSOSN AS "CSOSN_N12a",
+    CASE WHEN B.CST IN ('00', '10', '20', '51', '70', '90') THEN TO_CHAR(NVL(B.MODALIDADE_BC, 3)) END AS "modBC_N13",
+    CASE WHEN B.CST IN ('20', '51', '70', '90') AND B.PERCENTUAL_REDUCAO_BC > 0
+         THEN TO_CHAR(B.PERCENTUAL_REDUCAO_BC, 'FM990.0000') END AS "pRedBC_N14",
+    CASE WHEN B.CST IN ('00', '10', '20', '51', '70', '90')
+         THEN TO_CHAR(NVL(B.BASE_ICMS, 0), 'FM9999999999990.00') END AS "vBC_N15",
+    CASE WHEN B.CST IN ('00', '10', '20', '51', '70', '90')
+         THEN TO_CHAR(NVL(B.ALIQUOTA_ICMS, 0) - NVL(B.ALIQUOTA_FCP, 0), 'FM990.0000') END AS "pICMS_N16",
+    CASE WHEN B.CST IN ('00', '10', '20', '51', '70', '90')
+         THEN TO_CHAR(NVL(B.VALOR_ICMS, 0) - NVL(B.VALOR_FCP, 0), 'FM9999999999990.00') END AS "vICMS_N17",
+    CASE WHEN B.CST IN ('10', '20', '51', '70', '90') AND B.FCP = 1 AND B.DIFAL = 0
+         THEN TO_CHAR(NVL(B.BASE_ICMS, 0), 'FM9999999999990.00') END AS "vBCFCP_N17a",
+    CASE WHEN B.CST IN ('00', '10', '20', '51', '70', '90') AND B.FCP = 1 AND B.DIFAL = 0
+         THEN TO_CHAR(B.ALIQUOTA_FCP, 'FM990.0000') END AS "pFCP_N17b",
+    CASE WHEN B.CST IN ('00', '10', '20', '51', '70', '90') AND B.FCP = 1 AND B.DIFAL = 0
+         THEN TO_CHAR(NVL(B.VALOR_FCP, 0), 'FM9999999999990.00') END AS "vFCP_N17c",
+    CASE WHEN B.CST IN ('10', '30', '70', '90') THEN TO_CHAR(NVL(B.MODALIDADE_BC_ST, 4)) END AS "modBCST_N18",
+    CASE WHEN B.CST IN ('10', '30', '70', '90') AND B.MVA_ST > 0
+         THEN TO_CHAR(B.MVA_ST, 'FM990.0000') END AS "pMVAST_N19",
+    CASE WHEN B.CST IN ('10', '30', '70', '90')
+         THEN TO_CHAR(NVL(B.BASE_ICMS_ST, 0), 'FM9999999999990.00') END AS "vBCST_N21",
+    CASE WHEN B.CST IN ('10', '30', '70', '90')
+         THEN TO_CHAR(NVL(B.ALIQUOTA_ICMS_ST, 0), 'FM990.0000') END AS "pICMSST_N22",
+    CASE WHEN B.CST IN ('10', '30', '70', '90')
+         THEN TO_CHAR(NVL(B.VALOR_ICMS_ST, 0), 'FM9999999999990.00') END AS "vICMSST_N23",
+    CASE WHEN B.CST IN ('20', '30', '40', '41', '50', '70', '90') AND B.VALOR_ICMS_DESONERADO > 0
+         THEN TO_CHAR(B.VALOR_ICMS_DESONERADO, 'FM9999999999990.00') END AS "vICMSDeson_N28a",
+    CASE WHEN B.CST IN ('20', '30', '40', '41', '50', '70', '90') AND B.VALOR_ICMS_DESONERADO > 0
+         THEN TO_CHAR(B.MOTIVO_DESONERACAO) END AS "motDesICMS_N28",
+    CASE WHEN B.CST IN ('20', '30', '40', '41', '50', '70', '90') AND B.VALOR_ICMS_DESONERADO > 0
+         THEN DECODE(B.MOTIVO_DESONERACAO, 7, '1', '0') END AS "indDeduzDeson_N28b",
+    CASE WHEN B.CST_IPI IS NOT NULL THEN LPAD(NVL(B.ENQUADRAMENTO_IPI, '999'), 3, '0') END AS "cEnq_O06",
+    B.CST_IPI AS "CST_O09",
+    CASE WHEN B.TAG_IPI = '07' THEN TO_CHAR(NVL(B.BASE_IPI, 0), 'FM9999999999990.00') END AS "vBC_O10",
+    CASE WHEN B.TAG_IPI = '07' THEN TO_CHAR(NVL(B.ALIQUOTA_IPI, 0), 'FM990.0000') END AS "pIPI_O13",
+    CASE WHEN B.TAG_IPI = '07' THEN TO_CHAR(NVL(B.VALOR_IPI, 0), 'FM9999999999990.00') END AS "vIPI_O14",
+    CASE WHEN NVL(B.VALOR_II, 0) <> 0 THEN TO_CHAR(NVL(B.BASE_II, 0), 'FM9999999999990.00') END AS "vBC_P02",
+    CASE WHEN NVL(B.VALOR_II, 0) <> 0 THEN TO_CHAR(NVL(B.DESPESAS_ADUANEIRAS, 0), 'FM9999999999990.00') END AS "vDespAdu_P03",
+    CASE WHEN NVL(B.VALOR_II, 0) <> 0 THEN TO_CHAR(B.VALOR_II, 'FM9999999999990.00') END AS "vII_P04",
+    CASE WHEN NVL(B.VALOR_II, 0) <> 0 THEN TO_CHAR(NVL(B.VALOR_IOF, 0), 'FM9999999999990.00') END AS "vIOF_P05",
+    B.CST_PIS AS "CST_Q06",
+    CASE WHEN B.PIS_POR_ALIQUOTA = 1 THEN TO_CHAR(NVL(B.BASE_PIS, 0), 'FM9999999999990.00') END AS "vBC_Q07",
+    CASE WHEN B.PIS_POR_ALIQUOTA = 1 THEN TO_CHAR(NVL(B.ALIQUOTA_PIS, 0), 'FM990.0000') END AS "pPIS_Q08",
+    CASE WHEN B.PIS_POR_ALIQUOTA = 1 OR B.CST_PIS = '03'
+         THEN TO_CHAR(NVL(B.VALOR_PIS, 0), 'FM9999999999990.00') END AS "vPIS_Q09",
+    CASE WHEN B.CST_PIS = '03' THEN TO_CHAR(B.QUANTIDADE, 'FM99999999990.0000') END AS "qBCProd_Q10",
+    CASE WHEN B.CST_PIS = '03' THEN TO_CHAR(NVL(B.VALOR_PIS, 0), 'FM9999999990.0000') END AS "vAliqProd_Q11",
+    CASE WHEN B.GRUPO_UF_DESTINO = 1 THEN TO_CHAR(NVL(B.BASE_UF_DESTINO, 0), 'FM9999999999990.00') END
+        AS "vBCUFDest_NA03",
+    CASE WHEN B.GRUPO_UF_DESTINO = 1 AND NVL(B.ALIQUOTA_FCP_UF_DESTINO, 0) <> 0
+         THEN TO_CHAR(NVL(B.BASE_UF_DESTINO, 0), 'FM9999999999990.00') END AS "vBCFCPUFDest_NA04",
+    CASE WHEN B.GRUPO_UF_DESTINO = 1 AND NVL(B.ALIQUOTA_FCP_UF_DESTINO, 0) <> 0
+         THEN TO_CHAR(B.ALIQUOTA_FCP_UF_DESTINO, 'FM990.0000') END AS "pFCPUFDest_NA05",
+    CASE WHEN B.GRUPO_UF_DESTINO = 1 THEN TO_CHAR(B.ALIQUOTA_INTERNA_UF_DESTINO, 'FM990.0000') END
+        AS "pICMSUFDest_NA07",
+    CASE WHEN B.GRUPO_UF_DESTINO = 1 THEN TO_CHAR(NVL(B.ALIQUOTA_INTERESTADUAL, 0), 'FM990.00') END
+        AS "pICMSInter_NA09",
+    CASE WHEN B.GRUPO_UF_DESTINO = 1 THEN '100.0000' END AS "pICMSInterPart_NA11",
+    CASE WHEN B.GRUPO_UF_DESTINO = 1 AND NVL(B.ALIQUOTA_FCP_UF_DESTINO, 0) <> 0
+         THEN TO_CHAR(NVL(B.VALOR_FCP_UF_DESTINO, 0), 'FM9999999999990.00') END AS "vFCPUFDest_NA13",
+    CASE WHEN B.GRUPO_UF_DESTINO = 1 THEN TO_CHAR(NVL(B.VALOR_ICMS_UF_DESTINO, 0), 'FM9999999999990.00') END
+        AS "vICMSUFDest_NA15",
+    CASE WHEN B.GRUPO_UF_DESTINO = 1 THEN '0.00' END AS "vICMSUFRemet_NA17",
+    B.CST_COFINS AS "CST_S06",
+    CASE WHEN B.COFINS_POR_ALIQUOTA = 1 THEN TO_CHAR(NVL(B.BASE_COFINS, 0), 'FM9999999999990.00') END AS "vBC_S07",
+    CASE WHEN B.COFINS_POR_ALIQUOTA = 1 THEN TO_CHAR(NVL(B.ALIQUOTA_COFINS, 0), 'FM990.0000') END AS "pCOFINS_S08",
+    CASE WHEN B.CST_COFINS = '03' THEN TO_CHAR(B.QUANTIDADE, 'FM99999999990.0000') END AS "qBCProd_S09",
+    CASE WHEN B.CST_COFINS = '03' THEN TO_CHAR(NVL(B.VALOR_COFINS, 0), 'FM9999999990.0000') END AS "vAliqProd_S10",
+    CASE WHEN B.COFINS_POR_ALIQUOTA = 1 OR B.CST_COFINS = '03'
+         THEN TO_CHAR(NVL(B.VALOR_COFINS, 0), 'FM9999999999990.00') END AS "vCOFINS_S11",
+    CASE WHEN B.REFORMA = 1 THEN B.CST_IBS_CBS END AS "CST_UB13",
+    CASE WHEN B.REFORMA = 1 THEN B.CCLASS_TRIB END AS "cClassTrib_UB14",
+    CASE WHEN B.REFORMA = 1 THEN TO_CHAR(NVL(B.BASE_IBS_CBS, 0), 'FM9999999999990.00') END AS "vBC_UB16",
+    CASE WHEN B.REFORMA = 1 THEN TO_CHAR(NVL(B.ALIQUOTA_IBS_UF, 0), 'FM990.0000') END AS "pIBSUF_UB18",
+    CASE WHEN B.REFORMA = 1 AND B.REDUCAO_IBS_CBS = 1
+         THEN TO_CHAR(NVL(B.REDUCAO_ALIQUOTA_IBS_UF, 0), 'FM990.0000') END AS "pRedAliq_UB27",
+    CASE WHEN B.REFORMA = 1 AND B.REDUCAO_IBS_CBS = 1
+         THEN TO_CHAR(NVL(B.ALIQUOTA_EFETIVA_IBS_UF, 0), 'FM990.0000') END AS "pAliqEfet_UB28",
+    CASE WHEN B.REFORMA = 1 THEN TO_CHAR(NVL(B.VALOR_IBS_UF, 0), 'FM9999999999990.00') END AS "vIBSUF_UB35",
+    CASE WHEN B.REFORMA = 1 THEN TO_CHAR(NVL(B.ALIQUOTA_IBS_MUN, 0), 'FM990.0000') END AS "pIBSMun_UB37",
+    CASE WHEN B.REFORMA = 1 AND B.REDUCAO_IBS_CBS = 1
+         THEN TO_CHAR(NVL(B.REDUCAO_ALIQUOTA_IBS_MUN, 0), 'FM990.0000') END AS "pRedAliq_UB46",
+    CASE WHEN B.REFORMA = 1 AND B.REDUCAO_IBS_CBS = 1
+         THEN TO_CHAR(NVL(B.ALIQUOTA_EFETIVA_IBS_MUN, 0), 'FM990.0000') END AS "pAliqEfet_UB47",
+    CASE WHEN B.REFORMA = 1 THEN TO_CHAR(NVL(B.VALOR_IBS_MUN, 0), 'FM9999999999990.00') END AS "vIBSMun_UB54",
+    CASE WHEN B.REFORMA = 1 THEN TO_CHAR(NVL(B.VALOR_IBS_UF, 0) + NVL(B.VALOR_IBS_MUN, 0),
+                                         'FM9999999999990.00') END AS "vIBS_UB85",
+    CASE WHEN B.REFORMA = 1 THEN TO_CHAR(NVL(B.ALIQUOTA_CBS, 0), 'FM990.0000') END AS "pCBS_UB56",
+    CASE WHEN B.REFORMA = 1 AND B.REDUCAO_IBS_CBS = 1
+         THEN TO_CHAR(NVL(B.REDUCAO_ALIQUOTA_CBS, 0), 'FM990.0000') END AS "pRedAliq_UB66",
+    CASE WHEN B.REFORMA = 1 AND B.REDUCAO_IBS_CBS = 1
+         THEN TO_CHAR(NVL(B.ALIQUOTA_EFETIVA_CBS, 0), 'FM990.0000') END AS "pAliqEfet_UB67",
+    CASE WHEN B.REFORMA = 1 THEN TO_CHAR(NVL(B.VALOR_CBS, 0), 'FM9999999999990.00') END AS "vCBS_UB69",
+    CASE WHEN B.PERCENTUAL_DEVOLUCAO > 0 THEN TO_CHAR(B.PERCENTUAL_DEVOLUCAO, 'FM990.00') END AS "pDevol_UA02",
+    CASE WHEN B.VALOR_IPI_DEVOLVIDO > 0 THEN TO_CHAR(B.VALOR_IPI_DEVOLVIDO, 'FM9999999999990.00') END AS "vIPIDevol_UA04",
+    B.INFORMACAO_ADICIONAL AS "infAdProd_V01",
+    TO_CHAR(B.ID_ITEM_NOTA) AS "id_item_nota"
+  FROM (SELECT I.*,
+               CASE WHEN I.CONTABILIZA_QTDE_EXPEDIDA = 1 AND I.QTDE_EMBALAGEM > 1
+                          AND EXISTS (SELECT 1 FROM VORNA.PARAMETERS P WHERE P.NAME = 'SELVACRE')
+                    THEN 1 ELSE 0 END AS CAIXA,
+               (SELECT MAX(E.EAN) FROM VORNA_VEN.PRODUTO_EAN E
+                 WHERE E.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND E.CODIGO_EMPRESA = :EMPRESA
+                   AND E.PADRAO = '14') AS GTIN14,
+               CASE WHEN SUBSTR(I.CST_ICMS, 1, 1) = '9' THEN '0' ELSE SUBSTR(I.CST_ICMS, 1, 1) END AS ORIGEM,
+               SUBSTR(I.CST_ICMS, 2, 2) AS CST,
+               CASE WHEN NVL(I.ALIQUOTA_FCP, 0) <> 0 THEN 1 ELSE 0 END AS FCP,
+               NVL(I.VENDA_INTERESTADUAL_NAO_CONTRIBUINTE, 0) AS DIFAL,
+               CASE WHEN I.VENDA_INTERESTADUAL_NAO_CONTRIBUINTE = 1 AND I.ALIQUOTA_INTERNA_UF_DESTINO > 0
+                    THEN 1 ELSE 0 END AS GRUPO_UF_DESTINO,
+               CASE WHEN I.CST_IPI IN ('00', '49', '50', '99') THEN '07' WHEN I.CST_IPI IS NOT NULL THEN '08' END AS TAG_IPI,
+               CASE WHEN I.CST_PIS IN ('01', '02') OR I.CST_PIS NOT IN ('01', '02', '03', '04', '06', '07', '08', '09')
+                    THEN 1 ELSE 0 END AS PIS_POR_ALIQUOTA,
+               CASE WHEN I.CST_COFINS IN ('01', '02')
+                      OR I.CST_COFINS NOT IN ('01', '02', '03', '04', '06', '07', '08', '09')
+                    THEN 1 ELSE 0 END AS COFINS_POR_ALIQUOTA,
+               CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND I.CST_IBS_CBS IS NOT NULL THEN 1 ELSE 0 END AS REFORMA
+          FROM VORNA_NFE.VW_ITEM_NFE2 I
+         WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) B
+ ORDER BY B.NUMERO_ITEM)");
+
+// The returned note's key and the item's number in it, for an item that
+// returns goods of one of the company's notes, issued under the tax reform.
+const QString kTagsNFeItemDfeRef = QStringLiteral(R"(SELECT
+    D.CHAVE_ACESSO AS "chaveAcesso_VC02",
+    TO_CHAR(VORNA_NFE.PKG_ITEM_NOTA.NITEMNFE(D.ID_NOTA_FISCAL, NVL(TO_CHAR(I.CODIGO_MATERIAL), I.CODIGO_PRODUTO)))
+        AS "nItem_VC03",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
+  FROM VORNA_NFE.VW_ITEM_NFE2 I
+  JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL_DEVOLVIDA
+ WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND :REFORMA_TRIBUTARIA_ATIVA = 1
+   AND D.CHAVE_ACESSO IS NOT NULL)");
+
+// The import declaration of an entry item. The customs expenses go to
+// AFRMM only by sea; the intermediary only when someone else imported.
+const QString kTagsNFeItemDI = QStringLiteral(R"(SELECT
+    I.NUMERO_DI AS "nDI_I19",
+    TO_CHAR(I.DATA_DESEMBARACO, 'YYYY-MM-DD') AS "dDI_I20",
+    I.LOCAL_DESEMBARACO AS "xLocDesemb_I21",
+    I.UF_DESEMBARACO AS "UFDesemb_I22",
+    TO_CHAR(I.DATA_DESEMBARACO, 'YYYY-MM-DD') AS "dDesemb_I23",
+    TO_CHAR(I.VIA_TRANSPORTE) AS "tpViaTransp_I23a",
+    CASE WHEN I.VIA_TRANSPORTE = 1 THEN TO_CHAR(NVL(I.DESPESAS_ADUANEIRAS, 0), 'FM9999999999990.00') END
+        AS "vAFRMM_I23b",
+    TO_CHAR(I.TIPO_INTERMEDIO) AS "tpIntermedio_I23c",
+    CASE WHEN I.TIPO_INTERMEDIO <> 1 AND LENGTH(I.DOCUMENTO_INTERMEDIARIO) = 14 THEN I.DOCUMENTO_INTERMEDIARIO END
+        AS "CNPJ_I23d",
+    CASE WHEN I.TIPO_INTERMEDIO <> 1 AND LENGTH(I.DOCUMENTO_INTERMEDIARIO) = 11 THEN I.DOCUMENTO_INTERMEDIARIO END
+        AS "CPF_I23d1",
+    CASE WHEN I.TIPO_INTERMEDIO <> 1 AND I.UF_INTERMEDIARIO <> 'EX' THEN I.UF_INTERMEDIARIO END AS "UFTerceiro_I23e",
+    I.CODIGO_EXPORTADOR AS "cExportador_I24",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
+  FROM VORNA_NFE.VW_ITEM_NFE2 I
+ WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.TIPO_DOCUMENTO = 0 AND I.NUMERO_DI IS NOT NULL)");
+
+const QString kTagsNFeItemDIAdicoes = QStringLiteral(R"(SELECT
+    TO_CHAR(A.NUMERO_ADICAO) AS "nAdicao_I26",
+    TO_CHAR(ROW_NUMBER() OVER (ORDER BY A.NUMERO_ADICAO, A.SEQUENCIAL_ADICAO)) AS "nSeqAdic_I27",
+    A.CODIGO_FABRICANTE AS "cFabricante_I28",
+    CASE WHEN NVL(A.VALOR_DESCONTO, 0) <> 0 THEN TO_CHAR(A.VALOR_DESCONTO, 'FM9999999999990.00') END AS "vDescDI_I29",
+    I.NUMERO_ATO_DRAWBACK AS "nDraw_I29a",
+    TO_CHAR(A.ID_ITEM_ENTRADA_ADICAO) AS "id_item_entrada_adicao"
+  FROM VORNA_MAT.ITEM_ENTRADA_ADICAO A
+  JOIN VORNA_NFE.VW_ITEM_NFE2 I ON I.SEQUENCIAL_ITEM_ENTRADA = A.SEQUENCIAL_ITEM_ENTRADA
+ WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA
+ ORDER BY A.NUMERO_ADICAO, A.SEQUENCIAL_ADICAO)");
+
+const QString kTagsNFeItemCredPresumido = QStringLiteral(R"(SELECT
+    I.CODIGO_CREDITO_PRESUMIDO AS "cCredPresumido_I05h",
+    TO_CHAR(NVL(I.PERCENTUAL_CREDITO_PRESUMIDO, 0), 'FM990.0000') AS "pCredPresumido_I05i",
+    TO_CHAR(I.VALOR_CREDITO_PRESUMIDO, 'FM9999999999990.00') AS "vCredPresumido_I05j",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
+  FROM VORNA_NFE.VW_ITEM_NFE2 I
+ WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.VALOR_CREDITO_PRESUMIDO > 0)");
+
+// The drawback and registration of the container product behind the item.
+const QString kTagsNFeItemExportacao = QStringLiteral(R"(SELECT
+    I.DRAWBACK_CONTAINER AS "nDraw_I51",
+    I.REGISTRO_EXPORTACAO_CONTAINER AS "nRE_I53",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
+  FROM VORNA_NFE.VW_ITEM_NFE2 I
+ WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.DRAWBACK_CONTAINER IS NOT NULL)");
+
+// The item's export links. Over the containers of an indirect export the
+// item's quantity is shared equally, each share cut to four decimals, and
+// the first container takes what the cut left over, so that the shares add
+// up to the item.
+const QString kDetExportIndireta = QStringLiteral(R"(SELECT
+    CASE WHEN E.CONTAINER IS NOT NULL THEN LPAD(E.NUMERO_RE, 12, '0') ELSE SUBSTR(E.NUMERO_RE, 1, 12) END AS "nRE_I53",
+    E.CHAVE_NFE AS "chNFe_I54",
+    TO_CHAR(CASE WHEN E.CONTAINER IS NULL THEN E.QUANTIDADE
+                 ELSE TRUNC(E.QUANTIDADE_ITEM / E.CONTAINERS, 4)
+                      + CASE WHEN E.ORDEM = 1
+                             THEN E.QUANTIDADE_ITEM - TRUNC(E.QUANTIDADE_ITEM / E.CONTAINERS, 4) * E.CONTAINERS
+                             ELSE 0 END END, 'FM99999999990.0000') AS "qExport_I55",
+    TO_CHAR(E.SEQUENCIA) AS "sequencia"
+  FROM (SELECT X.*, I.QUANTIDADE AS QUANTIDADE_ITEM,
+               ROW_NUMBER() OVER (ORDER BY X.SEQUENCIA) AS ORDEM,
+               SUM(CASE WHEN X.CONTAINER IS NOT NULL THEN 1 ELSE 0 END) OVER () AS CONTAINERS
+          FROM VORNA_NFE.ITEM_NOTA_EXPORTACAO X
+          JOIN VORNA_NFE.VW_ITEM_NFE2 I ON I.ID_ITEM_NOTA = X.ID_ITEM_NOTA
+         WHERE X.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.TIPO_DOCUMENTO = 1) E
+ ORDER BY E.SEQUENCIA)");
+
+const QString kBuscaDrawBack = QStringLiteral(
+    "SELECT I.NUMERO_DRAWBACK FROM VORNA_NFE.VW_ITEM_NFE2 I WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA");
+
+const QString kTagsNFeItemIndicadorOrigemCombustivel = QStringLiteral(R"(SELECT
+    TO_CHAR(NVL(O.INDICADOR_IMPORTACAO, 0)) AS "indImport_LA19",
+    TO_CHAR(U.CODIGO_ORGAO_SEFAZ) AS "cUFOrig_LA20",
+    TO_CHAR(NVL(O.PERCENTUAL_ORIGEM, 0), 'FM990.0000') AS "pOrig_LA21",
+    TO_CHAR(O.ID_PRODUTO_ORIGEM_COMBUSTIVEL) AS "id_produto_origem_combustivel"
+  FROM VORNA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL O
+  JOIN VORNA_NFE.VW_ITEM_NFE2 I ON I.SEQUENCIAL_PRODUTO = O.SEQUENCIAL_PRODUTO
+  LEFT JOIN VORNA_MAT.ESTADO U ON U.UF = O.UF_ORIGEM
+ WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA
+ ORDER BY NVL(O.INDICADOR_IMPORTACAO, 0), O.UF_ORIGEM)");
+
+// The batch of the item: lot, pieces per box, production and expiry.
+const QString kTagsNfeItemRastro = QStringLiteral(R"(SELECT
+    I.NUMERO_LOTE AS "nLote_I81",
+    TO_CHAR(I.PECAS_CAIXA, 'FM99999990.000') AS "qLote_I82",
+    TO_CHAR(I.DATA_FABRICACAO, 'YYYY-MM-DD') AS "dFab_I83",
+    TO_CHAR(I.DATA_VALIDADE, 'YYYY-MM-DD') AS "dVal_I84",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
+  FROM VORNA_NFE.VW_ITEM_NFE2 I
+ WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.NUMERO_LOTE IS NOT NULL)");
+
+const QString kEnviaGrupoCreditoPresumido = QStringLiteral(
+    "SELECT NVL(ENVIA_GRUPO_CRED_PRESUMIDO_XML, 0) FROM VORNA_FIS.PARAMETRO_LIVROS WHERE CODIGO_EMPRESA = :EMPRESA");
+
+data::Database& Banco()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("itens da NF-e"));
+}
+
+// The values of the queries are text already; a number that a backend gives
+// as its own type is written in its plain form.
+QVariant ValorTexto(const QVariant& valor)
+{
+    if (valor.isNull())
+        return {};
+    if (data::HoldsDecimal(valor))
+        return valor.value<Decimal>().ToString();
+    return valor.toString();
+}
+
+std::vector<tx2::LinhaTX2> Linhas(const QString& sql, const data::Params& params)
+{
+    std::unique_ptr<data::Cursor> cursor = Banco().OpenQuery(sql, params);
+    std::vector<tx2::LinhaTX2> linhas;
+    std::vector<QVariant> linha;
+    while (cursor->Fetch(linha)) {
+        tx2::LinhaTX2 campos;
+        for (size_t i = 0; i < linha.size(); ++i)
+            campos.emplace_back(cursor->Columns()[i].name, ValorTexto(linha[i]));
+        linhas.push_back(std::move(campos));
+    }
+    return linhas;
+}
+
+void EscreveParte(QStringList& linhas, const QString& parte, const tx2::LinhaTX2& campos)
+{
+    linhas << tx2::IncluirParte(parte);
+    tx2::EscreveCampos(linhas, campos);
+    linhas << tx2::SalvarParte(parte);
+}
+
+class EscritorItens {
+public:
+    EscritorItens(QStringList& linhas, const ParametrosItensNFe& parametros)
+        : linhas_(linhas), parametros_(parametros)
+    {
+    }
+
+    void Escreve()
+    {
+        const bool componente = parametros_.caminho == CaminhoEmissao::Componente;
+        // The server path always sends the presumed credit; the component
+        // path only for companies that declare it in their books.
+        const bool enviaCreditoPresumido = !componente || EnviaGrupoCreditoPresumido();
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(parametros_.idNota);
+        params.CreateParam(data::ftString, QStringLiteral("MODELO_DOC")).SetAsString(parametros_.modeloDocumento);
+        params.CreateParam(data::ftString, QStringLiteral("AMBIENTE")).SetAsString(parametros_.letraAmbiente);
+        params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(parametros_.codigoEmpresa);
+        params.CreateParam(data::ftInteger, QStringLiteral("REFORMA_TRIBUTARIA_ATIVA"))
+            .SetAsInteger(componente ? parametros_.reformaTributariaAtiva : 0);
+        // Cleared once for the note, not per item, so that every item's
+        // returned note stays aside, not only the last one's.
+        if (componente)
+            core::LimpaClausulaIn(kChavesReferenciadas);
+        for (const tx2::LinhaTX2& item : Linhas(kTagsNFeItem, params)) {
+            const double idItem = item.back().second.toString().toDouble();
+            linhas_ << tx2::kIncluirItem;
+            tx2::EscreveCampos(linhas_, item);
+            if (componente)
+                EscreveDocumentoReferenciado(idItem);
+            EscreveDI(idItem);
+            if (enviaCreditoPresumido)
+                EscrevePrimeiraComoParte(kTagsNFeItemCredPresumido, QStringLiteral("I05G"), idItem);
+            EscrevePrimeira(kTagsNFeItemExportacao, idItem);
+            EscreveExportacaoIndireta(idItem);
+            // Each fuel origin stands alone: an import declaration holding
+            // only additions after it would be refused by SEFAZ's schema.
+            for (const tx2::LinhaTX2& origem : Linhas(kTagsNFeItemIndicadorOrigemCombustivel, DoItem(idItem)))
+                EscreveParte(linhas_, QStringLiteral("LA18"), origem);
+            EscrevePrimeiraComoParte(kTagsNfeItemRastro, QStringLiteral("I80"), idItem);
+            linhas_ << tx2::kSalvarItem;
+        }
+    }
+
+private:
+    static data::Params DoItem(double idItem)
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID_ITEM_NOTA")).SetAsFloat(idItem);
+        return params;
+    }
+
+    bool EnviaGrupoCreditoPresumido() const
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(parametros_.codigoEmpresa);
+        const std::vector<QVariant> linha = Banco().SelectRow(kEnviaGrupoCreditoPresumido, params);
+        return !linha.empty() && ValorTexto(linha.front()).toString().toDouble() == 1;
+    }
+
+    void EscrevePrimeira(const QString& sql, double idItem)
+    {
+        const auto linhas = Linhas(sql, DoItem(idItem));
+        if (!linhas.empty())
+            tx2::EscreveCampos(linhas_, linhas.front());
+    }
+
+    void EscrevePrimeiraComoParte(const QString& sql, const QString& parte, double idItem)
+    {
+        const auto linhas = Linhas(sql, DoItem(idItem));
+        if (!linhas.empty())
+            EscreveParte(linhas_, parte, linhas.front());
+    }
+
+    // The note this item returns: its key goes with the item and is kept
+    // aside so that the note's references do not name it again.
+    void EscreveDocumentoReferenciado(double idItem)
+    {
+        data::Params params = DoItem(idItem);
+        params.CreateParam(data::ftInteger, QStringLiteral("REFORMA_TRIBUTARIA_ATIVA"))
+            .SetAsInteger(parametros_.reformaTributariaAtiva);
+        const auto linhas = Linhas(kTagsNFeItemDfeRef, params);
+        if (linhas.empty())
+            return;
+        core::InsereClausulaIn(kChavesReferenciadas, linhas.front().front().second.toString());
+        tx2::EscreveCampos(linhas_, linhas.front());
+    }
+
+    void EscreveDI(double idItem)
+    {
+        const auto declaracao = Linhas(kTagsNFeItemDI, DoItem(idItem));
+        if (declaracao.empty())
+            return;
+        linhas_ << tx2::IncluirParte(QStringLiteral("DI"));
+        tx2::EscreveCampos(linhas_, declaracao.front());
+        for (const tx2::LinhaTX2& adicao : Linhas(kTagsNFeItemDIAdicoes, DoItem(idItem)))
+            EscreveParte(linhas_, QStringLiteral("ADI"), adicao);
+        linhas_ << tx2::SalvarParte(QStringLiteral("DI"));
+    }
+
+    void EscreveExportacaoIndireta(double idItem)
+    {
+        const auto drawback = Banco().SelectRow(kBuscaDrawBack, DoItem(idItem));
+        const QString numeroDrawback =
+            drawback.empty() ? QString() : ValorTexto(drawback.front()).toString().trimmed();
+        const auto linhaDrawback = QStringLiteral("nDraw_I51=") + numeroDrawback;
+        const auto exportacoes = Linhas(kDetExportIndireta, DoItem(idItem));
+        for (const tx2::LinhaTX2& exportacao : exportacoes) {
+            linhas_ << tx2::IncluirParte(QStringLiteral("detExport"));
+            if (!numeroDrawback.isEmpty())
+                linhas_ << linhaDrawback;
+            EscreveParte(linhas_, QStringLiteral("ExportInd"), exportacao);
+            linhas_ << tx2::SalvarParte(QStringLiteral("detExport"));
+        }
+        if (exportacoes.empty() && !numeroDrawback.isEmpty())
+            linhas_ << tx2::IncluirParte(QStringLiteral("detExport")) << linhaDrawback
+                    << tx2::SalvarParte(QStringLiteral("detExport"));
+    }
+
+    QStringList& linhas_;
+    const ParametrosItensNFe& parametros_;
+};
+
+} // namespace
+} // namespace itens
+
+void IncluirItensNFe(QStringList& linhas, const ParametrosItensNFe& parametros)
+{
+    itens::EscritorItens(linhas, parametros).Escreve();
+}
 
 } // namespace ne::edoc::nfe

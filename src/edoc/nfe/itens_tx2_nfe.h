@@ -21,7 +21,10 @@ struct ParametrosItensNFe {
 };
 
 // Appends "INCLUIRITEM" ... "SALVARITEM" for every item of the note, in item
-// order. Throws std::exception when a query fails.
+// order. On the component path the keys of the notes that the items return
+// are left under key 33 of VORNA.CLAUSULA_IN (cleared first), so that the
+// note's references do not name them again. Throws std::exception when a
+// query fails.
 void IncluirItensNFe(QStringList& linhas, const ParametrosItensNFe& parametros);
 
 } // namespace ne::edoc::nfe

@@ -1,0 +1,292 @@
+// The items of the company's NF-e as the TX2 builder reads them: the item
+// view VW_ITEM_NFE2 over the issued items and their tax figures, the parts an
+// item may carry (import declaration and additions, export links, fuel
+// origin of the product, batch), the GTIN check and the item number of a
+// product in an issued note; and the demo notes' item parts.
+#include "server/schema_script.h"
+#include "server/stand_in.h"
+
+#include "platform/data/server_registry.h"
+
+namespace ne::server {
+namespace {
+
+const SchemaRegistrar kItensNFe({
+    QStringLiteral("VORNA_NFE"),
+    990,
+    {
+        // The tax figures and part data of an issued item, one row per item.
+        // VENDA_INTERESTADUAL_NAO_CONTRIBUINTE 1: an interstate sale to a
+        // final consumer without state registration, whose destination
+        // state takes its ICMS share (the _UF_DESTINO figures).
+        QStringLiteral(R"(CREATE TABLE VORNA_NFE.ITEM_NOTA_TRIBUTOS (
+            ID_ITEM_NOTA NUMBER(12) NOT NULL,
+            CODIGO_MATERIAL NUMBER(10),
+            EAN VARCHAR2(14),
+            DUN14 VARCHAR2(14),
+            NCM VARCHAR2(8),
+            CEST VARCHAR2(7),
+            CFOP VARCHAR2(4),
+            VALOR_TOTAL NUMBER(15,2),
+            VALOR_FRETE NUMBER(15,2),
+            VALOR_DESCONTO NUMBER(15,2),
+            VALOR_OUTROS NUMBER(15,2),
+            DESCRICAO_CLIENTE VARCHAR2(120),
+            UNIDADE_COMERCIAL VARCHAR2(6),
+            QUANTIDADE_COMERCIAL NUMBER(15,4),
+            VALOR_UNITARIO_COMERCIAL NUMBER(17,6),
+            TIPO_DEVOLUCAO VARCHAR2(1),
+            PERCENTUAL_DEVOLUCAO NUMBER(5,2),
+            VALOR_IPI_DEVOLVIDO NUMBER(15,2),
+            QTDE_EMBALAGEM NUMBER(10),
+            CONTABILIZA_QTDE_EXPEDIDA NUMBER(1),
+            PEDIDO_CLIENTE VARCHAR2(60),
+            ITEM_PEDIDO_CLIENTE VARCHAR2(6),
+            CST_ICMS VARCHAR2(3),
+            CSOSN VARCHAR2(3),
+            MODALIDADE_BC NUMBER(1),
+            PERCENTUAL_REDUCAO_BC NUMBER(7,4),
+            BASE_ICMS NUMBER(15,2),
+            ALIQUOTA_ICMS NUMBER(7,4),
+            VALOR_ICMS NUMBER(15,2),
+            ALIQUOTA_FCP NUMBER(7,4),
+            VALOR_FCP NUMBER(15,2),
+            MODALIDADE_BC_ST NUMBER(1),
+            MVA_ST NUMBER(7,4),
+            BASE_ICMS_ST NUMBER(15,2),
+            ALIQUOTA_ICMS_ST NUMBER(7,4),
+            VALOR_ICMS_ST NUMBER(15,2),
+            VALOR_ICMS_DESONERADO NUMBER(15,2),
+            VENDA_INTERESTADUAL_NAO_CONTRIBUINTE NUMBER(1),
+            BASE_UF_DESTINO NUMBER(15,2),
+            ALIQUOTA_INTERNA_UF_DESTINO NUMBER(7,4),
+            ALIQUOTA_INTERESTADUAL NUMBER(5,2),
+            ALIQUOTA_FCP_UF_DESTINO NUMBER(7,4),
+            VALOR_FCP_UF_DESTINO NUMBER(15,2),
+            VALOR_ICMS_UF_DESTINO NUMBER(15,2),
+            MOTIVO_DESONERACAO NUMBER(2),
+            CST_IPI VARCHAR2(2),
+            ENQUADRAMENTO_IPI VARCHAR2(3),
+            BASE_IPI NUMBER(15,2),
+            ALIQUOTA_IPI NUMBER(7,4),
+            VALOR_IPI NUMBER(15,2),
+            BASE_II NUMBER(15,2),
+            DESPESAS_ADUANEIRAS NUMBER(15,2),
+            VALOR_II NUMBER(15,2),
+            VALOR_IOF NUMBER(15,2),
+            CST_PIS VARCHAR2(2),
+            BASE_PIS NUMBER(15,2),
+            ALIQUOTA_PIS NUMBER(7,4),
+            VALOR_PIS NUMBER(15,4),
+            CST_COFINS VARCHAR2(2),
+            BASE_COFINS NUMBER(15,2),
+            ALIQUOTA_COFINS NUMBER(7,4),
+            VALOR_COFINS NUMBER(15,4),
+            VALOR_TRIBUTOS NUMBER(15,2),
+            UF_CONSUMO VARCHAR2(2),
+            PERCENTUAL_GLP NUMBER(7,4),
+            PERCENTUAL_GN_NACIONAL NUMBER(7,4),
+            PERCENTUAL_GN_IMPORTADO NUMBER(7,4),
+            VALOR_PARTIDA NUMBER(15,2),
+            CST_IBS_CBS VARCHAR2(3),
+            CCLASS_TRIB VARCHAR2(6),
+            BASE_IBS_CBS NUMBER(15,2),
+            ALIQUOTA_IBS_UF NUMBER(7,4),
+            VALOR_IBS_UF NUMBER(15,2),
+            ALIQUOTA_IBS_MUN NUMBER(7,4),
+            VALOR_IBS_MUN NUMBER(15,2),
+            ALIQUOTA_CBS NUMBER(7,4),
+            VALOR_CBS NUMBER(15,2),
+            REDUCAO_IBS_CBS NUMBER(1),
+            REDUCAO_ALIQUOTA_IBS_UF NUMBER(7,4),
+            ALIQUOTA_EFETIVA_IBS_UF NUMBER(7,4),
+            REDUCAO_ALIQUOTA_IBS_MUN NUMBER(7,4),
+            ALIQUOTA_EFETIVA_IBS_MUN NUMBER(7,4),
+            REDUCAO_ALIQUOTA_CBS NUMBER(7,4),
+            ALIQUOTA_EFETIVA_CBS NUMBER(7,4),
+            CODIGO_CREDITO_PRESUMIDO VARCHAR2(10),
+            PERCENTUAL_CREDITO_PRESUMIDO NUMBER(7,4),
+            VALOR_CREDITO_PRESUMIDO NUMBER(15,2),
+            INFORMACAO_ADICIONAL VARCHAR2(500),
+            SEQUENCIAL_ITEM_ENTRADA NUMBER(10),
+            NUMERO_DI VARCHAR2(15),
+            DATA_DESEMBARACO DATE,
+            LOCAL_DESEMBARACO VARCHAR2(60),
+            UF_DESEMBARACO VARCHAR2(2),
+            VIA_TRANSPORTE NUMBER(2),
+            TIPO_INTERMEDIO NUMBER(1),
+            DOCUMENTO_INTERMEDIARIO VARCHAR2(14),
+            UF_INTERMEDIARIO VARCHAR2(2),
+            CODIGO_EXPORTADOR VARCHAR2(60),
+            NUMERO_ATO_DRAWBACK VARCHAR2(20),
+            NUMERO_DRAWBACK VARCHAR2(20),
+            DRAWBACK_CONTAINER VARCHAR2(20),
+            REGISTRO_EXPORTACAO_CONTAINER VARCHAR2(20),
+            ID_NOTA_FISCAL_DEVOLVIDA NUMBER(12),
+            NUMERO_LOTE VARCHAR2(20),
+            PECAS_CAIXA NUMBER(11,3),
+            DATA_FABRICACAO DATE,
+            DATA_VALIDADE DATE,
+            PRIMARY KEY (ID_ITEM_NOTA)))"),
+        // What an exit item exports: the notes it is linked to, with their
+        // registration; a container row shares the item's quantity.
+        QStringLiteral(R"(CREATE TABLE VORNA_NFE.ITEM_NOTA_EXPORTACAO (
+            ID_ITEM_NOTA NUMBER(12) NOT NULL,
+            SEQUENCIA NUMBER(4) NOT NULL,
+            NUMERO_RE VARCHAR2(20),
+            CHAVE_NFE VARCHAR2(44),
+            QUANTIDADE NUMBER(15,4),
+            CONTAINER VARCHAR2(20),
+            PRIMARY KEY (ID_ITEM_NOTA, SEQUENCIA)))"),
+        // Where a product's fuel came from: imported or not, the producer's
+        // state and its share.
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (
+            ID_PRODUTO_ORIGEM_COMBUSTIVEL NUMBER(10) NOT NULL,
+            SEQUENCIAL_PRODUTO NUMBER(10) NOT NULL,
+            INDICADOR_IMPORTACAO NUMBER(1),
+            UF_ORIGEM VARCHAR2(2),
+            PERCENTUAL_ORIGEM NUMBER(7,4),
+            PRIMARY KEY (ID_PRODUTO_ORIGEM_COMBUSTIVEL)))"),
+        QStringLiteral("ALTER TABLE VORNA_FIS.PARAMETRO_LIVROS ADD ENVIA_GRUPO_CRED_PRESUMIDO_XML NUMBER(1)"),
+        QStringLiteral("CREATE INDEX VORNA_NFE.IX_ITEM_NOTA_NOTA_FISCAL ON VORNA_NFE.ITEM_NOTA (ID_NOTA_FISCAL)"),
+        // An item is numbered by its place among the note's items.
+        QStringLiteral(R"(CREATE VIEW VORNA_NFE.VW_ITEM_NFE2 AS
+            SELECT I.ID_ITEM_NOTA, I.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO,
+                   (SELECT COUNT(*) FROM VORNA_NFE.ITEM_NOTA X
+                     WHERE X.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL AND X.ID_ITEM_NOTA <= I.ID_ITEM_NOTA) AS NUMERO_ITEM,
+                   I.SEQUENCIAL_PRODUTO, I.CODIGO_PRODUTO, I.DESCRICAO, I.UNIDADE_MEDIDA AS UNIDADE,
+                   I.QUANTIDADE, I.VALOR_UNITARIO, NVL(T.VALOR_TOTAL, ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2)) AS VALOR_TOTAL,
+                   P.CODIGO_PRODUTO_ANP AS ANP, P.DESCRICAO AS DESCRICAO_ANP, E.UF AS UF_DESTINATARIO,
+                   T.CODIGO_MATERIAL, T.EAN, T.DUN14, T.NCM, T.CEST, T.CFOP, T.VALOR_FRETE, T.VALOR_DESCONTO,
+                   T.VALOR_OUTROS, T.DESCRICAO_CLIENTE, T.UNIDADE_COMERCIAL, T.QUANTIDADE_COMERCIAL,
+                   T.VALOR_UNITARIO_COMERCIAL, T.TIPO_DEVOLUCAO, T.PERCENTUAL_DEVOLUCAO, T.VALOR_IPI_DEVOLVIDO,
+                   T.QTDE_EMBALAGEM, T.CONTABILIZA_QTDE_EXPEDIDA, T.PEDIDO_CLIENTE,
+                   T.ITEM_PEDIDO_CLIENTE, T.CST_ICMS, T.CSOSN, T.MODALIDADE_BC, T.PERCENTUAL_REDUCAO_BC, T.BASE_ICMS,
+                   T.ALIQUOTA_ICMS, T.VALOR_ICMS, T.ALIQUOTA_FCP, T.VALOR_FCP, T.MODALIDADE_BC_ST, T.MVA_ST,
+                   T.BASE_ICMS_ST, T.ALIQUOTA_ICMS_ST, T.VALOR_ICMS_ST, T.VALOR_ICMS_DESONERADO,
+                   T.VENDA_INTERESTADUAL_NAO_CONTRIBUINTE, T.BASE_UF_DESTINO, T.ALIQUOTA_INTERNA_UF_DESTINO,
+                   T.ALIQUOTA_INTERESTADUAL, T.ALIQUOTA_FCP_UF_DESTINO, T.VALOR_FCP_UF_DESTINO, T.VALOR_ICMS_UF_DESTINO,
+                   T.MOTIVO_DESONERACAO, T.CST_IPI, T.ENQUADRAMENTO_IPI, T.BASE_IPI, T.ALIQUOTA_IPI, T.VALOR_IPI,
+                   T.BASE_II, T.DESPESAS_ADUANEIRAS, T.VALOR_II, T.VALOR_IOF, T.CST_PIS, T.BASE_PIS,
+                   T.ALIQUOTA_PIS, T.VALOR_PIS, T.CST_COFINS, T.BASE_COFINS, T.ALIQUOTA_COFINS, T.VALOR_COFINS,
+                   T.VALOR_TRIBUTOS, T.UF_CONSUMO, T.PERCENTUAL_GLP, T.PERCENTUAL_GN_NACIONAL,
+                   T.PERCENTUAL_GN_IMPORTADO, T.VALOR_PARTIDA, T.CST_IBS_CBS, T.CCLASS_TRIB, T.BASE_IBS_CBS,
+                   T.ALIQUOTA_IBS_UF, T.VALOR_IBS_UF, T.ALIQUOTA_IBS_MUN, T.VALOR_IBS_MUN, T.ALIQUOTA_CBS,
+                   T.VALOR_CBS, T.REDUCAO_IBS_CBS, T.REDUCAO_ALIQUOTA_IBS_UF, T.ALIQUOTA_EFETIVA_IBS_UF,
+                   T.REDUCAO_ALIQUOTA_IBS_MUN, T.ALIQUOTA_EFETIVA_IBS_MUN, T.REDUCAO_ALIQUOTA_CBS,
+                   T.ALIQUOTA_EFETIVA_CBS, T.CODIGO_CREDITO_PRESUMIDO, T.PERCENTUAL_CREDITO_PRESUMIDO,
+                   T.VALOR_CREDITO_PRESUMIDO, T.INFORMACAO_ADICIONAL, T.SEQUENCIAL_ITEM_ENTRADA, T.NUMERO_DI,
+                   T.DATA_DESEMBARACO, T.LOCAL_DESEMBARACO, T.UF_DESEMBARACO, T.VIA_TRANSPORTE,
+                   T.TIPO_INTERMEDIO, T.DOCUMENTO_INTERMEDIARIO, T.UF_INTERMEDIARIO, T.CODIGO_EXPORTADOR,
+                   T.NUMERO_ATO_DRAWBACK, T.NUMERO_DRAWBACK, T.DRAWBACK_CONTAINER,
+                   T.REGISTRO_EXPORTACAO_CONTAINER, T.ID_NOTA_FISCAL_DEVOLVIDA, T.NUMERO_LOTE, T.PECAS_CAIXA,
+                   T.DATA_FABRICACAO, T.DATA_VALIDADE
+              FROM VORNA_NFE.ITEM_NOTA I
+              JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL
+              LEFT JOIN VORNA_NFE.ITEM_NOTA_TRIBUTOS T ON T.ID_ITEM_NOTA = I.ID_ITEM_NOTA
+              LEFT JOIN VORNA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+              LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = N.ID_ENTIDADE_DEST)"),
+    },
+    {},
+    {},
+});
+
+// The item parts of the demo notes: the import declaration with two
+// additions of the entry, the three containers of the indirect export, the
+// two origins of the fuel. Runs after every other demo script, so that the
+// notes and their items are there.
+const SchemaRegistrar kItensNFeDemo({
+    QStringLiteral("VORNA_NFE"),
+    9999,
+    {},
+    {},
+    {
+        // The items the part rows below belong to, unless the notes' own script
+        // already made them.
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO,
+            DESCRICAO, UNIDADE_MEDIDA, VALOR_UNITARIO, QUANTIDADE)
+            SELECT 90005021, 9000502, NULL, '2001', 'CARNE BOVINA CONGELADA IMPORTADA', 'KG', 20, 100 FROM DUAL
+             WHERE NOT EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = 90005021))"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO,
+            DESCRICAO, UNIDADE_MEDIDA, VALOR_UNITARIO, QUANTIDADE)
+            SELECT 90005041, 9000504, NULL, '1001', 'CARNE BOVINA CONTRA FILE', 'KG', 20, 1000 FROM DUAL
+             WHERE NOT EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = 90005041))"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO,
+            DESCRICAO, UNIDADE_MEDIDA, VALOR_UNITARIO, QUANTIDADE)
+            SELECT 90005051, 9000505, 501, '5001', 'OLEO DIESEL S10', 'L', 6, 200 FROM DUAL
+             WHERE NOT EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = 90005051))"),
+        // The fuel item is of the diesel product, whose origins are below.
+        QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA SET SEQUENCIAL_PRODUTO = 501 "
+                       "WHERE ID_ITEM_NOTA = 90005051 AND SEQUENCIAL_PRODUTO IS NULL"),
+        // Every demo item is a plain taxed sale unless said otherwise below.
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CFOP, CST_ICMS, MODALIDADE_BC,
+            BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, CST_PIS, BASE_PIS, ALIQUOTA_PIS, VALOR_PIS, CST_COFINS, BASE_COFINS,
+            ALIQUOTA_COFINS, VALOR_COFINS, VALOR_TRIBUTOS)
+            SELECT I.ID_ITEM_NOTA, '02012020', '5102', '000', 3, ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2), 12,
+                   ROUND(I.QUANTIDADE * I.VALOR_UNITARIO * 0.12, 2), '01', ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2), 1.65,
+                   ROUND(I.QUANTIDADE * I.VALOR_UNITARIO * 0.0165, 2), '01', ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2), 7.6,
+                   ROUND(I.QUANTIDADE * I.VALOR_UNITARIO * 0.076, 2), 0
+              FROM VORNA_NFE.ITEM_NOTA I
+             WHERE I.ID_NOTA_FISCAL BETWEEN 9000501 AND 9000506
+               AND NOT EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA_TRIBUTOS T WHERE T.ID_ITEM_NOTA = I.ID_ITEM_NOTA))"),
+        QStringLiteral(R"(UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET NCM = '02023000', CFOP = '3102', CST_ICMS = '100',
+            BASE_II = 2000, DESPESAS_ADUANEIRAS = 150, VALOR_II = 200, VALOR_IOF = 0,
+            SEQUENCIAL_ITEM_ENTRADA = 90005021, NUMERO_DI = '2612345678', DATA_DESEMBARACO = TO_DATE('2026-12-01', 'YYYY-MM-DD'),
+            LOCAL_DESEMBARACO = 'PORTO DE ITAJAI', UF_DESEMBARACO = 'SC', VIA_TRANSPORTE = 1, TIPO_INTERMEDIO = 1,
+            CODIGO_EXPORTADOR = 'VALVES-GMBH-01', NUMERO_ATO_DRAWBACK = '20260000011'
+            WHERE ID_ITEM_NOTA = 90005021)"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA,
+            NUMERO_ADICAO, SEQUENCIAL_ADICAO, CODIGO_FABRICANTE, VALOR_DESCONTO) VALUES (900050211, 90005021, 1, 1, 'FAB-77', 0))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA,
+            NUMERO_ADICAO, SEQUENCIAL_ADICAO, CODIGO_FABRICANTE, VALOR_DESCONTO) VALUES (900050212, 90005021, 2, 1, 'FAB-78', 12.5))"),
+        QStringLiteral(R"(UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET CFOP = '5501', CST_ICMS = '041',
+            NUMERO_DRAWBACK = '20260000022' WHERE ID_ITEM_NOTA = 90005041)"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA, SEQUENCIA, NUMERO_RE, CHAVE_NFE, CONTAINER)
+            VALUES (90005041, 1, '260001', '42261211222333000181550010000081011000081010', 'MSCU1234567'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA, SEQUENCIA, NUMERO_RE, CHAVE_NFE, CONTAINER)
+            VALUES (90005041, 2, '260001', '42261211222333000181550010000081021000081029', 'MSCU7654321'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA, SEQUENCIA, NUMERO_RE, CHAVE_NFE, CONTAINER)
+            VALUES (90005041, 3, '260001', '42261211222333000181550010000081031000081037', 'TGHU1111111'))"),
+        QStringLiteral(R"(UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET NCM = '27101921', CFOP = '5656', CST_ICMS = '060',
+            BASE_ICMS = NULL, ALIQUOTA_ICMS = NULL, VALOR_ICMS = NULL, CST_PIS = '04', BASE_PIS = NULL, ALIQUOTA_PIS = NULL,
+            VALOR_PIS = NULL, CST_COFINS = '04', BASE_COFINS = NULL, ALIQUOTA_COFINS = NULL, VALOR_COFINS = NULL,
+            UF_CONSUMO = 'SC' WHERE ID_ITEM_NOTA = 90005051)"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, SEQUENCIAL_PRODUTO,
+            INDICADOR_IMPORTACAO, UF_ORIGEM, PERCENTUAL_ORIGEM) VALUES (90005051, 501, 0, 'SP', 60))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, SEQUENCIAL_PRODUTO,
+            INDICADOR_IMPORTACAO, UF_ORIGEM, PERCENTUAL_ORIGEM) VALUES (90005052, 501, 1, 'PR', 40))"),
+    },
+});
+
+// VORNA.VALIDA_GTIN(code): 1 when the code is a GTIN of 8, 12, 13 or 14
+// digits whose GS1 check digit (modulo 10) is right, else 0. Left-padded to
+// 14 digits the weights run 3, 1, 3 ... from the first digit.
+QString ValidaGtin()
+{
+    const QString codigo = QStringLiteral("LPAD(($1), 14, '0')");
+    QStringList parcelas;
+    for (int posicao = 1; posicao <= 13; ++posicao)
+        parcelas << QStringLiteral("%1 * TO_NUMBER(SUBSTR(%2, %3, 1))")
+                        .arg(posicao % 2 == 1 ? 3 : 1)
+                        .arg(codigo)
+                        .arg(posicao);
+    return QStringLiteral("(CASE WHEN LENGTH(($1)) IN (8, 12, 13, 14) AND NVL(LENGTH(LTRIM(($1), '0123456789')), 0) = 0 "
+                          "THEN CASE WHEN MOD(10 - MOD(%1, 10), 10) = TO_NUMBER(SUBSTR(%2, 14, 1)) THEN 1 ELSE 0 END "
+                          "ELSE 0 END)")
+        .arg(parcelas.join(QStringLiteral(" + ")), codigo);
+}
+
+const PackageRegistrar kFuncoesItensNFe([](ne::data::ServerRegistry& registry) {
+    registry.AddMacro(QStringLiteral("VORNA.VALIDA_GTIN"), ValidaGtin(), ne::data::ftInteger);
+    // VORNA_NFE.PKG_ITEM_NOTA.NITEMNFE(note, code): the number of the first
+    // item of an issued note with that material or product code; null when
+    // the note has none.
+    registry.AddMacro(QStringLiteral("VORNA_NFE.PKG_ITEM_NOTA.NITEMNFE"),
+                      QStringLiteral("(SELECT MIN(X.NUMERO_ITEM) FROM VORNA_NFE.VW_ITEM_NFE2 X "
+                                     "WHERE X.ID_NOTA_FISCAL = ($1) "
+                                     "AND (TO_CHAR(X.CODIGO_MATERIAL) = ($2) OR X.CODIGO_PRODUTO = ($2)))"),
+                      ne::data::ftInteger);
+});
+
+} // namespace
+} // namespace ne::server

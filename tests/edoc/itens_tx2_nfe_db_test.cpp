@@ -1,0 +1,410 @@
+// The items of an NF-e's TX2 on the stand-in: each tax group's fields only
+// for its codes, the import declaration with its additions, the export
+// detail over containers, the fuel origin, the presumed credit and the
+// returned document by path; and the demo notes' items through the native
+// engine up to the national schema.
+#include "edoc/nfe/itens_tx2_nfe.h"
+
+#include "core/u_vorna_db.h"
+#include "edoc/nativo/escritor_nfe.h"
+#include "edoc/nativo/lote_nfe_fixture.h"
+#include "fakes/test_pki.h"
+#include "platform/net/client_certificate.h"
+#include "support/stand_in_db.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace ne::edoc::nfe {
+namespace {
+
+using Colunas = std::map<QString, QVariant>;
+
+class ItensTX2NFeTest : public ::testing::Test {
+protected:
+    void Executa(const QString& sql, const Colunas& valores = {})
+    {
+        data::Params params;
+        for (const auto& [nome, valor] : valores) {
+            const bool texto = valor.metaType().id() == QMetaType::QString;
+            auto& p = params.CreateParam(texto ? data::ftString : data::ftFloat, nome);
+            if (valor.isNull())
+                p.Clear();
+            else if (texto)
+                p.SetAsString(valor.toString());
+            else
+                p.SetAsFloat(valor.toDouble());
+        }
+        standIn.Db().ExecSQL(sql, params);
+    }
+
+    void CriaNota(double id, int tipoDocumento)
+    {
+        Executa(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, SITUACAO) "
+                               "SELECT :ID, 1, :TIPO, 'D' FROM DUAL WHERE NOT EXISTS "
+                               "(SELECT 1 FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID)"),
+                {{"ID", id}, {"TIPO", tipoDocumento}});
+    }
+
+    // An item of the note with its tax figures; the columns named by the
+    // case, bound.
+    void CriaItem(double idItem, double idNota, QVariant produto, double quantidade, const Colunas& tributos)
+    {
+        Executa(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_PRODUTO, "
+                               "CODIGO_PRODUTO, DESCRICAO, UNIDADE_MEDIDA, VALOR_UNITARIO, QUANTIDADE) "
+                               "VALUES (:ID, :NOTA, :PRODUTO, 'P-1', 'PRODUTO DE TESTE', 'KG', 10, :QUANTIDADE)"),
+                {{"ID", idItem}, {"NOTA", idNota}, {"PRODUTO", produto}, {"QUANTIDADE", quantidade}});
+        QStringList nomes{"ID_ITEM_NOTA"};
+        QStringList marcas{":ID_ITEM_NOTA"};
+        Colunas valores{{"ID_ITEM_NOTA", idItem}};
+        for (const auto& [nome, valor] : tributos) {
+            nomes << nome;
+            marcas << ':' + nome;
+            valores[nome] = valor;
+        }
+        Executa(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (%1) VALUES (%2)")
+                    .arg(nomes.join(", "), marcas.join(", ")),
+                valores);
+    }
+
+    QStringList Itens(double idNota, CaminhoEmissao caminho = CaminhoEmissao::Servidor, int reforma = 0)
+    {
+        ParametrosItensNFe parametros;
+        parametros.idNota = idNota;
+        parametros.codigoEmpresa = 1;
+        parametros.caminho = caminho;
+        parametros.reformaTributariaAtiva = reforma;
+        QStringList linhas;
+        IncluirItensNFe(linhas, parametros);
+        return linhas;
+    }
+
+    static QStringList Entre(const QStringList& linhas, const QString& prefixo)
+    {
+        QStringList encontradas;
+        for (const QString& linha : linhas)
+            if (linha.startsWith(prefixo))
+                encontradas << linha;
+        return encontradas;
+    }
+
+    test::StandInDb standIn;
+};
+
+struct CasoItem {
+    const char* nome;
+    Colunas tributos;
+    QStringList escritas;
+    QStringList ausentes;  // field names that must not be written
+};
+
+TEST_F(ItensTX2NFeTest, EachTaxGroupWritesOnlyTheFieldsOfItsCodes)
+{
+    const std::vector<CasoItem> casos{
+        {"no EAN nor DUN-14", {}, {"cEAN_I03=SEM GTIN", "cEANTrib_I12=SEM GTIN", "nItemPed_I61=000001"},
+         {"indEscala_I05d", "xPed_I60", "pDevol_UA02", "vIPIDevol_UA04"}},
+        {"a DUN-14 names the commercial unit only", {{"DUN14", "17891234567892"}, {"EAN", "7891234567895"}},
+         {"cEAN_I03=17891234567892", "cEANTrib_I12=7891234567895"}, {}},
+        {"the customer's text, order and commercial unit",
+         {{"DESCRICAO_CLIENTE", "PICANHA DO CLIENTE"}, {"CEST", "1700100"}, {"UNIDADE_COMERCIAL", "PC"},
+          {"QUANTIDADE_COMERCIAL", 5}, {"VALOR_UNITARIO_COMERCIAL", 20}, {"PEDIDO_CLIENTE", " PED-0001-ABCDEFGHIJ "},
+          {"ITEM_PEDIDO_CLIENTE", "7"}},
+         {"xProd_I04=PICANHA DO CLIENTE - PRODUTO DE TESTE", "indEscala_I05d=S", "uCom_I09=PC", "qCom_I10=5.0000",
+          "vUnCom_I10a=20.0000000000", "uTrib_I13=KG", "qTrib_I14=10.0000", "xPed_I60=PED-0001-ABCDEF",
+          "nItemPed_I61=000007"},
+         {}},
+        {"a return of value only, with returned IPI",
+         {{"TIPO_DEVOLUCAO", "V"}, {"PERCENTUAL_DEVOLUCAO", 100}, {"VALOR_IPI_DEVOLVIDO", 3.5}, {"VALOR_FRETE", 0}},
+         {"qCom_I10=0", "qTrib_I14=0", "pDevol_UA02=100.00", "vIPIDevol_UA04=3.50"}, {"vFrete_I15"}},
+        {"an EAN", {{"EAN", "7891234567895"}}, {"cEAN_I03=7891234567895", "cEANTrib_I12=7891234567895"}, {}},
+        {"CST 900: origin 9 as 0, group 00",
+         {{"CST_ICMS", "900"}, {"BASE_ICMS", 100}, {"ALIQUOTA_ICMS", 12}, {"VALOR_ICMS", 12}},
+         {"orig_N11=0", "CST_N12=00", "modBC_N13=3", "vBC_N15=100.00", "pICMS_N16=12.0000", "vICMS_N17=12.00"},
+         {"pRedBC_N14", "vBCFCP_N17a", "pFCP_N17b", "modBCST_N18", "vICMSDeson_N28a"}},
+        {"CST 40 exempt, reason 7",
+         {{"CST_ICMS", "040"}, {"BASE_ICMS", 100}, {"VALOR_ICMS_DESONERADO", 5}, {"MOTIVO_DESONERACAO", 7}},
+         {"CST_N12=40", "vICMSDeson_N28a=5.00", "motDesICMS_N28=7", "indDeduzDeson_N28b=1"},
+         {"modBC_N13", "vBC_N15", "pICMS_N16", "vICMS_N17"}},
+        {"CST 00 with poverty fund",
+         {{"CST_ICMS", "000"}, {"BASE_ICMS", 100}, {"ALIQUOTA_ICMS", 18}, {"VALOR_ICMS", 18}, {"ALIQUOTA_FCP", 2},
+          {"VALOR_FCP", 2}},
+         {"pICMS_N16=16.0000", "vICMS_N17=16.00", "pFCP_N17b=2.0000", "vFCP_N17c=2.00"},
+         {"vBCFCP_N17a"}},
+        {"interstate sale to a final consumer without registration: the destination's share",
+         {{"CST_ICMS", "000"}, {"BASE_ICMS", 100}, {"ALIQUOTA_ICMS", 14}, {"VALOR_ICMS", 14}, {"ALIQUOTA_FCP", 2},
+          {"VALOR_FCP", 2}, {"VENDA_INTERESTADUAL_NAO_CONTRIBUINTE", 1}, {"BASE_UF_DESTINO", 100},
+          {"ALIQUOTA_INTERNA_UF_DESTINO", 18}, {"ALIQUOTA_INTERESTADUAL", 12}, {"ALIQUOTA_FCP_UF_DESTINO", 2},
+          {"VALOR_FCP_UF_DESTINO", 2}, {"VALOR_ICMS_UF_DESTINO", 6}},
+         {"vBCUFDest_NA03=100.00", "vBCFCPUFDest_NA04=100.00", "pFCPUFDest_NA05=2.0000", "pICMSUFDest_NA07=18.0000",
+          "pICMSInter_NA09=12.00", "pICMSInterPart_NA11=100.0000", "vFCPUFDest_NA13=2.00", "vICMSUFDest_NA15=6.00",
+          "vICMSUFRemet_NA17=0.00"},
+         {"pFCP_N17b", "vFCP_N17c"}},
+        {"the same sale where the destination has no internal rate",
+         {{"CST_ICMS", "000"}, {"ALIQUOTA_FCP", 2}, {"VENDA_INTERESTADUAL_NAO_CONTRIBUINTE", 1},
+          {"ALIQUOTA_INTERNA_UF_DESTINO", 0}},
+         {}, {"vBCUFDest_NA03", "pFCP_N17b"}},
+        {"CST 20 reduced base",
+         {{"CST_ICMS", "020"}, {"PERCENTUAL_REDUCAO_BC", 10}, {"BASE_ICMS", 90}, {"ALIQUOTA_ICMS", 12},
+          {"VALOR_ICMS", 10.8}},
+         {"pRedBC_N14=10.0000", "vBC_N15=90.00", "vICMS_N17=10.80"},
+         {"modBCST_N18", "pFCP_N17b"}},
+        {"PIS and COFINS CST 03 by quantity",
+         {{"CST_PIS", "03"}, {"VALOR_PIS", 1.5}, {"CST_COFINS", "03"}, {"VALOR_COFINS", 7}},
+         {"CST_Q06=03", "qBCProd_Q10=10.0000", "vAliqProd_Q11=1.5000", "vPIS_Q09=1.50", "qBCProd_S09=10.0000",
+          "vAliqProd_S10=7.0000", "vCOFINS_S11=7.00"},
+         {"vBC_Q07", "pPIS_Q08", "vBC_S07", "pCOFINS_S08"}},
+        {"PIS CST 01 by rate",
+         {{"CST_PIS", "01"}, {"BASE_PIS", 100}, {"ALIQUOTA_PIS", 1.65}, {"VALOR_PIS", 1.65}},
+         {"vBC_Q07=100.00", "pPIS_Q08=1.6500", "vPIS_Q09=1.65"},
+         {"qBCProd_Q10", "vAliqProd_Q11"}},
+        {"PIS CST 06 not taxed", {{"CST_PIS", "06"}, {"BASE_PIS", 100}}, {"CST_Q06=06"}, {"vBC_Q07", "vPIS_Q09"}},
+        {"IPI not taxed and no import tax", {{"CST_IPI", "53"}, {"BASE_IPI", 100}, {"VALOR_II", 0}},
+         {"CST_O09=53", "cEnq_O06=999"}, {"vBC_O10", "vIPI_O14", "vII_P04"}},
+        {"IPI taxed", {{"CST_IPI", "50"}, {"ENQUADRAMENTO_IPI", "1"}, {"BASE_IPI", 100}, {"ALIQUOTA_IPI", 5},
+          {"VALOR_IPI", 5}},
+         {"cEnq_O06=001", "vBC_O10=100.00", "pIPI_O13=5.0000", "vIPI_O14=5.00"}, {}},
+    };
+    double id = 7100100;
+    for (const CasoItem& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ++id;
+        CriaNota(id, 1);
+        CriaItem(id * 10 + 1, id, {}, 10, caso.tributos);
+        const QStringList linhas = Itens(id);
+        ASSERT_GE(linhas.size(), 2);
+        EXPECT_EQ(linhas.front(), "INCLUIRITEM");
+        EXPECT_EQ(linhas.back(), "SALVARITEM");
+        for (const QString& escrita : caso.escritas)
+            EXPECT_TRUE(linhas.contains(escrita)) << escrita.toStdString() << "\n" << linhas.join('\n').toStdString();
+        for (const QString& ausente : caso.ausentes)
+            EXPECT_TRUE(Entre(linhas, ausente + '=').isEmpty()) << ausente.toStdString();
+        EXPECT_TRUE(linhas.contains("vTotTrib_M02=0.00")) << "approximate taxes 0 when unknown";
+    }
+}
+
+TEST_F(ItensTX2NFeTest, BoxInvoicingSellsBoxesUnderTheProductsValidGtin14)
+{
+    CriaNota(7100151, 1);
+    CriaItem(71001511, 7100151, 502, 100,
+             {{"EAN", "7891234567895"}, {"QTDE_EMBALAGEM", 4}, {"CONTABILIZA_QTDE_EXPEDIDA", 1}});
+    Executa(QStringLiteral("DELETE FROM VORNA_VEN.PRODUTO_EAN WHERE SEQUENCIAL_PRODUTO = 502"));
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO_EAN (SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, PADRAO, EAN) "
+                           "VALUES (502, 1, '14', :GTIN)"),
+            {{"GTIN", "17891234567892"}});
+    EXPECT_TRUE(Itens(7100151).contains("uCom_I09=KG")) << "only the installation that invoices boxes";
+
+    Executa(QStringLiteral("INSERT INTO VORNA.PARAMETERS (NAME, VALUE) VALUES ('SELVACRE', 'S')"));
+    QStringList linhas = Itens(7100151);
+    for (const char* linha : {"uCom_I09=CX", "qCom_I10=25.0000", "vUnCom_I10a=40.0000000000",
+                              "cEAN_I03=17891234567892", "uTrib_I13=KG", "qTrib_I14=100.0000"})
+        EXPECT_TRUE(linhas.contains(linha)) << linha << "\n" << linhas.join('\n').toStdString();
+
+    // A GTIN-14 whose check digit is wrong gives way to the EAN.
+    Executa(QStringLiteral("UPDATE VORNA_VEN.PRODUTO_EAN SET EAN = '17891234567893' WHERE SEQUENCIAL_PRODUTO = 502"));
+    EXPECT_TRUE(Itens(7100151).contains("cEAN_I03=7891234567895"));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET EAN = NULL WHERE ID_ITEM_NOTA = 71001511"));
+    EXPECT_TRUE(Itens(7100151).contains("cEAN_I03=SEM GTIN"));
+}
+
+TEST_F(ItensTX2NFeTest, TheImportDeclarationHoldsItsAdditionsAndFuelOriginWritesNoSecondDeclaration)
+{
+    CriaNota(7100201, 0);
+    CriaItem(71002011, 7100201, 501, 100,
+             {{"NUMERO_DI", "2612345678"}, {"LOCAL_DESEMBARACO", "ITAJAI"},
+              {"UF_DESEMBARACO", "SC"}, {"VIA_TRANSPORTE", 1}, {"DESPESAS_ADUANEIRAS", 150}, {"TIPO_INTERMEDIO", 1},
+              {"CODIGO_EXPORTADOR", "EXP-1"}, {"SEQUENCIAL_ITEM_ENTRADA", 71002011}, {"NUMERO_ATO_DRAWBACK", "20260000011"}});
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET DATA_DESEMBARACO = TO_DATE('2026-12-01', 'YYYY-MM-DD') "
+                           "WHERE ID_ITEM_NOTA = 71002011"));
+    for (const auto& [id, adicao, desconto] :
+         std::vector<std::tuple<double, int, double>>{{710020111, 2, 12.5}, {710020112, 1, 0}})
+        Executa(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA, "
+                               "NUMERO_ADICAO, SEQUENCIAL_ADICAO, CODIGO_FABRICANTE, VALOR_DESCONTO) "
+                               "VALUES (:ID, 71002011, :ADICAO, 1, 'FAB', :DESCONTO)"),
+                {{"ID", id}, {"ADICAO", adicao}, {"DESCONTO", desconto}});
+    Executa(QStringLiteral("DELETE FROM VORNA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL WHERE SEQUENCIAL_PRODUTO = 501"));
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, "
+                           "SEQUENCIAL_PRODUTO, INDICADOR_IMPORTACAO, UF_ORIGEM, PERCENTUAL_ORIGEM) "
+                           "VALUES (7100201, 501, 1, 'PR', 40)"));
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, "
+                           "SEQUENCIAL_PRODUTO, INDICADOR_IMPORTACAO, UF_ORIGEM, PERCENTUAL_ORIGEM) "
+                           "VALUES (7100202, 501, NULL, 'SP', 60)"));
+
+    const QStringList linhas = Itens(7100201, CaminhoEmissao::Componente);
+    const qsizetype di = linhas.indexOf("INCLUIRPARTE=DI");
+    ASSERT_GE(di, 0) << linhas.join('\n').toStdString();
+    const QStringList esperado{"INCLUIRPARTE=DI", "nDI_I19=2612345678", "dDI_I20=2026-12-01", "xLocDesemb_I21=ITAJAI",
+                               "UFDesemb_I22=SC", "dDesemb_I23=2026-12-01", "tpViaTransp_I23a=1",
+                               "vAFRMM_I23b=150.00", "tpIntermedio_I23c=1", "cExportador_I24=EXP-1",
+                               "INCLUIRPARTE=ADI", "nAdicao_I26=1", "nSeqAdic_I27=1", "cFabricante_I28=FAB",
+                               "nDraw_I29a=20260000011", "SALVARPARTE=ADI",
+                               "INCLUIRPARTE=ADI", "nAdicao_I26=2", "nSeqAdic_I27=2", "cFabricante_I28=FAB",
+                               "vDescDI_I29=12.50", "nDraw_I29a=20260000011", "SALVARPARTE=ADI", "SALVARPARTE=DI"};
+    EXPECT_EQ(linhas.mid(di, esperado.size()), esperado);
+    EXPECT_EQ(linhas.count("INCLUIRPARTE=DI"), 1) << "no declaration of additions only after a fuel origin";
+    const qsizetype origem = linhas.indexOf("INCLUIRPARTE=LA18");
+    ASSERT_GT(origem, di);
+    EXPECT_EQ(linhas.mid(origem, 10),
+              (QStringList{"INCLUIRPARTE=LA18", "indImport_LA19=0", "cUFOrig_LA20=35", "pOrig_LA21=60.0000",
+                           "SALVARPARTE=LA18", "INCLUIRPARTE=LA18", "indImport_LA19=1", "cUFOrig_LA20=41",
+                           "pOrig_LA21=40.0000", "SALVARPARTE=LA18"}));
+    EXPECT_TRUE(linhas.contains("cProdANP_LA02=820101034"));
+
+    // The same item on an exit note carries no declaration.
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 1 WHERE ID_NOTA_FISCAL = 7100201"));
+    EXPECT_FALSE(Itens(7100201).contains("INCLUIRPARTE=DI"));
+}
+
+TEST_F(ItensTX2NFeTest, ContainersShareTheItemsQuantityAndTheDrawbackOpensEachExportDetail)
+{
+    CriaNota(7100301, 1);
+    CriaItem(71003011, 7100301, {}, 10, {{"NUMERO_DRAWBACK", "20260000022"}});
+    for (int sequencia = 1; sequencia <= 3; ++sequencia)
+        Executa(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA, SEQUENCIA, NUMERO_RE, CHAVE_NFE, "
+                               "CONTAINER) VALUES (71003011, :SEQUENCIA, '260001', :CHAVE, :CONTAINER)"),
+                {{"SEQUENCIA", sequencia}, {"CHAVE", QString(44, QChar('0' + sequencia))},
+                 {"CONTAINER", QStringLiteral("CONT%1").arg(sequencia)}});
+    const QStringList linhas = Itens(7100301);
+    EXPECT_EQ(Entre(linhas, "qExport_I55="),
+              (QStringList{"qExport_I55=3.3334", "qExport_I55=3.3333", "qExport_I55=3.3333"}));
+    const qsizetype detalhe = linhas.indexOf("INCLUIRPARTE=detExport");
+    ASSERT_GE(detalhe, 0);
+    EXPECT_EQ(linhas.mid(detalhe, 8),
+              (QStringList{"INCLUIRPARTE=detExport", "nDraw_I51=20260000022", "INCLUIRPARTE=ExportInd",
+                           "nRE_I53=000000260001", "chNFe_I54=" + QString(44, '1'), "qExport_I55=3.3334",
+                           "SALVARPARTE=ExportInd", "SALVARPARTE=detExport"}));
+    EXPECT_EQ(linhas.count("INCLUIRPARTE=detExport"), 3);
+
+    // Without export links the drawback alone makes the detail.
+    Executa(QStringLiteral("DELETE FROM VORNA_NFE.ITEM_NOTA_EXPORTACAO WHERE ID_ITEM_NOTA = 71003011"));
+    const QStringList soDrawback = Itens(7100301);
+    const qsizetype so = soDrawback.indexOf("INCLUIRPARTE=detExport");
+    ASSERT_GE(so, 0);
+    EXPECT_EQ(soDrawback.mid(so, 3),
+              (QStringList{"INCLUIRPARTE=detExport", "nDraw_I51=20260000022", "SALVARPARTE=detExport"}));
+}
+
+TEST_F(ItensTX2NFeTest, PresumedCreditAndReturnedDocumentByPath)
+{
+    CriaNota(7100401, 1);
+    CriaNota(7100402, 1);
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = 7100402"),
+            {{"CHAVE", QString(44, '4')}});
+    CriaItem(71004021, 7100402, {}, 1, {{"CODIGO_MATERIAL", 4001}});
+    CriaItem(71004011, 7100401, {}, 1,
+             {{"CODIGO_MATERIAL", 4001}, {"CODIGO_CREDITO_PRESUMIDO", "SC123456"}, {"PERCENTUAL_CREDITO_PRESUMIDO", 3},
+              {"VALOR_CREDITO_PRESUMIDO", 0.3}, {"ID_NOTA_FISCAL_DEVOLVIDA", 7100402}});
+    // A second item returns goods of another note.
+    CriaNota(7100403, 1);
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = 7100403"),
+            {{"CHAVE", QString(44, '5')}});
+    CriaItem(71004031, 7100403, {}, 1, {{"CODIGO_MATERIAL", 4002}});
+    CriaItem(71004012, 7100401, {}, 1, {{"CODIGO_MATERIAL", 4002}, {"ID_NOTA_FISCAL_DEVOLVIDA", 7100403}});
+    Executa(QStringLiteral("DELETE FROM VORNA_FIS.PARAMETRO_LIVROS WHERE CODIGO_EMPRESA = 1"));
+    Executa(QStringLiteral("INSERT INTO VORNA_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, ENVIA_GRUPO_CRED_PRESUMIDO_XML) "
+                           "VALUES (1, 0)"));
+    const QStringList credito{"INCLUIRPARTE=I05G", "cCredPresumido_I05h=SC123456", "pCredPresumido_I05i=3.0000",
+                              "vCredPresumido_I05j=0.30", "SALVARPARTE=I05G"};
+    struct Caso {
+        const char* nome;
+        CaminhoEmissao caminho;
+        int chave;  // the company's presumed-credit switch
+        int reforma;
+        bool escreveCredito;
+        bool escreveReferencia;
+    };
+    for (const Caso& caso : std::vector<Caso>{{"server path", CaminhoEmissao::Servidor, 0, 1, true, false},
+                                              {"component, switch off", CaminhoEmissao::Componente, 0, 0, false, false},
+                                              {"component, switch on, reform", CaminhoEmissao::Componente, 1, 1, true,
+                                               true}}) {
+        SCOPED_TRACE(caso.nome);
+        Executa(QStringLiteral("UPDATE VORNA_FIS.PARAMETRO_LIVROS SET ENVIA_GRUPO_CRED_PRESUMIDO_XML = :CHAVE"),
+                {{"CHAVE", caso.chave}});
+        const QStringList linhas = Itens(7100401, caso.caminho, caso.reforma);
+        const qsizetype i05g = linhas.indexOf("INCLUIRPARTE=I05G");
+        EXPECT_EQ(i05g >= 0, caso.escreveCredito);
+        if (i05g >= 0)
+            EXPECT_EQ(linhas.mid(i05g, credito.size()), credito);
+        EXPECT_EQ(linhas.contains("chaveAcesso_VC02=" + QString(44, '4')), caso.escreveReferencia);
+        if (caso.escreveReferencia) {
+            EXPECT_TRUE(linhas.contains("nItem_VC03=1"));
+            data::Params nenhum;
+            QStringList guardadas;
+            for (const auto& linha : standIn.Db().SelectRows(
+                     QStringLiteral("SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = 33 ORDER BY CARACTER"), nenhum))
+                guardadas << linha.front().toString();
+            EXPECT_EQ(guardadas, (QStringList{QString(44, '4'), QString(44, '5')}))
+                << "every item's returned note kept aside for the note's references";
+        }
+    }
+}
+
+const net::ClientCertificate& Certificado()
+{
+    static const auto certificado =
+        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password);
+    return certificado;
+}
+
+TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
+{
+    qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
+    // The demo notes, should their own script not have run.
+    CriaNota(9000502, 0);
+    CriaNota(9000504, 1);
+    CriaNota(9000505, 1);
+    // One item under the tax reform, with its reduced rates, of a batch, sold
+    // to another state's final consumer and returning goods with their IPI.
+    CriaNota(7100501, 1);
+    CriaItem(71005011, 7100501, {}, 2,
+             {{"NCM", "02012020"}, {"CFOP", "5102"}, {"CST_ICMS", "000"}, {"BASE_ICMS", 20}, {"ALIQUOTA_ICMS", 12},
+              {"VALOR_ICMS", 2.4}, {"CST_PIS", "01"}, {"BASE_PIS", 20}, {"ALIQUOTA_PIS", 1.65}, {"VALOR_PIS", 0.33},
+              {"CST_COFINS", "01"}, {"BASE_COFINS", 20}, {"ALIQUOTA_COFINS", 7.6}, {"VALOR_COFINS", 1.52},
+              {"CST_IBS_CBS", "200"}, {"CCLASS_TRIB", "200003"}, {"BASE_IBS_CBS", 20}, {"ALIQUOTA_IBS_UF", 0.1},
+              {"VALOR_IBS_UF", 0.01}, {"ALIQUOTA_IBS_MUN", 0}, {"VALOR_IBS_MUN", 0}, {"ALIQUOTA_CBS", 0.9},
+              {"VALOR_CBS", 0.07}, {"REDUCAO_IBS_CBS", 1}, {"REDUCAO_ALIQUOTA_IBS_UF", 60},
+              {"ALIQUOTA_EFETIVA_IBS_UF", 0.04}, {"REDUCAO_ALIQUOTA_IBS_MUN", 60}, {"ALIQUOTA_EFETIVA_IBS_MUN", 0},
+              {"REDUCAO_ALIQUOTA_CBS", 60}, {"ALIQUOTA_EFETIVA_CBS", 0.36}, {"NUMERO_LOTE", "L123"},
+              {"PECAS_CAIXA", 12}, {"PERCENTUAL_DEVOLUCAO", 50}, {"VALOR_IPI_DEVOLVIDO", 1},
+              {"VENDA_INTERESTADUAL_NAO_CONTRIBUINTE", 1}, {"BASE_UF_DESTINO", 20}, {"ALIQUOTA_INTERNA_UF_DESTINO", 18},
+              {"ALIQUOTA_INTERESTADUAL", 12}, {"VALOR_ICMS_UF_DESTINO", 1.2}});
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET DATA_FABRICACAO = TO_DATE('2026-12-01', 'YYYY-MM-DD'), "
+                           "DATA_VALIDADE = TO_DATE('2027-03-01', 'YYYY-MM-DD') WHERE ID_ITEM_NOTA = 71005011"));
+
+    const auto& leiaute = nativo::LeiauteEscrita::NFe400();
+    int numero = 800;
+    for (const double nota : {9000502.0, 9000504.0, 9000505.0, 7100501.0}) {
+        SCOPED_TRACE(QString::number(nota, 'f', 0).toStdString());
+        const QStringList itens = Itens(nota, CaminhoEmissao::Componente, 1);
+        ASSERT_TRUE(itens.contains("INCLUIRITEM"));
+        nativo::LoteTX2 lote;
+        ASSERT_NO_THROW(lote = nativo::LerLoteTX2(nativo::NotaTX2(++numero, 3, {}, itens).join("\n"),
+                                                  leiaute.Dicionario()))
+            << itens.join('\n').toStdString();
+        std::vector<nativo::NotaNFe> notas;
+        ASSERT_NO_THROW(notas = nativo::EscreveNotasNFe(lote, leiaute));
+        nativo::AssinaNotas(notas, Certificado());
+        try {
+            nativo::ValidaEnviNFe(nativo::EnvelopeEnviNFe("1", false, notas), notas);
+        } catch (const std::exception& erro) {
+            ADD_FAILURE() << erro.what() << "\n" << notas.front().xml.toStdString();
+        }
+        if (nota == 9000505.0)
+            EXPECT_NE(notas.front().xml.indexOf("<origComb><indImport>0</indImport><cUFOrig>35</cUFOrig>"), -1);
+        if (nota == 7100501.0) {
+            EXPECT_NE(notas.front().xml.indexOf("<IBSCBS><CST>200</CST><cClassTrib>200003</cClassTrib>"), -1);
+            EXPECT_NE(notas.front().xml.indexOf("<ICMSUFDest><vBCUFDest>20.00</vBCUFDest><pICMSUFDest>18.0000"
+                                                "</pICMSUFDest><pICMSInter>12.00</pICMSInter>"),
+                      -1);
+            EXPECT_NE(notas.front().xml.indexOf("<impostoDevol><pDevol>50.00</pDevol><IPI><vIPIDevol>1.00</vIPIDevol>"
+                                                "</IPI></impostoDevol>"),
+                      -1);
+            EXPECT_NE(notas.front().xml.indexOf("<rastro><nLote>L123</nLote><qLote>12.000</qLote>"
+                                                "<dFab>2026-12-01</dFab><dVal>2027-03-01</dVal></rastro>"),
+                      -1);
+        }
+    }
+}
+
+} // namespace
+} // namespace ne::edoc::nfe
