@@ -96,6 +96,12 @@ QString NumeroDaNota(double idNota)
     return notas.empty() ? QString() : notas.front().numeroDocumento;
 }
 
+// The text of the first element `nome` of an answer read as text.
+QString Elemento(const QString& texto, const QString& nome)
+{
+    return ExtraiTextoEntre(texto, u'<' + nome, QStringLiteral("</") + nome).section(u'>', -1);
+}
+
 QString ArquivoProcessado(const IComponenteNFe& componente, const QString& chave)
 {
     return QDir(componente.DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-nfe.xml"));
@@ -335,14 +341,11 @@ TRetornoManager LerRetornoSincrono(const QString& resposta, double idNota)
             throw;
         // Not readable as XML: the values cut out of the text.
         entrada.XML = std::make_shared<QStringList>(resposta.split(u'\n'));
-        entrada.protocolo = ExtraiTextoEntre(resposta, QStringLiteral("<nProt"), QStringLiteral("</nProt")).section(u'>', -1);
-        entrada.chaveAcesso = ExtraiTextoEntre(resposta, QStringLiteral("<chNFe"), QStringLiteral("</chNFe")).section(u'>', -1);
-        entrada.descricaoSituacao =
-            ExtraiTextoEntre(resposta, QStringLiteral("<xMotivo"), QStringLiteral("</xMotivo")).section(u'>', -1);
+        entrada.protocolo = Elemento(resposta, QStringLiteral("nProt"));
+        entrada.chaveAcesso = Elemento(resposta, QStringLiteral("chNFe"));
+        entrada.descricaoSituacao = Elemento(resposta, QStringLiteral("xMotivo"));
         // The note's own code is the last one (the protocol's after the lot's).
-        const qsizetype ultimo = resposta.lastIndexOf(QStringLiteral("<cStat"));
-        entrada.situacao =
-            ExtraiTextoEntre(resposta.mid(ultimo), QStringLiteral("<cStat"), QStringLiteral("</cStat")).section(u'>', -1);
+        entrada.situacao = Elemento(resposta.mid(resposta.lastIndexOf(QStringLiteral("<cStat"))), QStringLiteral("cStat"));
     }
     return CompletarRetornoNFe(entrada, idNota);
 }
@@ -417,11 +420,6 @@ void DevolveADigitacao(const std::vector<NotaDoLote>& marcadas, ui::RoadLog& log
     }
 }
 
-QString MotivoDoEvento(const QString& evento)
-{
-    return ExtraiTextoEntre(evento, QStringLiteral("<xMotivo"), QStringLiteral("</xMotivo")).section(u'>', -1);
-}
-
 // The EPEC events of the lot: a note registered (135, 136) stays in
 // processing in form 4 for its transmission later; a refused one goes back
 // to typing in the normal form, SEFAZ's reason in red.
@@ -437,7 +435,7 @@ void EnviarEPEC(Envio& envio, const std::vector<NotaDoLote>& lote, const QByteAr
     const QStringList eventos = resposta.split(QStringLiteral("<retEvento"));
     for (const NotaDoLote& n : lote) {
         const auto evento = std::find_if(eventos.begin() + 1, eventos.end(), [&](const QString& e) {
-            return ExtraiTextoEntre(e, QStringLiteral("<chNFe"), QStringLiteral("</chNFe")).section(u'>', -1) == n.chave;
+            return Elemento(e, QStringLiteral("chNFe")) == n.chave;
         });
         if (evento == eventos.end()) {
             envio.log.Write(QStringLiteral("NFe %1: evento EPEC sem resposta da SEFAZ; a nota permanece em processamento.")
@@ -445,8 +443,8 @@ void EnviarEPEC(Envio& envio, const std::vector<NotaDoLote>& lote, const QByteAr
                             ui::LogColor::Red);
             continue;
         }
-        const QString cStat = ExtraiTextoEntre(*evento, QStringLiteral("<cStat"), QStringLiteral("</cStat")).section(u'>', -1);
-        const QString motivo = MotivoDoEvento(*evento);
+        const QString cStat = Elemento(*evento, QStringLiteral("cStat"));
+        const QString motivo = Elemento(*evento, QStringLiteral("xMotivo"));
         if (cStat == u"135" || cStat == u"136") {
             envio.log.Write(QStringLiteral("NFe: %1 : %2").arg(n.numero, motivo), ui::LogColor::Green);
             continue;
@@ -640,11 +638,6 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
     return true;
 }
 
-std::vector<NotaSelecionadaNFe> NotasDoPedido(const PedidoNFe& pedido)
-{
-    return LeNotasSelecionadasNFe(pedido.idsNotas);
-}
-
 } // namespace
 
 ServicosEnvioNFe ServicosEnvioNFePadrao()
@@ -714,7 +707,7 @@ void EnviarNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBusy
             ExecutaGancho(GanchoNFe::PagamentosAntesEnvio, pedido, log);
             ConsultarPreAutorizacaoCartao(pedido.idsNotas, log);
         }
-        const bool enviado = EnviarLoteNFe(envio, NotasDoPedido(pedido));
+        const bool enviado = EnviarLoteNFe(envio, LeNotasSelecionadasNFe(pedido.idsNotas));
         if (enviado)
             ExecutaGancho(GanchoNFe::EmailAposEnvio, pedido, log);
         if (romaneio) {
@@ -740,7 +733,7 @@ void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBu
 {
     if (pedido.forma.codigo != 1 && pedido.forma.codigo != 3)
         ui::Stop(log, QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning);
-    const std::vector<NotaSelecionadaNFe> notas = NotasDoPedido(pedido);
+    const std::vector<NotaSelecionadaNFe> notas = LeNotasSelecionadasNFe(pedido.idsNotas);
     if (notas.empty())
         return;
     Envio envio{pedido, log, ocupado, Servicos().criaComponente(pedido.codigoEmpresa)};

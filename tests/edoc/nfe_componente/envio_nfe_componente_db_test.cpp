@@ -355,6 +355,18 @@ TEST_F(ResolveNFeComponenteTest, ANoteWithoutKeyGoesBackToTypingAndOneSefazHasNo
     EXPECT_FALSE(TemLinha(log, "Lote em processamento", ui::LogColor::Red)) << "where it stands is no failure";
 }
 
+TEST_F(ResolveNFeComponenteTest, ANoteIssuedInEpecIsTransmittedInsteadOfAsked)
+{
+    NotaEmDigitacao(db, 9100095, 95, 4);
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'P', CHAVE_ACESSO = :C WHERE ID_NOTA_FISCAL = 9100095",
+            {{"C", ChaveDeTeste(95, 4)}});
+    ui::RoadLog log(semNinguem);
+    ResolverNFeComponente(Pedido({9100095}), log, nullptr);
+    EXPECT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 1) << Texto(log);
+    EXPECT_TRUE(fake.RequestsOf("NFeConsultaProtocolo").isEmpty());
+    EXPECT_TRUE(Estado(9100095).startsWith("A|4|342")) << "authorised in the form it was issued in";
+}
+
 TEST_F(ResolveNFeComponenteTest, OnlyInTheNormalFormTheResolveRuns)
 {
     NotaEmDigitacao(db, 9100091, 91);
