@@ -117,13 +117,39 @@ QString LeArquivoProcessado(const IComponenteNFe& componente, const QString& cha
 
 // ---------------------------------------------------------------- writers
 
+// The receipt is the session's own correction of a posted note: the
+// replication does not send it back to the branches.
 void GravarReciboNFe(double idNota, const QString& recibo)
 {
+    data::Database& db = Banco();
+    data::Params nenhum;
     data::Params params = ParametroNota(idNota);
     params.CreateParam(data::ftString, QStringLiteral("RECIBO")).SetAsString(recibo);
-    GravaSozinho(QStringLiteral("Problemas ao setar o recibo na NFe! "),
-                 QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET NUMERO_RECIBO = :RECIBO WHERE ID_NOTA_FISCAL = :ID_NOTA"),
-                 std::move(params));
+    const auto modoReplicacao = [&](bool ligado) {
+        db.ExecSQL(ligado ? QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;")
+                          : QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
+                   nenhum);
+    };
+    const bool propria = !db.InTransaction();
+    try {
+        if (propria)
+            db.StartTransaction();
+        modoReplicacao(true);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET NUMERO_RECIBO = :RECIBO WHERE ID_NOTA_FISCAL = :ID_NOTA"),
+                   params);
+        db.Commit();
+        modoReplicacao(false);
+    } catch (const std::exception& e) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        try {
+            modoReplicacao(false);
+        } catch (const std::exception&) {
+            // the failure that matters is the one raised below
+        }
+        throw std::runtime_error(
+            (QStringLiteral("Problemas ao setar o recibo na NFe! ") + u'\n' + QString::fromUtf8(e.what())).toStdString());
+    }
 }
 
 // The key the lot carries goes on the note before the lot leaves, so that a
