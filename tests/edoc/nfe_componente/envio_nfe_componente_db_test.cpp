@@ -332,6 +332,30 @@ TEST_F(ResolveNFeComponenteTest, UnattendedTheNotesAreAskedOneByOne)
     EXPECT_EQ(Estado(9100079), "P|1|");
 }
 
+// A lot of one note of company 1 whose receipt number company 2's lot also
+// got: no lot of several notes to ask the receipt for.
+TEST_F(ResolveNFeComponenteTest, AnotherCompanysNoteOfTheSameReceiptIsNotOfTheLot)
+{
+    NotaEmDigitacao(db, 9100085, 85);
+    fake.NextReceiptSequence({"105"});
+    servicos.inicioSincrono = QDateTime(QDate(2099, 1, 1), QTime(0, 0));
+    PedidoNFe pedido = Pedido({9100085});
+    pedido.numeroTentativas = 0;
+    Envia(pedido);
+    ASSERT_EQ(Estado(9100085), "P|1|");
+    NotaEmDigitacao(db, 9100086, 86, 1, 2);
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'P', NUMERO_RECIBO = :R WHERE ID_NOTA_FISCAL = 9100086",
+            {{"R", Recibo(9100085)}});
+    ui::PromptScript semPergunta;
+    ui::RoadLog log(semPergunta);
+    ResolverNFeComponente(pedido, log, nullptr);
+    EXPECT_TRUE(semPergunta.Prompts().empty()) << Texto(log);
+    EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacao").size(), 1) << "the receipt is not asked again";
+    EXPECT_EQ(fake.RequestsOf("NFeConsultaProtocolo").size(), 1);
+    EXPECT_TRUE(Estado(9100085).startsWith("A|1|342")) << Texto(log);
+    EXPECT_EQ(Estado(9100086), "P|1|");
+}
+
 TEST_F(ResolveNFeComponenteTest, ANoteWithoutKeyGoesBackToTypingAndOneSefazHasNotDecidedStays)
 {
     NotaEmDigitacao(db, 9100081, 81);
