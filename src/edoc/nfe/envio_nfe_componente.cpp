@@ -449,14 +449,22 @@ void DevolveADigitacao(const std::vector<NotaDoLote>& marcadas, ui::RoadLog& log
 // The EPEC events of the lot: a note registered (135, 136) stays in
 // processing in form 4 for its transmission later; a refused one goes back
 // to typing in the normal form, SEFAZ's reason in red.
-void EnviarEPEC(Envio& envio, const std::vector<NotaDoLote>& lote, const QByteArray& xmlLote)
+template <typename AntesDeSair>
+void EnviarEPEC(Envio& envio, const std::vector<NotaDoLote>& lote, const QByteArray& xmlLote,
+                const AntesDeSair& antesDeSair)
 {
     const QString uf = CarregaParametrosEdoc(envio.pedido.codigoEmpresa).uf;
     const QString fuso = RetornaFusoHorario(uf);
     const QString momento = FormataDataHoraSefaz(QString(), core::DataHoraServidor());
     IComponenteNFe& c = *envio.componente;
-    const QString resposta =
-        QString::fromUtf8(c.EnviarEPEC(c.AssinarEPEC(c.MontarEPEC(QStringLiteral("1"), xmlLote, momento, fuso))));
+    QByteArray assinados;
+    try {
+        assinados = c.AssinarEPEC(c.MontarEPEC(QStringLiteral("1"), xmlLote, momento, fuso));
+    } catch (const std::exception&) {
+        DevolveADigitacao(lote, envio.log);
+        throw;
+    }
+    const QString resposta = antesDeSair([&] { return QString::fromUtf8(c.EnviarEPEC(assinados)); });
     envio.log.Write(QStringLiteral("Finalizada transmissao EPEC"));
     const QStringList eventos = resposta.split(QStringLiteral("<retEvento"));
     for (const NotaDoLote& n : lote) {
@@ -594,16 +602,26 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
         throw;
     }
 
+    // From here a request may have reached SEFAZ: the notes stay in
+    // processing unless an answer says otherwise, or the engine says it
+    // refused the lot before it left.
+    const auto antesDeSair = [&](const auto& envia) {
+        try {
+            return envia();
+        } catch (const ERecusadoAntesDoEnvio&) {
+            DevolveADigitacao(lote, log);
+            throw;
+        }
+    };
     if (pedido.forma.codigo == 4) {
-        EnviarEPEC(envio, lote, xmlLote);
+        EnviarEPEC(envio, lote, xmlLote, antesDeSair);
         return false;
     }
-
-    // From here a request may have reached SEFAZ: the notes stay in
-    // processing unless an answer says otherwise.
     const bool sincrono = EnvioSincrono(envio, modelo, int(lote.size()));
-    const QString resposta = QString::fromUtf8(sincrono ? envio.componente->EnviarNFSincrono(QStringLiteral("1"), assinado)
-                                                        : envio.componente->EnviarNF(QStringLiteral("1"), assinado));
+    const QString resposta = antesDeSair([&] {
+        return QString::fromUtf8(sincrono ? envio.componente->EnviarNFSincrono(QStringLiteral("1"), assinado)
+                                          : envio.componente->EnviarNF(QStringLiteral("1"), assinado));
+    });
     Passa(EtapaEnvioNFe::RespostaRecebida);
     const TRetornoManager enviado = LerRetornoEnvioLote(resposta);
     log.Write(QStringLiteral("Processando retorno..."));

@@ -204,6 +204,12 @@ TEST_F(EnvioNFeComponenteTest, ALotThatFailsBeforeItLeavesGivesItsNotesBack)
              nota.NFe->insert(2, "campoInexistente_Z99=1");
          },
          "campoInexistente_Z99"},
+        {"the national schema refuses the lot at the door",
+         [](TNFe& nota, const OpcoesTX2NFe& o, ui::RoadLog& log) {
+             testing::MontaTX2DeTeste(nota, o, log);
+             nota.NFe->replaceInStrings("CEP_C13=88010000", "CEP_C13=8801");
+         },
+         "Rejeição de esquema na NF-e 51: CEP"},
     };
     ServicosEnvioNFe s = TrocaServicosEnvioNFe({});
     for (const Caso& caso : casos) {
