@@ -558,12 +558,11 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
     QStringList tx2{QStringLiteral("NumLote=1"), QStringLiteral("Formato=tx2")};
     QString modelo = QStringLiteral("55");
     QByteArray assinado, xmlLote;
-    const NotaDoLote* emMontagem = nullptr;
+    bool montando = false;  // the last note of `lote` is being built
     try {
         for (const NotaSelecionadaNFe& n : notas) {
-            NotaDoLote nota{n.idNotaFiscal, n.formaEmissao, n.numeroDocumento, {}};
-            lote.push_back(nota);
-            emMontagem = &lote.back();
+            lote.push_back({n.idNotaFiscal, n.formaEmissao, n.numeroDocumento, {}});
+            montando = true;
             TNFe tnfe;
             tnfe.id_nota = int(n.idNotaFiscal);
             tnfe.NFe = std::make_shared<QStringList>();
@@ -583,7 +582,7 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
             log.Write(QStringLiteral("NFe %1 adicionado ao lote.").arg(lote.back().numero));
             modelo = ModeloDocumentoNota(n.idNotaFiscal);
         }
-        emMontagem = nullptr;
+        montando = false;
         log.Write(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
         xmlLote = envio.componente->ConverterLoteParaXml(tx2.join(QStringLiteral("\r\n")));
         if (pedido.forma.codigo != 4) {
@@ -596,9 +595,9 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
         throw;
     } catch (const std::exception& e) {
         DevolveADigitacao(lote, log);
-        if (emMontagem)
+        if (montando)
             throw std::runtime_error(
-                QStringLiteral("NFe %1: %2").arg(emMontagem->numero, QString::fromUtf8(e.what())).toStdString());
+                QStringLiteral("NFe %1: %2").arg(lote.back().numero, QString::fromUtf8(e.what())).toStdString());
         throw;
     }
 
