@@ -625,27 +625,26 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
     const TRetornoManager enviado = LerRetornoEnvioLote(resposta);
     log.Write(QStringLiteral("Processando retorno..."));
 
+    if (!sincrono && enviado.recibo.isEmpty()) {
+        // The lot was refused as a whole: no receipt to ask for.
+        log.Write(enviado.situacao + u' ' + enviado.descricaoSituacao, ui::LogColor::Red);
+        return false;
+    }
+    // Stored as soon as it exists: a session that dies now leaves the lot
+    // to be asked for by its receipt.
+    if (!enviado.recibo.isEmpty()) {
+        for (const NotaDoLote& n : lote)
+            GravarReciboNFe(n.id, enviado.recibo);
+        Passa(EtapaEnvioNFe::ReciboGravado);
+    }
     TRetornoRecibo recibo;
     if (sincrono) {
         recibo.nRec = enviado.recibo;
         recibo.cStat = enviado.situacao;
         recibo.xMotivo = enviado.descricaoSituacao;
         recibo.dhRecbto = enviado.dataAutorizacao;
-    } else if (enviado.recibo.isEmpty()) {
-        // The lot was refused as a whole: no receipt to ask for.
-        log.Write(enviado.situacao + u' ' + enviado.descricaoSituacao, ui::LogColor::Red);
-        return false;
     } else {
-        recibo.nRec = enviado.recibo;
-        for (const NotaDoLote& n : lote)
-            GravarReciboNFe(n.id, enviado.recibo);
-        Passa(EtapaEnvioNFe::ReciboGravado);
         recibo = ConsultaRecibo(envio, enviado.recibo, int(lote.size()));
-    }
-    if (sincrono && !recibo.nRec.isEmpty()) {
-        for (const NotaDoLote& n : lote)
-            GravarReciboNFe(n.id, recibo.nRec);
-        Passa(EtapaEnvioNFe::ReciboGravado);
     }
 
     // A synchronous answer that carries the note's protocol is the note's
