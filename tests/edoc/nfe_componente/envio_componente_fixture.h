@@ -13,9 +13,7 @@
 #include "platform/data/params.h"
 #include "platform/net/client_certificate.h"
 #include "platform/ui/prompts.h"
-#include "server/stand_in.h"
 
-#include <QDir>
 #include <QString>
 #include <QVariant>
 

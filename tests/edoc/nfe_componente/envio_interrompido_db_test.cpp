@@ -7,6 +7,7 @@
 
 #include "fakes/sefaz_fake.h"
 #include "platform/ui/application.h"
+#include "server/stand_in.h"
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 
@@ -30,7 +31,6 @@
 namespace ne::edoc::nfe {
 namespace {
 
-using testing::Executa;
 using testing::Linha;
 
 constexpr char kBancoDoFilho[] = "NE_ENVIO_INTERROMPIDO";
