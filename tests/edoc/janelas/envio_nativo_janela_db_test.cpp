@@ -61,6 +61,9 @@ TEST_F(EnvioNativoJanelaTest, AClerkTicksTwoLoadListNotesAndSendsThemFromTheKeyb
     g->fncSetIdentificador(IdentificadorNotaEntrada());
     auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
     ASSERT_NE(janela, nullptr);
+    // The receipt's wait runs with the window busy, its timers held for the end of the send.
+    int esperasOcupadas = 0;
+    servicos.duranteEspera = [&] { esperasOcupadas += janela->Ocupado().Ocupado() ? 1 : 0; };
     ui::testing::WhileModal([&] {
         ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
         ui::testing::ClickCell(janela->DBTVRomaneio, 0, 0);
@@ -89,6 +92,8 @@ TEST_F(EnvioNativoJanelaTest, AClerkTicksTwoLoadListNotesAndSendsThemFromTheKeyb
                                                  "ID_NOTA_FISCAL BETWEEN 9300001 AND 9300003 ORDER BY ID_NOTA_FISCAL");
     EXPECT_EQ(situacoes, (QStringList{"9300001|A", "9300002|D", "9300003|A"}));
     EXPECT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 1);
+    EXPECT_EQ(servicos.esperas.size(), 1u) << "processed at the first receipt query";
+    EXPECT_EQ(esperasOcupadas, 1);
 }
 
 } // namespace

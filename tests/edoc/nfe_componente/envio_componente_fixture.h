@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -109,7 +110,11 @@ public:
                     {{"F", forma}, {"ID", id}});
         };
         s.validarRegraTransportadora = [](double) {};
-        s.espera = [this](int ms) { esperas.push_back(ms); };
+        s.espera = [this](int ms) {
+            esperas.push_back(ms);
+            if (duranteEspera)
+                duranteEspera();
+        };
         anteriores_ = TrocaServicosEnvioNFe(std::move(s));
     }
     ~ServicosDeTeste() { TrocaServicosEnvioNFe(std::move(anteriores_)); }
@@ -121,6 +126,7 @@ public:
     QDateTime inicioSincrono = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
     int tempoTotalMs = 20000;
     std::vector<int> esperas;
+    std::function<void()> duranteEspera;
 
 private:
     ServicosEnvioNFe anteriores_;
