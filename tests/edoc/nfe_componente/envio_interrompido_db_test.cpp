@@ -161,6 +161,7 @@ protected:
                 conteudos[achada.captured(1)] << digest.match(corpo, achada.capturedEnd()).captured(1);
             }
         }
+        EXPECT_FALSE(conteudos.isEmpty()) << "the lots' notes are read from the requests";
         for (auto it = conteudos.cbegin(); it != conteudos.cend(); ++it)
             EXPECT_EQ(it->size(), 1) << it.key().toStdString() << " sent with other content";
     }

@@ -4,7 +4,6 @@
 // before it leaves, and the resolve by receipt or note by note.
 #include "envio_componente_fixture.h"
 
-#include "edoc/log_edoc.h"
 #include "fakes/sefaz_fake.h"
 #include "platform/ui/application.h"
 #include "support/scoped_env.h"
