@@ -13,7 +13,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <stdexcept>
+
 namespace ne::edoc {
+
+// A send refused what it was given before anything left for SEFAZ.
+class ERecusadoAntesDoEnvio : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class IComponenteNFe {
 public:
@@ -25,7 +33,8 @@ public:
     // The same lot with each note signed by the company's certificate.
     virtual QByteArray AssinarNota(const QByteArray& xml) = 0;
     // Sends the signed lot under the number `lote`, asking for the answer in
-    // the same call (retEnviNFe with protNFe) or a receipt (retEnviNFe with nRec).
+    // the same call (retEnviNFe with protNFe) or a receipt (retEnviNFe with nRec);
+    // ERecusadoAntesDoEnvio for a lot the national schema refuses.
     virtual QByteArray EnviarNFSincrono(const QString& lote, const QByteArray& xmlAssinado) = 0;
     virtual QByteArray EnviarNF(const QString& lote, const QByteArray& xmlAssinado) = 0;
     // retConsReciNFe of a receipt; retConsSitNFe of a note.
@@ -44,6 +53,7 @@ public:
     virtual QByteArray MontarEPEC(const QString& lote, const QByteArray& xmlLote, const QString& dataHoraEvento,
                                   const QString& fuso) = 0;
     virtual QByteArray AssinarEPEC(const QByteArray& xml) = 0;
+    // ERecusadoAntesDoEnvio for events the national schema refuses.
     virtual QByteArray EnviarEPEC(const QByteArray& xmlAssinado) = 0;
     // Voids the unused numbers `numeroInicial` to `numeroFinal` of a series
     // (for LerRetornoInutilizacao: ProcInutNFe, the signed request with

@@ -340,6 +340,11 @@ void SefazFake::NextReceiptSequence(QStringList cStats)
     nextReceiptSequence_ = std::move(cStats);
 }
 
+QString SefazFake::AuthorisedProtocol(const QString& key) const
+{
+    return Between(nfeProtocols_.value(key), QStringLiteral("nProt"));
+}
+
 namespace {
 
 QByteArray NFeResult(const char* service, const QByteArray& answer)

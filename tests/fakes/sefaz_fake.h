@@ -99,6 +99,9 @@ public:
     void ScriptNFe(const QString& key, NFeOutcome outcome);
     // The answers of the next lot's receipt before its result.
     void NextReceiptSequence(QStringList cStats);
+    // The protocol number SEFAZ authorised the note of `key` under; empty
+    // while it is not authorised.
+    QString AuthorisedProtocol(const QString& key) const;
 
     // Answer texts in their SOAP envelope.
     static QByteArray Envelope(const QByteArray& inner);

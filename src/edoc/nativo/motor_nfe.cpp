@@ -195,12 +195,18 @@ QByteArray MotorNFe::ChamaSefaz(const char* servico, Chamada chamada)
 
 QByteArray MotorNFe::Envia(const QString& lote, const QByteArray& xmlAssinado, bool sincrono)
 {
-    auto notas = NotasDoLote(xmlAssinado);
+    std::vector<NotaNFe> notas;
+    QByteArray enviNFe;
+    try {
+        notas = NotasDoLote(xmlAssinado);
+        enviNFe = EnvelopeEnviNFe(lote, sincrono, notas);
+        ValidaEnviNFe(enviNFe, notas);
+    } catch (const ErroNFe& e) {
+        throw ERecusadoAntesDoEnvio(e.what());
+    }
     QStringList chaves;
     for (const auto& nota : notas)
         chaves << nota.chave;
-    const QByteArray enviNFe = EnvelopeEnviNFe(lote, sincrono, notas);
-    ValidaEnviNFe(enviNFe, notas);
     for (const auto& nota : notas)
         GuardaNotaAssinada(nota);
     const QString codigoUf = config_.codigoUf.isEmpty() ? chaves.front().left(2) : config_.codigoUf;
@@ -484,7 +490,8 @@ QByteArray MotorNFe::EnviarEPEC(const QByteArray& xmlAssinado)
 {
     const auto esquema = EsquemaFiscal::Carrega(kPacoteNFe, QStringLiteral("envEPEC_v1.00.xsd"));
     if (const auto falha = esquema->Valida(xmlAssinado))
-        throw ErroNFe(QStringLiteral("Rejeição de esquema no EPEC: %1: %2").arg(falha->elemento, falha->motivo).toStdString());
+        throw ERecusadoAntesDoEnvio(
+            QStringLiteral("Rejeição de esquema no EPEC: %1: %2").arg(falha->elemento, falha->motivo).toStdString());
     return ChamaSefaz("NFeRecepcaoEvento4", [&] { return cliente_.EnviarEventoEPEC(xmlAssinado); });
 }
 

@@ -1,18 +1,876 @@
-// The NF-e roads through the native engine.
-#include "edoc/nfe/envio_nfe.h"
+// The NF-e roads through the native engine: the ticked notes sent as one lot
+// (at once or by receipt, or registered in EPEC), and notes left in
+// processing brought to SEFAZ's state. Every database step commits on its
+// own before or after a SEFAZ call, never across one: the engine keeps each
+// signed note before it leaves, so a session that never heard the answer
+// leaves notes in 'P' that the resolve finishes from SEFAZ.
+#include "edoc/nfe/envio_nfe_componente.h"
 
-#include "core/road_registry.h"
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "edoc/componentes_fiscais.h"
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/log_edoc.h"
+#include "edoc/nfe/envio_nfe.h"
+#include "edoc/nfe/ganchos_nfe.h"
+#include "edoc/nfe/pagamento_tx2_nfe.h"
+#include "edoc/retornos_sefaz.h"
+#include "edoc/situacao_nota.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/ui/form_busy.h"
+#include "platform/ui/prompts.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 namespace ne::edoc::nfe {
+namespace {
 
-void EnviarNFeComponente(const PedidoNFe&, ui::RoadLog&, ui::FormBusy*)
+using core::TRetornoManager;
+using core::TRetornoRecibo;
+
+// Settings read from an ini file by hand: a wait or a count out of reason
+// must not hold the window for hours.
+constexpr int kMaiorIntervaloConsultaMs = 60000;
+constexpr int kMaisTentativas = 20;
+
+data::Database& Banco()
 {
-    throw core::EFuncaoIndisponivel(QStringLiteral("envio de NF-e pelos componentes fiscais."));
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("envio de NF-e"));
 }
 
-void ResolverNFeComponente(const PedidoNFe&, ui::RoadLog&, ui::FormBusy*)
+data::Params ParametroNota(double idNota)
 {
-    throw core::EFuncaoIndisponivel(QStringLiteral("resolução de NF-e pelos componentes fiscais."));
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA")).SetAsFloat(idNota);
+    return params;
+}
+
+// One statement committed by itself; a failure is raised as `falha`, a line
+// break and the database's message.
+void GravaSozinho(const QString& falha, const QString& sql, data::Params params)
+{
+    data::Database& db = Banco();
+    const bool propria = !db.InTransaction();
+    try {
+        if (propria)
+            db.StartTransaction();
+        db.ExecSQL(sql, params);
+        db.Commit();
+    } catch (const std::exception& e) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw std::runtime_error((falha + u'\n' + QString::fromUtf8(e.what())).toStdString());
+    }
+}
+
+void EsperaComJanela(int ms)
+{
+    QEventLoop espera;
+    QTimer::singleShot(ms, &espera, &QEventLoop::quit);
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+ServicosEnvioNFe& Servicos()
+{
+    static ServicosEnvioNFe servicos = ServicosEnvioNFePadrao();
+    return servicos;
+}
+
+void Passa(EtapaEnvioNFe etapa, double idNota = 0)
+{
+    if (Servicos().aoPassar)
+        Servicos().aoPassar(etapa, idNota);
+}
+
+QString NumeroDaNota(double idNota)
+{
+    const auto notas = LeNotasSelecionadasNFe({idNota});
+    return notas.empty() ? QString() : notas.front().numeroDocumento;
+}
+
+// The text of the first element `nome` of an answer read as text.
+QString Elemento(const QString& texto, const QString& nome)
+{
+    return ExtraiTextoEntre(texto, u'<' + nome, QStringLiteral("</") + nome).section(u'>', -1);
+}
+
+QString ArquivoProcessado(const IComponenteNFe& componente, const QString& chave)
+{
+    return QDir(componente.DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-nfe.xml"));
+}
+
+QString LeArquivoProcessado(const IComponenteNFe& componente, const QString& chave)
+{
+    if (chave.isEmpty())
+        return {};
+    QFile arquivo(ArquivoProcessado(componente, chave));
+    return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+}
+
+// ---------------------------------------------------------------- writers
+
+// The receipt is the session's own correction of a posted note: the
+// replication does not send it back to the branches.
+void GravarReciboNFe(double idNota, const QString& recibo)
+{
+    data::Database& db = Banco();
+    data::Params nenhum;
+    data::Params params = ParametroNota(idNota);
+    params.CreateParam(data::ftString, QStringLiteral("RECIBO")).SetAsString(recibo);
+    const auto modoReplicacao = [&](bool ligado) {
+        db.ExecSQL(ligado ? QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;")
+                          : QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
+                   nenhum);
+    };
+    const bool propria = !db.InTransaction();
+    try {
+        if (propria)
+            db.StartTransaction();
+        modoReplicacao(true);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET NUMERO_RECIBO = :RECIBO WHERE ID_NOTA_FISCAL = :ID_NOTA"),
+                   params);
+        db.Commit();
+        modoReplicacao(false);
+    } catch (const std::exception& e) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        try {
+            modoReplicacao(false);
+        } catch (const std::exception&) {
+            // the failure that matters is the one raised below
+        }
+        throw std::runtime_error(
+            (QStringLiteral("Problemas ao setar o recibo na NFe! ") + u'\n' + QString::fromUtf8(e.what())).toStdString());
+    }
+}
+
+// The key the lot carries goes on the note before the lot leaves, so that a
+// session that never hears the answer leaves a note the resolve can ask for.
+void GravarChaveNFe(double idNota, const QString& chave)
+{
+    if (chave.isEmpty())
+        return;
+    data::Params params = ParametroNota(idNota);
+    params.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+    GravaSozinho(QStringLiteral("Problemas ao setar a chave de acesso na NFe!"),
+                 QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = :ID_NOTA "
+                                "AND (CHAVE_ACESSO IS NULL OR CHAVE_ACESSO <> :CHAVE)"),
+                 std::move(params));
+}
+
+// 'A', protocol, date and the processed XML in one statement: an
+// authorised note never stands without the XML SEFAZ authorised, nor the XML
+// without its state. An empty XML leaves the stored one.
+void GravarAutorizacaoNFe(double idNota, const TRetornoManager& retorno, const QString& xml)
+{
+    if (retorno.situacao != u"A")
+        return;
+    data::Params params = ParametroNota(idNota);
+    params.CreateParam(data::ftString, QStringLiteral("DATA_AUTORIZACAO")).SetAsString(retorno.dataAutorizacao);
+    params.CreateParam(data::ftString, QStringLiteral("NUMERO_PROTOCOLO")).SetAsString(retorno.protocolo);
+    if (!xml.isEmpty())
+        params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(xml);
+    GravaSozinho(QStringLiteral("Problemas ao setar a NFe para Autorizada"),
+                 QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', "
+                                "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS'), "
+                                "NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO%1 WHERE ID_NOTA_FISCAL = :ID_NOTA")
+                     .arg(xml.isEmpty() ? QString() : QStringLiteral(", ARQUIVO_NFE = :XML")),
+                 std::move(params));
+}
+
+QString DescricaoSituacaoNFe(const QString& situacao)
+{
+    data::Params params;
+    params.CreateParam(data::ftString, QStringLiteral("SITUACAO")).SetAsString(situacao);
+    const auto linha = Banco().SelectRow(
+        QStringLiteral("SELECT SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(:SITUACAO, 'NF'), 1, 100) FROM DUAL"), params);
+    return linha.empty() ? QString() : linha.front().toString();
+}
+
+// ---------------------------------------------------------------- results
+
+// A protocol entry (SEFAZ's code in `situacao`) made into the note's result.
+TRetornoManager CompletarRetornoNFe(const TRetornoManager& entrada, double idNota)
+{
+    TRetornoManager r;
+    r.id_documento = idNota;
+    try {
+        const QString chave = entrada.chaveAcesso;
+        r.chaveAcesso = chave;
+        r.digitoChaveAcesso = chave.right(1);
+        r.modeloDocumento = chave.mid(20, 2);
+        r.serie_documento = chave.mid(22, 3);
+        r.numero_documento = chave.mid(25, 9);
+        r.formaEmissao = chave.mid(34, 1);
+        r.EPEC = r.modeloDocumento == u"55" &&
+                 (entrada.descricaoSituacao.contains(QStringLiteral(" EPEC ")) || r.formaEmissao == u"4");
+        r.codigoRetorno = entrada.situacao;
+        r.descricaoRetorno = entrada.descricaoSituacao;
+        r.protocolo = entrada.protocolo;
+        r.dataAutorizacao = entrada.dataAutorizacao;
+        r.dataCancelamento = entrada.dataCancelamento;
+        r.protocoloCancelamento = entrada.protocoloCancelamento;
+        r.protocoloEncerramento = entrada.protocoloEncerramento;
+        r.dataEncerramento = entrada.dataEncerramento;
+        r.recibo = entrada.recibo;
+        if (entrada.XML)
+            r.xmlDestinatario = entrada.XML->join(u'\n');
+        r.XML = entrada.XML;
+        bool numero = false;
+        const int codigo = entrada.situacao.trimmed().toInt(&numero);
+        if (!numero)
+            throw std::runtime_error(
+                QStringLiteral("Código de retorno inválido: \"%1\"").arg(entrada.situacao).toStdString());
+        r.situacao = SituacaoPorCodigoRetorno(codigo);
+        if (!r.situacao.isEmpty())
+            r.descricaoSituacao = DescricaoSituacaoNFe(r.situacao);
+    } catch (const std::exception& e) {
+        throw std::runtime_error((QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! "
+                                                 "Verifique! \r") +
+                                  QString::fromUtf8(e.what()))
+                                     .toStdString());
+    }
+    return r;
+}
+
+// The result of a note from its entry in a lot's answer, a registration in
+// contingency counting as processing.
+TRetornoManager MontarRetornoNFe(double idNota, const TRetornoManager& entrada, const QString& modo)
+{
+    const QString motivo = entrada.descricaoSituacao.toUpper();
+    QString codigoRegistro;
+    if (modo == u"FS-DA" && motivo.contains(u"REGISTRADA") && motivo.contains(u"999"))
+        codigoRegistro = QStringLiteral("999");
+    else if (modo == u"CONTINGENCIA" && motivo.contains(u"REGISTRADA"))
+        codigoRegistro = QStringLiteral("999");
+    else if (modo == u"DPEC" && motivo.contains(u"DPEC") && motivo.contains(u"124") && motivo.contains(u"RECEBIDO"))
+        codigoRegistro = QStringLiteral("124");
+    else if (modo == u"EPEC" && motivo.contains(u"EPEC") && motivo.contains(u"124") &&
+             (motivo.contains(u"RECEBIDO") || motivo.contains(u"ENVIAD")))
+        codigoRegistro = QStringLiteral("124");
+    TRetornoManager r;
+    try {
+        r = CompletarRetornoNFe(entrada, idNota);
+    } catch (const std::exception& e) {
+        throw std::runtime_error((QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! \r") +
+                                  QString::fromUtf8(e.what()))
+                                     .toStdString());
+    }
+    r.descricaoFormaEmissao = modo;
+    if (r.EPEC && r.codigoRetorno.trimmed() == u"468")
+        r.descricaoRetorno += QStringLiteral("\rPor Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz Nacional "
+                                             "e Realize a Trasmissão da NFe Novamente.");
+    if (!codigoRegistro.isEmpty()) {
+        r.codigoRetorno = codigoRegistro;
+        r.situacao = QStringLiteral("P");
+        r.descricaoSituacao = QStringLiteral("Processamento");
+        r.descricaoRetorno = modo == u"CONTINGENCIA" ? QStringLiteral("MDFe emitido em Contingência")
+                                                     : QStringLiteral("NFe emitida em Contingência ") + modo;
+    }
+    return r;
+}
+
+struct Envio;
+void EnviarNFeIgnorandoModo(Envio& envio, double idNota);
+
+// The engine of one road and what the road was asked.
+struct Envio {
+    const PedidoNFe& pedido;
+    ui::RoadLog& log;
+    ui::FormBusy* ocupado;
+    std::unique_ptr<IComponenteNFe> componente;
+
+    void Espera(int ms)
+    {
+        // The window stays busy over the wait: its timers keep their ticks
+        // for the end of the road, its log goes on painting.
+        const std::optional<ui::FormBusy::Vez> vez =
+            ocupado && !ocupado->Ocupado() ? ocupado->Inicia() : std::nullopt;
+        if (ms > 0)
+            Servicos().espera(ms);
+    }
+    OpcoesTX2NFe Opcoes() const { return {CaminhoEmissao::Componente, pedido.ambiente, {}}; }
+};
+
+// Stores a result by its situation letter; a note SEFAZ registered in EPEC
+// is sent at once when `reenviar`.
+void GravarRetornoNFe(Envio& envio, const TRetornoManager& r, bool reenviar)
+{
+    const double id = r.id_documento;
+    if (r.situacao == u"A") {
+        GravarAutorizacaoNFe(id, r, LeArquivoProcessado(*envio.componente, r.chaveAcesso));
+    } else if (r.situacao == u"G") {
+        SetarNFeDenegada(id);
+    } else if (r.situacao == u"C") {
+        SetarNFeCancelada(id);
+    } else if (r.situacao == u"P") {
+        SetarNFeProcessamento(id);
+        Servicos().validarRegraTransportadora(id);
+        if (r.EPEC && reenviar)
+            EnviarNFeIgnorandoModo(envio, id);
+    } else if (r.situacao == u"D") {
+        SetarNFeDigitacao(id);
+        Servicos().setarFormaEmissao(id, 1, {});
+    }
+}
+
+// The line of a result still in processing: not a failure, only where the
+// note stands.
+void ExibeRetornoPendente(ui::RoadLog& log, const TRetornoManager& r)
+{
+    log.Write(QStringLiteral("NFe: %1 : Código %2  %3").arg(r.numero_documento, r.codigoRetorno.trimmed(), r.descricaoRetorno));
+}
+
+// Finishes SEFAZ's answer for one note: stored and its line written. A
+// failure is written in red and the road goes on.
+void ProcessarRetornoNFe(Envio& envio, TRetornoManager lido)
+{
+    try {
+        static const QStringList pendentes{QStringLiteral("P"), QString(), QStringLiteral("REGISTRADA"),
+                                           QStringLiteral("ENVIADA"), QStringLiteral("RECEBIDA")};
+        const bool pendente = pendentes.contains(lido.situacao);
+        if (pendente) {
+            envio.log.Write(QStringLiteral("Setando parâmetros ..."));
+            envio.log.Write(QStringLiteral("Resolvendo NFe..."));
+            // SEFAZ has not decided yet: the note stays in processing as it
+            // was read, for a later resolve.
+            lido.situacao = QStringLiteral("P");
+        }
+        envio.log.Write(QStringLiteral("Processando retorno..."));
+        Passa(EtapaEnvioNFe::AntesDoResultado, lido.id_documento);
+        GravarRetornoNFe(envio, lido, true);
+        if (pendente)
+            ExibeRetornoPendente(envio.log, lido);
+        else
+            ExibirRetornoDocumento(envio.log, lido, QStringLiteral("NFe"));
+    } catch (const std::exception& e) {
+        envio.log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
+}
+
+// A note's answer to a synchronous send or a status query.
+TRetornoManager LerRetornoSincrono(const QString& resposta, double idNota)
+{
+    TRetornoManager entrada;
+    try {
+        entrada = LerRetornoConsultaSituacao(resposta);
+    } catch (const std::exception&) {
+        if (!resposta.contains(QStringLiteral("cStat")))
+            throw;
+        // Not readable as XML: the values cut out of the text.
+        entrada.XML = std::make_shared<QStringList>(resposta.split(u'\n'));
+        entrada.protocolo = Elemento(resposta, QStringLiteral("nProt"));
+        entrada.chaveAcesso = Elemento(resposta, QStringLiteral("chNFe"));
+        entrada.descricaoSituacao = Elemento(resposta, QStringLiteral("xMotivo"));
+        // The note's own code is the last one (the protocol's after the lot's).
+        entrada.situacao = Elemento(resposta.mid(resposta.lastIndexOf(QStringLiteral("<cStat"))), QStringLiteral("cStat"));
+    }
+    return CompletarRetornoNFe(entrada, idNota);
+}
+
+TRetornoManager ConsultarNFe(Envio& envio, const QString& chave, double idNota)
+{
+    TRetornoManager r = LerRetornoSincrono(QString::fromUtf8(envio.componente->ConsultarNF(chave)), idNota);
+    if (r.chaveAcesso.isEmpty())
+        r.chaveAcesso = chave;
+    return r;
+}
+
+// A note SEFAZ registered in EPEC, transmitted at once in the normal form.
+void EnviarNFeIgnorandoModo(Envio& envio, double idNota)
+{
+    envio.log.Write(QStringLiteral("Envio NFe..."));
+    SetarNFeProcessamento(idNota);
+    TNFe nota;
+    nota.id_nota = int(idNota);
+    nota.NFe = std::make_shared<QStringList>();
+    nota.descricaoFormaEmissao = envio.pedido.forma.descricao;
+    Servicos().montarTX2(nota, envio.Opcoes(), envio.log);
+    GravarChaveNFe(idNota, nota.chave_acesso);
+    QStringList tx2 = *nota.NFe;
+    tx2 << QStringLiteral("ignorarmodo=true");
+    envio.log.Write(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
+    const QByteArray xml = envio.componente->AssinarNota(envio.componente->ConverterLoteParaXml(tx2.join(QStringLiteral("\r\n"))));
+    const TRetornoManager enviado = LerRetornoEnvioLote(QString::fromUtf8(envio.componente->EnviarNF(QStringLiteral("1"), xml)));
+    envio.log.Write(QStringLiteral("Processando retorno..."));
+    if (enviado.situacao != u"103") {
+        TRetornoManager linha = enviado;
+        linha.numero_documento = NumeroDaNota(idNota);
+        linha.codigoRetorno = enviado.situacao;
+        linha.descricaoRetorno = enviado.descricaoSituacao;
+        linha.situacao = QStringLiteral("D");
+        ExibirRetornoDocumento(envio.log, linha, QStringLiteral("NFe"));
+        return;
+    }
+    const TRetornoRecibo recibo =
+        LerRetornoConsultaRecibo(QString::fromUtf8(envio.componente->ConsultarRecibo(enviado.recibo)), 1);
+    for (const TRetornoManager& entrada : recibo.protNFe) {
+        if (entrada.chaveAcesso.isEmpty())
+            continue;
+        GravarReciboNFe(idNota, enviado.recibo);
+        const TRetornoManager r = MontarRetornoNFe(idNota, entrada, envio.pedido.forma.descricao);
+        GravarRetornoNFe(envio, r, true);
+        ExibirRetornoDocumento(envio.log, r, QStringLiteral("NFe"));
+    }
+}
+
+// ---------------------------------------------------------------- the lot
+
+// A note of the lot being built, and the form it had before this run.
+struct NotaDoLote {
+    double id = 0;
+    int formaAnterior = 1;
+    QString numero;
+    QString chave;
+};
+
+// Nothing of the lot left: this run's notes go back to typing in the form
+// they had, so that they can be sent again once the fault is mended.
+void DevolveADigitacao(const std::vector<NotaDoLote>& marcadas, ui::RoadLog& log)
+{
+    for (const NotaDoLote& n : marcadas) {
+        try {
+            SetarNFeDigitacao(n.id);
+            Servicos().setarFormaEmissao(n.id, n.formaAnterior, {});
+        } catch (const std::exception& e) {
+            log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+        }
+    }
+}
+
+// The EPEC events of the lot: a note registered (135, 136) stays in
+// processing in form 4 for its transmission later; a refused one goes back
+// to typing in the normal form, SEFAZ's reason in red.
+template <typename AntesDeSair>
+void EnviarEPEC(Envio& envio, const std::vector<NotaDoLote>& lote, const QByteArray& xmlLote,
+                const AntesDeSair& antesDeSair)
+{
+    const QString uf = CarregaParametrosEdoc(envio.pedido.codigoEmpresa).uf;
+    const QString fuso = RetornaFusoHorario(uf);
+    const QString momento = FormataDataHoraSefaz(QString(), core::DataHoraServidor());
+    IComponenteNFe& c = *envio.componente;
+    QByteArray assinados;
+    try {
+        assinados = c.AssinarEPEC(c.MontarEPEC(QStringLiteral("1"), xmlLote, momento, fuso));
+    } catch (const std::exception&) {
+        DevolveADigitacao(lote, envio.log);
+        throw;
+    }
+    const QString resposta = antesDeSair([&] { return QString::fromUtf8(c.EnviarEPEC(assinados)); });
+    envio.log.Write(QStringLiteral("Finalizada transmissao EPEC"));
+    const QStringList eventos = resposta.split(QStringLiteral("<retEvento"));
+    for (const NotaDoLote& n : lote) {
+        const auto evento = std::find_if(eventos.begin() + 1, eventos.end(), [&](const QString& e) {
+            return Elemento(e, QStringLiteral("chNFe")) == n.chave;
+        });
+        if (evento == eventos.end()) {
+            envio.log.Write(QStringLiteral("NFe %1: evento EPEC sem resposta da SEFAZ; a nota permanece em processamento.")
+                                .arg(n.numero),
+                            ui::LogColor::Red);
+            continue;
+        }
+        const QString cStat = Elemento(*evento, QStringLiteral("cStat"));
+        const QString motivo = Elemento(*evento, QStringLiteral("xMotivo"));
+        if (cStat == u"135" || cStat == u"136") {
+            envio.log.Write(QStringLiteral("NFe: %1 : %2").arg(n.numero, motivo), ui::LogColor::Green);
+            continue;
+        }
+        try {
+            SetarNFeDigitacao(n.id);
+            Servicos().setarFormaEmissao(n.id, 1, {});
+        } catch (const std::exception& e) {
+            envio.log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+        }
+        envio.log.Write(QStringLiteral("NFe: %1 : Código %2  %3").arg(n.numero, cStat, motivo), ui::LogColor::Red);
+    }
+}
+
+bool EnvioSincrono(const Envio& envio, const QString& modelo, int quantidade)
+{
+    if (quantidade > 1)
+        return false;
+    const QDateTime inicio = Servicos().inicioEnvioSincrono(modelo, LetraAmbiente(envio.pedido.ambiente),
+                                                            envio.pedido.codigoEmpresa);
+    return inicio.isValid() && inicio.date() >= QDate(2025, 1, 1) && QDate::currentDate() >= inicio.date();
+}
+
+// The receipt's answer after the waits: the first query after SEFAZ's
+// moment, then one more per attempt while the lot is not processed. A query
+// that fails counts as an attempt and keeps what the last one read.
+TRetornoRecibo ConsultaRecibo(Envio& envio, const QString& numeroRecibo, int quantidade)
+{
+    TRetornoRecibo recibo;
+    const int tentativas = std::clamp(envio.pedido.numeroTentativas, 0, kMaisTentativas);
+    const int intervalo = std::clamp(envio.pedido.intervaloConsultaMs, 0, kMaiorIntervaloConsultaMs);
+    for (int consulta = 0; consulta <= tentativas; ++consulta) {
+        envio.Espera(consulta == 0 ? Servicos().esperaPrimeiraConsultaMs : intervalo);
+        try {
+            recibo = LerRetornoConsultaRecibo(QString::fromUtf8(envio.componente->ConsultarRecibo(numeroRecibo)),
+                                              quantidade);
+        } catch (const std::exception&) {
+        }
+        if (recibo.cStat == u"104")
+            break;
+    }
+    return recibo;
+}
+
+// Builds, sends and evaluates one lot. False when nothing was sent for a
+// reason already told.
+bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
+{
+    const PedidoNFe& pedido = envio.pedido;
+    ui::RoadLog& log = envio.log;
+    if (pedido.aba == AbaNFe::Romaneio && VerificaChaveNotaVendaAdquirente(pedido.sequencialRomaneio, log)) {
+        log.Write(core::MensagemErroPacote(QStringLiteral(
+                      "Não foi possível transmitir a nota. Para faturamentos do tipo Remessa por Conta e Ordem é "
+                      "necessário informar a Chave de Acesso da Nota de Venda do Adquirente no Fechamento do Romaneio e "
+                      "Fechar a Remessa.")),
+                  ui::LogColor::Red);
+        return false;
+    }
+    if (pedido.aba == AbaNFe::OrdemCompra) {
+        const auto entradas = std::count_if(notas.begin(), notas.end(), [](const auto& n) { return n.tipoDocumento == 0; });
+        if (entradas > 0 && entradas < qsizetype(notas.size())) {
+            log.Ask({.text = QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de "
+                                            "Devolução!"),
+                     .icon = ui::mtError,
+                     .buttons = ui::mbOK,
+                     .unattended = ui::mrOk});
+            return false;
+        }
+    }
+    if (notas.empty())
+        return false;
+
+    log.Write(QStringLiteral("Montando lote de envio NFe..."));
+    // The engine first: a certificate that cannot sign leaves every note as it was.
+    envio.componente = Servicos().criaComponente(pedido.codigoEmpresa);
+    std::vector<NotaDoLote> lote;
+    QStringList tx2{QStringLiteral("NumLote=1"), QStringLiteral("Formato=tx2")};
+    QString modelo = QStringLiteral("55");
+    QByteArray assinado, xmlLote;
+    bool montando = false;  // the last note of `lote` is being built
+    try {
+        for (const NotaSelecionadaNFe& n : notas) {
+            lote.push_back({n.idNotaFiscal, n.formaEmissao, n.numeroDocumento, {}});
+            montando = true;
+            TNFe tnfe;
+            tnfe.id_nota = int(n.idNotaFiscal);
+            tnfe.NFe = std::make_shared<QStringList>();
+            if (n.formaEmissao == 1) {
+                tnfe.descricaoFormaEmissao = pedido.forma.descricao;
+                Servicos().setarFormaEmissao(n.idNotaFiscal, pedido.forma.codigo, pedido.motivoContingencia);
+            }
+            SetarNFeProcessamento(n.idNotaFiscal);
+            Servicos().validarRegraTransportadora(n.idNotaFiscal);
+            Passa(EtapaEnvioNFe::NotaEmProcessamento, n.idNotaFiscal);
+            Servicos().montarTX2(tnfe, envio.Opcoes(), log);
+            GravarChaveNFe(n.idNotaFiscal, tnfe.chave_acesso);
+            const auto lida = LeNotasSelecionadasNFe({n.idNotaFiscal});
+            lote.back().numero = lida.empty() ? n.numeroDocumento : lida.front().numeroDocumento;
+            lote.back().chave = lida.empty() ? tnfe.chave_acesso : lida.front().chaveAcesso;
+            tx2 << *tnfe.NFe;
+            log.Write(QStringLiteral("NFe %1 adicionado ao lote.").arg(lote.back().numero));
+            modelo = ModeloDocumentoNota(n.idNotaFiscal);
+        }
+        montando = false;
+        log.Write(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+        xmlLote = envio.componente->ConverterLoteParaXml(tx2.join(QStringLiteral("\r\n")));
+        if (pedido.forma.codigo != 4) {
+            assinado = envio.componente->AssinarNota(xmlLote);
+            Passa(EtapaEnvioNFe::LoteAssinado);
+        }
+    } catch (const LoteInterrompido&) {
+        // The builder told why in red; nothing of the lot left.
+        DevolveADigitacao(lote, log);
+        throw;
+    } catch (const std::exception& e) {
+        DevolveADigitacao(lote, log);
+        if (montando)
+            throw std::runtime_error(
+                QStringLiteral("NFe %1: %2").arg(lote.back().numero, QString::fromUtf8(e.what())).toStdString());
+        throw;
+    }
+
+    // From here a request may have reached SEFAZ: the notes stay in
+    // processing unless an answer says otherwise, or the engine says it
+    // refused the lot before it left.
+    const auto antesDeSair = [&](const auto& envia) {
+        try {
+            return envia();
+        } catch (const ERecusadoAntesDoEnvio&) {
+            DevolveADigitacao(lote, log);
+            throw;
+        }
+    };
+    if (pedido.forma.codigo == 4) {
+        EnviarEPEC(envio, lote, xmlLote, antesDeSair);
+        return false;
+    }
+    const bool sincrono = EnvioSincrono(envio, modelo, int(lote.size()));
+    const QString resposta = antesDeSair([&] {
+        return QString::fromUtf8(sincrono ? envio.componente->EnviarNFSincrono(QStringLiteral("1"), assinado)
+                                          : envio.componente->EnviarNF(QStringLiteral("1"), assinado));
+    });
+    Passa(EtapaEnvioNFe::RespostaRecebida);
+    const TRetornoManager enviado = LerRetornoEnvioLote(resposta);
+    log.Write(QStringLiteral("Processando retorno..."));
+
+    if (!sincrono && enviado.recibo.isEmpty()) {
+        // The lot was refused as a whole: no receipt to ask for.
+        log.Write(enviado.situacao + u' ' + enviado.descricaoSituacao, ui::LogColor::Red);
+        return false;
+    }
+    // Stored as soon as it exists: a session that dies now leaves the lot
+    // to be asked for by its receipt.
+    if (!enviado.recibo.isEmpty()) {
+        for (const NotaDoLote& n : lote)
+            GravarReciboNFe(n.id, enviado.recibo);
+        Passa(EtapaEnvioNFe::ReciboGravado);
+    }
+    TRetornoRecibo recibo;
+    if (sincrono) {
+        recibo.nRec = enviado.recibo;
+        recibo.cStat = enviado.situacao;
+        recibo.xMotivo = enviado.descricaoSituacao;
+        recibo.dhRecbto = enviado.dataAutorizacao;
+    } else {
+        recibo = ConsultaRecibo(envio, enviado.recibo, int(lote.size()));
+    }
+
+    // A synchronous answer that carries the note's protocol is the note's
+    // result, whatever SEFAZ decided (authorised, denied, rejected).
+    static const QStringList autorizadoSincrono{QStringLiteral("104"), QStringLiteral("100"), QStringLiteral("150")};
+    if (sincrono && (autorizadoSincrono.contains(recibo.cStat) || !enviado.chaveAcesso.isEmpty())) {
+        log.Write(QStringLiteral("Processando Retorno Sincrono NFe ..."));
+        ProcessarRetornoNFe(envio, LerRetornoSincrono(resposta, lote.front().id));
+    } else if (recibo.cStat == u"104") {
+        for (const TRetornoManager& entrada : recibo.protNFe) {
+            const auto nota = std::find_if(lote.begin(), lote.end(),
+                                           [&](const NotaDoLote& n) { return !n.chave.isEmpty() && n.chave == entrada.chaveAcesso; });
+            if (nota == lote.end())
+                continue;
+            // Each note is stored on its own: a failing one is told and the
+            // others go on.
+            try {
+                const TRetornoManager r = MontarRetornoNFe(nota->id, entrada, pedido.forma.descricao);
+                Passa(EtapaEnvioNFe::AntesDoResultado, nota->id);
+                GravarRetornoNFe(envio, r, true);
+                ExibirRetornoDocumento(log, r, QStringLiteral("NFe"));
+            } catch (const std::exception& e) {
+                log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+            }
+        }
+    } else if (sincrono) {
+        log.Write(recibo.cStat + u' ' + recibo.xMotivo, ui::LogColor::Red);
+    } else {
+        // Still not processed after the last attempt: the notes stay in
+        // processing for the resolve.
+        log.Write(recibo.xMotivo);
+    }
+    return true;
+}
+
+} // namespace
+
+ServicosEnvioNFe ServicosEnvioNFePadrao()
+{
+    ServicosEnvioNFe s;
+    s.montarTX2 = MontarTX2NFe;
+    s.inicioEnvioSincrono = [](const QString& modelo, const QString& ambiente, double empresa) {
+        return DataVigenciaNotaTecnica(QStringLiteral("2025.001"), modelo, ambiente, 1.01, empresa);
+    };
+    s.criaComponente = [](double empresa) { return CriaComponenteEmissaoNFe(CarregaParametrosEdoc(empresa)); };
+    s.setarFormaEmissao = [](double idNota, int forma, const QString& justificativa) {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("P_ID_NOTA")).SetAsFloat(idNota);
+        params.CreateParam(data::ftInteger, QStringLiteral("P_FORMA_EMISSAO")).SetAsInteger(forma);
+        params.CreateParam(data::ftString, QStringLiteral("P_JUSTIFICATIVA")).SetAsString(justificativa);
+        GravaSozinho(QStringLiteral("Problemas ao setar a forma de Emissão para Contingência! "),
+                     QStringLiteral("BEGIN VORNA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:P_ID_NOTA, :P_FORMA_EMISSAO, "
+                                    ":P_JUSTIFICATIVA); END;"),
+                     std::move(params));
+    };
+    s.validarRegraTransportadora = [](double idNota) {
+        try {
+            data::Params params = ParametroNota(idNota);
+            Banco().ExecSQL(QStringLiteral("BEGIN VORNA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:ID_NOTA); END;"),
+                            params);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(
+                (QStringLiteral("Problemas na Validação") + u'\n' + QString::fromUtf8(e.what())).toStdString());
+        }
+    };
+    s.espera = EsperaComJanela;
+    return s;
+}
+
+ServicosEnvioNFe TrocaServicosEnvioNFe(ServicosEnvioNFe servicos)
+{
+    return std::exchange(Servicos(), std::move(servicos));
+}
+
+bool VerificaChaveNotaVendaAdquirente(double sequencialRomaneio, ui::RoadLog& log)
+{
+    try {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ROMANEIO")).SetAsFloat(sequencialRomaneio);
+        const auto linha = Banco().SelectRow(
+            QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.PEDIDO P "
+                           "JOIN VORNA_VEN.CATEGORIA_PEDIDO C ON C.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO "
+                           "JOIN VORNA_VEN.NOTA_VENDA_ADQUIRENTE A ON A.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
+                           "LEFT JOIN VORNA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = A.SEQUENCIAL_ROMANEIO "
+                           "WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO AND P.SITUACAO NOT IN ('C', 'R') "
+                           "AND NVL(C.EXIGIR_CHAVE_ADIQUIRENTE_ROMAN, 0) = 1 "
+                           "AND (A.CHAVE_ACESSO_NOTA_VENDA IS NULL OR R.DATA_FECHAMENTO_REMESSA IS NULL)"),
+            params);
+        return !linha.empty() && linha.front().toInt() > 0;
+    } catch (const std::exception& e) {
+        log.Write(core::MensagemErroPacote(QString::fromUtf8(e.what())), ui::LogColor::Red);
+        return false;
+    }
+}
+
+void EnviarNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBusy* ocupado)
+{
+    Envio envio{pedido, log, ocupado, nullptr};
+    const bool romaneio = pedido.aba == AbaNFe::Romaneio;
+    try {
+        if (romaneio) {
+            ExecutaGancho(GanchoNFe::PagamentosAntesEnvio, pedido, log);
+            ConsultarPreAutorizacaoCartao(pedido.idsNotas, log);
+        }
+        const bool enviado = EnviarLoteNFe(envio, LeNotasSelecionadasNFe(pedido.idsNotas));
+        if (enviado)
+            ExecutaGancho(GanchoNFe::EmailAposEnvio, pedido, log);
+        if (romaneio) {
+            ExecutaGancho(GanchoNFe::PagamentosAposEnvio, pedido, log);
+            CapturarVendasCartao(pedido.idsNotas, log);
+        }
+        log.Write({});
+        ExecutaGancho(GanchoNFe::BoletosAposEnvio, pedido, log);
+        ExecutaGancho(GanchoNFe::ValePallet, pedido, log);
+        ExecutaGancho(GanchoNFe::MonitoramentoViagem, pedido, log);
+    } catch (const LoteInterrompido&) {
+    } catch (const std::exception& e) {
+        log.Write({}, ui::LogColor::Red);
+        log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
+    if (romaneio) {
+        ExecutaGancho(GanchoNFe::EmailTransportadora, pedido, log);
+        ExecutaGancho(GanchoNFe::ArquivoExpedicao, pedido, log);
+    }
+}
+
+void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBusy* ocupado)
+{
+    if (pedido.forma.codigo != 1 && pedido.forma.codigo != 3)
+        ui::Stop(log, QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning);
+    const std::vector<NotaSelecionadaNFe> notas = LeNotasSelecionadasNFe(pedido.idsNotas);
+    if (notas.empty())
+        return;
+    Envio envio{pedido, log, ocupado, Servicos().criaComponente(pedido.codigoEmpresa)};
+
+    // The lot of the first note at once, when SEFAZ has processed it and the
+    // user wants all its notes resolved from that one answer.
+    bool resolvidoPeloRecibo = false;
+    try {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetAsFloat(notas.front().idNotaFiscal);
+        const auto primeira = Banco().SelectRow(
+            QStringLiteral("SELECT NUMERO_RECIBO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA"), params);
+        const QString numeroRecibo = primeira.empty() ? QString() : primeira.front().toString();
+        if (!numeroRecibo.isEmpty() && notas.front().situacao == u"P") {
+            // Only the company's own notes: another company's lot may carry
+            // the same receipt number.
+            data::Params doRecibo;
+            doRecibo.CreateParam(data::ftString, QStringLiteral("P_RECIBO")).SetAsString(numeroRecibo);
+            doRecibo.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(pedido.codigoEmpresa);
+            auto cursor = Banco().OpenQuery(
+                QStringLiteral("SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, SITUACAO FROM VORNA_NFE.NOTA_FISCAL "
+                               "WHERE NUMERO_RECIBO = :P_RECIBO AND CODIGO_EMPRESA = :EMPRESA"),
+                doRecibo);
+            struct DoRecibo {
+                double id;
+                QString chave;
+                QString situacao;
+            };
+            std::vector<DoRecibo> doLote;
+            std::vector<QVariant> linha;
+            while (cursor->Fetch(linha))
+                doLote.push_back({linha[0].toDouble(), linha[1].toString(), linha[2].toString()});
+            cursor.reset();
+            if (doLote.size() > 1) {
+                const TRetornoRecibo recibo = LerRetornoConsultaRecibo(
+                    QString::fromUtf8(envio.componente->ConsultarRecibo(numeroRecibo)), int(doLote.size()));
+                if (recibo.cStat == u"104" &&
+                    log.Ask({.text = QStringLiteral("Deseja resolver todos os documentos em \"Processamento\" deste "
+                                                    "mesmo Lote/Recibo?"),
+                             .icon = ui::mtConfirmation,
+                             .buttons = ui::mbYesNo,
+                             .unattended = ui::mrNo}) == ui::mrYes) {
+                    resolvidoPeloRecibo = true;
+                    for (const TRetornoManager& entrada : recibo.protNFe) {
+                        const auto nota = std::find_if(doLote.begin(), doLote.end(), [&](const DoRecibo& n) {
+                            return !n.chave.isEmpty() && n.chave == entrada.chaveAcesso;
+                        });
+                        if (nota == doLote.end() || nota->situacao != u"P")
+                            continue;
+                        try {
+                            ProcessarRetornoNFe(envio, CompletarRetornoNFe(entrada, nota->id));
+                        } catch (const std::exception& e) {
+                            log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+                        }
+                    }
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // A receipt that cannot be asked leaves the notes to be asked one by one.
+    }
+
+    if (!resolvidoPeloRecibo) {
+        try {
+            for (const NotaSelecionadaNFe& n : notas) {
+                if (!n.chaveAcesso.isEmpty() && pedido.forma.descricao == u"Normal" && n.formaEmissao == 4) {
+                    PedidoNFe umaNota = pedido;
+                    umaNota.idsNotas = {n.idNotaFiscal};
+                    Envio reenvio{umaNota, log, ocupado, nullptr};
+                    EnviarLoteNFe(reenvio, LeNotasSelecionadasNFe({n.idNotaFiscal}));
+                    log.Write({});
+                } else if (!n.chaveAcesso.isEmpty()) {
+                    log.Write(QStringLiteral("Consultando NFe ..."));
+                    ProcessarRetornoNFe(envio, ConsultarNFe(envio, n.chaveAcesso, n.idNotaFiscal));
+                } else {
+                    log.Write(QStringLiteral("Resolvendo NFe..."));
+                    SetarNFeDigitacao(n.idNotaFiscal);
+                    log.Write(QStringLiteral("NFe Resolvida!!"));
+                }
+                log.Write({});
+            }
+        } catch (const std::exception& e) {
+            log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+        }
+    }
+
+    try {
+        if (pedido.aba == AbaNFe::Romaneio)
+            ExecutaGancho(GanchoNFe::PagamentosAposResolve, pedido, log);
+        ExecutaGancho(GanchoNFe::BoletosAposEnvio, pedido, log);
+        if (pedido.aba == AbaNFe::Romaneio)
+            CapturarVendasCartao(pedido.idsNotas, log);
+    } catch (const std::exception& e) {
+        log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
 }
 
 } // namespace ne::edoc::nfe

@@ -277,11 +277,14 @@ TEST_F(JanelasEdocTest, LoadListTicksAndSendChecks)
         janela->b_InverterSelecao->Click();
         EXPECT_EQ(janela->selecionarNFe()->RecordCount(), 10);
         {
-            // Fifty or fewer to send: the checks pass and the road says
-            // it is not built yet.
+            // Fifty or fewer to send: the checks pass and the lot starts;
+            // without the engine's settings file nothing is sent.
             ui::testing::ScriptedDialogs dialogs;
             janela->btnEnvia->Click();
-            EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
+            const QStringList linhas = janela->Log().Texts();
+            EXPECT_TRUE(linhas.contains("Montando lote de envio NFe...")) << linhas.join(u'\n').toStdString();
+            EXPECT_FALSE(linhas.filter("Arquivo de configuração nfeConfig.ini não encontrado").isEmpty());
+            EXPECT_EQ(janela->selecionarNFe()->RecordCount(), 10) << "the notes stay in typing, ticked";
         }
         Screenshot(janela, "edoc_romaneio");
         janela->Close();
