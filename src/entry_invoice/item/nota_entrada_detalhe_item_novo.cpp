@@ -987,6 +987,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::TravaCredito(ui::DBCheckBox* caixa, QStr
 void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraIcms(const TRetornaRegra& r)
 {
     using namespace pos_icms;
+    // Another rule (another material, another classification) does not keep
+    // the rate difference and the rates it comes from that the previous rule
+    // gave: left in place they would charge a DIFAL the new rule does not
+    // have. Under the same rule what the clerk typed stays.
+    const double regraAnterior = Valor(u"ID_PARAMETRO_IMP_ENT_ICMS");
+    if (regraAnterior > 0 && regraAnterior != r[Id].toDouble())
+        for (auto [posicao, coluna] : {std::pair{Diferencial, QStringView(u"DIFERENCIAL_ALIQUOTA")},
+                                       {AliquotaOrigem, QStringView(u"ALIQUOTA_ESTADO_ORIGEM")},
+                                       {AliquotaInterno, QStringView(u"ALIQUOTA_ICMS_INTERNO")}})
+            if (r[posicao].toDouble() <= 0)
+                Grava(coluna, QVariant());
     Grava(u"ID_PARAMETRO_IMP_ENT_ICMS", r[Id]);
     if (!Vazio(r[Cfop])) {
         DBEdit18Enter();

@@ -106,6 +106,35 @@ TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
                        "AND ID_PARAMETRO_IMP_ENT_ICMS = 2").toDouble(), 8.82, 1e-6);
 }
 
+// The boxes' rule charges a DIFAL of 5 % (17 % inside the state against the
+// 12 % of Paraná); the detergent's rule has none. Changing the item's
+// material to the detergent drops the boxes' rate difference and its DIFAL
+// instead of charging them to the detergent.
+TEST_F(ItemForm, AnotherMaterialsRuleDropsTheDifalOfThePreviousRule)
+{
+    AbreNota(1);
+    WhileModal([&] {
+        TypeInto(form, "DBEdit1", "2001");
+        TypeInto(form, "DBEdit13", "5");
+        TypeInto(form, "DBEdit3", "18");
+        TypeInto(form, "DBEdit46", "");
+        EXPECT_DOUBLE_EQ(Item("DIFERENCIAL_ALIQUOTA").AsFloat(), 5);
+        EXPECT_GT(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 0);
+        ReplaceText(form, "DBEdit1", "3001");
+        TypeInto(form, "DBEdit46", "");
+        EXPECT_EQ(Item("CODIGO_NATUREZA_OPERACAO").AsString(), QStringLiteral("2556"));
+        EXPECT_DOUBLE_EQ(Item("DIFERENCIAL_ALIQUOTA").AsFloat(), 0);
+        EXPECT_TRUE(Item("ALIQUOTA_ICMS_INTERNO").IsNull());
+        EXPECT_TRUE(Item("ALIQUOTA_ESTADO_ORIGEM").IsNull());
+        EXPECT_DOUBLE_EQ(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 0);
+        ClickButton(form, "B_Grava");
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar("SELECT NVL(VALOR_DIFERENCIAL_ALIQUOTA, 0) FROM VORNA_MAT.ITEM_ENTRADA "
+                     "WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_MATERIAL = 3001").toDouble(), 0);
+}
+
 TEST_F(ItemForm, AReturnedKitTakesItsBilledNameTheCompanysDiscountAndIsADirectApplication)
 {
     // The packaging box came back on a return bulletin of invoice 1 as a kit
