@@ -106,11 +106,12 @@ TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
                        "AND ID_PARAMETRO_IMP_ENT_ICMS = 2").toDouble(), 8.82, 1e-6);
 }
 
-// The boxes' rule charges a DIFAL of 5 % (17 % inside the state against the
-// 12 % of Paraná); the detergent's rule has none. Changing the item's
-// material to the detergent drops the boxes' rate difference and its DIFAL
-// instead of charging them to the detergent.
-TEST_F(ItemForm, AnotherMaterialsRuleDropsTheDifalOfThePreviousRule)
+// The boxes' rule reduces the ICMS base by 41.67 % and charges a DIFAL of
+// 5 % (17 % inside the state against the 12 % of Paraná); the detergent's
+// rule does neither. Changing the item's material to the detergent drops the
+// boxes' reduction, rate difference and DIFAL instead of keeping them for the
+// detergent.
+TEST_F(ItemForm, AnotherMaterialsRuleDropsTheReductionAndDifalOfThePreviousRule)
 {
     AbreNota(1);
     WhileModal([&] {
@@ -123,6 +124,9 @@ TEST_F(ItemForm, AnotherMaterialsRuleDropsTheDifalOfThePreviousRule)
         ReplaceText(form, "DBEdit1", "3001");
         TypeInto(form, "DBEdit46", "");
         EXPECT_EQ(Item("CODIGO_NATUREZA_OPERACAO").AsString(), QStringLiteral("2556"));
+        EXPECT_DOUBLE_EQ(Item("REDUCAO_ICMS").AsFloat(), 0);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 90) << "the whole 5 x 18.00";
+        EXPECT_DOUBLE_EQ(Item("BASE_DIFERENCIAL_ALIQUOTA").AsFloat(), 90);
         EXPECT_DOUBLE_EQ(Item("DIFERENCIAL_ALIQUOTA").AsFloat(), 0);
         EXPECT_TRUE(Item("ALIQUOTA_ICMS_INTERNO").IsNull());
         EXPECT_TRUE(Item("ALIQUOTA_ESTADO_ORIGEM").IsNull());
