@@ -286,7 +286,7 @@ struct CTeDemo {
     Centavos valorCarga;
     const char* produto;
     const char* pesoBruto;
-    std::vector<int> vencimentos;  // days after the issue of each equal instalment; none: paid with the goods
+    std::vector<int> vencimentos;  // days after the issue of each equal instalment; none: no bill
 };
 
 // The carrier's (Transportes Rápido Oeste, Chapecó) freight of Embalagens
@@ -313,6 +313,11 @@ QString CTeRecebido(const CTeDemo& c, const QDateTime& emissao, const QString& p
         return Tag("xLgr", lgr) + Tag("nro", "100") + Tag("xBairro", "CENTRO") + Tag("cMun", cMun) +
                Tag("xMun", xMun) + Tag("CEP", cep) + Tag("UF", uf);
     };
+    const QString documentos =
+        c.numeroNFe ? Tag("infDoc", Tag("infNFe", Tag("chave", ChaveAcessoDemo(41, emissao.date(),
+                                                                             QStringLiteral("23456789000195"), 55,
+                                                                             1, c.numeroNFe))))
+                    : QString();
     const QString duplicatas = Duplicatas(c.valor, c.vencimentos, emissao.date());
     const QString cobranca =
         duplicatas.isEmpty()
@@ -346,12 +351,7 @@ QString CTeRecebido(const CTeDemo& c, const QDateTime& emissao, const QString& p
             Tag("infCarga", Tag("vCarga", Valor(c.valorCarga)) + Tag("proPred", c.produto) +
                                 Tag("infQ", Tag("cUnid", "01") + Tag("tpMed", "PESO BRUTO") +
                                                 Tag("qCarga", c.pesoBruto))) +
-                (c.numeroNFe ? Tag("infDoc", Tag("infNFe", Tag("chave", ChaveAcessoDemo(
-                                                                       41, emissao.date(),
-                                                                       QStringLiteral("23456789000195"), 55, 1,
-                                                                       c.numeroNFe))))
-                             : QString()) +
-                Tag("infModal", Tag("rodo", Tag("RNTRC", "12345678"))) + cobranca) +
+                documentos + Tag("infModal", Tag("rodo", Tag("RNTRC", "12345678"))) + cobranca) +
         QStringLiteral("</infCte>");
     const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte");
     const QString nProt = QStringLiteral("1422600%1").arg(c.numero, 8, 10, QLatin1Char('0'));
