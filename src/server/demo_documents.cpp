@@ -121,6 +121,22 @@ QString Tag(const char* nome, const char* valor)
     return Tag(nome, QString::fromUtf8(valor));
 }
 
+// The billing's dup elements: `total` in equal instalments due
+// `vencimentos` days after `emissao`, the last taking the cents left over.
+QString Duplicatas(Centavos total, const std::vector<int>& vencimentos, const QDate& emissao)
+{
+    QString duplicatas;
+    Centavos parcelado = 0;
+    for (std::size_t d = 0; d < vencimentos.size(); ++d) {
+        const Centavos parcela = d + 1 == vencimentos.size() ? total - parcelado : total / Centavos(vencimentos.size());
+        parcelado += parcela;
+        duplicatas += Tag("dup", Tag("nDup", QStringLiteral("%1").arg(d + 1, 3, 10, QLatin1Char('0'))) +
+                                     Tag("dVenc", emissao.addDays(vencimentos[d]).toString(Qt::ISODate)) +
+                                     Tag("vDup", Valor(parcela)));
+    }
+    return duplicatas;
+}
+
 // The issue of the demo's received documents: the server's time of the load,
 // to the second, so that the signers' certificates made just before were
 // already valid then.
@@ -212,16 +228,7 @@ QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao, const QString& p
                  QStringLiteral("</det>");
     }
     const Centavos vNF = vProd - vDesc + vIPI;
-    QString duplicatas;
-    Centavos parcelado = 0;
-    for (std::size_t d = 0; d < n.vencimentos.size(); ++d) {
-        const Centavos parcela =
-            d + 1 == n.vencimentos.size() ? vNF - parcelado : vNF / Centavos(n.vencimentos.size());
-        parcelado += parcela;
-        duplicatas += Tag("dup", Tag("nDup", QStringLiteral("%1").arg(d + 1, 3, 10, QLatin1Char('0'))) +
-                                     Tag("dVenc", emissao.date().addDays(n.vencimentos[d]).toString(Qt::ISODate)) +
-                                     Tag("vDup", Valor(parcela)));
-    }
+    const QString duplicatas = Duplicatas(vNF, n.vencimentos, emissao.date());
     const QString ide =
         Tag("cUF", QString::number(n.codigoUF)) + Tag("cNF", chave.mid(35, 8)) + Tag("natOp", "VENDA DE MERCADORIA") +
         Tag("mod", "55") + Tag("serie", "1") + Tag("nNF", QString::number(n.numero)) + Tag("dhEmi", dh) +
@@ -272,24 +279,56 @@ QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao, const QString& p
 }
 
 
-// The CT-e of the carrier (Transportes Rápido Oeste, Chapecó) for the
-// freight of NF-e `numeroNFe` of Embalagens Sul, issued the same day, which
-// company 1 receives and pays (toma 3).
-QString CTeRecebido(qint64 numero, const QDateTime& emissao, qint64 numeroNFe, const QString& pasta)
+struct CTeDemo {
+    qint64 numero;
+    qint64 numeroNFe;  // the NF-e of Embalagens Sul whose goods it carried; 0: none given
+    Centavos valor;
+    Centavos valorCarga;
+    const char* produto;
+    const char* pesoBruto;
+    std::vector<int> vencimentos;  // days after the issue of each equal instalment; none: no bill
+};
+
+// The carrier's (Transportes Rápido Oeste, Chapecó) freight of Embalagens
+// Sul's NF-e from Curitiba, which company 1 receives and pays (toma 3), with
+// ICMS at the interstate 12 %: 8846 of 46002 in the inbox, without a bill;
+// 8845 through the multi CT-e integration, naming no NF-e (an import of a CT-e
+// asks for the invoices it names to be entered and closed first), billed in
+// one instalment to the carrier.
+const std::vector<CTeDemo>& CTesDemo()
+{
+    static const std::vector<CTeDemo> conhecimentos{
+        {8846, 46002, 18000, 170000, "DETERGENTE", "220.0000", {}},
+        {8845, 0, 64000, 153000, "CAIXAS DE PAPELAO E FILME PLASTICO", "1150.0000", {15}},
+    };
+    return conhecimentos;
+}
+
+QString CTeRecebido(const CTeDemo& c, const QDateTime& emissao, const QString& pasta)
 {
     const QString cnpj = QStringLiteral("55666777000181");
-    const QString chave = ChaveAcessoDemo(42, emissao.date(), cnpj, 57, 1, numero);
-    const QString chaveNFe =
-        ChaveAcessoDemo(41, emissao.date(), QStringLiteral("23456789000195"), 55, 1, numeroNFe);
+    const QString chave = ChaveAcessoDemo(42, emissao.date(), cnpj, 57, 1, c.numero);
     const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
     const auto endereco = [](const char* lgr, const char* cMun, const char* xMun, const char* cep, const char* uf) {
         return Tag("xLgr", lgr) + Tag("nro", "100") + Tag("xBairro", "CENTRO") + Tag("cMun", cMun) +
                Tag("xMun", xMun) + Tag("CEP", cep) + Tag("UF", uf);
     };
+    const QString documentos =
+        c.numeroNFe ? Tag("infDoc", Tag("infNFe", Tag("chave", ChaveAcessoDemo(41, emissao.date(),
+                                                                             QStringLiteral("23456789000195"), 55,
+                                                                             1, c.numeroNFe))))
+                    : QString();
+    const QString duplicatas = Duplicatas(c.valor, c.vencimentos, emissao.date());
+    const QString cobranca =
+        duplicatas.isEmpty()
+            ? QString()
+            : Tag("cobr", Tag("fat", Tag("nFat", QString::number(c.numero)) + Tag("vOrig", Valor(c.valor)) +
+                                         Tag("vDesc", "0.00") + Tag("vLiq", Valor(c.valor))) +
+                              duplicatas);
     const QString ide =
         Tag("cUF", "42") + Tag("cCT", chave.mid(35, 8)) + Tag("CFOP", "6353") +
         Tag("natOp", "PRESTACAO DE SERVICO DE TRANSPORTE") + Tag("mod", "57") + Tag("serie", "1") +
-        Tag("nCT", QString::number(numero)) + Tag("dhEmi", dh) + Tag("tpImp", "1") + Tag("tpEmis", "1") +
+        Tag("nCT", QString::number(c.numero)) + Tag("dhEmi", dh) + Tag("tpImp", "1") + Tag("tpEmis", "1") +
         Tag("cDV", chave.right(1)) + Tag("tpAmb", "2") + Tag("tpCTe", "0") + Tag("procEmi", "0") +
         Tag("verProc", "DEMO 1.0") + Tag("cMunEnv", "4204202") + Tag("xMunEnv", "CHAPECO") + Tag("UFEnv", "SC") +
         Tag("modal", "01") + Tag("tpServ", "0") + Tag("cMunIni", "4106902") + Tag("xMunIni", "CURITIBA") +
@@ -305,17 +344,17 @@ QString CTeRecebido(qint64 numero, const QDateTime& emissao, qint64 numeroNFe, c
         Tag("dest", Tag("CNPJ", "11222333000181") + Tag("IE", "123456789") +
                         Tag("xNome", "FRIGORIFICO SERRA AZUL LTDA") +
                         Tag("enderDest", endereco("RODOVIA SC 480", "4204202", "CHAPECO", "89800000", "SC"))) +
-        Tag("vPrest", Tag("vTPrest", "180.00") + Tag("vRec", "180.00")) +
-        Tag("imp", Tag("ICMS", Tag("ICMS00", Tag("CST", "00") + Tag("vBC", "180.00") + Tag("pICMS", "12.00") +
-                                                 Tag("vICMS", "21.60")))) +
+        Tag("vPrest", Tag("vTPrest", Valor(c.valor)) + Tag("vRec", Valor(c.valor))) +
+        Tag("imp", Tag("ICMS", Tag("ICMS00", Tag("CST", "00") + Tag("vBC", Valor(c.valor)) + Tag("pICMS", "12.00") +
+                                                 Tag("vICMS", Valor(Percentual(c.valor, 1200)))))) +
         Tag("infCTeNorm",
-            Tag("infCarga", Tag("vCarga", "1700.00") + Tag("proPred", "DETERGENTE") +
-                                Tag("infQ", Tag("cUnid", "01") + Tag("tpMed", "PESO BRUTO") + Tag("qCarga", "220.0000"))) +
-                Tag("infDoc", Tag("infNFe", Tag("chave", chaveNFe))) +
-                Tag("infModal", Tag("rodo", Tag("RNTRC", "12345678")))) +
+            Tag("infCarga", Tag("vCarga", Valor(c.valorCarga)) + Tag("proPred", c.produto) +
+                                Tag("infQ", Tag("cUnid", "01") + Tag("tpMed", "PESO BRUTO") +
+                                                Tag("qCarga", c.pesoBruto))) +
+                documentos + Tag("infModal", Tag("rodo", Tag("RNTRC", "12345678"))) + cobranca) +
         QStringLiteral("</infCte>");
     const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte");
-    const QString nProt = QStringLiteral("1422600%1").arg(numero, 8, 10, QLatin1Char('0'));
+    const QString nProt = QStringLiteral("1422600%1").arg(c.numero, 8, 10, QLatin1Char('0'));
     return Processado(QStringLiteral("cteProc"), ns, QStringLiteral("<CTe xmlns=\"%1\">%2</CTe>").arg(ns, infCte),
                       "infCte", cnpj, pasta, [&](const QString& digest) {
                           return QStringLiteral("<protCTe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"CTe%2\">")
@@ -361,12 +400,16 @@ const PackageRegistrar kPkgDemo([](ne::data::ServerRegistry& registry) {
         {{QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput},
          {QStringLiteral("P_PASTA"), ne::data::ftString, ne::data::ptInput}});
     // VORNA.PKG_DEMO.CTE_RECEBIDO(number, folder of the demo services): the
-    // processed XML (cteProc) of the carrier's CT-e for the freight of NF-e
-    // 46002, issued as the demo loads.
+    // processed XML (cteProc) of one of the carrier's CT-e, issued as the
+    // demo loads; unsigned with no folder (the stand-in's own demo).
     registry.AddFunction(
         QStringLiteral("VORNA.PKG_DEMO.CTE_RECEBIDO"),
         [](ne::data::ServerCall& call) -> QVariant {
-            return CTeRecebido(qint64(call.ArgFloat(0)), EmissaoDemo(call.Now()), 46002, call.ArgString(1));
+            const qint64 numero = qint64(call.ArgFloat(0));
+            for (const CTeDemo& conhecimento : CTesDemo())
+                if (conhecimento.numero == numero)
+                    return CTeRecebido(conhecimento, EmissaoDemo(call.Now()), call.ArgString(1));
+            return {};
         },
         ne::data::ftMemo,
         {{QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput},
@@ -413,6 +456,9 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
             ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'CTE',
             VORNA.PKG_DEMO.CTE_RECEBIDO(8846, :PASTA) FROM VORNA_FIS.MDE_CONSULTARETORNO
             WHERE ID_MDE_CONSULTARETORNO = 4)"),
+        // The multi CT-e row's CT-e 8845, signed as the inbox's documents are.
+        QStringLiteral("UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = VORNA.PKG_DEMO.CTE_RECEBIDO(8845, :PASTA) "
+                       "WHERE ID_ITEM_MULTICTE = 2"),
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', XML_HOST = 'http://127.0.0.1', "
                        "XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_HOST = 'http://127.0.0.1', EDOC_GRUPO = XML_GRUPO, "
                        "EDOC_USUARIO = 'demo', EDOC_SENHA = 'demo', EDOC_DELIMITADOR = '|' "

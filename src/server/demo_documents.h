@@ -24,7 +24,8 @@ QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjE
 // documents with their XML: the NF-e of Embalagens Sul (46001 with a
 // discount, IPI, an ICMS base reduction and two instalments; 46002 plain)
 // and the carrier's CT-e 8846 of the freight of 46002. The stand-in's own
-// demo leaves them out: its tests begin from companies without them.
+// demo leaves them out: its tests begin from companies without them. The
+// multi CT-e row's CT-e 8845, unsigned in the stand-in's demo, is signed.
 void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos);
 // The port of company `empresa`'s demo manager on 127.0.0.1.
 inline QString PortaManagerDemo(int empresa)

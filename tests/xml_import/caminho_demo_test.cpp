@@ -113,9 +113,12 @@ protected:
     // The clerk's part in the import form: today's entry date and the
     // purchase category, the detergent mapped to material 3001 where the
     // supplier's code is new, and "&Importar".
-    void Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const QString& numero, double& revisada)
+    // A purchase goes in category 1 "COMPRA DE MATERIAIS", freight in 2
+    // "CONHECIMENTO DE FRETE".
+    void Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const QString& numero, double& revisada,
+                 int categoria = 1)
     {
-        testing::InformaCategoria(form, QDate::currentDate(), 1);
+        testing::InformaCategoria(form, QDate::currentDate(), categoria);
         data::MemTable& itens = *form.RxMemoryData;
         for (itens.First(); !itens.Eof(); itens.Next())
             if (itens.FieldByName(u"ProdutoPara").AsString().isEmpty())
@@ -202,15 +205,18 @@ protected:
     TF_Nota_Entrada_Novo* bancada = nullptr;
 };
 
-// Each document of the demo's inbox is signed by its issuer (its CNPJ in the
-// certificate's name) under the demo's authority and carries SEFAZ's signed
-// protocol of its key and digest: the inbox's own check counts it
-// authorised against the demo's chain.
+// Each document of the demo's inbox, and the multi CT-e row's, is signed by
+// its issuer (its CNPJ in the certificate's name) under the demo's authority
+// and carries SEFAZ's signed protocol of its key and digest: the inbox's own
+// check counts it authorised against the demo's chain.
 TEST_F(CaminhoDemoTest, TheInboxDocumentsAreSignedByTheirIssuersAndSefaz)
 {
     const test::CadeiaIcpBrasil cadeiaDaDemo;
     data::Params nenhum;
-    auto documentos = db.OpenQuery(QStringLiteral("SELECT CHAVE, ARQUIVO_XML FROM VORNA_FIS.MDE_XMLNFE"), nenhum);
+    auto documentos = db.OpenQuery(QStringLiteral("SELECT CHAVE, ARQUIVO_XML FROM VORNA_FIS.MDE_XMLNFE UNION ALL "
+                                                  "SELECT CTE_CHAVE_ACESSO, CTE_XML FROM VORNA_VEN.ITEM_MULTICTE "
+                                                  "WHERE CTE_XML IS NOT NULL"),
+                                   nenhum);
     std::vector<QVariant> linha;
     int lidos = 0;
     while (documentos->Fetch(linha)) {
@@ -231,7 +237,7 @@ TEST_F(CaminhoDemoTest, TheInboxDocumentsAreSignedByTheirIssuersAndSefaz)
         EXPECT_TRUE(protocolo.valid) << protocolo.reason.toStdString();
         EXPECT_TRUE(xml.contains("<digVal>"));
     }
-    EXPECT_EQ(lidos, 3);
+    EXPECT_EQ(lidos, 4);
 }
 
 // The inbox's plain NF-e 46002: confirmed at SEFAZ, its one item mapped by
@@ -314,7 +320,12 @@ TEST_F(CaminhoDemoTest, TheInboxCTeIsGeneratedAndImported)
 {
     AbreCaixa();
     double revisada = 0;
-    for (const auto& [numero, especie] : {std::pair{46002, "NF-e"}, std::pair{8846, "CT-e"}}) {
+    const struct {
+        int numero;
+        const char* especie;
+        int categoria;
+    } documentos[] = {{46002, "NF-e", 1}, {8846, "CT-e", 2}};
+    for (const auto& [numero, especie, categoria] : documentos) {
         SCOPED_TRACE(especie);
         ClickButton(bancada, QStringLiteral("btnLocaliza"));
         data::Query& q = *bancada->Q_ImportaXML;
@@ -322,10 +333,10 @@ TEST_F(CaminhoDemoTest, TheInboxCTeIsGeneratedAndImported)
         q.Edit();
         q.FieldByName(u"MARCADO").SetAsInteger(1);
         q.Post();
-        ui::testing::WhileModal([&, numero = numero] {
+        ui::testing::WhileModal([&, numero = numero, categoria = categoria] {
             auto* form = dynamic_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*>(QApplication::activeModalWidget());
             ASSERT_NE(form, nullptr);
-            Importa(*form, QString::number(numero), revisada);
+            Importa(*form, QString::number(numero), revisada, categoria);
         });
         ClickButton(bancada, QStringLiteral("b_importa_nota"));
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString() << Log().toStdString();
@@ -335,7 +346,7 @@ TEST_F(CaminhoDemoTest, TheInboxCTeIsGeneratedAndImported)
     EXPECT_EQ(frete.sequencial, revisada);
     EXPECT_EQ(frete.situacao, QStringLiteral("F"));
     EXPECT_EQ(frete.valores, (QStringList{QStringLiteral("180.00 desc 0.00")})) << "the freight material of the CT-e";
-    EXPECT_EQ(frete.itens, (QStringList{QStringLiteral("2901 1.000 UN ICMS 000 1556 180.00 x 12.00 = 21.60 IPI 0.00")}))
+    EXPECT_EQ(frete.itens, (QStringList{QStringLiteral("2901 1.000 UN ICMS 000 1352 180.00 x 12.00 = 21.60 IPI 0.00")}))
         << "the rule's codes, the CT-e's ICMS";
     EXPECT_EQ(frete.emissao, QDate::currentDate());
 }

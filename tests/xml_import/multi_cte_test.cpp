@@ -557,10 +557,13 @@ TEST_F(MultiCteTest, AWarehouseNotAllowedLeavesOnlyTheRowsText)
 }
 
 // On the demo data as shipped, the carrier's CT-e of company 1 (registered
-// with its CNPJ's mask, in the company's own state) becomes a closed invoice
-// shown in band "Nota Entrada", with nothing in "Erro".
+// with its CNPJ's mask, in the company's own state) becomes a closed freight
+// invoice shown in band "Nota Entrada", with nothing in "Erro", and its bill
+// a payable to the carrier.
 class MultiCteDemoTest : public entry_invoice::testing::NotaTest {
 protected:
+    // The demo's clerk, whose species of payables the demo allows.
+    MultiCteDemoTest() { standIn.Conn().Session().userName = QStringLiteral("DEMO"); }
     // The demo carrier's row imported from the workbench as a clerk does;
     // gives the row's "Erro" text.
     QString ImportaLinhaDemo()
@@ -586,28 +589,76 @@ protected:
         bancada->Free();
         return erro;
     }
-    // The invoice's state, then its freight item's ICMS rate, base, value and reduction.
-    QStringList NotaEIcms()
+    static constexpr const char* kNotaDemo =
+        "FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_MAT.ITEM_ENTRADA I "
+        "ON I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA "
+        "WHERE N.NOTA_ENTRADA = 8845 AND N.CODIGO_FORNECEDOR = 112";
+    // The invoice's state, category and its freight item's CFOP.
+    QStringList NotaECfop()
     {
-        const auto linha = testing::Linha(db, "SELECT N.SITUACAO, I.ICMS, I.BASE_CALCULO_ICMS, I.VALOR_ICMS_NFE, "
-                                              "I.REDUCAO_ICMS "
-                                              "FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_MAT.ITEM_ENTRADA I "
-                                              "ON I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA "
-                                              "WHERE N.NOTA_ENTRADA = 8845 AND N.CODIGO_FORNECEDOR = 112");
-        QStringList valores{linha[0].toString()};
-        for (std::size_t i = 1; i < linha.size(); ++i)
-            valores << QString::number(linha[i].toDouble());
+        const auto linha = testing::Linha(
+            db, (std::string("SELECT N.SITUACAO, N.SEQUENCIAL_CATEGORIA_ENTRADA, I.CODIGO_NATUREZA_OPERACAO ") +
+                 kNotaDemo)
+                    .c_str());
+        return {linha[0].toString(), QString::number(linha[1].toInt()), linha[2].toString()};
+    }
+    // The freight item's ICMS rate, base, value and reduction.
+    QStringList Icms()
+    {
+        const auto linha = testing::Linha(
+            db, (std::string("SELECT I.ICMS, I.BASE_CALCULO_ICMS, I.VALOR_ICMS_NFE, I.REDUCAO_ICMS ") + kNotaDemo)
+                    .c_str());
+        QStringList valores;
+        for (const QVariant& v : linha)
+            valores << QString::number(v.toDouble());
         return valores;
+    }
+    // A payable to the carrier of `valor` due `dias` after today's issue.
+    static QString Titulo(double valor, int dias)
+    {
+        return QStringLiteral("112 %1 %2").arg(valor, 0, 'f', 2).arg(
+            QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    // The invoice's payables: supplier, amount and due date.
+    QStringList Titulos()
+    {
+        QStringList titulos;
+        auto q = db.OpenQuery(QStringLiteral("SELECT T.CODIGO_FORNECEDOR, T.VALOR, T.DATA_VENCIMENTO "
+                                             "FROM VORNA_FIN.TITULO_PAGAR T JOIN VORNA_MAT.NOTA_ENTRADA N "
+                                             "ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA "
+                                             "WHERE N.NOTA_ENTRADA = 8845 AND N.CODIGO_FORNECEDOR = 112 "
+                                             "ORDER BY T.DATA_VENCIMENTO"),
+                              data::Params{});
+        std::vector<QVariant> t;
+        while (q->Fetch(t))
+            titulos << QStringLiteral("%1 %2 %3").arg(t[0].toInt()).arg(t[1].toDouble(), 0, 'f', 2).arg(
+                           t[2].toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+        return titulos;
     }
 };
 
 TEST_F(MultiCteDemoTest, TheDemoCarriersCteBecomesAClosedInvoice)
 {
     EXPECT_EQ(ImportaLinhaDemo().toStdString(), std::string());
-    // The company's rule chooses the codes, but the ICMS is what the carrier
-    // charged: its 12 % of the 640.00, not the rule's 17 %.
-    EXPECT_EQ(NotaEIcms(), QStringList({"F", "12", "640", "76.8", "0"}));
+    // Filed as freight bought inside the state; the company's rule chooses
+    // the codes, but the ICMS is what the carrier charged: its 12 % of the
+    // 640.00, not the rule's 17 %.
+    EXPECT_EQ(NotaECfop(), QStringList({"F", "2", "1352"}));
+    EXPECT_EQ(Icms(), QStringList({"12", "640", "76.8", "0"}));
+    // The company closes its freight by the carrier's instalment plan
+    // (30 %, 30 %, 40 % at 30, 60 and 90 days).
+    EXPECT_EQ(Titulos(), (QStringList{Titulo(192, 30), Titulo(192, 60), Titulo(256, 90)}))
+        << Titulos().join(u'|').toStdString();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Where freight is not closed by the carriers' plans, the CT-e's own bill is
+// the payable: one instalment of the whole 640.00 to the carrier.
+TEST_F(MultiCteDemoTest, WithoutTheCarriersPlanTheCtesBillIsThePayable)
+{
+    Executa(db, "UPDATE VORNA.CONFIG_VORNA SET UTILIZA_FECHAMENTO_FIN_FRETE = 0");
+    EXPECT_EQ(ImportaLinhaDemo().toStdString(), std::string());
+    EXPECT_EQ(Titulos(), QStringList{Titulo(640, 15)}) << Titulos().join(u'|').toStdString();
 }
 
 // The CT-e states its whole base: a reduction of the company's rule neither
@@ -616,7 +667,7 @@ TEST_F(MultiCteDemoTest, TheRulesReductionLeavesTheDocumentsBase)
 {
     Executa(db, "UPDATE VORNA_FIS.PARAMETRO_IMP_ENT_ICMS SET ALIQUOTA_REDUCAO = 20");
     EXPECT_EQ(ImportaLinhaDemo().toStdString(), std::string());
-    EXPECT_EQ(NotaEIcms(), QStringList({"F", "12", "640", "76.8", "0"}));
+    EXPECT_EQ(Icms(), QStringList({"12", "640", "76.8", "0"}));
 }
 
 } // namespace

@@ -15,14 +15,34 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
 
 #include <algorithm>
+#include <functional>
 
 namespace ne::entry_invoice {
 
 namespace {
+
+// Runs `acao` whenever the watched control changes size.
+class AoRedimensionar : public QObject {
+public:
+    AoRedimensionar(QObject* observado, std::function<void()> acao) : QObject(observado), acao_(std::move(acao))
+    {
+        observado->installEventFilter(this);
+    }
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Resize)
+            acao_();
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    std::function<void()> acao_;
+};
 
 const QString kSelectCusto = QStringLiteral(R"(SELECT C.*, E.DESCRICAO DESCRICAO_EMPENHO, O.DESCRICAO DESCRICAO_OBJETO_CUSTO,
   CC.DESCRICAO DESCRICAO_CONTA_CONTABIL
@@ -143,6 +163,14 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
     b_AdicionaCusto->OnClick = [this] { b_AdicionaCustoClick(); };
     form.b_ModificaCusto->OnClick = [this] { b_ModificaCustoClick(); };
     form.b_ExcluiCusto->OnClick = [this] { b_ExcluiCustoClick(); };
+    // The payables keep filling the tab when the window changes size (the
+    // host maximises it) with the tab showing, not only when it is entered.
+    aoRedimensionar_ = new AoRedimensionar(form.tbsFinanceiro, [this] { AjustaAltura(); });
+}
+
+DistribuicaoCustoNota::~DistribuicaoCustoNota()
+{
+    delete aoRedimensionar_.data();
 }
 
 void DistribuicaoCustoNota::Reabre()

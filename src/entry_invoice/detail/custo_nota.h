@@ -4,6 +4,9 @@
 // a ledger account) and a cost object, what is distributed and what remains.
 // Lines produced by the items' own distribution ('A') are never changed or
 // deleted here; the user's rights and approved payables restrict the rest.
+#include <QObject>
+#include <QPointer>
+
 namespace ne::data {
 class DataSource;
 class Query;
@@ -22,6 +25,7 @@ class TF_Nota_Entrada_Detalhe_Custo_Novo;
 class DistribuicaoCustoNota {
 public:
     explicit DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form);
+    ~DistribuicaoCustoNota();
 
     data::Query* Q_DistribuicaoCusto;
     data::DataSource* DS_DistribuicaoCusto;
@@ -54,6 +58,9 @@ private:
     bool PodeAlterar(const char* acao) const;
     bool TituloAprovadoBloqueia(bool todosAPartirDoAtual) const;
     TF_Nota_Entrada_Detalhe_Novo& form_;
+    // Sizes the groups to the tab; it goes with this object, whichever of it
+    // and the tab goes first.
+    QPointer<QObject> aoRedimensionar_;
 };
 
 } // namespace ne::entry_invoice

@@ -987,6 +987,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::TravaCredito(ui::DBCheckBox* caixa, QStr
 void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraIcms(const TRetornaRegra& r)
 {
     using namespace pos_icms;
+    // Another rule (another material, another classification) does not keep
+    // the base reduction, the rate difference and the rates it comes from
+    // that the previous rule gave: left in place they would reduce the ICMS
+    // base (and the DIFAL's) and charge a DIFAL the new rule does not have.
+    // Under the same rule what the clerk typed stays.
+    const double regraAnterior = Valor(u"ID_PARAMETRO_IMP_ENT_ICMS");
+    if (regraAnterior > 0 && regraAnterior != r[Id].toDouble()) {
+        if (r[Reducao].toDouble() <= 0 && Valor(u"REDUCAO_ICMS") != 0) {
+            // Cleared as if typed, so the base is recomputed.
+            if (DBEdit16->OnEnter)
+                DBEdit16->OnEnter();
+            Grava(u"REDUCAO_ICMS", 0);
+            if (DBEdit16->OnExit)
+                DBEdit16->OnExit();
+        }
+        for (auto [posicao, coluna] : {std::pair{Diferencial, QStringView(u"DIFERENCIAL_ALIQUOTA")},
+                                       {AliquotaOrigem, QStringView(u"ALIQUOTA_ESTADO_ORIGEM")},
+                                       {AliquotaInterno, QStringView(u"ALIQUOTA_ICMS_INTERNO")}})
+            if (r[posicao].toDouble() <= 0)
+                Grava(coluna, QVariant());
+    }
     Grava(u"ID_PARAMETRO_IMP_ENT_ICMS", r[Id]);
     if (!Vazio(r[Cfop])) {
         DBEdit18Enter();

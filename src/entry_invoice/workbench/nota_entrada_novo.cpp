@@ -267,12 +267,14 @@ void TF_Nota_Entrada_Novo::MontaAbaNotas()
         const char* titulo;
         int largura;
     };
+    // Each column at least as wide as its caption in bold, as the list's
+    // print (Ctrl+P) lays the captions out at the columns' widths.
     static const Coluna colunas[] = {
         {"CODIGO_EMPRESA", "Emp.", 40},          {"CODIGO_MODELO_DOCUMENTO", "Mod.", 40},
         {"ESPECIE", "Esp.", 45},                 {"SERIE", "Série", 40},
         {"NOTA_ENTRADA", "Documento", 80},       {"DESC_SITUACAO", "Situação", 110},
         {"DESC_FORMA_EMISSAO", "Modo", 80},      {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 65},
-        {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70}, {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 230},
+        {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 80}, {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 230},
         {"DATA_EMISSAO", "Emissão", 80},         {"DATA_ENTRADA", "Entrada", 80},
         {"VALOR_TOTAL", "Valor Total", 95},      {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300},
         {"CRIACAO", "Criação", 130},             {"IMPORTADA_D", "Importada", 65},

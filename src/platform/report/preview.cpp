@@ -145,16 +145,27 @@ void TF_Preview::FormShow()
     NumEdit1->SetFocus();
 }
 
+void TF_Preview::ExecutePages(const QString& documentName, std::vector<PageModel> pages)
+{
+    documentName_ = documentName;
+    pages_ = std::move(pages);
+    ShowModal();
+}
+
 void TF_Preview::ProduceIfNeeded()
 {
-    if (Executed || !report_)
+    if (Executed || (!report_ && pages_.empty()))
         return;
     Executed = true;
-    ui::WaitCursor wait;
-    ppViewer1->SetStatus(QStringLiteral("Gerando páginas..."));
-    PageCollector pages;
-    report_->Render(pages);
-    ppViewer1->SetPages(pages.TakePages());
+    if (report_) {
+        ui::WaitCursor wait;
+        ppViewer1->SetStatus(QStringLiteral("Gerando páginas..."));
+        PageCollector pages;
+        report_->Render(pages);
+        ppViewer1->SetPages(pages.TakePages());
+    } else {
+        ppViewer1->SetPages(pages_);
+    }
     QString status = QStringLiteral("%1 página(s)").arg(ppViewer1->PageCount());
     if (const QString warning = ReportFontWarning(); !warning.isEmpty())
         status += QStringLiteral(" - ") + warning;
@@ -237,6 +248,8 @@ void TF_Preview::B_ImprimeClick()
 {
     if (report_)
         PrintReport(*report_);
+    else if (!pages_.empty())
+        PrintPages(documentName_, pages_);
 }
 
 void TF_Preview::B_SairClick()

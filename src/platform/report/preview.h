@@ -2,7 +2,8 @@
 // TF_Preview: the preview window of the module's reports. A caller creates it
 // (owner: the application), calls Execute with its report and releases it;
 // Preview() does the three steps. The pages are laid out when the page box
-// first takes the focus, which happens as the window opens.
+// first takes the focus, which happens as the window opens. A text print's
+// job, laid out already, is shown with ExecutePages.
 #include "platform/report/page_viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -23,6 +24,9 @@ public:
     void Execute(Report& report);
     // Binds without showing (Execute's first half).
     void SetReport(Report* report) { report_ = report; }
+    // Shows pages laid out already, modally; Imprime prints the same pages
+    // under `documentName` (or offers them as a PDF of that name).
+    void ExecutePages(const QString& documentName, std::vector<PageModel> pages);
 
     PageViewer* ppViewer1;
     ui::Panel* Panel1;
@@ -57,6 +61,8 @@ private:
     void ProduceIfNeeded();
 
     Report* report_ = nullptr;
+    QString documentName_;
+    std::vector<PageModel> pages_;
 };
 
 extern TF_Preview* F_Preview;

@@ -84,6 +84,19 @@ bool PrintReportOn(Report& report, const PrinterTarget& target)
     });
 }
 
+bool PrintPages(const QString& documentName, const std::vector<PageModel>& pages)
+{
+    PrintDialog dialog;
+    if (pages.empty() || !dialog.Execute())
+        return false;
+    const int copies = std::max(1, dialog.Copies());
+    return PrintPagesOn(documentName, pages.front().setup, dialog.Target(), [&](PageSink& sink) {
+        for (int copy = 0; copy < copies; ++copy)
+            for (const PageModel& page : pages)
+                sink.AddPage(page);
+    });
+}
+
 bool PrintPagesOn(const QString& documentName, const PageSetup& setup, const PrinterTarget& target,
                   const std::function<void(PageSink& sink)>& render)
 {

@@ -35,6 +35,11 @@ std::optional<QString> AskPdfFile(const QString& documentName);
 // true when the report went to the printer (or to the PDF offered instead).
 bool PrintReport(Report& report, bool showDialog = true);
 
+// Pages laid out already (a text print's job), after the printer dialog:
+// that many copies on the printer chosen, or the PDF offered where none is
+// installed; false when the clerk cancels either.
+bool PrintPages(const QString& documentName, const std::vector<PageModel>& pages);
+
 // The printer and copies a print form's printer dialog chose.
 struct PrinterTarget {
     QString printer;  // empty: the default printer

@@ -2,14 +2,13 @@
 
 #include "platform/report/output_file.h"
 #include "platform/report/page_sink.h"
-#include "platform/report/page_viewer.h"
+#include "platform/report/preview.h"
 #include "platform/report/printing.h"
 #include "platform/report/report_fonts.h"
 #include "platform/report/row_source.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <map>
@@ -70,18 +69,16 @@ QFont PitchFont(TiposFonte styles, double widthMm, double lineHeightMm)
     return font;
 }
 
-// The preview window of a closed job: its pages in the report viewer.
-void ShowPreviewWindow(const std::vector<PageModel>& pages)
+// The preview window of a closed job: its pages in the reports' preview,
+// whose Imprime prints them (or saves them as a PDF named after the
+// document where no printer is installed).
+void ShowPreviewWindow(const QString& documentName, const std::vector<PageModel>& pages)
 {
-    ui::Form form(nullptr, QStringLiteral("F_PreviewTexto"));
-    form.SetCaption(QStringLiteral("Visualização"));
-    auto* viewer = new PageViewer(&form);
-    auto* layout = new QVBoxLayout(&form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(viewer);
-    viewer->SetPages(pages);
-    form.resize(900, 700);
-    form.ShowModal();
+    struct Release {
+        TF_Preview* preview;
+        ~Release() { preview->Free(); }
+    } window{ui::Form::Create<TF_Preview>(ui::App().MainWindow())};
+    window.preview->ExecutePages(documentName, pages);
 }
 
 } // namespace
@@ -177,7 +174,7 @@ void TextPrintEngine::Deliver()
         if (PreviewHandler)
             PreviewHandler(pages);
         else
-            ShowPreviewWindow(pages);
+            ShowPreviewWindow(DocumentName, pages);
     } else if (PrintToPrinter) {
         PrintPagesOn(DocumentName, pages.front().setup, {PrinterName, 1}, [&](PageSink& sink) {
             for (const PageModel& page : pages)

@@ -2,29 +2,12 @@
 // document on each integration row (its number, date, state, XML and the
 // error text the import leaves), the complementary CT-e beside them, and the
 // sales parameters that say which entry category, account and cost object an
-// imported CT-e takes. The demo's rows carry a small hand-written CT-e.
+// imported CT-e takes. The demo's row carries the carrier's CT-e 8845, billed
+// to company 1 in one instalment.
 #include "server/schema_script.h"
 
 namespace ne::server {
 namespace {
-
-// A CT-e 3.00 of the demo's carrier for company 1 (freight of 640.00); the
-// key is the row's own, so the document and its row always agree.
-const QString kCteDemo = QStringLiteral(
-    "'<?xml version=\"1.0\" encoding=\"UTF-8\"?><cteProc versao=\"3.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">"
-    "<CTe><infCte Id=\"CTe' || CTE_CHAVE_ACESSO || '\" versao=\"3.00\"><ide><cUF>42</cUF><cCT>00008845</cCT>"
-    "<CFOP>5353</CFOP><natOp>Prestacao de servico de transporte</natOp><mod>57</mod><serie>1</serie>"
-    "<nCT>8845</nCT><dhEmi>' || TO_CHAR(CTE_DATA_EMISSAO, 'YYYY-MM-DD') || 'T08:00:00-03:00</dhEmi>"
-    "<tpImp>1</tpImp><tpEmis>1</tpEmis><tpAmb>2</tpAmb><tpCTe>0</tpCTe><modal>01</modal><tpServ>0</tpServ>"
-    "<cMunIni>4205407</cMunIni><xMunIni>Florianopolis</xMunIni><UFIni>SC</UFIni><cMunFim>4205407</cMunFim>"
-    "<xMunFim>Florianopolis</xMunFim><UFFim>SC</UFFim><toma3><toma>3</toma></toma3></ide>"
-    "<emit><CNPJ>55666777000181</CNPJ><IE>255666777</IE><xNome>Transportes Litoral Ltda</xNome>"
-    "<enderEmit><xLgr>Rua do Porto</xLgr><nro>100</nro><xBairro>Centro</xBairro><cMun>4205407</cMun>"
-    "<xMun>Florianopolis</xMun><CEP>88010000</CEP><UF>SC</UF></enderEmit></emit>"
-    "<vPrest><vTPrest>640.00</vTPrest><vRec>640.00</vRec></vPrest>"
-    "<imp><ICMS><ICMS00><CST>00</CST><vBC>640.00</vBC><pICMS>12.00</pICMS><vICMS>76.80</vICMS></ICMS00></ICMS></imp>"
-    "</infCte></CTe><protCTe versao=\"3.00\"><infProt><chCTe>' || CTE_CHAVE_ACESSO || '</chCTe><cStat>100</cStat>"
-    "</infProt></protCTe></cteProc>'");
 
 const SchemaRegistrar kMultiCteVornaVen({
     QStringLiteral("VORNA_VEN"),
@@ -71,20 +54,23 @@ const SchemaRegistrar kMultiCteVornaVen({
         QStringLiteral("UPDATE VORNA_VEN.ITEM_MULTICTE SET INTEGRADO = 1, PROTOCOLO_INTEGRACAO = 70002, "
                        "CTE_FINALIZADO = 0, CTE_SITUACAO = 'A', CTE_SERIE = '1', CTE_NUMERO = 8845, "
                        "CTE_DATA_EMISSAO = TRUNC(SYSDATE) WHERE ID_ITEM_MULTICTE = 2"),
-        QStringLiteral("UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = ") + kCteDemo +
-            QStringLiteral(" WHERE ID_ITEM_MULTICTE = 2"),
+        // Unsigned here: the host's demo signs it with the demo services' certificates.
+        QStringLiteral("UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = VORNA.PKG_DEMO.CTE_RECEBIDO(8845, NULL) "
+                       "WHERE ID_ITEM_MULTICTE = 2"),
         // The carrier's entity, found by the CNPJ its CT-e carries, in Chapecó.
         QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '55666777000181', UF = 'SC', CEP = '89800-000' "
                        "WHERE ID_ENTIDADE = 301"),
-        // Company 1 imports its carriers' CT-e in category 1 on its raw-material
-        // account, which asks for a cost object.
-        QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 1, MULTICTE_COMP_CATEGORIA = 1, "
+        // Company 1 imports its carriers' CT-e as freight ("CONHECIMENTO DE
+        // FRETE", whose rules give the transport CFOPs and whose invoices
+        // must have their payables) on its raw-material account, which asks
+        // for a cost object.
+        QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 2, MULTICTE_COMP_CATEGORIA = 2, "
                        "MULTICTE_CONTA_CONTABIL = 1, MULTICTE_OBJETO_CUSTO = 10 WHERE CODIGO_EMPRESA = 1"),
     },
 });
 
 // What company 1's freight needs to import: the freight material the
-// carrier's CT-e becomes, in the main warehouse. After the categories and
+// carrier's CT-e becomes in the freight category, in the main warehouse. After the categories and
 // materials of the other demo scripts.
 const SchemaRegistrar kMultiCteDemoVornaMat({
     QStringLiteral("VORNA_MAT"),
@@ -101,7 +87,7 @@ const SchemaRegistrar kMultiCteDemoVornaMat({
         QStringLiteral("INSERT INTO VORNA_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, "
                        "SEQUENCIAL_CATEGORIA_ENTRADA, MATERIAL_DESCRICAO_DE, CODIGO_MATERIAL, UNIDADE_MEDIDA, CST_ICMS, "
                        "ALIQUOTA_ICMS, CST_IPI, ALIQUOTA_IPI, CST_PIS_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS) "
-                       "VALUES (901, 1, 'FRETE', 2901, 'UN', '000', 12, '03', 0, '50', 1.65, 7.6)"),
+                       "VALUES (901, 2, 'FRETE', 2901, 'UN', '000', 12, '03', 0, '50', 1.65, 7.6)"),
     },
 });
 

@@ -1009,6 +1009,25 @@ TEST_F(DialogosTest, TheTabChangeShowsTheTransitGuideAndWhatTheRowsAndTheKindCal
     }
 }
 
+// The demo's 46120 with its two payables: when the window grows (the host
+// maximises it) with "Financeiro" showing, the payables still fill the tab
+// down to its bottom, with no blank band beneath them.
+TEST_F(DialogosTest, ThePayablesFillTheFinancialTabWhenTheWindowGrows)
+{
+    Altera(21, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::testing::ClickTab(f.PageControl1, f.tbsFinanceiro);
+        const auto vaoAbaixo = [&f] { return f.tbsFinanceiro->Height() - (f.GrTitulo->Top() + f.GrTitulo->Height()); };
+        const int antes = vaoAbaixo();
+        f.resize(f.width() + 200, f.height() + 240);
+        QApplication::processEvents();
+        ASSERT_GT(f.tbsFinanceiro->Height(), 400);
+        EXPECT_EQ(vaoAbaixo(), antes);
+        EXPECT_LE(vaoAbaixo(), 8);
+        EXPECT_EQ(f.grdTitulos->Top() + f.grdTitulos->Height(), f.GrTitulo->Height() - 6);
+        ui::testing::Screenshot(&f, QStringLiteral("dialogos_financeiro_maior"));
+    });
+}
+
 TEST_F(DialogosTest, TheCostGroupGrowsWithItsLinesAndThePayablesWaitForTheWholeDistribution)
 {
     Exec("UPDATE VORNA.CONFIG_VORNA SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE) - 30");

@@ -106,6 +106,39 @@ TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
                        "AND ID_PARAMETRO_IMP_ENT_ICMS = 2").toDouble(), 8.82, 1e-6);
 }
 
+// The boxes' rule reduces the ICMS base by 41.67 % and charges a DIFAL of
+// 5 % (17 % inside the state against the 12 % of Paraná); the detergent's
+// rule does neither. Changing the item's material to the detergent drops the
+// boxes' reduction, rate difference and DIFAL instead of keeping them for the
+// detergent.
+TEST_F(ItemForm, AnotherMaterialsRuleDropsTheReductionAndDifalOfThePreviousRule)
+{
+    AbreNota(1);
+    WhileModal([&] {
+        TypeInto(form, "DBEdit1", "2001");
+        TypeInto(form, "DBEdit13", "5");
+        TypeInto(form, "DBEdit3", "18");
+        TypeInto(form, "DBEdit46", "");
+        EXPECT_DOUBLE_EQ(Item("DIFERENCIAL_ALIQUOTA").AsFloat(), 5);
+        EXPECT_GT(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 0);
+        ReplaceText(form, "DBEdit1", "3001");
+        TypeInto(form, "DBEdit46", "");
+        EXPECT_EQ(Item("CODIGO_NATUREZA_OPERACAO").AsString(), QStringLiteral("2556"));
+        EXPECT_DOUBLE_EQ(Item("REDUCAO_ICMS").AsFloat(), 0);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 90) << "the whole 5 x 18.00";
+        EXPECT_DOUBLE_EQ(Item("BASE_DIFERENCIAL_ALIQUOTA").AsFloat(), 90);
+        EXPECT_DOUBLE_EQ(Item("DIFERENCIAL_ALIQUOTA").AsFloat(), 0);
+        EXPECT_TRUE(Item("ALIQUOTA_ICMS_INTERNO").IsNull());
+        EXPECT_TRUE(Item("ALIQUOTA_ESTADO_ORIGEM").IsNull());
+        EXPECT_DOUBLE_EQ(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 0);
+        ClickButton(form, "B_Grava");
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar("SELECT NVL(VALOR_DIFERENCIAL_ALIQUOTA, 0) FROM VORNA_MAT.ITEM_ENTRADA "
+                     "WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_MATERIAL = 3001").toDouble(), 0);
+}
+
 TEST_F(ItemForm, AReturnedKitTakesItsBilledNameTheCompanysDiscountAndIsADirectApplication)
 {
     // The packaging box came back on a return bulletin of invoice 1 as a kit

@@ -12,6 +12,8 @@
 #include "core/module_roads.h"
 #include "server/demo_documents.h"
 #include "platform/data/datasource.h"
+#include "platform/report/preview.h"
+#include "support/report_pdf.h"
 #include "platform/ui/db_grid.h"
 #include "platform/util/abort.h"
 
@@ -471,6 +473,30 @@ TEST_F(WorkbenchTest, TheListGoesToASpreadsheet)
     ASSERT_TRUE(Notas().isEmpty());
     dialogs.Expect(QStringLiteral("Não há notas na lista para exportar."));
     ClickButton(bancada, QStringLiteral("btn_ExportaExcelNotaEntrada"));
+}
+
+// Ctrl+P prints the list as its grid shows it, every caption whole above
+// its column (the columns beyond the landscape page are left out).
+TEST_F(WorkbenchTest, CtrlPListsTheInvoicesWithEveryCaptionWhole)
+{
+    const QString pdf = report::test::OutputPath(QStringLiteral("workbench_lista.pdf"));
+    QFile::remove(pdf);
+    const report::ScreenDevice anterior = report::SetScreenDevice([&](report::Report& listagem) {
+        report::test::RenderPdf(listagem, pdf);
+    });
+    ui::testing::PressKey(bancada, Qt::Key_P, Qt::ControlModifier);
+    report::SetScreenDevice(anterior);
+    ASSERT_EQ(report::test::PdfPageCount(pdf), 1);
+    report::test::SaveFirstPagePng(pdf);
+    const QStringList linhas = report::test::PdfPageText(pdf, 1).split(u'\n');
+    EXPECT_TRUE(linhas.contains(QStringLiteral(" Listagem Notas Entrada"))) << linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral(" Emp. Mod. Esp. Série Documento Situação Modo Categoria Remetente "
+                                               "Razão Social Emissão Entrada")))
+        << linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral(" 1 55 NFe 1 45871 ABERTA 1 102 Embalagens Sul Ltda ") +
+                                QDate::currentDate().addDays(-8).toString(QStringLiteral("dd/MM/yyyy ")) +
+                                QDate::currentDate().addDays(-7).toString(QStringLiteral("dd/MM/yyyy"))))
+        << linhas.join(u'\n').toStdString();
 }
 
 TEST_F(WorkbenchTest, NewAlterAndDeleteGoThroughTheDetailForm)

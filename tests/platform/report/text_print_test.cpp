@@ -214,10 +214,20 @@ TEST(TextPrint, WithoutAPrinterTheClosedJobIsOfferedAsAPdfNamedAfterTheDocument)
               }()));
 }
 
-TEST(TextPrint, ThePreviewWindowShowsTheClosedJobsPages)
+// The preview of a closed job is the reports' own: its pages, and Imprime
+// (or Ctrl+P) prints them, here without a printer as the PDF offered under
+// the document's name.
+TEST(TextPrint, ThePreviewWindowShowsTheClosedJobsPagesAndPrintsThem)
 {
+    const QString saved = OutputPath(QStringLiteral("text_engine_preview.pdf"));
+    QFile::remove(saved);
+    ui::testing::ScriptedDialogs dialogs;
+    dialogs.SetPrinterInstalled(false);
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {})  // the clerk cancels: nothing is written
+        .ExpectFile(ui::DialogRequest::Kind::SaveFile, {saved});
     TextPrintEngine engine;
     SetUpWideForm(engine);
+    engine.DocumentName = QStringLiteral("Nota de entrada 4521");
     engine.SetOpcoesPreviewPreview(true);
     engine.Abrir();
     engine.ImpF(4, 117, QStringLiteral("000123"), expandido);
@@ -234,10 +244,18 @@ TEST(TextPrint, ThePreviewWindowShowsTheClosedJobsPages)
         ASSERT_NE(viewer, nullptr);
         pagesShown = viewer->PageCount();
         ui::testing::Screenshot(form, QStringLiteral("text_engine_preview"));
-        form->done(ui::mrOk);
+        ui::testing::ClickButton(form, QStringLiteral("B_Imprime"));
+        EXPECT_FALSE(QFile::exists(saved));
+        ui::testing::PressKey(form, Qt::Key_P, Qt::ControlModifier);
+        ui::testing::ClickButton(form, QStringLiteral("B_Sair"));
     });
     engine.Fechar();
     EXPECT_EQ(pagesShown, 2);
+    ASSERT_EQ(dialogs.Seen().size(), 2u);
+    EXPECT_EQ(dialogs.Seen()[1].value, QStringLiteral("Nota de entrada 4521.pdf"));
+    EXPECT_EQ(PdfPageCount(saved), 2);
+    EXPECT_TRUE(PdfPageText(saved, 1).contains(QStringLiteral("000123")));
+    EXPECT_TRUE(PdfPageText(saved, 2).contains(QStringLiteral("segunda folha")));
 }
 
 } // namespace
