@@ -129,6 +129,32 @@ protected:
     ui::UnattendedPrompts semNinguem;
 };
 
+// A resolve that finds a note cancelled closes it with the justification
+// the note itself keeps, not with another cancellation's answers.
+TEST_F(CancelamentoNFeTest, AResolvedCancellationIsClosedWithTheNotesOwnJustification)
+{
+    Nota(720001, QStringLiteral("11222333000181"), QStringLiteral("P"));
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET JUSTIFICATIVA_CANCELAMENTO = 'Pedido faturado em duplicidade' "
+                        "WHERE ID_NOTA_FISCAL = 720001"));
+    FecharNFeCancelada(720001, QStringLiteral("142000000000555"), QStringLiteral("2024-05-04T09:30:00-03:00"),
+                       QStringLiteral("<procEventoNFe/>"));
+
+    const Gravada n = Lida(720001);
+    EXPECT_EQ(n.situacao, "C");
+    EXPECT_EQ(n.protocolo, "142000000000555");
+    EXPECT_EQ(n.data, "04/05/2024 09:30:00");
+    EXPECT_EQ(n.xml, "<procEventoNFe/>");
+    EXPECT_EQ(n.estornos, 1);
+    const std::vector<QVariant> estorno = Outra().SelectRow(
+        QStringLiteral("SELECT JUSTIFICATIVA, MOTIVO_CANCELAMENTO, ID_RECEPCAO_FISICA, SEQUENCIA_PEDIDO_DESTINO "
+                       "FROM VORNA_NFE.ESTORNO_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 720001"),
+        {});
+    EXPECT_EQ(estorno[0].toString(), "Pedido faturado em duplicidade");
+    EXPECT_TRUE(estorno[1].toString().isEmpty());
+    EXPECT_TRUE(estorno[2].isNull());
+    EXPECT_TRUE(estorno[3].isNull());
+}
+
 // ---- through the manager server -------------------------------------------------
 
 class CancelamentoServidorTest : public CancelamentoNFeTest {
