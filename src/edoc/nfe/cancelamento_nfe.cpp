@@ -84,7 +84,8 @@ QString JustificativaDaNota(const NotaCancelamento& nota, const QString& digitad
 }
 
 // Step 1: the note in processing with the justification it is cancelled
-// with, committed before anything else happens.
+// with, committed before anything else happens (with whatever the session
+// had open, so that no later step starts inside another transaction).
 void MarcaEmProcessamento(double id, const QString& justificativa)
 {
     data::Database& db = Banco();
@@ -92,7 +93,8 @@ void MarcaEmProcessamento(double id, const QString& justificativa)
     params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
     params.CreateParam(data::ftString, QStringLiteral("JUSTIFICATIVA")).SetAsString(justificativa);
     try {
-        db.StartTransaction();
+        if (!db.InTransaction())
+            db.StartTransaction();
         db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER), "
                                   "JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA WHERE ID_NOTA_FISCAL = :ID"),
                    params);
