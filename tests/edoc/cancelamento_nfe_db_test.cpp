@@ -262,6 +262,18 @@ TEST_F(CancelamentoServidorTest, AnAnswerThatDoesNotCancelLeavesTheNoteInProcess
         << log.Texts().join('\n').toStdString();
 }
 
+// A company that prints its notes cancels them at the database only.
+TEST_F(CancelamentoServidorTest, ACompanyWithoutNFeCancelsAtTheDatabaseOnly)
+{
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1"));
+    NotaNoServidor(720131);
+    ui::RoadLog log(semNinguem);
+    CancelarNFeServidor(Pedido({720131}, "Cliente desistiu da compra"), log);
+
+    EXPECT_EQ(PedidosDeCancelamento(), 0);
+    EXPECT_EQ(Lida(720131).estornos, 1) << log.Texts().join('\n').toStdString();
+}
+
 // ---- through the native engine ---------------------------------------------------
 
 // The engine, and what happens at the database while SEFAZ answers.

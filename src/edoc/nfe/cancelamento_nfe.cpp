@@ -276,6 +276,40 @@ void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& lo
     log.Write(r.mensagem, ui::LogColor::Green);
 }
 
+// Whether the company issues its notes electronically (its sales
+// parameters); a company without them is taken as one that does.
+bool UtilizaNFe(double codigoEmpresa)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(codigoEmpresa);
+    const std::vector<QVariant> l = Banco().SelectRow(
+        QStringLiteral("SELECT UTILIZA_NFE FROM VORNA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"), params);
+    return l.empty() || l[0].isNull() || l[0].toInt() != 0;
+}
+
+// A note of a company that prints its notes ('A' is printed): the reversal
+// alone, committed; nothing goes outside.
+void CancelaNotaImpressa(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& log)
+{
+    const std::optional<NotaCancelamento> nota = LeNota(id);
+    if (!nota)
+        return;
+    if (nota->situacao != u"A") {
+        AvisaNota(log, QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação "
+                                      "\"Impressa\"!"));
+        return;
+    }
+    data::Database& db = Banco();
+    db.StartTransaction();
+    try {
+        Estorna(db, *nota, pedido.resposta, JustificativaDaNota(*nota, pedido.resposta.justificativa));
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
 void CancelaNotas(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, const Requisicao& requisita,
                   ui::LogColor corRecusa)
 {
@@ -287,9 +321,13 @@ void CancelaNotas(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, const R
         log.Write(QStringLiteral("A justificativa deve conter no máximo 255 caracteres!"), ui::LogColor::Red);
         return;
     }
+    const bool eletronica = UtilizaNFe(pedido.codigoEmpresa);
     for (const double id : pedido.idsNotas) {
         try {
-            CancelaNota(pedido, id, log, requisita, corRecusa);
+            if (eletronica)
+                CancelaNota(pedido, id, log, requisita, corRecusa);
+            else
+                CancelaNotaImpressa(pedido, id, log);
         } catch (const std::exception& falha) {
             log.Write(QString(), ui::LogColor::Red);
             log.Write(Mensagem(falha), ui::LogColor::Red);
@@ -444,9 +482,13 @@ QString RecusaJustificativa(const QString& texto)
 void CancelarNFeServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log)
 {
     try {
-        const ConfiguracaoManager configuracao = LeConfiguracaoManager(pedido.codigoEmpresa);
+        ConfiguracaoManager configuracao;
         ClienteManager cliente;
-        cliente.Configura(configuracao);
+        // A company that prints its notes never reaches the server.
+        if (cancelamento::UtilizaNFe(pedido.codigoEmpresa)) {
+            configuracao = LeConfiguracaoManager(pedido.codigoEmpresa);
+            cliente.Configura(configuracao);
+        }
         cancelamento::CancelaNotas(
             pedido, log,
             [&](const cancelamento::NotaCancelamento& nota, const QString& justificativa) {
