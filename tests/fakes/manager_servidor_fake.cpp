@@ -118,6 +118,8 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         documentos_.erase(it);
         return Texto("OK");
     }
+    if (operacao == u"cancela" && tipo == u"nfe")
+        return CancelaNFe(it->second, campos);
     if (operacao == u"xml")
         return Texto(it->second.xml.toUtf8());
     if (operacao == u"imprime") {
@@ -207,12 +209,33 @@ QString ManagerServidorFake::Linha(const DocumentoManager& d, const QStringList&
             valores << d.dtCancelamento;
         else if (c == u"nprotcanc")
             valores << d.protocoloCancelamento;
+        else if (c == u"xmlcancdestinatario")
+            valores << (d.xmlCancelamento.isEmpty() ? QString() : QStringLiteral("123456789") + d.xmlCancelamento);
         else if (c == u"xmldestinatario")
             valores << (pendente || d.xml.isEmpty() ? QString() : QStringLiteral("123456789") + d.xml);
         else
             valores << QString();
     }
     return valores.join(delimitador_);
+}
+
+CannedReply ManagerServidorFake::CancelaNFe(DocumentoManager& d, const QHash<QString, QString>& campos)
+{
+    cancelamentosNFe_ << campos;
+    const QByteArray dl = delimitador_.toUtf8();
+    const QByteArray inicio = "CANCELAMENTO" + dl + d.chave.toUtf8() + dl;
+    if (d.recusaCancelamento)
+        return Texto(inicio + "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
+    d.situacao = QStringLiteral("CANCELADA");
+    d.protocoloCancelamento = QString::number(142000000000000LL + ++protocolosCancelamento_);
+    d.dtCancelamento = QStringLiteral("02/05/2024 10:00:00");
+    d.xmlCancelamento =
+        QStringLiteral("<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento><chNFe>%1</chNFe>"
+                       "<tpEvento>110111</tpEvento><detEvento versao=\"1.00\"><xJust>%2</xJust></detEvento>"
+                       "</infEvento></evento><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><chNFe>%1"
+                       "</chNFe><tpEvento>110111</tpEvento><nProt>%3</nProt></infEvento></retEvento></procEventoNFe>")
+            .arg(d.chave, campos.value(QStringLiteral("justificativa")).toHtmlEscaped(), d.protocoloCancelamento);
+    return Texto(inicio + "Cancelamento de NF-e homologado");
 }
 
 void ManagerServidorFake::AdicionaNFSe(DocumentoManager documento)

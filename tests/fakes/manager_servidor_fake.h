@@ -45,6 +45,10 @@ struct DocumentoManager {
     // NF-e: the text a consultation answers for the document instead of its
     // line (a line the client cannot take, "EXCEPTION|...").
     QString linhaBruta;
+    // NF-e: a cancel request is answered but leaves the note as it is (the
+    // deadline passed); the processed event a cancellation leaves.
+    bool recusaCancelamento = false;
+    QString xmlCancelamento;
 };
 
 class ManagerServidorFake {
@@ -108,6 +112,8 @@ public:
     // the note with a protocol and an XML of its own. A resolve of a key the
     // server has no note of answers EspdManNFeHandleNotFoundException.
     void RoteiroNFe(const QString& chave, QList<DocumentoManager> resultados) { roteirosNFe_[chave] = std::move(resultados); }
+    // Each NF-e cancel request's fields, decoded (names in lower case).
+    const QList<QHash<QString, QString>>& CancelamentosNFe() const { return cancelamentosNFe_; }
     // What the NF-e configuration answers as NumeroAutomatico.
     void DefineNumeroAutomatico(bool automatico) { numeroAutomatico_ = automatico; }
     // The next request of the path gets no answer at all: the client's time
@@ -151,6 +157,7 @@ private:
     CannedReply RespondeNFSe(const QString& operacao, const ReceivedRequest& pedido);
     CannedReply EnviaNFSe(const QString& lote);
     CannedReply EnviaNFe(const QString& lote);
+    CannedReply CancelaNFe(DocumentoManager& documento, const QHash<QString, QString>& campos);
     CannedReply RespondeSat(const QString& operacao, const ReceivedRequest& pedido);
     DocumentoManager* NFSe(const std::function<bool(const DocumentoManager&)>& criterio);
 
@@ -176,6 +183,8 @@ private:
     QStringList silenciadas_;
     bool numeroAutomatico_ = false;
     QList<CupomSat> cupons_;
+    QList<QHash<QString, QString>> cancelamentosNFe_;
+    int protocolosCancelamento_ = 0;
 };
 
 } // namespace ne::test

@@ -4,7 +4,9 @@
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_export.h"
+#include "edoc/componentes_fiscais.h"
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/config_nfe.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/janelas/status_edoc.h"
@@ -29,6 +31,8 @@
 #include <QClipboard>
 #include <QFont>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace ne::edoc::janelas {
 namespace {
@@ -569,8 +573,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
 
     btnEnvia->OnClick = [this] { btnEnviaClick(); };
     btnResolve->OnClick = [this] { btnResolveClick(); };
+    btnCancela->OnClick = [this] { btnCancelaClick(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
-        {btnCancela, QStringLiteral("cancelamento de documentos pelo gerenciador.")},
         {btnImprime, QStringLiteral("impressão de documentos pelo gerenciador.")},
         {btnPreview, QStringLiteral("visualização de documentos pelo gerenciador.")},
         {btnReenvia, QStringLiteral("reenvio de e-mail pelo gerenciador.")},
@@ -1410,6 +1414,57 @@ void TF_eDocBase::btnResolveClick()
     });
 }
 
+void TF_eDocBase::btnCancelaClick()
+{
+    Road(QStringLiteral("cancela"), [this] {
+        // The other kinds' cancellations are roads of their own.
+        if (TipoAbaAtiva() != TipoDocumento::NFe || TabSheetNFSe->TabVisible()) {
+            NaoDisponivel(QStringLiteral("cancelamento de documentos pelo gerenciador."));
+            return;
+        }
+        data::Query* selecao = selecionarNFe();
+        const CancelamentoNFe checagem = VerificaSelecaoCancelamento(
+            *selecao, formaEmissaoAtual(), {V_ValidaSigSifApuracaoFechamentoAbate, V_ExistGuiaRecolhimento});
+        for (const QString& aviso : checagem.avisos)
+            log_->Ask({.text = aviso, .icon = ui::mtInformation, .buttons = ui::mbOK, .unattended = ui::mrOk});
+        if (!checagem.recusas.isEmpty())
+            Stop(*log_, checagem.recusas.join(u'\n'), ui::mtWarning);
+        if (log_->Ask({.text = QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"),
+                       .icon = ui::mtConfirmation,
+                       .buttons = ui::mbYesNo,
+                       .unattended = ui::mrNo}) != ui::mrYes)
+            return;
+        nfe::PedidoCancelamentoNFe pedido;
+        pedido.codigoEmpresa = EmpresaAtiva();
+        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+            const double id = selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat();
+            if (std::find(checagem.deixadasDeFora.begin(), checagem.deixadasDeFora.end(), id) ==
+                checagem.deixadasDeFora.end())
+                pedido.idsNotas.push_back(id);
+        }
+        log_->ShowModal(
+            QStringLiteral("Cancelamento"),
+            [&] {
+                TF_eDocNFeCancelamento dialogo(this);
+                const int resultado = dialogo.ShowModal();
+                pedido.resposta = dialogo.Resposta();
+                return resultado;
+            },
+            ui::mrCancel);
+        if (!pedido.resposta.confirmado)
+            return;
+        habilitaBotoes(false, false);
+        try {
+            CancelaNFe(pedido);
+        } catch (...) {
+            ReselecionaNotas(pedido.idsNotas);
+            throw;
+        }
+        ReselecionaNotas(pedido.idsNotas);
+        habilitaBotoes(true, false);
+    });
+}
+
 nfe::PedidoNFe TF_eDocBase::PedidoNFe(data::Query& selecao) const
 {
     nfe::PedidoNFe pedido;
@@ -1439,6 +1494,13 @@ void TF_eDoc_Nativo::EnviaNFe(const nfe::PedidoNFe& pedido)
 void TF_eDoc_Nativo::ResolveNFe(const nfe::PedidoNFe& pedido)
 {
     nfe::ResolverNFeComponente(ComEsperasDoRecibo(pedido), *log_, &ocupado_);
+}
+
+void TF_eDoc_Nativo::CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido)
+{
+    const std::unique_ptr<IComponenteNFe> componente =
+        CriaComponenteEmissaoNFe(CarregaParametrosEdoc(pedido.codigoEmpresa));
+    nfe::CancelarNFeComponente(pedido, *log_, *componente);
 }
 
 nfe::PedidoNFe TF_eDoc_Nativo::ComEsperasDoRecibo(nfe::PedidoNFe pedido) const

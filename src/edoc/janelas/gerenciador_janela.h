@@ -11,6 +11,7 @@
 #include "edoc/i_implements_edoc.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/manager_cliente.h"
+#include "edoc/nfe/cancelamento_nfe.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "forms/single_forms.h"
 #include "platform/ui/form_busy.h"
@@ -213,6 +214,9 @@ protected:
     // Envia, Resolve and Atualiza by the visible tab.
     void btnEnviaClick();
     void btnResolveClick();
+    // Cancela of the NF-e tabs: the selection check, the question, the
+    // justification dialog and the path's road.
+    void btnCancelaClick();
     // The part of Envia and Resolve the kinds share: CT-e and MDF-e say the
     // manager does not do `acao` for them yet, and the service notes go to
     // `roadNFSe` with the selection's ids, the buttons held meanwhile. True
@@ -222,6 +226,7 @@ protected:
     // The NF-e roads of the window's path, on the ticked notes.
     virtual void EnviaNFe(const nfe::PedidoNFe& pedido) = 0;
     virtual void ResolveNFe(const nfe::PedidoNFe& pedido) = 0;
+    virtual void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) = 0;
     // What the NF-e roads are handed: the ticked notes of the visible list
     // (Q_NFeSelecionada), its tab, the mode and the environment.
     nfe::PedidoNFe PedidoNFe(data::Query& selecao) const;
@@ -294,6 +299,7 @@ public:
 protected:
     void EnviaNFe(const nfe::PedidoNFe& pedido) override { nfe::EnviarNFeServidor(pedido, *log_); }
     void ResolveNFe(const nfe::PedidoNFe& pedido) override { nfe::ResolverNFeServidor(pedido, *log_); }
+    void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) override { nfe::CancelarNFeServidor(pedido, *log_); }
     void ConsultaStatusNFe() override;
     void ConsultaStatusDocumento(TipoDocumento tipo) override;
     void ConectaDocumento(double codigoEmpresa, const QString& cnpj) override;
@@ -320,6 +326,8 @@ public:
 protected:
     void EnviaNFe(const nfe::PedidoNFe& pedido) override;
     void ResolveNFe(const nfe::PedidoNFe& pedido) override;
+    // Through the company's NF-e engine, made for this cancellation.
+    void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) override;
     void ConsultaStatusNFe() override;
     void CarregaModoAtual() override {}
     void EnviaModo(const QString& modo) override;

@@ -231,9 +231,12 @@ TEST_F(JanelasEdocTest, AnOwnNoteOpensTheNfeTabAndReturnsItsSituation)
         EXPECT_EQ(janela->txtChaveAcesso->Caption(), "42261211222333000181550010000012341000012340");
         janela->copiaChaveAcesso();
         EXPECT_EQ(QApplication::clipboard()->text(), "42261211222333000181550010000012341000012340");
-        janela->btnCancela->Click();
-        EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
-        EXPECT_EQ(janela->Log().Lines().back().color, ui::LogColor::Red);
+        {
+            // Cancela asks first; answered No, the note is left as it is.
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mrNo);
+            janela->btnCancela->Click();
+        }
         Screenshot(janela, "edoc_nfe_propria");
         janela->Close();
     });

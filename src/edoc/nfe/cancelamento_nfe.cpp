@@ -1,0 +1,522 @@
+#include "edoc/nfe/cancelamento_nfe.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "edoc/componente_nfe.h"
+#include "edoc/componentes_fiscais.h"
+#include "edoc/log_edoc.h"
+#include "edoc/manager_cliente.h"
+#include "edoc/retornos_sefaz.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/ui/prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace ne::edoc::nfe {
+// Named apart: the send roads of the same library keep helpers of the same
+// names.
+namespace cancelamento {
+namespace {
+
+const QString kFormatoData = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+
+data::Database& Banco()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("cancelamento de NF-e"));
+}
+
+QString Mensagem(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// One note as the cancellation reads it.
+struct NotaCancelamento {
+    double id = 0;
+    QString chave;
+    QString numero;
+    QString situacao;
+    QString justificativaGravada;
+    QString protocoloAutorizacao;
+    QString uf;
+    QDateTime dataCancelamento;  // the stored one, else the server's now
+};
+
+std::optional<NotaCancelamento> LeNota(double id)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+    const std::vector<QVariant> l = Banco().SelectRow(
+        QStringLiteral("SELECT N.CHAVE_ACESSO, N.NUMERO_DOCUMENTO, N.SITUACAO, N.JUSTIFICATIVA_CANCELAMENTO, "
+                       "N.NUMERO_PROTOCOLO, E.UF, NVL(N.DATA_CANCELAMENTO, SYSDATE) "
+                       "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+                       "WHERE N.ID_NOTA_FISCAL = :ID"),
+        params);
+    if (l.empty())
+        return std::nullopt;
+    return NotaCancelamento{id,
+                            l[0].toString(),
+                            l[1].isNull() ? QString() : QString::number(l[1].toLongLong()),
+                            l[2].toString(),
+                            l[3].toString(),
+                            l[4].toString(),
+                            l[5].toString(),
+                            l[6].toDateTime()};
+}
+
+// The justification the reversal and SEFAZ get: the typed one, else the
+// one stored on the note, else the house default.
+QString JustificativaDaNota(const NotaCancelamento& nota, const QString& digitada)
+{
+    const QString texto = JustificativaEmUmaLinha(digitada);
+    if (!texto.isEmpty())
+        return texto;
+    const QString gravada = JustificativaEmUmaLinha(nota.justificativaGravada);
+    return gravada.isEmpty() ? QStringLiteral("Erro na Digitação da Nota Fiscal") : gravada;
+}
+
+// Step 1: the note in processing with the justification it is cancelled
+// with, committed before anything else happens (with whatever the session
+// had open, so that no later step starts inside another transaction).
+void MarcaEmProcessamento(double id, const QString& justificativa)
+{
+    data::Database& db = Banco();
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+    params.CreateParam(data::ftString, QStringLiteral("JUSTIFICATIVA")).SetAsString(justificativa);
+    try {
+        if (!db.InTransaction())
+            db.StartTransaction();
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER), "
+                                  "JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA WHERE ID_NOTA_FISCAL = :ID"),
+                   params);
+        db.Commit();
+    } catch (const std::exception& e) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw std::runtime_error(
+            (QStringLiteral("Problemas ao setar a NFe em processamento\n") + Mensagem(e)).toStdString());
+    }
+}
+
+// A reversal refused before anything left: the note is authorised as it was.
+void DevolveAutorizada(double id)
+{
+    data::Database& db = Banco();
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+    db.StartTransaction();
+    try {
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = :ID"), params);
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
+// The package that reverses the note's postings, inside the caller's
+// transaction; raises the package's own message.
+void Estorna(data::Database& db, const NotaCancelamento& nota, const RespostaCancelamentoNFe& resposta,
+             const QString& justificativa)
+{
+    data::Params params;
+    params.CreateParam(data::ftString, QStringLiteral("USUARIO")).SetAsString(core::UsuarioAtual());
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(nota.id);
+    params.CreateParam(data::ftInteger, QStringLiteral("REIMPRIME")).SetAsInteger(resposta.reimprime);
+    params.CreateParam(data::ftString, QStringLiteral("JUSTIFICATIVA")).SetAsString(justificativa);
+    params.CreateParam(data::ftDateTime, QStringLiteral("DATA")).SetAsDateTime(nota.dataCancelamento);
+    params.CreateParam(data::ftString, QStringLiteral("MOTIVO")).SetAsString(resposta.motivo);
+    data::Param& recepcao = params.CreateParam(data::ftFloat, QStringLiteral("RECEPCAO"));
+    data::Param& destino = params.CreateParam(data::ftFloat, QStringLiteral("DESTINO"));
+    resposta.idRecepcaoProduto >= 1 ? recepcao.SetAsFloat(resposta.idRecepcaoProduto) : recepcao.Clear();
+    resposta.sequencialPedidoDestino >= 1 ? destino.SetAsFloat(resposta.sequencialPedidoDestino) : destino.Clear();
+    try {
+        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_USUARIO(:USUARIO); "
+                                  "VORNA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:ID, :REIMPRIME, :JUSTIFICATIVA, :DATA, "
+                                  ":MOTIVO, :RECEPCAO, :DESTINO); END;"),
+                   params);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(core::MensagemErroPacote(Mensagem(e)).toStdString());
+    }
+}
+
+// Step 2: whether the reversal would pass, its work undone at once.
+void ExperimentaEstorno(const NotaCancelamento& nota, const RespostaCancelamentoNFe& resposta,
+                        const QString& justificativa)
+{
+    data::Database& db = Banco();
+    db.StartTransaction();
+    try {
+        Estorna(db, nota, resposta, justificativa);
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+    db.Rollback();
+}
+
+// A date of the answers as the closing writes it.
+QString DataDoCancelamento(const QString& data, const NotaCancelamento& nota)
+{
+    if (data.trimmed().isEmpty())
+        return nota.dataCancelamento.toString(kFormatoData);
+    return data.contains(u'T') ? ConverteDataHoraSefaz(data.trimmed()) : data.trimmed();
+}
+
+// Step 4: the reversal, run this once, and the cancelled note with its
+// protocol, date and event, all in one transaction; the update goes in the
+// replication mode, which is left also when it fails.
+void Fecha(const NotaCancelamento& nota, const RespostaCancelamentoNFe& resposta, const QString& justificativa,
+           const QString& protocolo, const QString& data, const QString& xml)
+{
+    data::Database& db = Banco();
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(nota.id);
+    params.CreateParam(data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
+    params.CreateParam(data::ftString, QStringLiteral("DATA")).SetAsString(DataDoCancelamento(data, nota));
+    data::Param& evento = params.CreateParam(data::ftMemo, QStringLiteral("XML"));
+    xml.isEmpty() ? evento.Clear() : evento.SetAsString(xml);
+    db.StartTransaction();
+    try {
+        Estorna(db, nota, resposta, justificativa);
+        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
+        try {
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :XML, "
+                                      "NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, SITUACAO = 'C', "
+                                      "USUARIO_CANCELAMENTO = TRIM(USER), "
+                                      "DATA_CANCELAMENTO = TO_DATE(:DATA, 'DD/MM/YYYY HH24:MI:SS') "
+                                      "WHERE ID_NOTA_FISCAL = :ID"),
+                       params);
+        } catch (...) {
+            db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+            throw;
+        }
+        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+        db.Commit();
+    } catch (...) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+}
+
+// What the request told about the note.
+struct Resultado {
+    bool cancelada = false;
+    QString protocolo;
+    QString data;
+    QString xml;
+    QString mensagem;
+};
+
+// The outside half of a road: the request for one note.
+using Requisicao = std::function<Resultado(const NotaCancelamento& nota, const QString& justificativa)>;
+
+void AvisaNota(ui::RoadLog& log, const QString& texto)
+{
+    log.Ask({.text = texto, .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
+}
+
+// One note along the order of the header; a failure raises, and the road
+// stops there.
+void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& log, const Requisicao& requisita,
+                 ui::LogColor corRecusa)
+{
+    const std::optional<NotaCancelamento> lida = LeNota(id);
+    if (!lida)
+        return;
+    const NotaCancelamento& nota = *lida;
+    if (nota.situacao != u"A") {
+        AvisaNota(log, QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação "
+                                      "\"Autorizada\"!"));
+        return;
+    }
+    const QString justificativa = JustificativaDaNota(nota, pedido.resposta.justificativa);
+    MarcaEmProcessamento(id, justificativa);
+
+    log.Write(QStringLiteral("Configurando Cancelamento..."));
+    try {
+        ExperimentaEstorno(nota, pedido.resposta, justificativa);
+    } catch (...) {
+        DevolveAutorizada(id);
+        throw;
+    }
+
+    log.Write(QStringLiteral("Carregando dados Cancelamento..."));
+    log.Write(QStringLiteral("Recebendo Retorno..."));
+    const Resultado r = requisita(nota, justificativa);
+    if (!r.cancelada) {
+        // Nothing of the database to undo: the resolve reads where the
+        // note really stands.
+        log.Write(QString(), corRecusa);
+        log.Write(r.mensagem, corRecusa);
+        return;
+    }
+    try {
+        Fecha(nota, pedido.resposta, justificativa, r.protocolo, r.data, r.xml);
+    } catch (const std::exception& falha) {
+        throw std::runtime_error((QStringLiteral("NFe %1 cancelada na SEFAZ, mas não foi possível registrar o "
+                                                 "cancelamento; ela fica em processamento para o Resolve.\n")
+                                      .arg(nota.numero) +
+                                  core::MensagemErroPacote(Mensagem(falha)))
+                                     .toStdString());
+    }
+    if (r.xml.isEmpty())
+        log.Write(QStringLiteral("XML do cancelamento da NFe %1 não disponível.").arg(nota.numero));
+    log.Write(QString(), ui::LogColor::Green);
+    log.Write(r.mensagem, ui::LogColor::Green);
+}
+
+// Whether the company issues its notes electronically (its sales
+// parameters); a company without them is taken as one that does.
+bool UtilizaNFe(double codigoEmpresa)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(codigoEmpresa);
+    const std::vector<QVariant> l = Banco().SelectRow(
+        QStringLiteral("SELECT UTILIZA_NFE FROM VORNA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"), params);
+    return l.empty() || l[0].isNull() || l[0].toInt() != 0;
+}
+
+// A note of a company that prints its notes ('A' is printed): the reversal
+// alone, committed; nothing goes outside.
+void CancelaNotaImpressa(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& log)
+{
+    const std::optional<NotaCancelamento> nota = LeNota(id);
+    if (!nota)
+        return;
+    if (nota->situacao != u"A") {
+        AvisaNota(log, QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação "
+                                      "\"Impressa\"!"));
+        return;
+    }
+    data::Database& db = Banco();
+    db.StartTransaction();
+    try {
+        Estorna(db, *nota, pedido.resposta, JustificativaDaNota(*nota, pedido.resposta.justificativa));
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
+void CancelaNotas(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, const Requisicao& requisita,
+                  ui::LogColor corRecusa)
+{
+    if (!pedido.resposta.confirmado)
+        return;
+    // The dialog refuses it already; a caller without the dialog gets the
+    // same refusal before any note changes.
+    if (JustificativaEmUmaLinha(pedido.resposta.justificativa).size() > kMaximoJustificativa) {
+        log.Write(QStringLiteral("A justificativa deve conter no máximo 255 caracteres!"), ui::LogColor::Red);
+        return;
+    }
+    const bool eletronica = UtilizaNFe(pedido.codigoEmpresa);
+    for (const double id : pedido.idsNotas) {
+        try {
+            if (eletronica)
+                CancelaNota(pedido, id, log, requisita, corRecusa);
+            else
+                CancelaNotaImpressa(pedido, id, log);
+        } catch (const std::exception& falha) {
+            log.Write(QString(), ui::LogColor::Red);
+            log.Write(Mensagem(falha), ui::LogColor::Red);
+            log.Ask({.text = QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\nVerifique a mensagem "
+                                            "destacada em vermelho no campo \"Progresso\" !"),
+                     .icon = ui::mtError,
+                     .buttons = ui::mbOK,
+                     .unattended = ui::mrOk});
+            return;
+        }
+    }
+}
+
+// ---- the manager server ----------------------------------------------------
+
+QStringList CamposNota()
+{
+    return {QStringLiteral("nprotenvio"),     QStringLiteral("chave"),         QStringLiteral("cstat"),
+            QStringLiteral("motivo"),         QStringLiteral("situacao"),      QStringLiteral("envemail"),
+            QStringLiteral("email"),          QStringLiteral("dtCancelamento"), QStringLiteral("dtAutorizacao"),
+            QStringLiteral("numero"),         QStringLiteral("serie"),         QStringLiteral("nprotcanc")};
+}
+
+// The processed cancellation event the server keeps for the key, whole;
+// empty when it gives none.
+QString XmlCancelamentoServidor(const ClienteManager& cliente, const QString& chave)
+{
+    try {
+        const QString resposta = cliente.Consulta(QStringLiteral("nfe"), {QStringLiteral("xmlcancdestinatario")},
+                                                  QStringLiteral("TspdNFe"),
+                                                  FiltroConsulta({{QStringLiteral("chave"), chave}}), 1);
+        const QString xml = resposta.mid(9);
+        const QString fecho = QStringLiteral("</procEventoNFe>");
+        const qsizetype fim = xml.indexOf(fecho);
+        return fim < 0 ? QString() : xml.left(fim + fecho.size());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+Resultado RequisitaServidor(const ClienteManager& cliente, const ConfiguracaoManager& configuracao,
+                            const NotaCancelamento& nota, const QString& justificativa)
+{
+    const QString resposta = cliente.Post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"),
+                                          {{QStringLiteral("ChaveNota"), nota.chave},
+                                           {QStringLiteral("Justificativa"), justificativa},
+                                           {QStringLiteral("CNPJ"), configuracao.cnpj},
+                                           {QStringLiteral("Grupo"), configuracao.grupo}});
+    const QString delimitador = cliente.Delimitador();
+    validaException(resposta, delimitador);
+    Resultado r;
+    r.mensagem = resposta.section(delimitador, 2);
+    // The verdict is the server's situation of the key after the request.
+    const QString linha =
+        cliente.Consulta(QStringLiteral("nfe"), CamposNota(), {}, FiltroConsulta({{QStringLiteral("chave"), nota.chave}}), 1)
+            .section(u'\n', 0, 0)
+            .remove(u'\r');
+    const core::TRetornoManager consulta = LerRetornoConsulta(linha, nota.id, delimitador, AbaManager::NFe);
+    r.cancelada = consulta.situacao == u"C";
+    if (r.cancelada) {
+        r.protocolo = consulta.protocoloCancelamento;
+        r.data = consulta.dataCancelamento;
+        r.xml = XmlCancelamentoServidor(cliente, nota.chave);
+    }
+    return r;
+}
+
+// ---- the native engine -------------------------------------------------------
+
+// The registered cancellation (135, 155) of event 110111 of the key in the
+// event answer: the verdict when the note's situation cannot be read.
+std::optional<Resultado> CancelamentoRegistrado(const QByteArray& resposta, const QString& chave)
+{
+    QXmlStreamReader xml(resposta);
+    QHash<QString, QString> campos;
+    bool dentro = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"retEvento") {
+            dentro = true;
+            campos.clear();
+        } else if (dentro && xml.isStartElement() && xml.name() != u"infEvento") {
+            const QString nome = xml.name().toString();
+            campos[nome] = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+        } else if (xml.isEndElement() && xml.name() == u"retEvento") {
+            dentro = false;
+            const QString cStat = campos.value(QStringLiteral("cStat"));
+            if (campos.value(QStringLiteral("tpEvento")) == u"110111" && campos.value(QStringLiteral("chNFe")) == chave &&
+                (cStat == u"135" || cStat == u"155")) {
+                Resultado r;
+                r.cancelada = true;
+                r.protocolo = campos.value(QStringLiteral("nProt"));
+                r.data = campos.value(QStringLiteral("dhRegEvento"));
+                r.mensagem = campos.value(QStringLiteral("xMotivo"));
+                return r;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QString XmlCancelamentoComponente(IComponenteNFe& componente, const QString& chave)
+{
+    QFile arquivo(QDir(componente.DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-caneve.xml")));
+    return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+}
+
+Resultado RequisitaComponente(IComponenteNFe& componente, const NotaCancelamento& nota, const QString& justificativa)
+{
+    const QDateTime agora = core::DataHoraServidor();
+    const QByteArray resposta =
+        componente.CancelarNFeEvento(nota.chave, nota.protocoloAutorizacao, justificativa,
+                                     FormataDataHoraSefaz(QString(), agora), 1, RetornaFusoHorario(nota.uf),
+                                     QStringLiteral("1"));
+    const core::TRetornoManager evento = LerRetornoEvento(QString::fromUtf8(resposta));
+    Resultado r;
+    r.mensagem = evento.descricaoRetorno.isEmpty() ? evento.descricaoSituacao : evento.descricaoRetorno;
+    try {
+        const core::TRetornoManager situacao = LerRetornoConsultaSituacao(QString::fromUtf8(componente.ConsultarNF(nota.chave)));
+        r.cancelada = SituacaoPorCodigoRetorno(situacao.situacao.toInt()) == u"C";
+        r.protocolo = situacao.protocoloCancelamento;
+        r.data = situacao.dataCancelamento;
+    } catch (const std::exception&) {
+        if (const std::optional<Resultado> registrado = CancelamentoRegistrado(resposta, nota.chave))
+            r = *registrado;
+    }
+    if (r.cancelada)
+        r.xml = XmlCancelamentoComponente(componente, nota.chave);
+    return r;
+}
+
+} // namespace
+} // namespace cancelamento
+
+
+QString JustificativaEmUmaLinha(const QString& texto)
+{
+    static const QRegularExpression quebras(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    return QString(texto).replace(quebras, QStringLiteral(" ")).trimmed();
+}
+
+QString RecusaJustificativa(const QString& texto)
+{
+    const QString linha = JustificativaEmUmaLinha(texto);
+    if (linha.size() < kMinimoJustificativa)
+        return QStringLiteral("A justificativa deve conter mais de 15 caracteres!");
+    if (linha.size() > kMaximoJustificativa)
+        return QStringLiteral("A justificativa deve conter no máximo 255 caracteres!");
+    return {};
+}
+
+void CancelarNFeServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log)
+{
+    try {
+        ConfiguracaoManager configuracao;
+        ClienteManager cliente;
+        // A company that prints its notes never reaches the server.
+        if (cancelamento::UtilizaNFe(pedido.codigoEmpresa)) {
+            configuracao = LeConfiguracaoManager(pedido.codigoEmpresa);
+            cliente.Configura(configuracao);
+        }
+        cancelamento::CancelaNotas(
+            pedido, log,
+            [&](const cancelamento::NotaCancelamento& nota, const QString& justificativa) {
+                return cancelamento::RequisitaServidor(cliente, configuracao, nota, justificativa);
+            },
+            ui::LogColor::Green);
+    } catch (const std::exception& falha) {
+        log.Write(cancelamento::Mensagem(falha), ui::LogColor::Red);
+    }
+}
+
+void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, IComponenteNFe& componente)
+{
+    cancelamento::CancelaNotas(
+        pedido, log,
+        [&](const cancelamento::NotaCancelamento& nota, const QString& justificativa) {
+            return cancelamento::RequisitaComponente(componente, nota, justificativa);
+        },
+        ui::LogColor::Red);
+}
+
+void FecharNFeCancelada(double idNota, const QString& protocolo, const QString& dataCancelamento,
+                        const QString& xmlEvento)
+{
+    const std::optional<cancelamento::NotaCancelamento> nota = cancelamento::LeNota(idNota);
+    if (!nota)
+        return;
+    cancelamento::Fecha(*nota, {}, cancelamento::JustificativaDaNota(*nota, {}), protocolo, dataCancelamento, xmlEvento);
+}
+
+} // namespace ne::edoc::nfe

@@ -1,0 +1,63 @@
+#pragma once
+// The cancellation of the company's authorised NF-e, through the e-document
+// manager server or through the native engine. Both roads keep one order,
+// so that no database transaction waits on an outside call and nothing is
+// registered at SEFAZ that the database then loses:
+//   1. the note in processing with its justification, committed;
+//   2. the reversal package tried in a transaction rolled back at once: a
+//      refusal stops that note with its message before anything is sent;
+//   3. the cancellation request;
+//   4. cancelled: the reversal run once and the note written cancelled with
+//      its protocol, date and event XML, in one transaction;
+//   5. otherwise the note stays in processing for the resolve, which reads
+//      its real state.
+#include <QString>
+
+#include <vector>
+
+namespace ne::ui {
+class RoadLog;
+}
+
+namespace ne::edoc {
+class IComponenteNFe;
+}
+
+namespace ne::edoc::nfe {
+
+// SEFAZ takes the justification on one line, 15 to 255 characters.
+inline constexpr int kMinimoJustificativa = 15;
+inline constexpr int kMaximoJustificativa = 255;
+// The typed lines joined by blanks, trimmed.
+QString JustificativaEmUmaLinha(const QString& texto);
+// The dialog's refusal of a typed justification; empty when it passes.
+QString RecusaJustificativa(const QString& texto);
+
+// What the cancellation dialog answered.
+struct RespostaCancelamentoNFe {
+    bool confirmado = false;  // false: the dialog was left
+    QString justificativa;
+    QString motivo;
+    int reimprime = 0;
+    double idRecepcaoProduto = 0;        // 0: none
+    double sequencialPedidoDestino = 0;  // 0: none
+};
+
+struct PedidoCancelamentoNFe {
+    double codigoEmpresa = 0;
+    std::vector<double> idsNotas;  // in the list's order
+    RespostaCancelamentoNFe resposta;
+};
+
+void CancelarNFeServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log);
+// `componente`: the company's NF-e engine (CriaComponenteEmissaoNFe).
+void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, IComponenteNFe& componente);
+
+// The closing of a note found cancelled (a resolve): the reversal with the
+// note's own stored justification, then 'C', the protocol, the date
+// ("dd/mm/yyyy hh:mm:ss" or SEFAZ's form) and the event XML, in one
+// transaction. Raises the database's message; the note is then unchanged.
+void FecharNFeCancelada(double idNota, const QString& protocolo, const QString& dataCancelamento,
+                        const QString& xmlEvento);
+
+} // namespace ne::edoc::nfe

@@ -1,0 +1,441 @@
+// The cancellation of authorised NF-e on the stand-in, through the manager
+// server fake and through the native engine against the loopback SEFAZ:
+// what a cancelled note keeps, the reversal run once, nothing sent when the
+// reversal refuses, a note left in processing when the answer does not
+// cancel or the closing fails. The notes are read through another session,
+// so only what was committed counts.
+#include "edoc/nfe/cancelamento_nfe.h"
+
+#include "edoc/nativo/motor_nfe.h"
+#include "fakes/manager_servidor_fake.h"
+#include "fakes/sefaz_fake.h"
+#include "fakes/test_pki.h"
+#include "platform/net/client_certificate.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/ui/prompts.h"
+#include "support/scoped_env.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::nfe {
+namespace {
+
+QString Chave(const QString& cnpj, qlonglong numero)
+{
+    return QStringLiteral("422612") + cnpj + QStringLiteral("55001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) +
+           QStringLiteral("1") + QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0')) + QStringLiteral("7");
+}
+
+class CancelamentoNFeTest : public ::testing::Test {
+protected:
+    CancelamentoNFeTest() { ui::App(); }
+
+    void Exec(data::Database& banco, const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores = {})
+    {
+        data::Params params;
+        for (const auto& [nome, valor] : valores) {
+            const data::FieldType tipo = valor.typeId() == QMetaType::QString ? data::ftString : data::ftFloat;
+            params.CreateParam(tipo, QString::fromLatin1(nome)).SetValue(valor);
+        }
+        banco.ExecSQL(sql, params);
+    }
+    void Exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores = {})
+    {
+        Exec(db, sql, valores);
+    }
+
+    data::Database& Outra()
+    {
+        if (!outraSessao) {
+            outraSessao = standIn.Reconnect();
+            outra.AdoptHandle(outraSessao.get());
+        }
+        return outra;
+    }
+
+    // An authorised NF-e of company 1 sold on order `id`.
+    QString Nota(int id, const QString& cnpjChave, const QString& situacao = QStringLiteral("A"))
+    {
+        const QString chave = Chave(cnpjChave, id - 720000);
+        Exec(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
+                            "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO, TIPO_DOCUMENTO, NUMERO_PROTOCOLO, "
+                            "DATA_CRIACAO) VALUES (:ID, 1, 1, :S, 1, :N, '1', :C, 1, '142000000000001', SYSDATE)"),
+             {{"ID", id}, {"S", situacao}, {"N", id - 720000}, {"C", chave}});
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                            "ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (:ID, 1, :N, :ID, :ID)"),
+             {{"ID", id}, {"N", id - 720000}});
+        Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, "
+                            "VALOR, VALOR_ABERTO) VALUES (:ID, 1, 100, 100)"),
+             {{"ID", id}});
+        Exec(QStringLiteral("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                            "SEQUENCIAL_PEDIDO) VALUES (:ID, :ID)"),
+             {{"ID", id}});
+        return chave;
+    }
+    // The note's title received: the reversal refuses the note.
+    void TituloRecebido(data::Database& banco, int id)
+    {
+        Exec(banco, QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET VALOR_ABERTO = 0 WHERE SEQUENCIAL_TITULO_RECEBER = :ID"),
+             {{"ID", id}});
+    }
+
+    struct Gravada {
+        QString situacao, protocolo, data, xml, justificativa;
+        int estornos = 0;
+    };
+    Gravada Lida(int id)
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const std::vector<QVariant> l = Outra().SelectRow(
+            QStringLiteral("SELECT SITUACAO, NUMERO_PROTOCOLO_CANCELAMENTO, TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS'), "
+                           "XML_CANCELAMENTO, JUSTIFICATIVA_CANCELAMENTO, "
+                           "(SELECT COUNT(*) FROM VORNA_NFE.ESTORNO_NOTA_FISCAL E WHERE E.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) "
+                           "FROM VORNA_NFE.NOTA_FISCAL N WHERE ID_NOTA_FISCAL = :ID"),
+            params);
+        return {l[0].toString(), l[1].toString(), l[2].toString(), l[3].toString(), l[4].toString(), l[5].toInt()};
+    }
+
+    PedidoCancelamentoNFe Pedido(std::vector<double> ids, const QString& justificativa)
+    {
+        PedidoCancelamentoNFe p;
+        p.codigoEmpresa = 1;
+        p.idsNotas = std::move(ids);
+        p.resposta.confirmado = true;
+        p.resposta.justificativa = justificativa;
+        p.resposta.motivo = QStringLiteral("D");
+        return p;
+    }
+
+    static QStringList Linhas(const ui::RoadLog& log, ui::LogColor cor)
+    {
+        QStringList v;
+        for (const ui::LogLine& l : log.Lines())
+            if (l.color == cor && !l.text.isEmpty())
+                v << l.text;
+        return v;
+    }
+
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    std::unique_ptr<data::Connection> outraSessao;
+    data::Database outra;
+    ui::UnattendedPrompts semNinguem;
+};
+
+// A resolve that finds a note cancelled closes it with the justification
+// the note itself keeps, not with another cancellation's answers.
+TEST_F(CancelamentoNFeTest, AResolvedCancellationIsClosedWithTheNotesOwnJustification)
+{
+    Nota(720001, QStringLiteral("11222333000181"), QStringLiteral("P"));
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET JUSTIFICATIVA_CANCELAMENTO = 'Pedido faturado em duplicidade' "
+                        "WHERE ID_NOTA_FISCAL = 720001"));
+    FecharNFeCancelada(720001, QStringLiteral("142000000000555"), QStringLiteral("2024-05-04T09:30:00-03:00"),
+                       QStringLiteral("<procEventoNFe/>"));
+
+    const Gravada n = Lida(720001);
+    EXPECT_EQ(n.situacao, "C");
+    EXPECT_EQ(n.protocolo, "142000000000555");
+    EXPECT_EQ(n.data, "04/05/2024 09:30:00");
+    EXPECT_EQ(n.xml, "<procEventoNFe/>");
+    EXPECT_EQ(n.estornos, 1);
+    const std::vector<QVariant> estorno = Outra().SelectRow(
+        QStringLiteral("SELECT JUSTIFICATIVA, MOTIVO_CANCELAMENTO, ID_RECEPCAO_FISICA, SEQUENCIA_PEDIDO_DESTINO "
+                       "FROM VORNA_NFE.ESTORNO_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 720001"),
+        {});
+    EXPECT_EQ(estorno[0].toString(), "Pedido faturado em duplicidade");
+    EXPECT_TRUE(estorno[1].toString().isEmpty());
+    EXPECT_TRUE(estorno[2].isNull());
+    EXPECT_TRUE(estorno[3].isNull());
+}
+
+// ---- through the manager server -------------------------------------------------
+
+class CancelamentoServidorTest : public CancelamentoNFeTest {
+protected:
+    CancelamentoServidorTest()
+    {
+        cnpj = db.SelectRow(QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"),
+                            {})[0]
+                   .toString();
+        servidor = std::make_unique<test::ManagerServidorFake>(cnpj, "SERRA AZUL", "integra", "s3nh@");
+        Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = :H, EDOC_PORTA = :P, "
+                            "EDOC_GRUPO = 'SERRA AZUL', EDOC_USUARIO = 'integra', EDOC_SENHA = 's3nh@', "
+                            "EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 1"),
+             {{"H", servidor->Host()}, {"P", servidor->Porta()}});
+    }
+
+    QString NotaNoServidor(int id, bool recusa = false)
+    {
+        const QString chave = Nota(id, cnpj);
+        test::DocumentoManager d;
+        d.chave = chave;
+        d.numero = QString::number(id - 720000);
+        d.protocolo = QStringLiteral("142000000000001");
+        d.recusaCancelamento = recusa;
+        servidor->Adiciona(d);
+        return chave;
+    }
+
+    int PedidosDeCancelamento() const
+    {
+        int n = 0;
+        for (const test::ReceivedRequest& r : servidor->Requests())
+            n += r.path == QStringLiteral("/ManagerAPIWeb/nfe/cancela");
+        return n;
+    }
+
+    QString cnpj;
+    std::unique_ptr<test::ManagerServidorFake> servidor;
+};
+
+TEST_F(CancelamentoServidorTest, ACancelledNoteKeepsProtocolDateAndTheWholeEventAndIsReversedOnce)
+{
+    const QString chave = NotaNoServidor(720101);
+    NotaNoServidor(720102);
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 720102"));
+    ui::RoadLog log(semNinguem);
+    // Typed on two lines, with an "&" that must not add a field to the form.
+    CancelarNFeServidor(Pedido({720101, 720102}, "Cliente desistiu\r\nda compra & pediu outra"), log);
+
+    const Gravada n = Lida(720101);
+    EXPECT_EQ(n.situacao, "C") << log.Texts().join('\n').toStdString();
+    EXPECT_EQ(n.protocolo, "142000000000001");
+    EXPECT_EQ(n.data, "02/05/2024 10:00:00");
+    EXPECT_TRUE(n.xml.startsWith("<procEventoNFe")) << n.xml.toStdString();
+    EXPECT_TRUE(n.xml.endsWith("</procEventoNFe>")) << n.xml.toStdString();
+    EXPECT_TRUE(n.xml.contains("<xJust>Cliente desistiu da compra &amp; pediu outra</xJust>"));
+    EXPECT_EQ(n.justificativa, "Cliente desistiu da compra & pediu outra");
+    EXPECT_EQ(n.estornos, 1);
+
+    // Only the authorised note was asked for; the typing one was warned.
+    ASSERT_EQ(servidor->CancelamentosNFe().size(), 1);
+    const QHash<QString, QString>& campos = servidor->CancelamentosNFe().front();
+    EXPECT_EQ(campos.value("chavenota"), chave);
+    EXPECT_EQ(campos.value("justificativa"), "Cliente desistiu da compra & pediu outra");
+    EXPECT_EQ(campos.value("cnpj"), cnpj);
+    EXPECT_EQ(campos.value("grupo"), "SERRA AZUL");
+    EXPECT_FALSE(campos.contains(" pediu outra"));
+    EXPECT_EQ(Lida(720102).situacao, "D");
+    EXPECT_EQ(Lida(720102).estornos, 0);
+    EXPECT_TRUE(log.Texts().join('\n').contains("somente é permitido cancelar uma nota fiscal eletrônica na situação "
+                                                 "\"Autorizada\"",
+                                                 Qt::CaseInsensitive));
+    EXPECT_TRUE(Linhas(log, ui::LogColor::Green).contains("Cancelamento de NF-e homologado"));
+}
+
+TEST_F(CancelamentoServidorTest, AReversalRefusedSendsNothingAndTheNoteStaysAuthorised)
+{
+    NotaNoServidor(720111);
+    TituloRecebido(db, 720111);
+    ui::RoadLog log(semNinguem);
+    CancelarNFeServidor(Pedido({720111}, "Cliente desistiu da compra"), log);
+
+    EXPECT_EQ(PedidosDeCancelamento(), 0);
+    const Gravada n = Lida(720111);
+    EXPECT_EQ(n.situacao, "A");
+    EXPECT_EQ(n.estornos, 0);
+    EXPECT_TRUE(Linhas(log, ui::LogColor::Red).join('\n').contains("título a receber baixado"))
+        << log.Texts().join('\n').toStdString();
+}
+
+TEST_F(CancelamentoServidorTest, AnAnswerThatDoesNotCancelLeavesTheNoteInProcessingUnreversed)
+{
+    NotaNoServidor(720121, true);
+    ui::RoadLog log(semNinguem);
+    CancelarNFeServidor(Pedido({720121}, "   "), log);
+
+    EXPECT_EQ(PedidosDeCancelamento(), 1);
+    // A blank justification goes as the house default.
+    EXPECT_EQ(servidor->CancelamentosNFe().front().value("justificativa"), "Erro na Digitação da Nota Fiscal");
+    const Gravada n = Lida(720121);
+    EXPECT_EQ(n.situacao, "P");
+    EXPECT_EQ(n.estornos, 0);
+    EXPECT_TRUE(n.protocolo.isEmpty());
+    EXPECT_TRUE(Linhas(log, ui::LogColor::Green).join('\n').contains("Prazo de Cancelamento"))
+        << log.Texts().join('\n').toStdString();
+}
+
+// A company that prints its notes cancels them at the database only.
+TEST_F(CancelamentoServidorTest, ACompanyWithoutNFeCancelsAtTheDatabaseOnly)
+{
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1"));
+    NotaNoServidor(720131);
+    ui::RoadLog log(semNinguem);
+    CancelarNFeServidor(Pedido({720131}, "Cliente desistiu da compra"), log);
+
+    EXPECT_EQ(PedidosDeCancelamento(), 0);
+    EXPECT_EQ(Lida(720131).estornos, 1) << log.Texts().join('\n').toStdString();
+}
+
+// ---- through the native engine ---------------------------------------------------
+
+// The engine, and what happens at the database while SEFAZ answers.
+class ComponenteObservado final : public IComponenteNFe {
+public:
+    explicit ComponenteObservado(nativo::MotorNFe& motor) : motor_(motor) {}
+    std::function<void()> aoCancelar;
+
+    QByteArray ConverterLoteParaXml(const QString& lote) override { return motor_.ConverterLoteParaXml(lote); }
+    QByteArray AssinarNota(const QByteArray& xml) override { return motor_.AssinarNota(xml); }
+    QByteArray EnviarNFSincrono(const QString& l, const QByteArray& x) override { return motor_.EnviarNFSincrono(l, x); }
+    QByteArray EnviarNF(const QString& l, const QByteArray& x) override { return motor_.EnviarNF(l, x); }
+    QByteArray ConsultarRecibo(const QString& r) override { return motor_.ConsultarRecibo(r); }
+    QByteArray ConsultarNF(const QString& c) override { return motor_.ConsultarNF(c); }
+    QByteArray CancelarNFeEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
+                                 const QString& dataHoraEvento, int sequencia, const QString& fuso,
+                                 const QString& idLote) override
+    {
+        ++eventos;
+        const QByteArray r = motor_.CancelarNFeEvento(chave, protocolo, justificativa, dataHoraEvento, sequencia, fuso, idLote);
+        if (aoCancelar)
+            aoCancelar();
+        return r;
+    }
+    QByteArray MontarEPEC(const QString& l, const QByteArray& x, const QString& d, const QString& f) override
+    {
+        return motor_.MontarEPEC(l, x, d, f);
+    }
+    QByteArray AssinarEPEC(const QByteArray& x) override { return motor_.AssinarEPEC(x); }
+    QByteArray EnviarEPEC(const QByteArray& x) override { return motor_.EnviarEPEC(x); }
+    QByteArray InutilizarNF(const QString& a, const QString& b, const QString& c, const QString& d, const QString& e,
+                            const QString& f, const QString& g, const QString& h) override
+    {
+        return motor_.InutilizarNF(a, b, c, d, e, f, g, h);
+    }
+    void ExportarDanfe(const QString& c, const QString& a) override { motor_.ExportarDanfe(c, a); }
+    QString DiretorioXmlDestinatario() const override { return motor_.DiretorioXmlDestinatario(); }
+
+    int eventos = 0;
+
+private:
+    nativo::MotorNFe& motor_;
+};
+
+class CancelamentoComponenteTest : public CancelamentoNFeTest {
+protected:
+    CancelamentoComponenteTest()
+    {
+        sefaz.UseForThisProcess();
+        qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
+    }
+
+    static nativo::MotorNFe Motor()
+    {
+        net::ConfiguracaoSefaz c;
+        c.uf = QStringLiteral("SC");
+        c.codigoUf = QStringLiteral("42");
+        c.cnpj = test::TestPki::Get().cnpj;
+        c.certificado = std::make_shared<net::ClientCertificate>(
+            net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
+        c.https.caBundle = test::TestPki::Get().caPem;
+        c.https.connectTimeoutMs = 15000;
+        c.https.totalTimeoutMs = 20000;
+        return nativo::MotorNFe(c);
+    }
+
+    test::SefazFake sefaz;
+    QTemporaryDir pasta;
+    testing::ScopedEnv pastaXml{"NE_NFE_PASTA_XML", pasta.path().toLocal8Bit()};
+    nativo::MotorNFe motor = Motor();
+    ComponenteObservado componente{motor};
+};
+
+TEST_F(CancelamentoComponenteTest, ACancelledNoteKeepsTheEventsProtocolDateAndProcessedEvent)
+{
+    const QString chave = Nota(720201, test::TestPki::Get().cnpj);
+    ui::RoadLog log(semNinguem);
+    CancelarNFeComponente(Pedido({720201}, "Cliente desistiu\nda compra"), log, componente);
+
+    const Gravada n = Lida(720201);
+    EXPECT_EQ(n.situacao, "C") << log.Texts().join('\n').toStdString();
+    EXPECT_FALSE(n.protocolo.isEmpty());
+    EXPECT_EQ(n.data, "02/05/2024 10:00:00");
+    EXPECT_TRUE(n.xml.contains("<procEventoNFe")) << n.xml.toStdString();
+    EXPECT_TRUE(n.xml.contains("<nProt>" + n.protocolo + "</nProt>"));
+    EXPECT_EQ(n.estornos, 1);
+    ASSERT_EQ(sefaz.RequestsOf("NFeRecepcaoEventoUF").size(), 1);
+    EXPECT_TRUE(sefaz.RequestsOf("NFeRecepcaoEventoUF")[0].body.contains("<xJust>Cliente desistiu da compra</xJust>"));
+    EXPECT_TRUE(sefaz.RequestsOf("NFeRecepcaoEventoUF")[0].body.contains("<chNFe>" + chave.toLatin1() + "</chNFe>"));
+}
+
+TEST_F(CancelamentoComponenteTest, AClosingThatFailsAfterTheEventLeavesTheNoteInProcessingAndARedLine)
+{
+    Nota(720211, test::TestPki::Get().cnpj);
+    componente.aoCancelar = [this] { TituloRecebido(Outra(), 720211); };
+    ui::RoadLog log(semNinguem);
+    CancelarNFeComponente(Pedido({720211}, "Cliente desistiu da compra"), log, componente);
+
+    EXPECT_EQ(componente.eventos, 1);
+    const Gravada n = Lida(720211);
+    EXPECT_EQ(n.situacao, "P");
+    EXPECT_EQ(n.estornos, 0);
+    EXPECT_TRUE(n.protocolo.isEmpty());
+    EXPECT_TRUE(Linhas(log, ui::LogColor::Red).join('\n').contains("fica em processamento para o Resolve"))
+        << log.Texts().join('\n').toStdString();
+}
+
+TEST_F(CancelamentoComponenteTest, AReversalRefusedSendsNoEvent)
+{
+    Nota(720221, test::TestPki::Get().cnpj);
+    TituloRecebido(db, 720221);
+    ui::RoadLog log(semNinguem);
+    CancelarNFeComponente(Pedido({720221}, "Cliente desistiu da compra"), log, componente);
+
+    EXPECT_EQ(componente.eventos, 0);
+    EXPECT_TRUE(sefaz.RequestsOf("NFeRecepcaoEventoUF").isEmpty());
+    EXPECT_EQ(Lida(720221).situacao, "A");
+}
+
+// Without the note's situation the verdict is the event answer: only a
+// registered cancellation of that very key counts.
+TEST_F(CancelamentoComponenteTest, WithoutTheSituationOnlyARegisteredCancellationOfTheKeyCancels)
+{
+    struct Caso {
+        const char* nome;
+        QString cStat;
+        bool outraChave;
+        QString situacao;
+    };
+    const QList<Caso> casos{{"registered", "135", false, "C"},
+                            {"registered out of time", "155", false, "C"},
+                            {"another key's", "135", true, "P"},
+                            {"duplicate holding 135 in its text", "573", false, "P"}};
+    int id = 720230;
+    for (const Caso& caso : casos) {
+        const QString chave = Nota(++id, test::TestPki::Get().cnpj);
+        QString daResposta = chave;
+        if (caso.outraChave)
+            daResposta[30] = daResposta[30] == u'9' ? u'1' : QChar(daResposta[30].unicode() + 1);
+        const QByteArray info = "<infEvento><tpAmb>1</tpAmb><cStat>" + caso.cStat.toLatin1() +
+                                "</cStat><xMotivo>Evento 135 processado</xMotivo><chNFe>" + daResposta.toLatin1() +
+                                "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+                                "<dhRegEvento>2024-05-03T11:00:00-03:00</dhRegEvento><nProt>142000000000777</nProt>"
+                                "</infEvento>";
+        sefaz.Then("NFeRecepcaoEventoUF",
+                   {.body = test::SefazFake::Envelope(
+                        "<nfeRecepcaoEventoNFResult xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">"
+                        "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>"
+                        "<tpAmb>1</tpAmb><cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo>"
+                        "<retEvento versao=\"1.00\">" + info + "</retEvento></retEnvEvento></nfeRecepcaoEventoNFResult>")});
+        sefaz.Then("NFeConsultaProtocolo", {.status = 500, .body = "falha"});
+        ui::RoadLog log(semNinguem);
+        CancelarNFeComponente(Pedido({double(id)}, "Cliente desistiu da compra"), log, componente);
+        const Gravada n = Lida(id);
+        EXPECT_EQ(n.situacao, caso.situacao) << caso.nome << "\n" << log.Texts().join('\n').toStdString();
+        EXPECT_EQ(n.estornos, caso.situacao == u"C" ? 1 : 0) << caso.nome;
+        if (caso.situacao == u"C") {
+            EXPECT_EQ(n.protocolo, "142000000000777") << caso.nome;
+            EXPECT_EQ(n.data, "03/05/2024 11:00:00") << caso.nome;
+        }
+    }
+}
+
+} // namespace
+} // namespace ne::edoc::nfe

@@ -1,0 +1,118 @@
+// A clerk cancels two authorised notes of the demo's load list 9060 through
+// the manager server window: two notes ticked with the mouse, Cancela
+// pressed, the question answered, the justification typed in the dialog;
+// the two notes cancelled at the fake and in the database, the others
+// untouched.
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/gerenciador_janela.h"
+
+#include "core/u_vorna_db.h"
+#include "fakes/manager_servidor_fake.h"
+#include "platform/data/field.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::janelas {
+namespace {
+
+using ui::testing::WhileModal;
+
+TEST(CancelamentoNFeServidorJanelaTest, TwoTickedAuthorisedNotesAreCancelledWithTheTypedJustification)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    const QString cnpj =
+        db.SelectRow(QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"), {})[0]
+            .toString();
+    test::ManagerServidorFake servidor(cnpj, "SERRA AZUL", "integra", "s3nh@");
+    data::Params params;
+    params.CreateParam(data::ftString, QStringLiteral("H")).SetAsString(servidor.Host());
+    params.CreateParam(data::ftString, QStringLiteral("P")).SetAsString(servidor.Porta());
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = :H, EDOC_PORTA = :P, "
+                              "EDOC_GRUPO = 'SERRA AZUL', EDOC_USUARIO = 'integra', EDOC_SENHA = 's3nh@', "
+                              "EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 1"),
+               params);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    // Every note of the load list authorised, and known to the server.
+    std::vector<double> ids;
+    for (const std::vector<QVariant>& linha :
+         db.SelectRows(QStringLiteral("SELECT N.ID_NOTA_FISCAL FROM VORNA_NFE.NOTA_FISCAL N "
+                                      "JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                                      "WHERE S.SEQUENCIAL_ROMANEIO = 9060"),
+                       {}))
+        ids.push_back(linha[0].toDouble());
+    for (const double id : ids) {
+        const QString chave = QStringLiteral("422612") + cnpj + QStringLiteral("55001") +
+                              QStringLiteral("%1").arg(qlonglong(id) % 1000000000, 9, 10, QLatin1Char('0')) +
+                              QStringLiteral("1") + QStringLiteral("%1").arg(qlonglong(id) % 100000000, 8, 10, QLatin1Char('0')) +
+                              QStringLiteral("7");
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        p.CreateParam(data::ftString, QStringLiteral("C")).SetAsString(chave);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = :C, "
+                                  "NUMERO_PROTOCOLO = '142000000000001' WHERE ID_NOTA_FISCAL = :ID"),
+                   p);
+        test::DocumentoManager d;
+        d.chave = chave;
+        servidor.Adiciona(d);
+    }
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 9060.0);
+
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    std::vector<double> canceladas;
+    WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        for (const int linha : {1, 3})
+            ui::testing::ClickCell(janela->DBTVRomaneio, linha, 0);
+        data::Query* selecao = janela->selecionarNFe();
+        for (selecao->First(); !selecao->Eof(); selecao->Next())
+            canceladas.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+        ASSERT_EQ(canceladas.size(), 2u);
+
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mrYes);
+        WhileModal([&] {
+            QWidget* dialogo = QApplication::activeModalWidget();
+            ASSERT_NE(dialogo, nullptr);
+            ui::testing::TypeInto(dialogo, QStringLiteral("MemoJustificativaCancelamento"),
+                                  QStringLiteral("Cliente desistiu da compra"));
+            ui::testing::ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+        });
+        ui::testing::ClickButton(janela, QStringLiteral("btnCancela"));
+        EXPECT_EQ(servidor.CancelamentosNFe().size(), 2u) << janela->Log().Texts().join('\n').toStdString();
+        EXPECT_TRUE(janela->btnCancela->Enabled());
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+
+    for (const double id : ids) {
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const std::vector<QVariant> l = db.SelectRow(
+            QStringLiteral("SELECT SITUACAO, JUSTIFICATIVA_CANCELAMENTO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"), p);
+        const bool cancelada = std::find(canceladas.begin(), canceladas.end(), id) != canceladas.end();
+        EXPECT_EQ(l[0].toString(), cancelada ? "C" : "A") << id;
+        if (cancelada)
+            EXPECT_EQ(l[1].toString(), "Cliente desistiu da compra") << id;
+    }
+}
+
+} // namespace
+} // namespace ne::edoc::janelas
