@@ -1,6 +1,8 @@
 #include "edoc/tx2.h"
 
 #include "core/u_vorna_desktop.h"
+#include "platform/data/connection.h"
+#include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/types.h"
@@ -61,6 +63,20 @@ void EscreveCampos(QStringList& linhas, const LinhaTX2& linha, const OpcoesCampo
             texto = TrocaAcentos(texto);
         linhas << nome + u'=' + texto;
     }
+}
+
+std::vector<LinhaTX2> LinhasDaConsulta(data::Database& banco, const QString& sql, const data::Params& params)
+{
+    std::unique_ptr<data::Cursor> cursor = banco.OpenQuery(sql, params);
+    std::vector<LinhaTX2> linhas;
+    std::vector<QVariant> linha;
+    while (cursor->Fetch(linha)) {
+        LinhaTX2 campos;
+        for (size_t i = 0; i < linha.size(); ++i)
+            campos.emplace_back(cursor->Columns()[i].name, ValorTexto(linha[i]));
+        linhas.push_back(std::move(campos));
+    }
+    return linhas;
 }
 
 void EscreveCampos(QStringList& linhas, const data::DataSet& dados, const OpcoesCampos& opcoes)

@@ -13,6 +13,8 @@
 
 namespace ne::data {
 class DataSet;
+class Database;
+class Params;
 }
 
 namespace ne::edoc::tx2 {
@@ -49,6 +51,9 @@ QVariant ValorTexto(const QVariant& valor);
 
 // One row as the writer reads it: column names and values in column order.
 using LinhaTX2 = std::vector<std::pair<QString, QVariant>>;
+
+// Every row of a TX2 query, each value as ValorTexto gives it.
+std::vector<LinhaTX2> LinhasDaConsulta(data::Database& banco, const QString& sql, const data::Params& params);
 
 // The field lines of a row: every column but the last (the row's key), in
 // column order; a null column writes no line; the value's lines are trimmed

@@ -46,31 +46,6 @@ data::Database& Banco()
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("envio de NF-e"));
 }
 
-data::Params ParametroNota(double idNota)
-{
-    data::Params params;
-    params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA")).SetAsFloat(idNota);
-    return params;
-}
-
-// One statement committed by itself; a failure is raised as `falha`, a line
-// break and the database's message.
-void GravaSozinho(const QString& falha, const QString& sql, data::Params params)
-{
-    data::Database& db = Banco();
-    const bool propria = !db.InTransaction();
-    try {
-        if (propria)
-            db.StartTransaction();
-        db.ExecSQL(sql, params);
-        db.Commit();
-    } catch (const std::exception& e) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw std::runtime_error((falha + u'\n' + QString::fromUtf8(e.what())).toStdString());
-    }
-}
-
 void EsperaComJanela(int ms)
 {
     QEventLoop espera;
@@ -160,39 +135,10 @@ void GravarChaveNFe(double idNota, const QString& chave)
         return;
     data::Params params = ParametroNota(idNota);
     params.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
-    GravaSozinho(QStringLiteral("Problemas ao setar a chave de acesso na NFe!"),
+    GravaComCommit(QStringLiteral("Problemas ao setar a chave de acesso na NFe!"),
                  QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = :ID_NOTA "
                                 "AND (CHAVE_ACESSO IS NULL OR CHAVE_ACESSO <> :CHAVE)"),
                  std::move(params));
-}
-
-// 'A', protocol, date and the processed XML in one statement: an
-// authorised note never stands without the XML SEFAZ authorised, nor the XML
-// without its state. An empty XML leaves the stored one.
-void GravarAutorizacaoNFe(double idNota, const TRetornoManager& retorno, const QString& xml)
-{
-    if (retorno.situacao != u"A")
-        return;
-    data::Params params = ParametroNota(idNota);
-    params.CreateParam(data::ftString, QStringLiteral("DATA_AUTORIZACAO")).SetAsString(retorno.dataAutorizacao);
-    params.CreateParam(data::ftString, QStringLiteral("NUMERO_PROTOCOLO")).SetAsString(retorno.protocolo);
-    if (!xml.isEmpty())
-        params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(xml);
-    GravaSozinho(QStringLiteral("Problemas ao setar a NFe para Autorizada"),
-                 QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', "
-                                "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS'), "
-                                "NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO%1 WHERE ID_NOTA_FISCAL = :ID_NOTA")
-                     .arg(xml.isEmpty() ? QString() : QStringLiteral(", ARQUIVO_NFE = :XML")),
-                 std::move(params));
-}
-
-QString DescricaoSituacaoNFe(const QString& situacao)
-{
-    data::Params params;
-    params.CreateParam(data::ftString, QStringLiteral("SITUACAO")).SetAsString(situacao);
-    const auto linha = Banco().SelectRow(
-        QStringLiteral("SELECT SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(:SITUACAO, 'NF'), 1, 100) FROM DUAL"), params);
-    return linha.empty() ? QString() : linha.front().toString();
 }
 
 // ---------------------------------------------------------------- results
@@ -306,7 +252,7 @@ void GravarRetornoNFe(Envio& envio, const TRetornoManager& r, bool reenviar)
 {
     const double id = r.id_documento;
     if (r.situacao == u"A") {
-        GravarAutorizacaoNFe(id, r, LeArquivoProcessado(*envio.componente, r.chaveAcesso));
+        SetarNFeAutorizada(id, r, LeArquivoProcessado(*envio.componente, r.chaveAcesso));
     } else if (r.situacao == u"G") {
         SetarNFeDenegada(id);
     } else if (r.situacao == u"C") {
@@ -690,26 +636,8 @@ ServicosEnvioNFe ServicosEnvioNFePadrao()
         return DataVigenciaNotaTecnica(QStringLiteral("2025.001"), modelo, ambiente, 1.01, empresa);
     };
     s.criaComponente = [](double empresa) { return CriaComponenteEmissaoNFe(CarregaParametrosEdoc(empresa)); };
-    s.setarFormaEmissao = [](double idNota, int forma, const QString& justificativa) {
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("P_ID_NOTA")).SetAsFloat(idNota);
-        params.CreateParam(data::ftInteger, QStringLiteral("P_FORMA_EMISSAO")).SetAsInteger(forma);
-        params.CreateParam(data::ftString, QStringLiteral("P_JUSTIFICATIVA")).SetAsString(justificativa);
-        GravaSozinho(QStringLiteral("Problemas ao setar a forma de Emissão para Contingência! "),
-                     QStringLiteral("BEGIN VORNA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:P_ID_NOTA, :P_FORMA_EMISSAO, "
-                                    ":P_JUSTIFICATIVA); END;"),
-                     std::move(params));
-    };
-    s.validarRegraTransportadora = [](double idNota) {
-        try {
-            data::Params params = ParametroNota(idNota);
-            Banco().ExecSQL(QStringLiteral("BEGIN VORNA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:ID_NOTA); END;"),
-                            params);
-        } catch (const std::exception& e) {
-            throw std::runtime_error(
-                (QStringLiteral("Problemas na Validação") + u'\n' + QString::fromUtf8(e.what())).toStdString());
-        }
-    };
+    s.setarFormaEmissao = SetarFormaEmissaoNota;
+    s.validarRegraTransportadora = ValidarRegraTransportadora;
     s.espera = EsperaComJanela;
     return s;
 }

@@ -44,69 +44,6 @@ data::Database& Banco()
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("envio de NF-e pelo gerenciador"));
 }
 
-data::Params ParametroNota(double idNota)
-{
-    data::Params params;
-    params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA")).SetAsFloat(idNota);
-    return params;
-}
-
-// Runs the statement in a transaction of its own, or commits the one the
-// session had open.
-void ExecutaComCommit(const QString& sql, data::Params params)
-{
-    data::Database& db = Banco();
-    const bool propria = !db.InTransaction();
-    try {
-        if (propria)
-            db.StartTransaction();
-        db.ExecSQL(sql, params);
-        db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-}
-
-// The note's emission form and the contingency reason, committed.
-void SetarFormaEmissaoNota(double idNota, int forma, const QString& motivo)
-{
-    data::Params params = ParametroNota(idNota);
-    params.CreateParam(data::ftInteger, QStringLiteral("FORMA")).SetAsInteger(forma);
-    params.CreateParam(data::ftString, QStringLiteral("MOTIVO")).SetAsString(motivo);
-    try {
-        ExecutaComCommit(
-            QStringLiteral("BEGIN VORNA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:ID_NOTA, :FORMA, :MOTIVO); END;"),
-            std::move(params));
-    } catch (const std::exception& e) {
-        throw std::runtime_error(
-            (QStringLiteral("Problemas ao setar a forma de Emissão para Contingência! ") + Mensagem(e)).toStdString());
-    }
-}
-
-// The carrier rules of the note's operation; the transaction stays open for
-// the next commit.
-void ValidarRegraTransportadora(double idNota)
-{
-    try {
-        data::Params params = ParametroNota(idNota);
-        Banco().ExecSQL(QStringLiteral("BEGIN VORNA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:ID_NOTA); END;"),
-                        params);
-    } catch (const std::exception& e) {
-        Falha(QStringLiteral("Problemas na Validação"), e);
-    }
-}
-
-QString DescricaoSituacaoNFe(const QString& situacao)
-{
-    data::Params params;
-    params.CreateParam(data::ftString, QStringLiteral("SITUACAO")).SetAsString(situacao);
-    const std::vector<QVariant> linha = Banco().SelectRow(
-        QStringLiteral("SELECT SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(:SITUACAO, 'NF'), 1, 100) FROM DUAL"), params);
-    return linha.empty() ? QString() : linha[0].toString();
-}
-
 QString TextoNumero(double numero)
 {
     return QString::number(qlonglong(numero));
@@ -231,20 +168,7 @@ QString XmlAutorizado(const Estrada& e, const core::TRetornoManager& r)
 // that no later rollback can leave an authorised note without its XML.
 void GravarNFeAutorizada(const Estrada& e, const core::TRetornoManager& r)
 {
-    const QString xml = XmlAutorizado(e, r);
-    data::Params params = ParametroNota(r.id_documento);
-    params.CreateParam(data::ftString, QStringLiteral("DATA_AUTORIZACAO")).SetAsString(r.dataAutorizacao);
-    params.CreateParam(data::ftString, QStringLiteral("NUMERO_PROTOCOLO")).SetAsString(r.protocolo);
-    params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsString(xml);
-    try {
-        ExecutaComCommit(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', "
-                                        "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS'), "
-                                        "NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO, ARQUIVO_NFE = :XML "
-                                        "WHERE ID_NOTA_FISCAL = :ID_NOTA"),
-                         std::move(params));
-    } catch (const std::exception& falha) {
-        Falha(QStringLiteral("Problemas ao setar a NFe para Autorizada"), falha);
-    }
+    SetarNFeAutorizada(r.id_documento, r, XmlAutorizado(e, r));
 }
 
 void EnviarNFe(Estrada& e, double id, const QString& chave);

@@ -299,29 +299,10 @@ data::Database& Banco()
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("itens da NF-e"));
 }
 
-// The values of the queries are text already; a number that a backend gives
-// as its own type is written in its plain form.
-QVariant ValorTexto(const QVariant& valor)
-{
-    if (valor.isNull())
-        return {};
-    if (data::HoldsDecimal(valor))
-        return valor.value<Decimal>().ToString();
-    return valor.toString();
-}
 
 std::vector<tx2::LinhaTX2> Linhas(const QString& sql, const data::Params& params)
 {
-    std::unique_ptr<data::Cursor> cursor = Banco().OpenQuery(sql, params);
-    std::vector<tx2::LinhaTX2> linhas;
-    std::vector<QVariant> linha;
-    while (cursor->Fetch(linha)) {
-        tx2::LinhaTX2 campos;
-        for (size_t i = 0; i < linha.size(); ++i)
-            campos.emplace_back(cursor->Columns()[i].name, ValorTexto(linha[i]));
-        linhas.push_back(std::move(campos));
-    }
-    return linhas;
+    return tx2::LinhasDaConsulta(Banco(), sql, params);
 }
 
 void EscreveParte(QStringList& linhas, const QString& parte, const tx2::LinhaTX2& campos)
@@ -388,7 +369,7 @@ private:
         data::Params params;
         params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(parametros_.codigoEmpresa);
         const std::vector<QVariant> linha = Banco().SelectRow(kEnviaGrupoCreditoPresumido, params);
-        return !linha.empty() && ValorTexto(linha.front()).toString().toDouble() == 1;
+        return !linha.empty() && tx2::ValorTexto(linha.front()).toString().toDouble() == 1;
     }
 
     void EscrevePrimeira(const QString& sql, double idItem)
@@ -435,7 +416,7 @@ private:
     {
         const auto drawback = Banco().SelectRow(kBuscaDrawBack, DoItem(idItem));
         const QString numeroDrawback =
-            drawback.empty() ? QString() : ValorTexto(drawback.front()).toString().trimmed();
+            drawback.empty() ? QString() : tx2::ValorTexto(drawback.front()).toString().trimmed();
         const auto linhaDrawback = QStringLiteral("nDraw_I51=") + numeroDrawback;
         const auto exportacoes = Linhas(kDetExportIndireta, DoItem(idItem));
         for (const tx2::LinhaTX2& exportacao : exportacoes) {

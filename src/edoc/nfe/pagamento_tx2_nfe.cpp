@@ -31,16 +31,7 @@ data::Database& Banco()
 
 std::vector<tx2::LinhaTX2> Linhas(const QString& sql, const data::Params& params)
 {
-    std::unique_ptr<data::Cursor> cursor = Banco().OpenQuery(sql, params);
-    std::vector<tx2::LinhaTX2> linhas;
-    std::vector<QVariant> valores;
-    while (cursor->Fetch(valores)) {
-        tx2::LinhaTX2 campos;
-        for (size_t i = 0; i < valores.size(); ++i)
-            campos.emplace_back(cursor->Columns()[i].name, valores[i]);
-        linhas.push_back(std::move(campos));
-    }
-    return linhas;
+    return tx2::LinhasDaConsulta(Banco(), sql, params);
 }
 
 QVariant Campo(const tx2::LinhaTX2& linha, const QString& nome)

@@ -1,5 +1,7 @@
 #include "edoc/nfe/tx2_nfe.h"
 
+#include "edoc/situacao_nota.h"
+
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "edoc/csrt_edoc.h"
@@ -26,25 +28,9 @@ data::Database& BancoNFe()
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("NF-e"));
 }
 
-data::Params ParametroNota(double idNota)
-{
-    data::Params params;
-    params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA")).SetAsFloat(idNota);
-    return params;
-}
-
 std::vector<tx2::LinhaTX2> Linhas(const QString& sql, const data::Params& params)
 {
-    std::unique_ptr<data::Cursor> cursor = BancoNFe().OpenQuery(sql, params);
-    std::vector<tx2::LinhaTX2> linhas;
-    std::vector<QVariant> linha;
-    while (cursor->Fetch(linha)) {
-        tx2::LinhaTX2 campos;
-        for (size_t i = 0; i < linha.size(); ++i)
-            campos.emplace_back(cursor->Columns()[i].name, tx2::ValorTexto(linha[i]));
-        linhas.push_back(std::move(campos));
-    }
-    return linhas;
+    return tx2::LinhasDaConsulta(BancoNFe(), sql, params);
 }
 
 QString Campo(const tx2::LinhaTX2& linha, QStringView nome)

@@ -30,16 +30,7 @@ data::Params ParametroNotaRps(double idNota)
 
 std::vector<tx2::LinhaTX2> LinhasDaConsulta(const QString& sql, const data::Params& params)
 {
-    std::unique_ptr<data::Cursor> cursor = BancoNFSe().OpenQuery(sql, params);
-    std::vector<tx2::LinhaTX2> linhas;
-    std::vector<QVariant> linha;
-    while (cursor->Fetch(linha)) {
-        tx2::LinhaTX2 campos;
-        for (size_t i = 0; i < linha.size(); ++i)
-            campos.emplace_back(cursor->Columns()[i].name, tx2::ValorTexto(linha[i]));
-        linhas.push_back(std::move(campos));
-    }
-    return linhas;
+    return tx2::LinhasDaConsulta(BancoNFSe(), sql, params);
 }
 
 QStringList Textos(const QString& sql, const data::Params& params)

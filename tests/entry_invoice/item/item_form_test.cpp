@@ -1033,7 +1033,9 @@ TEST_F(ItemTaxes, AdditionsOfAnUnsavedItemStoreTheItemFirst)
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
                          "AND CODIGO_MATERIAL = 3001").toInt(), 1)
             << "the item is stored before its addition";
-        EXPECT_EQ(Scalar("SELECT CODIGO_FABRICANTE FROM VORNA_MAT.ITEM_ENTRADA_ADICAO WHERE NUMERO_ADICAO = 1").toInt(),
+        EXPECT_EQ(Scalar("SELECT CODIGO_FABRICANTE FROM VORNA_MAT.ITEM_ENTRADA_ADICAO WHERE NUMERO_ADICAO = 1"
+                         " AND SEQUENCIAL_ITEM_ENTRADA IN (SELECT I.SEQUENCIAL_ITEM_ENTRADA FROM VORNA_MAT.ITEM_ENTRADA I "
+                         "WHERE I.SEQUENCIAL_NOTA_ENTRADA = 1)").toInt(),
                   102);
         // An addition needs its manufacturer.
         adicoes.Q_Adicao->Append();
@@ -1058,12 +1060,15 @@ TEST_F(ItemTaxes, AdditionsOfAnUnsavedItemStoreTheItemFirst)
         });
         adicoes.Q_Adicao->First();  // the row picked in the grid
         adicoes.Modifica4->Click();
-        EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR_DESCONTO FROM VORNA_MAT.ITEM_ENTRADA_ADICAO WHERE NUMERO_ADICAO = 1")
+        EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR_DESCONTO FROM VORNA_MAT.ITEM_ENTRADA_ADICAO WHERE NUMERO_ADICAO = 1"
+                         " AND SEQUENCIAL_ITEM_ENTRADA IN (SELECT I.SEQUENCIAL_ITEM_ENTRADA FROM VORNA_MAT.ITEM_ENTRADA I "
+                         "WHERE I.SEQUENCIAL_NOTA_ENTRADA = 1)")
                              .toDouble(),
                          20);
         dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
         adicoes.Exclui4->Click();
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_ADICAO").toInt(), 0);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_ADICAO A WHERE A.SEQUENCIAL_ITEM_ENTRADA IN "
+                         "(SELECT I.SEQUENCIAL_ITEM_ENTRADA FROM VORNA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = 1)").toInt(), 0);
         ClickButton(form, "B_Grava");
     });
     form->NovoItem(*itens.Q_Item_Entrada);
