@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <memory>
 #include <mutex>
@@ -93,26 +94,30 @@ curl_slist* Append(curl_slist* list, const QByteArray& line)
     return grown;
 }
 
-// The server's replies as libcurl reads them; the last one is what a
-// refusal says. Only what the server sent is kept: the client's commands
-// (the login among them) never are.
+bool IsRefusal(const QByteArray& reply)
+{
+    return reply.size() >= 3 && (reply[0] == '4' || reply[0] == '5');
+}
+
+// The server's refusal as libcurl reads the replies: the last 4xx or 5xx
+// that no later success undid (the goodbye that follows a failure does
+// not). Only what the server sent is read: the client's commands (the
+// login among them) never are.
 struct ServerReplies {
-    QByteArray last;
+    QByteArray refusal;
 };
 
 int KeepServerReply(CURL*, curl_infotype type, char* data, size_t size, void* userData)
 {
-    if (type == CURLINFO_HEADER_IN) {
-        const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
-        if (!line.isEmpty())
-            static_cast<ServerReplies*>(userData)->last = line;
-    }
+    if (type != CURLINFO_HEADER_IN)
+        return 0;
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
+    auto* replies = static_cast<ServerReplies*>(userData);
+    if (IsRefusal(line))
+        replies->refusal = line;
+    else if (!line.startsWith("221"))
+        replies->refusal.clear();
     return 0;
-}
-
-bool IsRefusal(const QByteArray& reply)
-{
-    return reply.size() >= 3 && (reply[0] == '4' || reply[0] == '5');
 }
 
 // A text that may end up before a user or in a log, with every form in
@@ -151,7 +156,7 @@ QByteArray ServerUrl(const SmtpServer& server)
     const QString host = server.host.trimmed();
     // Port 465 is TLS from the first byte; any other speaks plain until
     // STARTTLS.
-    const QString scheme = server.port == 465 ? QStringLiteral("smtps") : QStringLiteral("smtp");
+    const QString scheme = server.port == 465 || server.implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp");
     const QString bracketed = host.contains(u':') ? u'[' + host + u']' : host;
     return QStringLiteral("%1://%2:%3").arg(scheme, bracketed).arg(server.port).toLatin1();
 }
@@ -205,7 +210,7 @@ ENetError Failure(CURLcode code, const char* curlText, const ServerReplies& repl
 {
     const QString where = QStringLiteral("%1:%2").arg(server.host.trimmed()).arg(server.port);
     const QString detail = QString::fromUtf8(*curlText ? curlText : curl_easy_strerror(code));
-    const QString reply = QString::fromUtf8(replies.last);
+    const QString reply = QString::fromUtf8(replies.refusal);
     Kind kind = Kind::Connection;
     Cause cause = Cause::Other;
     QString text;
@@ -247,7 +252,7 @@ ENetError Failure(CURLcode code, const char* curlText, const ServerReplies& repl
                    .arg(where, reply.isEmpty() ? detail : reply);
         break;
     default:
-        if (IsRefusal(replies.last)) {
+        if (!replies.refusal.isEmpty()) {
             kind = Kind::Answer;
             text = QStringLiteral("O servidor SMTP %1 recusou o e-mail: %2").arg(where, reply);
         } else {
@@ -256,6 +261,16 @@ ENetError Failure(CURLcode code, const char* curlText, const ServerReplies& repl
         }
     }
     return ENetError(kind, WithoutSecrets(text, server), cause);
+}
+
+// After a failure there is nothing more to tell the server: the connection
+// is cut, so that closing the handle does not wait for the goodbye of a
+// server that already stopped answering.
+void DropConnection(CURL* curl)
+{
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 } // namespace
@@ -299,6 +314,9 @@ void SendMail(const SmtpServer& server, const MailMessage& message, const SmtpOp
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlText);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeoutMs));
+    // The goodbye after a sent message waits no longer than the whole
+    // message may take (libcurl's own wait is two minutes).
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>((options.totalTimeoutMs + 999) / 1000));
     // A login goes only inside TLS; without one, plain text only where the
     // installation allows it (and TLS still whenever the server offers it).
     curl_easy_setopt(c, CURLOPT_USE_SSL,
@@ -326,8 +344,10 @@ void SendMail(const SmtpServer& server, const MailMessage& message, const SmtpOp
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
 
     const CURLcode code = curl_easy_perform(c);
-    if (code != CURLE_OK)
+    if (code != CURLE_OK) {
+        DropConnection(c);
         throw Failure(code, curlText, replies, server, options);
+    }
 }
 
 } // namespace ne::net

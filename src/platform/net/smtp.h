@@ -20,6 +20,8 @@ namespace ne::net {
 struct SmtpServer {
     QString host;
     int port = 587;
+    // TLS from the first byte on another port than 465 (which always is).
+    bool implicitTls = false;
     // Empty user: no AUTH.
     QString user;
     QString password;
