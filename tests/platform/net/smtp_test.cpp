@@ -68,8 +68,8 @@ SmtpOptions TestOptions()
     return options;
 }
 
-// An XML with a line that is a lone dot (it must survive the protocol's
-// end-of-message marker) and a PDF of every byte value.
+// An XML with accents and lines that begin with a dot, and a PDF of every
+// byte value: both must arrive byte for byte.
 QByteArray XmlFile()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<nfeProc>\r\n.\r\n..\r\n<xNome>Açougue São João</xNome>"
