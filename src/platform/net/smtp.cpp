@@ -217,9 +217,10 @@ ENetError Failure(CURLcode code, const char* curlText, const ServerReplies& repl
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
         kind = Kind::Timeout;
-        text = QStringLiteral("O servidor SMTP %1 não respondeu a tempo (limite de %2 s); o e-mail pode não ter "
-                              "sido enviado.")
+        text = QStringLiteral("O servidor SMTP %1 não respondeu a tempo (limites: %2 s para conectar, %3 s no "
+                              "total); o e-mail pode não ter sido enviado.")
                    .arg(where)
+                   .arg(options.connectTimeoutMs / 1000.0, 0, 'g', 3)
                    .arg(options.totalTimeoutMs / 1000.0, 0, 'g', 3);
         break;
     case CURLE_COULDNT_CONNECT:

@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +274,23 @@ TEST_F(SmtpTest, AServerSilentAfterTheMessageIsGivenUpWithinTheTotalLimit)
     const ENetError e = FailureOf([&] { SendMail(ServerOf(fake), Message(), options); });
     EXPECT_EQ(e.kind(), Kind::Timeout) << e.what();
     EXPECT_LT(clock.elapsed(), 1500 + 3000);
+}
+
+TEST_F(SmtpTest, AServerThatNeverGreetsIsGivenUpWithinTheConnectLimit)
+{
+    // The system accepts the connection for a listener that never reads.
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    SmtpServer server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = mute.serverPort();
+    SmtpOptions options = TestOptions();
+    options.connectTimeoutMs = 500;
+    QElapsedTimer clock;
+    clock.start();
+    const ENetError e = FailureOf([&] { SendMail(server, Message(), options); });
+    EXPECT_EQ(e.kind(), Kind::Timeout) << e.what();
+    EXPECT_LT(clock.elapsed(), options.totalTimeoutMs / 2);
 }
 
 TEST_F(SmtpTest, ALostConnectionIsReportedAndARefusedOneSaysSo)
