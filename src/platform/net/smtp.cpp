@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <curl/curl.h>
@@ -58,7 +59,8 @@ QByteArray EncodedHeaderText(const QString& text)
     QByteArray chunk;
     const QList<uint> codePoints = text.toUcs4();
     for (const uint codePoint : codePoints) {
-        const QByteArray bytes = QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1).toUtf8();
+        const char32_t character = codePoint;
+        const QByteArray bytes = QString::fromUcs4(&character, 1).toUtf8();
         if (chunk.size() + bytes.size() > kBytesPerWord) {
             words << "=?UTF-8?B?" + chunk.toBase64() + "?=";
             chunk.clear();
@@ -158,7 +160,9 @@ QByteArray ServerUrl(const SmtpServer& server)
     // STARTTLS.
     const QString scheme = server.port == 465 || server.implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp");
     const QString bracketed = host.contains(u':') ? u'[' + host + u']' : host;
-    return QStringLiteral("%1://%2:%3").arg(scheme, bracketed).arg(server.port).toLatin1();
+    // The path is the name this station gives itself in EHLO.
+    return QStringLiteral("%1://%2:%3/").arg(scheme, bracketed).arg(server.port).toLatin1() +
+           QSysInfo::machineHostName().toUtf8().toPercentEncoding();
 }
 
 curl_slist* MessageHeaders(const MailMessage& message)
@@ -189,12 +193,13 @@ curl_mime* MessageBody(CURL* curl, const MailMessage& message)
     SetPart(curl_mime_addpart(mime.get()), message.text.toUtf8(), "text/plain; charset=UTF-8");
     for (const MailAttachment& file : message.attachments) {
         curl_mimepart* part = curl_mime_addpart(mime.get());
-        SetPart(part, file.content, file.contentType.isEmpty() ? "application/octet-stream" : file.contentType);
+        const bool typed = !file.contentType.isEmpty() && IsPrintableAscii(QString::fromLatin1(file.contentType));
+        SetPart(part, file.content, typed ? file.contentType : QByteArray("application/octet-stream"));
         if (IsPrintableAscii(file.fileName)) {
             curl_mime_filename(part, file.fileName.toLatin1().constData());
         } else {
-            // A name with accents travels encoded (RFC 2231 for the file,
-            // RFC 2047 for readers that only know the older form).
+            // A name with accents travels percent-encoded in UTF-8, as
+            // RFC 2231 has it; libcurl would put the raw bytes there.
             QString name = file.fileName;
             name.replace(u'\r', u' ').replace(u'\n', u' ');
             curl_slist* disposition = Append(nullptr, "Content-Disposition: attachment; filename*=UTF-8''" +
