@@ -2,7 +2,6 @@
 
 #include "fakes/test_pki.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
