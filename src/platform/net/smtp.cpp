@@ -3,16 +3,21 @@
 #include "platform/net/net_error.h"
 #include "platform/util/settings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QLocale>
 #include <QSysInfo>
 #include <QUuid>
 
+// Distinct handle types, so that each is freed by its own function.
+#define CURL_STRICTER
 #include <curl/curl.h>
 #include <sys/socket.h>
 
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace ne::net {
 
@@ -279,6 +284,28 @@ void DropConnection(CURL* curl)
         ::shutdown(socket, SHUT_RDWR);
 }
 
+// Runs the transfer on a thread of its own while the caller's windows keep
+// painting (user input waits), as the module's other clients do: libcurl
+// blocks while the server takes in the message. libcurl keeps the limits.
+CURLcode Perform(CURL* curl)
+{
+    CURLcode result = CURLE_OK;
+    if (QCoreApplication::instance() == nullptr) {
+        result = curl_easy_perform(curl);
+    } else {
+        QEventLoop loop;
+        std::thread transfer([&] {
+            result = curl_easy_perform(curl);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        transfer.join();
+    }
+    if (result != CURLE_OK)
+        DropConnection(curl);
+    return result;
+}
+
 } // namespace
 
 SmtpOptions SmtpOptionsFromInstallation()
@@ -349,11 +376,9 @@ void SendMail(const SmtpServer& server, const MailMessage& message, const SmtpOp
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
 
-    const CURLcode code = curl_easy_perform(c);
-    if (code != CURLE_OK) {
-        DropConnection(c);
+    const CURLcode code = Perform(c);
+    if (code != CURLE_OK)
         throw Failure(code, curlText, replies, server, options);
-    }
 }
 
 } // namespace ne::net

@@ -58,7 +58,9 @@ struct SmtpOptions {
 // NE_SMTP_PERMITE_SEM_TLS (smtp/permite_sem_tls: 1, S, sim or true; off).
 SmtpOptions SmtpOptionsFromInstallation();
 
-// Sends `message`; returns once the server accepted it. Throws ENetError:
+// Sends `message`; returns once the server accepted it. While it waits, the
+// calling thread's events run except user input (windows keep painting).
+// Throws ENetError:
 // Connection for an address refused before anything is sent (a line break,
 // no server), a refused connection (Refused()), a failed TLS check
 // (TlsFailed()), a server without TLS, or a connection lost; Answer when the

@@ -3,7 +3,8 @@
 // first byte, with either login; an unknown server certificate, a server
 // without TLS, a wrong password, a refused recipient, a server that falls
 // silent or drops the line all end in an error that says so, within the
-// limit, and no error text ever holds the password.
+// limit (the caller's window painting meanwhile), and no error text ever
+// holds the password.
 #include "fakes/loopback_service.h"
 #include "fakes/smtp_fake.h"
 #include "fakes/test_pki.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -269,11 +271,17 @@ TEST_F(SmtpTest, AServerSilentAfterTheMessageIsGivenUpWithinTheTotalLimit)
     SmtpFake fake(config);
     SmtpOptions options = TestOptions();
     options.totalTimeoutMs = 1500;
+    // The caller's window keeps painting meanwhile: its timers run.
+    int ticks = 0;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] { ++ticks; });
+    window.start(100);
     QElapsedTimer clock;
     clock.start();
     const ENetError e = FailureOf([&] { SendMail(ServerOf(fake), Message(), options); });
     EXPECT_EQ(e.kind(), Kind::Timeout) << e.what();
     EXPECT_LT(clock.elapsed(), 1500 + 3000);
+    EXPECT_GE(ticks, 3);
 }
 
 TEST_F(SmtpTest, AServerThatNeverGreetsIsGivenUpWithinTheConnectLimit)
