@@ -8,7 +8,8 @@ namespace ne::net {
 
 bool PermiteCredenciaisSemCriptografia()
 {
-    return InstallationFlag("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", QStringLiteral("rede/credenciais_sem_criptografia"));
+    return InstallationFlag("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA",
+                            QStringLiteral("rede/credenciais_sem_criptografia"));
 }
 
 QUrl EnderecoDeServico(const QString& endereco)
