@@ -13,6 +13,7 @@ PACKAGES=(
   qt6-httpserver-dev qt6-websockets-dev qt6-serialport-dev qt6-svg-dev libxkbcommon-dev
   libsqlite3-dev libpq-dev
   libpugixml-dev libxml2-dev libxmlsec1-dev libssl-dev
+  libcurl4-openssl-dev  # the e-mail client speaks SMTP through libcurl, on OpenSSL like Qt's TLS
   libxlsxwriter-dev libqpdf-dev libzip-dev zlib1g-dev libjpeg-dev
   libzint-dev libqrencode-dev
   nlohmann-json3-dev

@@ -8,11 +8,8 @@ namespace ne::net {
 
 bool PermiteCredenciaisSemCriptografia()
 {
-    const QString valor = InstallationSetting("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA",
-                                              QStringLiteral("rede/credenciais_sem_criptografia"))
-                              .trimmed()
-                              .toLower();
-    return valor == u"1" || valor == u"s" || valor == u"sim" || valor == u"true";
+    return InstallationFlag("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA",
+                            QStringLiteral("rede/credenciais_sem_criptografia"));
 }
 
 QUrl EnderecoDeServico(const QString& endereco)

@@ -24,4 +24,10 @@ int PositiveInstallationSetting(const char* environmentVariable, const QString& 
     return ok && value > 0 ? value : fallback;
 }
 
+bool InstallationFlag(const char* environmentVariable, const QString& iniKey)
+{
+    const QString value = InstallationSetting(environmentVariable, iniKey).trimmed().toLower();
+    return value == u"1" || value == u"s" || value == u"sim" || value == u"true";
+}
+
 } // namespace ne

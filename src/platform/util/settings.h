@@ -14,4 +14,8 @@ QString InstallationSetting(const char* environmentVariable, const QString& iniK
 // such as a time limit; `fallback` when it is missing or anything else.
 int PositiveInstallationSetting(const char* environmentVariable, const QString& iniKey, int fallback);
 
+// A permission the installation grants (1, S, sim or true in any case,
+// spaces around it allowed); anything else, or nothing, withholds it.
+bool InstallationFlag(const char* environmentVariable, const QString& iniKey);
+
 } // namespace ne
