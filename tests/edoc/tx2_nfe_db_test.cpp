@@ -1,15 +1,18 @@
 // The TX2 of the company's own NF-e built from the stand-in's demo notes on
 // both roads: the header, billing, references, remarks and e-mail lines the
 // queries decide, the checks that stop a note before it is sent, the
-// responsible technician's hash, and the lot helpers.
+// responsible technician's hash, and the lot helpers; and every demo note
+// through the native engine up to the national schema.
 #include "edoc/csrt_edoc.h"
 #include "edoc/nativo/escritor_nfe.h"
 #include "edoc/nativo/leiaute_escrita.h"
 #include "edoc/nativo/lote_tx2.h"
 #include "edoc/nfe/tx2_nfe.h"
+#include "fakes/test_pki.h"
 
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/net/client_certificate.h"
 #include "platform/ui/prompts.h"
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
@@ -129,29 +132,36 @@ TEST_F(TX2NFeTest, DemoNotesWriteWhatTheirQueriesDecide)
     }
 }
 
-// Until the items' own writer joins, one plain item stands in for them, so
-// that the engine writes the notes' XML from the header this build wrote.
-const QStringList kItemDeTeste{
-    "INCLUIRITEM", "nItem_H02=1", "cProd_I02=1001", "cEAN_I03=SEM GTIN", "xProd_I04=CARNE BOVINA",
-    "NCM_I05=02013000", "CFOP_I08=5102", "uCom_I09=KG", "qCom_I10=1.0000", "vUnCom_I10a=10.0000000000",
-    "vProd_I11=10.00", "cEANTrib_I12=SEM GTIN", "uTrib_I13=KG", "qTrib_I14=1.0000", "vUnTrib_I14a=10.0000000000",
-    "indTot_I17b=1", "orig_N11=0", "CST_N12=41", "CST_Q06=07", "CST_S06=07", "SALVARITEM"};
-
-TEST_F(TX2NFeTest, TheEngineReadsEveryDemoNoteAndAgreesWithItsKey)
+const net::ClientCertificate& Certificado()
 {
+    static const auto certificado =
+        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password);
+    return certificado;
+}
+
+// What SEFAZ will be handed: each demo note's TX2 with its items and
+// payments, read by the engine, its key agreeing with the stored one, signed
+// and checked against the national schema.
+TEST_F(TX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
+{
+    qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
+    const auto& leiaute = nativo::LeiauteEscrita::NFe400();
     for (const int id : {kVendaCartao, kEntradaImportacao, kDevolucao, 9000504, kCombustivel, kHomologacao}) {
         SCOPED_TRACE(id);
-        QStringList tx2 = Monta(id, CaminhoEmissao::Componente);
-        tx2.insert(tx2.size() - 1, kItemDeTeste.join(u'\n'));
+        const QStringList tx2 = Monta(id, CaminhoEmissao::Componente);
         QStringList lote = CabecalhoLoteNFe(1);
-        lote << tx2.join(u'\n').split(u'\n');
+        lote << tx2;
+        std::vector<nativo::NotaNFe> notas;
         try {
-            const std::vector<nativo::NotaNFe> notas = nativo::EscreveNotasNFe(
-                nativo::LerLoteTX2(lote.join(QStringLiteral("\r\n")), nativo::LeiauteEscrita::NFe400().Dicionario()));
+            notas = nativo::EscreveNotasNFe(nativo::LerLoteTX2(lote.join(QStringLiteral("\r\n")), leiaute.Dicionario()),
+                                            leiaute);
             ASSERT_EQ(notas.size(), 1u);
             EXPECT_EQ(notas.front().chave, ChaveGravada(id));
+            nativo::AssinaNotas(notas, Certificado());
+            nativo::ValidaEnviNFe(nativo::EnvelopeEnviNFe("1", false, notas), notas);
         } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
+            ADD_FAILURE() << e.what() << "\n"
+                          << (notas.empty() ? tx2.join(u'\n').toStdString() : notas.front().xml.toStdString());
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace ne::edoc::nativo {
 
@@ -91,6 +92,98 @@ QString AlternativaPorCodigo(const QString& grupo, const BlocoTX2& item, const Q
     return {};
 }
 
+// The card payments carry the change and the sales intermediary in every
+// payment part, as the roads' TX2 has them; the schema keeps one change for
+// the whole payment group and the intermediary in a group of its own. They
+// move there, each value once: a part that disagrees with another, or with
+// what the note says itself, is refused, since keeping one would lose the
+// other. Blank ones name nothing and are left out.
+struct CampoMovido {
+    const char* naParte;  // in the payment part
+    const char* destino;  // the field as its own group reads it
+    bool intermediador;   // the intermediary's part, else the note
+};
+const CampoMovido kCamposDoPagamento[] = {
+    {"vTroco_YA09", "vTroco_YA09", false},
+    {"CNPJ_YB02", "CNPJ_YB02", true},
+    {"idCadIntTran_YB02", "idCadIntTran_YB03", true},
+};
+
+const CampoMovido* CampoMovidoDoPagamento(const CampoTX2& campo)
+{
+    for (const auto& movido : kCamposDoPagamento)
+        if (campo.nome.compare(QLatin1String(movido.naParte), Qt::CaseInsensitive) == 0)
+            return &movido;
+    return nullptr;
+}
+
+bool EhParte(const BlocoTX2& parte, const char* nome)
+{
+    return parte.nome.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
+}
+
+void ColocaCampo(BlocoTX2& destino, CampoTX2 campo, const QString& numero)
+{
+    if (const auto* presente = destino.Campo(campo.nome)) {
+        if (presente->valor != campo.valor)
+            RecusaNFe(QStringLiteral("Valores divergentes de %1 na NF-e %2: %3 (linha %4) e %5 (linha %6)")
+                       .arg(campo.nome, numero, presente->valor)
+                       .arg(presente->linha)
+                       .arg(campo.valor)
+                       .arg(campo.linha));
+        return;
+    }
+    destino.campos.push_back(std::move(campo));
+}
+
+// The note with its payment parts' change and intermediary in their groups;
+// nullopt when no payment part holds them.
+std::optional<DocumentoTX2> PagamentoNoLugar(const DocumentoTX2& nota, const QString& numero)
+{
+    const auto temMovido = [](const BlocoTX2& parte) {
+        return EhParte(parte, "YA") && std::any_of(parte.campos.begin(), parte.campos.end(), [](const CampoTX2& c) {
+                   return CampoMovidoDoPagamento(c) != nullptr;
+               });
+    };
+    if (std::none_of(nota.partes.begin(), nota.partes.end(), temMovido))
+        return std::nullopt;
+    DocumentoTX2 arrumada = nota;
+    std::vector<CampoTX2> daNota;
+    std::vector<CampoTX2> doIntermediador;
+    for (auto& parte : arrumada.partes) {
+        if (!EhParte(parte, "YA"))
+            continue;
+        auto& campos = parte.campos;
+        for (auto campo = campos.begin(); campo != campos.end();) {
+            const CampoMovido* movido = CampoMovidoDoPagamento(*campo);
+            if (!movido) {
+                ++campo;
+                continue;
+            }
+            if (!campo->valor.isEmpty())
+                (movido->intermediador ? doIntermediador : daNota)
+                    .push_back({QString::fromLatin1(movido->destino), campo->valor, campo->linha});
+            campo = campos.erase(campo);
+        }
+    }
+    for (auto& campo : daNota)
+        ColocaCampo(arrumada, std::move(campo), numero);
+    if (doIntermediador.empty())
+        return arrumada;
+    auto yb = std::find_if(arrumada.partes.begin(), arrumada.partes.end(),
+                           [](const BlocoTX2& parte) { return EhParte(parte, "YB"); });
+    if (yb == arrumada.partes.end()) {
+        BlocoTX2 parte;
+        parte.nome = QStringLiteral("YB");
+        parte.linha = doIntermediador.front().linha;
+        arrumada.partes.push_back(std::move(parte));
+        yb = arrumada.partes.end() - 1;
+    }
+    for (auto& campo : doIntermediador)
+        ColocaCampo(*yb, std::move(campo), numero);
+    return arrumada;
+}
+
 class Escritor {
 public:
     Escritor(const LeiauteEscrita& leiaute, const DocumentoTX2& nota, QString numero)
@@ -147,11 +240,14 @@ private:
         }
         case MembroLeiaute::Tipo::Escolha: {
             const QString escolhida = AlternativaPorCodigo(grupo.nome, bloco, numero_);
-            for (const auto& alternativa : membro.alternativas) {
-                if (!escolhida.isEmpty() ? alternativa.tag == escolhida : TemDados(alternativa, bloco))
-                    return EscreveMembro(no, grupo, alternativa, bloco);
-            }
-            return false;
+            const auto& alternativas = membro.alternativas;
+            auto alvo = std::find_if(alternativas.begin(), alternativas.end(), [&](const MembroLeiaute& a) {
+                return !escolhida.isEmpty() ? a.tag == escolhida : TemDados(a, bloco, true);
+            });
+            if (escolhida.isEmpty() && alvo == alternativas.end())
+                alvo = std::find_if(alternativas.begin(), alternativas.end(),
+                                    [&](const MembroLeiaute& a) { return TemDados(a, bloco, false); });
+            return alvo != alternativas.end() && EscreveMembro(no, grupo, *alvo, bloco);
         }
         case MembroLeiaute::Tipo::Grupo:
             break;
@@ -185,21 +281,25 @@ private:
         return blocos;
     }
 
-    bool TemDados(const MembroLeiaute& membro, const BlocoTX2& bloco) const
+    // Whether the TX2 names a field of the member; with `comValor`, one
+    // that is not blank.
+    bool TemDados(const MembroLeiaute& membro, const BlocoTX2& bloco, bool comValor) const
     {
         switch (membro.tipo) {
         case MembroLeiaute::Tipo::Folha:
-        case MembroLeiaute::Tipo::Atributo:
-            return bloco.Tem(membro.CampoTX2());
+        case MembroLeiaute::Tipo::Atributo: {
+            const auto* campo = bloco.Campo(membro.CampoTX2());
+            return campo && (!comValor || !campo->valor.isEmpty());
+        }
         case MembroLeiaute::Tipo::Escolha:
             return std::any_of(membro.alternativas.begin(), membro.alternativas.end(),
-                               [&](const MembroLeiaute& a) { return TemDados(a, bloco); });
+                               [&](const MembroLeiaute& a) { return TemDados(a, bloco, comValor); });
         case MembroLeiaute::Tipo::Grupo:
             break;
         }
         for (const BlocoTX2* origem : Blocos(membro, bloco))
             for (const auto& m : leiaute_.Grupo(membro.grupo)->membros)
-                if (TemDados(m, *origem))
+                if (TemDados(m, *origem, comValor))
                     return true;
         return false;
     }
@@ -294,7 +394,8 @@ std::vector<NotaNFe> EscreveNotasNFe(const LoteTX2& lote, const LeiauteEscrita& 
         NotaNFe nota;
         nota.chave = ConfereChaveDeAcesso(documento);
         nota.numero = documento.Valor(QStringLiteral("nNF_B08"));
-        nota.xml = Escritor(leiaute, documento, nota.numero).Escreve();
+        const std::optional<DocumentoTX2> arrumada = PagamentoNoLugar(documento, nota.numero);
+        nota.xml = Escritor(leiaute, arrumada ? *arrumada : documento, nota.numero).Escreve();
         notas.push_back(std::move(nota));
     }
     return notas;
