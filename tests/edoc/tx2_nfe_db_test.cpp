@@ -146,22 +146,33 @@ TEST_F(TX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
 {
     qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
     const auto& leiaute = nativo::LeiauteEscrita::NFe400();
-    for (const int id : {kVendaCartao, kEntradaImportacao, kDevolucao, 9000504, kCombustivel, kHomologacao}) {
-        SCOPED_TRACE(id);
-        const QStringList tx2 = Monta(id, CaminhoEmissao::Componente);
-        QStringList lote = CabecalhoLoteNFe(1);
-        lote << tx2;
-        std::vector<nativo::NotaNFe> notas;
-        try {
-            notas = nativo::EscreveNotasNFe(nativo::LerLoteTX2(lote.join(QStringLiteral("\r\n")), leiaute.Dicionario()),
-                                            leiaute);
-            ASSERT_EQ(notas.size(), 1u);
-            EXPECT_EQ(notas.front().chave, ChaveGravada(id));
-            nativo::AssinaNotas(notas, Certificado());
-            nativo::ValidaEnviNFe(nativo::EnvelopeEnviNFe("1", false, notas), notas);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what() << "\n"
-                          << (notas.empty() ? tx2.join(u'\n').toStdString() : notas.front().xml.toStdString());
+    for (const CaminhoEmissao caminho : {CaminhoEmissao::Componente, CaminhoEmissao::Servidor}) {
+        for (const int id : {kVendaCartao, kEntradaImportacao, kDevolucao, 9000504, kCombustivel, kHomologacao}) {
+            SCOPED_TRACE(caminho == CaminhoEmissao::Componente ? "component path" : "server path");
+            SCOPED_TRACE(id);
+            const QStringList tx2 = Monta(id, caminho);
+            QStringList lote = CabecalhoLoteNFe(1);
+            lote << tx2;
+            std::vector<nativo::NotaNFe> notas;
+            try {
+                notas = nativo::EscreveNotasNFe(
+                    nativo::LerLoteTX2(lote.join(QStringLiteral("\r\n")), leiaute.Dicionario()), leiaute);
+                ASSERT_EQ(notas.size(), 1u);
+                EXPECT_EQ(notas.front().chave, ChaveGravada(id));
+                nativo::AssinaNotas(notas, Certificado());
+                nativo::ValidaEnviNFe(nativo::EnvelopeEnviNFe("1", false, notas), notas);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what() << "\n"
+                              << (notas.empty() ? tx2.join(u'\n').toStdString() : notas.front().xml.toStdString());
+            }
+            if (id == kVendaCartao && !notas.empty()) {
+                const QByteArray& xml = notas.front().xml;
+                EXPECT_NE(xml.indexOf("<CNPJPag>01027058000191</CNPJPag><UFPag>SP</UFPag><card>"), -1);
+                EXPECT_NE(xml.indexOf("</detPag><vTroco>0.00</vTroco></pag>"), -1);
+                EXPECT_NE(xml.indexOf("<obsCont xCampo=\"Filial\"><xTexto>FILIAL BLUMENAU</xTexto></obsCont>"), -1);
+            }
+            if (id == kEntradaImportacao && !notas.empty())
+                EXPECT_NE(notas.front().xml.indexOf("<dest><idEstrangeiro>US-77410</idEstrangeiro><xNome>"), -1);
         }
     }
 }

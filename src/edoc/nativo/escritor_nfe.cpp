@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 namespace ne::edoc::nativo {
@@ -92,12 +93,16 @@ QString AlternativaPorCodigo(const QString& grupo, const BlocoTX2& item, const Q
     return {};
 }
 
-// The card payments carry the change and the sales intermediary in every
-// payment part, as the roads' TX2 has them; the schema keeps one change for
-// the whole payment group and the intermediary in a group of its own. They
-// move there, each value once: a part that disagrees with another, or with
-// what the note says itself, is refused, since keeping one would lose the
-// other. Blank ones name nothing and are left out.
+// Two things the roads' TX2 writes where the schema does not keep them move
+// to their groups before the note is written:
+// - the card payments carry the change and the sales intermediary in every
+//   payment part; the schema keeps one change for the whole payment group and
+//   the intermediary in a group of its own. Each value goes there once: a
+//   part that disagrees with another, or with what the note says itself, is
+//   refused, since keeping one would lose the other; blank ones name nothing
+//   and are left out;
+// - the server path writes the note's first remark to the taxpayer as plain
+//   fields of the note: it is the first obsCont.
 struct CampoMovido {
     const char* naParte;  // in the payment part
     const char* destino;  // the field as its own group reads it
@@ -108,6 +113,7 @@ const CampoMovido kCamposDoPagamento[] = {
     {"CNPJ_YB02", "CNPJ_YB02", true},
     {"idCadIntTran_YB02", "idCadIntTran_YB03", true},
 };
+const char* const kCamposDaObservacao[] = {"xCampo_Z05", "xTexto_Z06"};
 
 const CampoMovido* CampoMovidoDoPagamento(const CampoTX2& campo)
 {
@@ -117,9 +123,23 @@ const CampoMovido* CampoMovidoDoPagamento(const CampoTX2& campo)
     return nullptr;
 }
 
+bool EhCampoDaObservacao(const CampoTX2& campo)
+{
+    return std::any_of(std::begin(kCamposDaObservacao), std::end(kCamposDaObservacao), [&](const char* nome) {
+        return campo.nome.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool EhParte(const BlocoTX2& parte, const char* nome)
 {
     return parte.nome.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
+}
+
+bool PagamentoComCampoMovido(const BlocoTX2& parte)
+{
+    return EhParte(parte, "YA") && std::any_of(parte.campos.begin(), parte.campos.end(), [](const CampoTX2& c) {
+               return CampoMovidoDoPagamento(c) != nullptr;
+           });
 }
 
 void ColocaCampo(BlocoTX2& destino, CampoTX2 campo, const QString& numero)
@@ -136,21 +156,11 @@ void ColocaCampo(BlocoTX2& destino, CampoTX2 campo, const QString& numero)
     destino.campos.push_back(std::move(campo));
 }
 
-// The note with its payment parts' change and intermediary in their groups;
-// nullopt when no payment part holds them.
-std::optional<DocumentoTX2> PagamentoNoLugar(const DocumentoTX2& nota, const QString& numero)
+void PagamentoNoLugar(DocumentoTX2& nota, const QString& numero)
 {
-    const auto temMovido = [](const BlocoTX2& parte) {
-        return EhParte(parte, "YA") && std::any_of(parte.campos.begin(), parte.campos.end(), [](const CampoTX2& c) {
-                   return CampoMovidoDoPagamento(c) != nullptr;
-               });
-    };
-    if (std::none_of(nota.partes.begin(), nota.partes.end(), temMovido))
-        return std::nullopt;
-    DocumentoTX2 arrumada = nota;
     std::vector<CampoTX2> daNota;
     std::vector<CampoTX2> doIntermediador;
-    for (auto& parte : arrumada.partes) {
+    for (auto& parte : nota.partes) {
         if (!EhParte(parte, "YA"))
             continue;
         auto& campos = parte.campos;
@@ -167,20 +177,54 @@ std::optional<DocumentoTX2> PagamentoNoLugar(const DocumentoTX2& nota, const QSt
         }
     }
     for (auto& campo : daNota)
-        ColocaCampo(arrumada, std::move(campo), numero);
+        ColocaCampo(nota, std::move(campo), numero);
     if (doIntermediador.empty())
-        return arrumada;
-    auto yb = std::find_if(arrumada.partes.begin(), arrumada.partes.end(),
+        return;
+    auto yb = std::find_if(nota.partes.begin(), nota.partes.end(),
                            [](const BlocoTX2& parte) { return EhParte(parte, "YB"); });
-    if (yb == arrumada.partes.end()) {
+    if (yb == nota.partes.end()) {
         BlocoTX2 parte;
         parte.nome = QStringLiteral("YB");
         parte.linha = doIntermediador.front().linha;
-        arrumada.partes.push_back(std::move(parte));
-        yb = arrumada.partes.end() - 1;
+        nota.partes.push_back(std::move(parte));
+        yb = nota.partes.end() - 1;
     }
     for (auto& campo : doIntermediador)
         ColocaCampo(*yb, std::move(campo), numero);
+}
+
+void ObservacaoNoLugar(DocumentoTX2& nota)
+{
+    BlocoTX2 observacao;
+    observacao.nome = QStringLiteral("OBSCONT");
+    auto& campos = nota.campos;
+    for (auto campo = campos.begin(); campo != campos.end();) {
+        if (!EhCampoDaObservacao(*campo)) {
+            ++campo;
+            continue;
+        }
+        if (observacao.campos.empty())
+            observacao.linha = campo->linha;
+        observacao.campos.push_back(std::move(*campo));
+        campo = campos.erase(campo);
+    }
+    const auto primeira = std::find_if(nota.partes.begin(), nota.partes.end(),
+                                       [](const BlocoTX2& parte) { return EhParte(parte, "OBSCONT"); });
+    nota.partes.insert(primeira, std::move(observacao));
+}
+
+// The note with those fields in their groups; nullopt when it has none.
+std::optional<DocumentoTX2> NotaNoLugar(const DocumentoTX2& nota, const QString& numero)
+{
+    const bool pagamento = std::any_of(nota.partes.begin(), nota.partes.end(), PagamentoComCampoMovido);
+    const bool observacao = std::any_of(nota.campos.begin(), nota.campos.end(), EhCampoDaObservacao);
+    if (!pagamento && !observacao)
+        return std::nullopt;
+    DocumentoTX2 arrumada = nota;
+    if (pagamento)
+        PagamentoNoLugar(arrumada, numero);
+    if (observacao)
+        ObservacaoNoLugar(arrumada);
     return arrumada;
 }
 
@@ -394,7 +438,7 @@ std::vector<NotaNFe> EscreveNotasNFe(const LoteTX2& lote, const LeiauteEscrita& 
         NotaNFe nota;
         nota.chave = ConfereChaveDeAcesso(documento);
         nota.numero = documento.Valor(QStringLiteral("nNF_B08"));
-        const std::optional<DocumentoTX2> arrumada = PagamentoNoLugar(documento, nota.numero);
+        const std::optional<DocumentoTX2> arrumada = NotaNoLugar(documento, nota.numero);
         nota.xml = Escritor(leiaute, arrumada ? *arrumada : documento, nota.numero).Escreve();
         notas.push_back(std::move(nota));
     }
