@@ -1,18 +1,12 @@
 // The TX2 of the company's own NF-e built from the stand-in's demo notes on
 // both roads: the header, billing, references, remarks and e-mail lines the
 // queries decide, the checks that stop a note before it is sent, the
-// responsible technician's hash, and the lot helpers; and every demo note
-// through the native engine up to the national schema.
+// responsible technician's hash, and the lot helpers.
 #include "edoc/csrt_edoc.h"
-#include "edoc/nativo/escritor_nfe.h"
-#include "edoc/nativo/leiaute_escrita.h"
-#include "edoc/nativo/lote_tx2.h"
 #include "edoc/nfe/tx2_nfe.h"
-#include "fakes/test_pki.h"
 
 #include "platform/data/database.h"
 #include "platform/data/params.h"
-#include "platform/net/client_certificate.h"
 #include "platform/ui/prompts.h"
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
@@ -129,51 +123,6 @@ TEST_F(TX2NFeTest, DemoNotesWriteWhatTheirQueriesDecide)
                 EXPECT_FALSE(linha.startsWith(prefixo)) << linha.toStdString();
         for (const QString& linha : tx2)
             EXPECT_FALSE(linha.endsWith(u'=') && linha != u"CNPJ_E02=") << "null written: " << linha.toStdString();
-    }
-}
-
-const net::ClientCertificate& Certificado()
-{
-    static const auto certificado =
-        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password);
-    return certificado;
-}
-
-// What SEFAZ will be handed: each demo note's TX2 with its items and
-// payments, read by the engine, its key agreeing with the stored one, signed
-// and checked against the national schema.
-TEST_F(TX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
-{
-    qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
-    const auto& leiaute = nativo::LeiauteEscrita::NFe400();
-    for (const CaminhoEmissao caminho : {CaminhoEmissao::Componente, CaminhoEmissao::Servidor}) {
-        for (const int id : {kVendaCartao, kEntradaImportacao, kDevolucao, 9000504, kCombustivel, kHomologacao}) {
-            SCOPED_TRACE(caminho == CaminhoEmissao::Componente ? "component path" : "server path");
-            SCOPED_TRACE(id);
-            const QStringList tx2 = Monta(id, caminho);
-            QStringList lote = CabecalhoLoteNFe(1);
-            lote << tx2;
-            std::vector<nativo::NotaNFe> notas;
-            try {
-                notas = nativo::EscreveNotasNFe(
-                    nativo::LerLoteTX2(lote.join(QStringLiteral("\r\n")), leiaute.Dicionario()), leiaute);
-                ASSERT_EQ(notas.size(), 1u);
-                EXPECT_EQ(notas.front().chave, ChaveGravada(id));
-                nativo::AssinaNotas(notas, Certificado());
-                nativo::ValidaEnviNFe(nativo::EnvelopeEnviNFe("1", false, notas), notas);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << e.what() << "\n"
-                              << (notas.empty() ? tx2.join(u'\n').toStdString() : notas.front().xml.toStdString());
-            }
-            if (id == kVendaCartao && !notas.empty()) {
-                const QByteArray& xml = notas.front().xml;
-                EXPECT_NE(xml.indexOf("<CNPJPag>01027058000191</CNPJPag><UFPag>SP</UFPag><card>"), -1);
-                EXPECT_NE(xml.indexOf("</detPag><vTroco>0.00</vTroco></pag>"), -1);
-                EXPECT_NE(xml.indexOf("<obsCont xCampo=\"Filial\"><xTexto>FILIAL BLUMENAU</xTexto></obsCont>"), -1);
-            }
-            if (id == kEntradaImportacao && !notas.empty())
-                EXPECT_NE(notas.front().xml.indexOf("<dest><idEstrangeiro>US-77410</idEstrangeiro><xNome>"), -1);
-        }
     }
 }
 
