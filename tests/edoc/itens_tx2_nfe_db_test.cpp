@@ -417,6 +417,9 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
     const auto& leiaute = nativo::LeiauteEscrita::NFe400();
     ui::UnattendedPrompts semNinguem;
     ui::RoadLog log{semNinguem};
+    // The return carries cattle with their transit guide.
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET UF_GTA = 'SC', SERIE_GTA = 'A', NUMERO_GTA = '421234' "
+                           "WHERE ID_NOTA_FISCAL = 9000503"));
     for (const CaminhoEmissao caminho : {CaminhoEmissao::Componente, CaminhoEmissao::Servidor}) {
         for (const int id : {9000501, 9000502, 9000503, 9000504, 9000505, 9000506}) {
             SCOPED_TRACE(caminho == CaminhoEmissao::Componente ? "component path" : "server path");
@@ -448,6 +451,10 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
             }
             if (id == 9000502)
                 EXPECT_NE(xml.indexOf("<dest><idEstrangeiro>US-77410</idEstrangeiro><xNome>"), -1);
+            if (id == 9000503 && caminho == CaminhoEmissao::Componente)
+                EXPECT_NE(xml.indexOf("<agropecuario><guiaTransito><tpGuia>1</tpGuia><UFGuia>SC</UFGuia>"
+                                      "<serieGuia>A</serieGuia><nGuia>421234</nGuia></guiaTransito></agropecuario>"),
+                          -1);
         }
     }
 }
