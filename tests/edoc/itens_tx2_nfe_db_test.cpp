@@ -1,15 +1,17 @@
 // The items of an NF-e's TX2 on the stand-in: each tax group's fields only
 // for its codes, the import declaration with its additions, the export
 // detail over containers, the fuel origin, the presumed credit and the
-// returned document by path; and the demo notes' items through the native
-// engine up to the national schema.
+// returned document by path; and the demo notes' items, then the whole demo
+// notes, through the native engine up to the national schema.
 #include "edoc/nfe/itens_tx2_nfe.h"
+#include "edoc/nfe/tx2_nfe.h"
 
 #include "core/u_vorna_db.h"
 #include "edoc/nativo/escritor_nfe.h"
 #include "edoc/nativo/lote_nfe_fixture.h"
 #include "fakes/test_pki.h"
 #include "platform/net/client_certificate.h"
+#include "platform/ui/prompts.h"
 #include "support/stand_in_db.h"
 
 #include <gtest/gtest.h>
@@ -402,6 +404,57 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
             EXPECT_NE(notas.front().xml.indexOf("<rastro><nLote>L123</nLote><qLote>12.000</qLote>"
                                                 "<dFab>2026-12-01</dFab><dVal>2027-03-01</dVal></rastro>"),
                       -1);
+        }
+    }
+}
+
+// What SEFAZ will be handed: each demo note's whole TX2 on both paths, with
+// its items and payments, read by the engine, its key the note's, signed
+// and checked against the national schema.
+TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
+{
+    qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
+    const auto& leiaute = nativo::LeiauteEscrita::NFe400();
+    ui::UnattendedPrompts semNinguem;
+    ui::RoadLog log{semNinguem};
+    // The return carries cattle with their transit guide.
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET UF_GTA = 'SC', SERIE_GTA = 'A', NUMERO_GTA = '421234' "
+                           "WHERE ID_NOTA_FISCAL = 9000503"));
+    for (const CaminhoEmissao caminho : {CaminhoEmissao::Componente, CaminhoEmissao::Servidor}) {
+        for (const int id : {9000501, 9000502, 9000503, 9000504, 9000505, 9000506}) {
+            SCOPED_TRACE(caminho == CaminhoEmissao::Componente ? "component path" : "server path");
+            SCOPED_TRACE(id);
+            TNFe nota;
+            nota.id_nota = id;
+            OpcoesTX2NFe opcoes;
+            opcoes.caminho = caminho;
+            MontarTX2NFe(nota, opcoes, log);
+            const QStringList lote = CabecalhoLoteNFe(1) + *nota.NFe;
+            std::vector<nativo::NotaNFe> notas;
+            try {
+                notas = nativo::EscreveNotasNFe(
+                    nativo::LerLoteTX2(lote.join(QStringLiteral("\r\n")), leiaute.Dicionario()), leiaute);
+                ASSERT_EQ(notas.size(), 1u);
+                EXPECT_EQ(notas.front().chave, nota.chave_acesso);
+                nativo::AssinaNotas(notas, Certificado());
+                nativo::ValidaEnviNFe(nativo::EnvelopeEnviNFe("1", false, notas), notas);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what() << "\n"
+                              << (notas.empty() ? lote.join(u'\n') : QString::fromUtf8(notas.front().xml)).toStdString();
+                continue;
+            }
+            const QByteArray& xml = notas.front().xml;
+            if (id == 9000501) {
+                EXPECT_NE(xml.indexOf("<CNPJPag>01027058000191</CNPJPag><UFPag>SP</UFPag><card>"), -1);
+                EXPECT_NE(xml.indexOf("</detPag><vTroco>0.00</vTroco></pag>"), -1);
+                EXPECT_NE(xml.indexOf("<obsCont xCampo=\"Filial\"><xTexto>FILIAL BLUMENAU</xTexto></obsCont>"), -1);
+            }
+            if (id == 9000502)
+                EXPECT_NE(xml.indexOf("<dest><idEstrangeiro>US-77410</idEstrangeiro><xNome>"), -1);
+            if (id == 9000503 && caminho == CaminhoEmissao::Componente)
+                EXPECT_NE(xml.indexOf("<agropecuario><guiaTransito><tpGuia>1</tpGuia><UFGuia>SC</UFGuia>"
+                                      "<serieGuia>A</serieGuia><nGuia>421234</nGuia></guiaTransito></agropecuario>"),
+                          -1);
         }
     }
 }

@@ -137,13 +137,14 @@ TEST_F(PagamentoNFeTest, ACardSaleWritesItsTransactionOnBothPaths)
     Nota(kNota, 150, 70);
     Transacao(kNota, "A", 150, 1, kFuturo);
     Transacao(kNota, "F", 150, 7, kFuturo, QStringLiteral("elo"));
+    // The payer's state is the demo acquirer partner's, on both paths.
     const QStringList cartao{
         QStringLiteral("INCLUIRPARTE=YA"),       QStringLiteral("TPAG_YA02=03"),
         QStringLiteral("VPAG_YA03=150.00"),      QStringLiteral("TPINTEGRA_YA04A=1"),
         QStringLiteral("CNPJ_YA05=01027058000191"), QStringLiteral("TBAND_YA06=06"),
         QStringLiteral("CAUT_YA07=482913"),      QStringLiteral("VTROCO_YA09=0.00"),
-        QStringLiteral("CNPJPag_YA03c=01027058000191"), QStringLiteral("CNPJReceb_YA07a=11222333000181"),
-        QStringLiteral("SALVARPARTE=YA")};
+        QStringLiteral("CNPJPag_YA03c=01027058000191"), QStringLiteral("UFPag_YA03d=SP"),
+        QStringLiteral("CNPJReceb_YA07a=11222333000181"), QStringLiteral("SALVARPARTE=YA")};
     const QStringList cabecalho{QStringLiteral("INCLUIR"), QStringLiteral("vNF_W16=150.00")};
     EXPECT_EQ(Pagamentos(CaminhoEmissao::Servidor, kPassado), cabecalho + cartao);
     EXPECT_EQ(Pagamentos(CaminhoEmissao::Componente, kPassado), cabecalho + cartao);

@@ -3,9 +3,6 @@
 // queries decide, the checks that stop a note before it is sent, the
 // responsible technician's hash, and the lot helpers.
 #include "edoc/csrt_edoc.h"
-#include "edoc/nativo/escritor_nfe.h"
-#include "edoc/nativo/leiaute_escrita.h"
-#include "edoc/nativo/lote_tx2.h"
 #include "edoc/nfe/tx2_nfe.h"
 
 #include "platform/data/database.h"
@@ -126,33 +123,6 @@ TEST_F(TX2NFeTest, DemoNotesWriteWhatTheirQueriesDecide)
                 EXPECT_FALSE(linha.startsWith(prefixo)) << linha.toStdString();
         for (const QString& linha : tx2)
             EXPECT_FALSE(linha.endsWith(u'=') && linha != u"CNPJ_E02=") << "null written: " << linha.toStdString();
-    }
-}
-
-// Until the items' own writer joins, one plain item stands in for them, so
-// that the engine writes the notes' XML from the header this build wrote.
-const QStringList kItemDeTeste{
-    "INCLUIRITEM", "nItem_H02=1", "cProd_I02=1001", "cEAN_I03=SEM GTIN", "xProd_I04=CARNE BOVINA",
-    "NCM_I05=02013000", "CFOP_I08=5102", "uCom_I09=KG", "qCom_I10=1.0000", "vUnCom_I10a=10.0000000000",
-    "vProd_I11=10.00", "cEANTrib_I12=SEM GTIN", "uTrib_I13=KG", "qTrib_I14=1.0000", "vUnTrib_I14a=10.0000000000",
-    "indTot_I17b=1", "orig_N11=0", "CST_N12=41", "CST_Q06=07", "CST_S06=07", "SALVARITEM"};
-
-TEST_F(TX2NFeTest, TheEngineReadsEveryDemoNoteAndAgreesWithItsKey)
-{
-    for (const int id : {kVendaCartao, kEntradaImportacao, kDevolucao, 9000504, kCombustivel, kHomologacao}) {
-        SCOPED_TRACE(id);
-        QStringList tx2 = Monta(id, CaminhoEmissao::Componente);
-        tx2.insert(tx2.size() - 1, kItemDeTeste.join(u'\n'));
-        QStringList lote = CabecalhoLoteNFe(1);
-        lote << tx2.join(u'\n').split(u'\n');
-        try {
-            const std::vector<nativo::NotaNFe> notas = nativo::EscreveNotasNFe(
-                nativo::LerLoteTX2(lote.join(QStringLiteral("\r\n")), nativo::LeiauteEscrita::NFe400().Dicionario()));
-            ASSERT_EQ(notas.size(), 1u);
-            EXPECT_EQ(notas.front().chave, ChaveGravada(id));
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
     }
 }
 

@@ -57,7 +57,8 @@ TEST_F(DemoDocuments, EveryCnpjAndCpfHasItsCheckDigits)
         {"VORNA_MAT.FORNECEDOR", "CGC_MATRIZ", "CODIGO_FORNECEDOR", nullptr},
         {"VORNA_FIN.CLIENTE", "CGC", "CODIGO_CLIENTE", nullptr},
         {"VORNA_FIN.CLIENTE", "CGC_MATRIZ", "CODIGO_CLIENTE", nullptr},
-        {"VORNA_VEN.ENTIDADE", "CPF_CNPJ", "ID_ENTIDADE", nullptr},
+        // A foreign partner keeps its own country's document there.
+        {"VORNA_VEN.ENTIDADE", "CPF_CNPJ", "ID_ENTIDADE", "NVL(ID_PAIS, 1) = 1"},
         {"VORNA_VEN.TRANSPORTADORA", "CGC", "SEQUENCIAL_TRANSPORTADORA", nullptr},
         {"VORNA_PEC.PECUARISTA", "CPF_CNPJ", "ID_ENTIDADE", nullptr},
         {"VORNA_PEC.PECUARISTA", "CNPJ", "ID_ENTIDADE", nullptr},

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <optional>
 
 namespace ne::edoc::nativo {
 
@@ -91,6 +93,141 @@ QString AlternativaPorCodigo(const QString& grupo, const BlocoTX2& item, const Q
     return {};
 }
 
+// Two things the roads' TX2 writes where the schema does not keep them move
+// to their groups before the note is written:
+// - the card payments carry the change and the sales intermediary in every
+//   payment part; the schema keeps one change for the whole payment group and
+//   the intermediary in a group of its own. Each value goes there once: a
+//   part that disagrees with another, or with what the note says itself, is
+//   refused, since keeping one would lose the other; blank ones name nothing
+//   and are left out;
+// - the server path writes the note's first remark to the taxpayer as plain
+//   fields of the note: it is the first obsCont.
+struct CampoMovido {
+    const char* naParte;  // in the payment part
+    const char* destino;  // the field as its own group reads it
+    bool intermediador;   // the intermediary's part, else the note
+};
+const CampoMovido kCamposDoPagamento[] = {
+    {"vTroco_YA09", "vTroco_YA09", false},
+    {"CNPJ_YB02", "CNPJ_YB02", true},
+    {"idCadIntTran_YB02", "idCadIntTran_YB03", true},
+};
+const char* const kCamposDaObservacao[] = {"xCampo_Z05", "xTexto_Z06"};
+
+const CampoMovido* CampoMovidoDoPagamento(const CampoTX2& campo)
+{
+    for (const auto& movido : kCamposDoPagamento)
+        if (campo.nome.compare(QLatin1String(movido.naParte), Qt::CaseInsensitive) == 0)
+            return &movido;
+    return nullptr;
+}
+
+bool EhCampoDaObservacao(const CampoTX2& campo)
+{
+    return std::any_of(std::begin(kCamposDaObservacao), std::end(kCamposDaObservacao), [&](const char* nome) {
+        return campo.nome.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool EhParte(const BlocoTX2& parte, const char* nome)
+{
+    return parte.nome.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
+}
+
+bool PagamentoComCampoMovido(const BlocoTX2& parte)
+{
+    return EhParte(parte, "YA") && std::any_of(parte.campos.begin(), parte.campos.end(), [](const CampoTX2& c) {
+               return CampoMovidoDoPagamento(c) != nullptr;
+           });
+}
+
+void ColocaCampo(BlocoTX2& destino, CampoTX2 campo, const QString& numero)
+{
+    if (const auto* presente = destino.Campo(campo.nome)) {
+        if (presente->valor != campo.valor)
+            RecusaNFe(QStringLiteral("Valores divergentes de %1 na NF-e %2: %3 (linha %4) e %5 (linha %6)")
+                       .arg(campo.nome, numero, presente->valor)
+                       .arg(presente->linha)
+                       .arg(campo.valor)
+                       .arg(campo.linha));
+        return;
+    }
+    destino.campos.push_back(std::move(campo));
+}
+
+void PagamentoNoLugar(DocumentoTX2& nota, const QString& numero)
+{
+    std::vector<CampoTX2> daNota;
+    std::vector<CampoTX2> doIntermediador;
+    for (auto& parte : nota.partes) {
+        if (!EhParte(parte, "YA"))
+            continue;
+        auto& campos = parte.campos;
+        for (auto campo = campos.begin(); campo != campos.end();) {
+            const CampoMovido* movido = CampoMovidoDoPagamento(*campo);
+            if (!movido) {
+                ++campo;
+                continue;
+            }
+            if (!campo->valor.isEmpty())
+                (movido->intermediador ? doIntermediador : daNota)
+                    .push_back({QString::fromLatin1(movido->destino), campo->valor, campo->linha});
+            campo = campos.erase(campo);
+        }
+    }
+    for (auto& campo : daNota)
+        ColocaCampo(nota, std::move(campo), numero);
+    if (doIntermediador.empty())
+        return;
+    auto yb = std::find_if(nota.partes.begin(), nota.partes.end(),
+                           [](const BlocoTX2& parte) { return EhParte(parte, "YB"); });
+    if (yb == nota.partes.end()) {
+        BlocoTX2 parte;
+        parte.nome = QStringLiteral("YB");
+        parte.linha = doIntermediador.front().linha;
+        nota.partes.push_back(std::move(parte));
+        yb = nota.partes.end() - 1;
+    }
+    for (auto& campo : doIntermediador)
+        ColocaCampo(*yb, std::move(campo), numero);
+}
+
+void ObservacaoNoLugar(DocumentoTX2& nota)
+{
+    BlocoTX2 observacao;
+    observacao.nome = QStringLiteral("OBSCONT");
+    auto& campos = nota.campos;
+    for (auto campo = campos.begin(); campo != campos.end();) {
+        if (!EhCampoDaObservacao(*campo)) {
+            ++campo;
+            continue;
+        }
+        if (observacao.campos.empty())
+            observacao.linha = campo->linha;
+        observacao.campos.push_back(std::move(*campo));
+        campo = campos.erase(campo);
+    }
+    const auto primeira = std::find_if(nota.partes.begin(), nota.partes.end(),
+                                       [](const BlocoTX2& parte) { return EhParte(parte, "OBSCONT"); });
+    nota.partes.insert(primeira, std::move(observacao));
+}
+
+// The note with those fields in their groups; nullopt when it has none.
+std::optional<DocumentoTX2> NotaNoLugar(const DocumentoTX2& nota, const QString& numero)
+{
+    const bool pagamento = std::any_of(nota.partes.begin(), nota.partes.end(), PagamentoComCampoMovido);
+    const bool observacao = std::any_of(nota.campos.begin(), nota.campos.end(), EhCampoDaObservacao);
+    if (!pagamento && !observacao)
+        return std::nullopt;
+    DocumentoTX2 arrumada = nota;
+    if (pagamento)
+        PagamentoNoLugar(arrumada, numero);
+    if (observacao)
+        ObservacaoNoLugar(arrumada);
+    return arrumada;
+}
+
 class Escritor {
 public:
     Escritor(const LeiauteEscrita& leiaute, const DocumentoTX2& nota, QString numero)
@@ -147,11 +284,14 @@ private:
         }
         case MembroLeiaute::Tipo::Escolha: {
             const QString escolhida = AlternativaPorCodigo(grupo.nome, bloco, numero_);
-            for (const auto& alternativa : membro.alternativas) {
-                if (!escolhida.isEmpty() ? alternativa.tag == escolhida : TemDados(alternativa, bloco))
-                    return EscreveMembro(no, grupo, alternativa, bloco);
-            }
-            return false;
+            const auto& alternativas = membro.alternativas;
+            auto alvo = std::find_if(alternativas.begin(), alternativas.end(), [&](const MembroLeiaute& a) {
+                return !escolhida.isEmpty() ? a.tag == escolhida : TemDados(a, bloco, true);
+            });
+            if (escolhida.isEmpty() && alvo == alternativas.end())
+                alvo = std::find_if(alternativas.begin(), alternativas.end(),
+                                    [&](const MembroLeiaute& a) { return TemDados(a, bloco, false); });
+            return alvo != alternativas.end() && EscreveMembro(no, grupo, *alvo, bloco);
         }
         case MembroLeiaute::Tipo::Grupo:
             break;
@@ -185,21 +325,25 @@ private:
         return blocos;
     }
 
-    bool TemDados(const MembroLeiaute& membro, const BlocoTX2& bloco) const
+    // Whether the TX2 names a field of the member; with `comValor`, one
+    // that is not blank.
+    bool TemDados(const MembroLeiaute& membro, const BlocoTX2& bloco, bool comValor) const
     {
         switch (membro.tipo) {
         case MembroLeiaute::Tipo::Folha:
-        case MembroLeiaute::Tipo::Atributo:
-            return bloco.Tem(membro.CampoTX2());
+        case MembroLeiaute::Tipo::Atributo: {
+            const auto* campo = bloco.Campo(membro.CampoTX2());
+            return campo && (!comValor || !campo->valor.isEmpty());
+        }
         case MembroLeiaute::Tipo::Escolha:
             return std::any_of(membro.alternativas.begin(), membro.alternativas.end(),
-                               [&](const MembroLeiaute& a) { return TemDados(a, bloco); });
+                               [&](const MembroLeiaute& a) { return TemDados(a, bloco, comValor); });
         case MembroLeiaute::Tipo::Grupo:
             break;
         }
         for (const BlocoTX2* origem : Blocos(membro, bloco))
             for (const auto& m : leiaute_.Grupo(membro.grupo)->membros)
-                if (TemDados(m, *origem))
+                if (TemDados(m, *origem, comValor))
                     return true;
         return false;
     }
@@ -294,7 +438,8 @@ std::vector<NotaNFe> EscreveNotasNFe(const LoteTX2& lote, const LeiauteEscrita& 
         NotaNFe nota;
         nota.chave = ConfereChaveDeAcesso(documento);
         nota.numero = documento.Valor(QStringLiteral("nNF_B08"));
-        nota.xml = Escritor(leiaute, documento, nota.numero).Escreve();
+        const std::optional<DocumentoTX2> arrumada = NotaNoLugar(documento, nota.numero);
+        nota.xml = Escritor(leiaute, arrumada ? *arrumada : documento, nota.numero).Escreve();
         notas.push_back(std::move(nota));
     }
     return notas;

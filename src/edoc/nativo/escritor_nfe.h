@@ -40,7 +40,8 @@ QString ConfereChaveDeAcesso(const DocumentoTX2& nota);
 
 // Every document of the lot; throws ErroNFe for a note that cannot be
 // written (its key, an ICMS/IPI/PIS/COFINS code that names no group, a field
-// outside the group the layout gives it).
+// outside the group the layout gives it, payment parts that disagree on the
+// change or the sales intermediary).
 std::vector<NotaNFe> EscreveNotasNFe(const LoteTX2& lote,
                                      const LeiauteEscrita& leiaute = LeiauteEscrita::NFe400());
 // Signs each note's infNFe with the company's certificate.

@@ -131,7 +131,14 @@ const LeiauteEscrita& LeiauteEscrita::NFe400()
     static const char texto[] =
 #include "edoc/nativo/leiaute_nfe_v400.inc"
         ;
-    static const LeiauteEscrita leiaute = Le(QString::fromUtf8(texto));
+    static const LeiauteEscrita leiaute = [] {
+        LeiauteEscrita lido = Le(QString::fromUtf8(texto));
+        // The card payments name the intermediary's profile with the id of
+        // its CNPJ inside each payment part; the writer moves both to the
+        // intermediary's group (escritor_nfe.cpp).
+        lido.dicionario_.AdicionaCampo(QStringLiteral("idCadIntTran_YB02"));
+        return lido;
+    }();
     return leiaute;
 }
 

@@ -94,7 +94,8 @@ std::pair<QVariant, QVariant> Intermediador(double idNota)
 
 // The card payments: the latest card transaction of the note's sales order,
 // paid with a card species tied to an acquirer. The brand comes as stored;
-// the writer turns it into its code.
+// the writer turns it into its code. The payer's state goes with its CNPJ on
+// both paths: SEFAZ takes neither without the other.
 const QString kPagamentoCartao = QStringLiteral(R"(SELECT
     NVL(N.FORMA_PGTO_SEFAZ, '03') AS "TPAG_YA02",
     CASE WHEN :NT_DESCRICAO = 1 AND NVL(N.FORMA_PGTO_SEFAZ, '03') = '99' THEN N.DESC_MEIO_PAGAMENTO_SEFAZ END AS "xPag_YA02a",
@@ -111,7 +112,7 @@ const QString kPagamentoCartao = QStringLiteral(R"(SELECT
     CASE WHEN :COMPONENTE = 1 AND :ENVIOU_B25C = '1' THEN :ID_PERFIL END AS "idCadIntTran_YB02",
     CASE WHEN :NT_PAGADOR = 1 AND LENGTH(VORNA.SO_NUMERO(CC.CNPJ)) > 11
          THEN LPAD(VORNA.SO_NUMERO(CC.CNPJ), 14, '0') END AS "CNPJPag_YA03c",
-    CASE WHEN :COMPONENTE = 1 AND :NT_PAGADOR = 1 AND LENGTH(VORNA.SO_NUMERO(CC.CNPJ)) > 11
+    CASE WHEN :NT_PAGADOR = 1 AND LENGTH(VORNA.SO_NUMERO(CC.CNPJ)) > 11
          THEN (SELECT MAX(E.UF) FROM VORNA_VEN.ENTIDADE E
                 WHERE VORNA.SO_NUMERO(E.CPF_CNPJ) = VORNA.SO_NUMERO(CC.CNPJ)) END AS "UFPag_YA03d",
     CASE WHEN :NT_PAGADOR = 0 THEN NULL

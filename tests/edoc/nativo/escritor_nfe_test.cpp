@@ -200,6 +200,100 @@ TEST(EscritorNFe, ACodeWithoutGroupAFieldOutOfItsGroupAndAMemberOutOfOrderAreCau
         << mensagem(nota, trocado).toStdString();
 }
 
+// The fixture note with its payment and intermediary parts replaced by
+// `pagamento`, and its recipient's document by `destinatario`.
+QStringList NotaComPagamento(const QStringList& pagamento,
+                             const QStringList& destinatario = {"CNPJ_E02=11222333000181"})
+{
+    QStringList nota = NotaTX2(5, 3, {{kIcmsNormal00, "01"}}, {});
+    const qsizetype ya = nota.indexOf("INCLUIRPARTE=YA");
+    nota.erase(nota.begin() + ya, nota.begin() + nota.indexOf("SALVARPARTE=YB") + 1);
+    for (qsizetype i = pagamento.size() - 1; i >= 0; --i)
+        nota.insert(ya, pagamento[i]);
+    const qsizetype cnpj = nota.indexOf("CNPJ_E02=11222333000181");
+    nota.removeAt(cnpj);
+    for (qsizetype i = destinatario.size() - 1; i >= 0; --i)
+        nota.insert(cnpj, destinatario[i]);
+    return nota;
+}
+
+TEST(EscritorNFe, TheCardPartsChangeAndIntermediaryGoToTheirGroupsAndConflictingOnesAreRefused)
+{
+    // As the card query writes each payment: the change and the intermediary
+    // inside the part.
+    const auto cartao = [](const char* valor, const char* troco, const char* perfil) {
+        return QStringList{"INCLUIRPARTE=YA", "TPAG_YA02=03", QStringLiteral("VPAG_YA03=%1").arg(valor),
+                           "TPINTEGRA_YA04A=1", "CNPJ_YA05=99888777000166", "TBAND_YA06=06",
+                           "CAUT_YA07=A1B2", QStringLiteral("VTROCO_YA09=%1").arg(troco),
+                           "CNPJ_YB02=99888777000166", QStringLiteral("idCadIntTran_YB02=%1").arg(perfil),
+                           "CNPJPag_YA03c=99888777000166", "UFPag_YA03d=SP", "CNPJReceb_YA07a=11222333000181",
+                           "SALVARPARTE=YA"};
+    };
+    const QStringList intermediador{"INCLUIRPARTE=YB", "CNPJ_YB02=99888777000166", "idCadIntTran_YB03=loja-1",
+                                    "SALVARPARTE=YB"};
+    struct Caso {
+        const char* nome;
+        QStringList pagamento;
+        QString recusa;  // the message's start; empty: written and valid
+    };
+    const Caso casos[] = {
+        {"two card payments, no part of the intermediary's own", cartao("4.00", "0.00", "loja-1") +
+                                                                     cartao("6.00", "0.00", "loja-1"), {}},
+        {"the note's own intermediary part agrees", cartao("10.00", "0.00", "loja-1") + intermediador, {}},
+        {"two changes", cartao("4.00", "0.00", "loja-1") + cartao("6.00", "1.00", "loja-1"),
+         "Valores divergentes de vTroco_YA09 na NF-e 5: 0.00 (linha "},
+        {"another profile than the note's intermediary part", cartao("10.00", "0.00", "loja-2") + intermediador,
+         "Valores divergentes de idCadIntTran_YB03 na NF-e 5: "},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        try {
+            auto notas = Escreve(NotaComPagamento(caso.pagamento).join("\n"));
+            EXPECT_TRUE(caso.recusa.isEmpty()) << "written";
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_buffer(notas[0].xml.constData(), size_t(notas[0].xml.size())));
+            const auto inf = doc.child("NFe").child("infNFe");
+            EXPECT_STREQ(inf.child("pag").child_value("vTroco"), "0.00");
+            EXPECT_EQ(std::distance(inf.children("infIntermed").begin(), inf.children("infIntermed").end()), 1);
+            EXPECT_STREQ(inf.child("infIntermed").child_value("CNPJ"), "99888777000166");
+            EXPECT_STREQ(inf.child("infIntermed").child_value("idCadIntTran"), "loja-1");
+            EXPECT_STREQ(inf.child("pag").child("detPag").child("card").child_value("CNPJReceb"), "11222333000181");
+            AssinaNotas(notas, Certificado());
+            ValidaEnviNFe(EnvelopeEnviNFe("1", false, notas), notas);
+        } catch (const ErroNFe& e) {
+            EXPECT_FALSE(caso.recusa.isEmpty()) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(caso.recusa)) << e.what();
+        }
+    }
+}
+
+TEST(EscritorNFe, TheRecipientWritesTheDocumentThatHoldsAValue)
+{
+    const QStringList pagamento{"INCLUIRPARTE=YA", "tPag_YA02=90", "vPag_YA03=0.00", "SALVARPARTE=YA"};
+    struct Caso {
+        QStringList documento;
+        const char* escrito;  // the dest child before xNome
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {{"CNPJ_E02=", "idEstrangeiro_E03a=US-77410"}, "idEstrangeiro", "US-77410"},
+        {{"CNPJ_E02=", "CPF_E03=12345678909"}, "CPF", "12345678909"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.escrito);
+        auto notas = Escreve(NotaComPagamento(pagamento, caso.documento).join("\n"));
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(notas[0].xml.constData(), size_t(notas[0].xml.size())));
+        const auto dest = doc.child("NFe").child("infNFe").child("dest");
+        EXPECT_STREQ(dest.first_child().name(), caso.escrito);
+        EXPECT_STREQ(dest.first_child().child_value(), caso.valor);
+        EXPECT_STREQ(dest.first_child().next_sibling().name(), "xNome");
+    }
+    auto estrangeiro = Escreve(NotaComPagamento(pagamento, casos[0].documento).join("\n"));
+    AssinaNotas(estrangeiro, Certificado());
+    EXPECT_NO_THROW(ValidaEnviNFe(EnvelopeEnviNFe("1", false, estrangeiro), estrangeiro));
+}
+
 TEST(EscritorNFe, AMissingSchemaPackageRefusesNamingTheSettingAndThePath)
 {
     qputenv("NE_EDOC_PASTA_ESQUEMAS", "/nao/existe");
