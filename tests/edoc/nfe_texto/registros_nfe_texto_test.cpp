@@ -1,0 +1,2 @@
+#include "edoc/nfe_texto/registros_nfe_texto.h"
+#include <gtest/gtest.h>
