@@ -9,6 +9,8 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 namespace ne::ui {
 class Form;
 }
@@ -146,6 +148,19 @@ public:
     virtual Resultado Cancela(int idViagem, const QString& identificador, const QString& cnpj, int empresa) = 0;
 
     static QString RoadDescription(const QString&) { return QStringLiteral("monitoramento de entregas"); }
+};
+
+// The NF-e text file of notes for the outside emitter program, as the
+// emission function writes it, for a caller without a window of its own
+// (the host's "nfe-texto"): what the user would read goes to `relato`, one
+// line each. Returns the notes written.
+class ITextoNFe {
+public:
+    virtual ~ITextoNFe() = default;
+    virtual int Gera(const QList<double>& chaves, const QString& tipo,
+                     const std::function<void(const QString&)>& relato) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("texto NF-e para o emissor"); }
 };
 
 } // namespace ne::core

@@ -572,7 +572,7 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
     const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo",
                                   "NE_RelacaoCanhotos", "NE_RomaneioCarregamento", "NE_RomaneioMatricial",
                                   "NE_ImprimeCertificado", "NE_MonitoramentoViagem",
-                                  "NE_TransferenciaEtiquetas"};
+                                  "NE_TransferenciaEtiquetas", "NE_TextoNFe"};
     for (const QString& name : exported)
         EXPECT_TRUE(expected.contains(name) || standInHost.contains(name)) << name.toStdString();
 }

@@ -175,6 +175,7 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
     Q_UNUSED(nfini);  // numbers sales invoices only
     arquivoGerado_.clear();
     notasSemTexto_.clear();
+    notasEscritas_ = 0;
     if (count > kMaximoNotas || count > int(nronf.size()))
         throw std::runtime_error(QStringLiteral("No máximo %1 notas por vez: foram pedidas %2.")
                                      .arg(kMaximoNotas)
@@ -222,7 +223,6 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
     QString textoArquivo;
     qint64 menor = 999999999;
     qint64 maior = 0;
-    int quantidade = 0;
     if (!notas.empty()) {
         lblBuscandoNFs->SetFontBold(false);
         lblMontandoNFe->SetVisible(true);
@@ -250,7 +250,7 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
             Etapa(QStringLiteral(" - Erro ao registro de log: "),
                   [&] { GravaTextoNota(chave.toDouble(), LinhaAbertura(1) + texto.texto); });
             escritas.insert(chave);
-            ++quantidade;
+            ++notasEscritas_;
             menor = std::min(menor, nota.numeroNota.toLongLong());
             maior = std::max(maior, nota.numeroNota.toLongLong());
             textoArquivo += texto.texto;
@@ -261,7 +261,7 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
         ui::App().ProcessMessages();
     }
 
-    if (parametros.tipoEmissor == 2 && quantidade > 0) {
+    if (parametros.tipoEmissor == 2 && notasEscritas_ > 0) {
         const QString nome = QStringLiteral("NFe_") + QString::number(menor) + u'-' + QString::number(maior) + u'_' +
                              NomeDeArquivoSeguro(core::UsuarioAtual()) + u'_' +
                              core::DataHoraServidor().toString(QStringLiteral("ddMMyyyyHHmmss")) +
@@ -270,7 +270,7 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
         QFile arquivo(caminho);
         if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw std::runtime_error(arquivo.errorString().toStdString());
-        const QByteArray bytes = TextoWindows1252(LinhaAbertura(quantidade) + textoArquivo);
+        const QByteArray bytes = TextoWindows1252(LinhaAbertura(notasEscritas_) + textoArquivo);
         if (arquivo.write(bytes) != bytes.size() || !arquivo.flush()) {
             const QString falha = arquivo.errorString();
             arquivo.close();

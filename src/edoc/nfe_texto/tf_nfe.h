@@ -41,14 +41,16 @@ public:
                   int funcaoEmissor);
 
     // What the last call did: the file written (full path, empty when none)
-    // and the requested notes that got no text.
+    // and the requested notes that got no text, and how many it wrote.
     const QString& ArquivoGerado() const { return arquivoGerado_; }
     const std::vector<NotaSemTexto>& NotasSemTexto() const { return notasSemTexto_; }
+    int NotasEscritas() const { return notasEscritas_; }
 
 private:
     ui::PromptService& prompts_;
     QString arquivoGerado_;
     std::vector<NotaSemTexto> notasSemTexto_;
+    int notasEscritas_ = 0;
 };
 
 } // namespace ne::edoc::nfe_texto
