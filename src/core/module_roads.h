@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace ne::ui {
 class Form;
 }
@@ -150,13 +152,16 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("monitoramento de entregas"); }
 };
 
-// The NF-e text file of notes for the outside emitter program, as the
-// emission function writes it, for a caller without a window of its own
-// (the host's "nfe-texto"): what the user would read goes to `relato`, one
-// line each. Returns the notes written.
+// The NF-e text file of notes of one document kind for the outside emitter
+// program.
 class ITextoNFe {
 public:
     virtual ~ITextoNFe() = default;
+    // The emission function of a window: the progress over `dono`, the
+    // messages and the list of notes without text shown to the user.
+    virtual void Emite(QWidget* dono, const QList<double>& chaves, const QString& tipo) = 0;
+    // For a caller without a window (the host's "nfe-texto"): what the user
+    // would read goes to `relato`, one line each. Returns the notes written.
     virtual int Gera(const QList<double>& chaves, const QString& tipo,
                      const std::function<void(const QString&)>& relato) = 0;
 

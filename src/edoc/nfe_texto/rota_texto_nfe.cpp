@@ -1,5 +1,6 @@
-// The NF-e text for callers without a window: the form runs unattended and
-// what it would show becomes lines of the caller's report.
+// The NF-e text for the windows of other folders, and for callers without a
+// window, where the form runs unattended and what it would show becomes lines
+// of the caller's report.
 #include "core/module_roads.h"
 #include "edoc/nfe_texto/tf_nfe.h"
 
@@ -10,8 +11,14 @@
 namespace ne::edoc::nfe_texto {
 namespace {
 
-class TextoNFeSemJanela : public core::ITextoNFe {
+class TextoNFe : public core::ITextoNFe {
 public:
+    void Emite(QWidget* dono, const QList<double>& chaves, const QString& tipo) override
+    {
+        TF_NFe nfe(dono);
+        nfe.gerarNFe(std::vector<double>(chaves.begin(), chaves.end()), int(chaves.size()), tipo, -1, 1);
+    }
+
     int Gera(const QList<double>& chaves, const QString& tipo,
              const std::function<void(const QString&)>& relato) override
     {
@@ -27,7 +34,7 @@ public:
     }
 };
 
-const core::RoadRegistration<core::ITextoNFe> kTextoNFe(std::make_shared<TextoNFeSemJanela>());
+const core::RoadRegistration<core::ITextoNFe> kTextoNFe(std::make_shared<TextoNFe>());
 
 } // namespace
 } // namespace ne::edoc::nfe_texto

@@ -6,7 +6,6 @@
 #include "core/module_roads.h"
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
-#include "edoc/nfe_texto/tf_nfe.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
@@ -92,8 +91,8 @@ void ImprimeNotaDaBancada(TF_Nota_Entrada_Novo& bancada, report::TextPrintEngine
     // An invoice the company issues itself goes to the NF-e emitter program
     // as its text file.
     if (nota.utiliza_nfe == 1 && CategoriaImprimeNFe(notas)) {
-        edoc::nfe_texto::TF_NFe nfe(&bancada);
-        nfe.gerarNFe({notas.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat()}, 1, QStringLiteral("ES"), -1, 1);
+        core::Road<core::ITextoNFe>::Get().Emite(&bancada, {notas.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat()},
+                                                 QStringLiteral("ES"));
     }
     if (nota.utiliza_nfe == 1 && nota.tipo_ambiente != 2) {
         ui::MessageDlg(QStringLiteral("A empresa emite NF-e em produção: imprima o DANFE pelo gerenciador eDoc."),
