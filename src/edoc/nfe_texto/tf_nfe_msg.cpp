@@ -27,14 +27,14 @@ TF_NFe_Msg::TF_NFe_Msg(QWidget* owner) : ui::Form(owner, QStringLiteral("F_NFe_M
     SetPosition(ui::FormPosition::ScreenCenter);
     SetBorderStyle(ui::FormBorderStyle::Dialog);
     SetBorderIcons(ui::biSystemMenu);
-    SetClientSize(520, kAlturaSemDica);
+    SetClientSize(660, kAlturaSemDica);
 
     Image1 = new ui::Image(this, QStringLiteral("Image1"));
     Image1->SetPicture(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     Image1->SetBounds(8, 8, 32, 32);
     Label1 = new ui::Label(this, QStringLiteral("Label1"),
                            QStringLiteral("Não foi gerado arquivo NF-e para a(s) nota(s) abaixo:"));
-    Label1->SetBounds(48, 16, 460, 17);
+    Label1->SetBounds(48, 16, 600, 17);
     Label1->SetFontBold(true);
 
     StringGrid1 = new ui::ListView(this, QStringLiteral("StringGrid1"));
@@ -43,24 +43,25 @@ TF_NFe_Msg::TF_NFe_Msg(QWidget* owner) : ui::Form(owner, QStringLiteral("F_NFe_M
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    StringGrid1->AddColumn(QString(), 100);
-    StringGrid1->AddColumn(QString(), 60);
-    StringGrid1->AddColumn(QString(), 326);
-    StringGrid1->SetBounds(8, 48, 504, 120);
+    // Number, series and recipient, each as wide as its longest text.
+    StringGrid1->AddColumn(QString(), 130);
+    StringGrid1->AddColumn(QString(), 90);
+    StringGrid1->AddColumn(QString(), 400);
+    StringGrid1->SetBounds(8, 48, 644, 120);
 
     BitBtn_Ok = new ui::Button(this, QStringLiteral("BitBtn_Ok"), QStringLiteral("OK"));
-    BitBtn_Ok->SetBounds(352, 176, 75, 25);
+    BitBtn_Ok->SetBounds(492, 176, 75, 25);
     BitBtn_Ok->OnClick = [this] { BitBtn_OkClick(); };
     BitBtn_Dica = new ui::Button(this, QStringLiteral("BitBtn_Dica"), QStringLiteral("Dica >>"));
-    BitBtn_Dica->SetBounds(436, 176, 75, 25);
+    BitBtn_Dica->SetBounds(576, 176, 75, 25);
     BitBtn_Dica->OnClick = [this] { BitBtn_DicaClick(); };
 
     Panel_Dica = new ui::Panel(this, QStringLiteral("Panel_Dica"));
-    Panel_Dica->SetBounds(8, 208, 504, 154);
+    Panel_Dica->SetBounds(8, 208, 644, 154);
     GroupBox_Dica = new ui::GroupBox(Panel_Dica, QStringLiteral("GroupBox_Dica"), QStringLiteral("Dica"));
-    GroupBox_Dica->SetBounds(0, 0, 504, 154);
+    GroupBox_Dica->SetBounds(0, 0, 644, 154);
     Label_Dica = new ui::Label(GroupBox_Dica, QStringLiteral("Label_Dica"), kDica);
-    Label_Dica->SetBounds(8, 18, 492, 130);
+    Label_Dica->SetBounds(8, 18, 630, 130);
     Label_Dica->setWordWrap(false);
 }
 
