@@ -15,8 +15,6 @@
 #include <QSet>
 
 #include <cmath>
-#include <functional>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -140,6 +138,23 @@ QString NomeDeArquivoSeguro(QString texto)
     return texto;
 }
 
+// The file of the emitter program in its code page; returns its path. A
+// file that cannot be made fails with the system's own message.
+QString GravaArquivo(const QString& pasta, const QString& nome, const QString& texto)
+{
+    const QString caminho = QDir(pasta).filePath(nome);
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(arquivo.errorString().toStdString());
+    const QByteArray bytes = TextoWindows1252(texto);
+    if (arquivo.write(bytes) != bytes.size() || !arquivo.flush())
+        throw std::runtime_error((QStringLiteral(" - Erro ao salvar o arquivo: ") + nome + kCR +
+                                  QStringLiteral("Verifique se o caminho ") + pasta + QStringLiteral(" está acessível.") +
+                                  kCR + arquivo.errorString())
+                                     .toStdString());
+    return caminho;
+}
+
 QString NumeroNota(const QString& nNF)
 {
     bool ok = false;
@@ -176,10 +191,15 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
     arquivoGerado_.clear();
     notasSemTexto_.clear();
     notasEscritas_ = 0;
-    if (count > kMaximoNotas || count > int(nronf.size()))
+    if (count > kMaximoNotas)
         throw std::runtime_error(QStringLiteral("No máximo %1 notas por vez: foram pedidas %2.")
                                      .arg(kMaximoNotas)
                                      .arg(count)
+                                     .toStdString());
+    if (count > int(nronf.size()))
+        throw std::runtime_error(QStringLiteral("Foram pedidas %1 notas, mas só %2 chaves foram dadas.")
+                                     .arg(count)
+                                     .arg(nronf.size())
                                      .toStdString());
     if (tpnf != u"ES")
         throw core::EFuncaoIndisponivel(QStringLiteral("texto NF-e do tipo ") + tpnf);
@@ -266,20 +286,7 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
                              NomeDeArquivoSeguro(core::UsuarioAtual()) + u'_' +
                              core::DataHoraServidor().toString(QStringLiteral("ddMMyyyyHHmmss")) +
                              QStringLiteral(".txt");
-        const QString caminho = QDir(parametros.pasta).filePath(nome);
-        QFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(arquivo.errorString().toStdString());
-        const QByteArray bytes = TextoWindows1252(LinhaAbertura(notasEscritas_) + textoArquivo);
-        if (arquivo.write(bytes) != bytes.size() || !arquivo.flush()) {
-            const QString falha = arquivo.errorString();
-            arquivo.close();
-            throw std::runtime_error((QStringLiteral(" - Erro ao salvar o arquivo: ") + nome + kCR +
-                                      QStringLiteral("Verifique se o caminho ") + parametros.pasta +
-                                      QStringLiteral(" está acessível.") + kCR + falha)
-                                         .toStdString());
-        }
-        arquivo.close();
+        const QString caminho = GravaArquivo(parametros.pasta, nome, LinhaAbertura(notasEscritas_) + textoArquivo);
         arquivoGerado_ = caminho;
         prompts_.Ask({.text = QStringLiteral("Arquivo ") + nome + QStringLiteral(" gerado com sucesso!") + kCR +
                               QStringLiteral("Salvo em: ") + parametros.pasta,

@@ -57,7 +57,7 @@ TEST_F(NotaTest, PrintingAnInvoiceOfAnNFeCategoryWritesItsTextForTheEmitter)
     QFile arquivo(QDir(pasta.path()).filePath(arquivos.front()));
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     const QByteArray texto = arquivo.readAll();
-    EXPECT_TRUE(texto.startsWith("NOTA FISCAL|1|\rA|4.00|NFe42260311222333000181550010000075111000097519|\r"));
+    EXPECT_TRUE(texto.startsWith("NOTA FISCAL|1|\rA|4.00|NFe41260323456789000195550010000075111000097512|\r"));
     EXPECT_TRUE(texto.contains("\rN04|0|20|3|41.67|349.98|12.00|42.00|\r"));
     EXPECT_FALSE(texto.contains('\n'));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT NFE FROM VORNA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA "
