@@ -2,7 +2,6 @@
 
 #include "core/string_utils.h"
 
-#include <QStringList>
 
 #include <initializer_list>
 

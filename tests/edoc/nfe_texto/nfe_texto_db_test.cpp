@@ -237,6 +237,17 @@ TEST_F(NFeTextoTest, TheSupplierWithoutRegisteredCepIsListedAndTheHintOpensAndCl
     EXPECT_EQ(Linhas(LeArquivo(nfe.ArquivoGerado())).value(0), QStringLiteral("NOTA FISCAL|1|"));
 }
 
+TEST_F(NFeTextoTest, AFolderTheFileCannotGoToFailsAndTheStoredTextsStay)
+{
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :PASTA WHERE CODIGO_EMPRESA = 1"),
+         {{"PASTA", pasta.filePath(QStringLiteral("nenhuma-pasta"))}});
+    ui::UnattendedPrompts semTela;
+    TF_NFe nfe(nullptr, semTela);
+    EXPECT_THROW(nfe.gerarNFe({9751}, 1, QStringLiteral("ES"), -1, 0), std::runtime_error);
+    EXPECT_TRUE(nfe.ArquivoGerado().isEmpty());
+    EXPECT_TRUE(TextoGravado(9751).startsWith(QStringLiteral("NOTA FISCAL|1|\rA|")));
+}
+
 TEST_F(NFeTextoTest, MoreKeysThanTheEmitterTakesAndOtherKindsAreRefusedBeforeAnythingIsRead)
 {
     ui::UnattendedPrompts semTela;
