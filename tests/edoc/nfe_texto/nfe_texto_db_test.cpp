@@ -219,6 +219,7 @@ TEST_F(NFeTextoTest, TheSupplierWithoutRegisteredCepIsListedAndTheHintOpensAndCl
         QTest::mouseClick(dica, Qt::LeftButton);
         alturaComDica = lista->height();
         ui::testing::Screenshot(lista, QStringLiteral("nfe_texto_notas_sem_texto"));
+        ui::testing::Screenshot(lista->parentWidget(), QStringLiteral("nfe_texto_progresso"));
         QTest::mouseClick(dica, Qt::LeftButton);
         alturaFinal = lista->height();
         legendaFinal = dica->text();
