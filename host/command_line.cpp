@@ -17,7 +17,7 @@ const char* const kUsage =
     "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE SAÍDAS | "
     "report documento MODELO --saida PASTA | report certificado NOTA TIPO --journal F |\n"
     "   report canhotos EMPRESA ROMANEIO DATA SAÍDA | report romaneio[-matricial] EMPRESA DATA ROMANEIO... SAÍDA |\n"
-    "   viagem ROMANEIO | etiquetas ORIGEM DESTINO | init-db | status]   "
+    "   viagem ROMANEIO | etiquetas ORIGEM DESTINO | nfe-texto [--tipo TIPO] CHAVE | init-db | status]   "
     "(--help explica)\n";
 
 const char* const kHelp =
@@ -48,6 +48,9 @@ const char* const kHelp =
     "  etiquetas ORIGEM DESTINO\n"
     "                      a transferência das caixas expedidas do pedido ORIGEM para o pedido DESTINO\n"
     "                      (SEQUENCIAL_PEDIDO), como no cancelamento da nota (abre a janela)\n"
+    "  nfe-texto [--tipo TIPO] CHAVE\n"
+    "                      o arquivo texto NF-e da nota para o emissor (tipo ES, o padrão: a nota de entrada\n"
+    "                      SEQUENCIAL_NOTA_ENTRADA), na pasta PASTA_DESTINO_NFE dos parâmetros de venda\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -98,6 +101,8 @@ Command CommandNamed(const QString& name)
         return Command::Trip;
     if (name == u"etiquetas")
         return Command::Etiquetas;
+    if (name == u"nfe-texto")
+        return Command::NFeTexto;
     throw UsageError(QStringLiteral("comando desconhecido: %1").arg(name));
 }
 
@@ -260,7 +265,7 @@ CommandLine ParseCommandLine(const QStringList& args)
         {QLatin1String("--pdf"), &line.pdf},         {QLatin1String("--text"), &line.text},
         {QLatin1String("--journal"), &line.journal}, {QLatin1String("--printer"), &line.printer},
         {QLatin1String("--screenshot"), &line.screenshot}, {QLatin1String("--saida"), &line.outputFolder},
-        {QLatin1String("--opcoes"), &options},
+        {QLatin1String("--opcoes"), &options},       {QLatin1String("--tipo"), &line.nfeKind},
     };
     const QLatin1String printOutputs[] = {QLatin1String("--pdf"), QLatin1String("--text"), QLatin1String("--journal"),
                                           QLatin1String("--printer")};
@@ -359,6 +364,16 @@ CommandLine ParseCommandLine(const QStringList& args)
         positional.takeFirst();
         if (!QFileInfo(line.outputFolder).isDir())
             throw UsageError(QStringLiteral("a pasta %1 não existe").arg(line.outputFolder));
+    }
+    if (given.contains(QStringLiteral("--tipo")) && line.command != Command::NFeTexto)
+        throw UsageError(QStringLiteral("--tipo só vale para o comando nfe-texto"));
+    if (line.command == Command::NFeTexto) {
+        bool number = false;
+        line.nfeNote = positional.isEmpty() ? 0 : positional.first().toLongLong(&number);
+        if (!number || line.nfeNote <= 0)
+            throw UsageError(QStringLiteral("nfe-texto pede a CHAVE da nota (SEQUENCIAL_NOTA_ENTRADA)"));
+        positional.takeFirst();
+        line.nfeKind = line.nfeKind.isEmpty() ? QStringLiteral("ES") : line.nfeKind.trimmed().toUpper();
     }
     if (line.command == Command::Etiquetas) {
         if (positional.size() < 2)

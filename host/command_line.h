@@ -20,7 +20,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Etiquetas, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Etiquetas, NFeTexto, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -65,6 +65,10 @@ struct CommandLine {
     QString screenshot;
     // viagem: the load list whose trip-monitoring form is shown.
     qlonglong tripLoadList = 0;
+    // nfe-texto: the note (SEQUENCIAL_NOTA_ENTRADA for kind "ES") whose NF-e
+    // text file is written, and the document kind (--tipo, default "ES").
+    qlonglong nfeNote = 0;
+    QString nfeKind;
 };
 
 // `args` without the program's name.

@@ -287,6 +287,13 @@ int Run(const ne::host::CommandLine& line)
               << Qt::endl;
         return 0;
     }
+    case Command::NFeTexto: {
+        using TextExport = int (*)(double, const char*, void (*)(const char*));
+        const QByteArray kind = line.nfeKind.toUtf8();
+        const int written = module.Call<TextExport>("NE_TextoNFe", double(line.nfeNote), kind.constData(),
+                                                    [](const char* text) { Out() << QString::fromUtf8(text) << Qt::endl; });
+        return written > 0 ? 0 : 1;
+    }
     case Command::Workbench:
         PrintSessionReport(module);
         if (WithoutDisplay())

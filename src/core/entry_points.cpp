@@ -401,6 +401,23 @@ NE_EXPORT int NE_TransferenciaEtiquetas(double pedidoOrigem, double pedidoDestin
     return finalizada ? 1 : 0;
 }
 
+// The host's "nfe-texto": the NF-e text file of one note of kind `tipo` for
+// the emitter program, each line the user would read handed to `relato`.
+// Returns the notes written; the error, if any, through NE_UltimoErro.
+NE_EXPORT int NE_TextoNFe(double chave, const char* tipo, void (*relato)(const char* linha))
+{
+    int escritas = 0;
+    ne::core::NaFronteira([&] {
+        ne::core::InicializaModulo();
+        escritas = ne::core::Road<ne::core::ITextoNFe>::Get().Gera(
+            {chave}, QString::fromUtf8(tipo ? tipo : ""), [relato](const QString& linha) {
+                if (relato)
+                    relato(linha.toUtf8().constData());
+            });
+    });
+    return escritas;
+}
+
 // The print exports and the customer layout routine each one calls.
 #define NE_PRINT_EXPORTS(X)                                                                                \
     X(ex_ImpressaoNotaEntradaTolvarine, "ImprimeNotaEntradaTolvarine")                                     \

@@ -9,6 +9,10 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace ne::ui {
 class Form;
 }
@@ -146,6 +150,22 @@ public:
     virtual Resultado Cancela(int idViagem, const QString& identificador, const QString& cnpj, int empresa) = 0;
 
     static QString RoadDescription(const QString&) { return QStringLiteral("monitoramento de entregas"); }
+};
+
+// The NF-e text file of notes of one document kind for the outside emitter
+// program.
+class ITextoNFe {
+public:
+    virtual ~ITextoNFe() = default;
+    // The emission function of a window: the progress over `dono`, the
+    // messages and the list of notes without text shown to the user.
+    virtual void Emite(QWidget* dono, const QList<double>& chaves, const QString& tipo) = 0;
+    // For a caller without a window (the host's "nfe-texto"): what the user
+    // would read goes to `relato`, one line each. Returns the notes written.
+    virtual int Gera(const QList<double>& chaves, const QString& tipo,
+                     const std::function<void(const QString&)>& relato) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("texto NF-e para o emissor"); }
 };
 
 } // namespace ne::core

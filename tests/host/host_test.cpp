@@ -440,6 +440,37 @@ TEST(Host, ViagemShowsTheTripFormOfALoadListOrItsPicture)
     EXPECT_NE(Host({"--db", base.db, "viagem"}).exitCode, 0);
 }
 
+TEST(Host, NfeTextoWritesTheEmittersFileOfAnInvoiceOrSaysWhyNot)
+{
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    {
+        auto connection = ne::data::Connection::Connect(base.db, {}, {});
+        ne::data::Database database;
+        database.SetDatabaseName("Checker_Base");
+        database.AdoptHandle(connection.get());
+        ne::data::Params params;
+        params.CreateParam(ne::data::ftString, "PASTA").SetAsString(base.folder.path());
+        database.ExecSQL("UPDATE VORNA_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :PASTA WHERE CODIGO_EMPRESA = 1", params);
+        database.ReleaseHandle();
+    }
+    const HostRun run = Host({"--db", base.db, "nfe-texto", "9751"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList files = QDir(base.folder.path()).entryList({"NFe_7511-7511_*.txt"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(run.out.contains(QDir(base.folder.path()).filePath(files.front()) + " gerado com sucesso!"))
+        << run.out.toStdString();
+
+    const HostRun semCep = Host({"--db", base.db, "nfe-texto", "--tipo", "es", "9752"});
+    EXPECT_EQ(semCep.exitCode, 1);
+    EXPECT_TRUE(semCep.out.contains("Não foi gerado arquivo NF-e para a nota: Nota: 000007512, Série: 001, "
+                                    "Destinatário: 7501 - Olaria Boa Vista Ltda"))
+        << semCep.out.toStdString();
+    const HostRun outroTipo = Host({"--db", base.db, "nfe-texto", "--tipo", "F", "9751"});
+    EXPECT_NE(outroTipo.exitCode, 0);
+    EXPECT_TRUE(outroTipo.err.contains("Função não disponível: texto NF-e do tipo F")) << outroTipo.err.toStdString();
+}
+
 int SessionRowsLeft(const QString& db)
 {
     auto connection = ne::data::Connection::Connect(db, {}, {});
@@ -485,6 +516,8 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
         {{"--db", db, "etiquetas", "48101"}, 2, "etiquetas pede ORIGEM DESTINO"},
         {{"--db", db, "etiquetas", "48101", "x"}, 2, "o pedido deve ser um número inteiro positivo, não \"x\""},
         {{"--db", db, "etiquetas", "48101", "48102"}, 1, "O comando etiquetas abre a janela de transferência"},
+        {{"--db", db, "nfe-texto"}, 2, "nfe-texto pede a CHAVE da nota"},
+        {{"--db", db, "status", "--tipo", "ES"}, 2, "--tipo só vale para o comando nfe-texto"},
         {{"--module", "", "status"}, 2, "--module vazio"},
         {{"print", solbrek, "--pdf", pdf}, 2, "print pede LAYOUT CHAVE e ao menos uma saída"},
         {{"print", solbrek, "1"}, 2, "print pede LAYOUT CHAVE e ao menos uma saída"},
@@ -572,7 +605,7 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
     const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo",
                                   "NE_RelacaoCanhotos", "NE_RomaneioCarregamento", "NE_RomaneioMatricial",
                                   "NE_ImprimeCertificado", "NE_MonitoramentoViagem",
-                                  "NE_TransferenciaEtiquetas"};
+                                  "NE_TransferenciaEtiquetas", "NE_TextoNFe"};
     for (const QString& name : exported)
         EXPECT_TRUE(expected.contains(name) || standInHost.contains(name)) << name.toStdString();
 }

@@ -2,9 +2,12 @@
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
+#include "core/data_module.h"
 #include "core/module_roads.h"
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 
@@ -19,6 +22,21 @@ QString NomeDoDocumento(data::DataSet& notas)
     const double numero = notas.FieldByName(u"NOTA_ENTRADA").AsFloat();
     const double chave = notas.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
     return QStringLiteral("Nota de entrada %1").arg(static_cast<qint64>(numero > 0 ? numero : chave));
+}
+
+// Whether the invoice's category issues its notes as NF-e of the company's
+// own, written for the outside emitter program.
+bool CategoriaImprimeNFe(data::DataSet& notas)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("CATEGORIA"))
+        .SetAsFloat(notas.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
+    const std::vector<QVariant> linha =
+        data::Database::ByAlias(core::AliasBanco(), QStringLiteral("impressão da nota"))
+            .SelectRow(QStringLiteral("SELECT IMPRIME_NOTA FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA "
+                                      "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
+                       params);
+    return !linha.empty() && linha.front().toInt() == 1;
 }
 
 } // namespace
@@ -70,6 +88,12 @@ void ImprimeNotaDaBancada(TF_Nota_Entrada_Novo& bancada, report::TextPrintEngine
     // A company that issues NF-e in production prints its invoices' DANFE
     // through the e-document manager, not on the pre-printed form.
     const NotaEntrada& nota = *bancada.Nota;
+    // An invoice the company issues itself goes to the NF-e emitter program
+    // as its text file.
+    if (nota.utiliza_nfe == 1 && CategoriaImprimeNFe(notas)) {
+        core::Road<core::ITextoNFe>::Get().Emite(&bancada, {notas.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat()},
+                                                 QStringLiteral("ES"));
+    }
     if (nota.utiliza_nfe == 1 && nota.tipo_ambiente != 2) {
         ui::MessageDlg(QStringLiteral("A empresa emite NF-e em produção: imprima o DANFE pelo gerenciador eDoc."),
                        ui::mtInformation, ui::mbOK);

@@ -1,0 +1,321 @@
+#include "edoc/nfe_texto/tf_nfe.h"
+
+#include "core/data_module.h"
+#include "core/road_registry.h"
+#include "core/u_vorna_db.h"
+#include "edoc/nfe_texto/fontes_entrada_suprimento.h"
+#include "edoc/nfe_texto/registros_nfe_texto.h"
+#include "platform/data/connection.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/ui/application.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace ne::edoc::nfe_texto {
+namespace {
+
+const QString kCR = QStringLiteral("\r");
+const int kListaNotas = 1;
+const int kListaIdsNFe = 2;
+
+data::Database& Banco()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("texto NF-e"));
+}
+
+// A step's failure as the user reads it: the step, then the database's own
+// message.
+template <class Passo>
+auto Etapa(const QString& prefixo, Passo&& passo) -> decltype(passo())
+{
+    try {
+        return passo();
+    } catch (const std::exception& e) {
+        throw std::runtime_error((prefixo + kCR + QString::fromUtf8(e.what())).toStdString());
+    }
+}
+
+QString Texto(const QVariant& valor)
+{
+    if (valor.isNull())
+        return {};
+    if (valor.typeId() == QMetaType::Double) {
+        const double numero = valor.toDouble();
+        if (std::floor(numero) == numero && std::fabs(numero) < 1e15)
+            return QString::number(qint64(numero));
+    }
+    return valor.toString();
+}
+
+std::vector<LinhaNFe> Linhas(const QString& sql, const data::Params& params)
+{
+    std::unique_ptr<data::Cursor> cursor = Banco().OpenQuery(sql, params);
+    std::vector<QString> nomes;
+    for (const data::ColumnInfo& coluna : cursor->Columns())
+        nomes.push_back(coluna.name);
+    std::vector<LinhaNFe> linhas;
+    std::vector<QVariant> valores;
+    std::vector<QString> textos;
+    while (cursor->Fetch(valores)) {
+        textos.clear();
+        for (const QVariant& valor : valores)
+            textos.push_back(Texto(valor));
+        linhas.push_back(LinhaDeColunas(nomes, textos));
+    }
+    return linhas;
+}
+
+data::Params ParametroNota(double chave)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("SEQUENCIAL_NOTA")).SetAsFloat(chave);
+    return params;
+}
+
+struct ParametrosEmissao {
+    QString pasta;
+    int ambiente = 0;
+    int tipoEmissor = 0;
+};
+
+ParametrosEmissao LeParametrosEmissao()
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(core::EmpresaAtual());
+    const std::vector<QVariant> linha = Banco().SelectRow(
+        QStringLiteral("SELECT PASTA_DESTINO_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR "
+                       "FROM VORNA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
+        params);
+    ParametrosEmissao p;
+    if (linha.empty())
+        return p;
+    p.pasta = linha[0].toString().trimmed();
+    p.ambiente = linha[1].toInt();
+    p.tipoEmissor = linha[2].toInt();
+    return p;
+}
+
+// The note's text replaces what an earlier emission stored; committed at
+// once unless the caller has a transaction of its own open.
+void GravaTextoNota(double chave, const QString& nfe)
+{
+    data::Database& db = Banco();
+    const bool propria = !db.InTransaction();
+    try {
+        if (propria)
+            db.StartTransaction();
+        data::Params params = ParametroNota(chave);
+        params.CreateParam(data::ftMemo, QStringLiteral("NFE")).SetAsString(nfe);
+        const long long alteradas = db.ExecSQL(
+            QStringLiteral("UPDATE VORNA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA SET NFE = :NFE, DATA_CRIACAO = SYSDATE, "
+                           "USUARIO_CRIACAO = USER WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"),
+            params);
+        if (alteradas == 0)
+            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NFE, "
+                                      "DATA_CRIACAO, USUARIO_CRIACAO) VALUES (:SEQUENCIAL_NOTA, :NFE, SYSDATE, USER)"),
+                       params);
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+}
+
+// Characters a file name cannot hold.
+QString NomeDeArquivoSeguro(QString texto)
+{
+    for (const QChar c : QStringLiteral("\\/:*?\"<>|"))
+        texto.remove(c);
+    return texto;
+}
+
+// The file of the emitter program in its code page; returns its path. A
+// file that cannot be made fails with the system's own message.
+QString GravaArquivo(const QString& pasta, const QString& nome, const QString& texto)
+{
+    const QString caminho = QDir(pasta).filePath(nome);
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(arquivo.errorString().toStdString());
+    const QByteArray bytes = TextoWindows1252(texto);
+    if (arquivo.write(bytes) != bytes.size() || !arquivo.flush())
+        throw std::runtime_error((QStringLiteral(" - Erro ao salvar o arquivo: ") + nome + kCR +
+                                  QStringLiteral("Verifique se o caminho ") + pasta + QStringLiteral(" está acessível.") +
+                                  kCR + arquivo.errorString())
+                                     .toStdString());
+    return caminho;
+}
+
+QString NumeroNota(const QString& nNF)
+{
+    bool ok = false;
+    const double numero = nNF.trimmed().toDouble(&ok);
+    return ok ? QString::number(qint64(numero)) : nNF.trimmed();
+}
+
+} // namespace
+
+TF_NFe::TF_NFe(QWidget* owner, ui::PromptService& prompts) : ui::Form(owner, QStringLiteral("F_NFe")), prompts_(prompts)
+{
+    SetCaption(QStringLiteral(" Nota Fiscal Eletrônica"));
+    SetPosition(ui::FormPosition::ScreenCenter);
+    SetBorderStyle(ui::FormBorderStyle::Dialog);
+    SetClientSize(360, 130);
+    lblBuscandoNFs = new ui::Label(this, QStringLiteral("lblBuscandoNFs"),
+                                   QStringLiteral("Buscando dados das Notas Fiscais"));
+    lblBuscandoNFs->SetBounds(16, 12, 330, 17);
+    lblMontandoNFe = new ui::Label(this, QStringLiteral("lblMontandoNFe"),
+                                   QStringLiteral("Montando estrutura do arquivo NFe"));
+    lblMontandoNFe->SetBounds(16, 36, 330, 17);
+    lblGravandoNFe = new ui::Label(this, QStringLiteral("lblGravandoNFe"), QStringLiteral("Gravando arquivo NFe"));
+    lblGravandoNFe->SetBounds(16, 60, 330, 17);
+    for (ui::Label* rotulo : {lblBuscandoNFs, lblMontandoNFe, lblGravandoNFe})
+        rotulo->SetVisible(false);
+    GaugeProgressao = new ui::ProgressBar(this, QStringLiteral("GaugeProgressao"));
+    GaugeProgressao->SetBounds(16, 92, 328, 20);
+}
+
+void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString& tpnf, double nfini,
+                      int funcaoEmissor)
+{
+    Q_UNUSED(nfini);  // numbers sales invoices only
+    arquivoGerado_.clear();
+    notasSemTexto_.clear();
+    notasEscritas_ = 0;
+    if (count > kMaximoNotas)
+        throw std::runtime_error(QStringLiteral("No máximo %1 notas por vez: foram pedidas %2.")
+                                     .arg(kMaximoNotas)
+                                     .arg(count)
+                                     .toStdString());
+    if (count > int(nronf.size()))
+        throw std::runtime_error(QStringLiteral("Foram pedidas %1 notas, mas só %2 chaves foram dadas.")
+                                     .arg(count)
+                                     .arg(nronf.size())
+                                     .toStdString());
+    if (tpnf != u"ES")
+        throw core::EFuncaoIndisponivel(QStringLiteral("texto NF-e do tipo ") + tpnf);
+    count = std::max(count, 0);
+
+    GaugeProgressao->SetRange(0, std::max(count, 1));
+    GaugeProgressao->SetPosition(0);
+    lblBuscandoNFs->SetCaption(count < 2 ? QStringLiteral("Buscando dados da Nota Fiscal")
+                                         : QStringLiteral("Buscando dados das Notas Fiscais"));
+    for (ui::Label* rotulo : {lblBuscandoNFs, lblMontandoNFe, lblGravandoNFe})
+        rotulo->SetVisible(false);
+
+    const ParametrosEmissao parametros = LeParametrosEmissao();
+    std::vector<NotaSemTexto> pedidas;
+    Etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): "), [&] {
+        core::LimpaClausulaIn(kListaNotas);
+        for (int i = 0; i < count; ++i) {
+            core::InsereClausulaIn(kListaNotas, nronf[size_t(i)]);
+            const std::vector<LinhaNFe> linha = Linhas(SqlListagemNotaEntrada(), ParametroNota(nronf[size_t(i)]));
+            if (!linha.empty())
+                pedidas.push_back({QString::number(qint64(nronf[size_t(i)])),
+                                   QStringLiteral("Nota: ") + linha.front().value(QStringLiteral("NOTA")),
+                                   QStringLiteral("Série: ") + linha.front().value(QStringLiteral("SERIE")),
+                                   QStringLiteral("Destinatário: ") + linha.front().value(QStringLiteral("DESTINATARIO"))});
+        }
+    });
+
+    if (funcaoEmissor == 1)
+        Show();
+    lblBuscandoNFs->SetVisible(true);
+    lblBuscandoNFs->SetFontBold(true);
+    ui::App().ProcessMessages();
+    const std::vector<LinhaNFe> notas = Etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): "), [&] {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("CHAVE_LISTA")).SetAsFloat(kListaNotas);
+        return Linhas(SqlCabecalhoEntradaSuprimento(), params);
+    });
+
+    QSet<QString> escritas;
+    QHash<QString, QString> recusas;
+    QString textoArquivo;
+    qint64 menor = 999999999;
+    qint64 maior = 0;
+    if (!notas.empty()) {
+        lblBuscandoNFs->SetFontBold(false);
+        lblMontandoNFe->SetVisible(true);
+        lblMontandoNFe->SetFontBold(true);
+        ui::App().ProcessMessages();
+        core::LimpaClausulaIn(kListaIdsNFe);
+        for (const LinhaNFe& cabecalho : notas) {
+            const QString idNota = cabecalho.value(QStringLiteral("ID_NOTA_FISCAL"));
+            if (!idNota.isEmpty())
+                core::InsereClausulaIn(kListaIdsNFe, idNota.toDouble());
+            GaugeProgressao->StepIt();
+            if (parametros.tipoEmissor != 2)
+                continue;
+            const QString chave = cabecalho.value(QStringLiteral("SEQUENCIAL_NOTA"));
+            NotaNFeTexto nota;
+            nota.cabecalho = cabecalho;
+            nota.numeroNota = NumeroNota(cabecalho.value(QStringLiteral("NNF")));
+            nota.itens = Etapa(QStringLiteral(" - Erro ao selecionar os dados do(s) item(ns) da nota: "),
+                               [&] { return Linhas(SqlItensEntradaSuprimento(), ParametroNota(chave.toDouble())); });
+            const TextoNota texto = MontaTextoNota(nota);
+            if (texto.Recusada()) {
+                recusas.insert(chave, texto.recusa);
+                continue;
+            }
+            Etapa(QStringLiteral(" - Erro ao registro de log: "),
+                  [&] { GravaTextoNota(chave.toDouble(), LinhaAbertura(1) + texto.texto); });
+            escritas.insert(chave);
+            ++notasEscritas_;
+            menor = std::min(menor, nota.numeroNota.toLongLong());
+            maior = std::max(maior, nota.numeroNota.toLongLong());
+            textoArquivo += texto.texto;
+        }
+        lblMontandoNFe->SetFontBold(false);
+        lblGravandoNFe->SetVisible(true);
+        lblGravandoNFe->SetFontBold(true);
+        ui::App().ProcessMessages();
+    }
+
+    if (parametros.tipoEmissor == 2 && notasEscritas_ > 0) {
+        const QString nome = QStringLiteral("NFe_") + QString::number(menor) + u'-' + QString::number(maior) + u'_' +
+                             NomeDeArquivoSeguro(core::UsuarioAtual()) + u'_' +
+                             core::DataHoraServidor().toString(QStringLiteral("ddMMyyyyHHmmss")) +
+                             QStringLiteral(".txt");
+        const QString caminho = GravaArquivo(parametros.pasta, nome, LinhaAbertura(notasEscritas_) + textoArquivo);
+        arquivoGerado_ = caminho;
+        prompts_.Ask({.text = QStringLiteral("Arquivo ") + nome + QStringLiteral(" gerado com sucesso!") + kCR +
+                              QStringLiteral("Salvo em: ") + parametros.pasta,
+                      .icon = ui::mtInformation,
+                      .buttons = ui::mbOK});
+    }
+    lblGravandoNFe->SetFontBold(false);
+
+    if (parametros.tipoEmissor == 2) {
+        for (NotaSemTexto& pedida : pedidas) {
+            if (escritas.contains(pedida.chave))
+                continue;
+            const auto recusa = recusas.constFind(pedida.chave);
+            if (recusa != recusas.cend())
+                pedida.destinatario += QStringLiteral(" (") + *recusa + u')';
+            notasSemTexto_.push_back(pedida);
+        }
+        if (!notasSemTexto_.empty())
+            prompts_.ShowModal(
+                QStringLiteral("Não foi gerado arquivo NF-e para a(s) nota(s) abaixo:"),
+                [this] {
+                    TF_NFe_Msg lista(this);
+                    lista.preencher_grid(notasSemTexto_);
+                    return lista.ShowModal();
+                },
+                ui::mrOk);
+    }
+    Close();
+    core::LimpaClausulaIn(kListaIdsNFe);
+}
+
+} // namespace ne::edoc::nfe_texto

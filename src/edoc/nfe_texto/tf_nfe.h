@@ -1,0 +1,56 @@
+#pragma once
+// " Nota Fiscal Eletrônica": turns up to 200 fiscal notes of one document
+// kind into the text records of the outside NF-e emitter program, stores each
+// note's text, writes all of them into one file of the emitter's folder and
+// lists the notes for which no text could be made. The emitter settings come
+// from the sales parameters of the session's company.
+#include "edoc/nfe_texto/tf_nfe_msg.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/prompts.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace ne::edoc::nfe_texto {
+
+class TF_NFe : public ui::Form {
+public:
+    // `prompts` answers the success message and shows the list of notes
+    // without text.
+    explicit TF_NFe(QWidget* owner = nullptr, ui::PromptService& prompts = ui::InteractivePrompts());
+
+    static constexpr int kMaximoNotas = 200;
+
+    ui::Label* lblBuscandoNFs;
+    ui::Label* lblMontandoNFe;
+    ui::Label* lblGravandoNFe;
+    ui::ProgressBar* GaugeProgressao;
+
+    // The first `count` keys of `nronf`, of kind `tpnf` ("ES": incoming
+    // invoices of supplies, by SEQUENCIAL_NOTA_ENTRADA). `nfini` is the first
+    // number of sales invoices in homologation (-1: the notes' own);
+    // `funcaoEmissor` 1 when the emission function calls (the form shows its
+    // progress). More than 200 keys, and a kind this module does not write,
+    // are refused before anything is read. Database failures reach the
+    // caller with the failed step's message; notes stored before stay
+    // stored. Closes the form before it returns.
+    void gerarNFe(const std::vector<double>& nronf, int count, const QString& tpnf, double nfini,
+                  int funcaoEmissor);
+
+    // What the last call did: the file written (full path, empty when none)
+    // and the requested notes that got no text, and how many it wrote.
+    const QString& ArquivoGerado() const { return arquivoGerado_; }
+    const std::vector<NotaSemTexto>& NotasSemTexto() const { return notasSemTexto_; }
+    int NotasEscritas() const { return notasEscritas_; }
+
+private:
+    ui::PromptService& prompts_;
+    QString arquivoGerado_;
+    std::vector<NotaSemTexto> notasSemTexto_;
+    int notasEscritas_ = 0;
+};
+
+} // namespace ne::edoc::nfe_texto
