@@ -113,6 +113,26 @@ TEST_F(EnvioNFeComponenteTest, OneNoteInForceOfTheTechnicalNoteGoesSynchronously
     EXPECT_TRUE(TemLinha(log, "E-mail após o envio não disponível.", ui::LogColor::Black));
 }
 
+// The demo's own notes, written by the TX2 builder as the window sends them,
+// are authorised by the loopback SEFAZ, which checks each against the
+// national schema and its signature.
+TEST_F(EnvioNFeComponenteTest, TheDemoNotesAreAuthorised)
+{
+    ServicosEnvioNFe reais = TrocaServicosEnvioNFe({});
+    reais.montarTX2 = MontarTX2NFe;
+    TrocaServicosEnvioNFe(std::move(reais));
+    for (const auto& [empresa, ids] : {std::pair{1.0, std::vector<double>{9000501, 9000502, 9000503, 9000504, 9000505}},
+                                       std::pair{2.0, std::vector<double>{9000506}}}) {
+        PedidoNFe pedido = Pedido(ids);
+        pedido.codigoEmpresa = empresa;
+        const ui::RoadLog log = Envia(pedido);
+        for (const double id : ids) {
+            EXPECT_TRUE(Estado(id).startsWith("A|")) << id << ": " << Estado(id).toStdString() << "\n" << Texto(log);
+            EXPECT_TRUE(Xml(id).contains("<nfeProc")) << id;
+        }
+    }
+}
+
 TEST_F(EnvioNFeComponenteTest, TwoNotesWaitForTheReceiptUntilTheLotIsProcessed)
 {
     NotaEmDigitacao(db, 9100011, 21);
