@@ -158,8 +158,10 @@ QString NomeArquivoValido(const QString& texto)
 
 QString TextoEmUmaLinha(const QString& texto)
 {
+    // Compiled once: every field of a TX2 goes through here.
+    static const QRegularExpression quebras(QStringLiteral("\r\n|\r|\n"));
     QString junto;
-    for (const QString& linha : texto.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+    for (const QString& linha : texto.split(quebras))
         junto += SemBrancosNasPontas(linha) + u' ';
     return SemBrancosNasPontas(junto);
 }

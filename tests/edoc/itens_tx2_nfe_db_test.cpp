@@ -286,6 +286,33 @@ TEST_F(ItensTX2NFeTest, ContainersShareTheItemsQuantityAndTheDrawbackOpensEachEx
               (QStringList{"INCLUIRPARTE=detExport", "nDraw_I51=20260000022", "SALVARPARTE=detExport"}));
 }
 
+// The item parts are read for the whole note at once: each item must still
+// get only its own rows, and the container shares be reckoned per item.
+TEST_F(ItensTX2NFeTest, EachItemOfTheNoteGetsOnlyItsOwnParts)
+{
+    CriaNota(7100401, 1);
+    CriaItem(71004011, 7100401, {}, 10, {{"NUMERO_LOTE", "L-1"}, {"PECAS_CAIXA", 12}});
+    CriaItem(71004012, 7100401, {}, 5, {{"NUMERO_DRAWBACK", "20260000044"}});
+    for (const auto& [item, sequencia] :
+         std::vector<std::pair<double, int>>{{71004011, 1}, {71004011, 2}, {71004011, 3}, {71004012, 1}, {71004012, 2}})
+        Executa(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA, SEQUENCIA, NUMERO_RE, CHAVE_NFE, "
+                               "CONTAINER) VALUES (:ITEM, :SEQUENCIA, '260001', :CHAVE, 'CONT')"),
+                {{"ITEM", item}, {"SEQUENCIA", sequencia}, {"CHAVE", QString(44, QChar('0' + sequencia))}});
+
+    const QStringList linhas = Itens(7100401);
+    const qsizetype segundo = linhas.lastIndexOf(QStringLiteral("INCLUIRITEM"));
+    ASSERT_GT(segundo, 0) << linhas.join('\n').toStdString();
+    const QStringList primeiro = linhas.mid(0, segundo);
+    const QStringList ultimo = linhas.mid(segundo);
+    EXPECT_EQ(Entre(primeiro, "qExport_I55="),
+              (QStringList{"qExport_I55=3.3334", "qExport_I55=3.3333", "qExport_I55=3.3333"}));
+    EXPECT_EQ(Entre(ultimo, "qExport_I55="), (QStringList{"qExport_I55=2.5000", "qExport_I55=2.5000"}));
+    EXPECT_EQ(Entre(primeiro, "nDraw_I51="), QStringList{});
+    EXPECT_EQ(Entre(ultimo, "nDraw_I51="), (QStringList{"nDraw_I51=20260000044", "nDraw_I51=20260000044"}));
+    EXPECT_EQ(Entre(primeiro, "nLote_I81="), QStringList{"nLote_I81=L-1"});
+    EXPECT_FALSE(ultimo.contains("INCLUIRPARTE=I80"));
+}
+
 TEST_F(ItensTX2NFeTest, PresumedCreditAndReturnedDocumentByPath)
 {
     CriaNota(7100401, 1);

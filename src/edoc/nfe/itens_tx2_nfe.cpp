@@ -8,6 +8,8 @@
 #include "platform/data/params.h"
 #include "platform/data/types.h"
 
+#include <QHash>
+
 namespace ne::edoc::nfe {
 // The item writer's own helpers, apart from the note writer's that share
 // this namespace and, in unity builds, a translation unit.
@@ -190,10 +192,11 @@ const QString kTagsNFeItemDfeRef = QStringLiteral(R"(SELECT
     D.CHAVE_ACESSO AS "chaveAcesso_VC02",
     TO_CHAR(VORNA_NFE.PKG_ITEM_NOTA.NITEMNFE(D.ID_NOTA_FISCAL, NVL(TO_CHAR(I.CODIGO_MATERIAL), I.CODIGO_PRODUTO)))
         AS "nItem_VC03",
-    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
+    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "item_da_nota"
   FROM VORNA_NFE.VW_ITEM_NFE2 I
   JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL_DEVOLVIDA
- WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND :REFORMA_TRIBUTARIA_ATIVA = 1
+ WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND :REFORMA_TRIBUTARIA_ATIVA = 1
    AND D.CHAVE_ACESSO IS NOT NULL)");
 
 // The import declaration of an entry item. The customs expenses go to
@@ -214,37 +217,41 @@ const QString kTagsNFeItemDI = QStringLiteral(R"(SELECT
         AS "CPF_I23d1",
     CASE WHEN I.TIPO_INTERMEDIO <> 1 AND I.UF_INTERMEDIARIO <> 'EX' THEN I.UF_INTERMEDIARIO END AS "UFTerceiro_I23e",
     I.CODIGO_EXPORTADOR AS "cExportador_I24",
-    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
+    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "item_da_nota"
   FROM VORNA_NFE.VW_ITEM_NFE2 I
- WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.TIPO_DOCUMENTO = 0 AND I.NUMERO_DI IS NOT NULL)");
+ WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND I.TIPO_DOCUMENTO = 0 AND I.NUMERO_DI IS NOT NULL)");
 
 const QString kTagsNFeItemDIAdicoes = QStringLiteral(R"(SELECT
     TO_CHAR(A.NUMERO_ADICAO) AS "nAdicao_I26",
-    TO_CHAR(ROW_NUMBER() OVER (ORDER BY A.NUMERO_ADICAO, A.SEQUENCIAL_ADICAO)) AS "nSeqAdic_I27",
+    TO_CHAR(ROW_NUMBER() OVER (PARTITION BY I.ID_ITEM_NOTA ORDER BY A.NUMERO_ADICAO, A.SEQUENCIAL_ADICAO)) AS "nSeqAdic_I27",
     A.CODIGO_FABRICANTE AS "cFabricante_I28",
     CASE WHEN NVL(A.VALOR_DESCONTO, 0) <> 0 THEN TO_CHAR(A.VALOR_DESCONTO, 'FM9999999999990.00') END AS "vDescDI_I29",
     I.NUMERO_ATO_DRAWBACK AS "nDraw_I29a",
-    TO_CHAR(A.ID_ITEM_ENTRADA_ADICAO) AS "id_item_entrada_adicao"
+    TO_CHAR(A.ID_ITEM_ENTRADA_ADICAO) AS "id_item_entrada_adicao",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "item_da_nota"
   FROM VORNA_MAT.ITEM_ENTRADA_ADICAO A
   JOIN VORNA_NFE.VW_ITEM_NFE2 I ON I.SEQUENCIAL_ITEM_ENTRADA = A.SEQUENCIAL_ITEM_ENTRADA
- WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA
+ WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
  ORDER BY A.NUMERO_ADICAO, A.SEQUENCIAL_ADICAO)");
 
 const QString kTagsNFeItemCredPresumido = QStringLiteral(R"(SELECT
     I.CODIGO_CREDITO_PRESUMIDO AS "cCredPresumido_I05h",
     TO_CHAR(NVL(I.PERCENTUAL_CREDITO_PRESUMIDO, 0), 'FM990.0000') AS "pCredPresumido_I05i",
     TO_CHAR(I.VALOR_CREDITO_PRESUMIDO, 'FM9999999999990.00') AS "vCredPresumido_I05j",
-    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
+    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "item_da_nota"
   FROM VORNA_NFE.VW_ITEM_NFE2 I
- WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.VALOR_CREDITO_PRESUMIDO > 0)");
+ WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND I.VALOR_CREDITO_PRESUMIDO > 0)");
 
 // The drawback and registration of the container product behind the item.
 const QString kTagsNFeItemExportacao = QStringLiteral(R"(SELECT
     I.DRAWBACK_CONTAINER AS "nDraw_I51",
     I.REGISTRO_EXPORTACAO_CONTAINER AS "nRE_I53",
-    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
+    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "item_da_nota"
   FROM VORNA_NFE.VW_ITEM_NFE2 I
- WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.DRAWBACK_CONTAINER IS NOT NULL)");
+ WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND I.DRAWBACK_CONTAINER IS NOT NULL)");
 
 // The item's export links. Over the containers of an indirect export the
 // item's quantity is shared equally, each share cut to four decimals, and
@@ -258,27 +265,33 @@ const QString kDetExportIndireta = QStringLiteral(R"(SELECT
                       + CASE WHEN E.ORDEM = 1
                              THEN E.QUANTIDADE_ITEM - TRUNC(E.QUANTIDADE_ITEM / E.CONTAINERS, 4) * E.CONTAINERS
                              ELSE 0 END END, 'FM99999999990.0000') AS "qExport_I55",
-    TO_CHAR(E.SEQUENCIA) AS "sequencia"
+    TO_CHAR(E.SEQUENCIA) AS "sequencia",
+    TO_CHAR(E.ID_ITEM_NOTA) AS "item_da_nota"
   FROM (SELECT X.*, I.QUANTIDADE AS QUANTIDADE_ITEM,
-               ROW_NUMBER() OVER (ORDER BY X.SEQUENCIA) AS ORDEM,
-               SUM(CASE WHEN X.CONTAINER IS NOT NULL THEN 1 ELSE 0 END) OVER () AS CONTAINERS
+               ROW_NUMBER() OVER (PARTITION BY X.ID_ITEM_NOTA ORDER BY X.SEQUENCIA) AS ORDEM,
+               SUM(CASE WHEN X.CONTAINER IS NOT NULL THEN 1 ELSE 0 END) OVER (PARTITION BY X.ID_ITEM_NOTA)
+                   AS CONTAINERS
           FROM VORNA_NFE.ITEM_NOTA_EXPORTACAO X
           JOIN VORNA_NFE.VW_ITEM_NFE2 I ON I.ID_ITEM_NOTA = X.ID_ITEM_NOTA
-         WHERE X.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.TIPO_DOCUMENTO = 1) E
+         WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND I.TIPO_DOCUMENTO = 1) E
  ORDER BY E.SEQUENCIA)");
 
-const QString kBuscaDrawBack = QStringLiteral(
-    "SELECT I.NUMERO_DRAWBACK FROM VORNA_NFE.VW_ITEM_NFE2 I WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA");
+const QString kBuscaDrawBack = QStringLiteral(R"(SELECT
+    I.NUMERO_DRAWBACK,
+    TO_CHAR(I.ID_ITEM_NOTA) AS "item_da_nota"
+  FROM VORNA_NFE.VW_ITEM_NFE2 I
+ WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL)");
 
 const QString kTagsNFeItemIndicadorOrigemCombustivel = QStringLiteral(R"(SELECT
     TO_CHAR(NVL(O.INDICADOR_IMPORTACAO, 0)) AS "indImport_LA19",
     TO_CHAR(U.CODIGO_ORGAO_SEFAZ) AS "cUFOrig_LA20",
     TO_CHAR(NVL(O.PERCENTUAL_ORIGEM, 0), 'FM990.0000') AS "pOrig_LA21",
-    TO_CHAR(O.ID_PRODUTO_ORIGEM_COMBUSTIVEL) AS "id_produto_origem_combustivel"
+    TO_CHAR(O.ID_PRODUTO_ORIGEM_COMBUSTIVEL) AS "id_produto_origem_combustivel",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "item_da_nota"
   FROM VORNA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL O
   JOIN VORNA_NFE.VW_ITEM_NFE2 I ON I.SEQUENCIAL_PRODUTO = O.SEQUENCIAL_PRODUTO
   LEFT JOIN VORNA_MAT.ESTADO U ON U.UF = O.UF_ORIGEM
- WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA
+ WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
  ORDER BY NVL(O.INDICADOR_IMPORTACAO, 0), O.UF_ORIGEM)");
 
 // The batch of the item: lot, pieces per box, production and expiry.
@@ -287,9 +300,10 @@ const QString kTagsNfeItemRastro = QStringLiteral(R"(SELECT
     TO_CHAR(I.PECAS_CAIXA, 'FM99999990.000') AS "qLote_I82",
     TO_CHAR(I.DATA_FABRICACAO, 'YYYY-MM-DD') AS "dFab_I83",
     TO_CHAR(I.DATA_VALIDADE, 'YYYY-MM-DD') AS "dVal_I84",
-    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota"
+    TO_CHAR(I.ID_ITEM_NOTA) AS "id_item_nota",
+    TO_CHAR(I.ID_ITEM_NOTA) AS "item_da_nota"
   FROM VORNA_NFE.VW_ITEM_NFE2 I
- WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA AND I.NUMERO_LOTE IS NOT NULL)");
+ WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND I.NUMERO_LOTE IS NOT NULL)");
 
 const QString kEnviaGrupoCreditoPresumido = QStringLiteral(
     "SELECT NVL(ENVIA_GRUPO_CRED_PRESUMIDO_XML, 0) FROM VORNA_FIS.PARAMETRO_LIVROS WHERE CODIGO_EMPRESA = :EMPRESA");
@@ -312,6 +326,40 @@ void EscreveParte(QStringList& linhas, const QString& parte, const tx2::LinhaTX2
     linhas << tx2::SalvarParte(parte);
 }
 
+// The rows of one item part for every item of the note, by item. Each part
+// is read once for the whole note (a note of many items would otherwise
+// cost a few round trips an item); its query names the item last
+// ("item_da_nota"), which is taken off so that each row is as the writer
+// has always written it, and the rows of an item keep the query's order.
+class LinhasPorItem {
+public:
+    LinhasPorItem() = default;
+    LinhasPorItem(const QString& sql, const data::Params& params)
+    {
+        for (tx2::LinhaTX2& linha : Linhas(sql, params)) {
+            const QString item = linha.back().second.toString();
+            linha.pop_back();
+            porItem_[item].push_back(std::move(linha));
+        }
+    }
+
+    const std::vector<tx2::LinhaTX2>& Do(const QString& item) const
+    {
+        static const std::vector<tx2::LinhaTX2> nenhuma;
+        const auto it = porItem_.constFind(item);
+        return it == porItem_.cend() ? nenhuma : *it;
+    }
+
+    const tx2::LinhaTX2* Primeira(const QString& item) const
+    {
+        const auto& linhas = Do(item);
+        return linhas.empty() ? nullptr : &linhas.front();
+    }
+
+private:
+    QHash<QString, std::vector<tx2::LinhaTX2>> porItem_;
+};
+
 class EscritorItens {
 public:
     EscritorItens(QStringList& linhas, const ParametrosItensNFe& parametros)
@@ -325,8 +373,7 @@ public:
         // The server path always sends the presumed credit; the component
         // path only for companies that declare it in their books.
         const bool enviaCreditoPresumido = !componente || EnviaGrupoCreditoPresumido();
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(parametros_.idNota);
+        data::Params params = DaNota();
         params.CreateParam(data::ftString, QStringLiteral("MODELO_DOC")).SetAsString(parametros_.modeloDocumento);
         params.CreateParam(data::ftString, QStringLiteral("AMBIENTE")).SetAsString(parametros_.letraAmbiente);
         params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(parametros_.codigoEmpresa);
@@ -336,32 +383,77 @@ public:
         // returned note stays aside, not only the last one's.
         if (componente)
             core::LimpaClausulaIn(kChavesReferenciadas);
-        for (const tx2::LinhaTX2& item : Linhas(kTagsNFeItem, params)) {
-            const double idItem = item.back().second.toString().toDouble();
+        const std::vector<tx2::LinhaTX2> itens = Linhas(kTagsNFeItem, params);
+        if (itens.empty())
+            return;
+        const PartesDosItens partes = LePartes(componente, enviaCreditoPresumido);
+        for (const tx2::LinhaTX2& item : itens) {
+            const QString idItem = item.back().second.toString();
             linhas_ << tx2::kIncluirItem;
             tx2::EscreveCampos(linhas_, item);
-            if (componente)
-                EscreveDocumentoReferenciado(idItem);
-            EscreveDI(idItem);
-            if (enviaCreditoPresumido)
-                EscrevePrimeiraComoParte(kTagsNFeItemCredPresumido, QStringLiteral("I05G"), idItem);
-            EscrevePrimeira(kTagsNFeItemExportacao, idItem);
-            EscreveExportacaoIndireta(idItem);
+            if (const tx2::LinhaTX2* referenciado = partes.documentoReferenciado.Primeira(idItem)) {
+                // The note this item returns: its key goes with the item and
+                // is kept aside so that the note's references do not name it
+                // again.
+                core::InsereClausulaIn(kChavesReferenciadas, referenciado->front().second.toString());
+                tx2::EscreveCampos(linhas_, *referenciado);
+            }
+            EscreveDI(partes, idItem);
+            if (const tx2::LinhaTX2* credito = partes.creditoPresumido.Primeira(idItem))
+                EscreveParte(linhas_, QStringLiteral("I05G"), *credito);
+            if (const tx2::LinhaTX2* exportacao = partes.exportacao.Primeira(idItem))
+                tx2::EscreveCampos(linhas_, *exportacao);
+            EscreveExportacaoIndireta(partes, idItem);
             // Each fuel origin stands alone: an import declaration holding
             // only additions after it would be refused by SEFAZ's schema.
-            for (const tx2::LinhaTX2& origem : Linhas(kTagsNFeItemIndicadorOrigemCombustivel, DoItem(idItem)))
+            for (const tx2::LinhaTX2& origem : partes.origensCombustivel.Do(idItem))
                 EscreveParte(linhas_, QStringLiteral("LA18"), origem);
-            EscrevePrimeiraComoParte(kTagsNfeItemRastro, QStringLiteral("I80"), idItem);
+            if (const tx2::LinhaTX2* rastro = partes.rastro.Primeira(idItem))
+                EscreveParte(linhas_, QStringLiteral("I80"), *rastro);
             linhas_ << tx2::kSalvarItem;
         }
     }
 
 private:
-    static data::Params DoItem(double idItem)
+    struct PartesDosItens {
+        LinhasPorItem documentoReferenciado;
+        LinhasPorItem declaracao;
+        LinhasPorItem adicoes;
+        LinhasPorItem creditoPresumido;
+        LinhasPorItem exportacao;
+        LinhasPorItem drawback;
+        LinhasPorItem exportacaoIndireta;
+        LinhasPorItem origensCombustivel;
+        LinhasPorItem rastro;
+    };
+
+    data::Params DaNota() const
     {
         data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("ID_ITEM_NOTA")).SetAsFloat(idItem);
+        params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(parametros_.idNota);
         return params;
+    }
+
+    PartesDosItens LePartes(bool componente, bool enviaCreditoPresumido) const
+    {
+        const data::Params daNota = DaNota();
+        PartesDosItens partes{};
+        if (componente) {
+            data::Params params = DaNota();
+            params.CreateParam(data::ftInteger, QStringLiteral("REFORMA_TRIBUTARIA_ATIVA"))
+                .SetAsInteger(parametros_.reformaTributariaAtiva);
+            partes.documentoReferenciado = LinhasPorItem(kTagsNFeItemDfeRef, params);
+        }
+        partes.declaracao = LinhasPorItem(kTagsNFeItemDI, daNota);
+        partes.adicoes = LinhasPorItem(kTagsNFeItemDIAdicoes, daNota);
+        if (enviaCreditoPresumido)
+            partes.creditoPresumido = LinhasPorItem(kTagsNFeItemCredPresumido, daNota);
+        partes.exportacao = LinhasPorItem(kTagsNFeItemExportacao, daNota);
+        partes.drawback = LinhasPorItem(kBuscaDrawBack, daNota);
+        partes.exportacaoIndireta = LinhasPorItem(kDetExportIndireta, daNota);
+        partes.origensCombustivel = LinhasPorItem(kTagsNFeItemIndicadorOrigemCombustivel, daNota);
+        partes.rastro = LinhasPorItem(kTagsNfeItemRastro, daNota);
+        return partes;
     }
 
     bool EnviaGrupoCreditoPresumido() const
@@ -372,53 +464,24 @@ private:
         return !linha.empty() && tx2::ValorTexto(linha.front()).toString().toDouble() == 1;
     }
 
-    void EscrevePrimeira(const QString& sql, double idItem)
+    void EscreveDI(const PartesDosItens& partes, const QString& idItem)
     {
-        const auto linhas = Linhas(sql, DoItem(idItem));
-        if (!linhas.empty())
-            tx2::EscreveCampos(linhas_, linhas.front());
-    }
-
-    void EscrevePrimeiraComoParte(const QString& sql, const QString& parte, double idItem)
-    {
-        const auto linhas = Linhas(sql, DoItem(idItem));
-        if (!linhas.empty())
-            EscreveParte(linhas_, parte, linhas.front());
-    }
-
-    // The note this item returns: its key goes with the item and is kept
-    // aside so that the note's references do not name it again.
-    void EscreveDocumentoReferenciado(double idItem)
-    {
-        data::Params params = DoItem(idItem);
-        params.CreateParam(data::ftInteger, QStringLiteral("REFORMA_TRIBUTARIA_ATIVA"))
-            .SetAsInteger(parametros_.reformaTributariaAtiva);
-        const auto linhas = Linhas(kTagsNFeItemDfeRef, params);
-        if (linhas.empty())
-            return;
-        core::InsereClausulaIn(kChavesReferenciadas, linhas.front().front().second.toString());
-        tx2::EscreveCampos(linhas_, linhas.front());
-    }
-
-    void EscreveDI(double idItem)
-    {
-        const auto declaracao = Linhas(kTagsNFeItemDI, DoItem(idItem));
-        if (declaracao.empty())
+        const tx2::LinhaTX2* declaracao = partes.declaracao.Primeira(idItem);
+        if (!declaracao)
             return;
         linhas_ << tx2::IncluirParte(QStringLiteral("DI"));
-        tx2::EscreveCampos(linhas_, declaracao.front());
-        for (const tx2::LinhaTX2& adicao : Linhas(kTagsNFeItemDIAdicoes, DoItem(idItem)))
+        tx2::EscreveCampos(linhas_, *declaracao);
+        for (const tx2::LinhaTX2& adicao : partes.adicoes.Do(idItem))
             EscreveParte(linhas_, QStringLiteral("ADI"), adicao);
         linhas_ << tx2::SalvarParte(QStringLiteral("DI"));
     }
 
-    void EscreveExportacaoIndireta(double idItem)
+    void EscreveExportacaoIndireta(const PartesDosItens& partes, const QString& idItem)
     {
-        const auto drawback = Banco().SelectRow(kBuscaDrawBack, DoItem(idItem));
-        const QString numeroDrawback =
-            drawback.empty() ? QString() : tx2::ValorTexto(drawback.front()).toString().trimmed();
+        const tx2::LinhaTX2* drawback = partes.drawback.Primeira(idItem);
+        const QString numeroDrawback = drawback ? drawback->front().second.toString().trimmed() : QString();
         const auto linhaDrawback = QStringLiteral("nDraw_I51=") + numeroDrawback;
-        const auto exportacoes = Linhas(kDetExportIndireta, DoItem(idItem));
+        const auto& exportacoes = partes.exportacaoIndireta.Do(idItem);
         for (const tx2::LinhaTX2& exportacao : exportacoes) {
             linhas_ << tx2::IncluirParte(QStringLiteral("detExport"));
             if (!numeroDrawback.isEmpty())
