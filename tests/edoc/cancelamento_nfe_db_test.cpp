@@ -2,11 +2,13 @@
 // server fake and through the native engine against the loopback SEFAZ:
 // what a cancelled note keeps, the reversal run once, nothing sent when the
 // reversal refuses, a note left in processing when the answer does not
-// cancel or the closing fails. The notes are read through another session,
+// cancel or the closing fails, and closed by the next resolve. The notes are read through another session,
 // so only what was committed counts.
 #include "edoc/nfe/cancelamento_nfe.h"
 
 #include "edoc/nativo/motor_nfe.h"
+#include "edoc/nfe/envio_nfe.h"
+#include "edoc/nfe/envio_nfe_componente.h"
 #include "fakes/manager_servidor_fake.h"
 #include "fakes/sefaz_fake.h"
 #include "fakes/test_pki.h"
@@ -20,6 +22,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,51 @@ protected:
     {
         Exec(banco, QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET VALOR_ABERTO = 0 WHERE SEQUENCIAL_TITULO_RECEBER = :ID"),
              {{"ID", id}});
+    }
+
+    // A log that, once the request is about to leave (the trial reversal
+    // passed), has the note's title received by another session: the
+    // closing after the cancellation then fails.
+    ui::RoadLog::Sink TituloRecebidoAoPedir(int id)
+    {
+        return [this, id](const ui::LogLine& linha) {
+            if (linha.text == u"Recebendo Retorno...")
+                TituloRecebido(Outra(), id);
+        };
+    }
+    void TituloEmAberto(int id)
+    {
+        Exec(Outra(), QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET VALOR_ABERTO = 100 WHERE SEQUENCIAL_TITULO_RECEBER = :ID"),
+             {{"ID", id}});
+    }
+    static PedidoNFe PedidoResolve(double id)
+    {
+        PedidoNFe p;
+        p.codigoEmpresa = 1;
+        p.idsNotas = {id};
+        p.forma = {1, QStringLiteral("Normal")};
+        return p;
+    }
+    // Closed by the resolve: cancelled with its event, reversed once with
+    // the justification it kept, without another cancellation's motive.
+    void ConfereFechadaPeloResolve(int id, const QString& justificativa, const ui::RoadLog& log)
+    {
+        const Gravada n = Lida(id);
+        EXPECT_EQ(n.situacao, "C") << log.Texts().join('\n').toStdString();
+        EXPECT_FALSE(n.protocolo.isEmpty());
+        EXPECT_FALSE(n.data.isEmpty());
+        EXPECT_TRUE(n.xml.contains("<procEventoNFe")) << n.xml.toStdString();
+        EXPECT_TRUE(n.xml.endsWith("</procEventoNFe>")) << n.xml.toStdString();
+        EXPECT_EQ(n.estornos, 1);
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const std::vector<QVariant> estorno = Outra().SelectRow(
+            QStringLiteral("SELECT JUSTIFICATIVA, MOTIVO_CANCELAMENTO FROM VORNA_NFE.ESTORNO_NOTA_FISCAL "
+                           "WHERE ID_NOTA_FISCAL = :ID"),
+            params);
+        ASSERT_FALSE(estorno.empty());
+        EXPECT_EQ(estorno[0].toString(), justificativa);
+        EXPECT_TRUE(estorno[1].toString().isEmpty());
     }
 
     struct Gravada {
@@ -274,6 +323,26 @@ TEST_F(CancelamentoServidorTest, ACompanyWithoutNFeCancelsAtTheDatabaseOnly)
     EXPECT_EQ(Lida(720131).estornos, 1) << log.Texts().join('\n').toStdString();
 }
 
+// The server cancelled but the closing failed: the note stays in
+// processing, and the resolve closes it once, however often it runs.
+TEST_F(CancelamentoServidorTest, AClosingThatFailedIsFinishedByTheResolveOnce)
+{
+    NotaNoServidor(720141);
+    ui::RoadLog log(semNinguem, TituloRecebidoAoPedir(720141));
+    CancelarNFeServidor(Pedido({720141}, "Cliente desistiu da compra"), log);
+    ASSERT_EQ(PedidosDeCancelamento(), 1);
+    ASSERT_EQ(Lida(720141).situacao, "P") << log.Texts().join('\n').toStdString();
+    ASSERT_EQ(Lida(720141).estornos, 0);
+
+    TituloEmAberto(720141);
+    for (int vez = 0; vez < 2; ++vez) {
+        ui::RoadLog resolve(semNinguem);
+        ResolverNFeServidor(PedidoResolve(720141), resolve);
+        ConfereFechadaPeloResolve(720141, QStringLiteral("Cliente desistiu da compra"), resolve);
+    }
+    EXPECT_EQ(PedidosDeCancelamento(), 1);
+}
+
 // ---- through the native engine ---------------------------------------------------
 
 // The engine, and what happens at the database while SEFAZ answers.
@@ -340,6 +409,20 @@ protected:
         return nativo::MotorNFe(c);
     }
 
+    // The resolve's engine: the same one, watched.
+    void ResolveComEsteComponente()
+    {
+        ServicosEnvioNFe servicos = ServicosEnvioNFePadrao();
+        servicos.criaComponente = [this](double) { return std::make_unique<ComponenteObservado>(motor); };
+        servicosAnteriores = TrocaServicosEnvioNFe(std::move(servicos));
+    }
+    ~CancelamentoComponenteTest() override
+    {
+        if (servicosAnteriores)
+            TrocaServicosEnvioNFe(std::move(*servicosAnteriores));
+    }
+
+    std::optional<ServicosEnvioNFe> servicosAnteriores;
     test::SefazFake sefaz;
     QTemporaryDir pasta;
     testing::ScopedEnv pastaXml{"NE_NFE_PASTA_XML", pasta.path().toLocal8Bit()};
@@ -391,6 +474,22 @@ TEST_F(CancelamentoComponenteTest, AReversalRefusedSendsNoEvent)
     EXPECT_EQ(componente.eventos, 0);
     EXPECT_TRUE(sefaz.RequestsOf("NFeRecepcaoEventoUF").isEmpty());
     EXPECT_EQ(Lida(720221).situacao, "A");
+}
+
+TEST_F(CancelamentoComponenteTest, AClosingThatFailedAfterTheEventIsFinishedByTheResolve)
+{
+    Nota(720241, test::TestPki::Get().cnpj);
+    ui::RoadLog log(semNinguem, TituloRecebidoAoPedir(720241));
+    CancelarNFeComponente(Pedido({720241}, "Cliente desistiu da compra"), log, componente);
+    ASSERT_EQ(componente.eventos, 1);
+    ASSERT_EQ(Lida(720241).situacao, "P") << log.Texts().join('\n').toStdString();
+
+    TituloEmAberto(720241);
+    ResolveComEsteComponente();
+    ui::RoadLog resolve(semNinguem);
+    ResolverNFeComponente(PedidoResolve(720241), resolve, nullptr);
+    ConfereFechadaPeloResolve(720241, QStringLiteral("Cliente desistiu da compra"), resolve);
+    EXPECT_EQ(sefaz.RequestsOf("NFeRecepcaoEventoUF").size(), 1);
 }
 
 // Without the note's situation the verdict is the event answer: only a
