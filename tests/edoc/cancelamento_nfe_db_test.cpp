@@ -2,13 +2,15 @@
 // server fake and through the native engine against the loopback SEFAZ:
 // what a cancelled note keeps, the reversal run once, nothing sent when the
 // reversal refuses, a note left in processing when the answer does not
-// cancel or the closing fails, and closed by the next resolve. The notes are read through another session,
+// cancel or the closing fails, and closed by the next resolve; and the
+// voiding of unused numbers through the engine. The notes are read through another session,
 // so only what was committed counts.
 #include "edoc/nfe/cancelamento_nfe.h"
 
 #include "edoc/nativo/motor_nfe.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/envio_nfe_componente.h"
+#include "edoc/nfe/inutilizacao_nfe.h"
 #include "fakes/manager_servidor_fake.h"
 #include "fakes/sefaz_fake.h"
 #include "fakes/test_pki.h"
@@ -534,6 +536,77 @@ TEST_F(CancelamentoComponenteTest, WithoutTheSituationOnlyARegisteredCancellatio
             EXPECT_EQ(n.data, "03/05/2024 11:00:00") << caso.nome;
         }
     }
+}
+
+// ---- voiding unused numbers through the native engine ---------------------------
+
+TEST(InutilizacaoNFeTest, ARangeIsCheckedBeforeAnythingIsSent)
+{
+    struct Caso {
+        const char* serie;
+        const char* inicial;
+        const char* final_;
+        const char* motivo;
+        const char* recusa;
+    };
+    const QList<Caso> casos{
+        {"1", "90", "95", "Numeracao pulada", ""},  // 16 characters
+        {"1", "90", "90", "Falha no sistema", ""},   // one number
+        {"1", "90", "95", "Numero 15 chars", ""},
+        {"1", "90", "95", "Numero 14 char", "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"},
+        {"1", "96", "95", "Numeracao pulada", "O campo faixa inicial não pode ser maior que o campo faixa final!"},
+        {"1", "", "95", "Numeracao pulada", "O Campo faixa inicial deve ser preenchido!"},
+        {"1", "90", " ", "Numeracao pulada", "O Campo faixa final deve ser preenchido!"},
+        {"", "90", "95", "Numeracao pulada", "O Campo Série deve ser preenchido!"},
+    };
+    for (const Caso& caso : casos) {
+        const FaixaInutilizacaoNFe faixa{1, caso.serie, caso.inicial, caso.final_, caso.motivo};
+        EXPECT_EQ(RecusaFaixaInutilizacao(faixa), QString::fromUtf8(caso.recusa)) << caso.motivo << " " << caso.inicial;
+    }
+}
+
+class InutilizacaoComponenteTest : public CancelamentoComponenteTest {
+protected:
+    InutilizacaoComponenteTest()
+    {
+        // The company issues under the certificate the engine signs with.
+        Exec(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET CGC = :C WHERE CODIGO_EMPRESA = 1"),
+             {{"C", test::TestPki::Get().cnpj}});
+    }
+    QStringList Faixas()
+    {
+        QStringList v;
+        for (const std::vector<QVariant>& l : Outra().SelectRows(
+                 QStringLiteral("SELECT SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, "
+                                "INDICADOR_OPERACAO, XML FROM VORNA_MAT.INUTILIZACAO_NFE ORDER BY ID_INUTILIZACAO_NFE"),
+                 {}))
+            v << QStringList{l[0].toString(), l[1].toString(), l[2].toString(), l[3].toString(), l[4].toString(),
+                             l[5].toString(), l[6].toString(),
+                             l[7].toString().contains(u"<ProcInutNFe") ? QStringLiteral("ProcInutNFe") : l[7].toString()}
+                     .join(u'|');
+        return v;
+    }
+};
+
+// Homologated, the range is kept with SEFAZ's protocol and its whole
+// answer; the same range again is refused and nothing more is kept.
+TEST_F(InutilizacaoComponenteTest, AHomologatedRangeIsKeptWithItsProtocolAndAnswerARefusedOneIsNot)
+{
+    const FaixaInutilizacaoNFe faixa{1, "1", "90", "95", "Numeracao pulada por falha do sistema", 0};
+    const core::TRetornoManager homologada = InutilizarNFeComponente(faixa, componente);
+    ASSERT_EQ(homologada.codigoRetorno, "102") << homologada.descricaoRetorno.toStdString();
+    EXPECT_EQ(Faixas(), QStringList{"1|90|95|Numeracao pulada por falha do sistema|1|" + homologada.protocolo +
+                                    "|0|ProcInutNFe"})
+        << Faixas().join('\n').toStdString();
+
+    const core::TRetornoManager repetida = InutilizarNFeComponente(faixa, componente);
+    EXPECT_EQ(repetida.codigoRetorno, "256");
+    EXPECT_FALSE(repetida.descricaoRetorno.isEmpty());
+    EXPECT_EQ(Faixas().size(), 1);
+
+    EXPECT_THROW(InutilizarNFeComponente({1, "1", "96", "95", "Numeracao pulada por falha do sistema"}, componente),
+                 std::runtime_error);
+    EXPECT_EQ(sefaz.RequestsOf("NFeInutilizacao").size(), 2) << "a refused range is never sent";
 }
 
 } // namespace
