@@ -67,14 +67,14 @@ QString RecusaFaixaInutilizacao(const FaixaInutilizacaoNFe& faixa)
     bool inicialOk = false;
     bool finalOk = false;
     const qlonglong inicial = faixa.numeroInicial.trimmed().toLongLong(&inicialOk);
-    const qlonglong final_ = faixa.numeroFinal.trimmed().toLongLong(&finalOk);
+    const qlonglong ultimo = faixa.numeroFinal.trimmed().toLongLong(&finalOk);
     if (!inicialOk)
         return QStringLiteral("O Campo faixa inicial deve ser preenchido!");
     if (!finalOk)
         return QStringLiteral("O Campo faixa final deve ser preenchido!");
     if (faixa.serie.trimmed().isEmpty())
         return QStringLiteral("O Campo Série deve ser preenchido!");
-    if (final_ < inicial)
+    if (ultimo < inicial)
         return QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!");
     if (faixa.motivo.trimmed().size() < 15)
         return QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!");
