@@ -2,11 +2,15 @@
 // server fake and through the native engine against the loopback SEFAZ:
 // what a cancelled note keeps, the reversal run once, nothing sent when the
 // reversal refuses, a note left in processing when the answer does not
-// cancel or the closing fails. The notes are read through another session,
+// cancel or the closing fails, and closed by the next resolve; and the
+// voiding of unused numbers through the engine. The notes are read through another session,
 // so only what was committed counts.
 #include "edoc/nfe/cancelamento_nfe.h"
 
 #include "edoc/nativo/motor_nfe.h"
+#include "edoc/nfe/envio_nfe.h"
+#include "edoc/nfe/envio_nfe_componente.h"
+#include "edoc/nfe/inutilizacao_nfe.h"
 #include "fakes/manager_servidor_fake.h"
 #include "fakes/sefaz_fake.h"
 #include "fakes/test_pki.h"
@@ -20,6 +24,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +89,51 @@ protected:
     {
         Exec(banco, QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET VALOR_ABERTO = 0 WHERE SEQUENCIAL_TITULO_RECEBER = :ID"),
              {{"ID", id}});
+    }
+
+    // A log that, once the request is about to leave (the trial reversal
+    // passed), has the note's title received by another session: the
+    // closing after the cancellation then fails.
+    ui::RoadLog::Sink TituloRecebidoAoPedir(int id)
+    {
+        return [this, id](const ui::LogLine& linha) {
+            if (linha.text == u"Recebendo Retorno...")
+                TituloRecebido(Outra(), id);
+        };
+    }
+    void TituloEmAberto(int id)
+    {
+        Exec(Outra(), QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET VALOR_ABERTO = 100 WHERE SEQUENCIAL_TITULO_RECEBER = :ID"),
+             {{"ID", id}});
+    }
+    static PedidoNFe PedidoResolve(double id)
+    {
+        PedidoNFe p;
+        p.codigoEmpresa = 1;
+        p.idsNotas = {id};
+        p.forma = {1, QStringLiteral("Normal")};
+        return p;
+    }
+    // Closed by the resolve: cancelled with its event, reversed once with
+    // the justification it kept, without another cancellation's motive.
+    void ConfereFechadaPeloResolve(int id, const QString& justificativa, const ui::RoadLog& log)
+    {
+        const Gravada n = Lida(id);
+        EXPECT_EQ(n.situacao, "C") << log.Texts().join('\n').toStdString();
+        EXPECT_FALSE(n.protocolo.isEmpty());
+        EXPECT_FALSE(n.data.isEmpty());
+        EXPECT_TRUE(n.xml.contains("<procEventoNFe")) << n.xml.toStdString();
+        EXPECT_TRUE(n.xml.endsWith("</procEventoNFe>")) << n.xml.toStdString();
+        EXPECT_EQ(n.estornos, 1);
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const std::vector<QVariant> estorno = Outra().SelectRow(
+            QStringLiteral("SELECT JUSTIFICATIVA, MOTIVO_CANCELAMENTO FROM VORNA_NFE.ESTORNO_NOTA_FISCAL "
+                           "WHERE ID_NOTA_FISCAL = :ID"),
+            params);
+        ASSERT_FALSE(estorno.empty());
+        EXPECT_EQ(estorno[0].toString(), justificativa);
+        EXPECT_TRUE(estorno[1].toString().isEmpty());
     }
 
     struct Gravada {
@@ -274,6 +325,26 @@ TEST_F(CancelamentoServidorTest, ACompanyWithoutNFeCancelsAtTheDatabaseOnly)
     EXPECT_EQ(Lida(720131).estornos, 1) << log.Texts().join('\n').toStdString();
 }
 
+// The server cancelled but the closing failed: the note stays in
+// processing, and the resolve closes it once, however often it runs.
+TEST_F(CancelamentoServidorTest, AClosingThatFailedIsFinishedByTheResolveOnce)
+{
+    NotaNoServidor(720141);
+    ui::RoadLog log(semNinguem, TituloRecebidoAoPedir(720141));
+    CancelarNFeServidor(Pedido({720141}, "Cliente desistiu da compra"), log);
+    ASSERT_EQ(PedidosDeCancelamento(), 1);
+    ASSERT_EQ(Lida(720141).situacao, "P") << log.Texts().join('\n').toStdString();
+    ASSERT_EQ(Lida(720141).estornos, 0);
+
+    TituloEmAberto(720141);
+    for (int vez = 0; vez < 2; ++vez) {
+        ui::RoadLog resolve(semNinguem);
+        ResolverNFeServidor(PedidoResolve(720141), resolve);
+        ConfereFechadaPeloResolve(720141, QStringLiteral("Cliente desistiu da compra"), resolve);
+    }
+    EXPECT_EQ(PedidosDeCancelamento(), 1);
+}
+
 // ---- through the native engine ---------------------------------------------------
 
 // The engine, and what happens at the database while SEFAZ answers.
@@ -340,6 +411,20 @@ protected:
         return nativo::MotorNFe(c);
     }
 
+    // The resolve's engine: the same one, watched.
+    void ResolveComEsteComponente()
+    {
+        ServicosEnvioNFe servicos = ServicosEnvioNFePadrao();
+        servicos.criaComponente = [this](double) { return std::make_unique<ComponenteObservado>(motor); };
+        servicosAnteriores = TrocaServicosEnvioNFe(std::move(servicos));
+    }
+    ~CancelamentoComponenteTest() override
+    {
+        if (servicosAnteriores)
+            TrocaServicosEnvioNFe(std::move(*servicosAnteriores));
+    }
+
+    std::optional<ServicosEnvioNFe> servicosAnteriores;
     test::SefazFake sefaz;
     QTemporaryDir pasta;
     testing::ScopedEnv pastaXml{"NE_NFE_PASTA_XML", pasta.path().toLocal8Bit()};
@@ -393,6 +478,22 @@ TEST_F(CancelamentoComponenteTest, AReversalRefusedSendsNoEvent)
     EXPECT_EQ(Lida(720221).situacao, "A");
 }
 
+TEST_F(CancelamentoComponenteTest, AClosingThatFailedAfterTheEventIsFinishedByTheResolve)
+{
+    Nota(720241, test::TestPki::Get().cnpj);
+    ui::RoadLog log(semNinguem, TituloRecebidoAoPedir(720241));
+    CancelarNFeComponente(Pedido({720241}, "Cliente desistiu da compra"), log, componente);
+    ASSERT_EQ(componente.eventos, 1);
+    ASSERT_EQ(Lida(720241).situacao, "P") << log.Texts().join('\n').toStdString();
+
+    TituloEmAberto(720241);
+    ResolveComEsteComponente();
+    ui::RoadLog resolve(semNinguem);
+    ResolverNFeComponente(PedidoResolve(720241), resolve, nullptr);
+    ConfereFechadaPeloResolve(720241, QStringLiteral("Cliente desistiu da compra"), resolve);
+    EXPECT_EQ(sefaz.RequestsOf("NFeRecepcaoEventoUF").size(), 1);
+}
+
 // Without the note's situation the verdict is the event answer: only a
 // registered cancellation of that very key counts.
 TEST_F(CancelamentoComponenteTest, WithoutTheSituationOnlyARegisteredCancellationOfTheKeyCancels)
@@ -435,6 +536,77 @@ TEST_F(CancelamentoComponenteTest, WithoutTheSituationOnlyARegisteredCancellatio
             EXPECT_EQ(n.data, "03/05/2024 11:00:00") << caso.nome;
         }
     }
+}
+
+// ---- voiding unused numbers through the native engine ---------------------------
+
+TEST(InutilizacaoNFeTest, ARangeIsCheckedBeforeAnythingIsSent)
+{
+    struct Caso {
+        const char* serie;
+        const char* inicial;
+        const char* final_;
+        const char* motivo;
+        const char* recusa;
+    };
+    const QList<Caso> casos{
+        {"1", "90", "95", "Numeracao pulada", ""},  // 16 characters
+        {"1", "90", "90", "Falha no sistema", ""},   // one number
+        {"1", "90", "95", "Numero 15 chars", ""},
+        {"1", "90", "95", "Numero 14 char", "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"},
+        {"1", "96", "95", "Numeracao pulada", "O campo faixa inicial não pode ser maior que o campo faixa final!"},
+        {"1", "", "95", "Numeracao pulada", "O Campo faixa inicial deve ser preenchido!"},
+        {"1", "90", " ", "Numeracao pulada", "O Campo faixa final deve ser preenchido!"},
+        {"", "90", "95", "Numeracao pulada", "O Campo Série deve ser preenchido!"},
+    };
+    for (const Caso& caso : casos) {
+        const FaixaInutilizacaoNFe faixa{1, caso.serie, caso.inicial, caso.final_, caso.motivo};
+        EXPECT_EQ(RecusaFaixaInutilizacao(faixa), QString::fromUtf8(caso.recusa)) << caso.motivo << " " << caso.inicial;
+    }
+}
+
+class InutilizacaoComponenteTest : public CancelamentoComponenteTest {
+protected:
+    InutilizacaoComponenteTest()
+    {
+        // The company issues under the certificate the engine signs with.
+        Exec(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET CGC = :C WHERE CODIGO_EMPRESA = 1"),
+             {{"C", test::TestPki::Get().cnpj}});
+    }
+    QStringList Faixas()
+    {
+        QStringList v;
+        for (const std::vector<QVariant>& l : Outra().SelectRows(
+                 QStringLiteral("SELECT SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, "
+                                "INDICADOR_OPERACAO, XML FROM VORNA_MAT.INUTILIZACAO_NFE ORDER BY ID_INUTILIZACAO_NFE"),
+                 {}))
+            v << QStringList{l[0].toString(), l[1].toString(), l[2].toString(), l[3].toString(), l[4].toString(),
+                             l[5].toString(), l[6].toString(),
+                             l[7].toString().contains(u"<ProcInutNFe") ? QStringLiteral("ProcInutNFe") : l[7].toString()}
+                     .join(u'|');
+        return v;
+    }
+};
+
+// Homologated, the range is kept with SEFAZ's protocol and its whole
+// answer; the same range again is refused and nothing more is kept.
+TEST_F(InutilizacaoComponenteTest, AHomologatedRangeIsKeptWithItsProtocolAndAnswerARefusedOneIsNot)
+{
+    const FaixaInutilizacaoNFe faixa{1, "1", "90", "95", "Numeracao pulada por falha do sistema", 0};
+    const core::TRetornoManager homologada = InutilizarNFeComponente(faixa, componente);
+    ASSERT_EQ(homologada.codigoRetorno, "102") << homologada.descricaoRetorno.toStdString();
+    EXPECT_EQ(Faixas(), QStringList{"1|90|95|Numeracao pulada por falha do sistema|1|" + homologada.protocolo +
+                                    "|0|ProcInutNFe"})
+        << Faixas().join('\n').toStdString();
+
+    const core::TRetornoManager repetida = InutilizarNFeComponente(faixa, componente);
+    EXPECT_EQ(repetida.codigoRetorno, "256");
+    EXPECT_FALSE(repetida.descricaoRetorno.isEmpty());
+    EXPECT_EQ(Faixas().size(), 1);
+
+    EXPECT_THROW(InutilizarNFeComponente({1, "1", "96", "95", "Numeracao pulada por falha do sistema"}, componente),
+                 std::runtime_error);
+    EXPECT_EQ(sefaz.RequestsOf("NFeInutilizacao").size(), 2) << "a refused range is never sent";
 }
 
 } // namespace

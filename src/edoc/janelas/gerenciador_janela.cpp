@@ -11,6 +11,7 @@
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/log_edoc.h"
+#include "edoc/nfe/envio_nfe_componente.h"
 #include "forms/form_building.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
@@ -1498,8 +1499,7 @@ void TF_eDoc_Nativo::ResolveNFe(const nfe::PedidoNFe& pedido)
 
 void TF_eDoc_Nativo::CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido)
 {
-    const std::unique_ptr<IComponenteNFe> componente =
-        CriaComponenteEmissaoNFe(CarregaParametrosEdoc(pedido.codigoEmpresa));
+    const std::unique_ptr<IComponenteNFe> componente = nfe::ComponenteNFeDaEmpresa(pedido.codigoEmpresa);
     nfe::CancelarNFeComponente(pedido, *log_, *componente);
 }
 

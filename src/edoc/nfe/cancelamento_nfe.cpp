@@ -351,23 +351,6 @@ QStringList CamposNota()
             QStringLiteral("numero"),         QStringLiteral("serie"),         QStringLiteral("nprotcanc")};
 }
 
-// The processed cancellation event the server keeps for the key, whole;
-// empty when it gives none.
-QString XmlCancelamentoServidor(const ClienteManager& cliente, const QString& chave)
-{
-    try {
-        const QString resposta = cliente.Consulta(QStringLiteral("nfe"), {QStringLiteral("xmlcancdestinatario")},
-                                                  QStringLiteral("TspdNFe"),
-                                                  FiltroConsulta({{QStringLiteral("chave"), chave}}), 1);
-        const QString xml = resposta.mid(9);
-        const QString fecho = QStringLiteral("</procEventoNFe>");
-        const qsizetype fim = xml.indexOf(fecho);
-        return fim < 0 ? QString() : xml.left(fim + fecho.size());
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 Resultado RequisitaServidor(const ClienteManager& cliente, const ConfiguracaoManager& configuracao,
                             const NotaCancelamento& nota, const QString& justificativa)
 {
@@ -390,7 +373,7 @@ Resultado RequisitaServidor(const ClienteManager& cliente, const ConfiguracaoMan
     if (r.cancelada) {
         r.protocolo = consulta.protocoloCancelamento;
         r.data = consulta.dataCancelamento;
-        r.xml = XmlCancelamentoServidor(cliente, nota.chave);
+        r.xml = XmlCancelamentoNFeServidor(cliente, nota.chave);
     }
     return r;
 }
@@ -429,12 +412,6 @@ std::optional<Resultado> CancelamentoRegistrado(const QByteArray& resposta, cons
     return std::nullopt;
 }
 
-QString XmlCancelamentoComponente(IComponenteNFe& componente, const QString& chave)
-{
-    QFile arquivo(QDir(componente.DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-caneve.xml")));
-    return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
-}
-
 Resultado RequisitaComponente(IComponenteNFe& componente, const NotaCancelamento& nota, const QString& justificativa)
 {
     const QDateTime agora = core::DataHoraServidor();
@@ -455,7 +432,7 @@ Resultado RequisitaComponente(IComponenteNFe& componente, const NotaCancelamento
             r = *registrado;
     }
     if (r.cancelada)
-        r.xml = XmlCancelamentoComponente(componente, nota.chave);
+        r.xml = XmlCancelamentoNFeComponente(componente, nota.chave);
     return r;
 }
 
@@ -514,9 +491,31 @@ void FecharNFeCancelada(double idNota, const QString& protocolo, const QString& 
                         const QString& xmlEvento)
 {
     const std::optional<cancelamento::NotaCancelamento> nota = cancelamento::LeNota(idNota);
-    if (!nota)
+    // A note closed already keeps its reversal: it must not run twice.
+    if (!nota || nota->situacao == u"C")
         return;
     cancelamento::Fecha(*nota, {}, cancelamento::JustificativaDaNota(*nota, {}), protocolo, dataCancelamento, xmlEvento);
+}
+
+QString XmlCancelamentoNFeServidor(const ClienteManager& cliente, const QString& chave)
+{
+    try {
+        const QString resposta = cliente.Consulta(QStringLiteral("nfe"), {QStringLiteral("xmlcancdestinatario")},
+                                                  QStringLiteral("TspdNFe"),
+                                                  FiltroConsulta({{QStringLiteral("chave"), chave}}), 1);
+        const QString xml = resposta.mid(9);
+        const QString fecho = QStringLiteral("</procEventoNFe>");
+        const qsizetype fim = xml.indexOf(fecho);
+        return fim < 0 ? QString() : xml.left(fim + fecho.size());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString XmlCancelamentoNFeComponente(IComponenteNFe& componente, const QString& chave)
+{
+    QFile arquivo(QDir(componente.DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-caneve.xml")));
+    return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
 }
 
 } // namespace ne::edoc::nfe

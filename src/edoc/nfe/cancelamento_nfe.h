@@ -20,6 +20,7 @@ class RoadLog;
 }
 
 namespace ne::edoc {
+class ClienteManager;
 class IComponenteNFe;
 }
 
@@ -57,7 +58,14 @@ void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log
 // note's own stored justification, then 'C', the protocol, the date
 // ("dd/mm/yyyy hh:mm:ss" or SEFAZ's form) and the event XML, in one
 // transaction. Raises the database's message; the note is then unchanged.
+// A note already cancelled is left as it is.
 void FecharNFeCancelada(double idNota, const QString& protocolo, const QString& dataCancelamento,
                         const QString& xmlEvento);
+
+// The processed cancellation event (the whole procEventoNFe) of the key as
+// the manager server keeps it, or as the engine left it in its folder;
+// empty when there is none.
+QString XmlCancelamentoNFeServidor(const ClienteManager& cliente, const QString& chave);
+QString XmlCancelamentoNFeComponente(IComponenteNFe& componente, const QString& chave);
 
 } // namespace ne::edoc::nfe

@@ -11,6 +11,7 @@
 #include "edoc/componentes_fiscais.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/log_edoc.h"
+#include "edoc/nfe/cancelamento_nfe.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/ganchos_nfe.h"
 #include "edoc/nfe/pagamento_tx2_nfe.h"
@@ -256,7 +257,10 @@ void GravarRetornoNFe(Envio& envio, const TRetornoManager& r, bool reenviar)
     } else if (r.situacao == u"G") {
         SetarNFeDenegada(id);
     } else if (r.situacao == u"C") {
-        SetarNFeCancelada(id);
+        // Cancelled at SEFAZ (a cancellation whose closing failed, or one
+        // made elsewhere): closed as a cancellation closes it.
+        FecharNFeCancelada(id, r.protocoloCancelamento, r.dataCancelamento,
+                           XmlCancelamentoNFeComponente(*envio.componente, r.chaveAcesso));
     } else if (r.situacao == u"P") {
         SetarNFeProcessamento(id);
         Servicos().validarRegraTransportadora(id);
@@ -645,6 +649,11 @@ ServicosEnvioNFe ServicosEnvioNFePadrao()
 ServicosEnvioNFe TrocaServicosEnvioNFe(ServicosEnvioNFe servicos)
 {
     return std::exchange(Servicos(), std::move(servicos));
+}
+
+std::unique_ptr<IComponenteNFe> ComponenteNFeDaEmpresa(double codigoEmpresa)
+{
+    return Servicos().criaComponente(codigoEmpresa);
 }
 
 bool VerificaChaveNotaVendaAdquirente(double sequencialRomaneio, ui::RoadLog& log)

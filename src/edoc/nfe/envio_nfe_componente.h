@@ -47,6 +47,9 @@ struct ServicosEnvioNFe {
 ServicosEnvioNFe ServicosEnvioNFePadrao();
 // Puts `servicos` in place for this process; answers the ones it replaces.
 ServicosEnvioNFe TrocaServicosEnvioNFe(ServicosEnvioNFe servicos);
+// The company's engine from the services in place, for the roads beside
+// the send (a cancellation) to talk to the same SEFAZ.
+std::unique_ptr<IComponenteNFe> ComponenteNFeDaEmpresa(double codigoEmpresa);
 
 // True when the load list has a remittance order whose category asks for the
 // acquirer's sale-note key and that key or the remittance's closing is

@@ -7,6 +7,7 @@
 #include "core/data_module.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
+#include "edoc/nfe/cancelamento_nfe.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/ganchos_nfe.h"
 #include "edoc/situacao_nota.h"
@@ -182,7 +183,10 @@ void GravarSituacaoNFe(Estrada& e, const core::TRetornoManager& r, bool reenviar
     } else if (r.situacao == u"G") {
         SetarNFeDenegada(id);
     } else if (r.situacao == u"C") {
-        SetarNFeCancelada(id);
+        // Cancelled at the server (a cancellation whose closing failed, or
+        // one made elsewhere): closed as a cancellation closes it.
+        FecharNFeCancelada(id, r.protocoloCancelamento, r.dataCancelamento,
+                           XmlCancelamentoNFeServidor(e.cliente, r.chaveAcesso));
     } else if (r.situacao == u"P") {
         SetarNFeProcessamento(id);
         ValidarRegraTransportadora(id);

@@ -1,0 +1,99 @@
+#include "edoc/nfe/inutilizacao_nfe.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "edoc/componente_nfe.h"
+#include "edoc/retornos_sefaz.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+
+#include <stdexcept>
+
+namespace ne::edoc::nfe {
+// Named apart: the library's other roads keep helpers of the same names.
+namespace inutilizacao {
+namespace {
+
+data::Database& Banco()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("inutilização de NF-e"));
+}
+
+QString CnpjEmpresa(double codigoEmpresa)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(codigoEmpresa);
+    const std::vector<QVariant> l = Banco().SelectRow(
+        QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA"), params);
+    return l.empty() ? QString() : l[0].toString();
+}
+
+// The range, SEFAZ's protocol and its whole answer go in together.
+void GravaFaixa(const FaixaInutilizacaoNFe& faixa, const QString& protocolo, const QString& resposta)
+{
+    data::Database& db = Banco();
+    data::Params params;
+    params.CreateParam(data::ftString, QStringLiteral("SERIE")).SetAsString(faixa.serie.trimmed());
+    params.CreateParam(data::ftFloat, QStringLiteral("INICIAL")).SetAsFloat(faixa.numeroInicial.trimmed().toDouble());
+    params.CreateParam(data::ftFloat, QStringLiteral("FINAL")).SetAsFloat(faixa.numeroFinal.trimmed().toDouble());
+    params.CreateParam(data::ftString, QStringLiteral("MOTIVO")).SetAsString(faixa.motivo);
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(faixa.codigoEmpresa);
+    params.CreateParam(data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
+    params.CreateParam(data::ftInteger, QStringLiteral("OPERACAO")).SetAsInteger(faixa.indicadorOperacao);
+    params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsString(resposta);
+    db.StartTransaction();
+    try {
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.INUTILIZACAO_NFE (ID_INUTILIZACAO_NFE, SERIE, NUMERO_INICIAL, "
+                                  "NUMERO_FINAL, DATA_CRIACAO, USUARIO_CRIACAO, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, "
+                                  "INDICADOR_OPERACAO, XML) VALUES (VORNA_MAT.SQ_INUTILIZACAO_NFE.NEXTVAL, :SERIE, "
+                                  ":INICIAL, :FINAL, SYSDATE, TRIM(USER), :MOTIVO, :EMPRESA, :PROTOCOLO, :OPERACAO, :XML)"),
+                   params);
+        db.Commit();
+    } catch (const std::exception& e) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw std::runtime_error(QStringLiteral("Faixa inutilizada na SEFAZ com o protocolo %1, mas não foi possível "
+                                                "registrá-la!\r%2")
+                                     .arg(protocolo, QString::fromUtf8(e.what()))
+                                     .toStdString());
+    }
+}
+
+} // namespace
+} // namespace inutilizacao
+
+QString RecusaFaixaInutilizacao(const FaixaInutilizacaoNFe& faixa)
+{
+    bool inicialOk = false;
+    bool finalOk = false;
+    const qlonglong inicial = faixa.numeroInicial.trimmed().toLongLong(&inicialOk);
+    const qlonglong ultimo = faixa.numeroFinal.trimmed().toLongLong(&finalOk);
+    if (!inicialOk)
+        return QStringLiteral("O Campo faixa inicial deve ser preenchido!");
+    if (!finalOk)
+        return QStringLiteral("O Campo faixa final deve ser preenchido!");
+    if (faixa.serie.trimmed().isEmpty())
+        return QStringLiteral("O Campo Série deve ser preenchido!");
+    if (ultimo < inicial)
+        return QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!");
+    if (faixa.motivo.trimmed().size() < 15)
+        return QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!");
+    return {};
+}
+
+core::TRetornoManager InutilizarNFeComponente(const FaixaInutilizacaoNFe& faixa, IComponenteNFe& componente)
+{
+    const QString recusa = RecusaFaixaInutilizacao(faixa);
+    if (!recusa.isEmpty())
+        throw std::runtime_error(recusa.toStdString());
+    const QString ano = core::DataHoraServidor().toString(QStringLiteral("yy"));
+    const QString resposta = QString::fromUtf8(componente.InutilizarNF(
+        {}, ano, inutilizacao::CnpjEmpresa(faixa.codigoEmpresa), QStringLiteral("55"), faixa.serie.trimmed(),
+        faixa.numeroInicial.trimmed(), faixa.numeroFinal.trimmed(), faixa.motivo));
+    const core::TRetornoManager r = LerRetornoInutilizacao(resposta);
+    if (r.codigoRetorno.trimmed() == u"102")
+        inutilizacao::GravaFaixa(faixa, r.protocolo, resposta);
+    return r;
+}
+
+} // namespace ne::edoc::nfe

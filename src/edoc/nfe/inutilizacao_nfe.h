@@ -1,0 +1,33 @@
+#pragma once
+// The voiding of a range of NF-e numbers that were never used, through the
+// company's native engine: the range checked, voided at SEFAZ and, when
+// SEFAZ homologates it (102), recorded with its protocol and SEFAZ's answer
+// in one transaction, so that no voided range is kept without its proof.
+#include "core/u_vorna_fiscal.h"
+
+#include <QString>
+
+namespace ne::edoc {
+class IComponenteNFe;
+}
+
+namespace ne::edoc::nfe {
+
+struct FaixaInutilizacaoNFe {
+    double codigoEmpresa = 0;
+    QString serie;
+    QString numeroInicial;
+    QString numeroFinal;
+    QString motivo;
+    int indicadorOperacao = 1;  // 0 entry, 1 exit
+};
+
+// The refusal of a range before anything is sent; empty when it passes.
+QString RecusaFaixaInutilizacao(const FaixaInutilizacaoNFe& faixa);
+
+// SEFAZ's result (`codigoRetorno` and `descricaoRetorno` are what the user
+// is shown); a range refused by the checks or by the database raises its
+// message, and a code other than 102 records nothing.
+core::TRetornoManager InutilizarNFeComponente(const FaixaInutilizacaoNFe& faixa, IComponenteNFe& componente);
+
+} // namespace ne::edoc::nfe
