@@ -7,6 +7,7 @@
 // so only what was committed counts.
 #include "edoc/nfe/cancelamento_nfe.h"
 
+#include "edoc/nativo/lote_nfe_fixture.h"
 #include "edoc/nativo/motor_nfe.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/envio_nfe_componente.h"
@@ -399,16 +400,7 @@ protected:
 
     static nativo::MotorNFe Motor()
     {
-        net::ConfiguracaoSefaz c;
-        c.uf = QStringLiteral("SC");
-        c.codigoUf = QStringLiteral("42");
-        c.cnpj = test::TestPki::Get().cnpj;
-        c.certificado = std::make_shared<net::ClientCertificate>(
-            net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
-        c.https.caBundle = test::TestPki::Get().caPem;
-        c.https.connectTimeoutMs = 15000;
-        c.https.totalTimeoutMs = 20000;
-        return nativo::MotorNFe(c);
+        return nativo::MotorNFe(nativo::ConfiguracaoDeTeste());
     }
 
     // The resolve's engine: the same one, watched.

@@ -2,8 +2,12 @@
 // The notes of the engine's test lots, written as the roads write their TX2.
 #include "edoc/nativo/escritor_nfe.h"
 #include "fakes/test_pki.h"
+#include "platform/net/client_certificate.h"
+#include "platform/net/sefaz_client.h"
 
 #include <QStringList>
+
+#include <memory>
 
 #include <vector>
 
@@ -71,5 +75,21 @@ inline QStringList NotaTX2(int numero, int crt, const std::vector<ItemDeTeste>& 
 }
 
 inline const QStringList kIcmsNormal00{"CST_N12=00", "modBC_N13=3", "vBC_N15=10.00", "pICMS_N16=17.00", "vICMS_N17=1.70"};
+
+// The engine's settings as the test company's: Santa Catarina, the test
+// certificate, which also signs, and the loopback SEFAZ's authority.
+inline net::ConfiguracaoSefaz ConfiguracaoDeTeste(int tempoTotalMs = 20000)
+{
+    net::ConfiguracaoSefaz c;
+    c.uf = QStringLiteral("SC");
+    c.codigoUf = QStringLiteral("42");
+    c.cnpj = test::TestPki::Get().cnpj;
+    c.certificado = std::make_shared<net::ClientCertificate>(
+        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
+    c.https.caBundle = test::TestPki::Get().caPem;
+    c.https.connectTimeoutMs = 15000;
+    c.https.totalTimeoutMs = tempoTotalMs;
+    return c;
+}
 
 } // namespace ne::edoc::nativo

@@ -55,16 +55,7 @@ protected:
 
     MotorNFe Motor(int totalMs = 20000)
     {
-        net::ConfiguracaoSefaz c;
-        c.uf = QStringLiteral("SC");
-        c.codigoUf = QStringLiteral("42");
-        c.cnpj = test::TestPki::Get().cnpj;
-        c.certificado = std::make_shared<net::ClientCertificate>(
-            net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
-        c.https.caBundle = test::TestPki::Get().caPem;
-        c.https.connectTimeoutMs = 15000;
-        c.https.totalTimeoutMs = totalMs;
-        return MotorNFe(c);
+        return MotorNFe(ConfiguracaoDeTeste(totalMs));
     }
 
     QString Processada(const QString& chave) const { return QDir(pasta.path()).filePath(chave + "-nfe.xml"); }

@@ -81,16 +81,7 @@ inline void MontaTX2DeTeste(TNFe& nota, const OpcoesTX2NFe&, ui::RoadLog&)
 // SEFAZ the loopback one the process was pointed at.
 inline std::unique_ptr<IComponenteNFe> MotorDeTeste(int tempoTotalMs = 20000)
 {
-    net::ConfiguracaoSefaz c;
-    c.uf = QStringLiteral("SC");
-    c.codigoUf = QStringLiteral("42");
-    c.cnpj = test::TestPki::Get().cnpj;
-    c.certificado = std::make_shared<net::ClientCertificate>(
-        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
-    c.https.caBundle = test::TestPki::Get().caPem;
-    c.https.connectTimeoutMs = 15000;
-    c.https.totalTimeoutMs = tempoTotalMs;
-    return std::make_unique<nativo::MotorNFe>(c);
+    return std::make_unique<nativo::MotorNFe>(nativo::ConfiguracaoDeTeste(tempoTotalMs));
 }
 
 // The services of the tests: the fixture TX2, the form written as the
