@@ -5,9 +5,9 @@
 // untouched.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
+#include "empresa_no_servidor.h"
 
 #include "core/u_vorna_db.h"
-#include "fakes/manager_servidor_fake.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
@@ -34,18 +34,9 @@ TEST(CancelamentoNFeServidorJanelaTest, TwoTickedAuthorisedNotesAreCancelledWith
     RegistraJanelasEdoc();
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
-    const QString cnpj =
-        db.SelectRow(QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"), {})[0]
-            .toString();
-    test::ManagerServidorFake servidor(cnpj, "SERRA AZUL", "integra", "s3nh@");
-    data::Params params;
-    params.CreateParam(data::ftString, QStringLiteral("H")).SetAsString(servidor.Host());
-    params.CreateParam(data::ftString, QStringLiteral("P")).SetAsString(servidor.Porta());
-    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = :H, EDOC_PORTA = :P, "
-                              "EDOC_GRUPO = 'SERRA AZUL', EDOC_USUARIO = 'integra', EDOC_SENHA = 's3nh@', "
-                              "EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 1"),
-               params);
-    db.ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    teste::EmpresaNoServidor empresa(db);
+    const QString& cnpj = empresa.cnpj;
+    test::ManagerServidorFake& servidor = empresa.servidor;
     // Every note of the load list authorised, and known to the server.
     std::vector<double> ids;
     for (const std::vector<QVariant>& linha :

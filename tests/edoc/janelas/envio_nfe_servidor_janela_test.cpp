@@ -5,10 +5,10 @@
 // authorised with their XML, the others left in typing.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
+#include "empresa_no_servidor.h"
 #include "edoc/montagem_lote_teste.h"
 
 #include "core/u_vorna_db.h"
-#include "fakes/manager_servidor_fake.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
@@ -33,18 +33,8 @@ TEST(EnvioNFeServidorJanelaTest, TwoTickedLoadListNotesAreSentFromTheKeyboardAnd
     RegistraJanelasEdoc();
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
-    const QString cnpj =
-        db.SelectRow(QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"), {})[0]
-            .toString();
-    test::ManagerServidorFake servidor(cnpj, "SERRA AZUL", "integra", "s3nh@");
-    data::Params params;
-    params.CreateParam(data::ftString, QStringLiteral("H")).SetAsString(servidor.Host());
-    params.CreateParam(data::ftString, QStringLiteral("P")).SetAsString(servidor.Porta());
-    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = :H, EDOC_PORTA = :P, "
-                              "EDOC_GRUPO = 'SERRA AZUL', EDOC_USUARIO = 'integra', EDOC_SENHA = 's3nh@', "
-                              "EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 1"),
-               params);
-    db.ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    teste::EmpresaNoServidor empresa(db);
+    test::ManagerServidorFake& servidor = empresa.servidor;
     core::LimpaClausulaIn(14);
     core::InsereClausulaIn(14, 9060.0);
     nfe::teste::MontagemDeTeste montagem;
