@@ -142,6 +142,110 @@ TEST_F(TX2NFeTest, AKeyFoundByTwoReferenceQueriesIsReferencedOnce)
               0);
 }
 
+// The fields of each Nref part, in the order written.
+std::vector<QStringList> PartesNref(const QStringList& tx2)
+{
+    std::vector<QStringList> partes;
+    for (qsizetype i = 0; i < tx2.size(); ++i)
+        if (tx2[i] == u"INCLUIRPARTE=Nref") {
+            QStringList campos;
+            while (++i < tx2.size() && tx2[i] != u"SALVARPARTE=Nref")
+                campos << tx2[i];
+            partes.push_back(campos);
+        }
+    return partes;
+}
+
+struct CasoReferencia {
+    const char* nome;
+    int nota;
+    QStringList preparo;
+    QStringList parte;  // the Nref part expected; empty: the note adds none
+};
+
+TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
+{
+    // Returned or complemented notes: the company's own paper note of series
+    // "U", a supplier's producer note, a natural person's common note, and
+    // its own NF-e still waiting for SEFAZ.
+    Executa(QStringLiteral(
+        "INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, SIMPLES_NACIONAL, "
+        "CPF_CNPJ, CODIGO_MUNICIPIO, UF) VALUES (9000591, 9000591, 'JOAO DA SILVA', 'F', 1, 0, '123.456.789-09', "
+        "'4108304', 'PR')"));
+    const QString nota = QStringLiteral(
+        "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, TIPO_DOCUMENTO, "
+        "ID_ENTIDADE_DEST, ID_MODELO_DOCUMENTO_EFD, ESPECIE, SERIE, NUMERO_DOCUMENTO, DATA_EMISSAO) VALUES "
+        "(%1, 1, %2, 'F', %3, %4, 1, '%5', '%6', %7, TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
+    Executa(nota.arg(9000581).arg(1).arg(1).arg(9000513).arg("NF", "U").arg(321));
+    Executa(nota.arg(9000582).arg(0).arg(0).arg(9000513).arg("NFP", "002").arg(4512));
+    Executa(nota.arg(9000583).arg(0).arg(0).arg(9000591).arg("NF", "1").arg(77));
+    const QString devolve = QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, "
+                                           "ID_NOTA_FISCAL_DEVOLVIDA) VALUES (9000503, %1)");
+    const QString complementa = QStringLiteral(
+        "UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = %1, ID_NOTA_FISCAL_COMPLEMENTADA = 9000582, "
+        "ID_ENTIDADE_DEST = %2 WHERE ID_NOTA_FISCAL = 9000502");
+    const CasoReferencia casos[] = {
+        {"a return of the company's own paper note: model 01, a series of letters as 0",
+         kDevolucao,
+         {devolve.arg(9000581)},
+         {"cUF_BA04=42", "AAMM_BA05=2603", "CNPJ_BA06=11222333000181", "mod_BA07=01", "serie_BA08=0",
+          "nNF_BA09=321"}},
+        {"a return of a supplier's producer note: model 04, its state registration",
+         kDevolucao,
+         {devolve.arg(9000582)},
+         {"cUF_BA11=42", "AAMM_BA12=2603", "CNPJ_BA13=90005030000183", "IE_BA15=255000002", "mod_BA16=04",
+          "serie_BA17=2", "nNF_BA18=4512"}},
+        {"a return of a natural person's common note: CPF, ISENTO, model 01",
+         kDevolucao,
+         {devolve.arg(9000583)},
+         {"cUF_BA11=41", "AAMM_BA12=2603", "CPF_BA14=12345678909", "IE_BA15=ISENTO", "mod_BA16=01", "serie_BA17=1",
+          "nNF_BA18=77"}},
+        {"a return of the company's own NF-e not yet authorised: not referred to", kDevolucao, {devolve.arg(9000501)}, {}},
+        {"a complementary entry note of the supplier's paper note: a paper note",
+         kEntradaImportacao,
+         {complementa.arg(2).arg(9000513)},
+         {"cUF_BA04=42", "AAMM_BA05=2603", "CNPJ_BA06=90005030000183", "mod_BA07=01", "serie_BA08=2",
+          "nNF_BA09=4512"}},
+        {"an adjustment entry note: a producer note",
+         kEntradaImportacao,
+         {complementa.arg(3).arg(9000513)},
+         {"cUF_BA11=42", "AAMM_BA12=2603", "CNPJ_BA13=90005030000183", "IE_BA15=255000002", "mod_BA16=04",
+          "serie_BA17=2", "nNF_BA18=4512"}},
+        {"a producer's paper note taken in without state registration: ISENTO, model 6 as 04, a series of "
+         "letters as 0",
+         kEntradaImportacao,
+         {"INSERT INTO VORNA_NFE.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL, SEQUENCIA, CODIGO_UF, DATA_EMISSAO, "
+          "DOCUMENTO_PRODUTOR, MODELO, SERIE, NUMERO) VALUES (9000502, 1, 41, TO_DATE('2026-03-05', 'YYYY-MM-DD'), "
+          "'123.456.789-09', 6, 'A', 55)"},
+         {"cUF_BA11=41", "AAMM_BA12=2603", "CPF_BA14=12345678909", "IE_BA15=ISENTO", "mod_BA16=04", "serie_BA17=0",
+          "nNF_BA18=55"}},
+        {"a complementary note of another supplier's note: no reference",
+         kEntradaImportacao,
+         {complementa.arg(2).arg(9000514)},
+         {}},
+    };
+    for (const CasoReferencia& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::vector<QStringList> antes = PartesNref(Monta(caso.nota));
+        for (const QString& sql : caso.preparo)
+            Executa(sql);
+        const std::vector<QStringList> partes = PartesNref(Monta(caso.nota));
+        if (caso.parte.isEmpty()) {
+            EXPECT_EQ(partes, antes);
+        } else {
+            ASSERT_EQ(partes.size(), antes.size() + 1);
+            EXPECT_NE(std::find(partes.begin(), partes.end(), caso.parte), partes.end())
+                << partes.back().join(u' ').toStdString();
+        }
+        Executa(QStringLiteral("DELETE FROM VORNA_NFE.NOTA_FISCAL_DEVOLUCAO WHERE ID_NOTA_FISCAL = 9000503 "
+                               "AND ID_NOTA_FISCAL_DEVOLVIDA <> 1"));
+        Executa(QStringLiteral("DELETE FROM VORNA_NFE.NOTA_FISCAL_PRODUTOR WHERE ID_NOTA_FISCAL = 9000502"));
+        Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = 1, "
+                               "ID_NOTA_FISCAL_COMPLEMENTADA = NULL, ID_ENTIDADE_DEST = 9000512 "
+                               "WHERE ID_NOTA_FISCAL = 9000502"));
+    }
+}
+
 TEST_F(TX2NFeTest, StoresTheTextWithTheNote)
 {
     const QStringList tx2 = Monta(kVendaCartao);

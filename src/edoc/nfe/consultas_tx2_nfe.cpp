@@ -44,6 +44,92 @@ const QString kEnviaVeiculo = QStringLiteral(
     "V.PLACA_VEICULO IS NOT NULL AND ((:NAO_ENVIA_TRANSP = 0 AND (V.DESTINO_OPERACAO = 3 OR V.UF_DEST = V.UF_EMIT)) "
     "OR (V.UF_DEST = V.UF_EMIT AND V.MUNICIPIO_DEST = V.MUNICIPIO_EMIT))");
 
+// A referenced note D without a usable key goes as a paper or a producer
+// note, named by its issuer: the company for its own notes, else the
+// partner it was typed with. The joins give EM, PA and the model MD.
+const QString kEmitenteReferencia = QStringLiteral(
+    "\n  LEFT JOIN VORNA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = D.CODIGO_EMPRESA"
+    "\n  LEFT JOIN VORNA_VEN.ENTIDADE PA ON PA.ID_ENTIDADE = D.ID_ENTIDADE_DEST"
+    "\n  LEFT JOIN VORNA_FIS.MODELO_DOCUMENTO_EFD MD ON MD.ID_MODELO_DOCUMENTO_EFD = D.ID_MODELO_DOCUMENTO_EFD");
+
+QString DoEmitente(const char* daEmpresa, const char* doParceiro)
+{
+    return QStringLiteral("CASE WHEN NVL(D.EMITENTE, 1) = 1 THEN EM.%1 ELSE PA.%2 END")
+        .arg(QLatin1String(daEmpresa), QLatin1String(doParceiro));
+}
+
+// SEFAZ takes a referenced note's series as a number: "0" for a series that
+// holds anything but digits.
+QString SerieSoDigitos(const QString& coluna)
+{
+    return QStringLiteral("CASE WHEN TRIM(%1) IS NULL OR NVL(LENGTH(TRANSLATE(TRIM(%1), 'x0123456789', 'x')), 0) > 0 "
+                          "THEN '0' ELSE TO_CHAR(TO_NUMBER(TRIM(%1))) END")
+        .arg(coluna);
+}
+
+// The fields a paper or producer reference shares.
+struct CamposNotaSemChave {
+    QString cUF, AAMM, serie, nNF;
+};
+
+CamposNotaSemChave NotaSemChave()
+{
+    return {QStringLiteral("SUBSTR(") + DoEmitente("CODIGO_MUNICIPIO", "CODIGO_MUNICIPIO") + QStringLiteral(", 1, 2)"),
+            QStringLiteral("TO_CHAR(D.DATA_EMISSAO, 'YYMM')"),
+            SerieSoDigitos(QStringLiteral("D.SERIE")),
+            QStringLiteral("TO_CHAR(D.NUMERO_DOCUMENTO)")};
+}
+
+// A paper note (model 1) referenced when `quando` holds.
+QString ReferenciaPapel(const QString& quando)
+{
+    const CamposNotaSemChave c = NotaSemChave();
+    const QString campo = QStringLiteral("CASE WHEN %1 THEN %2 END AS \"%3\"");
+    return QStringList{campo.arg(quando, c.cUF, QStringLiteral("cUF_BA04")),
+                       campo.arg(quando, c.AAMM, QStringLiteral("AAMM_BA05")),
+                       campo.arg(quando, QStringLiteral("VORNA.SO_NUMERO(") + DoEmitente("CGC", "CPF_CNPJ") + QStringLiteral(")"),
+                                 QStringLiteral("CNPJ_BA06")),
+                       campo.arg(quando, QStringLiteral("'01'"), QStringLiteral("mod_BA07")),
+                       campo.arg(quando, c.serie, QStringLiteral("serie_BA08")),
+                       campo.arg(quando, c.nNF, QStringLiteral("nNF_BA09"))}
+        .join(QStringLiteral(",\n       "));
+}
+
+// A producer note referenced when `quando` holds, of the model `modelo`
+// ("04", or "01" for a producer's common note): a document longer than 11
+// digits is a CNPJ, and a producer without state registration is "ISENTO".
+QString ReferenciaProdutor(const QString& quando, const QString& modelo)
+{
+    const CamposNotaSemChave c = NotaSemChave();
+    const QString documento = QStringLiteral("VORNA.SO_NUMERO(") + DoEmitente("CGC", "CPF_CNPJ") + QStringLiteral(")");
+    const QString campo = QStringLiteral("CASE WHEN %1 THEN %2 END AS \"%3\"");
+    return QStringList{
+        campo.arg(quando, c.cUF, QStringLiteral("cUF_BA11")),
+        campo.arg(quando, c.AAMM, QStringLiteral("AAMM_BA12")),
+        campo.arg(quando + QStringLiteral(" AND LENGTH(") + documento + QStringLiteral(") > 11"), documento,
+                  QStringLiteral("CNPJ_BA13")),
+        campo.arg(quando + QStringLiteral(" AND LENGTH(") + documento + QStringLiteral(") <= 11"), documento,
+                  QStringLiteral("CPF_BA14")),
+        campo.arg(quando,
+                  QStringLiteral("NVL(VORNA.SO_NUMERO(") + DoEmitente("INSCRICAO_ESTADUAL", "RG_INSCRICAO") +
+                      QStringLiteral("), 'ISENTO')"),
+                  QStringLiteral("IE_BA15")),
+        campo.arg(quando, modelo, QStringLiteral("mod_BA16")),
+        campo.arg(quando, c.serie, QStringLiteral("serie_BA17")),
+        campo.arg(quando, c.nNF, QStringLiteral("nNF_BA18"))}
+        .join(QStringLiteral(",\n       "));
+}
+
+// A returned note SEFAZ knows by its key: an NF-e or CT-e, authorised or a
+// third party's.
+const QString kDevolvidaEletronica =
+    QStringLiteral("(D.CHAVE_ACESSO IS NOT NULL AND NVL(MD.CODIGO, '55') IN ('55', '57'))");
+const QString kDevolvidaPorChave = kDevolvidaEletronica + QStringLiteral(" AND (D.SITUACAO = 'A' OR NVL(D.EMITENTE, 1) = 0)");
+const QString kDevolvidaTerceiroSemChave =
+    QStringLiteral("NOT ") + kDevolvidaEletronica + QStringLiteral(" AND NVL(D.EMITENTE, 1) = 0");
+const QString kDevolvidaPropriaPapel =
+    QStringLiteral("NOT ") + kDevolvidaEletronica + QStringLiteral(" AND NVL(D.EMITENTE, 1) = 1");
+
 } // namespace
 
 const QString kExisteCST = QStringLiteral(R"(SELECT
@@ -231,12 +317,23 @@ const QString kAutorizaXML = QStringLiteral(R"(SELECT
 const std::vector<ConsultaReferencia>& Referencias()
 {
     static const std::vector<ConsultaReferencia> consultas{
-        // The entry note this entry or complementary note complements.
+        // The entry note of the same supplier this entry note complements: by
+        // key; without one, a complementary note refers to it as a paper
+        // note and an adjustment note as a producer note.
         {"Q_TagsNFeRefComplementoEntrada",
-         QStringLiteral(R"(SELECT C.CHAVE_ACESSO AS "refNFe_BA02", C.ID_NOTA_FISCAL AS "id_nota"
+         QStringLiteral(R"(SELECT D.CHAVE_ACESSO AS "refNFe_BA02",
+       )") + ReferenciaPapel(QStringLiteral("D.CHAVE_ACESSO IS NULL AND N.FINALIDADE_EMISSAO = 2")) +
+             QStringLiteral(",\n       ") +
+             ReferenciaProdutor(QStringLiteral("D.CHAVE_ACESSO IS NULL AND N.FINALIDADE_EMISSAO = 3"),
+                                QStringLiteral("'04'")) +
+             QStringLiteral(R"(,
+       D.ID_NOTA_FISCAL AS "id_nota"
   FROM VORNA_NFE.NOTA_FISCAL N
-  JOIN VORNA_NFE.NOTA_FISCAL C ON C.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL_COMPLEMENTADA
- WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0 AND C.CHAVE_ACESSO IS NOT NULL)"),
+  JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL_COMPLEMENTADA)") +
+             kEmitenteReferencia + QStringLiteral(R"(
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0 AND D.TIPO_DOCUMENTO = 0
+   AND D.ID_ENTIDADE_DEST = N.ID_ENTIDADE_DEST
+   AND (D.CHAVE_ACESSO IS NOT NULL OR N.FINALIDADE_EMISSAO IN (2, 3)))"),
          true},
         // The entry notes a normal exit note exports indirectly, once closed
         // or authorised.
@@ -249,19 +346,29 @@ const std::vector<ConsultaReferencia>& Referencias()
    AND E.SITUACAO IN ('A', 'F') AND E.CHAVE_ACESSO IS NOT NULL)") +
              NaoListada(QStringLiteral("E.CHAVE_ACESSO")),
          true},
-        // The notes a return gives back, authorised or a third party's
-        // electronic note: an NF-e or a CT-e by its key.
+        // The notes a return gives back: by key those SEFAZ knows (an NF-e or a
+        // CT-e); a third party's note without one as a producer note (model
+        // 4 for a producer's note, else 1); the company's own paper notes as
+        // paper notes. Its own NF-e not yet authorised is not referred to.
         {"Q_TagsNFeRefDevolucao",
-         QStringLiteral(R"(SELECT CASE WHEN SUBSTR(D.CHAVE_ACESSO, 21, 2) = '57' THEN NULL ELSE D.CHAVE_ACESSO END
+         QStringLiteral("SELECT CASE WHEN ") + kDevolvidaPorChave +
+             QStringLiteral(R"( AND SUBSTR(D.CHAVE_ACESSO, 21, 2) <> '57' THEN D.CHAVE_ACESSO END
            AS "refNFe_BA02",
-       CASE WHEN SUBSTR(D.CHAVE_ACESSO, 21, 2) = '57' THEN D.CHAVE_ACESSO END AS "refCTe_BA19",
+       CASE WHEN )") + kDevolvidaPorChave +
+             QStringLiteral(R"( AND SUBSTR(D.CHAVE_ACESSO, 21, 2) = '57' THEN D.CHAVE_ACESSO END AS "refCTe_BA19",
+       )") + ReferenciaPapel(kDevolvidaPropriaPapel) + QStringLiteral(",\n       ") +
+             ReferenciaProdutor(kDevolvidaTerceiroSemChave,
+                                QStringLiteral("CASE WHEN D.ESPECIE = 'NFP' THEN '04' ELSE '01' END")) +
+             QStringLiteral(R"(,
        D.ID_NOTA_FISCAL AS "id_nota"
   FROM VORNA_NFE.NOTA_FISCAL N
   JOIN VORNA_NFE.NOTA_FISCAL_DEVOLUCAO R ON R.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
-  JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = R.ID_NOTA_FISCAL_DEVOLVIDA
+  JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = R.ID_NOTA_FISCAL_DEVOLVIDA)") +
+             kEmitenteReferencia + QStringLiteral(R"(
  WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.FINALIDADE_EMISSAO = 4 AND NVL(D.SITUACAO, ' ') NOT IN ('C', 'R')
-   AND D.CHAVE_ACESSO IS NOT NULL AND (D.SITUACAO = 'A' OR NVL(D.EMITENTE, 1) = 0))") +
-             NaoListada(QStringLiteral("D.CHAVE_ACESSO")) + QStringLiteral(" ORDER BY D.ID_NOTA_FISCAL"),
+   AND NVL(MD.CODIGO, ' ') <> '2D' AND (NOT )") +
+             kDevolvidaEletronica + QStringLiteral(" OR ") + kDevolvidaPorChave + QStringLiteral(")") +
+             NaoListada(QStringLiteral("NVL(D.CHAVE_ACESSO, ' ')")) + QStringLiteral(" ORDER BY D.ID_NOTA_FISCAL"),
          true},
         // The documents typed on an entry note.
         {"Q_TagsNFeRefEntradaDocumentos",
@@ -310,7 +417,8 @@ const std::vector<ConsultaReferencia>& Referencias()
        CASE WHEN P.CHAVE_ACESSO IS NULL THEN NVL(P.INSCRICAO_PRODUTOR, 'ISENTO') END AS "IE_BA15",
        CASE WHEN P.CHAVE_ACESSO IS NULL THEN LPAD(TO_CHAR(DECODE(P.MODELO, 6, 4, P.MODELO)), 2, '0') END
            AS "mod_BA16",
-       CASE WHEN P.CHAVE_ACESSO IS NULL THEN NVL(VORNA.SO_NUMERO(P.SERIE), '0') END AS "serie_BA17",
+       CASE WHEN P.CHAVE_ACESSO IS NULL THEN )") + SerieSoDigitos(QStringLiteral("P.SERIE")) +
+             QStringLiteral(R"( END AS "serie_BA17",
        CASE WHEN P.CHAVE_ACESSO IS NULL THEN TO_CHAR(P.NUMERO) END AS "nNF_BA18",
        P.SEQUENCIA AS "sequencia"
   FROM VORNA_NFE.NOTA_FISCAL_PRODUTOR P
