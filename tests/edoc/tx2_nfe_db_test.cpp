@@ -246,6 +246,22 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
     }
 }
 
+TEST_F(TX2NFeTest, TheDeliveryPlaceGoesOnTheNoteUnderTheTaxReform)
+{
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_ENTREGA = 9000513 WHERE ID_NOTA_FISCAL = 9000501"));
+    const QStringList entrega{"CNPJ_G02=90005030000183", "xNome_G02b=EMBALAGENS PLANALTO LTDA",
+                              "xLgr_G03=RUA XV DE NOVEMBRO", "cMun_G07=4209102", "xMun_G08=JOINVILLE", "UF_G09=SC",
+                              "CEP_G10=89201000", "cPais_G11=1058", "IE_G15=255000002"};
+    const QStringList componente = Monta(kVendaCartao, CaminhoEmissao::Componente);
+    for (const QString& linha : entrega)
+        EXPECT_TRUE(componente.contains(linha)) << linha.toStdString();
+    // The server road and a note issued before the reform leave it out.
+    EXPECT_FALSE(Monta(kVendaCartao).contains(entrega.front()));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('2025-06-02', 'YYYY-MM-DD') "
+                           "WHERE ID_NOTA_FISCAL = 9000501"));
+    EXPECT_FALSE(Monta(kVendaCartao, CaminhoEmissao::Componente).contains(entrega.front()));
+}
+
 TEST_F(TX2NFeTest, StoresTheTextWithTheNote)
 {
     const QStringList tx2 = Monta(kVendaCartao);

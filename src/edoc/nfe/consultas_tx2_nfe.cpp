@@ -261,6 +261,25 @@ const QString kTagsGTA = QStringLiteral(R"(SELECT '1' AS "tpGuia_ZF05", V.UF_GTA
   FROM VORNA_NFE.VW_NFE2 V
  WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.NUMERO_GTA IS NOT NULL)");
 
+// The place the goods are delivered to, when not the recipient's address.
+const QString kEntrega = QStringLiteral(R"(SELECT
+    CASE WHEN L.UF = 'EX' THEN ' ' WHEN LENGTH(VORNA.SO_NUMERO(L.CPF_CNPJ)) = 14 THEN VORNA.SO_NUMERO(L.CPF_CNPJ) END
+        AS "CNPJ_G02",
+    CASE WHEN L.UF <> 'EX' AND LENGTH(VORNA.SO_NUMERO(L.CPF_CNPJ)) < 14 THEN VORNA.SO_NUMERO(L.CPF_CNPJ) END
+        AS "CPF_G02a",
+    L.NOME AS "xNome_G02b", L.ENDERECO AS "xLgr_G03", L.NUMERO AS "nro_G04", L.BAIRRO AS "xBairro_G06",
+    CASE WHEN L.UF = 'EX' THEN '9999999' ELSE L.CODIGO_MUNICIPIO END AS "cMun_G07",
+    CASE WHEN L.UF = 'EX' THEN 'EXTERIOR' ELSE L.CIDADE END AS "xMun_G08",
+    L.UF AS "UF_G09", VORNA.SO_NUMERO(L.CEP) AS "CEP_G10",
+    TO_CHAR(NVL(P.CODIGO_BACEN, 1058)) AS "cPais_G11", NVL(P.DESCRICAO, 'BRASIL') AS "xPais_G12",
+    CASE WHEN L.RG_INSCRICAO IS NOT NULL AND NVL(L.INDICADOR_IE, 1) NOT IN (2, 9) AND L.UF <> 'EX'
+         THEN VORNA.SO_NUMERO(L.RG_INSCRICAO) END AS "IE_G15",
+    N.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_VEN.ENTIDADE L ON L.ID_ENTIDADE = N.ID_ENTIDADE_ENTREGA
+  LEFT JOIN VORNA_FIS.PAIS P ON P.ID_PAIS = L.ID_PAIS
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA)");
+
 const QString kFatura = QStringLiteral(R"(SELECT F.NFAT AS "nFat_Y03", )") + Valor(QStringLiteral("F.VORIG")) +
                         QStringLiteral(R"( AS "vOrig_Y04", )") + Valor(QStringLiteral("NVL(F.VDESC, 0)")) +
                         QStringLiteral(R"( AS "vDesc_Y05", )") + Valor(QStringLiteral("F.VORIG - NVL(F.VDESC, 0)")) +
