@@ -262,6 +262,44 @@ TEST_F(TX2NFeTest, TheDeliveryPlaceGoesOnTheNoteUnderTheTaxReform)
     EXPECT_FALSE(Monta(kVendaCartao, CaminhoEmissao::Componente).contains(entrega.front()));
 }
 
+struct CasoReboque {
+    const char* nome;
+    QStringList preparo;
+    QStringList presentes;
+};
+
+TEST_F(TX2NFeTest, TheTrailerComesFromTheLoadListOrItsMasterWhenTranshipped)
+{
+    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO) "
+                           "VALUES (9000581, 'RAA1B22', 'PR', 'A')"));
+    // Each case adds to the load list of the one before.
+    const CasoReboque casos[] = {
+        {"the first trailer, written as SEFAZ takes a plate",
+         {"UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA = 'mkr-4e.21' WHERE SEQUENCIAL_ROMANEIO = 9061"},
+         {"placa_X23=MKR4E21"}},
+        {"the second trailer before the first",
+         {"UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA2 = 'QHT 5B10' WHERE SEQUENCIAL_ROMANEIO = 9061"},
+         {"placa_X23=QHT5B10"}},
+        {"a transhipped cargo: the master load list's trailer and its state",
+         {"UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA = 'RAA1B22' WHERE SEQUENCIAL_ROMANEIO = 7101",
+          "UPDATE VORNA_VEN.ROMANEIO SET SEQUENCIAL_ROMANEIO_MESTRE = 7101, TRANSBORDO_CARGA = 1 "
+          "WHERE SEQUENCIAL_ROMANEIO = 9061"},
+         {"placa_X23=RAA1B22", "UF_X24=PR"}},
+    };
+    for (const CasoReboque& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const QString& sql : caso.preparo)
+            Executa(sql);
+        const QStringList tx2 = Monta(kVendaCartao);
+        for (const QString& linha : caso.presentes)
+            EXPECT_TRUE(tx2.contains(linha)) << linha.toStdString();
+    }
+    // Outside the issuer's state the trailer stays off the note, as the vehicle.
+    Executa(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET UF = 'PR' WHERE ID_ENTIDADE = 9000511"));
+    for (const QString& linha : Monta(kVendaCartao))
+        EXPECT_FALSE(linha.startsWith(u"placa_X23=")) << linha.toStdString();
+}
+
 TEST_F(TX2NFeTest, StoresTheTextWithTheNote)
 {
     const QStringList tx2 = Monta(kVendaCartao);

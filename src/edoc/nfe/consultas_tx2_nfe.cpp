@@ -38,11 +38,25 @@ const QString kIcmsZerado = QStringLiteral("(V.CRT_EMIT = 1 AND :existeCST900 = 
 
 const QString kSoNumeroDest = QStringLiteral("VORNA.SO_NUMERO(V.DOCUMENTO_DEST)");
 
-// The vehicle goes on the note inside the issuer's state (and on exports)
-// unless the company sends it only inside the issuer's municipality.
-const QString kEnviaVeiculo = QStringLiteral(
-    "V.PLACA_VEICULO IS NOT NULL AND ((:NAO_ENVIA_TRANSP = 0 AND (V.DESTINO_OPERACAO = 3 OR V.UF_DEST = V.UF_EMIT)) "
-    "OR (V.UF_DEST = V.UF_EMIT AND V.MUNICIPIO_DEST = V.MUNICIPIO_EMIT))");
+// The vehicle and its trailer go on the note inside the issuer's state (and
+// on exports) unless the company sends them only inside the issuer's
+// municipality.
+QString EnviaPlaca(const char* coluna)
+{
+    return QStringLiteral("V.%1 IS NOT NULL AND ((:NAO_ENVIA_TRANSP = 0 AND (V.DESTINO_OPERACAO = 3 OR "
+                          "V.UF_DEST = V.UF_EMIT)) OR (V.UF_DEST = V.UF_EMIT AND V.MUNICIPIO_DEST = V.MUNICIPIO_EMIT))")
+        .arg(QLatin1String(coluna));
+}
+
+// A plate as SEFAZ takes it, and the state of the equipment with it.
+QString Placa(const char* coluna, const char* campoPlaca, const char* campoUF)
+{
+    const QString placa =
+        QStringLiteral("UPPER(REPLACE(REPLACE(REPLACE(V.%1, '-', ''), '.', ''), ' ', ''))").arg(QLatin1String(coluna));
+    return QStringLiteral("CASE WHEN %1 THEN %2 END AS \"%3\",\n    CASE WHEN %1 THEN "
+                          "VORNA_FRO.PKG_EQUIPAMENTO.UF_PLACA(V.%4) END AS \"%5\"")
+        .arg(EnviaPlaca(coluna), placa, QLatin1String(campoPlaca), QLatin1String(coluna), QLatin1String(campoUF));
+}
 
 // A referenced note D without a usable key goes as a paper or a producer
 // note, named by its issuer: the company for its own notes, else the
@@ -234,10 +248,8 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
     V.NOME_TRANSP AS "xNome_X06",
     VORNA.SO_NUMERO(V.IE_TRANSP) AS "IE_X07",
     V.UF_TRANSP AS "UF_X10",
-    CASE WHEN )") + kEnviaVeiculo + QStringLiteral(R"( THEN UPPER(REPLACE(REPLACE(REPLACE(V.PLACA_VEICULO, '-', ''),
-        '.', ''), ' ', '')) END AS "placa_X19",
-    CASE WHEN )") + kEnviaVeiculo + QStringLiteral(R"( THEN VORNA_FRO.PKG_EQUIPAMENTO.UF_PLACA(V.PLACA_VEICULO) END
-        AS "UF_X20",
+    )") + Placa("PLACA_VEICULO", "placa_X19", "UF_X20") + QStringLiteral(",\n    ") +
+                                        Placa("PLACA_REBOQUE", "placa_X23", "UF_X24") + QStringLiteral(R"(,
     V.INFORMACOES_COMPLEMENTARES AS "infCpl_Z03",
     V.CNPJ_RESP_TECNICO AS "CNPJ_ZD02",
     V.CONTATO_RESP_TECNICO AS "XCONTATO_ZD04",
