@@ -300,6 +300,56 @@ TEST_F(TX2NFeTest, TheTrailerComesFromTheLoadListOrItsMasterWhenTranshipped)
         EXPECT_FALSE(linha.startsWith(u"placa_X23=")) << linha.toStdString();
 }
 
+struct CasoExportacao {
+    const char* nome;
+    QStringList preparo;
+    bool embarque;
+};
+
+TEST_F(TX2NFeTest, AnExportTypedByHandCarriesItsBoardingPlaceUnlessAnFeContainerInvoiceShipsIt)
+{
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ORIGEM = 'A', NATUREZA_OPERACAO = '7101 VENDA AO EXTERIOR', "
+                           "UF_EMBARQUE = 'SC', LOCAL_EMBARQUE = 'PORTO DE ITAJAI' WHERE ID_NOTA_FISCAL = 9000501"));
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, SUB_OPERACAO) "
+                           "VALUES (958, 'EXPORTACAO DIRETA', 'EXP')"));
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, TIPO_ORDEM) "
+                           "VALUES (9000581, 1, 'EXPORTACAO CORTES', 'FE')"));
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA) "
+                           "VALUES (9000581, 'FE-2026/7', 9000581)"));
+    // Each case adds to the one before.
+    const CasoExportacao casos[] = {
+        {"a normal note whose order category does not export", {}, false},
+        {"a complementary note", {"UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = 2 WHERE ID_NOTA_FISCAL = 9000501"},
+         true},
+        {"a normal note whose order category exports",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = 1 WHERE ID_NOTA_FISCAL = 9000501",
+          "UPDATE VORNA_VEN.PEDIDO SET SEQUENCIAL_CATEGORIA_PEDIDO = 958 WHERE SEQUENCIAL_PEDIDO = 9000501"},
+         true},
+        {"an operation that is no export",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET NATUREZA_OPERACAO = '5101 VENDA' WHERE ID_NOTA_FISCAL = 9000501"},
+         false},
+        {"the order ships in a container invoice of an FE sales order",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET NATUREZA_OPERACAO = '7101 VENDA AO EXTERIOR' WHERE ID_NOTA_FISCAL = 9000501",
+          "INSERT INTO VORNA_VEN.FATURA_CONTAINER (ID_FATURA_CONTAINER, SEQUENCIAL_PEDIDO, ID_INVOICE, VALOR_COBERTURA) "
+          "VALUES (9000581, 9000501, 9000581, 1500.00)"},
+         false},
+        {"a note of an order: its foreign trade, unless that container invoice",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET ORIGEM = 'F', NATUREZA_OPERACAO = 'VENDA' WHERE ID_NOTA_FISCAL = 9000501"},
+         false},
+        {"a note of an order with another sales order's container invoice",
+         {"UPDATE VORNA_VEN.ORDEM_VENDA SET TIPO_ORDEM = 'EX' WHERE ID_ORDEM_VENDA = 9000581"},
+         true},
+    };
+    for (const CasoExportacao& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const QString& sql : caso.preparo)
+            Executa(sql);
+        const QStringList tx2 = Monta(kVendaCartao);
+        EXPECT_EQ(tx2.contains(QStringLiteral("UFSaidaPais_ZA02=SC")), caso.embarque);
+        EXPECT_EQ(tx2.contains(QStringLiteral("xLocExporta_ZA03=PORTO DE ITAJAI")), caso.embarque);
+    }
+}
+
 TEST_F(TX2NFeTest, StoresTheTextWithTheNote)
 {
     const QStringList tx2 = Monta(kVendaCartao);

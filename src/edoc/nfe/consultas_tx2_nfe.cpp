@@ -314,10 +314,31 @@ const QString kDuplicatas = QStringLiteral(R"(SELECT
         OR (SELECT COUNT(*) FROM VORNA_NFE.VW_FATURA2 X WHERE X.ID_NOTA_FISCAL = F.ID_NOTA_FISCAL) > 1)
  ORDER BY F.NDUP, F.DVENC, F.VDUP)");
 
-const QString kExportacao = QStringLiteral(R"(SELECT C.UF_EMBARQUE AS "UFSaidaPais_ZA02",
-    C.LOCAL_EMBARQUE AS "xLocExporta_ZA03", C.LOCAL_DESPACHO AS "xLocDespacho_ZA04", C.ID_NOTA_FISCAL AS "id_nota"
-  FROM VORNA_NFE.VW_COMERCIO_EXTERIOR2 C
- WHERE C.ID_NOTA_FISCAL = :ID_NOTA)");
+// The boarding place of an export: the foreign trade of the note's order,
+// or what a note typed by hand with an export operation holds (a
+// complementary note, or a normal one whose order category exports). A note
+// whose order ships in a container invoice of an 'FE' sales order has none.
+const QString kExportacao = QStringLiteral(R"(SELECT X.UF_EMBARQUE AS "UFSaidaPais_ZA02",
+    X.LOCAL_EMBARQUE AS "xLocExporta_ZA03", X.LOCAL_DESPACHO AS "xLocDespacho_ZA04", X.ID_NOTA_FISCAL AS "id_nota"
+  FROM (SELECT 1 AS ORDEM, C.UF_EMBARQUE, C.LOCAL_EMBARQUE, C.LOCAL_DESPACHO, C.ID_NOTA_FISCAL
+          FROM VORNA_NFE.VW_COMERCIO_EXTERIOR2 C
+         WHERE C.ID_NOTA_FISCAL = :ID_NOTA
+        UNION ALL
+        SELECT 2 AS ORDEM, N.UF_EMBARQUE, N.LOCAL_EMBARQUE, N.LOCAL_DESPACHO, N.ID_NOTA_FISCAL
+          FROM VORNA_NFE.NOTA_FISCAL N
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.ORIGEM = 'A' AND N.NATUREZA_OPERACAO LIKE '7%'
+           AND (N.FINALIDADE_EMISSAO = 2
+                OR (NVL(N.FINALIDADE_EMISSAO, 1) = 1 AND N.LOCAL_EMBARQUE IS NOT NULL AND EXISTS (
+                    SELECT 1 FROM VORNA_MAT.NOTA_SAIDA S
+                      JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+                      JOIN VORNA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO
+                     WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND CP.SUB_OPERACAO = 'EXP')))) X
+ WHERE NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_SAIDA S
+                     JOIN VORNA_VEN.FATURA_CONTAINER F ON F.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+                     JOIN VORNA_VEN.INVOICE I ON I.ID_INVOICE = F.ID_INVOICE
+                     JOIN VORNA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA
+                    WHERE S.ID_NOTA_FISCAL = X.ID_NOTA_FISCAL AND O.TIPO_ORDEM = 'FE')
+ ORDER BY X.ORDEM)");
 
 // The order's remark on an exit note, then the early-slaughter incentive map
 // of a cattle settlement's entry note.

@@ -67,11 +67,12 @@ const QString kVwFatura2 = QStringLiteral(R"(CREATE VIEW VORNA_NFE.VW_FATURA2 AS
   JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL
  WHERE D.VALOR > 0)");
 
-// Where an exported note leaves the country.
+// Where an exported note of an order leaves the country; a note typed by
+// hand (origin 'A') carries its own boarding place.
 const QString kVwComercioExterior2 = QStringLiteral(R"(CREATE VIEW VORNA_NFE.VW_COMERCIO_EXTERIOR2 AS SELECT
     N.ID_NOTA_FISCAL, N.UF_EMBARQUE, N.LOCAL_EMBARQUE, N.LOCAL_DESPACHO
   FROM VORNA_NFE.NOTA_FISCAL N
- WHERE N.UF_EMBARQUE IS NOT NULL)");
+ WHERE N.UF_EMBARQUE IS NOT NULL AND NVL(N.ORIGEM, ' ') <> 'A')");
 
 std::vector<QString> Ddl()
 {
@@ -106,6 +107,16 @@ std::vector<QString> Ddl()
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD INDICADOR_IE NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD ID_PAIS NUMBER(6)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD TIPO_MOVIMENTACAO_CANCELAMENTO NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.CATEGORIA_PEDIDO ADD SUB_OPERACAO VARCHAR2(3)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.ORDEM_VENDA ADD TIPO_ORDEM VARCHAR2(2)"),
+        // The container invoices of an export order, each of an invoice of a
+        // sales order, with the value the container's coverage is worth.
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.FATURA_CONTAINER (
+            ID_FATURA_CONTAINER NUMBER(10) NOT NULL,
+            SEQUENCIAL_PEDIDO NUMBER(10) NOT NULL,
+            ID_INVOICE NUMBER(10),
+            VALOR_COBERTURA NUMBER(15,2),
+            PRIMARY KEY (ID_FATURA_CONTAINER)))"),
         QStringLiteral(R"(CREATE TABLE VORNA_NFE.NOTA_FISCAL_DUPLICATA (
             ID_NOTA_FISCAL NUMBER(10) NOT NULL,
             NUMERO NUMBER(3) NOT NULL,
