@@ -350,6 +350,40 @@ TEST_F(TX2NFeTest, AnExportTypedByHandCarriesItsBoardingPlaceUnlessAnFeContainer
     }
 }
 
+TEST_F(TX2NFeTest, AnOrderShippedInContainersTellsTheirCoverageAndRcdcAsTheCompanyAsks)
+{
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.PARAMETROS_EXPORTACAO (CODIGO_EMPRESA, INCLUI_VALOR_CONTAINER_XML, "
+                           "INCLUIR_RCDC) VALUES (1, 1, 1)"));
+    const QStringList semContainer = Monta(kVendaCartao, CaminhoEmissao::Componente);
+    EXPECT_FALSE(semContainer.contains(QStringLiteral("xCampo_Z05=RCDC")));
+    EXPECT_FALSE(semContainer.contains(QStringLiteral("xCampo_Z05=ValorContainer")));
+
+    const QString container = QStringLiteral("INSERT INTO VORNA_VEN.FATURA_CONTAINER (ID_FATURA_CONTAINER, "
+                                             "SEQUENCIAL_PEDIDO, VALOR_COBERTURA) VALUES (%1, 9000501, %2)");
+    Executa(container.arg(9000581).arg(1000.50));
+    Executa(container.arg(9000582).arg(234.25));
+    const QStringList componente = Monta(kVendaCartao, CaminhoEmissao::Componente);
+    // The Brazilian connection writes a decimal comma.
+    EXPECT_NE(componente.join(u'\n').indexOf(QStringLiteral(
+                  "INCLUIRPARTE=OBSCONT\nxCampo_Z05=ValorContainer\nxTexto_Z06=1234,75\nSALVARPARTE=OBSCONT\n"
+                  "INCLUIRPARTE=OBSCONT\nxCampo_Z05=RCDC\nxTexto_Z06=S\nSALVARPARTE=OBSCONT")),
+              -1);
+
+    // A replaced-tax product turns RCDC to "N"; without the parameters
+    // neither is written.
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, TIPO_CLASSIFICACAO) "
+                           "VALUES (9000581, 'CARNE BOVINA CONTRA FILE', 'SUB')"));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA SET SEQUENCIAL_PRODUTO = 9000581 WHERE ID_ITEM_NOTA = 90005011"));
+    EXPECT_NE(Monta(kVendaCartao, CaminhoEmissao::Componente)
+                  .join(u'\n')
+                  .indexOf(QStringLiteral("xCampo_Z05=RCDC\nxTexto_Z06=N")),
+              -1);
+    Executa(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS_EXPORTACAO SET INCLUI_VALOR_CONTAINER_XML = 0, INCLUIR_RCDC = 0"));
+    const QStringList semParametro = Monta(kVendaCartao, CaminhoEmissao::Componente);
+    EXPECT_FALSE(semParametro.contains(QStringLiteral("xCampo_Z05=RCDC")));
+    EXPECT_FALSE(semParametro.contains(QStringLiteral("xCampo_Z05=ValorContainer")));
+}
+
 TEST_F(TX2NFeTest, StoresTheTextWithTheNote)
 {
     const QStringList tx2 = Monta(kVendaCartao);

@@ -340,8 +340,11 @@ const QString kExportacao = QStringLiteral(R"(SELECT X.UF_EMBARQUE AS "UFSaidaPa
                     WHERE S.ID_NOTA_FISCAL = X.ID_NOTA_FISCAL AND O.TIPO_ORDEM = 'FE')
  ORDER BY X.ORDEM)");
 
-// The order's remark on an exit note, then the early-slaughter incentive map
-// of a cattle settlement's entry note.
+// The order's remark on an exit note, the early-slaughter incentive map of
+// a cattle settlement's entry note, and for an exit note of an order with
+// container invoices, as the company's export parameters ask, the value of
+// the containers' coverage (with the connection's decimal separator) and
+// "RCDC": "N" when a product of the note is classified 'SUB'.
 const QString kObsCont = QStringLiteral(R"(SELECT R.XCAMPO AS "xCampo_Z05", R.XTEXTO AS "xTexto_Z06",
     R.ID_NOTA_FISCAL AS "id_nota"
   FROM (SELECT 1 AS ORDEM, 'Filial' AS XCAMPO, TRIM(V.OBS_CONT) AS XTEXTO, V.ID_NOTA_FISCAL
@@ -354,7 +357,30 @@ const QString kObsCont = QStringLiteral(R"(SELECT R.XCAMPO AS "xCampo_Z05", R.XT
           FROM VORNA_NFE.NOTA_FISCAL N
           JOIN VORNA_PEC.ACERTO_NOTA_FISCAL A ON A.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA
          WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0
-           AND VORNA_PEC.PKG_ACERTO.NUMERO_MAPA_INCENTIVO_PRECOCE(N.CODIGO_EMPRESA, A.ID_ACERTO, 0) IS NOT NULL) R
+           AND VORNA_PEC.PKG_ACERTO.NUMERO_MAPA_INCENTIVO_PRECOCE(N.CODIGO_EMPRESA, A.ID_ACERTO, 0) IS NOT NULL
+        UNION ALL
+        SELECT 3 AS ORDEM, 'ValorContainer' AS XCAMPO, TO_CHAR(SUM(F.VALOR_COBERTURA), 'FM9999999999990D00') AS XTEXTO,
+               N.ID_NOTA_FISCAL
+          FROM VORNA_NFE.NOTA_FISCAL N
+          JOIN VORNA_VEN.PARAMETROS_EXPORTACAO PE ON PE.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+          JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+          JOIN VORNA_VEN.FATURA_CONTAINER F ON F.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 1 AND PE.INCLUI_VALOR_CONTAINER_XML = 1
+         GROUP BY N.ID_NOTA_FISCAL
+        HAVING SUM(F.VALOR_COBERTURA) > 0
+        UNION ALL
+        SELECT 4 AS ORDEM, 'RCDC' AS XCAMPO,
+               CASE WHEN EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA I
+                                   JOIN VORNA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+                                  WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND P.TIPO_CLASSIFICACAO = 'SUB')
+                    THEN 'N' ELSE 'S' END AS XTEXTO,
+               N.ID_NOTA_FISCAL
+          FROM VORNA_NFE.NOTA_FISCAL N
+          JOIN VORNA_VEN.PARAMETROS_EXPORTACAO PE ON PE.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 1 AND PE.INCLUIR_RCDC = 1
+           AND EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_SAIDA S
+                         JOIN VORNA_VEN.FATURA_CONTAINER F ON F.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+                        WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL)) R
  ORDER BY R.ORDEM)");
 
 const QString kAutorizaXML = QStringLiteral(R"(SELECT

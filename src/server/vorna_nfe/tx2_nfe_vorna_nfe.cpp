@@ -117,6 +117,12 @@ std::vector<QString> Ddl()
             ID_INVOICE NUMBER(10),
             VALOR_COBERTURA NUMBER(15,2),
             PRIMARY KEY (ID_FATURA_CONTAINER)))"),
+        // What a company's export notes tell the importer's customs.
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.PARAMETROS_EXPORTACAO (
+            CODIGO_EMPRESA NUMBER(4) NOT NULL,
+            INCLUI_VALOR_CONTAINER_XML NUMBER(1),
+            INCLUIR_RCDC NUMBER(1),
+            PRIMARY KEY (CODIGO_EMPRESA)))"),
         QStringLiteral(R"(CREATE TABLE VORNA_NFE.NOTA_FISCAL_DUPLICATA (
             ID_NOTA_FISCAL NUMBER(10) NOT NULL,
             NUMERO NUMBER(3) NOT NULL,
