@@ -83,13 +83,14 @@ QString SerieSoDigitos(const QString& coluna)
 
 // The fields a paper or producer reference shares.
 struct CamposNotaSemChave {
-    QString cUF, AAMM, serie, nNF;
+    QString cUF, AAMM, documento, serie, nNF;
 };
 
 CamposNotaSemChave NotaSemChave()
 {
     return {QStringLiteral("SUBSTR(") + DoEmitente("CODIGO_MUNICIPIO", "CODIGO_MUNICIPIO") + QStringLiteral(", 1, 2)"),
             QStringLiteral("TO_CHAR(D.DATA_EMISSAO, 'YYMM')"),
+            QStringLiteral("VORNA.SO_NUMERO(") + DoEmitente("CGC", "CPF_CNPJ") + QStringLiteral(")"),
             SerieSoDigitos(QStringLiteral("D.SERIE")),
             QStringLiteral("TO_CHAR(D.NUMERO_DOCUMENTO)")};
 }
@@ -101,8 +102,7 @@ QString ReferenciaPapel(const QString& quando)
     const QString campo = QStringLiteral("CASE WHEN %1 THEN %2 END AS \"%3\"");
     return QStringList{campo.arg(quando, c.cUF, QStringLiteral("cUF_BA04")),
                        campo.arg(quando, c.AAMM, QStringLiteral("AAMM_BA05")),
-                       campo.arg(quando, QStringLiteral("VORNA.SO_NUMERO(") + DoEmitente("CGC", "CPF_CNPJ") + QStringLiteral(")"),
-                                 QStringLiteral("CNPJ_BA06")),
+                       campo.arg(quando, c.documento, QStringLiteral("CNPJ_BA06")),
                        campo.arg(quando, QStringLiteral("'01'"), QStringLiteral("mod_BA07")),
                        campo.arg(quando, c.serie, QStringLiteral("serie_BA08")),
                        campo.arg(quando, c.nNF, QStringLiteral("nNF_BA09"))}
@@ -115,7 +115,7 @@ QString ReferenciaPapel(const QString& quando)
 QString ReferenciaProdutor(const QString& quando, const QString& modelo)
 {
     const CamposNotaSemChave c = NotaSemChave();
-    const QString documento = QStringLiteral("VORNA.SO_NUMERO(") + DoEmitente("CGC", "CPF_CNPJ") + QStringLiteral(")");
+    const QString& documento = c.documento;
     const QString campo = QStringLiteral("CASE WHEN %1 THEN %2 END AS \"%3\"");
     return QStringList{
         campo.arg(quando, c.cUF, QStringLiteral("cUF_BA11")),
@@ -138,7 +138,8 @@ QString ReferenciaProdutor(const QString& quando, const QString& modelo)
 // third party's.
 const QString kDevolvidaEletronica =
     QStringLiteral("(D.CHAVE_ACESSO IS NOT NULL AND NVL(MD.CODIGO, '55') IN ('55', '57'))");
-const QString kDevolvidaPorChave = kDevolvidaEletronica + QStringLiteral(" AND (D.SITUACAO = 'A' OR NVL(D.EMITENTE, 1) = 0)");
+const QString kDevolvidaPorChave =
+    kDevolvidaEletronica + QStringLiteral(" AND (D.SITUACAO = 'A' OR NVL(D.EMITENTE, 1) = 0)");
 const QString kDevolvidaTerceiroSemChave =
     QStringLiteral("NOT ") + kDevolvidaEletronica + QStringLiteral(" AND NVL(D.EMITENTE, 1) = 0");
 const QString kDevolvidaPropriaPapel =
