@@ -384,6 +384,59 @@ TEST_F(TX2NFeTest, AnOrderShippedInContainersTellsTheirCoverageAndRcdcAsTheCompa
     EXPECT_FALSE(semParametro.contains(QStringLiteral("xCampo_Z05=ValorContainer")));
 }
 
+struct CasoGTA {
+    const char* nome;
+    QStringList preparo;
+    const char* guia;
+};
+
+TEST_F(TX2NFeTest, TheCattlePurchasesReceptionGuidesComeBeforeTheOneTypedOnTheNote)
+{
+    // The import entry stands for a settlement's entry note: two receptions
+    // of its cattle purchase, each with a guide, the second put in a pen.
+    for (const char* sql : {
+             "UPDATE VORNA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 9000502, UF_GTA = 'SC', SERIE_GTA = 'C', "
+             "NUMERO_GTA = '333333' WHERE ID_NOTA_FISCAL = 9000502",
+             "INSERT INTO VORNA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA) VALUES (9000581, 1)",
+             "INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (9000581, 9000581)",
+             "INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (9000581, 9000502)",
+             "INSERT INTO VORNA_PEC.RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, ID_ORDEM_COMPRA_GADO) VALUES (9000581, 9000581)",
+             "INSERT INTO VORNA_PEC.RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, ID_ORDEM_COMPRA_GADO) VALUES (9000582, 9000581)",
+             "INSERT INTO VORNA_PEC.GTA (ID_GTA, ID_RECEBIMENTO_GADO, UF_GTA, SERIE_GTA, NUMERO_GTA) "
+             "VALUES (9000581, 9000581, 'SC', 'A', '111111')",
+             "INSERT INTO VORNA_PEC.GTA (ID_GTA, ID_RECEBIMENTO_GADO, UF_GTA, SERIE_GTA, NUMERO_GTA) "
+             "VALUES (9000582, 9000582, 'PR', 'B', '222222')",
+             "INSERT INTO VORNA_PEC.ITEM_RECEBIMENTO_GADO (ID_ITEM_RECEBIMENTO_GADO, ID_RECEBIMENTO_GADO, "
+             "ID_CURRAL_ABATE) VALUES (9000581, 9000582, 7)",
+             "INSERT INTO VORNA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, ANIMAL_VIVO) "
+             "VALUES (9000581, '01022990', 1)",
+             "INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, ID_CLASSIFICACAO_FISCAL) "
+             "VALUES (9000581, 'BOI GORDO', 9000581)",
+             "UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 1, CADASTRAR_GTA_LOTE_ABATE = 0 WHERE CODIGO_EMPRESA = 1"})
+        Executa(QString::fromUtf8(sql));
+    // Each case adds to the one before.
+    const CasoGTA casos[] = {
+        {"no live animal on the note: the guide typed on it", {}, "nGuia_ZF08=333333"},
+        {"live animals, guides not per slaughter lot: the reception put in a pen",
+         {"UPDATE VORNA_NFE.ITEM_NOTA SET SEQUENCIAL_PRODUTO = 9000581 WHERE ID_ITEM_NOTA = 90005021"},
+         "nGuia_ZF08=222222"},
+        {"guides per slaughter lot: the first of every reception",
+         {"UPDATE VORNA_PEC.PARAMETROS SET CADASTRAR_GTA_LOTE_ABATE = 1 WHERE CODIGO_EMPRESA = 1"},
+         "nGuia_ZF08=111111"},
+        {"the company does not send them: the guide typed on the note",
+         {"UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 0 WHERE CODIGO_EMPRESA = 1"},
+         "nGuia_ZF08=333333"},
+    };
+    for (const CasoGTA& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const QString& sql : caso.preparo)
+            Executa(sql);
+        const QStringList tx2 = Monta(kEntradaImportacao, CaminhoEmissao::Componente);
+        EXPECT_TRUE(tx2.contains(QString::fromUtf8(caso.guia)));
+        EXPECT_EQ(tx2.count(QStringLiteral("tpGuia_ZF05=1")), 1);
+    }
+}
+
 TEST_F(TX2NFeTest, StoresTheTextWithTheNote)
 {
     const QStringList tx2 = Monta(kVendaCartao);

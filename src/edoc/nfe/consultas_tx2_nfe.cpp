@@ -268,11 +268,34 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
   LEFT JOIN VORNA_MAT.ESTADO UE ON UE.UF = V.UF_EMIT
  WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.VISUALIZAR = 1)");
 
-// The guide typed on the note.
-const QString kTagsGTA = QStringLiteral(R"(SELECT '1' AS "tpGuia_ZF05", V.UF_GTA AS "UFGuia_ZF06",
-    V.SERIE_GTA AS "serieGuia_ZF07", V.NUMERO_GTA AS "nGuia_ZF08", V.ID_NOTA_FISCAL AS "id_nota"
-  FROM VORNA_NFE.VW_NFE2 V
- WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.NUMERO_GTA IS NOT NULL)");
+// The transit guides of the receptions of the cattle purchase whose
+// settlement produced the note, when the livestock parameters send them and
+// the note carries live animals (with guides registered per slaughter lot
+// all of them, else those of receptions put in slaughter pens); then the
+// guide typed on the note. The writer takes the first.
+const QString kTagsGTA = QStringLiteral(R"(SELECT '1' AS "tpGuia_ZF05", G.UF AS "UFGuia_ZF06",
+    G.SERIE AS "serieGuia_ZF07", G.NUMERO AS "nGuia_ZF08", G.ID_NOTA_FISCAL AS "id_nota"
+  FROM (SELECT 1 AS ORDEM, GT.UF_GTA AS UF, GT.SERIE_GTA AS SERIE, GT.NUMERO_GTA AS NUMERO, N.ID_NOTA_FISCAL
+          FROM VORNA_NFE.NOTA_FISCAL N
+          JOIN VORNA_PEC.ACERTO_NOTA_FISCAL AN ON AN.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA
+          JOIN VORNA_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = A.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.PARAMETROS PP ON PP.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.GTA GT ON GT.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND PP.ENVIA_GTA_XML = 1 AND GT.NUMERO_GTA IS NOT NULL
+           AND EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA I
+                         JOIN VORNA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+                         JOIN VORNA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL
+                        WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND CF.ANIMAL_VIVO = 1)
+           AND (PP.CADASTRAR_GTA_LOTE_ABATE = 1
+                OR EXISTS (SELECT 1 FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO IR
+                            WHERE IR.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO AND IR.ID_CURRAL_ABATE IS NOT NULL))
+        UNION ALL
+        SELECT 2 AS ORDEM, V.UF_GTA, V.SERIE_GTA, V.NUMERO_GTA, V.ID_NOTA_FISCAL
+          FROM VORNA_NFE.VW_NFE2 V
+         WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.NUMERO_GTA IS NOT NULL) G
+ ORDER BY G.ORDEM, G.NUMERO)");
 
 // The place the goods are delivered to, when not the recipient's address.
 const QString kEntrega = QStringLiteral(R"(SELECT

@@ -107,6 +107,13 @@ std::vector<QString> Ddl()
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD INDICADOR_IE NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD ID_PAIS NUMBER(6)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD TIPO_MOVIMENTACAO_CANCELAMENTO NUMBER(10)"),
+        // The transit guides of a cattle purchase's receptions, and the
+        // slaughter pen each received lot went to.
+        QStringLiteral("ALTER TABLE VORNA_PEC.ORDEM_COMPRA_GADO ADD CODIGO_EMPRESA NUMBER(4)"),
+        QStringLiteral("ALTER TABLE VORNA_PEC.PARAMETROS ADD CADASTRAR_GTA_LOTE_ABATE NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_PEC.GTA ADD UF_GTA VARCHAR2(2)"),
+        QStringLiteral("ALTER TABLE VORNA_PEC.GTA ADD SERIE_GTA VARCHAR2(3)"),
+        QStringLiteral("ALTER TABLE VORNA_PEC.ITEM_RECEBIMENTO_GADO ADD ID_CURRAL_ABATE NUMBER(10)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.CATEGORIA_PEDIDO ADD SUB_OPERACAO VARCHAR2(3)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ORDEM_VENDA ADD TIPO_ORDEM VARCHAR2(2)"),
         // The container invoices of an export order, each of an invoice of a
