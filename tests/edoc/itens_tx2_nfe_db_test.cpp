@@ -447,6 +447,23 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
     // The return carries cattle with their transit guide.
     Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET UF_GTA = 'SC', SERIE_GTA = 'A', NUMERO_GTA = '421234' "
                            "WHERE ID_NOTA_FISCAL = 9000503"));
+    // The card sale goes to another address; the return also gives back the
+    // company's own paper note and a supplier's producer note.
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_ENTREGA = 9000513 WHERE ID_NOTA_FISCAL = 9000501"));
+    const QString devolvida = QStringLiteral(
+        "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, TIPO_DOCUMENTO, "
+        "ID_ENTIDADE_DEST, ID_MODELO_DOCUMENTO_EFD, ESPECIE, SERIE, NUMERO_DOCUMENTO, DATA_EMISSAO) VALUES "
+        "(%1, 1, %2, 'F', %2, 9000513, 1, '%3', 'U', 321, TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
+    Executa(devolvida.arg(9000581).arg(1).arg("NF"));
+    Executa(devolvida.arg(9000582).arg(0).arg("NFP"));
+    // Its load list pulls a trailer.
+    Executa(QStringLiteral("UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA = 'RAA-1B22' WHERE SEQUENCIAL_ROMANEIO = 9061"));
+    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO) "
+                           "VALUES (9000581, 'RAA-1B22', 'PR', 'A')"));
+    for (const int id : {9000581, 9000582})
+        Executa(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, ID_NOTA_FISCAL_DEVOLVIDA) "
+                               "VALUES (9000503, %1)")
+                    .arg(id));
     for (const CaminhoEmissao caminho : {CaminhoEmissao::Componente, CaminhoEmissao::Servidor}) {
         for (const int id : {9000501, 9000502, 9000503, 9000504, 9000505, 9000506}) {
             SCOPED_TRACE(caminho == CaminhoEmissao::Componente ? "component path" : "server path");
@@ -475,6 +492,19 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
                 EXPECT_NE(xml.indexOf("<CNPJPag>01027058000191</CNPJPag><UFPag>SP</UFPag><card>"), -1);
                 EXPECT_NE(xml.indexOf("</detPag><vTroco>0.00</vTroco></pag>"), -1);
                 EXPECT_NE(xml.indexOf("<obsCont xCampo=\"Filial\"><xTexto>FILIAL BLUMENAU</xTexto></obsCont>"), -1);
+            }
+            if (id == 9000501)
+                EXPECT_NE(xml.indexOf("<reboque><placa>RAA1B22</placa><UF>PR</UF></reboque>"), -1);
+            if (id == 9000501 && caminho == CaminhoEmissao::Componente)
+                EXPECT_NE(xml.indexOf("<entrega><CNPJ>90005030000183</CNPJ><xNome>EMBALAGENS PLANALTO LTDA</xNome>"),
+                          -1);
+            if (id == 9000503) {
+                EXPECT_NE(xml.indexOf("<refNF><cUF>42</cUF><AAMM>2603</AAMM><CNPJ>11222333000181</CNPJ><mod>01</mod>"
+                                      "<serie>0</serie><nNF>321</nNF></refNF>"),
+                          -1);
+                EXPECT_NE(xml.indexOf("<refNFP><cUF>42</cUF><AAMM>2603</AAMM><CNPJ>90005030000183</CNPJ>"
+                                      "<IE>255000002</IE><mod>04</mod><serie>0</serie><nNF>321</nNF></refNFP>"),
+                          -1);
             }
             if (id == 9000502)
                 EXPECT_NE(xml.indexOf("<dest><idEstrangeiro>US-77410</idEstrangeiro><xNome>"), -1);

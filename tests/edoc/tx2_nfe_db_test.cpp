@@ -142,6 +142,301 @@ TEST_F(TX2NFeTest, AKeyFoundByTwoReferenceQueriesIsReferencedOnce)
               0);
 }
 
+// The fields of each Nref part, in the order written.
+std::vector<QStringList> PartesNref(const QStringList& tx2)
+{
+    std::vector<QStringList> partes;
+    for (qsizetype i = 0; i < tx2.size(); ++i)
+        if (tx2[i] == u"INCLUIRPARTE=Nref") {
+            QStringList campos;
+            while (++i < tx2.size() && tx2[i] != u"SALVARPARTE=Nref")
+                campos << tx2[i];
+            partes.push_back(campos);
+        }
+    return partes;
+}
+
+struct CasoReferencia {
+    const char* nome;
+    int nota;
+    QStringList preparo;
+    QStringList parte;  // the Nref part expected; empty: the note adds none
+};
+
+TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
+{
+    // Returned or complemented notes: the company's own paper note of series
+    // "U", a supplier's producer note, a natural person's common note, and
+    // its own NF-e still waiting for SEFAZ.
+    Executa(QStringLiteral(
+        "INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, SIMPLES_NACIONAL, "
+        "CPF_CNPJ, CODIGO_MUNICIPIO, UF) VALUES (9000591, 9000591, 'JOAO DA SILVA', 'F', 1, 0, '123.456.789-09', "
+        "'4108304', 'PR')"));
+    const QString nota = QStringLiteral(
+        "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, TIPO_DOCUMENTO, "
+        "ID_ENTIDADE_DEST, ID_MODELO_DOCUMENTO_EFD, ESPECIE, SERIE, NUMERO_DOCUMENTO, DATA_EMISSAO) VALUES "
+        "(%1, 1, %2, 'F', %3, %4, 1, '%5', '%6', %7, TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
+    Executa(nota.arg(9000581).arg(1).arg(1).arg(9000513).arg("NF", "U").arg(321));
+    Executa(nota.arg(9000582).arg(0).arg(0).arg(9000513).arg("NFP", "002").arg(4512));
+    Executa(nota.arg(9000583).arg(0).arg(0).arg(9000591).arg("NF", "1").arg(77));
+    const QString devolve = QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, "
+                                           "ID_NOTA_FISCAL_DEVOLVIDA) VALUES (9000503, %1)");
+    const QString complementa = QStringLiteral(
+        "UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = %1, ID_NOTA_FISCAL_COMPLEMENTADA = 9000582, "
+        "ID_ENTIDADE_DEST = %2 WHERE ID_NOTA_FISCAL = 9000502");
+    const CasoReferencia casos[] = {
+        {"a return of the company's own paper note: model 01, a series of letters as 0",
+         kDevolucao,
+         {devolve.arg(9000581)},
+         {"cUF_BA04=42", "AAMM_BA05=2603", "CNPJ_BA06=11222333000181", "mod_BA07=01", "serie_BA08=0",
+          "nNF_BA09=321"}},
+        {"a return of a supplier's producer note: model 04, its state registration",
+         kDevolucao,
+         {devolve.arg(9000582)},
+         {"cUF_BA11=42", "AAMM_BA12=2603", "CNPJ_BA13=90005030000183", "IE_BA15=255000002", "mod_BA16=04",
+          "serie_BA17=2", "nNF_BA18=4512"}},
+        {"a return of a natural person's common note: CPF, ISENTO, model 01",
+         kDevolucao,
+         {devolve.arg(9000583)},
+         {"cUF_BA11=41", "AAMM_BA12=2603", "CPF_BA14=12345678909", "IE_BA15=ISENTO", "mod_BA16=01", "serie_BA17=1",
+          "nNF_BA18=77"}},
+        {"a return of the company's own NF-e not yet authorised: not referred to", kDevolucao, {devolve.arg(9000501)}, {}},
+        {"a complementary entry note of the supplier's paper note: a paper note",
+         kEntradaImportacao,
+         {complementa.arg(2).arg(9000513)},
+         {"cUF_BA04=42", "AAMM_BA05=2603", "CNPJ_BA06=90005030000183", "mod_BA07=01", "serie_BA08=2",
+          "nNF_BA09=4512"}},
+        {"an adjustment entry note: a producer note",
+         kEntradaImportacao,
+         {complementa.arg(3).arg(9000513)},
+         {"cUF_BA11=42", "AAMM_BA12=2603", "CNPJ_BA13=90005030000183", "IE_BA15=255000002", "mod_BA16=04",
+          "serie_BA17=2", "nNF_BA18=4512"}},
+        {"a producer's paper note taken in without state registration: ISENTO, model 6 as 04, a series of "
+         "letters as 0",
+         kEntradaImportacao,
+         {"INSERT INTO VORNA_NFE.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL, SEQUENCIA, CODIGO_UF, DATA_EMISSAO, "
+          "DOCUMENTO_PRODUTOR, MODELO, SERIE, NUMERO) VALUES (9000502, 1, 41, TO_DATE('2026-03-05', 'YYYY-MM-DD'), "
+          "'123.456.789-09', 6, 'A', 55)"},
+         {"cUF_BA11=41", "AAMM_BA12=2603", "CPF_BA14=12345678909", "IE_BA15=ISENTO", "mod_BA16=04", "serie_BA17=0",
+          "nNF_BA18=55"}},
+        {"a complementary note of another supplier's note: no reference",
+         kEntradaImportacao,
+         {complementa.arg(2).arg(9000514)},
+         {}},
+    };
+    for (const CasoReferencia& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::vector<QStringList> antes = PartesNref(Monta(caso.nota));
+        for (const QString& sql : caso.preparo)
+            Executa(sql);
+        const std::vector<QStringList> partes = PartesNref(Monta(caso.nota));
+        if (caso.parte.isEmpty()) {
+            EXPECT_EQ(partes, antes);
+        } else {
+            ASSERT_EQ(partes.size(), antes.size() + 1);
+            EXPECT_NE(std::find(partes.begin(), partes.end(), caso.parte), partes.end())
+                << partes.back().join(u' ').toStdString();
+        }
+        Executa(QStringLiteral("DELETE FROM VORNA_NFE.NOTA_FISCAL_DEVOLUCAO WHERE ID_NOTA_FISCAL = 9000503 "
+                               "AND ID_NOTA_FISCAL_DEVOLVIDA <> 1"));
+        Executa(QStringLiteral("DELETE FROM VORNA_NFE.NOTA_FISCAL_PRODUTOR WHERE ID_NOTA_FISCAL = 9000502"));
+        Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = 1, "
+                               "ID_NOTA_FISCAL_COMPLEMENTADA = NULL, ID_ENTIDADE_DEST = 9000512 "
+                               "WHERE ID_NOTA_FISCAL = 9000502"));
+    }
+}
+
+TEST_F(TX2NFeTest, TheDeliveryPlaceGoesOnTheNoteUnderTheTaxReform)
+{
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_ENTREGA = 9000513 WHERE ID_NOTA_FISCAL = 9000501"));
+    const QStringList entrega{"CNPJ_G02=90005030000183", "xNome_G02b=EMBALAGENS PLANALTO LTDA",
+                              "xLgr_G03=RUA XV DE NOVEMBRO", "cMun_G07=4209102", "xMun_G08=JOINVILLE", "UF_G09=SC",
+                              "CEP_G10=89201000", "cPais_G11=1058", "IE_G15=255000002"};
+    const QStringList componente = Monta(kVendaCartao, CaminhoEmissao::Componente);
+    for (const QString& linha : entrega)
+        EXPECT_TRUE(componente.contains(linha)) << linha.toStdString();
+    // The server road and a note issued before the reform leave it out.
+    EXPECT_FALSE(Monta(kVendaCartao).contains(entrega.front()));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('2025-06-02', 'YYYY-MM-DD') "
+                           "WHERE ID_NOTA_FISCAL = 9000501"));
+    EXPECT_FALSE(Monta(kVendaCartao, CaminhoEmissao::Componente).contains(entrega.front()));
+}
+
+struct CasoReboque {
+    const char* nome;
+    QStringList preparo;
+    QStringList presentes;
+};
+
+TEST_F(TX2NFeTest, TheTrailerComesFromTheLoadListOrItsMasterWhenTranshipped)
+{
+    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO) "
+                           "VALUES (9000581, 'RAA1B22', 'PR', 'A')"));
+    // Each case adds to the load list of the one before.
+    const CasoReboque casos[] = {
+        {"the first trailer, written as SEFAZ takes a plate",
+         {"UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA = 'mkr-4e.21' WHERE SEQUENCIAL_ROMANEIO = 9061"},
+         {"placa_X23=MKR4E21"}},
+        {"the second trailer before the first",
+         {"UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA2 = 'QHT 5B10' WHERE SEQUENCIAL_ROMANEIO = 9061"},
+         {"placa_X23=QHT5B10"}},
+        {"a transhipped cargo: the master load list's trailer and its state",
+         {"UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA = 'RAA1B22' WHERE SEQUENCIAL_ROMANEIO = 7101",
+          "UPDATE VORNA_VEN.ROMANEIO SET SEQUENCIAL_ROMANEIO_MESTRE = 7101, TRANSBORDO_CARGA = 1 "
+          "WHERE SEQUENCIAL_ROMANEIO = 9061"},
+         {"placa_X23=RAA1B22", "UF_X24=PR"}},
+    };
+    for (const CasoReboque& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const QString& sql : caso.preparo)
+            Executa(sql);
+        const QStringList tx2 = Monta(kVendaCartao);
+        for (const QString& linha : caso.presentes)
+            EXPECT_TRUE(tx2.contains(linha)) << linha.toStdString();
+    }
+    // Outside the issuer's state the trailer stays off the note, as the vehicle.
+    Executa(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET UF = 'PR' WHERE ID_ENTIDADE = 9000511"));
+    for (const QString& linha : Monta(kVendaCartao))
+        EXPECT_FALSE(linha.startsWith(u"placa_X23=")) << linha.toStdString();
+}
+
+struct CasoExportacao {
+    const char* nome;
+    QStringList preparo;
+    bool embarque;
+};
+
+TEST_F(TX2NFeTest, AnExportTypedByHandCarriesItsBoardingPlaceUnlessAnFeContainerInvoiceShipsIt)
+{
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ORIGEM = 'A', NATUREZA_OPERACAO = '7101 VENDA AO EXTERIOR', "
+                           "UF_EMBARQUE = 'SC', LOCAL_EMBARQUE = 'PORTO DE ITAJAI' WHERE ID_NOTA_FISCAL = 9000501"));
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, SUB_OPERACAO) "
+                           "VALUES (958, 'EXPORTACAO DIRETA', 'EXP')"));
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, TIPO_ORDEM) "
+                           "VALUES (9000581, 1, 'EXPORTACAO CORTES', 'FE')"));
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA) "
+                           "VALUES (9000581, 'FE-2026/7', 9000581)"));
+    // Each case adds to the one before.
+    const CasoExportacao casos[] = {
+        {"a normal note whose order category does not export", {}, false},
+        {"a complementary note", {"UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = 2 WHERE ID_NOTA_FISCAL = 9000501"},
+         true},
+        {"a normal note whose order category exports",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = 1 WHERE ID_NOTA_FISCAL = 9000501",
+          "UPDATE VORNA_VEN.PEDIDO SET SEQUENCIAL_CATEGORIA_PEDIDO = 958 WHERE SEQUENCIAL_PEDIDO = 9000501"},
+         true},
+        {"an operation that is no export",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET NATUREZA_OPERACAO = '5101 VENDA' WHERE ID_NOTA_FISCAL = 9000501"},
+         false},
+        {"the order ships in a container invoice of an FE sales order",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET NATUREZA_OPERACAO = '7101 VENDA AO EXTERIOR' WHERE ID_NOTA_FISCAL = 9000501",
+          "INSERT INTO VORNA_VEN.FATURA_CONTAINER (ID_FATURA_CONTAINER, SEQUENCIAL_PEDIDO, ID_INVOICE, VALOR_COBERTURA) "
+          "VALUES (9000581, 9000501, 9000581, 1500.00)"},
+         false},
+        {"a note of an order: its foreign trade, unless that container invoice",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET ORIGEM = 'F', NATUREZA_OPERACAO = 'VENDA' WHERE ID_NOTA_FISCAL = 9000501"},
+         false},
+        {"a note of an order with another sales order's container invoice",
+         {"UPDATE VORNA_VEN.ORDEM_VENDA SET TIPO_ORDEM = 'EX' WHERE ID_ORDEM_VENDA = 9000581"},
+         true},
+    };
+    for (const CasoExportacao& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const QString& sql : caso.preparo)
+            Executa(sql);
+        const QStringList tx2 = Monta(kVendaCartao);
+        EXPECT_EQ(tx2.contains(QStringLiteral("UFSaidaPais_ZA02=SC")), caso.embarque);
+        EXPECT_EQ(tx2.contains(QStringLiteral("xLocExporta_ZA03=PORTO DE ITAJAI")), caso.embarque);
+    }
+}
+
+TEST_F(TX2NFeTest, AnOrderShippedInContainersTellsTheirCoverageAndRcdcAsTheCompanyAsks)
+{
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.PARAMETROS_EXPORTACAO (CODIGO_EMPRESA, INCLUI_VALOR_CONTAINER_XML, "
+                           "INCLUIR_RCDC) VALUES (1, 1, 1)"));
+    const QStringList semContainer = Monta(kVendaCartao, CaminhoEmissao::Componente);
+    EXPECT_FALSE(semContainer.contains(QStringLiteral("xCampo_Z05=RCDC")));
+    EXPECT_FALSE(semContainer.contains(QStringLiteral("xCampo_Z05=ValorContainer")));
+
+    const QString container = QStringLiteral("INSERT INTO VORNA_VEN.FATURA_CONTAINER (ID_FATURA_CONTAINER, "
+                                             "SEQUENCIAL_PEDIDO, VALOR_COBERTURA) VALUES (%1, 9000501, %2)");
+    Executa(container.arg(9000581).arg(1000.50));
+    Executa(container.arg(9000582).arg(234.25));
+    const QStringList componente = Monta(kVendaCartao, CaminhoEmissao::Componente);
+    // The Brazilian connection writes a decimal comma.
+    EXPECT_NE(componente.join(u'\n').indexOf(QStringLiteral(
+                  "INCLUIRPARTE=OBSCONT\nxCampo_Z05=ValorContainer\nxTexto_Z06=1234,75\nSALVARPARTE=OBSCONT\n"
+                  "INCLUIRPARTE=OBSCONT\nxCampo_Z05=RCDC\nxTexto_Z06=S\nSALVARPARTE=OBSCONT")),
+              -1);
+
+    // A replaced-tax product turns RCDC to "N"; without the parameters
+    // neither is written.
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, TIPO_CLASSIFICACAO) "
+                           "VALUES (9000581, 'CARNE BOVINA CONTRA FILE', 'SUB')"));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA SET SEQUENCIAL_PRODUTO = 9000581 WHERE ID_ITEM_NOTA = 90005011"));
+    EXPECT_NE(Monta(kVendaCartao, CaminhoEmissao::Componente)
+                  .join(u'\n')
+                  .indexOf(QStringLiteral("xCampo_Z05=RCDC\nxTexto_Z06=N")),
+              -1);
+    Executa(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS_EXPORTACAO SET INCLUI_VALOR_CONTAINER_XML = 0, INCLUIR_RCDC = 0"));
+    const QStringList semParametro = Monta(kVendaCartao, CaminhoEmissao::Componente);
+    EXPECT_FALSE(semParametro.contains(QStringLiteral("xCampo_Z05=RCDC")));
+    EXPECT_FALSE(semParametro.contains(QStringLiteral("xCampo_Z05=ValorContainer")));
+}
+
+struct CasoGTA {
+    const char* nome;
+    QStringList preparo;
+    const char* guia;
+};
+
+TEST_F(TX2NFeTest, TheCattlePurchasesReceptionGuidesComeBeforeTheOneTypedOnTheNote)
+{
+    // The import entry stands for a settlement's entry note: two receptions
+    // of its cattle purchase, each with a guide, the second put in a pen.
+    for (const char* sql : {
+             "UPDATE VORNA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 9000502, UF_GTA = 'SC', SERIE_GTA = 'C', "
+             "NUMERO_GTA = '333333' WHERE ID_NOTA_FISCAL = 9000502",
+             "INSERT INTO VORNA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA) VALUES (9000581, 1)",
+             "INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (9000581, 9000581)",
+             "INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (9000581, 9000502)",
+             "INSERT INTO VORNA_PEC.RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, ID_ORDEM_COMPRA_GADO) VALUES (9000581, 9000581)",
+             "INSERT INTO VORNA_PEC.RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, ID_ORDEM_COMPRA_GADO) VALUES (9000582, 9000581)",
+             "INSERT INTO VORNA_PEC.GTA (ID_GTA, ID_RECEBIMENTO_GADO, UF_GTA, SERIE_GTA, NUMERO_GTA) "
+             "VALUES (9000581, 9000581, 'SC', 'A', '111111')",
+             "INSERT INTO VORNA_PEC.GTA (ID_GTA, ID_RECEBIMENTO_GADO, UF_GTA, SERIE_GTA, NUMERO_GTA) "
+             "VALUES (9000582, 9000582, 'PR', 'B', '222222')",
+             "INSERT INTO VORNA_PEC.ITEM_RECEBIMENTO_GADO (ID_ITEM_RECEBIMENTO_GADO, ID_RECEBIMENTO_GADO, "
+             "ID_CURRAL_ABATE) VALUES (9000581, 9000582, 7)",
+             "INSERT INTO VORNA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, ANIMAL_VIVO) "
+             "VALUES (9000581, '01022990', 1)",
+             "INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, ID_CLASSIFICACAO_FISCAL) "
+             "VALUES (9000581, 'BOI GORDO', 9000581)",
+             "UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 1, CADASTRAR_GTA_LOTE_ABATE = 0 WHERE CODIGO_EMPRESA = 1"})
+        Executa(QString::fromUtf8(sql));
+    // Each case adds to the one before.
+    const CasoGTA casos[] = {
+        {"no live animal on the note: the guide typed on it", {}, "nGuia_ZF08=333333"},
+        {"live animals, guides not per slaughter lot: the reception put in a pen",
+         {"UPDATE VORNA_NFE.ITEM_NOTA SET SEQUENCIAL_PRODUTO = 9000581 WHERE ID_ITEM_NOTA = 90005021"},
+         "nGuia_ZF08=222222"},
+        {"guides per slaughter lot: the first of every reception",
+         {"UPDATE VORNA_PEC.PARAMETROS SET CADASTRAR_GTA_LOTE_ABATE = 1 WHERE CODIGO_EMPRESA = 1"},
+         "nGuia_ZF08=111111"},
+        {"the company does not send them: the guide typed on the note",
+         {"UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 0 WHERE CODIGO_EMPRESA = 1"},
+         "nGuia_ZF08=333333"},
+    };
+    for (const CasoGTA& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const QString& sql : caso.preparo)
+            Executa(sql);
+        const QStringList tx2 = Monta(kEntradaImportacao, CaminhoEmissao::Componente);
+        EXPECT_TRUE(tx2.contains(QString::fromUtf8(caso.guia)));
+        EXPECT_EQ(tx2.count(QStringLiteral("tpGuia_ZF05=1")), 1);
+    }
+}
+
 TEST_F(TX2NFeTest, StoresTheTextWithTheNote)
 {
     const QStringList tx2 = Monta(kVendaCartao);

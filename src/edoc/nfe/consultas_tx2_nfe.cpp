@@ -38,11 +38,112 @@ const QString kIcmsZerado = QStringLiteral("(V.CRT_EMIT = 1 AND :existeCST900 = 
 
 const QString kSoNumeroDest = QStringLiteral("VORNA.SO_NUMERO(V.DOCUMENTO_DEST)");
 
-// The vehicle goes on the note inside the issuer's state (and on exports)
-// unless the company sends it only inside the issuer's municipality.
-const QString kEnviaVeiculo = QStringLiteral(
-    "V.PLACA_VEICULO IS NOT NULL AND ((:NAO_ENVIA_TRANSP = 0 AND (V.DESTINO_OPERACAO = 3 OR V.UF_DEST = V.UF_EMIT)) "
-    "OR (V.UF_DEST = V.UF_EMIT AND V.MUNICIPIO_DEST = V.MUNICIPIO_EMIT))");
+// The vehicle and its trailer go on the note inside the issuer's state (and
+// on exports) unless the company sends them only inside the issuer's
+// municipality.
+QString EnviaPlaca(const char* coluna)
+{
+    return QStringLiteral("V.%1 IS NOT NULL AND ((:NAO_ENVIA_TRANSP = 0 AND (V.DESTINO_OPERACAO = 3 OR "
+                          "V.UF_DEST = V.UF_EMIT)) OR (V.UF_DEST = V.UF_EMIT AND V.MUNICIPIO_DEST = V.MUNICIPIO_EMIT))")
+        .arg(QLatin1String(coluna));
+}
+
+// A plate as SEFAZ takes it, and the state of the equipment with it.
+QString Placa(const char* coluna, const char* campoPlaca, const char* campoUF)
+{
+    const QString placa =
+        QStringLiteral("UPPER(REPLACE(REPLACE(REPLACE(V.%1, '-', ''), '.', ''), ' ', ''))").arg(QLatin1String(coluna));
+    return QStringLiteral("CASE WHEN %1 THEN %2 END AS \"%3\",\n    CASE WHEN %1 THEN "
+                          "VORNA_FRO.PKG_EQUIPAMENTO.UF_PLACA(V.%4) END AS \"%5\"")
+        .arg(EnviaPlaca(coluna), placa, QLatin1String(campoPlaca), QLatin1String(coluna), QLatin1String(campoUF));
+}
+
+// A referenced note D without a usable key goes as a paper or a producer
+// note, named by its issuer: the company for its own notes, else the
+// partner it was typed with. The joins give EM, PA and the model MD.
+const QString kEmitenteReferencia = QStringLiteral(
+    "\n  LEFT JOIN VORNA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = D.CODIGO_EMPRESA"
+    "\n  LEFT JOIN VORNA_VEN.ENTIDADE PA ON PA.ID_ENTIDADE = D.ID_ENTIDADE_DEST"
+    "\n  LEFT JOIN VORNA_FIS.MODELO_DOCUMENTO_EFD MD ON MD.ID_MODELO_DOCUMENTO_EFD = D.ID_MODELO_DOCUMENTO_EFD");
+
+QString DoEmitente(const char* daEmpresa, const char* doParceiro)
+{
+    return QStringLiteral("CASE WHEN NVL(D.EMITENTE, 1) = 1 THEN EM.%1 ELSE PA.%2 END")
+        .arg(QLatin1String(daEmpresa), QLatin1String(doParceiro));
+}
+
+// SEFAZ takes a referenced note's series as a number: "0" for a series that
+// holds anything but digits.
+QString SerieSoDigitos(const QString& coluna)
+{
+    return QStringLiteral("CASE WHEN TRIM(%1) IS NULL OR NVL(LENGTH(TRANSLATE(TRIM(%1), 'x0123456789', 'x')), 0) > 0 "
+                          "THEN '0' ELSE TO_CHAR(TO_NUMBER(TRIM(%1))) END")
+        .arg(coluna);
+}
+
+// The fields a paper or producer reference shares.
+struct CamposNotaSemChave {
+    QString cUF, AAMM, documento, serie, nNF;
+};
+
+CamposNotaSemChave NotaSemChave()
+{
+    return {QStringLiteral("SUBSTR(") + DoEmitente("CODIGO_MUNICIPIO", "CODIGO_MUNICIPIO") + QStringLiteral(", 1, 2)"),
+            QStringLiteral("TO_CHAR(D.DATA_EMISSAO, 'YYMM')"),
+            QStringLiteral("VORNA.SO_NUMERO(") + DoEmitente("CGC", "CPF_CNPJ") + QStringLiteral(")"),
+            SerieSoDigitos(QStringLiteral("D.SERIE")),
+            QStringLiteral("TO_CHAR(D.NUMERO_DOCUMENTO)")};
+}
+
+// A paper note (model 1) referenced when `quando` holds.
+QString ReferenciaPapel(const QString& quando)
+{
+    const CamposNotaSemChave c = NotaSemChave();
+    const QString campo = QStringLiteral("CASE WHEN %1 THEN %2 END AS \"%3\"");
+    return QStringList{campo.arg(quando, c.cUF, QStringLiteral("cUF_BA04")),
+                       campo.arg(quando, c.AAMM, QStringLiteral("AAMM_BA05")),
+                       campo.arg(quando, c.documento, QStringLiteral("CNPJ_BA06")),
+                       campo.arg(quando, QStringLiteral("'01'"), QStringLiteral("mod_BA07")),
+                       campo.arg(quando, c.serie, QStringLiteral("serie_BA08")),
+                       campo.arg(quando, c.nNF, QStringLiteral("nNF_BA09"))}
+        .join(QStringLiteral(",\n       "));
+}
+
+// A producer note referenced when `quando` holds, of the model `modelo`
+// ("04", or "01" for a producer's common note): a document longer than 11
+// digits is a CNPJ, and a producer without state registration is "ISENTO".
+QString ReferenciaProdutor(const QString& quando, const QString& modelo)
+{
+    const CamposNotaSemChave c = NotaSemChave();
+    const QString& documento = c.documento;
+    const QString campo = QStringLiteral("CASE WHEN %1 THEN %2 END AS \"%3\"");
+    return QStringList{
+        campo.arg(quando, c.cUF, QStringLiteral("cUF_BA11")),
+        campo.arg(quando, c.AAMM, QStringLiteral("AAMM_BA12")),
+        campo.arg(quando + QStringLiteral(" AND LENGTH(") + documento + QStringLiteral(") > 11"), documento,
+                  QStringLiteral("CNPJ_BA13")),
+        campo.arg(quando + QStringLiteral(" AND LENGTH(") + documento + QStringLiteral(") <= 11"), documento,
+                  QStringLiteral("CPF_BA14")),
+        campo.arg(quando,
+                  QStringLiteral("NVL(VORNA.SO_NUMERO(") + DoEmitente("INSCRICAO_ESTADUAL", "RG_INSCRICAO") +
+                      QStringLiteral("), 'ISENTO')"),
+                  QStringLiteral("IE_BA15")),
+        campo.arg(quando, modelo, QStringLiteral("mod_BA16")),
+        campo.arg(quando, c.serie, QStringLiteral("serie_BA17")),
+        campo.arg(quando, c.nNF, QStringLiteral("nNF_BA18"))}
+        .join(QStringLiteral(",\n       "));
+}
+
+// A returned note SEFAZ knows by its key: an NF-e or CT-e, authorised or a
+// third party's.
+const QString kDevolvidaEletronica =
+    QStringLiteral("(D.CHAVE_ACESSO IS NOT NULL AND NVL(MD.CODIGO, '55') IN ('55', '57'))");
+const QString kDevolvidaPorChave =
+    kDevolvidaEletronica + QStringLiteral(" AND (D.SITUACAO = 'A' OR NVL(D.EMITENTE, 1) = 0)");
+const QString kDevolvidaTerceiroSemChave =
+    QStringLiteral("NOT ") + kDevolvidaEletronica + QStringLiteral(" AND NVL(D.EMITENTE, 1) = 0");
+const QString kDevolvidaPropriaPapel =
+    QStringLiteral("NOT ") + kDevolvidaEletronica + QStringLiteral(" AND NVL(D.EMITENTE, 1) = 1");
 
 } // namespace
 
@@ -148,10 +249,8 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
     V.NOME_TRANSP AS "xNome_X06",
     VORNA.SO_NUMERO(V.IE_TRANSP) AS "IE_X07",
     V.UF_TRANSP AS "UF_X10",
-    CASE WHEN )") + kEnviaVeiculo + QStringLiteral(R"( THEN UPPER(REPLACE(REPLACE(REPLACE(V.PLACA_VEICULO, '-', ''),
-        '.', ''), ' ', '')) END AS "placa_X19",
-    CASE WHEN )") + kEnviaVeiculo + QStringLiteral(R"( THEN VORNA_FRO.PKG_EQUIPAMENTO.UF_PLACA(V.PLACA_VEICULO) END
-        AS "UF_X20",
+    )") + Placa("PLACA_VEICULO", "placa_X19", "UF_X20") + QStringLiteral(",\n    ") +
+                                        Placa("PLACA_REBOQUE", "placa_X23", "UF_X24") + QStringLiteral(R"(,
     V.INFORMACOES_COMPLEMENTARES AS "infCpl_Z03",
     V.CNPJ_RESP_TECNICO AS "CNPJ_ZD02",
     V.CONTATO_RESP_TECNICO AS "XCONTATO_ZD04",
@@ -169,11 +268,53 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
   LEFT JOIN VORNA_MAT.ESTADO UE ON UE.UF = V.UF_EMIT
  WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.VISUALIZAR = 1)");
 
-// The guide typed on the note.
-const QString kTagsGTA = QStringLiteral(R"(SELECT '1' AS "tpGuia_ZF05", V.UF_GTA AS "UFGuia_ZF06",
-    V.SERIE_GTA AS "serieGuia_ZF07", V.NUMERO_GTA AS "nGuia_ZF08", V.ID_NOTA_FISCAL AS "id_nota"
-  FROM VORNA_NFE.VW_NFE2 V
- WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.NUMERO_GTA IS NOT NULL)");
+// The transit guides of the receptions of the cattle purchase whose
+// settlement produced the note, when the livestock parameters send them and
+// the note carries live animals (with guides registered per slaughter lot
+// all of them, else those of receptions put in slaughter pens); then the
+// guide typed on the note. The writer takes the first.
+const QString kTagsGTA = QStringLiteral(R"(SELECT '1' AS "tpGuia_ZF05", G.UF AS "UFGuia_ZF06",
+    G.SERIE AS "serieGuia_ZF07", G.NUMERO AS "nGuia_ZF08", G.ID_NOTA_FISCAL AS "id_nota"
+  FROM (SELECT 1 AS ORDEM, GT.UF_GTA AS UF, GT.SERIE_GTA AS SERIE, GT.NUMERO_GTA AS NUMERO, N.ID_NOTA_FISCAL
+          FROM VORNA_NFE.NOTA_FISCAL N
+          JOIN VORNA_PEC.ACERTO_NOTA_FISCAL AN ON AN.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA
+          JOIN VORNA_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = A.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.PARAMETROS PP ON PP.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.GTA GT ON GT.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND PP.ENVIA_GTA_XML = 1 AND GT.NUMERO_GTA IS NOT NULL
+           AND EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA I
+                         JOIN VORNA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+                         JOIN VORNA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL
+                        WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND CF.ANIMAL_VIVO = 1)
+           AND (PP.CADASTRAR_GTA_LOTE_ABATE = 1
+                OR EXISTS (SELECT 1 FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO IR
+                            WHERE IR.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO AND IR.ID_CURRAL_ABATE IS NOT NULL))
+        UNION ALL
+        SELECT 2 AS ORDEM, V.UF_GTA, V.SERIE_GTA, V.NUMERO_GTA, V.ID_NOTA_FISCAL
+          FROM VORNA_NFE.VW_NFE2 V
+         WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.NUMERO_GTA IS NOT NULL) G
+ ORDER BY G.ORDEM, G.NUMERO)");
+
+// The place the goods are delivered to, when not the recipient's address.
+const QString kEntrega = QStringLiteral(R"(SELECT
+    CASE WHEN L.UF = 'EX' THEN ' ' WHEN LENGTH(VORNA.SO_NUMERO(L.CPF_CNPJ)) = 14 THEN VORNA.SO_NUMERO(L.CPF_CNPJ) END
+        AS "CNPJ_G02",
+    CASE WHEN L.UF <> 'EX' AND LENGTH(VORNA.SO_NUMERO(L.CPF_CNPJ)) < 14 THEN VORNA.SO_NUMERO(L.CPF_CNPJ) END
+        AS "CPF_G02a",
+    L.NOME AS "xNome_G02b", L.ENDERECO AS "xLgr_G03", L.NUMERO AS "nro_G04", L.BAIRRO AS "xBairro_G06",
+    CASE WHEN L.UF = 'EX' THEN '9999999' ELSE L.CODIGO_MUNICIPIO END AS "cMun_G07",
+    CASE WHEN L.UF = 'EX' THEN 'EXTERIOR' ELSE L.CIDADE END AS "xMun_G08",
+    L.UF AS "UF_G09", VORNA.SO_NUMERO(L.CEP) AS "CEP_G10",
+    TO_CHAR(NVL(P.CODIGO_BACEN, 1058)) AS "cPais_G11", NVL(P.DESCRICAO, 'BRASIL') AS "xPais_G12",
+    CASE WHEN L.RG_INSCRICAO IS NOT NULL AND NVL(L.INDICADOR_IE, 1) NOT IN (2, 9) AND L.UF <> 'EX'
+         THEN VORNA.SO_NUMERO(L.RG_INSCRICAO) END AS "IE_G15",
+    N.ID_NOTA_FISCAL AS "id_nota"
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_VEN.ENTIDADE L ON L.ID_ENTIDADE = N.ID_ENTIDADE_ENTREGA
+  LEFT JOIN VORNA_FIS.PAIS P ON P.ID_PAIS = L.ID_PAIS
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA)");
 
 const QString kFatura = QStringLiteral(R"(SELECT F.NFAT AS "nFat_Y03", )") + Valor(QStringLiteral("F.VORIG")) +
                         QStringLiteral(R"( AS "vOrig_Y04", )") + Valor(QStringLiteral("NVL(F.VDESC, 0)")) +
@@ -197,13 +338,37 @@ const QString kDuplicatas = QStringLiteral(R"(SELECT
         OR (SELECT COUNT(*) FROM VORNA_NFE.VW_FATURA2 X WHERE X.ID_NOTA_FISCAL = F.ID_NOTA_FISCAL) > 1)
  ORDER BY F.NDUP, F.DVENC, F.VDUP)");
 
-const QString kExportacao = QStringLiteral(R"(SELECT C.UF_EMBARQUE AS "UFSaidaPais_ZA02",
-    C.LOCAL_EMBARQUE AS "xLocExporta_ZA03", C.LOCAL_DESPACHO AS "xLocDespacho_ZA04", C.ID_NOTA_FISCAL AS "id_nota"
-  FROM VORNA_NFE.VW_COMERCIO_EXTERIOR2 C
- WHERE C.ID_NOTA_FISCAL = :ID_NOTA)");
+// The boarding place of an export: the foreign trade of the note's order,
+// or what a note typed by hand with an export operation holds (a
+// complementary note, or a normal one whose order category exports). A note
+// whose order ships in a container invoice of an 'FE' sales order has none.
+const QString kExportacao = QStringLiteral(R"(SELECT X.UF_EMBARQUE AS "UFSaidaPais_ZA02",
+    X.LOCAL_EMBARQUE AS "xLocExporta_ZA03", X.LOCAL_DESPACHO AS "xLocDespacho_ZA04", X.ID_NOTA_FISCAL AS "id_nota"
+  FROM (SELECT 1 AS ORDEM, C.UF_EMBARQUE, C.LOCAL_EMBARQUE, C.LOCAL_DESPACHO, C.ID_NOTA_FISCAL
+          FROM VORNA_NFE.VW_COMERCIO_EXTERIOR2 C
+         WHERE C.ID_NOTA_FISCAL = :ID_NOTA
+        UNION ALL
+        SELECT 2 AS ORDEM, N.UF_EMBARQUE, N.LOCAL_EMBARQUE, N.LOCAL_DESPACHO, N.ID_NOTA_FISCAL
+          FROM VORNA_NFE.NOTA_FISCAL N
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.ORIGEM = 'A' AND N.NATUREZA_OPERACAO LIKE '7%'
+           AND (N.FINALIDADE_EMISSAO = 2
+                OR (NVL(N.FINALIDADE_EMISSAO, 1) = 1 AND N.LOCAL_EMBARQUE IS NOT NULL AND EXISTS (
+                    SELECT 1 FROM VORNA_MAT.NOTA_SAIDA S
+                      JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+                      JOIN VORNA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO
+                     WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND CP.SUB_OPERACAO = 'EXP')))) X
+ WHERE NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_SAIDA S
+                     JOIN VORNA_VEN.FATURA_CONTAINER F ON F.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+                     JOIN VORNA_VEN.INVOICE I ON I.ID_INVOICE = F.ID_INVOICE
+                     JOIN VORNA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA
+                    WHERE S.ID_NOTA_FISCAL = X.ID_NOTA_FISCAL AND O.TIPO_ORDEM = 'FE')
+ ORDER BY X.ORDEM)");
 
-// The order's remark on an exit note, then the early-slaughter incentive map
-// of a cattle settlement's entry note.
+// The order's remark on an exit note, the early-slaughter incentive map of
+// a cattle settlement's entry note, and for an exit note of an order with
+// container invoices, as the company's export parameters ask, the value of
+// the containers' coverage (with the connection's decimal separator) and
+// "RCDC": "N" when a product of the note is classified 'SUB'.
 const QString kObsCont = QStringLiteral(R"(SELECT R.XCAMPO AS "xCampo_Z05", R.XTEXTO AS "xTexto_Z06",
     R.ID_NOTA_FISCAL AS "id_nota"
   FROM (SELECT 1 AS ORDEM, 'Filial' AS XCAMPO, TRIM(V.OBS_CONT) AS XTEXTO, V.ID_NOTA_FISCAL
@@ -216,7 +381,30 @@ const QString kObsCont = QStringLiteral(R"(SELECT R.XCAMPO AS "xCampo_Z05", R.XT
           FROM VORNA_NFE.NOTA_FISCAL N
           JOIN VORNA_PEC.ACERTO_NOTA_FISCAL A ON A.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA
          WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0
-           AND VORNA_PEC.PKG_ACERTO.NUMERO_MAPA_INCENTIVO_PRECOCE(N.CODIGO_EMPRESA, A.ID_ACERTO, 0) IS NOT NULL) R
+           AND VORNA_PEC.PKG_ACERTO.NUMERO_MAPA_INCENTIVO_PRECOCE(N.CODIGO_EMPRESA, A.ID_ACERTO, 0) IS NOT NULL
+        UNION ALL
+        SELECT 3 AS ORDEM, 'ValorContainer' AS XCAMPO, TO_CHAR(SUM(F.VALOR_COBERTURA), 'FM9999999999990D00') AS XTEXTO,
+               N.ID_NOTA_FISCAL
+          FROM VORNA_NFE.NOTA_FISCAL N
+          JOIN VORNA_VEN.PARAMETROS_EXPORTACAO PE ON PE.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+          JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+          JOIN VORNA_VEN.FATURA_CONTAINER F ON F.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 1 AND PE.INCLUI_VALOR_CONTAINER_XML = 1
+         GROUP BY N.ID_NOTA_FISCAL
+        HAVING SUM(F.VALOR_COBERTURA) > 0
+        UNION ALL
+        SELECT 4 AS ORDEM, 'RCDC' AS XCAMPO,
+               CASE WHEN EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA I
+                                   JOIN VORNA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+                                  WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND P.TIPO_CLASSIFICACAO = 'SUB')
+                    THEN 'N' ELSE 'S' END AS XTEXTO,
+               N.ID_NOTA_FISCAL
+          FROM VORNA_NFE.NOTA_FISCAL N
+          JOIN VORNA_VEN.PARAMETROS_EXPORTACAO PE ON PE.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 1 AND PE.INCLUIR_RCDC = 1
+           AND EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_SAIDA S
+                         JOIN VORNA_VEN.FATURA_CONTAINER F ON F.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+                        WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL)) R
  ORDER BY R.ORDEM)");
 
 const QString kAutorizaXML = QStringLiteral(R"(SELECT
@@ -231,12 +419,23 @@ const QString kAutorizaXML = QStringLiteral(R"(SELECT
 const std::vector<ConsultaReferencia>& Referencias()
 {
     static const std::vector<ConsultaReferencia> consultas{
-        // The entry note this entry or complementary note complements.
+        // The entry note of the same supplier this entry note complements: by
+        // key; without one, a complementary note refers to it as a paper
+        // note and an adjustment note as a producer note.
         {"Q_TagsNFeRefComplementoEntrada",
-         QStringLiteral(R"(SELECT C.CHAVE_ACESSO AS "refNFe_BA02", C.ID_NOTA_FISCAL AS "id_nota"
+         QStringLiteral(R"(SELECT D.CHAVE_ACESSO AS "refNFe_BA02",
+       )") + ReferenciaPapel(QStringLiteral("D.CHAVE_ACESSO IS NULL AND N.FINALIDADE_EMISSAO = 2")) +
+             QStringLiteral(",\n       ") +
+             ReferenciaProdutor(QStringLiteral("D.CHAVE_ACESSO IS NULL AND N.FINALIDADE_EMISSAO = 3"),
+                                QStringLiteral("'04'")) +
+             QStringLiteral(R"(,
+       D.ID_NOTA_FISCAL AS "id_nota"
   FROM VORNA_NFE.NOTA_FISCAL N
-  JOIN VORNA_NFE.NOTA_FISCAL C ON C.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL_COMPLEMENTADA
- WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0 AND C.CHAVE_ACESSO IS NOT NULL)"),
+  JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL_COMPLEMENTADA)") +
+             kEmitenteReferencia + QStringLiteral(R"(
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0 AND D.TIPO_DOCUMENTO = 0
+   AND D.ID_ENTIDADE_DEST = N.ID_ENTIDADE_DEST
+   AND (D.CHAVE_ACESSO IS NOT NULL OR N.FINALIDADE_EMISSAO IN (2, 3)))"),
          true},
         // The entry notes a normal exit note exports indirectly, once closed
         // or authorised.
@@ -249,19 +448,29 @@ const std::vector<ConsultaReferencia>& Referencias()
    AND E.SITUACAO IN ('A', 'F') AND E.CHAVE_ACESSO IS NOT NULL)") +
              NaoListada(QStringLiteral("E.CHAVE_ACESSO")),
          true},
-        // The notes a return gives back, authorised or a third party's
-        // electronic note: an NF-e or a CT-e by its key.
+        // The notes a return gives back: by key those SEFAZ knows (an NF-e or a
+        // CT-e); a third party's note without one as a producer note (model
+        // 4 for a producer's note, else 1); the company's own paper notes as
+        // paper notes. Its own NF-e not yet authorised is not referred to.
         {"Q_TagsNFeRefDevolucao",
-         QStringLiteral(R"(SELECT CASE WHEN SUBSTR(D.CHAVE_ACESSO, 21, 2) = '57' THEN NULL ELSE D.CHAVE_ACESSO END
+         QStringLiteral("SELECT CASE WHEN ") + kDevolvidaPorChave +
+             QStringLiteral(R"( AND SUBSTR(D.CHAVE_ACESSO, 21, 2) <> '57' THEN D.CHAVE_ACESSO END
            AS "refNFe_BA02",
-       CASE WHEN SUBSTR(D.CHAVE_ACESSO, 21, 2) = '57' THEN D.CHAVE_ACESSO END AS "refCTe_BA19",
+       CASE WHEN )") + kDevolvidaPorChave +
+             QStringLiteral(R"( AND SUBSTR(D.CHAVE_ACESSO, 21, 2) = '57' THEN D.CHAVE_ACESSO END AS "refCTe_BA19",
+       )") + ReferenciaPapel(kDevolvidaPropriaPapel) + QStringLiteral(",\n       ") +
+             ReferenciaProdutor(kDevolvidaTerceiroSemChave,
+                                QStringLiteral("CASE WHEN D.ESPECIE = 'NFP' THEN '04' ELSE '01' END")) +
+             QStringLiteral(R"(,
        D.ID_NOTA_FISCAL AS "id_nota"
   FROM VORNA_NFE.NOTA_FISCAL N
   JOIN VORNA_NFE.NOTA_FISCAL_DEVOLUCAO R ON R.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
-  JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = R.ID_NOTA_FISCAL_DEVOLVIDA
+  JOIN VORNA_NFE.NOTA_FISCAL D ON D.ID_NOTA_FISCAL = R.ID_NOTA_FISCAL_DEVOLVIDA)") +
+             kEmitenteReferencia + QStringLiteral(R"(
  WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.FINALIDADE_EMISSAO = 4 AND NVL(D.SITUACAO, ' ') NOT IN ('C', 'R')
-   AND D.CHAVE_ACESSO IS NOT NULL AND (D.SITUACAO = 'A' OR NVL(D.EMITENTE, 1) = 0))") +
-             NaoListada(QStringLiteral("D.CHAVE_ACESSO")) + QStringLiteral(" ORDER BY D.ID_NOTA_FISCAL"),
+   AND NVL(MD.CODIGO, ' ') <> '2D' AND (NOT )") +
+             kDevolvidaEletronica + QStringLiteral(" OR ") + kDevolvidaPorChave + QStringLiteral(")") +
+             NaoListada(QStringLiteral("NVL(D.CHAVE_ACESSO, ' ')")) + QStringLiteral(" ORDER BY D.ID_NOTA_FISCAL"),
          true},
         // The documents typed on an entry note.
         {"Q_TagsNFeRefEntradaDocumentos",
@@ -310,7 +519,8 @@ const std::vector<ConsultaReferencia>& Referencias()
        CASE WHEN P.CHAVE_ACESSO IS NULL THEN NVL(P.INSCRICAO_PRODUTOR, 'ISENTO') END AS "IE_BA15",
        CASE WHEN P.CHAVE_ACESSO IS NULL THEN LPAD(TO_CHAR(DECODE(P.MODELO, 6, 4, P.MODELO)), 2, '0') END
            AS "mod_BA16",
-       CASE WHEN P.CHAVE_ACESSO IS NULL THEN NVL(VORNA.SO_NUMERO(P.SERIE), '0') END AS "serie_BA17",
+       CASE WHEN P.CHAVE_ACESSO IS NULL THEN )") + SerieSoDigitos(QStringLiteral("P.SERIE")) +
+             QStringLiteral(R"( END AS "serie_BA17",
        CASE WHEN P.CHAVE_ACESSO IS NULL THEN TO_CHAR(P.NUMERO) END AS "nNF_BA18",
        P.SEQUENCIA AS "sequencia"
   FROM VORNA_NFE.NOTA_FISCAL_PRODUTOR P

@@ -18,6 +18,7 @@ extern const QString kExisteCST;
 extern const QString kDadosNota;
 extern const QString kTagsNFe;
 extern const QString kTagsGTA;
+extern const QString kEntrega;
 extern const QString kFatura;
 extern const QString kDuplicatas;
 extern const QString kExportacao;

@@ -295,6 +295,9 @@ void MontarTX2NFe(TNFe& nota, const OpcoesTX2NFe& opcoes, ui::RoadLog& log)
     ValidarCategoriaEntrada(Campo(linha, u"tpNF_B11").toInt(), idNota, log);
     ValidarSeriePessoaFisica(dados.pessoaFisica, Campo(linha, u"serie_B07"));
     tx2::EscreveCampos(linhas, linha);
+    // The delivery place goes on the note under the consumption-tax reform.
+    if (reforma == 1)
+        IncluirPrimeiraLinha(linhas, consultas::kEntrega, idNota);
     if (componente) {
         IncluirPrimeiraLinha(linhas, consultas::kTagsGTA, idNota);
     } else {
