@@ -39,6 +39,11 @@ synchronous_commit = off
 full_page_writes = off
 max_connections = 200
 CONF
+else
+  # A cluster made before listens where it was made to: say that port, not
+  # the one asked for now.
+  MADE_PORT=$(sed -n 's/^port = \([0-9][0-9]*\).*/\1/p' "$PG_DIR/postgresql.conf" | tail -n 1)
+  [ -n "$MADE_PORT" ] && PG_PORT=$MADE_PORT
 fi
 
 # Members of ne_senha_obrigatoria must give their password (the tests of the

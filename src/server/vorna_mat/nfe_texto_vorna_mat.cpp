@@ -58,11 +58,11 @@ const SchemaRegistrar kNfeTextoVornaMat({
         // A small supplier whose CEP the register does not know.
         QStringLiteral(R"(INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA,
             SIMPLES_NACIONAL, CPF_CNPJ, RG_INSCRICAO, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, UF, FONE)
-            VALUES (7501, 7501, 'Olaria Boa Vista Ltda', 'J', 1, 1, '34.567.890/0001-30', '255667788',
+            VALUES (7501, 7501, 'Olaria Boa Vista Ltda', 'J', 1, 1, '75.107.501/0001-70', '255667788',
             'Estrada Geral', NULL, 'Interior', '89999-999', 'XAXIM', 'SC', '(49) 3353-1212'))"),
         QStringLiteral(R"(INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, CGC_MATRIZ,
             INSCRICAO_ESTADUAL, UF, CEP, ID_ENTIDADE, FORMA_CALCULO_DIFAL, NATUREZA_ESTABELECIMENTO)
-            VALUES (7501, 'Olaria Boa Vista Ltda', '34.567.890/0001-30', '34.567.890/0001-30',
+            VALUES (7501, 'Olaria Boa Vista Ltda', '75.107.501/0001-70', '75.107.501/0001-70',
             '255667788', 'SC', '89999-999', 7501, 'U', 0))"),
         // Supplies bought from Embalagens Sul with the company's own NF-e,
         // carried by Transportes Rápido Oeste.
