@@ -7,6 +7,7 @@
 #include "fakes/documento_assinado.h"
 #include "server/demo_documents.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -58,9 +59,12 @@ inline QString Documento46001(const QString& nome)
     xml.replace("2024-05-02", QDate::currentDate().toString(Qt::ISODate).toLatin1());
     if (!nome.contains(u"latin1"))
         xml = AssinadoPeloEmitente(xml);
-    const QString pasta = QStringLiteral(NE_TEST_OUTPUT_DIR "/documentos-46001");
+    // A folder of this test program's own: the programs run side by side,
+    // each signing with the test authority it made, so a copy another one
+    // wrote would not chain to this one's.
+    const QString pasta = QStringLiteral(NE_TEST_OUTPUT_DIR "/documentos-46001/") +
+                          QString::number(QCoreApplication::applicationPid());
     QDir().mkpath(pasta);
-    // Written whole or not at all: test programs run side by side.
     QSaveFile copia(pasta + u'/' + nome);
     if (copia.open(QIODevice::WriteOnly)) {
         copia.write(xml);
