@@ -87,6 +87,10 @@ function(ne_add_gtest)
     set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  ne_links_qt(uses_qt ${ARG_LIBS})
+  if(TARGET ne_test_pch_host AND uses_qt)
+    target_precompile_headers(${name} REUSE_FROM ne_test_pch_host)
+  endif()
   # Where the build batches sources (preset asan) a program's files are
   # batched too, so a file's own helpers need names the program's other files
   # do not use; helpers several files share live in tests/support.
@@ -111,6 +115,49 @@ function(ne_add_gtest)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_script})
 endfunction()
 
+# ne_add_test_pch_host()
+# The one precompiled header of tests/support/test_pch.h that every test
+# program reuses. It is made by a program of its own with the flags the test
+# programs share, and defines no macro that differs between them (Qt's test
+# library is only on its include path: it defines the program's own folders),
+# since clang refuses a precompiled header whose macros contradict the
+# command line.
+function(ne_add_test_pch_host)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/ne_test_pch_host.cpp)
+  ne_write_if_changed(${source} "int main() { return 0; }\n")
+  add_executable(ne_test_pch_host ${source})
+  target_link_libraries(ne_test_pch_host PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+  target_include_directories(ne_test_pch_host PRIVATE
+      $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_precompile_headers(ne_test_pch_host PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
+endfunction()
+
+# ne_links_qt(<result> <targets>...)
+# Whether any of the targets, or a target they link, is a Qt library: the
+# programs that link none (the generated XML bindings use Qt's macro names
+# as element names) compile without the shared test header.
+function(ne_links_qt result)
+  set(pending ${ARGN})
+  set(seen "")
+  set(found FALSE)
+  while(pending AND NOT found)
+    list(POP_FRONT pending item)
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item MATCHES "^Qt6::")
+      set(found TRUE)
+    else()
+      get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+      if(links)
+        list(APPEND pending ${links})
+      endif()
+    endif()
+  endwhile()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
 # ne_qpdf_sources(<files>... [DIRECTORY dir])
 # qpdf's JSON.hh declares a member vector of its own still-incomplete class,
 # which clang's C++20 mode (constexpr destructors) refuses; the files that
@@ -124,5 +171,5 @@ function(ne_qpdf_sources)
     set(ARG_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   set_source_files_properties(${ARG_UNPARSED_ARGUMENTS} DIRECTORY ${ARG_DIRECTORY}
-      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON COMPILE_OPTIONS -std=c++17)
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS -std=c++17)
 endfunction()
