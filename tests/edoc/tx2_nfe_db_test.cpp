@@ -21,6 +21,7 @@ constexpr int kEntradaImportacao = 9000502;
 constexpr int kDevolucao = 9000503;
 constexpr int kCombustivel = 9000505;
 constexpr int kHomologacao = 9000506;
+constexpr int kCompraGovernamental = 9000601;
 
 const QString kTextoHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 
@@ -435,6 +436,49 @@ TEST_F(TX2NFeTest, TheCattlePurchasesReceptionGuidesComeBeforeTheOneTypedOnTheNo
         EXPECT_TRUE(tx2.contains(QString::fromUtf8(caso.guia)));
         EXPECT_EQ(tx2.count(QStringLiteral("tpGuia_ZF05=1")), 1);
     }
+}
+
+// The reform's demo sale to a city hall: the government purchase and the
+// totals add up the items (the monophasic ones apart, the transferred credit
+// in none), on the component path while the reform is in force on the issue
+// date; the monophasic ICMS totals follow an item of a monophasic CST.
+TEST_F(TX2NFeTest, TheTaxReformTotalsAddUpTheItemsWhileTheReformIsInForce)
+{
+    const QStringList reforma{"tpEnteGov_B32=4", "pRedutor_B33=10.0000", "tpOperGov_B34=1", "vIS_W33=1.50",
+                              "vBCIBSCBS_W35=300.00", "vDif_W38=0.15", "vDevTrib_W39=0.00", "vIBSUF_W41=0.15",
+                              "vDif_W43=0.00", "vIBSMun_W46=0.00", "vIBS_W47=0.15", "vCredPres_W48=0.00",
+                              "vDif_W53=1.35", "vDevTrib_W54=0.20", "vCBS_W56=1.35", "vIBSMono_W58=1.00",
+                              "vCBSMono_W59=9.00", "vIBSMonoRet_W59c=0.00"};
+    const QStringList tx2 = Monta(kCompraGovernamental, CaminhoEmissao::Componente);
+    for (const QString& linha : reforma)
+        EXPECT_TRUE(tx2.contains(linha)) << linha.toStdString();
+    EXPECT_EQ(tx2.filter(QStringLiteral("qBCMono_W06b1=")), QStringList{}) << "no monophasic ICMS item";
+
+    const auto nenhumDaReforma = [&](const QStringList& texto) {
+        for (const QString& linha : reforma)
+            EXPECT_FALSE(texto.contains(linha)) << linha.toStdString();
+        EXPECT_EQ(texto.filter(QStringLiteral("_W35=")), QStringList{});
+    };
+    {
+        SCOPED_TRACE("server path");
+        nenhumDaReforma(Monta(kCompraGovernamental, CaminhoEmissao::Servidor));
+    }
+    // A private buyer: no government purchase, the totals still written.
+    Executa(QStringLiteral("DELETE FROM VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL WHERE ID_ENTIDADE = 9000611"));
+    const QStringList privada = Monta(kCompraGovernamental, CaminhoEmissao::Componente);
+    EXPECT_EQ(privada.filter(QStringLiteral("_B32=")), QStringList{});
+    EXPECT_TRUE(privada.contains(QStringLiteral("vCBS_W56=1.35")));
+
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA SET CST_ICMS = '002' WHERE ID_ITEM_NOTA = 90006012"));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('2025-12-31', 'YYYY-MM-DD') "
+                           "WHERE ID_NOTA_FISCAL = 9000601"));
+    const QStringList antes = Monta(kCompraGovernamental, CaminhoEmissao::Componente);
+    {
+        SCOPED_TRACE("issued before the reform");
+        nenhumDaReforma(antes);
+    }
+    for (const char* linha : {"qBCMono_W06b1=433.33", "vICMSMono_W06c=73.67", "vBC_W03=0"})
+        EXPECT_TRUE(antes.contains(QString::fromLatin1(linha))) << linha;
 }
 
 TEST_F(TX2NFeTest, StoresTheTextWithTheNote)

@@ -32,6 +32,79 @@ QString NaoListada(const QString& chave)
         .arg(chave);
 }
 
+// A total of the note under the consumption-tax reform, from its items'
+// sums (RT): written only while the reform is in force for the note and
+// `quando` holds (by default, an item carries IBS/CBS).
+QString TotalReforma(const QString& valor, const char* campo, const char* quando = "RT.ITENS_IBS_CBS > 0")
+{
+    return QStringLiteral("CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND %1 THEN %2 END AS \"%3\"")
+        .arg(QLatin1String(quando), valor, QLatin1String(campo));
+}
+
+QString SomaReforma(const char* soma, const char* campo, const char* quando = "RT.ITENS_IBS_CBS > 0")
+{
+    return TotalReforma(Valor(QStringLiteral("NVL(RT.%1, 0)").arg(QLatin1String(soma))), campo, quando);
+}
+
+// The IBS/CBS groups of the totals: the regular items' base, deferral, tax
+// given back and values; the monophasic items' values; the selective tax.
+// No presumed credit is taken, and nothing is retained on monophasic fuel.
+const QString kTotaisReformaTributaria = QStringList{
+    SomaReforma("VALOR_IS", "vIS_W33", "RT.ITENS_IS > 0"),
+    SomaReforma("BASE_IBS_CBS", "vBCIBSCBS_W35"),
+    SomaReforma("DIFERIMENTO_IBS_UF", "vDif_W38"),
+    SomaReforma("DEVOLVIDO_IBS_UF", "vDevTrib_W39"),
+    SomaReforma("IBS_UF", "vIBSUF_W41"),
+    SomaReforma("DIFERIMENTO_IBS_MUN", "vDif_W43"),
+    SomaReforma("DEVOLVIDO_IBS_MUN", "vDevTrib_W44"),
+    SomaReforma("IBS_MUN", "vIBSMun_W46"),
+    TotalReforma(Valor(QStringLiteral("NVL(RT.IBS_UF, 0) + NVL(RT.IBS_MUN, 0)")), "vIBS_W47"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCredPres_W48"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCredPresCondSus_W49"),
+    SomaReforma("DIFERIMENTO_CBS", "vDif_W53"),
+    SomaReforma("DEVOLVIDO_CBS", "vDevTrib_W54"),
+    SomaReforma("CBS", "vCBS_W56"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCredPres_W56a"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCredPresCondSus_W56b"),
+    SomaReforma("IBS_MONO", "vIBSMono_W58", "RT.ITENS_MONO > 0"),
+    SomaReforma("CBS_MONO", "vCBSMono_W59", "RT.ITENS_MONO > 0"),
+    TotalReforma(QStringLiteral("'0.00'"), "vIBSMonoReten_W59a", "RT.ITENS_MONO > 0"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCBSMonoReten_W59b", "RT.ITENS_MONO > 0"),
+    TotalReforma(QStringLiteral("'0.00'"), "vIBSMonoRet_W59c", "RT.ITENS_MONO > 0"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCBSMonoRet_W59d", "RT.ITENS_MONO > 0"),
+}.join(QStringLiteral(",\n    "));
+
+// The items' sums the reform's totals are made of; an item of CST 620 is
+// monophasic and one of 800 only transfers a credit, so neither adds to the
+// regular groups.
+const QString kSomasReformaTributaria = QStringLiteral(R"(
+  LEFT JOIN (SELECT I.ID_NOTA_FISCAL,
+                    SUM(CASE WHEN I.CST_IBS_CBS IS NOT NULL THEN 1 ELSE 0 END) AS ITENS_IBS_CBS,
+                    SUM(CASE WHEN I.CST_IS IS NOT NULL THEN 1 ELSE 0 END) AS ITENS_IS,
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN 1 ELSE 0 END) AS ITENS_MONO,
+                    SUM(CASE WHEN I.CST_IS IS NOT NULL THEN I.VALOR_IS END) AS VALOR_IS,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.BASE_IBS_CBS END) AS BASE_IBS_CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.PERCENTUAL_DIFERIMENTO_IBS_UF > 0
+                             THEN I.VALOR_DIFERIMENTO_IBS_UF END) AS DIFERIMENTO_IBS_UF,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.PERCENTUAL_DIFERIMENTO_IBS_MUN > 0
+                             THEN I.VALOR_DIFERIMENTO_IBS_MUN END) AS DIFERIMENTO_IBS_MUN,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.PERCENTUAL_DIFERIMENTO_CBS > 0
+                             THEN I.VALOR_DIFERIMENTO_CBS END) AS DIFERIMENTO_CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.VALOR_DEVOLVIDO_IBS_UF > 0
+                             THEN I.VALOR_DEVOLVIDO_IBS_UF END) AS DEVOLVIDO_IBS_UF,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.VALOR_DEVOLVIDO_IBS_MUN > 0
+                             THEN I.VALOR_DEVOLVIDO_IBS_MUN END) AS DEVOLVIDO_IBS_MUN,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.VALOR_DEVOLVIDO_CBS > 0
+                             THEN I.VALOR_DEVOLVIDO_CBS END) AS DEVOLVIDO_CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.VALOR_IBS_UF END) AS IBS_UF,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.VALOR_IBS_MUN END) AS IBS_MUN,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.VALOR_CBS END) AS CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_IBS_MONO END) AS IBS_MONO,
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_CBS_MONO END) AS CBS_MONO
+               FROM VORNA_NFE.VW_ITEM_NFE2 I
+              WHERE I.ID_NOTA_FISCAL = :ID_NOTA
+              GROUP BY I.ID_NOTA_FISCAL) RT ON RT.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL)");
+
 // The issuer's ICMS base and value are left at zero for a simplified-regime
 // issuer (unless an item has CST 900) and for monophasic fuel.
 const QString kIcmsZerado = QStringLiteral("(V.CRT_EMIT = 1 AND :existeCST900 = 0) OR :existeCSTMonofasica = 1");
@@ -187,6 +260,12 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
     END AS "indIntermed_b25c",
     '0' AS "procEmi_B26",
     'NE 4.00' AS "verProc_B27",
+    CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND G.TIPO_ENTE_GOV > 0 THEN TO_CHAR(G.TIPO_ENTE_GOV) END
+        AS "tpEnteGov_B32",
+    CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND G.TIPO_ENTE_GOV > 0
+         THEN TO_CHAR(NVL(G.PERCENTUAL_REDUTOR, 0), 'FM990.0000') END AS "pRedutor_B33",
+    CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND G.TIPO_ENTE_GOV > 0
+         THEN TO_CHAR(NVL(NF.TIPO_OPERACAO_COMPRA_GOV, 1)) END AS "tpOperGov_B34",
     CASE WHEN PV.TIPO_PESSOA = 'F' THEN NULL ELSE VORNA.SO_NUMERO(V.CNPJ_EMIT) END AS "CNPJ_C02",
     CASE WHEN PV.TIPO_PESSOA = 'F' THEN VORNA.SO_NUMERO(V.CNPJ_EMIT) END AS "CPF_C02a",
     V.RAZAO_SOCIAL_EMIT AS "xNome_C03",
@@ -243,6 +322,11 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
                       Total("VALOR_TOTAL", "vNF_W16"), Total("VALOR_TRIBUTOS", "vTotTrib_W16a")}
                                             .join(QStringLiteral(",\n    ")) +
                                         QStringLiteral(R"(,
+    CASE WHEN :existeCSTMonofasica = 1 THEN )") + Valor(QStringLiteral("NVL(V.BASE_ICMS, 0)")) +
+                                        QStringLiteral(R"( END AS "qBCMono_W06b1",
+    CASE WHEN :existeCSTMonofasica = 1 THEN )") + Valor(QStringLiteral("NVL(V.VALOR_ICMS, 0)")) +
+                                        QStringLiteral(R"( END AS "vICMSMono_W06c",
+    )") + kTotaisReformaTributaria + QStringLiteral(R"(,
     TO_CHAR(V.MODALIDADE_FRETE) AS "modFrete_X02",
     CASE WHEN LENGTH(VORNA.SO_NUMERO(V.CNPJ_TRANSP)) = 14 THEN VORNA.SO_NUMERO(V.CNPJ_TRANSP) END AS "CNPJ_X04",
     CASE WHEN LENGTH(VORNA.SO_NUMERO(V.CNPJ_TRANSP)) < 14 THEN VORNA.SO_NUMERO(V.CNPJ_TRANSP) END AS "CPF_X05",
@@ -266,6 +350,9 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
   LEFT JOIN VORNA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = V.CODIGO_EMPRESA
   LEFT JOIN VORNA_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = V.CODIGO_EMPRESA
   LEFT JOIN VORNA_MAT.ESTADO UE ON UE.UF = V.UF_EMIT
+  LEFT JOIN VORNA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL
+  LEFT JOIN VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL G ON G.ID_ENTIDADE = NF.ID_ENTIDADE_DEST)") +
+                                        kSomasReformaTributaria + QStringLiteral(R"(
  WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.VISUALIZAR = 1)");
 
 // The transit guides of the receptions of the cattle purchase whose
