@@ -594,10 +594,10 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
         "(%1, 1, %2, 'F', %2, 9000513, 1, '%3', 'U', 321, TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
     Executa(devolvida.arg(9000581).arg(1).arg("NF"));
     Executa(devolvida.arg(9000582).arg(0).arg("NFP"));
-    // Its load list pulls a trailer.
+    // Its load list pulls a trailer, with its carrier registration.
     Executa(QStringLiteral("UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA = 'RAA-1B22' WHERE SEQUENCIAL_ROMANEIO = 9061"));
-    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO) "
-                           "VALUES (9000581, 'RAA-1B22', 'PR', 'A')"));
+    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO, "
+                           "RNTC) VALUES (9000581, 'RAA-1B22', 'PR', 'A', '045123789')"));
     for (const int id : {9000581, 9000582})
         Executa(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, ID_NOTA_FISCAL_DEVOLVIDA) "
                                "VALUES (9000503, %1)")
@@ -632,7 +632,7 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
                 EXPECT_NE(xml.indexOf("<obsCont xCampo=\"Filial\"><xTexto>FILIAL BLUMENAU</xTexto></obsCont>"), -1);
             }
             if (id == 9000501)
-                EXPECT_NE(xml.indexOf("<reboque><placa>RAA1B22</placa><UF>PR</UF></reboque>"), -1);
+                EXPECT_NE(xml.indexOf("<reboque><placa>RAA1B22</placa><UF>PR</UF><RNTC>045123789</RNTC></reboque>"), -1);
             if (id == 9000501 && caminho == CaminhoEmissao::Componente)
                 EXPECT_NE(xml.indexOf("<entrega><CNPJ>90005030000183</CNPJ><xNome>EMBALAGENS PLANALTO LTDA</xNome>"),
                           -1);

@@ -271,8 +271,8 @@ struct CasoReboque {
 
 TEST_F(TX2NFeTest, TheTrailerComesFromTheLoadListOrItsMasterWhenTranshipped)
 {
-    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO) "
-                           "VALUES (9000581, 'RAA1B22', 'PR', 'A')"));
+    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO, "
+                           "RNTC) VALUES (9000581, 'RAA1B22', 'PR', 'A', ' 045123789 ')"));
     // Each case adds to the load list of the one before.
     const CasoReboque casos[] = {
         {"the first trailer, written as SEFAZ takes a plate",
@@ -285,7 +285,7 @@ TEST_F(TX2NFeTest, TheTrailerComesFromTheLoadListOrItsMasterWhenTranshipped)
          {"UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA = 'RAA1B22' WHERE SEQUENCIAL_ROMANEIO = 7101",
           "UPDATE VORNA_VEN.ROMANEIO SET SEQUENCIAL_ROMANEIO_MESTRE = 7101, TRANSBORDO_CARGA = 1 "
           "WHERE SEQUENCIAL_ROMANEIO = 9061"},
-         {"placa_X23=RAA1B22", "UF_X24=PR"}},
+         {"placa_X23=RAA1B22", "UF_X24=PR", "RNTC_X25=045123789"}},
     };
     for (const CasoReboque& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -297,8 +297,10 @@ TEST_F(TX2NFeTest, TheTrailerComesFromTheLoadListOrItsMasterWhenTranshipped)
     }
     // Outside the issuer's state the trailer stays off the note, as the vehicle.
     Executa(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET UF = 'PR' WHERE ID_ENTIDADE = 9000511"));
-    for (const QString& linha : Monta(kVendaCartao))
+    for (const QString& linha : Monta(kVendaCartao)) {
         EXPECT_FALSE(linha.startsWith(u"placa_X23=")) << linha.toStdString();
+        EXPECT_FALSE(linha.startsWith(u"RNTC_X25=")) << linha.toStdString();
+    }
 }
 
 struct CasoExportacao {
@@ -389,9 +391,10 @@ struct CasoGTA {
     const char* nome;
     QStringList preparo;
     const char* guia;
+    int nota = kEntradaImportacao;
 };
 
-TEST_F(TX2NFeTest, TheCattlePurchasesReceptionGuidesComeBeforeTheOneTypedOnTheNote)
+TEST_F(TX2NFeTest, TheSettlementsReceptionGuidesComeBeforeTheOnesTypedOnTheNoteAndItsExitNote)
 {
     // The import entry stands for a settlement's entry note: two receptions
     // of its cattle purchase, each with a guide, the second put in a pen.
@@ -427,12 +430,29 @@ TEST_F(TX2NFeTest, TheCattlePurchasesReceptionGuidesComeBeforeTheOneTypedOnTheNo
         {"the company does not send them: the guide typed on the note",
          {"UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 0 WHERE CODIGO_EMPRESA = 1"},
          "nGuia_ZF08=333333"},
+        {"a note returning the settlement's entry note: the settlement's guides",
+         {"UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 1 WHERE CODIGO_EMPRESA = 1",
+          "INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, ID_NOTA_FISCAL_DEVOLVIDA) "
+          "VALUES (9000503, 9000502)"},
+         "nGuia_ZF08=111111", kDevolucao},
+        {"a note complementing it: the same",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET ID_NOTA_FISCAL_COMPLEMENTADA = 9000502 WHERE ID_NOTA_FISCAL = 9000501"},
+         "nGuia_ZF08=111111", kVendaCartao},
+        {"not sent: the guide typed on the exit note",
+         {"UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 0 WHERE CODIGO_EMPRESA = 1",
+          "UPDATE VORNA_MAT.NOTA_SAIDA SET UF_GTA = 'SC', SERIE_GTA = 'D', NUMERO_GTA = '444444' "
+          "WHERE ID_NOTA_FISCAL = 9000501"},
+         "nGuia_ZF08=444444", kVendaCartao},
+        {"the guide typed on the note before the exit note's",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET UF_GTA = 'SC', SERIE_GTA = 'E', NUMERO_GTA = '555555' "
+          "WHERE ID_NOTA_FISCAL = 9000501"},
+         "nGuia_ZF08=555555", kVendaCartao},
     };
     for (const CasoGTA& caso : casos) {
         SCOPED_TRACE(caso.nome);
         for (const QString& sql : caso.preparo)
             Executa(sql);
-        const QStringList tx2 = Monta(kEntradaImportacao, CaminhoEmissao::Componente);
+        const QStringList tx2 = Monta(caso.nota, CaminhoEmissao::Componente);
         EXPECT_TRUE(tx2.contains(QString::fromUtf8(caso.guia)));
         EXPECT_EQ(tx2.count(QStringLiteral("tpGuia_ZF05=1")), 1);
     }

@@ -121,14 +121,18 @@ QString EnviaPlaca(const char* coluna)
         .arg(QLatin1String(coluna));
 }
 
-// A plate as SEFAZ takes it, and the state of the equipment with it.
-QString Placa(const char* coluna, const char* campoPlaca, const char* campoUF)
+// A plate as SEFAZ takes it, the state of the equipment with it and the
+// cargo carrier registration (RNTC) the equipment runs under.
+QString Placa(const char* coluna, const char* campoPlaca, const char* campoUF, const char* campoRNTC)
 {
     const QString placa =
         QStringLiteral("UPPER(REPLACE(REPLACE(REPLACE(V.%1, '-', ''), '.', ''), ' ', ''))").arg(QLatin1String(coluna));
     return QStringLiteral("CASE WHEN %1 THEN %2 END AS \"%3\",\n    CASE WHEN %1 THEN "
-                          "VORNA_FRO.PKG_EQUIPAMENTO.UF_PLACA(V.%4) END AS \"%5\"")
-        .arg(EnviaPlaca(coluna), placa, QLatin1String(campoPlaca), QLatin1String(coluna), QLatin1String(campoUF));
+                          "VORNA_FRO.PKG_EQUIPAMENTO.UF_PLACA(V.%4) END AS \"%5\",\n    CASE WHEN %1 THEN "
+                          "(SELECT MAX(TRIM(EQ.RNTC)) FROM VORNA_FRO.EQUIPAMENTO EQ WHERE EQ.NUMERO_PLACA = V.%4) "
+                          "END AS \"%6\"")
+        .arg(EnviaPlaca(coluna), placa, QLatin1String(campoPlaca), QLatin1String(coluna), QLatin1String(campoUF),
+             QLatin1String(campoRNTC));
 }
 
 // A referenced note D without a usable key goes as a paper or a producer
@@ -333,8 +337,9 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
     V.NOME_TRANSP AS "xNome_X06",
     VORNA.SO_NUMERO(V.IE_TRANSP) AS "IE_X07",
     V.UF_TRANSP AS "UF_X10",
-    )") + Placa("PLACA_VEICULO", "placa_X19", "UF_X20") + QStringLiteral(",\n    ") +
-                                        Placa("PLACA_REBOQUE", "placa_X23", "UF_X24") + QStringLiteral(R"(,
+    )") + Placa("PLACA_VEICULO", "placa_X19", "UF_X20", "RNTC_X21") + QStringLiteral(",\n    ") +
+                                        Placa("PLACA_REBOQUE", "placa_X23", "UF_X24", "RNTC_X25") +
+                                        QStringLiteral(R"(,
     V.INFORMACOES_COMPLEMENTARES AS "infCpl_Z03",
     V.CNPJ_RESP_TECNICO AS "CNPJ_ZD02",
     V.CONTATO_RESP_TECNICO AS "XCONTATO_ZD04",
@@ -356,32 +361,46 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
  WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.VISUALIZAR = 1)");
 
 // The transit guides of the receptions of the cattle purchase whose
-// settlement produced the note, when the livestock parameters send them and
-// the note carries live animals (with guides registered per slaughter lot
-// all of them, else those of receptions put in slaughter pens); then the
-// guide typed on the note. The writer takes the first.
+// settlement produced the note (its entry note, a note returning that entry
+// note or one complementing it), when the livestock parameters send them
+// and the settlement's entry note carries live animals (with guides
+// registered per slaughter lot all of them, else those of receptions put in
+// slaughter pens); then the guide typed on the note, then the one typed on
+// its exit note. The writer takes the first.
 const QString kTagsGTA = QStringLiteral(R"(SELECT '1' AS "tpGuia_ZF05", G.UF AS "UFGuia_ZF06",
     G.SERIE AS "serieGuia_ZF07", G.NUMERO AS "nGuia_ZF08", G.ID_NOTA_FISCAL AS "id_nota"
-  FROM (SELECT 1 AS ORDEM, GT.UF_GTA AS UF, GT.SERIE_GTA AS SERIE, GT.NUMERO_GTA AS NUMERO, N.ID_NOTA_FISCAL
-          FROM VORNA_NFE.NOTA_FISCAL N
-          JOIN VORNA_PEC.ACERTO_NOTA_FISCAL AN ON AN.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA
+  FROM (SELECT 1 AS ORDEM, GT.UF_GTA AS UF, GT.SERIE_GTA AS SERIE, GT.NUMERO_GTA AS NUMERO, S.ID_NOTA_FISCAL
+          FROM (SELECT N.ID_NOTA_FISCAL, N.ID_NOTA_FISCAL AS ID_ENTRADA FROM VORNA_NFE.NOTA_FISCAL N
+                 WHERE N.ID_NOTA_FISCAL = :ID_NOTA
+                UNION ALL
+                SELECT R.ID_NOTA_FISCAL, R.ID_NOTA_FISCAL_DEVOLVIDA FROM VORNA_NFE.NOTA_FISCAL_DEVOLUCAO R
+                 WHERE R.ID_NOTA_FISCAL = :ID_NOTA
+                UNION ALL
+                SELECT N.ID_NOTA_FISCAL, N.ID_NOTA_FISCAL_COMPLEMENTADA FROM VORNA_NFE.NOTA_FISCAL N
+                 WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.ID_NOTA_FISCAL_COMPLEMENTADA IS NOT NULL) S
+          JOIN VORNA_NFE.NOTA_FISCAL E ON E.ID_NOTA_FISCAL = S.ID_ENTRADA
+          JOIN VORNA_PEC.ACERTO_NOTA_FISCAL AN ON AN.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA
           JOIN VORNA_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO
           JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = A.ID_ORDEM_COMPRA_GADO
           JOIN VORNA_PEC.PARAMETROS PP ON PP.CODIGO_EMPRESA = O.CODIGO_EMPRESA
           JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
           JOIN VORNA_PEC.GTA GT ON GT.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO
-         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND PP.ENVIA_GTA_XML = 1 AND GT.NUMERO_GTA IS NOT NULL
+         WHERE PP.ENVIA_GTA_XML = 1 AND GT.NUMERO_GTA IS NOT NULL
            AND EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA I
                          JOIN VORNA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
                          JOIN VORNA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL
-                        WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND CF.ANIMAL_VIVO = 1)
+                        WHERE I.ID_NOTA_FISCAL = E.ID_NOTA_FISCAL AND CF.ANIMAL_VIVO = 1)
            AND (PP.CADASTRAR_GTA_LOTE_ABATE = 1
                 OR EXISTS (SELECT 1 FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO IR
                             WHERE IR.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO AND IR.ID_CURRAL_ABATE IS NOT NULL))
         UNION ALL
         SELECT 2 AS ORDEM, V.UF_GTA, V.SERIE_GTA, V.NUMERO_GTA, V.ID_NOTA_FISCAL
           FROM VORNA_NFE.VW_NFE2 V
-         WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.NUMERO_GTA IS NOT NULL) G
+         WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.NUMERO_GTA IS NOT NULL
+        UNION ALL
+        SELECT 3 AS ORDEM, NS.UF_GTA, NS.SERIE_GTA, NS.NUMERO_GTA, NS.ID_NOTA_FISCAL
+          FROM VORNA_MAT.NOTA_SAIDA NS
+         WHERE NS.ID_NOTA_FISCAL = :ID_NOTA AND NS.NUMERO_GTA IS NOT NULL) G
  ORDER BY G.ORDEM, G.NUMERO)");
 
 // The place the goods are delivered to, when not the recipient's address.

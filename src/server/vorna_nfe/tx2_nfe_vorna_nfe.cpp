@@ -103,6 +103,8 @@ std::vector<QString> Ddl()
         QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD NAO_ENVIAR_TRANSP_OP_INTERMUN NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD TIPO_PESSOA VARCHAR2(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIS.EMPRESA ADD REGIME_TRIBUTARIO NUMBER(1)"),
+        // The cargo carrier registration (RNTC) a vehicle or trailer runs under.
+        QStringLiteral("ALTER TABLE VORNA_FRO.EQUIPAMENTO ADD RNTC VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD CODIGO_MUNICIPIO VARCHAR2(7)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD INDICADOR_IE NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD ID_PAIS NUMBER(6)"),
@@ -114,6 +116,10 @@ std::vector<QString> Ddl()
         QStringLiteral("ALTER TABLE VORNA_PEC.GTA ADD UF_GTA VARCHAR2(2)"),
         QStringLiteral("ALTER TABLE VORNA_PEC.GTA ADD SERIE_GTA VARCHAR2(3)"),
         QStringLiteral("ALTER TABLE VORNA_PEC.ITEM_RECEBIMENTO_GADO ADD ID_CURRAL_ABATE NUMBER(10)"),
+        // The transit guide typed on an exit note of livestock.
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD UF_GTA VARCHAR2(2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD SERIE_GTA VARCHAR2(3)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD NUMERO_GTA VARCHAR2(12)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.CATEGORIA_PEDIDO ADD SUB_OPERACAO VARCHAR2(3)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ORDEM_VENDA ADD TIPO_ORDEM VARCHAR2(2)"),
         // The container invoices of an export order, each of an invoice of a
