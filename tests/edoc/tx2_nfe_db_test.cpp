@@ -182,6 +182,16 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
     Executa(nota.arg(9000583).arg(0).arg(0).arg(9000591).arg("NF", "1").arg(77));
     const QString devolve = QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, "
                                            "ID_NOTA_FISCAL_DEVOLVIDA) VALUES (9000503, %1)");
+    // A rural property of its own in Rio Grande do Sul, and the import entry
+    // standing for a producer's purchase with its documents.
+    Executa(QStringLiteral(
+        "INSERT INTO VORNA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, INSCRICAO_PRODUTOR, "
+        "CNPJ_PROPRIEDADE, UF) VALUES (9000612, 'FAZENDA SANGA FUNDA', '431/0012345', '90.006.120/0001-80', 'RS')"));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 9000502 WHERE ID_NOTA_FISCAL = 9000502"));
+    const QString kChaveProdutor = QStringLiteral("43260390006120000180550010000000561000000560");
+    const QString documento = QStringLiteral(
+        "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
+        "CHAVE_ACESSO) VALUES (%1, 9000502, '%2', '") + kChaveProdutor + QStringLiteral("')");
     const QString complementa = QStringLiteral(
         "UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = %1, ID_NOTA_FISCAL_COMPLEMENTADA = 9000582, "
         "ID_ENTIDADE_DEST = %2 WHERE ID_NOTA_FISCAL = 9000502");
@@ -224,6 +234,38 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
          kEntradaImportacao,
          {complementa.arg(2).arg(9000514)},
          {}},
+        {"a producer's note of a rural property with a CNPJ: the property's state, CNPJ and registration",
+         kEntradaImportacao,
+         {"INSERT INTO VORNA_NFE.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL, SEQUENCIA, CODIGO_UF, DATA_EMISSAO, "
+          "DOCUMENTO_PRODUTOR, MODELO, SERIE, NUMERO, ID_PROPRIEDADE_RURAL) VALUES (9000502, 1, 41, "
+          "TO_DATE('2026-03-05', 'YYYY-MM-DD'), '123.456.789-09', 4, '1', 56, 9000612)"},
+         {"cUF_BA11=43", "AAMM_BA12=2603", "CNPJ_BA13=90006120000180", "IE_BA15=4310012345", "mod_BA16=04",
+          "serie_BA17=1", "nNF_BA18=56"}},
+        {"the entry's producer document with a key: by key", kEntradaImportacao, {documento.arg(9000601, 0).arg("P")},
+         {"refNFe_BA02=" + kChaveProdutor}},
+        {"the same key also in the producer-note list: referred to once",
+         kEntradaImportacao,
+         {documento.arg(9000601, 0).arg("P"),
+          "INSERT INTO VORNA_NFE.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL, SEQUENCIA, CHAVE_ACESSO) "
+          "VALUES (9000502, 1, '" + kChaveProdutor + "')"},
+         {"refNFe_BA02=" + kChaveProdutor}},
+        {"a document of another kind: no reference", kEntradaImportacao, {documento.arg(9000601, 0).arg("N")}, {}},
+        {"a producer document without a key: the supplier's producer note, model 04 unless typed",
+         kEntradaImportacao,
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 9000591 WHERE ID_NOTA_FISCAL = 9000502",
+          "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
+          "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO) VALUES (9000602, 9000502, 'P', 88, '3', "
+          "TO_DATE('2026-03-05', 'YYYY-MM-DD'))"},
+         {"cUF_BA11=41", "AAMM_BA12=2603", "CPF_BA14=12345678909", "IE_BA15=ISENTO", "mod_BA16=04", "serie_BA17=3",
+          "nNF_BA18=88"}},
+        {"the same from a rural property with a CNPJ: the property's",
+         kEntradaImportacao,
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 9000591 WHERE ID_NOTA_FISCAL = 9000502",
+          "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
+          "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, NP_ID_PROPRIEDADE_RURAL, NP_MODELO_DOCUMENTO_FISCAL) VALUES "
+          "(9000602, 9000502, 'P', 88, '3', TO_DATE('2026-03-05', 'YYYY-MM-DD'), 9000612, 1)"},
+         {"cUF_BA11=43", "AAMM_BA12=2603", "CNPJ_BA13=90006120000180", "IE_BA15=4310012345", "mod_BA16=01",
+          "serie_BA17=3", "nNF_BA18=88"}},
     };
     for (const CasoReferencia& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -241,6 +283,7 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
         Executa(QStringLiteral("DELETE FROM VORNA_NFE.NOTA_FISCAL_DEVOLUCAO WHERE ID_NOTA_FISCAL = 9000503 "
                                "AND ID_NOTA_FISCAL_DEVOLVIDA <> 1"));
         Executa(QStringLiteral("DELETE FROM VORNA_NFE.NOTA_FISCAL_PRODUTOR WHERE ID_NOTA_FISCAL = 9000502"));
+        Executa(QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9000502"));
         Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = 1, "
                                "ID_NOTA_FISCAL_COMPLEMENTADA = NULL, ID_ENTIDADE_DEST = 9000512 "
                                "WHERE ID_NOTA_FISCAL = 9000502"));

@@ -167,7 +167,8 @@ std::vector<QString> Ddl()
             NUMERO_COO NUMBER(9),
             CHAVE_ACESSO VARCHAR2(44),
             PRIMARY KEY (ID_NOTA_FISCAL, SEQUENCIA)))"),
-        // The rural producers' notes an entry note takes in.
+        // The rural producers' notes an entry note takes in, each of a rural
+        // property.
         QStringLiteral(R"(CREATE TABLE VORNA_NFE.NOTA_FISCAL_PRODUTOR (
             ID_NOTA_FISCAL NUMBER(10) NOT NULL,
             SEQUENCIA NUMBER(4) NOT NULL,
@@ -179,6 +180,7 @@ std::vector<QString> Ddl()
             MODELO NUMBER(2),
             SERIE VARCHAR2(3),
             NUMERO NUMBER(9),
+            ID_PROPRIEDADE_RURAL NUMBER(10),
             PRIMARY KEY (ID_NOTA_FISCAL, SEQUENCIA)))"),
         QStringLiteral(R"(CREATE TABLE VORNA_NFE.NOTA_FISCAL_AUTORIZA_XML (
             ID_NOTA_FISCAL NUMBER(10) NOT NULL,
