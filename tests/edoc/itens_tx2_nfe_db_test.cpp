@@ -14,6 +14,8 @@
 #include "platform/ui/prompts.h"
 #include "support/stand_in_db.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -603,7 +605,7 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
                                "VALUES (9000503, %1)")
                     .arg(id));
     for (const CaminhoEmissao caminho : {CaminhoEmissao::Componente, CaminhoEmissao::Servidor}) {
-        for (const int id : {9000501, 9000502, 9000503, 9000504, 9000505, 9000506, 9000601}) {
+        for (const int id : {9000501, 9000502, 9000503, 9000504, 9000505, 9000506, 9000601, 9000602}) {
             SCOPED_TRACE(caminho == CaminhoEmissao::Componente ? "component path" : "server path");
             SCOPED_TRACE(id);
             TNFe nota;
@@ -648,6 +650,20 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
                 EXPECT_NE(xml.indexOf("<dest><idEstrangeiro>US-77410</idEstrangeiro><xNome>"), -1);
             if (id == 9000601)
                 ConfereReformaTributaria(xml, caminho == CaminhoEmissao::Componente);
+            if (id == 9000602) {
+                // The cattle purchase: the property's paper producer note, the
+                // producer's electronic note, and on the component path the
+                // guide typed on the note.
+                EXPECT_NE(xml.indexOf("<refNFP><cUF>42</cUF><AAMM>" + QDate::currentDate().toString("yyMM").toUtf8() +
+                                      "</AAMM><CNPJ>90006140000130</CNPJ><IE>254100777</IE><mod>04</mod>"
+                                      "<serie>1</serie><nNF>310</nNF></refNFP>"),
+                          -1);
+                EXPECT_EQ(xml.count("<NFref>"), 2);
+                EXPECT_NE(xml.indexOf("<NFref><refNFe>42"), -1);
+                EXPECT_EQ(xml.indexOf("<guiaTransito><tpGuia>1</tpGuia><UFGuia>SC</UFGuia><serieGuia>B</serieGuia>"
+                                      "<nGuia>420987</nGuia></guiaTransito>") != -1,
+                          caminho == CaminhoEmissao::Componente);
+            }
             if (id == 9000503 && caminho == CaminhoEmissao::Componente)
                 EXPECT_NE(xml.indexOf("<agropecuario><guiaTransito><tpGuia>1</tpGuia><UFGuia>SC</UFGuia>"
                                       "<serieGuia>A</serieGuia><nGuia>421234</nGuia></guiaTransito></agropecuario>"),

@@ -241,20 +241,20 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
           "TO_DATE('2026-03-05', 'YYYY-MM-DD'), '123.456.789-09', 4, '1', 56, 9000612)"},
          {"cUF_BA11=43", "AAMM_BA12=2603", "CNPJ_BA13=90006120000180", "IE_BA15=4310012345", "mod_BA16=04",
           "serie_BA17=1", "nNF_BA18=56"}},
-        {"the entry's producer document with a key: by key", kEntradaImportacao, {documento.arg(9000601, 0).arg("P")},
+        {"the entry's producer document with a key: by key", kEntradaImportacao, {documento.arg(9000641, 0).arg("P")},
          {"refNFe_BA02=" + kChaveProdutor}},
         {"the same key also in the producer-note list: referred to once",
          kEntradaImportacao,
-         {documento.arg(9000601, 0).arg("P"),
+         {documento.arg(9000641, 0).arg("P"),
           "INSERT INTO VORNA_NFE.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL, SEQUENCIA, CHAVE_ACESSO) "
           "VALUES (9000502, 1, '" + kChaveProdutor + "')"},
          {"refNFe_BA02=" + kChaveProdutor}},
-        {"a document of another kind: no reference", kEntradaImportacao, {documento.arg(9000601, 0).arg("N")}, {}},
+        {"a document of another kind: no reference", kEntradaImportacao, {documento.arg(9000641, 0).arg("N")}, {}},
         {"a producer document without a key: the supplier's producer note, model 04 unless typed",
          kEntradaImportacao,
          {"UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 9000591 WHERE ID_NOTA_FISCAL = 9000502",
           "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
-          "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO) VALUES (9000602, 9000502, 'P', 88, '3', "
+          "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO) VALUES (9000642, 9000502, 'P', 88, '3', "
           "TO_DATE('2026-03-05', 'YYYY-MM-DD'))"},
          {"cUF_BA11=41", "AAMM_BA12=2603", "CPF_BA14=12345678909", "IE_BA15=ISENTO", "mod_BA16=04", "serie_BA17=3",
           "nNF_BA18=88"}},
@@ -263,7 +263,7 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
          {"UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 9000591 WHERE ID_NOTA_FISCAL = 9000502",
           "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
           "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, NP_ID_PROPRIEDADE_RURAL, NP_MODELO_DOCUMENTO_FISCAL) VALUES "
-          "(9000602, 9000502, 'P', 88, '3', TO_DATE('2026-03-05', 'YYYY-MM-DD'), 9000612, 1)"},
+          "(9000642, 9000502, 'P', 88, '3', TO_DATE('2026-03-05', 'YYYY-MM-DD'), 9000612, 1)"},
          {"cUF_BA11=43", "AAMM_BA12=2603", "CNPJ_BA13=90006120000180", "IE_BA15=4310012345", "mod_BA16=01",
           "serie_BA17=3", "nNF_BA18=88"}},
     };
