@@ -14,6 +14,8 @@
 #include "platform/ui/prompts.h"
 #include "support/stand_in_db.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -182,6 +184,111 @@ TEST_F(ItensTX2NFeTest, EachTaxGroupWritesOnlyTheFieldsOfItsCodes)
         for (const QString& ausente : caso.ausentes)
             EXPECT_TRUE(Entre(linhas, ausente + '=').isEmpty()) << ausente.toStdString();
         EXPECT_TRUE(linhas.contains("vTotTrib_M02=0.00")) << "approximate taxes 0 when unknown";
+    }
+}
+
+// Under the tax reform the IBS/CBS CST picks the item's group: the regular
+// rates with their deferral, tax given back and a government buyer's rates,
+// the monophasic values (620) or the credit transferred (800); the selective
+// tax has its own CST. Before the reform none of it is written.
+TEST_F(ItensTX2NFeTest, TheIbsCbsCstPicksTheItemsTaxReformGroup)
+{
+    const Colunas regular{{"CST_IBS_CBS", "000"}, {"CCLASS_TRIB", "000001"}, {"BASE_IBS_CBS", 100},
+                          {"ALIQUOTA_IBS_UF", 0.1}, {"VALOR_IBS_UF", 0.1}, {"ALIQUOTA_CBS", 0.9}, {"VALOR_CBS", 0.9}};
+    const auto com = [](Colunas colunas, const Colunas& mais) {
+        for (const auto& [nome, valor] : mais)
+            colunas[nome] = valor;
+        return colunas;
+    };
+    struct Caso {
+        const char* nome;
+        Colunas tributos;
+        bool governo;  // sold to a government body
+        int reforma;
+        QStringList escritas;
+        QStringList ausentes;
+    };
+    const std::vector<Caso> casos{
+        {"regular rates, nothing deferred or given back", regular, false, 1,
+         {"CST_UB13=000", "vBC_UB16=100.00", "vIBSUF_UB35=0.10", "vIBS_UB85=0.10", "vCBS_UB69=0.90"},
+         {"pDif_UB22", "vDevTrib_UB25", "pDif_UB60", "vDevTrib_UB63", "pAliqIBSUF_UB82b", "qBCMono_UB85",
+          "vIBS_UB107", "CSTIS_UB02"}},
+        {"deferral and tax given back, per tax",
+         com(regular, {{"CST_IBS_CBS", "510"}, {"PERCENTUAL_DIFERIMENTO_IBS_UF", 50}, {"VALOR_DIFERIMENTO_IBS_UF", 0.05},
+                       {"PERCENTUAL_DIFERIMENTO_CBS", 100}, {"VALOR_DIFERIMENTO_CBS", 0.9},
+                       {"VALOR_DEVOLVIDO_IBS_MUN", 0}, {"VALOR_DEVOLVIDO_CBS", 0.2}}),
+         false, 1,
+         {"pDif_UB22=50.0000", "vDif_UB23=0.05", "pDif_UB60=100.0000", "vDif_UB61=0.90", "vDevTrib_UB63=0.20"},
+         {"pDif_UB41", "vDevTrib_UB25", "vDevTrib_UB44"}},
+        {"a government buyer: the rates the purchase would have borne",
+         com(regular, {{"ALIQUOTA_COMPRA_GOV_IBS_UF", 0.1}, {"VALOR_COMPRA_GOV_IBS_UF", 0.1},
+                       {"ALIQUOTA_COMPRA_GOV_CBS", 0.9}, {"VALOR_COMPRA_GOV_CBS", 0.9}}),
+         true, 1,
+         {"pAliqIBSUF_UB82b=0.1000", "vTribIBSUF_UB82c=0.10", "pAliqIBSMun_UB82d=0.0000", "vTribIBSMun_UB82e=0.00",
+          "pAliqCBS_UB82f=0.9000", "vTribCBS_UB82g=0.90"},
+         {}},
+        {"the same rates sold to a private buyer",
+         com(regular, {{"ALIQUOTA_COMPRA_GOV_IBS_UF", 0.1}, {"VALOR_COMPRA_GOV_IBS_UF", 0.1}}), false, 1, {},
+         {"pAliqIBSUF_UB82b", "vTribIBSUF_UB82c"}},
+        {"monophasic fuel: its quantity and values, not the regular rates",
+         com(regular, {{"CST_IBS_CBS", "620"}, {"QUANTIDADE_BC_MONO", 100}, {"AD_REM_IBS", 0.01}, {"AD_REM_CBS", 0.09},
+                       {"VALOR_IBS_MONO", 1}, {"VALOR_CBS_MONO", 9}}),
+         false, 1,
+         {"CST_UB13=620", "qBCMono_UB85=100.0000", "adRemIBS_UB86=0.0100", "adRemCBS_UB87=0.0900",
+          "vIBSMono_UB88=1.00", "vCBSMono_UB89=9.00", "vTotIBSMonoItem_UB102=1.00", "vTotCBSMonoItem_UB103=9.00"},
+         {"vBC_UB16", "pIBSUF_UB18", "vCBS_UB69", "vIBS_UB107"}},
+        {"a transferred credit: the IBS and CBS alone",
+         com(regular, {{"CST_IBS_CBS", "800"}, {"VALOR_IBS_MUN", 0.05}}), false, 1,
+         {"CST_UB13=800", "vIBS_UB107=0.15", "vCBS_UB108=0.90"}, {"vBC_UB16", "qBCMono_UB85"}},
+        {"the selective tax",
+         {{"CST_IS", "000"}, {"CCLASS_TRIB_IS", "000001"}, {"BASE_IS", 100}, {"ALIQUOTA_IS", 0.25}, {"VALOR_IS", 0.25}},
+         false, 1,
+         {"CSTIS_UB02=000", "cClassTribIS_UB03=000001", "vBCIS_UB04=100.00", "pIS_UB05=0.2500", "vIS_UB09=0.25"},
+         {"CST_UB13"}},
+        {"before the reform",
+         com(regular, {{"PERCENTUAL_DIFERIMENTO_IBS_UF", 50}, {"CST_IS", "000"}, {"VALOR_IS", 0.25}}), true, 0, {},
+         {"CST_UB13", "vBC_UB16", "pDif_UB22", "pAliqIBSUF_UB82b", "CSTIS_UB02", "vIS_UB09"}},
+    };
+    Executa(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA) "
+                           "VALUES (7100611, 7100611, 'CAMARA MUNICIPAL', 'J', 1)"));
+    Executa(QStringLiteral("INSERT INTO VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL (ID_ENTIDADE, TIPO_ENTE_GOV) "
+                           "VALUES (7100611, 4)"));
+    double id = 7100600;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ++id;
+        CriaNota(id, 1);
+        if (caso.governo)
+            Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 7100611 WHERE ID_NOTA_FISCAL = :ID"),
+                    {{"ID", id}});
+        CriaItem(id * 10 + 1, id, {}, 10, caso.tributos);
+        const QStringList linhas = Itens(id, CaminhoEmissao::Componente, caso.reforma);
+        for (const QString& escrita : caso.escritas)
+            EXPECT_TRUE(linhas.contains(escrita)) << escrita.toStdString() << "\n" << linhas.join('\n').toStdString();
+        for (const QString& ausente : caso.ausentes)
+            EXPECT_TRUE(Entre(linhas, ausente + '=').isEmpty()) << ausente.toStdString();
+    }
+}
+
+TEST_F(ItensTX2NFeTest, TheBenefitCodeGoesWithAReducedBaseOfCst51Only)
+{
+    const Colunas reduzida{{"PERCENTUAL_REDUCAO_BC", 33.3333}, {"BASE_ICMS", 66.67}, {"ALIQUOTA_ICMS", 17},
+                           {"VALOR_ICMS", 11.33}, {"CODIGO_BENEFICIO_RBC", "SC830001"}};
+    struct Caso {
+        const char* cst;
+        double reducao;
+        bool escreve;
+    };
+    double id = 7100650;
+    for (const Caso& caso : std::vector<Caso>{{"051", 33.3333, true}, {"051", 0, false}, {"020", 33.3333, false}}) {
+        SCOPED_TRACE(std::string(caso.cst) + " " + std::to_string(caso.reducao));
+        ++id;
+        Colunas tributos = reduzida;
+        tributos["CST_ICMS"] = caso.cst;
+        tributos["PERCENTUAL_REDUCAO_BC"] = caso.reducao;
+        CriaNota(id, 1);
+        CriaItem(id * 10 + 1, id, {}, 10, tributos);
+        EXPECT_EQ(Itens(id).contains("cBenefRBC_N14a=SC830001"), caso.escreve);
     }
 }
 
@@ -435,6 +542,39 @@ TEST_F(ItensTX2NFeTest, TheDemoNotesItemsConvertAndValidateInTheEngine)
     }
 }
 
+// The reform's demo sale to a city hall: the government purchase, each
+// item's IBS/CBS group and the totals the component path writes; the server
+// path sends none of the reform's groups. The reduced ICMS base names its
+// benefit on both.
+void ConfereReformaTributaria(const QByteArray& xml, bool componente)
+{
+    const char* const partes[] = {
+        "<gCompraGov><tpEnteGov>4</tpEnteGov><pRedutor>10.0000</pRedutor><tpOperGov>1</tpOperGov></gCompraGov>",
+        "<gIBSUF><pIBSUF>0.1000</pIBSUF><gDif><pDif>50.0000</pDif><vDif>0.15</vDif></gDif><vIBSUF>0.15</vIBSUF>"
+        "</gIBSUF>",
+        "<gCBS><pCBS>0.9000</pCBS><gDif><pDif>50.0000</pDif><vDif>1.35</vDif></gDif><gDevTrib><vDevTrib>0.20"
+        "</vDevTrib></gDevTrib><vCBS>1.35</vCBS></gCBS><gTribCompraGov><pAliqIBSUF>0.0900</pAliqIBSUF>",
+        "<IS><CSTIS>000</CSTIS><cClassTribIS>000001</cClassTribIS><vBCIS>600.00</vBCIS><pIS>0.2500</pIS>"
+        "<vIS>1.50</vIS></IS><IBSCBS><CST>620</CST><cClassTrib>620001</cClassTrib><gIBSCBSMono><gMonoPadrao>"
+        "<qBCMono>100.0000</qBCMono>",
+        "<vTotIBSMonoItem>1.00</vTotIBSMonoItem><vTotCBSMonoItem>9.00</vTotCBSMonoItem></gIBSCBSMono>",
+        "<IBSCBS><CST>800</CST><cClassTrib>800001</cClassTrib><gTransfCred><vIBS>0.20</vIBS><vCBS>1.80</vCBS>"
+        "</gTransfCred></IBSCBS>",
+        "<ISTot><vIS>1.50</vIS></ISTot><IBSCBSTot><vBCIBSCBS>300.00</vBCIBSCBS><gIBS><gIBSUF><vDif>0.15</vDif>"
+        "<vDevTrib>0.00</vDevTrib><vIBSUF>0.15</vIBSUF></gIBSUF>",
+        "<gCBS><vDif>1.35</vDif><vDevTrib>0.20</vDevTrib><vCBS>1.35</vCBS><vCredPres>0.00</vCredPres>"
+        "<vCredPresCondSus>0.00</vCredPresCondSus></gCBS><gMono><vIBSMono>1.00</vIBSMono><vCBSMono>9.00</vCBSMono>",
+    };
+    for (const char* parte : partes)
+        if (componente)
+            EXPECT_NE(xml.indexOf(parte), -1) << parte << "\n" << xml.toStdString();
+    EXPECT_NE(xml.indexOf("<pRedBC>33.3333</pRedBC><cBenefRBC>SC830001</cBenefRBC><vBC>133.33</vBC>"), -1)
+        << "the ICMS benefit code on both paths";
+    if (!componente)
+        for (const char* grupo : {"<gCompraGov>", "<IBSCBS>", "<IS>", "<IBSCBSTot>"})
+            EXPECT_EQ(xml.indexOf(grupo), -1) << grupo;
+}
+
 // What SEFAZ will be handed: each demo note's whole TX2 on both paths, with
 // its items and payments, read by the engine, its key the note's, signed
 // and checked against the national schema.
@@ -456,16 +596,16 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
         "(%1, 1, %2, 'F', %2, 9000513, 1, '%3', 'U', 321, TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
     Executa(devolvida.arg(9000581).arg(1).arg("NF"));
     Executa(devolvida.arg(9000582).arg(0).arg("NFP"));
-    // Its load list pulls a trailer.
+    // Its load list pulls a trailer, with its carrier registration.
     Executa(QStringLiteral("UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA = 'RAA-1B22' WHERE SEQUENCIAL_ROMANEIO = 9061"));
-    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO) "
-                           "VALUES (9000581, 'RAA-1B22', 'PR', 'A')"));
+    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO, "
+                           "RNTC) VALUES (9000581, 'RAA-1B22', 'PR', 'A', '045123789')"));
     for (const int id : {9000581, 9000582})
         Executa(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, ID_NOTA_FISCAL_DEVOLVIDA) "
                                "VALUES (9000503, %1)")
                     .arg(id));
     for (const CaminhoEmissao caminho : {CaminhoEmissao::Componente, CaminhoEmissao::Servidor}) {
-        for (const int id : {9000501, 9000502, 9000503, 9000504, 9000505, 9000506}) {
+        for (const int id : {9000501, 9000502, 9000503, 9000504, 9000505, 9000506, 9000601, 9000602}) {
             SCOPED_TRACE(caminho == CaminhoEmissao::Componente ? "component path" : "server path");
             SCOPED_TRACE(id);
             TNFe nota;
@@ -494,7 +634,7 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
                 EXPECT_NE(xml.indexOf("<obsCont xCampo=\"Filial\"><xTexto>FILIAL BLUMENAU</xTexto></obsCont>"), -1);
             }
             if (id == 9000501)
-                EXPECT_NE(xml.indexOf("<reboque><placa>RAA1B22</placa><UF>PR</UF></reboque>"), -1);
+                EXPECT_NE(xml.indexOf("<reboque><placa>RAA1B22</placa><UF>PR</UF><RNTC>045123789</RNTC></reboque>"), -1);
             if (id == 9000501 && caminho == CaminhoEmissao::Componente)
                 EXPECT_NE(xml.indexOf("<entrega><CNPJ>90005030000183</CNPJ><xNome>EMBALAGENS PLANALTO LTDA</xNome>"),
                           -1);
@@ -508,6 +648,22 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
             }
             if (id == 9000502)
                 EXPECT_NE(xml.indexOf("<dest><idEstrangeiro>US-77410</idEstrangeiro><xNome>"), -1);
+            if (id == 9000601)
+                ConfereReformaTributaria(xml, caminho == CaminhoEmissao::Componente);
+            if (id == 9000602) {
+                // The cattle purchase: the property's paper producer note, the
+                // producer's electronic note, and on the component path the
+                // guide typed on the note.
+                EXPECT_NE(xml.indexOf("<refNFP><cUF>42</cUF><AAMM>" + QDate::currentDate().toString("yyMM").toUtf8() +
+                                      "</AAMM><CNPJ>90006140000130</CNPJ><IE>254100777</IE><mod>04</mod>"
+                                      "<serie>1</serie><nNF>310</nNF></refNFP>"),
+                          -1);
+                EXPECT_EQ(xml.count("<NFref>"), 2);
+                EXPECT_NE(xml.indexOf("<NFref><refNFe>42"), -1);
+                EXPECT_EQ(xml.indexOf("<guiaTransito><tpGuia>1</tpGuia><UFGuia>SC</UFGuia><serieGuia>B</serieGuia>"
+                                      "<nGuia>420987</nGuia></guiaTransito>") != -1,
+                          caminho == CaminhoEmissao::Componente);
+            }
             if (id == 9000503 && caminho == CaminhoEmissao::Componente)
                 EXPECT_NE(xml.indexOf("<agropecuario><guiaTransito><tpGuia>1</tpGuia><UFGuia>SC</UFGuia>"
                                       "<serieGuia>A</serieGuia><nGuia>421234</nGuia></guiaTransito></agropecuario>"),

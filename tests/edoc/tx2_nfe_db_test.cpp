@@ -21,6 +21,7 @@ constexpr int kEntradaImportacao = 9000502;
 constexpr int kDevolucao = 9000503;
 constexpr int kCombustivel = 9000505;
 constexpr int kHomologacao = 9000506;
+constexpr int kCompraGovernamental = 9000601;
 
 const QString kTextoHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 
@@ -181,6 +182,16 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
     Executa(nota.arg(9000583).arg(0).arg(0).arg(9000591).arg("NF", "1").arg(77));
     const QString devolve = QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, "
                                            "ID_NOTA_FISCAL_DEVOLVIDA) VALUES (9000503, %1)");
+    // A rural property of its own in Rio Grande do Sul, and the import entry
+    // standing for a producer's purchase with its documents.
+    Executa(QStringLiteral(
+        "INSERT INTO VORNA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, INSCRICAO_PRODUTOR, "
+        "CNPJ_PROPRIEDADE, UF) VALUES (9000612, 'FAZENDA SANGA FUNDA', '431/0012345', '90.006.120/0001-80', 'RS')"));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 9000502 WHERE ID_NOTA_FISCAL = 9000502"));
+    const QString kChaveProdutor = QStringLiteral("43260390006120000180550010000000561000000560");
+    const QString documento = QStringLiteral(
+        "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
+        "CHAVE_ACESSO) VALUES (%1, 9000502, '%2', '") + kChaveProdutor + QStringLiteral("')");
     const QString complementa = QStringLiteral(
         "UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = %1, ID_NOTA_FISCAL_COMPLEMENTADA = 9000582, "
         "ID_ENTIDADE_DEST = %2 WHERE ID_NOTA_FISCAL = 9000502");
@@ -223,6 +234,38 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
          kEntradaImportacao,
          {complementa.arg(2).arg(9000514)},
          {}},
+        {"a producer's note of a rural property with a CNPJ: the property's state, CNPJ and registration",
+         kEntradaImportacao,
+         {"INSERT INTO VORNA_NFE.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL, SEQUENCIA, CODIGO_UF, DATA_EMISSAO, "
+          "DOCUMENTO_PRODUTOR, MODELO, SERIE, NUMERO, ID_PROPRIEDADE_RURAL) VALUES (9000502, 1, 41, "
+          "TO_DATE('2026-03-05', 'YYYY-MM-DD'), '123.456.789-09', 4, '1', 56, 9000612)"},
+         {"cUF_BA11=43", "AAMM_BA12=2603", "CNPJ_BA13=90006120000180", "IE_BA15=4310012345", "mod_BA16=04",
+          "serie_BA17=1", "nNF_BA18=56"}},
+        {"the entry's producer document with a key: by key", kEntradaImportacao, {documento.arg(9000641, 0).arg("P")},
+         {"refNFe_BA02=" + kChaveProdutor}},
+        {"the same key also in the producer-note list: referred to once",
+         kEntradaImportacao,
+         {documento.arg(9000641, 0).arg("P"),
+          "INSERT INTO VORNA_NFE.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL, SEQUENCIA, CHAVE_ACESSO) "
+          "VALUES (9000502, 1, '" + kChaveProdutor + "')"},
+         {"refNFe_BA02=" + kChaveProdutor}},
+        {"a document of another kind: no reference", kEntradaImportacao, {documento.arg(9000641, 0).arg("N")}, {}},
+        {"a producer document without a key: the supplier's producer note, model 04 unless typed",
+         kEntradaImportacao,
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 9000591 WHERE ID_NOTA_FISCAL = 9000502",
+          "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
+          "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO) VALUES (9000642, 9000502, 'P', 88, '3', "
+          "TO_DATE('2026-03-05', 'YYYY-MM-DD'))"},
+         {"cUF_BA11=41", "AAMM_BA12=2603", "CPF_BA14=12345678909", "IE_BA15=ISENTO", "mod_BA16=04", "serie_BA17=3",
+          "nNF_BA18=88"}},
+        {"the same from a rural property with a CNPJ: the property's",
+         kEntradaImportacao,
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 9000591 WHERE ID_NOTA_FISCAL = 9000502",
+          "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
+          "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, NP_ID_PROPRIEDADE_RURAL, NP_MODELO_DOCUMENTO_FISCAL) VALUES "
+          "(9000642, 9000502, 'P', 88, '3', TO_DATE('2026-03-05', 'YYYY-MM-DD'), 9000612, 1)"},
+         {"cUF_BA11=43", "AAMM_BA12=2603", "CNPJ_BA13=90006120000180", "IE_BA15=4310012345", "mod_BA16=01",
+          "serie_BA17=3", "nNF_BA18=88"}},
     };
     for (const CasoReferencia& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -240,6 +283,7 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
         Executa(QStringLiteral("DELETE FROM VORNA_NFE.NOTA_FISCAL_DEVOLUCAO WHERE ID_NOTA_FISCAL = 9000503 "
                                "AND ID_NOTA_FISCAL_DEVOLVIDA <> 1"));
         Executa(QStringLiteral("DELETE FROM VORNA_NFE.NOTA_FISCAL_PRODUTOR WHERE ID_NOTA_FISCAL = 9000502"));
+        Executa(QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9000502"));
         Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = 1, "
                                "ID_NOTA_FISCAL_COMPLEMENTADA = NULL, ID_ENTIDADE_DEST = 9000512 "
                                "WHERE ID_NOTA_FISCAL = 9000502"));
@@ -270,8 +314,8 @@ struct CasoReboque {
 
 TEST_F(TX2NFeTest, TheTrailerComesFromTheLoadListOrItsMasterWhenTranshipped)
 {
-    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO) "
-                           "VALUES (9000581, 'RAA1B22', 'PR', 'A')"));
+    Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO, "
+                           "RNTC) VALUES (9000581, 'RAA1B22', 'PR', 'A', ' 045123789 ')"));
     // Each case adds to the load list of the one before.
     const CasoReboque casos[] = {
         {"the first trailer, written as SEFAZ takes a plate",
@@ -284,7 +328,7 @@ TEST_F(TX2NFeTest, TheTrailerComesFromTheLoadListOrItsMasterWhenTranshipped)
          {"UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA = 'RAA1B22' WHERE SEQUENCIAL_ROMANEIO = 7101",
           "UPDATE VORNA_VEN.ROMANEIO SET SEQUENCIAL_ROMANEIO_MESTRE = 7101, TRANSBORDO_CARGA = 1 "
           "WHERE SEQUENCIAL_ROMANEIO = 9061"},
-         {"placa_X23=RAA1B22", "UF_X24=PR"}},
+         {"placa_X23=RAA1B22", "UF_X24=PR", "RNTC_X25=045123789"}},
     };
     for (const CasoReboque& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -296,8 +340,10 @@ TEST_F(TX2NFeTest, TheTrailerComesFromTheLoadListOrItsMasterWhenTranshipped)
     }
     // Outside the issuer's state the trailer stays off the note, as the vehicle.
     Executa(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET UF = 'PR' WHERE ID_ENTIDADE = 9000511"));
-    for (const QString& linha : Monta(kVendaCartao))
+    for (const QString& linha : Monta(kVendaCartao)) {
         EXPECT_FALSE(linha.startsWith(u"placa_X23=")) << linha.toStdString();
+        EXPECT_FALSE(linha.startsWith(u"RNTC_X25=")) << linha.toStdString();
+    }
 }
 
 struct CasoExportacao {
@@ -388,9 +434,10 @@ struct CasoGTA {
     const char* nome;
     QStringList preparo;
     const char* guia;
+    int nota = kEntradaImportacao;
 };
 
-TEST_F(TX2NFeTest, TheCattlePurchasesReceptionGuidesComeBeforeTheOneTypedOnTheNote)
+TEST_F(TX2NFeTest, TheSettlementsReceptionGuidesComeBeforeTheOnesTypedOnTheNoteAndItsExitNote)
 {
     // The import entry stands for a settlement's entry note: two receptions
     // of its cattle purchase, each with a guide, the second put in a pen.
@@ -426,15 +473,75 @@ TEST_F(TX2NFeTest, TheCattlePurchasesReceptionGuidesComeBeforeTheOneTypedOnTheNo
         {"the company does not send them: the guide typed on the note",
          {"UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 0 WHERE CODIGO_EMPRESA = 1"},
          "nGuia_ZF08=333333"},
+        {"a note returning the settlement's entry note: the settlement's guides",
+         {"UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 1 WHERE CODIGO_EMPRESA = 1",
+          "INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, ID_NOTA_FISCAL_DEVOLVIDA) "
+          "VALUES (9000503, 9000502)"},
+         "nGuia_ZF08=111111", kDevolucao},
+        {"a note complementing it: the same",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET ID_NOTA_FISCAL_COMPLEMENTADA = 9000502 WHERE ID_NOTA_FISCAL = 9000501"},
+         "nGuia_ZF08=111111", kVendaCartao},
+        {"not sent: the guide typed on the exit note",
+         {"UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 0 WHERE CODIGO_EMPRESA = 1",
+          "UPDATE VORNA_MAT.NOTA_SAIDA SET UF_GTA = 'SC', SERIE_GTA = 'D', NUMERO_GTA = '444444' "
+          "WHERE ID_NOTA_FISCAL = 9000501"},
+         "nGuia_ZF08=444444", kVendaCartao},
+        {"the guide typed on the note before the exit note's",
+         {"UPDATE VORNA_NFE.NOTA_FISCAL SET UF_GTA = 'SC', SERIE_GTA = 'E', NUMERO_GTA = '555555' "
+          "WHERE ID_NOTA_FISCAL = 9000501"},
+         "nGuia_ZF08=555555", kVendaCartao},
     };
     for (const CasoGTA& caso : casos) {
         SCOPED_TRACE(caso.nome);
         for (const QString& sql : caso.preparo)
             Executa(sql);
-        const QStringList tx2 = Monta(kEntradaImportacao, CaminhoEmissao::Componente);
+        const QStringList tx2 = Monta(caso.nota, CaminhoEmissao::Componente);
         EXPECT_TRUE(tx2.contains(QString::fromUtf8(caso.guia)));
         EXPECT_EQ(tx2.count(QStringLiteral("tpGuia_ZF05=1")), 1);
     }
+}
+
+// The reform's demo sale to a city hall: the government purchase and the
+// totals add up the items (the monophasic ones apart, the transferred credit
+// in none), on the component path while the reform is in force on the issue
+// date; the monophasic ICMS totals follow an item of a monophasic CST.
+TEST_F(TX2NFeTest, TheTaxReformTotalsAddUpTheItemsWhileTheReformIsInForce)
+{
+    const QStringList reforma{"tpEnteGov_B32=4", "pRedutor_B33=10.0000", "tpOperGov_B34=1", "vIS_W33=1.50",
+                              "vBCIBSCBS_W35=300.00", "vDif_W38=0.15", "vDevTrib_W39=0.00", "vIBSUF_W41=0.15",
+                              "vDif_W43=0.00", "vIBSMun_W46=0.00", "vIBS_W47=0.15", "vCredPres_W48=0.00",
+                              "vDif_W53=1.35", "vDevTrib_W54=0.20", "vCBS_W56=1.35", "vIBSMono_W58=1.00",
+                              "vCBSMono_W59=9.00", "vIBSMonoRet_W59c=0.00"};
+    const QStringList tx2 = Monta(kCompraGovernamental, CaminhoEmissao::Componente);
+    for (const QString& linha : reforma)
+        EXPECT_TRUE(tx2.contains(linha)) << linha.toStdString();
+    EXPECT_EQ(tx2.filter(QStringLiteral("qBCMono_W06b1=")), QStringList{}) << "no monophasic ICMS item";
+
+    const auto nenhumDaReforma = [&](const QStringList& texto) {
+        for (const QString& linha : reforma)
+            EXPECT_FALSE(texto.contains(linha)) << linha.toStdString();
+        EXPECT_EQ(texto.filter(QStringLiteral("_W35=")), QStringList{});
+    };
+    {
+        SCOPED_TRACE("server path");
+        nenhumDaReforma(Monta(kCompraGovernamental, CaminhoEmissao::Servidor));
+    }
+    // A private buyer: no government purchase, the totals still written.
+    Executa(QStringLiteral("DELETE FROM VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL WHERE ID_ENTIDADE = 9000611"));
+    const QStringList privada = Monta(kCompraGovernamental, CaminhoEmissao::Componente);
+    EXPECT_EQ(privada.filter(QStringLiteral("_B32=")), QStringList{});
+    EXPECT_TRUE(privada.contains(QStringLiteral("vCBS_W56=1.35")));
+
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA SET CST_ICMS = '002' WHERE ID_ITEM_NOTA = 90006012"));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('2025-12-31', 'YYYY-MM-DD') "
+                           "WHERE ID_NOTA_FISCAL = 9000601"));
+    const QStringList antes = Monta(kCompraGovernamental, CaminhoEmissao::Componente);
+    {
+        SCOPED_TRACE("issued before the reform");
+        nenhumDaReforma(antes);
+    }
+    for (const char* linha : {"qBCMono_W06b1=433.33", "vICMSMono_W06c=73.67", "vBC_W03=0"})
+        EXPECT_TRUE(antes.contains(QString::fromLatin1(linha))) << linha;
 }
 
 TEST_F(TX2NFeTest, StoresTheTextWithTheNote)

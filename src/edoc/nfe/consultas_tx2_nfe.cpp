@@ -32,6 +32,79 @@ QString NaoListada(const QString& chave)
         .arg(chave);
 }
 
+// A total of the note under the consumption-tax reform, from its items'
+// sums (RT): written only while the reform is in force for the note and
+// `quando` holds (by default, an item carries IBS/CBS).
+QString TotalReforma(const QString& valor, const char* campo, const char* quando = "RT.ITENS_IBS_CBS > 0")
+{
+    return QStringLiteral("CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND %1 THEN %2 END AS \"%3\"")
+        .arg(QLatin1String(quando), valor, QLatin1String(campo));
+}
+
+QString SomaReforma(const char* soma, const char* campo, const char* quando = "RT.ITENS_IBS_CBS > 0")
+{
+    return TotalReforma(Valor(QStringLiteral("NVL(RT.%1, 0)").arg(QLatin1String(soma))), campo, quando);
+}
+
+// The IBS/CBS groups of the totals: the regular items' base, deferral, tax
+// given back and values; the monophasic items' values; the selective tax.
+// No presumed credit is taken, and nothing is retained on monophasic fuel.
+const QString kTotaisReformaTributaria = QStringList{
+    SomaReforma("VALOR_IS", "vIS_W33", "RT.ITENS_IS > 0"),
+    SomaReforma("BASE_IBS_CBS", "vBCIBSCBS_W35"),
+    SomaReforma("DIFERIMENTO_IBS_UF", "vDif_W38"),
+    SomaReforma("DEVOLVIDO_IBS_UF", "vDevTrib_W39"),
+    SomaReforma("IBS_UF", "vIBSUF_W41"),
+    SomaReforma("DIFERIMENTO_IBS_MUN", "vDif_W43"),
+    SomaReforma("DEVOLVIDO_IBS_MUN", "vDevTrib_W44"),
+    SomaReforma("IBS_MUN", "vIBSMun_W46"),
+    TotalReforma(Valor(QStringLiteral("NVL(RT.IBS_UF, 0) + NVL(RT.IBS_MUN, 0)")), "vIBS_W47"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCredPres_W48"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCredPresCondSus_W49"),
+    SomaReforma("DIFERIMENTO_CBS", "vDif_W53"),
+    SomaReforma("DEVOLVIDO_CBS", "vDevTrib_W54"),
+    SomaReforma("CBS", "vCBS_W56"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCredPres_W56a"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCredPresCondSus_W56b"),
+    SomaReforma("IBS_MONO", "vIBSMono_W58", "RT.ITENS_MONO > 0"),
+    SomaReforma("CBS_MONO", "vCBSMono_W59", "RT.ITENS_MONO > 0"),
+    TotalReforma(QStringLiteral("'0.00'"), "vIBSMonoReten_W59a", "RT.ITENS_MONO > 0"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCBSMonoReten_W59b", "RT.ITENS_MONO > 0"),
+    TotalReforma(QStringLiteral("'0.00'"), "vIBSMonoRet_W59c", "RT.ITENS_MONO > 0"),
+    TotalReforma(QStringLiteral("'0.00'"), "vCBSMonoRet_W59d", "RT.ITENS_MONO > 0"),
+}.join(QStringLiteral(",\n    "));
+
+// The items' sums the reform's totals are made of; an item of CST 620 is
+// monophasic and one of 800 only transfers a credit, so neither adds to the
+// regular groups.
+const QString kSomasReformaTributaria = QStringLiteral(R"(
+  LEFT JOIN (SELECT I.ID_NOTA_FISCAL,
+                    SUM(CASE WHEN I.CST_IBS_CBS IS NOT NULL THEN 1 ELSE 0 END) AS ITENS_IBS_CBS,
+                    SUM(CASE WHEN I.CST_IS IS NOT NULL THEN 1 ELSE 0 END) AS ITENS_IS,
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN 1 ELSE 0 END) AS ITENS_MONO,
+                    SUM(CASE WHEN I.CST_IS IS NOT NULL THEN I.VALOR_IS END) AS VALOR_IS,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.BASE_IBS_CBS END) AS BASE_IBS_CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.PERCENTUAL_DIFERIMENTO_IBS_UF > 0
+                             THEN I.VALOR_DIFERIMENTO_IBS_UF END) AS DIFERIMENTO_IBS_UF,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.PERCENTUAL_DIFERIMENTO_IBS_MUN > 0
+                             THEN I.VALOR_DIFERIMENTO_IBS_MUN END) AS DIFERIMENTO_IBS_MUN,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.PERCENTUAL_DIFERIMENTO_CBS > 0
+                             THEN I.VALOR_DIFERIMENTO_CBS END) AS DIFERIMENTO_CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.VALOR_DEVOLVIDO_IBS_UF > 0
+                             THEN I.VALOR_DEVOLVIDO_IBS_UF END) AS DEVOLVIDO_IBS_UF,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.VALOR_DEVOLVIDO_IBS_MUN > 0
+                             THEN I.VALOR_DEVOLVIDO_IBS_MUN END) AS DEVOLVIDO_IBS_MUN,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.VALOR_DEVOLVIDO_CBS > 0
+                             THEN I.VALOR_DEVOLVIDO_CBS END) AS DEVOLVIDO_CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.VALOR_IBS_UF END) AS IBS_UF,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.VALOR_IBS_MUN END) AS IBS_MUN,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.VALOR_CBS END) AS CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_IBS_MONO END) AS IBS_MONO,
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_CBS_MONO END) AS CBS_MONO
+               FROM VORNA_NFE.VW_ITEM_NFE2 I
+              WHERE I.ID_NOTA_FISCAL = :ID_NOTA
+              GROUP BY I.ID_NOTA_FISCAL) RT ON RT.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL)");
+
 // The issuer's ICMS base and value are left at zero for a simplified-regime
 // issuer (unless an item has CST 900) and for monophasic fuel.
 const QString kIcmsZerado = QStringLiteral("(V.CRT_EMIT = 1 AND :existeCST900 = 0) OR :existeCSTMonofasica = 1");
@@ -48,14 +121,18 @@ QString EnviaPlaca(const char* coluna)
         .arg(QLatin1String(coluna));
 }
 
-// A plate as SEFAZ takes it, and the state of the equipment with it.
-QString Placa(const char* coluna, const char* campoPlaca, const char* campoUF)
+// A plate as SEFAZ takes it, the state of the equipment with it and the
+// cargo carrier registration (RNTC) the equipment runs under.
+QString Placa(const char* coluna, const char* campoPlaca, const char* campoUF, const char* campoRNTC)
 {
     const QString placa =
         QStringLiteral("UPPER(REPLACE(REPLACE(REPLACE(V.%1, '-', ''), '.', ''), ' ', ''))").arg(QLatin1String(coluna));
     return QStringLiteral("CASE WHEN %1 THEN %2 END AS \"%3\",\n    CASE WHEN %1 THEN "
-                          "VORNA_FRO.PKG_EQUIPAMENTO.UF_PLACA(V.%4) END AS \"%5\"")
-        .arg(EnviaPlaca(coluna), placa, QLatin1String(campoPlaca), QLatin1String(coluna), QLatin1String(campoUF));
+                          "VORNA_FRO.PKG_EQUIPAMENTO.UF_PLACA(V.%4) END AS \"%5\",\n    CASE WHEN %1 THEN "
+                          "(SELECT MAX(TRIM(EQ.RNTC)) FROM VORNA_FRO.EQUIPAMENTO EQ WHERE EQ.NUMERO_PLACA = V.%4) "
+                          "END AS \"%6\"")
+        .arg(EnviaPlaca(coluna), placa, QLatin1String(campoPlaca), QLatin1String(coluna), QLatin1String(campoUF),
+             QLatin1String(campoRNTC));
 }
 
 // A referenced note D without a usable key goes as a paper or a producer
@@ -187,6 +264,12 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
     END AS "indIntermed_b25c",
     '0' AS "procEmi_B26",
     'NE 4.00' AS "verProc_B27",
+    CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND G.TIPO_ENTE_GOV > 0 THEN TO_CHAR(G.TIPO_ENTE_GOV) END
+        AS "tpEnteGov_B32",
+    CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND G.TIPO_ENTE_GOV > 0
+         THEN TO_CHAR(NVL(G.PERCENTUAL_REDUTOR, 0), 'FM990.0000') END AS "pRedutor_B33",
+    CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND G.TIPO_ENTE_GOV > 0
+         THEN TO_CHAR(NVL(NF.TIPO_OPERACAO_COMPRA_GOV, 1)) END AS "tpOperGov_B34",
     CASE WHEN PV.TIPO_PESSOA = 'F' THEN NULL ELSE VORNA.SO_NUMERO(V.CNPJ_EMIT) END AS "CNPJ_C02",
     CASE WHEN PV.TIPO_PESSOA = 'F' THEN VORNA.SO_NUMERO(V.CNPJ_EMIT) END AS "CPF_C02a",
     V.RAZAO_SOCIAL_EMIT AS "xNome_C03",
@@ -243,14 +326,20 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
                       Total("VALOR_TOTAL", "vNF_W16"), Total("VALOR_TRIBUTOS", "vTotTrib_W16a")}
                                             .join(QStringLiteral(",\n    ")) +
                                         QStringLiteral(R"(,
+    CASE WHEN :existeCSTMonofasica = 1 THEN )") + Valor(QStringLiteral("NVL(V.BASE_ICMS, 0)")) +
+                                        QStringLiteral(R"( END AS "qBCMono_W06b1",
+    CASE WHEN :existeCSTMonofasica = 1 THEN )") + Valor(QStringLiteral("NVL(V.VALOR_ICMS, 0)")) +
+                                        QStringLiteral(R"( END AS "vICMSMono_W06c",
+    )") + kTotaisReformaTributaria + QStringLiteral(R"(,
     TO_CHAR(V.MODALIDADE_FRETE) AS "modFrete_X02",
     CASE WHEN LENGTH(VORNA.SO_NUMERO(V.CNPJ_TRANSP)) = 14 THEN VORNA.SO_NUMERO(V.CNPJ_TRANSP) END AS "CNPJ_X04",
     CASE WHEN LENGTH(VORNA.SO_NUMERO(V.CNPJ_TRANSP)) < 14 THEN VORNA.SO_NUMERO(V.CNPJ_TRANSP) END AS "CPF_X05",
     V.NOME_TRANSP AS "xNome_X06",
     VORNA.SO_NUMERO(V.IE_TRANSP) AS "IE_X07",
     V.UF_TRANSP AS "UF_X10",
-    )") + Placa("PLACA_VEICULO", "placa_X19", "UF_X20") + QStringLiteral(",\n    ") +
-                                        Placa("PLACA_REBOQUE", "placa_X23", "UF_X24") + QStringLiteral(R"(,
+    )") + Placa("PLACA_VEICULO", "placa_X19", "UF_X20", "RNTC_X21") + QStringLiteral(",\n    ") +
+                                        Placa("PLACA_REBOQUE", "placa_X23", "UF_X24", "RNTC_X25") +
+                                        QStringLiteral(R"(,
     V.INFORMACOES_COMPLEMENTARES AS "infCpl_Z03",
     V.CNPJ_RESP_TECNICO AS "CNPJ_ZD02",
     V.CONTATO_RESP_TECNICO AS "XCONTATO_ZD04",
@@ -266,35 +355,52 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
   LEFT JOIN VORNA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = V.CODIGO_EMPRESA
   LEFT JOIN VORNA_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = V.CODIGO_EMPRESA
   LEFT JOIN VORNA_MAT.ESTADO UE ON UE.UF = V.UF_EMIT
+  LEFT JOIN VORNA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL
+  LEFT JOIN VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL G ON G.ID_ENTIDADE = NF.ID_ENTIDADE_DEST)") +
+                                        kSomasReformaTributaria + QStringLiteral(R"(
  WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.VISUALIZAR = 1)");
 
 // The transit guides of the receptions of the cattle purchase whose
-// settlement produced the note, when the livestock parameters send them and
-// the note carries live animals (with guides registered per slaughter lot
-// all of them, else those of receptions put in slaughter pens); then the
-// guide typed on the note. The writer takes the first.
+// settlement produced the note (its entry note, a note returning that entry
+// note or one complementing it), when the livestock parameters send them
+// and the settlement's entry note carries live animals (with guides
+// registered per slaughter lot all of them, else those of receptions put in
+// slaughter pens); then the guide typed on the note, then the one typed on
+// its exit note. The writer takes the first.
 const QString kTagsGTA = QStringLiteral(R"(SELECT '1' AS "tpGuia_ZF05", G.UF AS "UFGuia_ZF06",
     G.SERIE AS "serieGuia_ZF07", G.NUMERO AS "nGuia_ZF08", G.ID_NOTA_FISCAL AS "id_nota"
-  FROM (SELECT 1 AS ORDEM, GT.UF_GTA AS UF, GT.SERIE_GTA AS SERIE, GT.NUMERO_GTA AS NUMERO, N.ID_NOTA_FISCAL
-          FROM VORNA_NFE.NOTA_FISCAL N
-          JOIN VORNA_PEC.ACERTO_NOTA_FISCAL AN ON AN.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA
+  FROM (SELECT 1 AS ORDEM, GT.UF_GTA AS UF, GT.SERIE_GTA AS SERIE, GT.NUMERO_GTA AS NUMERO, S.ID_NOTA_FISCAL
+          FROM (SELECT N.ID_NOTA_FISCAL, N.ID_NOTA_FISCAL AS ID_ENTRADA FROM VORNA_NFE.NOTA_FISCAL N
+                 WHERE N.ID_NOTA_FISCAL = :ID_NOTA
+                UNION ALL
+                SELECT R.ID_NOTA_FISCAL, R.ID_NOTA_FISCAL_DEVOLVIDA FROM VORNA_NFE.NOTA_FISCAL_DEVOLUCAO R
+                 WHERE R.ID_NOTA_FISCAL = :ID_NOTA
+                UNION ALL
+                SELECT N.ID_NOTA_FISCAL, N.ID_NOTA_FISCAL_COMPLEMENTADA FROM VORNA_NFE.NOTA_FISCAL N
+                 WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.ID_NOTA_FISCAL_COMPLEMENTADA IS NOT NULL) S
+          JOIN VORNA_NFE.NOTA_FISCAL E ON E.ID_NOTA_FISCAL = S.ID_ENTRADA
+          JOIN VORNA_PEC.ACERTO_NOTA_FISCAL AN ON AN.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA
           JOIN VORNA_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO
           JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = A.ID_ORDEM_COMPRA_GADO
           JOIN VORNA_PEC.PARAMETROS PP ON PP.CODIGO_EMPRESA = O.CODIGO_EMPRESA
           JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
           JOIN VORNA_PEC.GTA GT ON GT.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO
-         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND PP.ENVIA_GTA_XML = 1 AND GT.NUMERO_GTA IS NOT NULL
+         WHERE PP.ENVIA_GTA_XML = 1 AND GT.NUMERO_GTA IS NOT NULL
            AND EXISTS (SELECT 1 FROM VORNA_NFE.ITEM_NOTA I
                          JOIN VORNA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
                          JOIN VORNA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL
-                        WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND CF.ANIMAL_VIVO = 1)
+                        WHERE I.ID_NOTA_FISCAL = E.ID_NOTA_FISCAL AND CF.ANIMAL_VIVO = 1)
            AND (PP.CADASTRAR_GTA_LOTE_ABATE = 1
                 OR EXISTS (SELECT 1 FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO IR
                             WHERE IR.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO AND IR.ID_CURRAL_ABATE IS NOT NULL))
         UNION ALL
         SELECT 2 AS ORDEM, V.UF_GTA, V.SERIE_GTA, V.NUMERO_GTA, V.ID_NOTA_FISCAL
           FROM VORNA_NFE.VW_NFE2 V
-         WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.NUMERO_GTA IS NOT NULL) G
+         WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.NUMERO_GTA IS NOT NULL
+        UNION ALL
+        SELECT 3 AS ORDEM, NS.UF_GTA, NS.SERIE_GTA, NS.NUMERO_GTA, NS.ID_NOTA_FISCAL
+          FROM VORNA_MAT.NOTA_SAIDA NS
+         WHERE NS.ID_NOTA_FISCAL = :ID_NOTA AND NS.NUMERO_GTA IS NOT NULL) G
  ORDER BY G.ORDEM, G.NUMERO)");
 
 // The place the goods are delivered to, when not the recipient's address.
@@ -506,26 +612,52 @@ const std::vector<ConsultaReferencia>& Referencias()
  WHERE C.ID_NOTA_FISCAL = :ID_NOTA AND C.MODELO IN ('59', '65') AND C.CHAVE_ACESSO IS NOT NULL)") +
              NaoListada(QStringLiteral("C.CHAVE_ACESSO")) + QStringLiteral(" ORDER BY C.SEQUENCIA"),
          true},
-        // The rural producers' notes: by key when known, else the paper
-        // producer note (model 6 written as 4).
+        // The rural producers' notes an entry note takes in, from the
+        // producer-note list and the entry's documents of type 'P' (a key
+        // in both counts once; a document is the supplier's, model 4 unless
+        // typed otherwise): by key when known, else the paper producer note
+        // (model 6 written as 4) of the rural property's state, CNPJ and
+        // registration when it has them, else of the producer's.
         {"Q_TagsNFeRefNotasProdutor",
-         QStringLiteral(R"(SELECT P.CHAVE_ACESSO AS "refNFe_BA02",
-       CASE WHEN P.CHAVE_ACESSO IS NULL THEN TO_CHAR(P.CODIGO_UF) END AS "cUF_BA11",
-       CASE WHEN P.CHAVE_ACESSO IS NULL THEN TO_CHAR(P.DATA_EMISSAO, 'YYMM') END AS "AAMM_BA12",
-       CASE WHEN P.CHAVE_ACESSO IS NULL AND LENGTH(VORNA.SO_NUMERO(P.DOCUMENTO_PRODUTOR)) = 14
-            THEN VORNA.SO_NUMERO(P.DOCUMENTO_PRODUTOR) END AS "CNPJ_BA13",
-       CASE WHEN P.CHAVE_ACESSO IS NULL AND LENGTH(VORNA.SO_NUMERO(P.DOCUMENTO_PRODUTOR)) < 14
-            THEN VORNA.SO_NUMERO(P.DOCUMENTO_PRODUTOR) END AS "CPF_BA14",
-       CASE WHEN P.CHAVE_ACESSO IS NULL THEN NVL(P.INSCRICAO_PRODUTOR, 'ISENTO') END AS "IE_BA15",
-       CASE WHEN P.CHAVE_ACESSO IS NULL THEN LPAD(TO_CHAR(DECODE(P.MODELO, 6, 4, P.MODELO)), 2, '0') END
+         QStringLiteral(R"(SELECT X.CHAVE_ACESSO AS "refNFe_BA02",
+       CASE WHEN X.CHAVE_ACESSO IS NULL THEN TO_CHAR(X.CODIGO_UF) END AS "cUF_BA11",
+       CASE WHEN X.CHAVE_ACESSO IS NULL THEN TO_CHAR(X.DATA_EMISSAO, 'YYMM') END AS "AAMM_BA12",
+       CASE WHEN X.CHAVE_ACESSO IS NULL AND LENGTH(X.DOCUMENTO) = 14 THEN X.DOCUMENTO END AS "CNPJ_BA13",
+       CASE WHEN X.CHAVE_ACESSO IS NULL AND LENGTH(X.DOCUMENTO) < 14 THEN X.DOCUMENTO END AS "CPF_BA14",
+       CASE WHEN X.CHAVE_ACESSO IS NULL THEN NVL(X.INSCRICAO, 'ISENTO') END AS "IE_BA15",
+       CASE WHEN X.CHAVE_ACESSO IS NULL THEN LPAD(TO_CHAR(DECODE(X.MODELO, 6, 4, X.MODELO)), 2, '0') END
            AS "mod_BA16",
-       CASE WHEN P.CHAVE_ACESSO IS NULL THEN )") + SerieSoDigitos(QStringLiteral("P.SERIE")) +
+       CASE WHEN X.CHAVE_ACESSO IS NULL THEN )") + SerieSoDigitos(QStringLiteral("X.SERIE")) +
              QStringLiteral(R"( END AS "serie_BA17",
-       CASE WHEN P.CHAVE_ACESSO IS NULL THEN TO_CHAR(P.NUMERO) END AS "nNF_BA18",
-       P.SEQUENCIA AS "sequencia"
-  FROM VORNA_NFE.NOTA_FISCAL_PRODUTOR P
- WHERE P.ID_NOTA_FISCAL = :ID_NOTA)") +
-             NaoListada(QStringLiteral("NVL(P.CHAVE_ACESSO, ' ')")) + QStringLiteral(" ORDER BY P.SEQUENCIA"),
+       CASE WHEN X.CHAVE_ACESSO IS NULL THEN TO_CHAR(X.NUMERO) END AS "nNF_BA18",
+       X.ORDEM * 100000000 + X.SEQUENCIA AS "sequencia"
+  FROM (SELECT 1 AS ORDEM, P.SEQUENCIA, P.CHAVE_ACESSO, NVL(UP.CODIGO_ORGAO_SEFAZ, P.CODIGO_UF) AS CODIGO_UF,
+               P.DATA_EMISSAO,
+               NVL(VORNA.SO_NUMERO(PR.CNPJ_PROPRIEDADE), VORNA.SO_NUMERO(P.DOCUMENTO_PRODUTOR)) AS DOCUMENTO,
+               NVL(P.INSCRICAO_PRODUTOR, VORNA.SO_NUMERO(PR.INSCRICAO_PRODUTOR)) AS INSCRICAO,
+               P.MODELO, P.SERIE, P.NUMERO
+          FROM VORNA_NFE.NOTA_FISCAL_PRODUTOR P
+          LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL
+          LEFT JOIN VORNA_MAT.ESTADO UP ON UP.UF = PR.UF
+         WHERE P.ID_NOTA_FISCAL = :ID_NOTA
+        UNION ALL
+        SELECT 2 AS ORDEM, D.ID_NOTA_ENTRADA_DOCUMENTOS, D.CHAVE_ACESSO,
+               NVL(UP.CODIGO_ORGAO_SEFAZ, UE.CODIGO_ORGAO_SEFAZ), D.DATA_EMISSAO,
+               NVL(VORNA.SO_NUMERO(PR.CNPJ_PROPRIEDADE), VORNA.SO_NUMERO(E.CPF_CNPJ)),
+               NVL(VORNA.SO_NUMERO(PR.INSCRICAO_PRODUTOR), VORNA.SO_NUMERO(E.RG_INSCRICAO)),
+               NVL(D.NP_MODELO_DOCUMENTO_FISCAL, 4), D.SERIE, D.NUMERO_DOCUMENTO
+          FROM VORNA_NFE.NOTA_FISCAL N
+          JOIN VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D ON D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA AND D.TIPO = 'P'
+          LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = N.ID_ENTIDADE_DEST
+          LEFT JOIN VORNA_MAT.ESTADO UE ON UE.UF = E.UF
+          LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = D.NP_ID_PROPRIEDADE_RURAL
+          LEFT JOIN VORNA_MAT.ESTADO UP ON UP.UF = PR.UF
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0
+           AND (D.CHAVE_ACESSO IS NULL OR D.CHAVE_ACESSO NOT IN (
+                SELECT P2.CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL_PRODUTOR P2
+                 WHERE P2.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND P2.CHAVE_ACESSO IS NOT NULL))) X
+ WHERE 1 = 1)") +
+             NaoListada(QStringLiteral("NVL(X.CHAVE_ACESSO, ' ')")) + QStringLiteral(" ORDER BY X.ORDEM, X.SEQUENCIA"),
          true},
         // A return of an indirect export: the entry notes of the returned note.
         {"Q_TagsNFeRefDevolucaoExportIndireta",

@@ -3,7 +3,8 @@
 // layout's field name and each query formats its own values; the last
 // column is the row's key and is never written. Parameters: ID_NOTA always;
 // the header also EMPRESA, MODELO_DOC, AMBIENTE, existeCST900,
-// existeCSTMonofasica, NAO_ENVIA_TRANSP, impressora_edoc, hashCSRT.
+// existeCSTMonofasica, NAO_ENVIA_TRANSP, impressora_edoc, hashCSRT and
+// REFORMA_TRIBUTARIA_ATIVA (0 on the server path).
 #include <QString>
 
 #include <vector>

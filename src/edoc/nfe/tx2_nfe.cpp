@@ -144,7 +144,7 @@ QString HashCSRTNota(const DadosNota& dados)
 }
 
 data::Params ParametrosCabecalho(double idNota, const DadosNota& dados, const QString& modelo,
-                                 const QString& ambiente, const QString& impressora)
+                                 const QString& ambiente, const QString& impressora, int reforma)
 {
     data::Params params = ParametroNota(idNota);
     const std::vector<QVariant> cst = BancoNFe().SelectRow(consultas::kExisteCST, ParametroNota(idNota));
@@ -154,6 +154,7 @@ data::Params ParametrosCabecalho(double idNota, const DadosNota& dados, const QS
     params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(dados.codigoEmpresa);
     params.CreateParam(data::ftString, QStringLiteral("MODELO_DOC")).SetAsString(modelo);
     params.CreateParam(data::ftString, QStringLiteral("AMBIENTE")).SetAsString(ambiente);
+    params.CreateParam(data::ftInteger, QStringLiteral("REFORMA_TRIBUTARIA_ATIVA")).SetAsInteger(reforma);
     const QString hash = HashCSRTNota(dados);
     params.CreateParam(data::ftString, QStringLiteral("hashCSRT")).SetValue(hash.isEmpty() ? QVariant() : QVariant(hash));
     const QString impressoraUsuario = impressora.trimmed();
@@ -286,7 +287,7 @@ void MontarTX2NFe(TNFe& nota, const OpcoesTX2NFe& opcoes, ui::RoadLog& log)
     linhas << tx2::kIncluir;
 
     const std::vector<tx2::LinhaTX2> cabecalho =
-        Linhas(consultas::kTagsNFe, ParametrosCabecalho(idNota, dados, modelo, ambiente, opcoes.impressora));
+        Linhas(consultas::kTagsNFe, ParametrosCabecalho(idNota, dados, modelo, ambiente, opcoes.impressora, reforma));
     nota.chave_acesso = cabecalho.empty() ? QString() : Campo(cabecalho.front(), u"ID_A03").mid(3, 44);
     if (nota.chave_acesso.trimmed().isEmpty())
         throw std::runtime_error("Atenção! A Chave de acesso não foi gerada corretamente!");

@@ -90,7 +90,7 @@ std::vector<QString> Ddl()
           "INFORMACOES_COMPLEMENTARES VARCHAR2(2000)", "OBS_CONT VARCHAR2(60)", "UF_GTA VARCHAR2(2)",
           "SERIE_GTA VARCHAR2(3)", "NUMERO_GTA VARCHAR2(12)", "UF_EMBARQUE VARCHAR2(2)",
           "LOCAL_EMBARQUE VARCHAR2(60)", "LOCAL_DESPACHO VARCHAR2(60)", "ID_NOTA_FISCAL_COMPLEMENTADA NUMBER(10)",
-          "ID_ENTIDADE_ENTREGA NUMBER(10)"})
+          "ID_ENTIDADE_ENTREGA NUMBER(10)", "TIPO_OPERACAO_COMPRA_GOV NUMBER(1)"})
         ddl.push_back(QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD ") + QLatin1String(coluna));
     for (const char* coluna : {"VERSAO_XML VARCHAR2(5)", "ENVIA_HASH_RESP_TECNICO NUMBER(1)",
                                "ID_CSRT_RESP_TECNICO NUMBER(3)", "CNPJ_RESP_TECNICO VARCHAR2(14)",
@@ -103,6 +103,8 @@ std::vector<QString> Ddl()
         QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD NAO_ENVIAR_TRANSP_OP_INTERMUN NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD TIPO_PESSOA VARCHAR2(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIS.EMPRESA ADD REGIME_TRIBUTARIO NUMBER(1)"),
+        // The cargo carrier registration (RNTC) a vehicle or trailer runs under.
+        QStringLiteral("ALTER TABLE VORNA_FRO.EQUIPAMENTO ADD RNTC VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD CODIGO_MUNICIPIO VARCHAR2(7)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD INDICADOR_IE NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD ID_PAIS NUMBER(6)"),
@@ -114,6 +116,10 @@ std::vector<QString> Ddl()
         QStringLiteral("ALTER TABLE VORNA_PEC.GTA ADD UF_GTA VARCHAR2(2)"),
         QStringLiteral("ALTER TABLE VORNA_PEC.GTA ADD SERIE_GTA VARCHAR2(3)"),
         QStringLiteral("ALTER TABLE VORNA_PEC.ITEM_RECEBIMENTO_GADO ADD ID_CURRAL_ABATE NUMBER(10)"),
+        // The transit guide typed on an exit note of livestock.
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD UF_GTA VARCHAR2(2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD SERIE_GTA VARCHAR2(3)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD NUMERO_GTA VARCHAR2(12)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.CATEGORIA_PEDIDO ADD SUB_OPERACAO VARCHAR2(3)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ORDEM_VENDA ADD TIPO_ORDEM VARCHAR2(2)"),
         // The container invoices of an export order, each of an invoice of a
@@ -161,7 +167,8 @@ std::vector<QString> Ddl()
             NUMERO_COO NUMBER(9),
             CHAVE_ACESSO VARCHAR2(44),
             PRIMARY KEY (ID_NOTA_FISCAL, SEQUENCIA)))"),
-        // The rural producers' notes an entry note takes in.
+        // The rural producers' notes an entry note takes in, each of a rural
+        // property.
         QStringLiteral(R"(CREATE TABLE VORNA_NFE.NOTA_FISCAL_PRODUTOR (
             ID_NOTA_FISCAL NUMBER(10) NOT NULL,
             SEQUENCIA NUMBER(4) NOT NULL,
@@ -173,6 +180,7 @@ std::vector<QString> Ddl()
             MODELO NUMBER(2),
             SERIE VARCHAR2(3),
             NUMERO NUMBER(9),
+            ID_PROPRIEDADE_RURAL NUMBER(10),
             PRIMARY KEY (ID_NOTA_FISCAL, SEQUENCIA)))"),
         QStringLiteral(R"(CREATE TABLE VORNA_NFE.NOTA_FISCAL_AUTORIZA_XML (
             ID_NOTA_FISCAL NUMBER(10) NOT NULL,
