@@ -243,26 +243,13 @@ TEST(Host, OnAServerThePasswordComesFromTheSettingsOrLibpqsFile)
         ->Execute(("DROP ROLE IF EXISTS " + role).toStdString(), {});
 }
 
-// The database a host test runs on: the test server's on PostgreSQL, else a
-// new SQLite file that init-db fills; db stays empty when that fails.
+// The database a host test runs on: a clone of the run's stand-in database,
+// which holds what init-db fills (init-db itself has a test of its own, so the
+// other commands need not fill a database each).
 struct HostDatabase {
     QTemporaryDir folder;
-    std::unique_ptr<ne::test::StandInDb> postgres;
-    QString db;
-
-    HostDatabase()
-    {
-        if (qgetenv("NE_TEST_BACKEND") == "postgres") {
-            postgres = std::make_unique<ne::test::StandInDb>();
-            db = postgres->ServerName();
-            return;
-        }
-        const QString file = "sqlite:" + folder.filePath("host.db");
-        const int exitCode = Host({"--db", file, "init-db"}).exitCode;
-        EXPECT_EQ(exitCode, 0);
-        if (exitCode == 0)
-            db = file;
-    }
+    ne::test::StandInDb standIn;
+    QString db = standIn.ServerName();
 };
 
 TEST(Host, PrintsAnInvoiceThroughItsExportIntoTheFilesAskedFor)
@@ -485,9 +472,9 @@ int SessionRowsLeft(const QString& db)
 
 TEST(Host, RefusesWhatItCannotUseSayingWhy)
 {
-    QTemporaryDir folder;
-    const QString db = "sqlite:" + folder.filePath("host.db");
-    ASSERT_EQ(Host({"--db", db, "init-db"}).exitCode, 0);
+    HostDatabase base;
+    const QString& db = base.db;
+    QTemporaryDir& folder = base.folder;
     const QString pdf = folder.filePath("nota.pdf");
     const QString notADatabase = folder.filePath("notas.txt");
     QFile text(notADatabase);
