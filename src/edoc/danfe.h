@@ -22,6 +22,9 @@ public:
 // protocol: its DANFE carries the contingency text instead.
 void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf);
 void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf);
+// The DANFE on the printer `impressora` ("" the station's default); false
+// when the print was not done.
+bool ImprimirDanfe(const QByteArray& xml, const QString& impressora);
 
 // The key as printed: eleven groups of four digits.
 QString ChaveFormatada(const QString& chave);

@@ -123,8 +123,11 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
     if (operacao == u"xml")
         return Texto(it->second.xml.toUtf8());
     if (operacao == u"imprime") {
+        if (!it->second.respostaImpressao.isEmpty())
+            return Texto(it->second.respostaImpressao.toUtf8());
         const QString endereco = QStringLiteral("/pdf/%1.pdf").arg(chave);
-        service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = "%PDF-1.4 " + chave.toUtf8()});
+        const QByteArray corpo = it->second.pdf.isEmpty() ? "%PDF-1.4 " + chave.toUtf8() : it->second.pdf;
+        service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = corpo});
         return Texto((service_.BaseUrl().toString() + endereco).toUtf8());
     }
     return Texto("OK");

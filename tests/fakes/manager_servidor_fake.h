@@ -49,6 +49,10 @@ struct DocumentoManager {
     // deadline passed); the processed event a cancellation leaves.
     bool recusaCancelamento = false;
     QString xmlCancelamento;
+    // Print: the file its PDF address serves (empty: a stand-in body), and
+    // the answer of a print request instead of the address ("EXCEPTION|...").
+    QByteArray pdf;
+    QString respostaImpressao;
 };
 
 class ManagerServidorFake {

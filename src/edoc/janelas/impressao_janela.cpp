@@ -1,0 +1,80 @@
+// Imprime and Preview of both manager windows: the ticked NF-e of the
+// visible tab go to the print roads with the DANFE of the window's road.
+#include "edoc/janelas/gerenciador_janela.h"
+
+#include "edoc/impressao/impressao_nfe.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+
+namespace ne::edoc::janelas {
+
+std::vector<double> TF_eDocBase::NotasParaImprimir()
+{
+    data::Query* selecao = selecionarNFe();
+    std::vector<double> ids;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+    if (ids.empty())
+        Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning);
+    return ids;
+}
+
+void TF_eDocBase::btnImprimeClick()
+{
+    Road(QStringLiteral("imprime"), [this] {
+        if (TipoAbaAtiva() != TipoDocumento::NFe) {
+            NaoDisponivel(QStringLiteral("impressão de documentos pelo gerenciador."));
+            return;
+        }
+        const std::vector<double> ids = NotasParaImprimir();
+        habilitaBotoes(false, false);
+        const auto documento = DocumentoAuxiliarNFe(EmpresaAtiva(), ids);
+        // The local copies go to the station's printer: on the server road
+        // the user's printer is one of the manager's.
+        impressao::ImprimeNFe(impressao::LeNotasImpressao(ids), *documento,
+                              caminhoServidor_ ? QString() : impressoraGravada_, *log_);
+        habilitaBotoes(true, false);
+    });
+}
+
+void TF_eDocBase::btnPreviewClick()
+{
+    Road(QStringLiteral("preview"), [this] {
+        if (TipoAbaAtiva() != TipoDocumento::NFe) {
+            NaoDisponivel(QStringLiteral("visualização de documentos pelo gerenciador."));
+            return;
+        }
+        const std::vector<double> ids = NotasParaImprimir();
+        habilitaBotoes(false, false);
+        const auto documento = DocumentoAuxiliarNFe(EmpresaAtiva(), ids);
+        impressao::VisualizaNFe(impressao::LeNotasImpressao(ids), *documento, *log_);
+        habilitaBotoes(true, false);
+    });
+}
+
+std::unique_ptr<impressao::IDocumentoAuxiliar> TF_eDoc::DocumentoAuxiliarNFe(double codigoEmpresa,
+                                                                            const std::vector<double>& ids)
+{
+    ClienteManager cliente;
+    cliente.Configura(codigoEmpresa);
+    if (limites_)
+        cliente.DefineLimites(*limites_);
+    impressao::AjustaImpressaoUnidadeTributada(cliente, ids);
+    // The manager prints on the printer the user chose among its own, its
+    // default (the list's first) otherwise.
+    const QString impressora = CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0
+                                   ? ComboBoxImpressoras->Text()
+                                   : QString();
+    return impressao::DocumentoAuxiliarServidor(std::move(cliente), impressora);
+}
+
+std::unique_ptr<impressao::IDocumentoAuxiliar> TF_eDoc_Nativo::DocumentoAuxiliarNFe(double codigoEmpresa,
+                                                                                   const std::vector<double>& ids)
+{
+    Q_UNUSED(codigoEmpresa);
+    Q_UNUSED(ids);
+    return impressao::DocumentoAuxiliarComponentes(impressoraGravada_);
+}
+
+} // namespace ne::edoc::janelas
