@@ -225,6 +225,14 @@ protected:
     // printed here yet.
     void btnImprimeClick();
     void btnPreviewClick();
+public:
+    // The document of the incoming invoice imported from a DF-e the window
+    // was opened on, by `tipo`: "Imprimir", "Visualizar" or "Exportar".
+    void gerenciarDocumentoImportado(const QString& tipo);
+
+protected:
+    // The printer parameter of the manager's print requests.
+    QString ImpressoraDoManager() const;
     // The ticked notes' ids for a print, warning when there are none.
     std::vector<double> NotasParaImprimir();
     // The DANFE of the window's road for the company's notes `ids`.

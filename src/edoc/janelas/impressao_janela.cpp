@@ -2,10 +2,12 @@
 // visible tab go to the print roads with the DANFE of the window's road.
 #include "edoc/janelas/gerenciador_janela.h"
 
+#include "edoc/impressao/documento_importado.h"
 #include "edoc/impressao/impressao_nfe.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
+#include "platform/util/abort.h"
 
 namespace ne::edoc::janelas {
 
@@ -23,6 +25,10 @@ std::vector<double> TF_eDocBase::NotasParaImprimir()
 void TF_eDocBase::btnImprimeClick()
 {
     Road(QStringLiteral("imprime"), [this] {
+        if (dfe_) {
+            gerenciarDocumentoImportado(QStringLiteral("Imprimir"));
+            return;
+        }
         if (TipoAbaAtiva() != TipoDocumento::NFe) {
             NaoDisponivel(QStringLiteral("impressão de documentos pelo gerenciador."));
             return;
@@ -41,6 +47,10 @@ void TF_eDocBase::btnImprimeClick()
 void TF_eDocBase::btnPreviewClick()
 {
     Road(QStringLiteral("preview"), [this] {
+        if (dfe_) {
+            gerenciarDocumentoImportado(QStringLiteral("Visualizar"));
+            return;
+        }
         if (TipoAbaAtiva() != TipoDocumento::NFe) {
             NaoDisponivel(QStringLiteral("visualização de documentos pelo gerenciador."));
             return;
@@ -53,6 +63,43 @@ void TF_eDocBase::btnPreviewClick()
     });
 }
 
+void TF_eDocBase::gerenciarDocumentoImportado(const QString& tipo)
+{
+    RichProgresso->Clear();
+    impressao::DocumentoImportado documento;
+    documento.idNotaFiscal = Q_NotasDestinadas->FieldByName(u"ID_NOTA_FISCAL").AsFloat();
+    documento.codigoEmpresa = Q_NotasDestinadas->FieldByName(u"CODIGO_EMPRESA").AsFloat();
+    documento.especie = Q_NotasDestinadas->FieldByName(u"ESPECIE").AsString();
+    documento.notaEntrada = Q_NotasDestinadas->FieldByName(u"NOTA_ENTRADA").AsString();
+    documento.chave = Q_NotasDestinadas->FieldByName(u"CHAVE_ACESSO_NFE").AsString();
+    documento.situacao = Q_NotasDestinadas->FieldByName(u"SITUACAO").AsString();
+    try {
+        if (tipo == u"Exportar") {
+            impressao::ExportaDocumentoImportado(documento, *log_);
+        } else if (caminhoServidor_) {
+            ClienteManager cliente;
+            cliente.Configura(documento.codigoEmpresa);
+            if (limites_)
+                cliente.DefineLimites(*limites_);
+            impressao::DocumentoImportadoServidor(documento, tipo, cliente, ImpressoraDoManager(), *log_);
+        } else {
+            impressao::DocumentoImportadoComponentes(documento, *log_);
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
+}
+
+QString TF_eDocBase::ImpressoraDoManager() const
+{
+    // The manager prints on the printer the user chose among its own, its
+    // default (the list's first) otherwise.
+    return CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0 ? ComboBoxImpressoras->Text()
+                                                                                         : QString();
+}
+
 std::unique_ptr<impressao::IDocumentoAuxiliar> TF_eDoc::DocumentoAuxiliarNFe(double codigoEmpresa,
                                                                             const std::vector<double>& ids)
 {
@@ -61,12 +108,7 @@ std::unique_ptr<impressao::IDocumentoAuxiliar> TF_eDoc::DocumentoAuxiliarNFe(dou
     if (limites_)
         cliente.DefineLimites(*limites_);
     impressao::AjustaImpressaoUnidadeTributada(cliente, ids);
-    // The manager prints on the printer the user chose among its own, its
-    // default (the list's first) otherwise.
-    const QString impressora = CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0
-                                   ? ComboBoxImpressoras->Text()
-                                   : QString();
-    return impressao::DocumentoAuxiliarServidor(std::move(cliente), impressora);
+    return impressao::DocumentoAuxiliarServidor(std::move(cliente), ImpressoraDoManager());
 }
 
 std::unique_ptr<impressao::IDocumentoAuxiliar> TF_eDoc_Nativo::DocumentoAuxiliarNFe(double codigoEmpresa,

@@ -273,6 +273,9 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPreviewMergesTheDanfeAndTheConferenceC
     EXPECT_TRUE(log.contains(QStringLiteral("NF-e canceladas não visualizadas: 8204"))) << log.toStdString();
     const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
     ASSERT_EQ(abertos.size(), 1) << log.toStdString();
+    // Kept with the test outputs, to be looked at as the clerk sees it.
+    QFile::remove(report::test::OutputPath(QStringLiteral("preview-componentes.pdf")));
+    QFile::copy(abertos[0], report::test::OutputPath(QStringLiteral("preview-componentes.pdf")));
     ASSERT_EQ(PdfPageCount(abertos[0]), 2);
     EXPECT_TRUE(PdfPageText(abertos[0], 1).contains(QStringLiteral("DANFE")));
     const QString conferencia = PdfPageText(abertos[0], 2);
@@ -280,6 +283,120 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPreviewMergesTheDanfeAndTheConferenceC
                 conferencia.contains(QStringLiteral("8202")))
         << conferencia.toStdString();
     EXPECT_FALSE(conferencia.contains(QStringLiteral("Cancelado")));
+}
+
+} // namespace
+} // namespace ne::edoc::janelas
+
+namespace ne::edoc::janelas {
+namespace {
+
+const QString kChaveImportada = QStringLiteral("42261211222333000181550010000097071000097079");
+
+// The workbench's incoming invoice 9707, imported from the DF-e of
+// kChaveImportada, with the document as received.
+void NotaImportada(data::Database& db, const char* situacao, const QByteArray& xml)
+{
+    Executa(db, QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
+                               "NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, DATA_EMISSAO, VALOR_TOTAL, SITUACAO, "
+                               "IMPORTADA, ID_NOTA_FISCAL, CHAVE_ACESSO_NFE) SELECT 9000710, 1, 9707, '1', 'NFE', "
+                               "MIN(F.CODIGO_FORNECEDOR), TRUNC(SYSDATE), 980.5, :S, 1, 9000711, :C "
+                               "FROM VORNA_MAT.FORNECEDOR F"),
+            {{"S", QString::fromLatin1(situacao)}, {"C", kChaveImportada}});
+    Executa(db, QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ARQUIVO_XML, ARQUIVO_ZIP_NOME) "
+                               "VALUES (9000712, :C, :X, 'nfe-recebida-9707')"),
+            {{"C", kChaveImportada}, {"X", QString::fromUtf8(xml)}});
+}
+
+// From the workbench, on the server road: Preview opens the DANFE the server
+// renders, Imprime has the server print it (a refusal in red), and the
+// received XML is saved under its zip entry's name, or not at all when the
+// clerk cancels the dialog.
+TEST(ImpressaoNFeJanelaTest, TheImportedInvoicesDocumentIsShownPrintedAndSavedThroughTheServer)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    teste::EmpresaNoServidor empresa(db);
+    NotaImportada(db, "F", "<nfeProc>recebida</nfeProc>");
+    test::DocumentoManager d;
+    d.chave = kChaveImportada;
+    d.pdf = PdfDoServidor(QStringLiteral("DANFE RECEBIDA 9707"));
+    empresa.servidor.Adiciona(d);
+    ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
+    QTemporaryDir pasta;
+    const QString salvo = pasta.filePath(QStringLiteral("nfe-recebida-9707.xml"));
+
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::ScriptedDialogs dialogs;
+    QString logDaRecusa;
+    WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
+        dialogs.Expect(QStringLiteral("Documento impresso na impressora padrão!"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
+        test::DocumentoManager recusado = d;
+        recusado.respostaImpressao = QStringLiteral("EXCEPTION|EspdManagerException|Impressora desligada");
+        empresa.servidor.Adiciona(recusado);
+        ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
+        logDaRecusa = janela->Log().Texts().join(u'\n');
+        dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {});
+        janela->gerenciarDocumentoImportado(QStringLiteral("Exportar"));
+        EXPECT_FALSE(QFile::exists(salvo));
+        dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {salvo});
+        janela->gerenciarDocumentoImportado(QStringLiteral("Exportar"));
+        janela->Close();
+    });
+    g->gerenciarNFe(9000711);
+
+    const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
+    ASSERT_EQ(abertos.size(), 1) << janela->Log().Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo(abertos[0]).fileName().startsWith(QStringLiteral("Danfe")));
+    EXPECT_TRUE(PdfPageText(abertos[0], 1).contains(QStringLiteral("DANFE RECEBIDA 9707")));
+    EXPECT_TRUE(logDaRecusa.contains(QStringLiteral("Impressora desligada"))) << logDaRecusa.toStdString();
+    QFile f(salvo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "<nfeProc>recebida</nfeProc>");
+    bool propostoComONomeDoZip = false;
+    for (const ui::DialogRequest& r : dialogs.Seen())
+        propostoComONomeDoZip |= r.kind == ui::DialogRequest::Kind::SaveFile && r.value == u"nfe-recebida-9707.xml";
+    EXPECT_TRUE(propostoComONomeDoZip);
+}
+
+// On the component road the DANFE is drawn from the received XML, once the
+// invoice is closed: an open one opens nothing.
+TEST(ImpressaoNFeJanelaTest, TheImportedInvoicesDanfeIsDrawnOnlyOnceTheInvoiceIsClosed)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    QFile amostra(QStringLiteral(NE_SAMPLES_DIR "/nfe-4.00-3-items.xml"));
+    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+    const QByteArray xml = amostra.readAll();
+    for (const char* situacao : {"A", "F"}) {
+        SCOPED_TRACE(situacao);
+        test::StandInDb standIn;
+        NotaImportada(standIn.Db(), situacao, xml);
+        ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
+        const auto g = CriaGerenciadorEdoc(0, 1);
+        g->fncSetIdentificador(IdentificadorNotaEntrada());
+        auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+        ASSERT_NE(janela, nullptr);
+        WhileModal([&] {
+            ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
+            janela->Close();
+        });
+        g->gerenciarNFe(9000711);
+        const QString log = janela->Log().Texts().join(u'\n');
+        EXPECT_TRUE(log.contains(QStringLiteral("Buscando documentos eletrônicos..."))) << log.toStdString();
+        const bool fechada = *situacao == 'F';
+        const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), fechada ? 1 : 0);
+        ASSERT_EQ(abertos.size(), fechada ? 1 : 0) << log.toStdString();
+        if (fechada)
+            EXPECT_TRUE(PdfPageText(abertos[0], 1).contains(QStringLiteral("DANFE")));
+    }
 }
 
 } // namespace
