@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -109,8 +110,20 @@ private:
     QString impressora_;
 };
 
+// The decimals of an item's quantity on the conference copy: notes typed by
+// hand or brought from outside (origin 'F' or 'A') and the entry notes
+// issued by a third party as returns follow the company's setting; the
+// others always show four.
+int CasasQuantidade(const QString& origem, int emitente, int tipoDocumento, int finalidade, int casasEmpresa)
+{
+    const bool daEmpresa = origem == u"F" || origem == u"A" || (emitente == 0 && tipoDocumento == 0 && finalidade == 4);
+    if (!daEmpresa)
+        return 4;
+    return casasEmpresa >= 0 && casasEmpresa <= 4 ? casasEmpresa : 5;
+}
+
 // The conference copy of one note: the title by its own situation, the
-// parties and totals as stored, and its items.
+// parties and totals as stored, its instalments with a value and its items.
 struct Conferencia {
     report::Report relatorio;
     std::unique_ptr<report::MemoryRowSource> itens;
@@ -120,29 +133,45 @@ std::unique_ptr<Conferencia> MontaConferencia(const NotaImpressao& nota)
 {
     auto c = std::make_unique<Conferencia>();
     const std::vector<QVariant> n = Banco().SelectRow(
-        QStringLiteral("SELECT N.NOME_DEST, N.VALOR_TOTAL, TO_CHAR(N.DATA_EMISSAO, 'dd/mm/yyyy'), E.RAZAO_SOCIAL "
-                       "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = "
+        QStringLiteral("SELECT N.NOME_DEST, N.VALOR_TOTAL, TO_CHAR(N.DATA_EMISSAO, 'dd/mm/yyyy'), E.RAZAO_SOCIAL, "
+                       "N.ORIGEM, NVL(N.EMITENTE, 0), NVL(N.TIPO_DOCUMENTO, 1), NVL(N.FINALIDADE_EMISSAO, 0), "
+                       "NVL(P.CASA_DECIMAL_QUANTIDADE_NFE, 4) FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA "
+                       "E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA LEFT JOIN VORNA_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = "
                        "N.CODIGO_EMPRESA WHERE N.ID_NOTA_FISCAL = :ID"),
         ComId(nota.id));
+    const auto coluna = [&n](size_t i) { return n.empty() ? QVariant() : n[i]; };
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const int casas = CasasQuantidade(coluna(4).toString(), coluna(5).toInt(), coluna(6).toInt(), coluna(7).toInt(),
+                                      n.empty() ? 4 : coluna(8).toInt());
     c->itens = std::make_unique<report::MemoryRowSource>(
         QStringList{QStringLiteral("DESCRICAO"), QStringLiteral("UNIDADE"), QStringLiteral("QUANTIDADE"),
                     QStringLiteral("VALOR")});
     for (const std::vector<QVariant>& i : Banco().SelectRows(
-             QStringLiteral("SELECT DESCRICAO, UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO FROM VORNA_NFE.ITEM_NOTA "
-                            "WHERE ID_NOTA_FISCAL = :ID ORDER BY ID_ITEM_NOTA"),
+             QStringLiteral("SELECT I.DESCRICAO, I.UNIDADE_MEDIDA, I.QUANTIDADE, I.VALOR_UNITARIO, T.TIPO_DEVOLUCAO "
+                            "FROM VORNA_NFE.ITEM_NOTA I LEFT JOIN VORNA_NFE.ITEM_NOTA_TRIBUTOS T ON T.ID_ITEM_NOTA = "
+                            "I.ID_ITEM_NOTA WHERE I.ID_NOTA_FISCAL = :ID ORDER BY I.ID_ITEM_NOTA"),
+             ComId(nota.id))) {
+        // A return of value only gives no goods back.
+        const double quantidade = i[4].toString() == u"V" ? 0.0 : i[2].toDouble();
+        c->itens->AddRow({i[0], i[1], br.toString(quantidade, 'f', casas), br.toString(i[3].toDouble(), 'f', 2)});
+    }
+    QStringList parcelas;
+    for (const std::vector<QVariant>& f : Banco().SelectRows(
+             QStringLiteral("SELECT NDUP, TO_CHAR(DVENC, 'dd/mm/yyyy'), VDUP FROM VORNA_NFE.VW_FATURA2 WHERE "
+                            "ID_NOTA_FISCAL = :ID AND VDUP > 0 ORDER BY NDUP"),
              ComId(nota.id)))
-        c->itens->AddRow({i[0], i[1], br.toString(i[2].toDouble(), 'f', 3), br.toString(i[3].toDouble(), 'f', 2)});
+        parcelas << QStringLiteral("%1   %2   %3").arg(f[0].toString(), f[1].toString(), br.toString(f[2].toDouble(), 'f', 2));
 
     report::Report& r = c->relatorio;
     r.SetTitle(QStringLiteral("Conferência NF-e %1").arg(nota.numero));
     r.Page().paper = report::PaperSize::A4();
     r.Page().margins = {10, 10, 10, 10};
     const double l = r.Page().PrintableWidth();
-    report::Band& titulo = r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 58);
-    int n_ = 0;
+    const double alturaParcelas = 6.0 * double(std::max<qsizetype>(1, (parcelas.size() + 2) / 3));
+    report::Band& titulo = r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 64 + alturaParcelas);
+    int itens = 0;
     auto rotulo = [&](double x, double y, double w, double h, const QString& texto, double pontos, bool negrito) {
-        auto& label = titulo.Add<report::Label>(QStringLiteral("L%1").arg(++n_), QRectF(x, y, w, h), texto);
+        auto& label = titulo.Add<report::Label>(QStringLiteral("L%1").arg(++itens), QRectF(x, y, w, h), texto);
         label.SetFont(report::ReportFont(pontos, negrito));
         return &label;
     };
@@ -150,19 +179,17 @@ std::unique_ptr<Conferencia> MontaConferencia(const NotaImpressao& nota)
     rotulo(0, 0, l, 10, Cancelada(nota) ? QStringLiteral("Documento Cancelado")
                                         : QStringLiteral("Documento para Conferência"),
            16, true);
-    const QString empresa = n.empty() ? QString() : n[3].toString();
-    rotulo(0, 12, l, 6, empresa, 10, true);
-    rotulo(0, 20, l, 6, QStringLiteral("NF-e Nº %1   Série %2   Emissão %3")
-                            .arg(nota.numero, nota.serie, n.empty() ? QString() : n[2].toString()),
+    rotulo(0, 12, l, 6, coluna(3).toString(), 10, true);
+    rotulo(0, 20, l, 6, QStringLiteral("NF-e Nº %1   Série %2   Emissão %3").arg(nota.numero, nota.serie, coluna(2).toString()),
            10, false);
-    rotulo(0, 27, l, 6, QStringLiteral("Destinatário: %1").arg(n.empty() ? QString() : n[0].toString()), 10, false);
-    rotulo(0, 34, l, 6, QStringLiteral("Valor total: %1")
-                            .arg(br.toString(n.empty() ? 0.0 : n[1].toDouble(), 'f', 2)),
-           10, false);
-    rotulo(0, 41, l, 6, nota.chave.isEmpty() ? QString()
-                                             : QStringLiteral("Chave: %1").arg(ChaveFormatada(nota.chave)),
+    rotulo(0, 27, l, 6, QStringLiteral("Destinatário: %1").arg(coluna(0).toString()), 10, false);
+    rotulo(0, 34, l, 6, QStringLiteral("Valor total: %1").arg(br.toString(coluna(1).toDouble(), 'f', 2)), 10, false);
+    rotulo(0, 41, l, 6, nota.chave.isEmpty() ? QString() : QStringLiteral("Chave: %1").arg(ChaveFormatada(nota.chave)),
            9, false);
-    rotulo(0, 49, l, 6, QStringLiteral("SEM VALOR FISCAL"), 9, true);
+    rotulo(0, 49, l, 6, QStringLiteral("FATURA / DUPLICATA"), 9, true);
+    for (qsizetype i = 0; i < parcelas.size(); ++i)
+        rotulo(double(i % 3) * l / 3, 55 + 6.0 * double(i / 3), l / 3, 6, parcelas[i], 9, false);
+    rotulo(0, 56 + alturaParcelas, l, 6, QStringLiteral("SEM VALOR FISCAL"), 9, true);
 
     struct Coluna {
         const char* campo;

@@ -4,6 +4,7 @@
 // desktop's printer (lp) and opener (xdg-open) of the station are stand-ins
 // that write down the file they were given; the PDFs are read back.
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/impressao/impressao_nfe.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "../janelas/empresa_no_servidor.h"
 
@@ -397,6 +398,67 @@ TEST(ImpressaoNFeJanelaTest, TheImportedInvoicesDanfeIsDrawnOnlyOnceTheInvoiceIs
         if (fechada)
             EXPECT_TRUE(PdfPageText(abertos[0], 1).contains(QStringLiteral("DANFE")));
     }
+}
+
+} // namespace
+} // namespace ne::edoc::janelas
+
+namespace ne::edoc::janelas {
+namespace {
+
+using impressao::ExportarConferencia;
+using impressao::LeNotasImpressao;
+
+// Two conference copies, one page each with its own items and instalments:
+// a typed note brought from outside shows its quantities with the company's
+// decimals, its value-only return item none given back, and no instalment of
+// value 0; the cancelled note alone is stamped, with four decimals.
+TEST(ConferenciaNFeTest, EachNoteOnItsOwnPageWithItsStampDecimalsAndInstalments)
+{
+    ui::App();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    Executa(db, QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET CASA_DECIMAL_QUANTIDADE_NFE = 2 WHERE CODIGO_EMPRESA = 1"));
+    Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'D', ORIGEM = 'F' WHERE ID_NOTA_FISCAL = 9000207"));
+    Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'C', ORIGEM = NULL WHERE ID_NOTA_FISCAL = 9000208"));
+    struct Item {
+        double id, nota;
+        const char* descricao;
+        double quantidade;
+        const char* devolucao;
+    };
+    for (const Item& i : {Item{9000721, 9000207, "PICANHA RESFRIADA", 12.5, nullptr},
+                          Item{9000722, 9000207, "ACEM DEVOLVIDO EM VALOR", 3, "V"},
+                          Item{9000723, 9000208, "FRALDINHA", 1.5, nullptr}}) {
+        Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, DESCRICAO, "
+                                   "UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO) VALUES (:I, :N, :D, 'KG', :Q, 39.9)"),
+                {{"I", i.id}, {"N", i.nota}, {"D", QString::fromLatin1(i.descricao)}, {"Q", i.quantidade}});
+        if (i.devolucao)
+            Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, TIPO_DEVOLUCAO) "
+                                       "VALUES (:I, 'V')"),
+                    {{"I", i.id}});
+    }
+    Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, "
+                               "VALOR) VALUES (9000207, 1, TO_DATE('15/01/2027', 'dd/mm/yyyy'), 480.25)"));
+    Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, "
+                               "VALOR) VALUES (9000207, 2, TO_DATE('15/02/2027', 'dd/mm/yyyy'), 0)"));
+
+    const QString pdf = report::test::OutputPath(QStringLiteral("conferencia-nfe.pdf"));
+    ExportarConferencia(LeNotasImpressao({9000207, 9000208}), pdf);
+    ASSERT_EQ(PdfPageCount(pdf), 2);
+    const QString digitada = PdfPageText(pdf, 1);
+    EXPECT_TRUE(digitada.contains(QStringLiteral("Documento para Conferência"))) << digitada.toStdString();
+    EXPECT_FALSE(digitada.contains(QStringLiteral("Cancelado")));
+    EXPECT_TRUE(digitada.contains(QStringLiteral("8207")));
+    EXPECT_TRUE(digitada.contains(QStringLiteral("PICANHA RESFRIADA KG 12,50"))) << digitada.toStdString();
+    EXPECT_TRUE(digitada.contains(QStringLiteral("ACEM DEVOLVIDO EM VALOR KG 0,00"))) << digitada.toStdString();
+    EXPECT_TRUE(digitada.contains(QStringLiteral("15/01/2027 480,25")));
+    EXPECT_FALSE(digitada.contains(QStringLiteral("15/02/2027")));
+    EXPECT_FALSE(digitada.contains(QStringLiteral("FRALDINHA")));
+    const QString cancelada = PdfPageText(pdf, 2);
+    EXPECT_TRUE(cancelada.contains(QStringLiteral("Documento Cancelado"))) << cancelada.toStdString();
+    EXPECT_FALSE(cancelada.contains(QStringLiteral("Conferência")));
+    EXPECT_TRUE(cancelada.contains(QStringLiteral("FRALDINHA KG 1,5000"))) << cancelada.toStdString();
 }
 
 } // namespace
