@@ -286,6 +286,55 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPreviewMergesTheDanfeAndTheConferenceC
     EXPECT_FALSE(conferencia.contains(QStringLiteral("Cancelado")));
 }
 
+// The component road on the station's printer: the authorised note's DANFE
+// drawn from its XML goes to the printer, the typed one is named, and the
+// contingency note without its XML is named in red and not claimed printed.
+TEST(ImpressaoNFeJanelaTest, ComponentPathPrintsTheDanfeOnThePrinterAndNamesWhatItCouldNot)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    const QString cnpj = db.SelectRow(QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA "
+                                                     "WHERE CODIGO_EMPRESA = 1"),
+                                      {})[0]
+                             .toString();
+    PreparaRomaneio(db, cnpj);
+    QFile amostra(QStringLiteral(NE_SAMPLES_DIR "/nfe-4.00-3-items.xml"));
+    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+    Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :X WHERE ID_NOTA_FISCAL = 9000201"),
+            {{"X", QString::fromUtf8(amostra.readAll())}});
+    Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL IN "
+                               "(9000204, 9000205, 9000206)"));
+    QTemporaryDir saida;
+    const QString impresso = saida.filePath(QStringLiteral("impressora.pdf"));
+    report::test::PrintIntoPdfFile(impresso);
+
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::ScriptedDialogs dialogs;
+    WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        dialogs.Expect(QStringLiteral("Os Documentos 8202"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+    report::SetPrinterFactory({});
+
+    ASSERT_FALSE(dialogs.Seen().empty());
+    EXPECT_EQ(dialogs.Seen().back().text,
+              QStringLiteral("Os Documentos 8202 não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                             "Denegados!\nOs Documentos 8203 não foram impressos!\nOS outros Documentos Selecionados "
+                             "foram impressos!"));
+    const QString log = janela->Log().Texts().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("NF-e 8203: A NF-e 8203 não tem o XML processado gravado."))) << log.toStdString();
+    ASSERT_GE(PdfPageCount(impresso), 1);
+    EXPECT_TRUE(PdfPageText(impresso, 1).contains(QStringLiteral("DANFE")));
+}
+
 } // namespace
 } // namespace ne::edoc::janelas
 
