@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -286,15 +287,21 @@ std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& 
 
 void ExportarConferencia(const std::vector<NotaImpressao>& notas, const QString& arquivoPdf)
 {
-    const QString pasta = PastaDaExecucao();
-    QStringList paginas;
-    for (const NotaImpressao& nota : notas) {
-        const auto c = MontaConferencia(nota);
-        const QString pagina = QDir(pasta).filePath(QStringLiteral("conferencia-%1.pdf").arg(qlonglong(nota.id)));
-        report::ExportPdf(c->relatorio, pagina);
-        paginas << pagina;
+    if (notas.size() == 1) {
+        report::ExportPdf(MontaConferencia(notas.front())->relatorio, arquivoPdf);
+        return;
     }
-    report::MergePdfFiles(paginas, arquivoPdf);
+    // One report per note keeps each note's items and instalments on its own
+    // pages; the pages are joined afterwards.
+    QTemporaryDir paginas;
+    if (!paginas.isValid())
+        throw std::runtime_error("Não foi possível criar a pasta temporária para os documentos impressos.");
+    QStringList arquivos;
+    for (const NotaImpressao& nota : notas) {
+        arquivos << paginas.filePath(QStringLiteral("conferencia-%1.pdf").arg(qlonglong(nota.id)));
+        report::ExportPdf(MontaConferencia(nota)->relatorio, arquivos.back());
+    }
+    report::MergePdfFiles(arquivos, arquivoPdf);
 }
 
 bool ImprimirConferencia(const std::vector<NotaImpressao>& notas, const QString& impressora)

@@ -126,6 +126,9 @@ public:
     void btnContingenciaClick();
     int formaEmissaoAtual() const;
     void copiaChaveAcesso();
+    // The document of the incoming invoice imported from a DF-e the window
+    // was opened on, by `tipo`: "Imprimir", "Visualizar" or "Exportar".
+    void gerenciarDocumentoImportado(const QString& tipo);
 
 
     bool CaminhoServidor() const { return caminhoServidor_; }
@@ -225,12 +228,6 @@ protected:
     // printed here yet.
     void btnImprimeClick();
     void btnPreviewClick();
-public:
-    // The document of the incoming invoice imported from a DF-e the window
-    // was opened on, by `tipo`: "Imprimir", "Visualizar" or "Exportar".
-    void gerenciarDocumentoImportado(const QString& tipo);
-
-protected:
     // The printer parameter of the manager's print requests.
     QString ImpressoraDoManager() const;
     // The ticked notes' ids for a print, warning when there are none.
