@@ -123,16 +123,8 @@ void DocumentoImportadoServidor(const DocumentoImportado& documento, const QStri
                  .unattended = ui::mrOk});
         return;
     }
-    const QString baixado = cliente.Baixa(resposta.trimmed());
-    QFile arquivo(baixado);
-    if (!arquivo.open(QIODevice::ReadOnly) || !arquivo.read(5).startsWith("%PDF-")) {
-        log.Write(QStringLiteral("O Manager eDoc não devolveu um arquivo PDF do documento."), ui::LogColor::Red);
-        return;
-    }
-    arquivo.close();
     const QString pdf = QDir(PastaDaExecucao()).filePath(documento.chave + QStringLiteral(".pdf"));
-    if (!QFile::rename(baixado, pdf))
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(pdf).toStdString());
+    GuardaPdfBaixado(cliente.Baixa(resposta.trimmed()), pdf);
     log.Write(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), ui::LogColor::Green);
     Abre(pdf, cte, log);
 }

@@ -71,28 +71,24 @@ private:
     QString impressora_;
 };
 
+// The printer parameter as the server reads it: an empty one still goes as
+// "Impressora=", the server's default printer.
+QString ParametroImpressora(const QString& impressora)
+{
+    return impressora.isNull() ? QStringLiteral("") : impressora;
+}
+
 class ServidorNFe final : public IDocumentoAuxiliar {
 public:
-    ServidorNFe(ClienteManager cliente, QString impressora)
-        : cliente_(std::move(cliente)), impressora_(impressora.isNull() ? QStringLiteral("") : std::move(impressora))
+    ServidorNFe(ClienteManager cliente, const QString& impressora)
+        : cliente_(std::move(cliente)), impressora_(ParametroImpressora(impressora))
     {
-        // An empty printer still goes as "Impressora=": the server reads it
-        // as its default printer.
     }
 
     void Exportar(const NotaImpressao& nota, const QString& arquivoPdf) override
     {
-        const QString baixado = cliente_.ImprimePdf(QStringLiteral("nfe"), {{QStringLiteral("ChaveNota"), nota.chave}});
-        QFile arquivo(baixado);
-        if (!arquivo.open(QIODevice::ReadOnly) || !arquivo.read(5).startsWith("%PDF-")) {
-            arquivo.close();
-            QFile::remove(baixado);
-            throw std::runtime_error("O Manager eDoc não devolveu um arquivo PDF da DANFE.");
-        }
-        arquivo.close();
-        QFile::remove(arquivoPdf);
-        if (!QFile::rename(baixado, arquivoPdf))
-            throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivoPdf).toStdString());
+        GuardaPdfBaixado(cliente_.ImprimePdf(QStringLiteral("nfe"), {{QStringLiteral("ChaveNota"), nota.chave}}),
+                         arquivoPdf);
     }
     void Imprimir(const NotaImpressao& nota) override
     {
@@ -108,6 +104,47 @@ public:
 
 private:
     ClienteManager cliente_;
+    QString impressora_;
+};
+
+class ServidorNFSe final : public IDocumentoAuxiliar {
+public:
+    ServidorNFSe(ClienteManager cliente, QString cidade, const QString& impressora)
+        : cliente_(std::move(cliente)), cidade_(std::move(cidade)), impressora_(ParametroImpressora(impressora))
+    {
+    }
+
+    void Exportar(const NotaImpressao& nota, const QString& arquivoPdf) override
+    {
+        std::vector<ArgumentoManager> argumentos = Rps(nota);
+        argumentos.push_back({QStringLiteral("url"), QStringLiteral("1")});
+        const QString resposta = cliente_.Get(QStringLiteral("/ManagerAPIWeb/nfse/imprime"), argumentos);
+        validaException(resposta, cliente_.Delimitador());
+        GuardaPdfBaixado(cliente_.Baixa(resposta.trimmed()), arquivoPdf);
+    }
+    void Imprimir(const NotaImpressao& nota) override
+    {
+        std::vector<ArgumentoManager> argumentos = Rps(nota);
+        argumentos.insert(argumentos.end(), {{QStringLiteral("Impressora"), impressora_},
+                                             {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                                             {QStringLiteral("quantidade"), QStringLiteral("1")},
+                                             {QStringLiteral("Url"), QStringLiteral("0")}});
+        validaException(cliente_.Get(QStringLiteral("/ManagerAPIWeb/nfse/imprime"), argumentos),
+                        cliente_.Delimitador());
+    }
+    QString Sigla() const override { return QStringLiteral("NFS-e"); }
+    QString NomeArquivo(const NotaImpressao& nota) const override { return nota.numero + QStringLiteral(".pdf"); }
+
+private:
+    std::vector<ArgumentoManager> Rps(const NotaImpressao& nota) const
+    {
+        return {{QStringLiteral("NomeCidade"), cidade_},
+                {QStringLiteral("NumRPS"), nota.numero},
+                {QStringLiteral("SerieRPS"), nota.serie},
+                {QStringLiteral("ChaveNota"), nota.chave}};
+    }
+    ClienteManager cliente_;
+    QString cidade_;
     QString impressora_;
 };
 
@@ -266,6 +303,26 @@ std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarServidor(ClienteManager cli
     return std::make_unique<ServidorNFe>(std::move(cliente), impressora);
 }
 
+std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarNFSe(ClienteManager cliente, const QString& cidade,
+                                                         const QString& impressora)
+{
+    return std::make_unique<ServidorNFSe>(std::move(cliente), cidade, impressora);
+}
+
+void GuardaPdfBaixado(const QString& baixado, const QString& destino)
+{
+    QFile arquivo(baixado);
+    const bool pdf = arquivo.open(QIODevice::ReadOnly) && arquivo.read(5).startsWith("%PDF-");
+    arquivo.close();
+    if (!pdf) {
+        QFile::remove(baixado);
+        throw std::runtime_error("O Manager eDoc não devolveu um arquivo PDF do documento.");
+    }
+    QFile::remove(destino);
+    if (!QFile::rename(baixado, destino))
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(destino).toStdString());
+}
+
 void AjustaImpressaoUnidadeTributada(const ClienteManager& cliente, const std::vector<double>& idsNotas)
 {
     bool tributavel = core::NomeInstalacao().compare(QStringLiteral("SELVACRE"), Qt::CaseInsensitive) == 0;
@@ -362,7 +419,8 @@ ResultadoImpressao ImprimeNFe(const std::vector<NotaImpressao>& notas, IDocument
     QStringList numerosArquivos;  // the note of each file, for a failed merge
     std::vector<NotaImpressao> carimbadas;
     auto falha = [&](const NotaImpressao& nota, const std::exception& e) {
-        log.Write(QStringLiteral("NF-e %1: %2").arg(nota.numero, QString::fromUtf8(e.what())), ui::LogColor::Red);
+        log.Write(QStringLiteral("%1 %2: %3").arg(documento.Sigla(), nota.numero, QString::fromUtf8(e.what())),
+                  ui::LogColor::Red);
         r.falhas << nota.numero;
     };
     for (const NotaImpressao& nota : notas) {
@@ -387,7 +445,7 @@ ResultadoImpressao ImprimeNFe(const std::vector<NotaImpressao>& notas, IDocument
         }
         try {
             if (modoPdf) {
-                const QString arquivo = QDir(pasta).filePath(nota.chave + QStringLiteral(".pdf"));
+                const QString arquivo = QDir(pasta).filePath(documento.NomeArquivo(nota));
                 documento.Exportar(nota, arquivo);
                 arquivos << arquivo;
                 numerosArquivos << nota.numero;
@@ -444,20 +502,22 @@ ResultadoImpressao VisualizaNFe(const std::vector<NotaImpressao>& notas, IDocume
                 ExportarConferencia({nota}, arquivo);
                 arquivos << arquivo;
             } else {
-                log.Write(QStringLiteral("Realizando download da NF-e ") + nota.numero + QStringLiteral(" ..."));
-                const QString arquivo = QDir(pasta).filePath(nota.chave + QStringLiteral(".pdf"));
+                log.Write(QStringLiteral("Realizando download da ") + documento.Sigla() + u' ' + nota.numero +
+                          QStringLiteral(" ..."));
+                const QString arquivo = QDir(pasta).filePath(documento.NomeArquivo(nota));
                 documento.Exportar(nota, arquivo);
                 arquivos << arquivo;
             }
             ++r.impressos;
         } catch (const std::exception& e) {
-            log.Write(QStringLiteral("NF-e %1: %2").arg(nota.numero, QString::fromUtf8(e.what())), ui::LogColor::Red);
+            log.Write(QStringLiteral("%1 %2: %3").arg(documento.Sigla(), nota.numero, QString::fromUtf8(e.what())),
+                      ui::LogColor::Red);
             r.falhas << nota.numero;
         }
     }
     if (!canceladasSemTarja.isEmpty()) {
         r.naoImpressos = canceladasSemTarja;
-        log.Write(QStringLiteral("NF-e canceladas não visualizadas: ") + Numeros(canceladasSemTarja),
+        log.Write(QStringLiteral("Canceladas não visualizadas: ") + Numeros(canceladasSemTarja),
                   ui::LogColor::Red);
         log.Ask({.text = QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"),
                  .icon = ui::mtWarning,

@@ -49,6 +49,10 @@ public:
     virtual ~IDocumentoAuxiliar() = default;
     virtual void Exportar(const NotaImpressao& nota, const QString& arquivoPdf) = 0;
     virtual void Imprimir(const NotaImpressao& nota) = 0;
+    // How the log names the kind, and the name of a note's PDF in the run's
+    // folder.
+    virtual QString Sigla() const { return QStringLiteral("NF-e"); }
+    virtual QString NomeArquivo(const NotaImpressao& nota) const { return nota.chave + QStringLiteral(".pdf"); }
 };
 
 // The fiscal components' road: the DANFE drawn here from the stored XML,
@@ -59,6 +63,13 @@ std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& 
 // PDF, or printed by the server on `impressora` ("" its default). Every
 // answer is checked: an EXCEPTION or a file that is not a PDF raises.
 std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarServidor(ClienteManager cliente, const QString& impressora);
+// The service notes, which the manager server renders on both roads:
+// requested by the city and the RPS's number and series.
+std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarNFSe(ClienteManager cliente, const QString& cidade,
+                                                         const QString& impressora);
+// A file the manager server gave for a document moved to `destino` when it
+// is a PDF; raises otherwise (the server's error page is no document).
+void GuardaPdfBaixado(const QString& baixado, const QString& destino);
 // Tells the server, before it prints the notes, whether the DANFE shows the
 // taxable unit: yes when an item is taxed in a unit other than the one sold
 // in, and always at installations that asked so.

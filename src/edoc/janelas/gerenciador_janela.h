@@ -224,8 +224,8 @@ protected:
     // Cancela of the NF-e tabs: the selection check, the question, the
     // justification dialog and the path's road.
     void btnCancelaClick();
-    // Imprime and Preview of the NF-e tabs; the other kinds say they are not
-    // printed here yet.
+    // Imprime and Preview of the NF-e and NFS-e tabs; the other kinds say
+    // they are not printed here yet.
     void btnImprimeClick();
     void btnPreviewClick();
     // The printer parameter of the manager's print requests.
@@ -235,6 +235,8 @@ protected:
     // The DANFE of the window's road for the company's notes `ids`.
     virtual std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFe(double codigoEmpresa,
                                                                                 const std::vector<double>& ids) = 0;
+    // The service notes' print of the company, through its manager server.
+    std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFSe(double codigoEmpresa);
     // The part of Envia and Resolve the kinds share: CT-e and MDF-e say the
     // manager does not do `acao` for them yet, and the service notes go to
     // `roadNFSe` with the selection's ids, the buttons held meanwhile. True

@@ -1,9 +1,11 @@
-// Imprime and Preview of both manager windows: the ticked NF-e of the
-// visible tab go to the print roads with the DANFE of the window's road.
+// Imprime and Preview of both manager windows: the ticked NF-e (or service
+// notes) of the visible tab go to the print roads with the auxiliary
+// document of the window's road.
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "edoc/impressao/documento_importado.h"
 #include "edoc/impressao/impressao_nfe.h"
+#include "edoc/nfse/roads_nfse.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -29,13 +31,15 @@ void TF_eDocBase::btnImprimeClick()
             gerenciarDocumentoImportado(QStringLiteral("Imprimir"));
             return;
         }
-        if (TipoAbaAtiva() != TipoDocumento::NFe) {
+        const TipoDocumento tipo = TipoAbaAtiva();
+        if (tipo != TipoDocumento::NFe && tipo != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("impressão de documentos pelo gerenciador."));
             return;
         }
         const std::vector<double> ids = NotasParaImprimir();
         habilitaBotoes(false, false);
-        const auto documento = DocumentoAuxiliarNFe(EmpresaAtiva(), ids);
+        const auto documento =
+            tipo == TipoDocumento::NFSe ? DocumentoAuxiliarNFSe(EmpresaAtiva()) : DocumentoAuxiliarNFe(EmpresaAtiva(), ids);
         // The local copies go to the station's printer: on the server road
         // the user's printer is one of the manager's.
         impressao::ImprimeNFe(impressao::LeNotasImpressao(ids), *documento,
@@ -51,13 +55,15 @@ void TF_eDocBase::btnPreviewClick()
             gerenciarDocumentoImportado(QStringLiteral("Visualizar"));
             return;
         }
-        if (TipoAbaAtiva() != TipoDocumento::NFe) {
+        const TipoDocumento tipo = TipoAbaAtiva();
+        if (tipo != TipoDocumento::NFe && tipo != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("visualização de documentos pelo gerenciador."));
             return;
         }
         const std::vector<double> ids = NotasParaImprimir();
         habilitaBotoes(false, false);
-        const auto documento = DocumentoAuxiliarNFe(EmpresaAtiva(), ids);
+        const auto documento =
+            tipo == TipoDocumento::NFSe ? DocumentoAuxiliarNFSe(EmpresaAtiva()) : DocumentoAuxiliarNFe(EmpresaAtiva(), ids);
         impressao::VisualizaNFe(impressao::LeNotasImpressao(ids), *documento, *log_);
         habilitaBotoes(true, false);
     });
@@ -98,6 +104,18 @@ QString TF_eDocBase::ImpressoraDoManager() const
     // default (the list's first) otherwise.
     return CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0 ? ComboBoxImpressoras->Text()
                                                                                          : QString();
+}
+
+std::unique_ptr<impressao::IDocumentoAuxiliar> TF_eDocBase::DocumentoAuxiliarNFSe(double codigoEmpresa)
+{
+    ClienteManager cliente;
+    cliente.Configura(codigoEmpresa);
+    if (limites_)
+        cliente.DefineLimites(*limites_);
+    // The component road has no printer of the manager's to offer: the
+    // server prints on its default.
+    return impressao::DocumentoAuxiliarNFSe(std::move(cliente), nfse::LeConfiguracaoNFSe(codigoEmpresa).cidade,
+                                            caminhoServidor_ ? ImpressoraDoManager() : QString());
 }
 
 std::unique_ptr<impressao::IDocumentoAuxiliar> TF_eDoc::DocumentoAuxiliarNFe(double codigoEmpresa,

@@ -6,6 +6,8 @@
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/impressao/impressao_nfe.h"
 #include "edoc/janelas/gerenciador_janela.h"
+#include "edoc/manager_cliente.h"
+#include "edoc/nfse/roads_nfse.h"
 #include "../janelas/empresa_no_servidor.h"
 
 #include "core/u_vorna_db.h"
@@ -271,7 +273,7 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPreviewMergesTheDanfeAndTheConferenceC
 
     const QString log = janela->Log().Texts().join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("Realizando download da NF-e 8201 ...")));
-    EXPECT_TRUE(log.contains(QStringLiteral("NF-e canceladas não visualizadas: 8204"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Canceladas não visualizadas: 8204"))) << log.toStdString();
     const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
     ASSERT_EQ(abertos.size(), 1) << log.toStdString();
     // Kept with the test outputs, to be looked at as the clerk sees it.
@@ -333,6 +335,52 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPrintsTheDanfeOnThePrinterAndNamesWhat
     EXPECT_TRUE(log.contains(QStringLiteral("NF-e 8203: A NF-e 8203 não tem o XML processado gravado."))) << log.toStdString();
     ASSERT_GE(PdfPageCount(impresso), 1);
     EXPECT_TRUE(PdfPageText(impresso, 1).contains(QStringLiteral("DANFE")));
+}
+
+// The service note tab on the server road: Preview downloads the note's PDF
+// by the city and the RPS and opens it; Imprime has the server print it.
+TEST(ImpressaoNFeJanelaTest, TheServiceNoteIsShownAndPrintedThroughTheServerByItsRps)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    teste::EmpresaNoServidor empresa(db);
+    Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = 'NFSE1235' "
+                               "WHERE ID_NOTA_FISCAL = 52001"));
+    test::DocumentoManager nfse;
+    nfse.numero = QStringLiteral("1235");
+    nfse.pdf = PdfDoServidor(QStringLiteral("NFSE DO SERVIDOR 1235"));
+    empresa.servidor.AdicionaNFSe(nfse);
+    core::LimpaClausulaIn(79);
+    core::InsereClausulaIn(79, 52001.0);
+    ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
+
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::ScriptedDialogs dialogs;
+    WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
+        dialogs.Expect(QStringLiteral("Documentos impressos na impressora padrão!"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
+        janela->Close();
+    });
+    g->gerenciarNFSe(79);
+
+    const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
+    ASSERT_EQ(abertos.size(), 1) << janela->Log().Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(PdfPageText(abertos[0], 1).contains(QStringLiteral("NFSE DO SERVIDOR 1235")));
+    const QString cidade = nfse::LeConfiguracaoNFSe(1).cidade;
+    const QString rps = QStringLiteral("NomeCidade=%1&NumRPS=1235&SerieRPS=1&ChaveNota=NFSE1235")
+                            .arg(QString::fromUtf8(CodificaValorFormulario(cidade)));
+    QStringList impressoes;
+    for (const test::ReceivedRequest& r : empresa.servidor.Requests())
+        if (r.path == u"/ManagerAPIWeb/nfse/imprime")
+            impressoes << QString::fromUtf8(r.rawQuery);
+    EXPECT_EQ(impressoes, (QStringList{rps + QStringLiteral("&url=1"),
+                                       rps + QStringLiteral("&Impressora=&ModoImpressao=Impressora&quantidade=1&Url=0")}));
 }
 
 } // namespace
