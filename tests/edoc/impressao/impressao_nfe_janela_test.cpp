@@ -180,6 +180,7 @@ TEST(ImpressaoNFeJanelaTest, ServerPathPrintsEachNoteOnItsOwnAndNamesTheOnesItCo
             dialogs.Expect(QStringLiteral("Os Documentos 8202 não serão impressos"));
             ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
             EXPECT_TRUE(janela->btnImprime->Enabled());
+            ui::testing::Screenshot(janela, modoPdf ? "edoc_impressao_pdf" : "edoc_impressao_impressora");
             janela->Close();
         });
         g->gerenciarRomaneio();
