@@ -457,12 +457,13 @@ ResultadoImpressao ImprimeNFe(const std::vector<NotaImpressao>& notas, IDocument
             falha(nota, e);
         }
     }
-    if (!carimbadas.empty()) {
-        if (ImprimirConferencia(carimbadas, impressoraConferencia)) {
-            r.impressos += int(carimbadas.size());
-        } else {
-            for (const NotaImpressao& nota : carimbadas)
-                falha(nota, std::runtime_error("A impressora não aceitou a cópia com a tarja de cancelada."));
+    for (const NotaImpressao& nota : carimbadas) {
+        try {
+            if (!ImprimirConferencia({nota}, impressoraConferencia))
+                throw std::runtime_error("A impressora não aceitou a cópia com a tarja de cancelada.");
+            ++r.impressos;
+        } catch (const std::exception& e) {
+            falha(nota, e);
         }
     }
     if (!arquivos.isEmpty()) {
