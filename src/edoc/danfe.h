@@ -1,9 +1,9 @@
 #pragma once
 // The auxiliary documents of a processed NF-e (DANFE) and CT-e (DACTE), as
-// PDF (the DANFE also on a printer), drawn on the band report engine from the stored XML: issuer, access
-// key with its bar code and the authorisation protocol on every page, the
-// parties and totals, and the items (or the freight components) across as
-// many pages as they need.
+// PDF (the DANFE also on a printer), drawn on the band report engine from the
+// stored XML: issuer, access key with its bar code and the authorisation
+// protocol on every page, the parties and totals, and the items (or the
+// freight components) across as many pages as they need.
 #include <QByteArray>
 #include <QString>
 
