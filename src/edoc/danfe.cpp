@@ -1,6 +1,7 @@
 #include "edoc/danfe.h"
 
 #include "platform/report/exports.h"
+#include "platform/report/printing.h"
 #include "platform/report/report.h"
 #include "platform/report/row_source.h"
 
@@ -12,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace ne::edoc {
@@ -216,7 +218,10 @@ QString ChaveFormatada(const QString& chave)
     return grupos.join(u' ');
 }
 
-void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
+namespace {
+
+// The DANFE laid out, handed to `saida` (a PDF file or a printer).
+void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report&)>& saida)
 {
     pugi::xml_document doc;
     const pugi::xml_node inf = Documento(doc, xml, "nfeProc", "NFe", "infNFe", "uma NF-e");
@@ -309,7 +314,22 @@ void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
                                         .arg(DataHora(Texto(Filho(ide, "dhCont"))), Texto(Filho(ide, "xJust"))) +
                      (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
     Adicionais(relatorio, adicionais);
-    Imprime(relatorio, arquivoPdf);
+    relatorio.Page().paper = report::PaperSize::A4();
+    saida(relatorio);
+}
+
+} // namespace
+
+void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
+{
+    DesenhaDanfe(xml, [&arquivoPdf](report::Report& relatorio) { report::ExportPdf(relatorio, arquivoPdf); });
+}
+
+bool ImprimirDanfe(const QByteArray& xml, const QString& impressora)
+{
+    bool impresso = false;
+    DesenhaDanfe(xml, [&](report::Report& relatorio) { impresso = report::PrintReportOn(relatorio, {impressora, 1}); });
+    return impresso;
 }
 
 void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf)

@@ -1,9 +1,9 @@
 #pragma once
 // The auxiliary documents of a processed NF-e (DANFE) and CT-e (DACTE), as
-// PDF, drawn on the band report engine from the stored XML: issuer, access
-// key with its bar code and the authorisation protocol on every page, the
-// parties and totals, and the items (or the freight components) across as
-// many pages as they need.
+// PDF (the DANFE also on a printer), drawn on the band report engine from the
+// stored XML: issuer, access key with its bar code and the authorisation
+// protocol on every page, the parties and totals, and the items (or the
+// freight components) across as many pages as they need.
 #include <QByteArray>
 #include <QString>
 
@@ -22,6 +22,9 @@ public:
 // protocol: its DANFE carries the contingency text instead.
 void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf);
 void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf);
+// The DANFE on the printer `impressora` ("" the station's default); false
+// when the print was not done.
+bool ImprimirDanfe(const QByteArray& xml, const QString& impressora);
 
 // The key as printed: eleven groups of four digits.
 QString ChaveFormatada(const QString& chave);

@@ -122,12 +122,20 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         return CancelaNFe(it->second, campos);
     if (operacao == u"xml")
         return Texto(it->second.xml.toUtf8());
-    if (operacao == u"imprime") {
-        const QString endereco = QStringLiteral("/pdf/%1.pdf").arg(chave);
-        service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = "%PDF-1.4 " + chave.toUtf8()});
-        return Texto((service_.BaseUrl().toString() + endereco).toUtf8());
-    }
+    if (operacao == u"imprime")
+        return Impressao(it->second);
     return Texto("OK");
+}
+
+CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento)
+{
+    if (!documento.respostaImpressao.isEmpty())
+        return Texto(documento.respostaImpressao.toUtf8());
+    // An NFS-e's key ("nfse:<handle>") is no file name.
+    const QString endereco = QStringLiteral("/pdf/%1.pdf").arg(QString(documento.chave).replace(u':', u'-'));
+    const QByteArray corpo = documento.pdf.isEmpty() ? "%PDF-1.4 " + documento.chave.toUtf8() : documento.pdf;
+    service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = corpo});
+    return Texto((service_.BaseUrl().toString() + endereco).toUtf8());
 }
 
 CannedReply ManagerServidorFake::Consulta(const ReceivedRequest& pedido)
@@ -284,6 +292,13 @@ CannedReply ManagerServidorFake::RespondeNFSe(const QString& operacao, const Rec
     const QByteArray d = delimitador_.toUtf8();
     if (operacao == u"consulta")
         return Consulta(pedido);
+    if (operacao == u"imprime") {
+        // The note of the RPS the request names.
+        const DocumentoManager* nota = NFSePorRps(LeCampos(pedido.rawQuery).value(QStringLiteral("numrps")));
+        if (!nota)
+            return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "NFSe não encontrada");
+        return Impressao(*nota);
+    }
     const QHash<QString, QString> campos = LeCampos(pedido.body);
     if (operacao == u"envia")
         return EnviaNFSe(campos.value(QStringLiteral("arquivo")));

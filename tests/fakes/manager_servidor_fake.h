@@ -49,6 +49,10 @@ struct DocumentoManager {
     // deadline passed); the processed event a cancellation leaves.
     bool recusaCancelamento = false;
     QString xmlCancelamento;
+    // Print: the file its PDF address serves (empty: a stand-in body), and
+    // the answer of a print request instead of the address ("EXCEPTION|...").
+    QByteArray pdf;
+    QString respostaImpressao;
 };
 
 class ManagerServidorFake {
@@ -155,6 +159,8 @@ private:
     CannedReply Consulta(const ReceivedRequest& pedido);
     QString Linha(const DocumentoManager& d, const QStringList& campos, bool pendente) const;
     CannedReply RespondeNFSe(const QString& operacao, const ReceivedRequest& pedido);
+    // A print request of the document: its PDF's address, or its scripted answer.
+    CannedReply Impressao(const DocumentoManager& documento);
     CannedReply EnviaNFSe(const QString& lote);
     CannedReply EnviaNFe(const QString& lote);
     CannedReply CancelaNFe(DocumentoManager& documento, const QHash<QString, QString>& campos);

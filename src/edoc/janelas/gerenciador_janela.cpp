@@ -575,9 +575,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnEnvia->OnClick = [this] { btnEnviaClick(); };
     btnResolve->OnClick = [this] { btnResolveClick(); };
     btnCancela->OnClick = [this] { btnCancelaClick(); };
+    btnImprime->OnClick = [this] { btnImprimeClick(); };
+    btnPreview->OnClick = [this] { btnPreviewClick(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
-        {btnImprime, QStringLiteral("impressão de documentos pelo gerenciador.")},
-        {btnPreview, QStringLiteral("visualização de documentos pelo gerenciador.")},
         {btnReenvia, QStringLiteral("reenvio de e-mail pelo gerenciador.")},
         {btnExporta, QStringLiteral("exportação de XML pelo gerenciador.")},
         {btnInutiliza, QStringLiteral("inutilização de numeração pelo gerenciador.")},

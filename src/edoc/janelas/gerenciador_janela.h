@@ -44,6 +44,10 @@ class TabSheet;
 class Timer;
 }
 
+namespace ne::edoc::impressao {
+class IDocumentoAuxiliar;
+}
+
 namespace ne::edoc::janelas {
 
 // The kernel's NF-e service-status roads of the component path, per kind
@@ -122,6 +126,9 @@ public:
     void btnContingenciaClick();
     int formaEmissaoAtual() const;
     void copiaChaveAcesso();
+    // The document of the incoming invoice imported from a DF-e the window
+    // was opened on, by `tipo`: "Imprimir", "Visualizar" or "Exportar".
+    void gerenciarDocumentoImportado(const QString& tipo);
 
 
     bool CaminhoServidor() const { return caminhoServidor_; }
@@ -217,6 +224,19 @@ protected:
     // Cancela of the NF-e tabs: the selection check, the question, the
     // justification dialog and the path's road.
     void btnCancelaClick();
+    // Imprime and Preview of the NF-e and NFS-e tabs; the other kinds say
+    // they are not printed here yet.
+    void btnImprimeClick();
+    void btnPreviewClick();
+    // The printer parameter of the manager's print requests.
+    QString ImpressoraDoManager() const;
+    // The ticked notes' ids for a print, warning when there are none.
+    std::vector<double> NotasParaImprimir();
+    // The DANFE of the window's road for the company's notes `ids`.
+    virtual std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFe(double codigoEmpresa,
+                                                                                const std::vector<double>& ids) = 0;
+    // The service notes' print of the company, through its manager server.
+    std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFSe(double codigoEmpresa);
     // The part of Envia and Resolve the kinds share: CT-e and MDF-e say the
     // manager does not do `acao` for them yet, and the service notes go to
     // `roadNFSe` with the selection's ids, the buttons held meanwhile. True
@@ -301,6 +321,9 @@ protected:
     void ResolveNFe(const nfe::PedidoNFe& pedido) override { nfe::ResolverNFeServidor(pedido, *log_); }
     void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) override { nfe::CancelarNFeServidor(pedido, *log_); }
     void ConsultaStatusNFe() override;
+    // The server renders and prints; it is told the print option first.
+    std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFe(double codigoEmpresa,
+                                                                        const std::vector<double>& ids) override;
     void ConsultaStatusDocumento(TipoDocumento tipo) override;
     void ConectaDocumento(double codigoEmpresa, const QString& cnpj) override;
     void CarregaModoAtual() override;
@@ -329,6 +352,9 @@ protected:
     // Through the company's NF-e engine, made for this cancellation.
     void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) override;
     void ConsultaStatusNFe() override;
+    // The DANFE drawn here from the stored XML, on the user's printer.
+    std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFe(double codigoEmpresa,
+                                                                        const std::vector<double>& ids) override;
     void CarregaModoAtual() override {}
     void EnviaModo(const QString& modo) override;
     void AvisoNadaEncontrado() override;

@@ -1,0 +1,538 @@
+#include "edoc/impressao/impressao_nfe.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "core/u_vorna_desktop.h"
+#include "edoc/componentes_fiscais.h"
+#include "edoc/danfe.h"
+#include "edoc/log_edoc.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/report/exports.h"
+#include "platform/report/pdf_merge.h"
+#include "platform/report/printing.h"
+#include "platform/report/report.h"
+#include "platform/report/report_fonts.h"
+#include "platform/report/row_source.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+namespace ne::edoc::impressao {
+namespace {
+
+data::Database& Banco()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("impressão de documentos"));
+}
+
+data::Params ComId(double id)
+{
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+    return p;
+}
+
+bool Cancelada(const NotaImpressao& nota)
+{
+    return nota.situacao == u"C";
+}
+
+class ComponentesNFe final : public IDocumentoAuxiliar {
+public:
+    explicit ComponentesNFe(QString impressora) : impressora_(std::move(impressora)) {}
+
+    void Exportar(const NotaImpressao& nota, const QString& arquivoPdf) override
+    {
+        ExportarDanfe(Xml(nota), arquivoPdf);
+    }
+    void Imprimir(const NotaImpressao& nota) override
+    {
+        if (!ImprimirDanfe(Xml(nota), impressora_))
+            throw std::runtime_error(
+                QStringLiteral("A impressora não aceitou a DANFE da NF-e %1.").arg(nota.numero).toStdString());
+    }
+
+private:
+    static const QByteArray& Xml(const NotaImpressao& nota)
+    {
+        if (nota.xml.trimmed().isEmpty())
+            throw std::runtime_error(
+                QStringLiteral("A NF-e %1 não tem o XML processado gravado.").arg(nota.numero).toStdString());
+        return nota.xml;
+    }
+    QString impressora_;
+};
+
+// The printer parameter as the server reads it: an empty one still goes as
+// "Impressora=", the server's default printer.
+QString ParametroImpressora(const QString& impressora)
+{
+    return impressora.isNull() ? QStringLiteral("") : impressora;
+}
+
+class ServidorNFe final : public IDocumentoAuxiliar {
+public:
+    ServidorNFe(ClienteManager cliente, const QString& impressora)
+        : cliente_(std::move(cliente)), impressora_(ParametroImpressora(impressora))
+    {
+    }
+
+    void Exportar(const NotaImpressao& nota, const QString& arquivoPdf) override
+    {
+        GuardaPdfBaixado(cliente_.ImprimePdf(QStringLiteral("nfe"), {{QStringLiteral("ChaveNota"), nota.chave}}),
+                         arquivoPdf);
+    }
+    void Imprimir(const NotaImpressao& nota) override
+    {
+        const QString resposta =
+            cliente_.Get(QStringLiteral("/ManagerAPIWeb/nfe/imprime"),
+                         {{QStringLiteral("ChaveNota"), nota.chave},
+                          {QStringLiteral("Impressora"), impressora_},
+                          {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                          {QStringLiteral("quantidade"), QStringLiteral("1")},
+                          {QStringLiteral("Url"), QStringLiteral("0")}});
+        validaException(resposta, cliente_.Delimitador());
+    }
+
+private:
+    ClienteManager cliente_;
+    QString impressora_;
+};
+
+class ServidorNFSe final : public IDocumentoAuxiliar {
+public:
+    ServidorNFSe(ClienteManager cliente, QString cidade, const QString& impressora)
+        : cliente_(std::move(cliente)), cidade_(std::move(cidade)), impressora_(ParametroImpressora(impressora))
+    {
+    }
+
+    void Exportar(const NotaImpressao& nota, const QString& arquivoPdf) override
+    {
+        std::vector<ArgumentoManager> argumentos = Rps(nota);
+        argumentos.push_back({QStringLiteral("url"), QStringLiteral("1")});
+        const QString resposta = cliente_.Get(QStringLiteral("/ManagerAPIWeb/nfse/imprime"), argumentos);
+        validaException(resposta, cliente_.Delimitador());
+        GuardaPdfBaixado(cliente_.Baixa(resposta.trimmed()), arquivoPdf);
+    }
+    void Imprimir(const NotaImpressao& nota) override
+    {
+        std::vector<ArgumentoManager> argumentos = Rps(nota);
+        argumentos.insert(argumentos.end(), {{QStringLiteral("Impressora"), impressora_},
+                                             {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                                             {QStringLiteral("quantidade"), QStringLiteral("1")},
+                                             {QStringLiteral("Url"), QStringLiteral("0")}});
+        validaException(cliente_.Get(QStringLiteral("/ManagerAPIWeb/nfse/imprime"), argumentos),
+                        cliente_.Delimitador());
+    }
+    QString Sigla() const override { return QStringLiteral("NFS-e"); }
+    QString NomeArquivo(const NotaImpressao& nota) const override { return nota.numero + QStringLiteral(".pdf"); }
+
+private:
+    std::vector<ArgumentoManager> Rps(const NotaImpressao& nota) const
+    {
+        return {{QStringLiteral("NomeCidade"), cidade_},
+                {QStringLiteral("NumRPS"), nota.numero},
+                {QStringLiteral("SerieRPS"), nota.serie},
+                {QStringLiteral("ChaveNota"), nota.chave}};
+    }
+    ClienteManager cliente_;
+    QString cidade_;
+    QString impressora_;
+};
+
+// The decimals of an item's quantity on the conference copy: notes typed by
+// hand or brought from outside (origin 'F' or 'A') and the entry notes
+// issued by a third party as returns follow the company's setting; the
+// others always show four.
+int CasasQuantidade(const QString& origem, int emitente, int tipoDocumento, int finalidade, int casasEmpresa)
+{
+    const bool daEmpresa = origem == u"F" || origem == u"A" || (emitente == 0 && tipoDocumento == 0 && finalidade == 4);
+    if (!daEmpresa)
+        return 4;
+    return casasEmpresa >= 0 && casasEmpresa <= 4 ? casasEmpresa : 5;
+}
+
+// The conference copy of one note: the title by its own situation, the
+// parties and totals as stored, its instalments with a value and its items.
+struct Conferencia {
+    report::Report relatorio;
+    std::unique_ptr<report::MemoryRowSource> itens;
+};
+
+std::unique_ptr<Conferencia> MontaConferencia(const NotaImpressao& nota)
+{
+    auto c = std::make_unique<Conferencia>();
+    const std::vector<QVariant> n = Banco().SelectRow(
+        QStringLiteral("SELECT N.NOME_DEST, N.VALOR_TOTAL, TO_CHAR(N.DATA_EMISSAO, 'dd/mm/yyyy'), E.RAZAO_SOCIAL, "
+                       "N.ORIGEM, NVL(N.EMITENTE, 0), NVL(N.TIPO_DOCUMENTO, 1), NVL(N.FINALIDADE_EMISSAO, 0), "
+                       "NVL(P.CASA_DECIMAL_QUANTIDADE_NFE, 4) FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA "
+                       "E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA LEFT JOIN VORNA_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = "
+                       "N.CODIGO_EMPRESA WHERE N.ID_NOTA_FISCAL = :ID"),
+        ComId(nota.id));
+    const auto coluna = [&n](size_t i) { return n.empty() ? QVariant() : n[i]; };
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const int casas = CasasQuantidade(coluna(4).toString(), coluna(5).toInt(), coluna(6).toInt(), coluna(7).toInt(),
+                                      n.empty() ? 4 : coluna(8).toInt());
+    c->itens = std::make_unique<report::MemoryRowSource>(
+        QStringList{QStringLiteral("DESCRICAO"), QStringLiteral("UNIDADE"), QStringLiteral("QUANTIDADE"),
+                    QStringLiteral("VALOR")});
+    for (const std::vector<QVariant>& i : Banco().SelectRows(
+             QStringLiteral("SELECT I.DESCRICAO, I.UNIDADE_MEDIDA, I.QUANTIDADE, I.VALOR_UNITARIO, T.TIPO_DEVOLUCAO "
+                            "FROM VORNA_NFE.ITEM_NOTA I LEFT JOIN VORNA_NFE.ITEM_NOTA_TRIBUTOS T ON T.ID_ITEM_NOTA = "
+                            "I.ID_ITEM_NOTA WHERE I.ID_NOTA_FISCAL = :ID ORDER BY I.ID_ITEM_NOTA"),
+             ComId(nota.id))) {
+        // A return of value only gives no goods back.
+        const double quantidade = i[4].toString() == u"V" ? 0.0 : i[2].toDouble();
+        c->itens->AddRow({i[0], i[1], br.toString(quantidade, 'f', casas), br.toString(i[3].toDouble(), 'f', 2)});
+    }
+    QStringList parcelas;
+    for (const std::vector<QVariant>& f : Banco().SelectRows(
+             QStringLiteral("SELECT NDUP, TO_CHAR(DVENC, 'dd/mm/yyyy'), VDUP FROM VORNA_NFE.VW_FATURA2 WHERE "
+                            "ID_NOTA_FISCAL = :ID AND VDUP > 0 ORDER BY NDUP"),
+             ComId(nota.id)))
+        parcelas << QStringLiteral("%1   %2   %3").arg(f[0].toString(), f[1].toString(), br.toString(f[2].toDouble(), 'f', 2));
+
+    report::Report& r = c->relatorio;
+    r.SetTitle(QStringLiteral("Conferência NF-e %1").arg(nota.numero));
+    r.Page().paper = report::PaperSize::A4();
+    r.Page().margins = {10, 10, 10, 10};
+    const double l = r.Page().PrintableWidth();
+    const double alturaParcelas = 6.0 * double(std::max<qsizetype>(1, (parcelas.size() + 2) / 3));
+    report::Band& titulo = r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 64 + alturaParcelas);
+    int itens = 0;
+    auto rotulo = [&](double x, double y, double w, double h, const QString& texto, double pontos, bool negrito) {
+        auto& label = titulo.Add<report::Label>(QStringLiteral("L%1").arg(++itens), QRectF(x, y, w, h), texto);
+        label.SetFont(report::ReportFont(pontos, negrito));
+        return &label;
+    };
+    // The stamp tells a clerk at a glance why the copy has no fiscal value.
+    rotulo(0, 0, l, 10, Cancelada(nota) ? QStringLiteral("Documento Cancelado")
+                                        : QStringLiteral("Documento para Conferência"),
+           16, true);
+    rotulo(0, 12, l, 6, coluna(3).toString(), 10, true);
+    rotulo(0, 20, l, 6, QStringLiteral("NF-e Nº %1   Série %2   Emissão %3").arg(nota.numero, nota.serie, coluna(2).toString()),
+           10, false);
+    rotulo(0, 27, l, 6, QStringLiteral("Destinatário: %1").arg(coluna(0).toString()), 10, false);
+    rotulo(0, 34, l, 6, QStringLiteral("Valor total: %1").arg(br.toString(coluna(1).toDouble(), 'f', 2)), 10, false);
+    rotulo(0, 41, l, 6, nota.chave.isEmpty() ? QString() : QStringLiteral("Chave: %1").arg(ChaveFormatada(nota.chave)),
+           9, false);
+    rotulo(0, 49, l, 6, QStringLiteral("FATURA / DUPLICATA"), 9, true);
+    for (qsizetype i = 0; i < parcelas.size(); ++i)
+        rotulo(double(i % 3) * l / 3, 55 + 6.0 * double(i / 3), l / 3, 6, parcelas[i], 9, false);
+    rotulo(0, 56 + alturaParcelas, l, 6, QStringLiteral("SEM VALOR FISCAL"), 9, true);
+
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        double largura;
+    };
+    const std::vector<Coluna> colunas{{"DESCRICAO", "DESCRIÇÃO", l - 75}, {"UNIDADE", "UN", 15},
+                                      {"QUANTIDADE", "QUANTIDADE", 30}, {"VALOR", "VALOR UNIT.", 30}};
+    report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("CabecalhoItens"), 6);
+    report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Item"), 5);
+    double x = 0;
+    for (const Coluna& col : colunas) {
+        auto& t = cabecalho.Add<report::Label>(QStringLiteral("T_%1").arg(QLatin1String(col.campo)),
+                                               QRectF(x, 0, col.largura, 6), QString::fromUtf8(col.titulo));
+        t.SetFont(report::ReportFont(8, true));
+        auto& f = detalhe.Add<report::DataField>(QStringLiteral("F_%1").arg(QLatin1String(col.campo)),
+                                                 QRectF(x, 0, col.largura, 5), QString::fromLatin1(col.campo));
+        f.SetFont(report::ReportFont(8));
+        x += col.largura;
+    }
+    r.SetDataSource(c->itens.get());
+    return c;
+}
+
+QString Numeros(const QStringList& numeros)
+{
+    return numeros.join(QStringLiteral(", "));
+}
+
+QString NomeMesclado()
+{
+    return QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss")) +
+           QStringLiteral(".pdf");
+}
+
+} // namespace
+
+std::vector<NotaImpressao> LeNotasImpressao(const std::vector<double>& ids)
+{
+    std::vector<NotaImpressao> notas;
+    for (const double id : ids) {
+        const std::vector<QVariant> l = Banco().SelectRow(
+            QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.NUMERO_DOCUMENTO, N.SERIE, N.SITUACAO, "
+                           "N.FORMA_EMISSAO, N.CHAVE_ACESSO, N.ARQUIVO_NFE, NVL(P.IMPRIME_DOCUMENTO_PDF, 0), "
+                           "NVL(P.NFE_TARJA_CANCELADA, 0) FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_VEN.PARAMETROS "
+                           "P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA WHERE N.ID_NOTA_FISCAL = :ID"),
+            ComId(id));
+        if (l.empty())
+            continue;
+        NotaImpressao n;
+        n.id = l[0].toDouble();
+        n.codigoEmpresa = l[1].toDouble();
+        n.numero = l[2].isNull() ? QString() : QString::number(l[2].toLongLong());
+        n.serie = l[3].toString();
+        n.situacao = l[4].toString();
+        n.formaEmissao = l[5].isNull() ? 1 : l[5].toInt();
+        n.chave = l[6].toString();
+        n.xml = l[7].toString().toUtf8();
+        n.modoPdf = l[8].toInt() != 0;
+        n.tarjaCancelada = l[9].toInt() == 1;
+        notas.push_back(std::move(n));
+    }
+    return notas;
+}
+
+bool NotaDeConferencia(const NotaImpressao& nota)
+{
+    return nota.situacao != u"A" && nota.formaEmissao == 1;
+}
+
+std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarServidor(ClienteManager cliente, const QString& impressora)
+{
+    return std::make_unique<ServidorNFe>(std::move(cliente), impressora);
+}
+
+std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarNFSe(ClienteManager cliente, const QString& cidade,
+                                                         const QString& impressora)
+{
+    return std::make_unique<ServidorNFSe>(std::move(cliente), cidade, impressora);
+}
+
+void GuardaPdfBaixado(const QString& baixado, const QString& destino)
+{
+    QFile arquivo(baixado);
+    const bool pdf = arquivo.open(QIODevice::ReadOnly) && arquivo.read(5).startsWith("%PDF-");
+    arquivo.close();
+    if (!pdf) {
+        QFile::remove(baixado);
+        throw std::runtime_error("O Manager eDoc não devolveu um arquivo PDF do documento.");
+    }
+    QFile::remove(destino);
+    if (!QFile::rename(baixado, destino))
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(destino).toStdString());
+}
+
+void AjustaImpressaoUnidadeTributada(const ClienteManager& cliente, const std::vector<double>& idsNotas)
+{
+    bool tributavel = core::NomeInstalacao().compare(QStringLiteral("SELVACRE"), Qt::CaseInsensitive) == 0;
+    for (size_t i = 0; i < idsNotas.size() && !tributavel; ++i)
+        tributavel = !Banco()
+                          .SelectRow(QStringLiteral("SELECT 1 FROM VORNA_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = :ID "
+                                                    "AND UNIDADE_TRIBUTAVEL IS NOT NULL AND UNIDADE_TRIBUTAVEL <> "
+                                                    "UNIDADE_MEDIDA"),
+                                     ComId(idsNotas[i]))
+                          .empty();
+    cliente.Modo(QStringLiteral("nfe"),
+                 {{QStringLiteral("ImprimirUnidadeTributada"), tributavel ? QStringLiteral("1") : QStringLiteral("0")}});
+}
+
+std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& impressora)
+{
+    return std::make_unique<ComponentesNFe>(impressora);
+}
+
+void ExportarConferencia(const std::vector<NotaImpressao>& notas, const QString& arquivoPdf)
+{
+    if (notas.size() == 1) {
+        report::ExportPdf(MontaConferencia(notas.front())->relatorio, arquivoPdf);
+        return;
+    }
+    // One report per note keeps each note's items and instalments on its own
+    // pages; the pages are joined afterwards.
+    QTemporaryDir paginas;
+    if (!paginas.isValid())
+        throw std::runtime_error("Não foi possível criar a pasta temporária para os documentos impressos.");
+    QStringList arquivos;
+    for (const NotaImpressao& nota : notas) {
+        arquivos << paginas.filePath(QStringLiteral("conferencia-%1.pdf").arg(qlonglong(nota.id)));
+        report::ExportPdf(MontaConferencia(nota)->relatorio, arquivos.back());
+    }
+    report::MergePdfFiles(arquivos, arquivoPdf);
+}
+
+bool ImprimirConferencia(const std::vector<NotaImpressao>& notas, const QString& impressora)
+{
+    bool impresso = true;
+    for (const NotaImpressao& nota : notas) {
+        const auto c = MontaConferencia(nota);
+        impresso = report::PrintReportOn(c->relatorio, {impressora, 1}) && impresso;
+    }
+    return impresso;
+}
+
+QString PastaDaExecucao()
+{
+    static std::atomic<int> execucao{0};
+    const QString sessao = PastaTemporariaDaSessao();
+    if (sessao.isEmpty())
+        throw std::runtime_error("Não foi possível criar a pasta temporária para os documentos impressos.");
+    const QString pasta = QDir(sessao).filePath(
+        QStringLiteral("impressao-%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++execucao));
+    if (!QDir().mkpath(pasta))
+        throw std::runtime_error("Não foi possível criar a pasta temporária para os documentos impressos.");
+    return pasta;
+}
+
+void ResumoImpressao(const ResultadoImpressao& resultado, ui::RoadLog& log)
+{
+    const QString outros = QStringLiteral("OS outros Documentos Selecionados foram impressos!");
+    auto aviso = [&log](const QString& texto, ui::MsgDlgType icone) {
+        log.Ask({.text = texto, .icon = icone, .buttons = ui::mbOK, .unattended = ui::mrOk});
+    };
+    QString texto;
+    if (!resultado.naoImpressos.isEmpty())
+        texto = QStringLiteral("Os Documentos ") + Numeros(resultado.naoImpressos) +
+                QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!");
+    // A document the printer or the server refused is not claimed printed.
+    if (!resultado.falhas.isEmpty())
+        texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("Os Documentos ") +
+                 Numeros(resultado.falhas) + QStringLiteral(" não foram impressos!");
+    if (texto.isEmpty()) {
+        aviso(QStringLiteral("Documentos impressos na impressora padrão!"), ui::mtInformation);
+        return;
+    }
+    if (resultado.impressos > 0)
+        texto += QStringLiteral("\n") + outros;
+    aviso(texto, ui::mtWarning);
+}
+
+ResultadoImpressao ImprimeNFe(const std::vector<NotaImpressao>& notas, IDocumentoAuxiliar& documento,
+                              const QString& impressoraConferencia, ui::RoadLog& log)
+{
+    ResultadoImpressao r;
+    if (notas.empty())
+        return r;
+    const bool modoPdf = notas.front().modoPdf;
+    const QString pasta = PastaDaExecucao();
+    QStringList arquivos;
+    QStringList numerosArquivos;  // the note of each file, for a failed merge
+    std::vector<NotaImpressao> carimbadas;
+    auto falha = [&](const NotaImpressao& nota, const std::exception& e) {
+        log.Write(QStringLiteral("%1 %2: %3").arg(documento.Sigla(), nota.numero, QString::fromUtf8(e.what())),
+                  ui::LogColor::Red);
+        r.falhas << nota.numero;
+    };
+    for (const NotaImpressao& nota : notas) {
+        if (NotaDeConferencia(nota)) {
+            if (Cancelada(nota) && nota.tarjaCancelada) {
+                if (modoPdf) {
+                    const QString arquivo = QDir(pasta).filePath(QStringLiteral("cancelada-%1.pdf").arg(nota.numero));
+                    try {
+                        ExportarConferencia({nota}, arquivo);
+                        arquivos << arquivo;
+                        numerosArquivos << nota.numero;
+                    } catch (const std::exception& e) {
+                        falha(nota, e);
+                    }
+                } else {
+                    carimbadas.push_back(nota);
+                }
+            } else {
+                r.naoImpressos << nota.numero;
+            }
+            continue;
+        }
+        try {
+            if (modoPdf) {
+                const QString arquivo = QDir(pasta).filePath(documento.NomeArquivo(nota));
+                documento.Exportar(nota, arquivo);
+                arquivos << arquivo;
+                numerosArquivos << nota.numero;
+            } else {
+                documento.Imprimir(nota);
+                ++r.impressos;
+            }
+        } catch (const std::exception& e) {
+            falha(nota, e);
+        }
+    }
+    for (const NotaImpressao& nota : carimbadas) {
+        try {
+            if (!ImprimirConferencia({nota}, impressoraConferencia))
+                throw std::runtime_error("A impressora não aceitou a cópia com a tarja de cancelada.");
+            ++r.impressos;
+        } catch (const std::exception& e) {
+            falha(nota, e);
+        }
+    }
+    if (!arquivos.isEmpty()) {
+        r.arquivo = QDir(pasta).filePath(NomeMesclado());
+        try {
+            report::MergePdfFiles(arquivos, r.arquivo);
+            if (!core::ImprimeArquivo(r.arquivo))
+                throw std::runtime_error("Não foi possível enviar o arquivo à impressora.");
+            r.impressos += int(arquivos.size());
+        } catch (const std::exception& e) {
+            log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+            r.falhas << numerosArquivos;
+        }
+    }
+    ResumoImpressao(r, log);
+    return r;
+}
+
+ResultadoImpressao VisualizaNFe(const std::vector<NotaImpressao>& notas, IDocumentoAuxiliar& documento,
+                                ui::RoadLog& log)
+{
+    ResultadoImpressao r;
+    if (notas.empty())
+        return r;
+    const QString pasta = PastaDaExecucao();
+    QStringList arquivos;
+    QStringList canceladasSemTarja;
+    log.Write(QStringLiteral("Buscando documentos eletrônicos..."));
+    for (const NotaImpressao& nota : notas) {
+        try {
+            if (NotaDeConferencia(nota)) {
+                if (Cancelada(nota) && !nota.tarjaCancelada) {
+                    canceladasSemTarja << nota.numero;
+                    continue;
+                }
+                const QString arquivo = QDir(pasta).filePath(QStringLiteral("conferencia-nota-%1.pdf").arg(nota.numero));
+                ExportarConferencia({nota}, arquivo);
+                arquivos << arquivo;
+            } else {
+                log.Write(QStringLiteral("Realizando download da ") + documento.Sigla() + u' ' + nota.numero +
+                          QStringLiteral(" ..."));
+                const QString arquivo = QDir(pasta).filePath(documento.NomeArquivo(nota));
+                documento.Exportar(nota, arquivo);
+                arquivos << arquivo;
+            }
+            ++r.impressos;
+        } catch (const std::exception& e) {
+            log.Write(QStringLiteral("%1 %2: %3").arg(documento.Sigla(), nota.numero, QString::fromUtf8(e.what())),
+                      ui::LogColor::Red);
+            r.falhas << nota.numero;
+        }
+    }
+    if (!canceladasSemTarja.isEmpty()) {
+        r.naoImpressos = canceladasSemTarja;
+        log.Write(QStringLiteral("Canceladas não visualizadas: ") + Numeros(canceladasSemTarja),
+                  ui::LogColor::Red);
+        log.Ask({.text = QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"),
+                 .icon = ui::mtWarning,
+                 .buttons = ui::mbOK,
+                 .unattended = ui::mrOk});
+    }
+    if (arquivos.isEmpty())
+        return r;
+    log.Write(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), ui::LogColor::Green);
+    r.arquivo = QDir(pasta).filePath(NomeMesclado());
+    report::MergePdfFiles(arquivos, r.arquivo);
+    if (!core::AbreArquivo(r.arquivo))
+        log.Write(QStringLiteral("Não foi possível abrir o arquivo ") + r.arquivo, ui::LogColor::Red);
+    return r;
+}
+
+} // namespace ne::edoc::impressao
