@@ -10,7 +10,7 @@
 // Demo (company 1, ids 7900-7999): manifest 8561 of load list 9061 carries
 // two NF-e unloaded in Blumenau and a CT-e in Curitiba, with a trailer, a
 // toll voucher, an insurance with two endorsements and a payment by PIX;
-// manifest 7902 of the same load list was sent and waits in processing.
+// manifest 7902, of no load list, was sent and waits in processing.
 #include "server/demo_documents.h"
 #include "server/schema_script.h"
 #include "server/stand_in.h"
@@ -243,7 +243,7 @@ std::vector<QString> Demo()
         QStringLiteral("INSERT INTO VORNA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, MODELO_CODIGO_DOCUMENTO, SERIE, "
                        "NUMERO_MDFE, SITUACAO_MDFE, SITUACAO_FECHAMENTO, FORMA_EMISSAO, SEQUENCIAL_ROMANEIO, "
                        "DATA_EMISSAO, PLACA_VEICULO, TOTAL_VALOR_MERCADORIA_TRANSP, TOTAL_QUANTIDADE_NFE, "
-                       "CHAVE_ACESSO, USUARIO_CRIACAO) VALUES (7902, 1, '58', '1', 7902, 'P', 'F', 1, 9061, "
+                       "CHAVE_ACESSO, USUARIO_CRIACAO) VALUES (7902, 1, '58', '1', 7902, 'P', 'F', 1, NULL, "
                        "TRUNC(SYSDATE), 'RQW2B34', 900.00, 1, '%1', 'DEMO')")
             .arg(chave7902),
         DadosComuns(7902),
