@@ -47,6 +47,8 @@ void TF_eDocBase::gerenciarMDFe()
                                                               btnExportaRomaneioExcel})
         c->SetVisible(false);
     PosicionaImpressao(QStringLiteral("DAMDFE"), 350);
+    btnPreview->SetLeft(351);
+    btnImprime->SetLeft(429);
     Q_MDFe->Close();
     Q_MDFe->SQL().SetText(kSelectMDFeListados);
     Q_MDFe->Open();
