@@ -7,6 +7,7 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 
+#include <map>
 #include <stdexcept>
 
 namespace ne::edoc::mdfe {
@@ -116,30 +117,29 @@ const QString kDescarga = QStringLiteral(R"(SELECT TO_CHAR(C.CODIGO_CIDADE) AS "
 FROM VORNA_FIS.MDFE_DOCUMENTO D JOIN VORNA_FIN.CIDADE C ON C.CODIGO_CIDADE = D.MUNICIPIO_DESCARREGAMENTO_ID
 WHERE D.ID_MDFE = :ID_MDFE GROUP BY C.CODIGO_CIDADE ORDER BY C.CODIGO_CIDADE)");
 
-// The documents of one kind unloaded in one municipality.
+// The documents of one kind, each with its unloading municipality before
+// the key: read once per manifest and written under their municipality.
 const QString kDocumentosDaDescarga = QStringLiteral(
-    " FROM VORNA_FIS.MDFE_DOCUMENTO D JOIN VORNA_FIN.CIDADE C ON C.CODIGO_CIDADE = D.MUNICIPIO_DESCARREGAMENTO_ID"
-    "%1 WHERE D.ID_MDFE = :ID_MDFE AND D.MODELO_TIPO = %2 AND C.CODIGO_CIDADE = :MUNICIPIO "
-    "ORDER BY D.ID_MDFE_DOCUMENTO");
+    ", C.CODIGO_CIDADE AS MUNICIPIO_DESCARGA, D.ID_MDFE_DOCUMENTO FROM VORNA_FIS.MDFE_DOCUMENTO D "
+    "JOIN VORNA_FIN.CIDADE C ON C.CODIGO_CIDADE = D.MUNICIPIO_DESCARREGAMENTO_ID%1 "
+    "WHERE D.ID_MDFE = :ID_MDFE AND D.MODELO_TIPO = %2 ORDER BY C.CODIGO_CIDADE, D.ID_MDFE_DOCUMENTO");
 
-const QString kInfCTe = QStringLiteral(R"(SELECT NVL(CT.CHAVE_ACESSO, D.CHAVE_ACESSO) AS "chCTe_49", D.ID_MDFE_DOCUMENTO)") +
+const QString kInfCTe = QStringLiteral(R"(SELECT NVL(CT.CHAVE_ACESSO, D.CHAVE_ACESSO) AS "chCTe_49")") +
                         kDocumentosDaDescarga.arg(QStringLiteral(" LEFT JOIN VORNA_FIS.CTE CT ON CT.ID_CTE = D.ID_CTE"),
                                                   QStringLiteral("1"));
 const QString kInfCT = QStringLiteral(R"(SELECT TO_CHAR(D.NUMERO_DOCUMENTO) AS "nCT_52", D.SERIE AS "serie_53",
     TO_CHAR(D.DATA_EMISSAO, 'YYYY-MM-DD') AS "dEmi_55", )") +
-                       Dinheiro(QStringLiteral("D.VALOR_TOTAL_CARGA")) +
-                       QStringLiteral(R"( AS "vCarga_56", D.ID_MDFE_DOCUMENTO)") +
+                       Dinheiro(QStringLiteral("D.VALOR_TOTAL_CARGA")) + QStringLiteral(R"( AS "vCarga_56")") +
                        kDocumentosDaDescarga.arg(QString(), QStringLiteral("2"));
 const QString kInfNFe =
     QStringLiteral(R"(SELECT NVL(N.CHAVE_ACESSO, D.CHAVE_ACESSO) AS "chNFe_58",
-    CASE WHEN N.FORMA_EMISSAO = 5 THEN VORNA_NFE.CHAVE_ACESSO_CONTINGENCIA(N.ID_NOTA_FISCAL) END AS "SegCodBarra_59",
-    D.ID_MDFE_DOCUMENTO)") +
+    CASE WHEN N.FORMA_EMISSAO = 5 THEN VORNA_NFE.CHAVE_ACESSO_CONTINGENCIA(N.ID_NOTA_FISCAL) END AS "SegCodBarra_59")") +
     kDocumentosDaDescarga.arg(QStringLiteral(" LEFT JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL"),
                               QStringLiteral("3"));
 const QString kInfNF = QStringLiteral(R"(SELECT D.EMITENTE_CNPJ AS "CNPJ_61", C.UF AS "UF_62",
     TO_CHAR(D.NUMERO_DOCUMENTO) AS "nNF_63", D.SERIE AS "serie_64", TO_CHAR(D.DATA_EMISSAO, 'YYYY-MM-DD') AS "dEmi_65", )") +
                        Dinheiro(QStringLiteral("D.VALOR_TOTAL_CARGA")) +
-                       QStringLiteral(R"( AS "vNF_66", D.EMITENTE_PIN_SUFRAMA AS "PIN_67", D.ID_MDFE_DOCUMENTO)") +
+                       QStringLiteral(R"( AS "vNF_66", D.EMITENTE_PIN_SUFRAMA AS "PIN_67")") +
                        kDocumentosDaDescarga.arg(QString(), QStringLiteral("4"));
 
 const QString kLacres = QStringLiteral(R"(SELECT L.LACRE AS "nLacre_77", L.ID_MDFE_LACRE
@@ -299,6 +299,26 @@ void Registros(QStringList& texto, const QString& sql, const data::Params& param
     }
 }
 
+// One kind of carried document, by unloading municipality, the
+// municipality's column taken out so that the row writes only its fields.
+struct DocumentosPorMunicipio {
+    QString abre;
+    QString fecha;
+    std::map<qlonglong, std::vector<tx2::LinhaTX2>> linhas;
+};
+
+DocumentosPorMunicipio LeDocumentos(const QString& sql, const data::Params& params, const QString& abre,
+                                    const QString& fecha)
+{
+    DocumentosPorMunicipio documentos{abre, fecha, {}};
+    for (tx2::LinhaTX2 linha : Linhas(sql, params)) {
+        const qlonglong municipio = linha[linha.size() - 2].second.toLongLong();
+        linha.erase(linha.end() - 2);
+        documentos.linhas[municipio].push_back(std::move(linha));
+    }
+    return documentos;
+}
+
 data::Params ComChave(data::Params params, const char* nome, const QVariant& valor)
 {
     params.CreateParam(data::ftFloat, QString::fromLatin1(nome)).SetAsFloat(valor.toDouble());
@@ -418,13 +438,25 @@ void montarTX2MDFe(TMDFe& mdfe, double numeroLote)
 
     Registros(t, kCarregamento, base, QStringLiteral("incluirinfMunCarrega"), QStringLiteral("salvarinfMunCarrega"));
     Registros(t, kPercurso, base, QStringLiteral("incluirinfPercurso"), QStringLiteral("salvarinfPercurso"));
+    const DocumentosPorMunicipio documentos[] = {
+        LeDocumentos(kInfCTe, base, QStringLiteral("incluirinfCTe"), QStringLiteral("salvarinfCTe")),
+        LeDocumentos(kInfCT, base, QStringLiteral("incluirinfCT"), QStringLiteral("salvarinfCT")),
+        LeDocumentos(kInfNFe, base, QStringLiteral("incluirinfNFe"), QStringLiteral("salvarinfNFe")),
+        LeDocumentos(kInfNF, base, QStringLiteral("incluirinfNF"), QStringLiteral("salvarinfNF")),
+    };
     Registros(t, kDescarga, base, QStringLiteral("incluirinfMunDescarga"), QStringLiteral("salvarinfMunDescarga"),
               [&](const tx2::LinhaTX2& municipio) {
-                  const data::Params doMunicipio = ComChave(base, "MUNICIPIO", municipio.back().second);
-                  Registros(t, kInfCTe, doMunicipio, QStringLiteral("incluirinfCTe"), QStringLiteral("salvarinfCTe"));
-                  Registros(t, kInfCT, doMunicipio, QStringLiteral("incluirinfCT"), QStringLiteral("salvarinfCT"));
-                  Registros(t, kInfNFe, doMunicipio, QStringLiteral("incluirinfNFe"), QStringLiteral("salvarinfNFe"));
-                  Registros(t, kInfNF, doMunicipio, QStringLiteral("incluirinfNF"), QStringLiteral("salvarinfNF"));
+                  const qlonglong codigo = municipio.back().second.toLongLong();
+                  for (const DocumentosPorMunicipio& tipo : documentos) {
+                      const auto it = tipo.linhas.find(codigo);
+                      if (it == tipo.linhas.end())
+                          continue;
+                      for (const tx2::LinhaTX2& linha : it->second) {
+                          t << tipo.abre;
+                          tx2::EscreveCampos(t, linha);
+                          t << tipo.fecha;
+                      }
+                  }
               });
     Registros(t, kLacres, base, QStringLiteral("incluirlacres"), QStringLiteral("salvarlacres"));
     Registros(t, kRodo, base, QStringLiteral("incluirRodo"), QStringLiteral("salvarRodo"));
