@@ -107,7 +107,9 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         return Texto("OK");
     }
     if (operacao == u"envia")
-        return tipo == u"nfe" ? EnviaNFe(campos.value(QStringLiteral("arquivo"))) : Texto("OK");
+        return tipo == u"nfe"    ? EnviaNFe(campos.value(QStringLiteral("arquivo")))
+               : tipo == u"mdfe" ? EnviaMDFe(campos.value(QStringLiteral("arquivo")))
+                                 : Texto("OK");
     const auto it = documentos_.find(chave);
     if (it == documentos_.end())
         return Texto("EXCEPTION" + delimitador_.toUtf8() +
@@ -201,7 +203,7 @@ QString ManagerServidorFake::Linha(const DocumentoManager& d, const QStringList&
             valores << (pendente ? QStringLiteral("ENVIADA") : d.situacao);
         else if (c == u"dtautorizacao")
             valores << (pendente ? QString() : d.dtAutorizacao);
-        else if (c == u"numero" || c == u"nnf")
+        else if (c == u"numero" || c == u"nnf" || c == u"nmdf")
             valores << d.numero;
         else if (c == u"serie")
             valores << d.serie;
@@ -219,6 +221,14 @@ QString ManagerServidorFake::Linha(const DocumentoManager& d, const QStringList&
             valores << d.protocoloCancelamento;
         else if (c == u"xmlcancdestinatario")
             valores << (d.xmlCancelamento.isEmpty() ? QString() : QStringLiteral("123456789") + d.xmlCancelamento);
+        else if (c == u"dtencerramento")
+            valores << (pendente ? QString() : d.dtEncerramento);
+        else if (c == u"nprotenc")
+            valores << (pendente ? QString() : d.protocoloEncerramento);
+        else if (c == u"nlote")
+            valores << d.lote;
+        else if (c == u"xml")
+            valores << (pendente ? QString() : d.xml);
         else if (c == u"xmldestinatario")
             valores << (pendente || d.xml.isEmpty() ? QString() : QStringLiteral("123456789") + d.xml);
         else
@@ -405,6 +415,44 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto)
         consultas_.remove(chave);
     }
     return Texto("OK");
+}
+
+CannedReply ManagerServidorFake::EnviaMDFe(const QString& texto)
+{
+    LoteMDFeRecebido lote;
+    lote.linhas = texto.split(QStringLiteral("\r\n"));
+    QHash<QString, QString> numeros;  // per key
+    for (const QString& linha : lote.linhas) {
+        if (linha.startsWith(QStringLiteral("idLote=")) && lote.idLote.isEmpty())
+            lote.idLote = linha.mid(7);
+        else if (linha.startsWith(QStringLiteral("id_3=MDFe")))
+            lote.chaves << linha.mid(9);
+        else if (linha.startsWith(QStringLiteral("nMDF_10=")) && !lote.chaves.isEmpty())
+            numeros[lote.chaves.last()] = linha.mid(8);
+    }
+    lotesMDFe_ << lote;
+    QByteArray corpo;
+    for (const QString& chave : lote.chaves) {
+        DocumentoManager doc;
+        if (const auto it = roteirosMDFe_.find(chave); it != roteirosMDFe_.end()) {
+            doc = it.value();
+        } else {
+            doc.motivo = QStringLiteral("Autorizado o uso do MDF-e");
+            doc.protocolo = QStringLiteral("958260000") + chave.right(6);
+            doc.dtAutorizacao = QStringLiteral("18/12/2026 15:20:30");
+            doc.xml = QStringLiteral("<mdfeProc versao=\"3.00\"><MDFe><infMDFe Id=\"MDFe%1\"/></MDFe></mdfeProc>").arg(chave);
+        }
+        doc.chave = chave;
+        doc.lote = lote.idLote;
+        doc.numero = numeros.value(chave);
+        if (!corpo.isEmpty())
+            corpo += "\r\n";
+        corpo += (doc.linhaEnvio.isEmpty() ? "LOTE" + delimitador_ + chave + delimitador_ + lote.idLote : doc.linhaEnvio)
+                     .toUtf8();
+        documentos_[chave] = std::move(doc);
+        consultas_.remove(chave);
+    }
+    return Texto(corpo);
 }
 
 CannedReply ManagerServidorFake::RespondeSat(const QString& operacao, const ReceivedRequest& pedido)

@@ -53,6 +53,11 @@ struct DocumentoManager {
     // the answer of a print request instead of the address ("EXCEPTION|...").
     QByteArray pdf;
     QString respostaImpressao;
+    // MDF-e: the closing, and the line the send answers for the manifest
+    // instead of "LOTE|key|lot" (one holding "999" or "CONTINGÊNCIA").
+    QString dtEncerramento;
+    QString protocoloEncerramento;
+    QString linhaEnvio;
 };
 
 class ManagerServidorFake {
@@ -124,6 +129,20 @@ public:
     // limit ends it.
     void SilenciaProxima(const QString& caminho) { silenciadas_ << caminho; }
 
+    // ---- MDF-e lots ----
+    // Each MDF-e lot received: its idLote, the manifests' keys (id_3 without
+    // "MDFe") and its lines.
+    struct LoteMDFeRecebido {
+        QString idLote;
+        QStringList chaves;
+        QStringList linhas;
+    };
+    const QList<LoteMDFeRecebido>& LotesMDFe() const { return lotesMDFe_; }
+    // The outcome of the manifest of that key once a lot brings it (the key,
+    // lot and number come from the lot); without one it is authorised with a
+    // protocol and an XML of its own.
+    void RoteiroMDFe(const QString& chave, DocumentoManager resultado) { roteirosMDFe_[chave] = std::move(resultado); }
+
     // ---- modes and settings ----
     // The emission mode "/modo?Modo=" switched to ("Normal" at first), which
     // "GetConfig" answers as ModoOperacao.
@@ -163,6 +182,7 @@ private:
     CannedReply Impressao(const DocumentoManager& documento);
     CannedReply EnviaNFSe(const QString& lote);
     CannedReply EnviaNFe(const QString& lote);
+    CannedReply EnviaMDFe(const QString& lote);
     CannedReply CancelaNFe(DocumentoManager& documento, const QHash<QString, QString>& campos);
     CannedReply RespondeSat(const QString& operacao, const ReceivedRequest& pedido);
     DocumentoManager* NFSe(const std::function<bool(const DocumentoManager&)>& criterio);
@@ -190,6 +210,8 @@ private:
     bool numeroAutomatico_ = false;
     QList<CupomSat> cupons_;
     QList<QHash<QString, QString>> cancelamentosNFe_;
+    QList<LoteMDFeRecebido> lotesMDFe_;
+    QHash<QString, DocumentoManager> roteirosMDFe_;
     int protocolosCancelamento_ = 0;
 };
 

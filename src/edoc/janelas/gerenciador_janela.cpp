@@ -904,11 +904,6 @@ void TF_eDocBase::gerenciarCTe()
     throw core::EFuncaoIndisponivel(QStringLiteral("gerenciamento de CT-e pelo gerenciador e-Doc."));
 }
 
-void TF_eDocBase::gerenciarMDFe()
-{
-    throw core::EFuncaoIndisponivel(QStringLiteral("gerenciamento de MDF-e pelo gerenciador e-Doc."));
-}
-
 void TF_eDocBase::gerenciarViagem()
 {
     throw core::EFuncaoIndisponivel(QStringLiteral("gerenciamento de viagens pelo gerenciador e-Doc."));
@@ -1316,7 +1311,11 @@ void TF_eDocBase::ConsultaStatusDocumento(TipoDocumento tipo)
 bool TF_eDocBase::AcaoPorTipo(const QString& acao,
                               const std::function<void(const std::vector<double>&)>& roadNFSe)
 {
-    for (const auto& [tipo, nome] : {std::pair{TipoDocumento::CTe, u"CT-e"}, std::pair{TipoDocumento::MDFe, u"MDF-e"}})
+    if (TipoAbaAtiva() == TipoDocumento::MDFe) {
+        RoadMDFe(acao == u"envio");
+        return true;
+    }
+    for (const auto& [tipo, nome] : {std::pair{TipoDocumento::CTe, u"CT-e"}})
         if (TipoAbaAtiva() == tipo) {
             NaoDisponivel(QStringLiteral("%1 de %2 pelo gerenciador.").arg(acao, QString::fromUtf16(nome)));
             return true;
@@ -1562,6 +1561,10 @@ void TF_eDocBase::MudaModo()
     // was chosen, so nothing is asked.
     if (comboModo->ItemIndex() == itemModo_)
         return;
+    if (TipoAbaAtiva() == TipoDocumento::MDFe) {
+        MudaModoMDFe();
+        return;
+    }
     if (TipoAbaAtiva() == TipoDocumento::CTe || TipoAbaAtiva() == TipoDocumento::MDFe) {
         // The CT-e and MDF-e modes are changed by their own roads.
         comboModo->SetItemIndex(itemModo_);

@@ -266,6 +266,12 @@ protected:
     }
     virtual void CarregaModoAtual() = 0;
     virtual void EnviaModo(const QString& modo) = 0;
+    // Envia and Resolve of the MDF-e tab on its ticked manifests, and its
+    // mode list's change; the component path has no MDF-e roads yet.
+    virtual void RoadMDFe(bool envio);
+    virtual void MudaModoMDFe();
+    // The list read again with the operated manifests ticked.
+    void ReselecionaMDFe(const std::vector<double>& ids);
     // The component path warns before the empty-list warning.
     virtual void AvisoNadaEncontrado() {}
 
@@ -328,6 +334,8 @@ protected:
     void ConectaDocumento(double codigoEmpresa, const QString& cnpj) override;
     void CarregaModoAtual() override;
     void EnviaModo(const QString& modo) override;
+    void RoadMDFe(bool envio) override;
+    void MudaModoMDFe() override;
 
 private:
     // The active company's connection, when none is made yet.

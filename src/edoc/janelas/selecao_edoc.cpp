@@ -100,10 +100,10 @@ int MarcaPrimeiras(data::DataSet& lista, int limite)
     return marcadas;
 }
 
-int MarcaNotas(data::DataSet& lista, const std::vector<double>& ids)
+int MarcaNotas(data::DataSet& lista, const std::vector<double>& ids, const QString& coluna)
 {
     return Remarca(lista, [&](int, int) {
-        return std::find(ids.begin(), ids.end(), Numero(lista, u"ID_NOTA_FISCAL")) != ids.end() ? 1 : 0;
+        return std::find(ids.begin(), ids.end(), Numero(lista, coluna)) != ids.end() ? 1 : 0;
     });
 }
 

@@ -35,7 +35,7 @@ int MarcaPrimeiras(data::DataSet& lista, int limite);
 int InverteLinhas(data::DataSet& lista);
 // Ticks the rows whose ID_NOTA_FISCAL is one of `ids` and unticks the rest:
 // the notes an operation worked on stay ticked after the list is read again.
-int MarcaNotas(data::DataSet& lista, const std::vector<double>& ids);
+int MarcaNotas(data::DataSet& lista, const std::vector<double>& ids, const QString& coluna = QStringLiteral("ID_NOTA_FISCAL"));
 // The ticked rows' values of `coluna`, in list order, and how many of them
 // read "Sim" in REENTREGA (the load list's redeliveries).
 struct Marcadas {
