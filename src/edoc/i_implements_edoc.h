@@ -8,7 +8,10 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace ne::data {
+class DataSource;
 class Query;
 }
 
@@ -57,6 +60,19 @@ public:
     // manager's own selection query (the manager owns it).
     virtual data::Query* selecionarNFe() = 0;
     virtual data::Query* selecionarCTe() = 0;
+};
+
+// The remarks editor over a manager, shown modally: it writes one remark
+// into every document of the manager's selection. `tipo` is the kind the
+// manager's remarks row gives ("ne" entry notes, "ns" exit notes, "ct" CT-e,
+// "mdf" the current MDF-e), `situacao` the current document's situation;
+// `observacoes` shows the current remark (column OBSERVACOES).
+class IEditorObservacoes {
+public:
+    virtual ~IEditorObservacoes() = default;
+    virtual void Edita(QWidget* dono, IImplementsEdoc& tela, data::DataSource& observacoes, const QString& tipo,
+                       const QString& situacao) = 0;
+    static QString RoadDescription(const QString&) { return QStringLiteral("editor de observações de e-documentos."); }
 };
 
 } // namespace ne::edoc
