@@ -122,6 +122,10 @@ public:
     void btnContingenciaClick();
     int formaEmissaoAtual() const;
     void copiaChaveAcesso();
+    // The EPEC list's run: the NF-e resolve of this window's road for the
+    // notes given, which become the selection its checks read; logged in
+    // this window's progress. Raises what stops the resolve.
+    void ResolveNotasEpec(const std::vector<double>& idsNotas);
 
 
     bool CaminhoServidor() const { return caminhoServidor_; }
