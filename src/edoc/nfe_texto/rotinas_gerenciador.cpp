@@ -2,7 +2,10 @@
 
 #include "core/data_module.h"
 #include "platform/data/database.h"
+#include "platform/data/dataset.h"
 #include "platform/data/params.h"
+#include "platform/ui/prompts.h"
+#include "platform/util/abort.h"
 
 #include <stdexcept>
 #include <vector>
@@ -79,6 +82,24 @@ bool utilizaDevolucaoEntradaBoleto(double codigoEmpresa)
                        "WHERE CODIGO_EMPRESA = :EMPRESA"),
         ParametroDaRotina(QStringLiteral("EMPRESA"), codigoEmpresa));
     return !linha.empty() && linha.front().toInt() == 1;
+}
+
+void btnGerarBoletoClick(data::DataSet& selecao, ui::RoadLog& log, const std::function<void()>& processarBoletos)
+{
+    bool pendentes = false;
+    for (selecao.First(); !selecao.Eof() && !pendentes; selecao.Next())
+        pendentes = selecao.FieldByName(u"QUANTIDADE_BOLETOS_PENDENTES").AsFloat() > 0;
+    if (!pendentes)
+        ui::Stop(log, QStringLiteral("Operação permitida somente para notas que possuem Boletos Pendentes!"),
+                 ui::mtWarning);
+    log.Write({});
+    try {
+        processarBoletos();
+    } catch (const EAbort&) {
+        throw;  // the slip road told the user itself
+    } catch (const std::exception& e) {
+        log.Write(QStringLiteral("Erro Geração de Boleto: ") + QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
 }
 
 void restaurarControleIcmsStRetido(double sequencialNotaSaida)

@@ -7,6 +7,15 @@
 // window.
 #include <QString>
 
+#include <functional>
+
+namespace ne::data {
+class DataSet;
+}
+namespace ne::ui {
+class RoadLog;
+}
+
 namespace ne::edoc::nfe_texto {
 
 // True when an order of the load list has an item taken from a product's
@@ -29,6 +38,12 @@ void validarSerieEmitentePessoaFisica(int serie, bool pessoaFisica);
 // Whether the company issues bank slips for its return entries (no
 // parameters read as no).
 bool utilizaDevolucaoEntradaBoleto(double codigoEmpresa);
+
+// "Gerar Boleto" on the manager's selection (its column
+// QUANTIDADE_BOLETOS_PENDENTES): runs the slip road once for the whole
+// selection when a note has slips pending, its failure a red line of the
+// log; with none pending warns and stops the road (EAbort).
+void btnGerarBoletoClick(data::DataSet& selecao, ui::RoadLog& log, const std::function<void()>& processarBoletos);
 
 // The undo of an exit note's invoicing gives the retained ICMS-ST units it
 // used back to the incoming invoices: for each item it used, the units still

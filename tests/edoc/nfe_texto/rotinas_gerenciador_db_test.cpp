@@ -3,8 +3,12 @@
 #include "edoc/nfe_texto/rotinas_gerenciador.h"
 
 #include "platform/data/database.h"
+#include "platform/data/memtable.h"
 #include "platform/data/params.h"
+#include "platform/ui/prompts.h"
+#include "platform/util/abort.h"
 #include "support/stand_in_db.h"
+#include "support/ui_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,48 @@ TEST(SerieEmitentePessoaFisica, SoAsSeriesDe920a969ParaPessoaFisica)
                                      "de emitente utilize série entre 920 e 969")
                           .arg(caso.serie));
         }
+    }
+}
+
+// "Gerar Boleto": the slip road once for a selection with pending slips,
+// its failure in red; none pending warns and runs nothing.
+TEST(GerarBoleto, SoComBoletosPendentes)
+{
+    const struct {
+        std::vector<int> pendentes;
+        bool falha;
+        int execucoes;
+        QStringList log;
+    } casos[] = {{{0, 0}, false, 0, {}},
+                 {{0, 2, 1}, false, 1, {""}},
+                 {{1}, true, 1, {"", "Erro Geração de Boleto: banco recusou a remessa"}}};
+    for (const auto& caso : casos) {
+        data::MemTable selecao;
+        selecao.AddFieldDef(QStringLiteral("QUANTIDADE_BOLETOS_PENDENTES"), data::ftInteger);
+        selecao.CreateDataSet();
+        for (int pendentes : caso.pendentes) {
+            selecao.Append();
+            selecao.FieldByName(u"QUANTIDADE_BOLETOS_PENDENTES").SetAsInteger(pendentes);
+            selecao.Post();
+        }
+        ui::testing::ScriptedPrompts prompts;
+        if (caso.execucoes == 0)
+            prompts.Expect(QStringLiteral("Operação permitida somente para notas que possuem Boletos Pendentes!"));
+        ui::RoadLog log(prompts);
+        int execucoes = 0;
+        const auto gera = [&] {
+            btnGerarBoletoClick(selecao, log, [&] {
+                ++execucoes;
+                if (caso.falha)
+                    throw std::runtime_error("banco recusou a remessa");
+            });
+        };
+        if (caso.execucoes == 0)
+            EXPECT_THROW(gera(), EAbort);
+        else
+            gera();
+        EXPECT_EQ(execucoes, caso.execucoes);
+        EXPECT_EQ(log.Texts(), caso.log);
     }
 }
 
