@@ -37,10 +37,11 @@ public:
     // number of sales invoices in homologation (-1: the notes' own);
     // `funcaoEmissor` 1 when the emission function calls (the form shows its
     // progress and, with the company's conference print set, previews the
-    // notes emitted and offers the web emitter's page). More than 200 keys, and a kind this module does not write,
-    // are refused before anything is read. Database failures reach the
-    // caller with the failed step's message; notes stored before stay
-    // stored. Closes the form before it returns.
+    // notes emitted and offers the web emitter's page). More than 200 keys,
+    // and a kind this module does not write, are refused before anything is
+    // read. Database failures reach the caller with the failed step's
+    // message; notes stored before stay stored. Closes the form before it
+    // returns.
     void gerarNFe(const std::vector<double>& nronf, int count, const QString& tpnf, double nfini,
                   int funcaoEmissor);
 
