@@ -7,12 +7,17 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QWidget;
 
 namespace ne::data {
 class DataSource;
 class Query;
+}
+namespace ne::ui {
+class Form;
+class RoadLog;
 }
 
 namespace ne::edoc {
@@ -73,6 +78,29 @@ public:
     virtual void Edita(QWidget* dono, IImplementsEdoc& tela, data::DataSource& observacoes, const QString& tipo,
                        const QString& situacao) = 0;
     static QString RoadDescription(const QString&) { return QStringLiteral("editor de observações de e-documentos."); }
+};
+
+// The list of the company's notes sent in EPEC and not yet authorised,
+// shown modally over the window that opens it (its owner), whichever road
+// the window takes.
+class IListaEpec {
+public:
+    virtual ~IListaEpec() = default;
+    virtual void Abre(ui::Form& dono, double codigoEmpresa) = 0;
+    static QString RoadDescription(const QString&)
+    {
+        return QStringLiteral("lista de documentos EPEC não autorizados.");
+    }
+};
+
+// What a manager window offers the EPEC list it opens: the resolve of the
+// window's own road for the notes the list hands it (raising what stops
+// it), and the window's progress, which the list copies.
+class IResolveEpec {
+public:
+    virtual ~IResolveEpec() = default;
+    virtual void ResolveNotasEpec(const std::vector<double>& idsNotas) = 0;
+    virtual ui::RoadLog& Log() = 0;
 };
 
 } // namespace ne::edoc

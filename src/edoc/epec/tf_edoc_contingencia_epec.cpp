@@ -3,7 +3,7 @@
 #include "core/data_module.h"
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
-#include "edoc/janelas/gerenciador_janela.h"
+#include "edoc/i_implements_edoc.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
 #include "platform/data/params.h"
@@ -312,11 +312,11 @@ namespace {
 
 // The list over either manager window: the notes go to the resolve of the
 // window that opened it, logged in that window's progress.
-class ListaEpec : public janelas::IListaEpec {
+class ListaEpec : public IListaEpec {
 public:
     void Abre(ui::Form& dono, double codigoEmpresa) override
     {
-        auto* janela = dynamic_cast<janelas::TF_eDocBase*>(&dono);
+        auto* janela = dynamic_cast<IResolveEpec*>(&dono);
         TF_eDocContingenciaEPEC::Resolve resolve = [janela](const std::vector<double>& ids) {
             if (!janela)
                 throw core::EFuncaoIndisponivel(QStringLiteral("resolução de NF-e fora do gerenciador e-Doc."));
@@ -328,7 +328,7 @@ public:
     }
 };
 
-const core::RoadRegistration<janelas::IListaEpec> kListaEpec(std::make_shared<ListaEpec>());
+const core::RoadRegistration<IListaEpec> kListaEpec(std::make_shared<ListaEpec>());
 
 } // namespace
 } // namespace ne::edoc::epec
