@@ -1,10 +1,10 @@
 #pragma once
 // Small checks the e-document managers' roads share: what a load list, an
 // MDF-e or a fiscal note holds, the series rule of issuers who are natural
-// persons, the company's bank-slip choice for return entries, and the units
-// of retained ICMS-ST an exit note gives back to the incoming invoices when
-// its invoicing is undone. All read the session's database; none opens a
-// window.
+// persons, the company's bank-slip choice for return entries, the check of
+// "Gerar Boleto", and the units of retained ICMS-ST an exit note gives back
+// to the incoming invoices when its invoicing is undone. They read the
+// session's database; none opens a window of its own.
 #include <QString>
 
 #include <functional>
