@@ -7,9 +7,17 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
+
+class QWidget;
 
 namespace ne::data {
+class DataSource;
 class Query;
+}
+namespace ne::ui {
+class Form;
+class RoadLog;
 }
 
 namespace ne::edoc {
@@ -57,6 +65,42 @@ public:
     // manager's own selection query (the manager owns it).
     virtual data::Query* selecionarNFe() = 0;
     virtual data::Query* selecionarCTe() = 0;
+};
+
+// The remarks editor over a manager, shown modally: it writes one remark
+// into every document of the manager's selection. `tipo` is the kind the
+// manager's remarks row gives ("ne" entry notes, "ns" exit notes, "ct" CT-e,
+// "mdf" the current MDF-e), `situacao` the current document's situation;
+// `observacoes` shows the current remark (column OBSERVACOES).
+class IEditorObservacoes {
+public:
+    virtual ~IEditorObservacoes() = default;
+    virtual void Edita(QWidget* dono, IImplementsEdoc& tela, data::DataSource& observacoes, const QString& tipo,
+                       const QString& situacao) = 0;
+    static QString RoadDescription(const QString&) { return QStringLiteral("editor de observações de e-documentos."); }
+};
+
+// The list of the company's notes sent in EPEC and not yet authorised,
+// shown modally over the window that opens it (its owner), whichever road
+// the window takes.
+class IListaEpec {
+public:
+    virtual ~IListaEpec() = default;
+    virtual void Abre(ui::Form& dono, double codigoEmpresa) = 0;
+    static QString RoadDescription(const QString&)
+    {
+        return QStringLiteral("lista de documentos EPEC não autorizados.");
+    }
+};
+
+// What a manager window offers the EPEC list it opens: the resolve of the
+// window's own road for the notes the list hands it (raising what stops
+// it), and the window's progress, which the list copies.
+class IResolveEpec {
+public:
+    virtual ~IResolveEpec() = default;
+    virtual void ResolveNotasEpec(const std::vector<double>& idsNotas) = 0;
+    virtual ui::RoadLog& Log() = 0;
 };
 
 } // namespace ne::edoc

@@ -81,20 +81,7 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("envio e resolução de NFS-e."); }
 };
 
-// The list of the company's notes sent in EPEC and not yet authorised,
-// shown modally over the window that opens it (its owner), whichever road
-// the window takes.
-class IListaEpec {
-public:
-    virtual ~IListaEpec() = default;
-    virtual void Abre(ui::Form& dono, double codigoEmpresa) = 0;
-    static QString RoadDescription(const QString&)
-    {
-        return QStringLiteral("lista de documentos EPEC não autorizados.");
-    }
-};
-
-class TF_eDocBase : public forms::TF_Single_Form5, public IImplementsEdoc {
+class TF_eDocBase : public forms::TF_Single_Form5, public IImplementsEdoc, public IResolveEpec {
 public:
     explicit TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& name);
     ~TF_eDocBase() override;
@@ -129,10 +116,13 @@ public:
     // The document of the incoming invoice imported from a DF-e the window
     // was opened on, by `tipo`: "Imprimir", "Visualizar" or "Exportar".
     void gerenciarDocumentoImportado(const QString& tipo);
+    // ---- IResolveEpec: the NF-e resolve of this window's road, the notes
+    // given becoming the selection its checks read.
+    void ResolveNotasEpec(const std::vector<double>& idsNotas) override;
 
 
     bool CaminhoServidor() const { return caminhoServidor_; }
-    ui::RoadLog& Log() { return *log_; }
+    ui::RoadLog& Log() override { return *log_; }
     ui::FormBusy& Ocupado() { return ocupado_; }
     // The time limits of the status calls; the installation's by default.
     void DefineLimites(LimitesManager limites) { limites_ = limites; }

@@ -122,25 +122,23 @@ WHERE D.ID_MDFE = :ID_MDFE GROUP BY C.CODIGO_CIDADE ORDER BY C.CODIGO_CIDADE)");
 const QString kDocumentosDaDescarga = QStringLiteral(
     ", C.CODIGO_CIDADE AS MUNICIPIO_DESCARGA, D.ID_MDFE_DOCUMENTO FROM VORNA_FIS.MDFE_DOCUMENTO D "
     "JOIN VORNA_FIN.CIDADE C ON C.CODIGO_CIDADE = D.MUNICIPIO_DESCARREGAMENTO_ID%1 "
-    "WHERE D.ID_MDFE = :ID_MDFE AND D.MODELO_TIPO = %2 ORDER BY C.CODIGO_CIDADE, D.ID_MDFE_DOCUMENTO");
+    "WHERE D.ID_MDFE = :ID_MDFE AND D.MODELO_TIPO = :MODELO_TIPO ORDER BY C.CODIGO_CIDADE, D.ID_MDFE_DOCUMENTO");
 
 const QString kInfCTe = QStringLiteral(R"(SELECT NVL(CT.CHAVE_ACESSO, D.CHAVE_ACESSO) AS "chCTe_49")") +
-                        kDocumentosDaDescarga.arg(QStringLiteral(" LEFT JOIN VORNA_FIS.CTE CT ON CT.ID_CTE = D.ID_CTE"),
-                                                  QStringLiteral("1"));
+                        kDocumentosDaDescarga.arg(QStringLiteral(" LEFT JOIN VORNA_FIS.CTE CT ON CT.ID_CTE = D.ID_CTE"));
 const QString kInfCT = QStringLiteral(R"(SELECT TO_CHAR(D.NUMERO_DOCUMENTO) AS "nCT_52", D.SERIE AS "serie_53",
     TO_CHAR(D.DATA_EMISSAO, 'YYYY-MM-DD') AS "dEmi_55", )") +
                        Dinheiro(QStringLiteral("D.VALOR_TOTAL_CARGA")) + QStringLiteral(R"( AS "vCarga_56")") +
-                       kDocumentosDaDescarga.arg(QString(), QStringLiteral("2"));
+                       kDocumentosDaDescarga.arg(QString());
 const QString kInfNFe =
     QStringLiteral(R"(SELECT NVL(N.CHAVE_ACESSO, D.CHAVE_ACESSO) AS "chNFe_58",
     CASE WHEN N.FORMA_EMISSAO = 5 THEN VORNA_NFE.CHAVE_ACESSO_CONTINGENCIA(N.ID_NOTA_FISCAL) END AS "SegCodBarra_59")") +
-    kDocumentosDaDescarga.arg(QStringLiteral(" LEFT JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL"),
-                              QStringLiteral("3"));
+    kDocumentosDaDescarga.arg(QStringLiteral(" LEFT JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL"));
 const QString kInfNF = QStringLiteral(R"(SELECT D.EMITENTE_CNPJ AS "CNPJ_61", C.UF AS "UF_62",
     TO_CHAR(D.NUMERO_DOCUMENTO) AS "nNF_63", D.SERIE AS "serie_64", TO_CHAR(D.DATA_EMISSAO, 'YYYY-MM-DD') AS "dEmi_65", )") +
                        Dinheiro(QStringLiteral("D.VALOR_TOTAL_CARGA")) +
                        QStringLiteral(R"( AS "vNF_66", D.EMITENTE_PIN_SUFRAMA AS "PIN_67")") +
-                       kDocumentosDaDescarga.arg(QString(), QStringLiteral("4"));
+                       kDocumentosDaDescarga.arg(QString());
 
 const QString kLacres = QStringLiteral(R"(SELECT L.LACRE AS "nLacre_77", L.ID_MDFE_LACRE
 FROM VORNA_FIS.MDFE_LACRE L WHERE L.ID_MDFE = :ID_MDFE ORDER BY L.ID_MDFE_LACRE)");
@@ -307,11 +305,18 @@ struct DocumentosPorMunicipio {
     std::map<qlonglong, std::vector<tx2::LinhaTX2>> linhas;
 };
 
-DocumentosPorMunicipio LeDocumentos(const QString& sql, const data::Params& params, const QString& abre,
-                                    const QString& fecha)
+data::Params ComChave(data::Params params, const char* nome, const QVariant& valor)
+{
+    params.CreateParam(data::ftFloat, QString::fromLatin1(nome)).SetAsFloat(valor.toDouble());
+    return params;
+}
+
+// `modeloTipo`: the manifest's kind of document (1 CT-e, 2 CT, 3 NF-e, 4 NF).
+DocumentosPorMunicipio LeDocumentos(const QString& sql, const data::Params& params, int modeloTipo,
+                                    const QString& abre, const QString& fecha)
 {
     DocumentosPorMunicipio documentos{abre, fecha, {}};
-    for (tx2::LinhaTX2 linha : Linhas(sql, params)) {
+    for (tx2::LinhaTX2 linha : Linhas(sql, ComChave(params, "MODELO_TIPO", modeloTipo))) {
         const qlonglong municipio = linha[linha.size() - 2].second.toLongLong();
         linha.erase(linha.end() - 2);
         documentos.linhas[municipio].push_back(std::move(linha));
@@ -319,11 +324,6 @@ DocumentosPorMunicipio LeDocumentos(const QString& sql, const data::Params& para
     return documentos;
 }
 
-data::Params ComChave(data::Params params, const char* nome, const QVariant& valor)
-{
-    params.CreateParam(data::ftFloat, QString::fromLatin1(nome)).SetAsFloat(valor.toDouble());
-    return params;
-}
 
 struct DadosHash {
     bool envia = false;
@@ -439,10 +439,10 @@ void montarTX2MDFe(TMDFe& mdfe, double numeroLote)
     Registros(t, kCarregamento, base, QStringLiteral("incluirinfMunCarrega"), QStringLiteral("salvarinfMunCarrega"));
     Registros(t, kPercurso, base, QStringLiteral("incluirinfPercurso"), QStringLiteral("salvarinfPercurso"));
     const DocumentosPorMunicipio documentos[] = {
-        LeDocumentos(kInfCTe, base, QStringLiteral("incluirinfCTe"), QStringLiteral("salvarinfCTe")),
-        LeDocumentos(kInfCT, base, QStringLiteral("incluirinfCT"), QStringLiteral("salvarinfCT")),
-        LeDocumentos(kInfNFe, base, QStringLiteral("incluirinfNFe"), QStringLiteral("salvarinfNFe")),
-        LeDocumentos(kInfNF, base, QStringLiteral("incluirinfNF"), QStringLiteral("salvarinfNF")),
+        LeDocumentos(kInfCTe, base, 1, QStringLiteral("incluirinfCTe"), QStringLiteral("salvarinfCTe")),
+        LeDocumentos(kInfCT, base, 2, QStringLiteral("incluirinfCT"), QStringLiteral("salvarinfCT")),
+        LeDocumentos(kInfNFe, base, 3, QStringLiteral("incluirinfNFe"), QStringLiteral("salvarinfNFe")),
+        LeDocumentos(kInfNF, base, 4, QStringLiteral("incluirinfNF"), QStringLiteral("salvarinfNF")),
     };
     Registros(t, kDescarga, base, QStringLiteral("incluirinfMunDescarga"), QStringLiteral("salvarinfMunDescarga"),
               [&](const tx2::LinhaTX2& municipio) {

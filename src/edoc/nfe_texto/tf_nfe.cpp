@@ -5,14 +5,19 @@
 #include "core/u_vorna_db.h"
 #include "edoc/nfe_texto/fontes_entrada_suprimento.h"
 #include "edoc/nfe_texto/registros_nfe_texto.h"
+#include "edoc/nfe_texto/relatorio_conferencia.h"
 #include "platform/data/connection.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/report/preview.h"
 #include "platform/ui/application.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QUrl>
 
 #include <cmath>
 #include <memory>
@@ -83,6 +88,8 @@ struct ParametrosEmissao {
     QString pasta;
     int ambiente = 0;
     int tipoEmissor = 0;
+    QString ipEmissor, portaEmissor;
+    bool imprimeConferencia = false;
 };
 
 ParametrosEmissao LeParametrosEmissao()
@@ -90,8 +97,8 @@ ParametrosEmissao LeParametrosEmissao()
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(core::EmpresaAtual());
     const std::vector<QVariant> linha = Banco().SelectRow(
-        QStringLiteral("SELECT PASTA_DESTINO_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR "
-                       "FROM VORNA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
+        QStringLiteral("SELECT PASTA_DESTINO_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR, IP_NFE, PORTA_NFE, "
+                       "IMPRIME_DANFE_CONFERENCIA FROM VORNA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
         params);
     ParametrosEmissao p;
     if (linha.empty())
@@ -99,6 +106,9 @@ ParametrosEmissao LeParametrosEmissao()
     p.pasta = linha[0].toString().trimmed();
     p.ambiente = linha[1].toInt();
     p.tipoEmissor = linha[2].toInt();
+    p.ipEmissor = linha[3].toString().trimmed();
+    p.portaEmissor = linha[4].toString().trimmed();
+    p.imprimeConferencia = linha[5].toInt() == 1;
     return p;
 }
 
@@ -153,6 +163,23 @@ QString GravaArquivo(const QString& pasta, const QString& nome, const QString& t
                                   kCR + arquivo.errorString())
                                      .toStdString());
     return caminho;
+}
+
+// The page of the web emitter, built as an address from its host and port;
+// an invalid one gives an empty address rather than whatever the columns
+// would open.
+QUrl EnderecoEmissor(const QString& host, const QString& porta)
+{
+    bool portaValida = false;
+    const int numero = porta.toInt(&portaValida);
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(host, QUrl::StrictMode);
+    url.setPort(portaValida && numero > 0 && numero < 65536 ? numero : -1);
+    url.setPath(QStringLiteral("/vorna-nfe/"));
+    if (host.isEmpty() || url.host().isEmpty() || url.port() < 0 || !url.isValid())
+        return {};
+    return url;
 }
 
 QString NumeroNota(const QString& nNF)
@@ -314,8 +341,46 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
                 },
                 ui::mrOk);
     }
+    if (funcaoEmissor == 1 && parametros.imprimeConferencia)
+        ConfereEmitidas(parametros.tipoEmissor == 1, parametros.ipEmissor, parametros.portaEmissor);
     Close();
     core::LimpaClausulaIn(kListaIdsNFe);
+}
+
+void TF_NFe::ConfereEmitidas(bool emissorWeb, const QString& host, const QString& porta)
+{
+    RelatorioConferencia relatorio;
+    prompts_.ShowModal(
+        QStringLiteral("Conferência das NF-e emitidas"),
+        [&] {
+            ui::FormPtr<report::TF_Preview> previa(ui::Form::Create<report::TF_Preview>(this));
+            previa->Execute(relatorio);
+            return ui::mrOk;
+        },
+        ui::mrOk);
+    data::Query& notas = relatorio.Q_Relatorio();
+    notas.Close();
+    notas.Open();
+    if (!emissorWeb || notas.IsEmpty())
+        return;
+    if (prompts_.Ask({.text = QStringLiteral("NF-e(s) gerada(s) com sucesso!") + kCR +
+                              QStringLiteral("Deseja transmití-la(s)?"),
+                      .icon = ui::mtConfirmation,
+                      .buttons = ui::mbYesNo,
+                      .unattended = ui::mrNo}) != ui::mrYes)
+        return;
+    const QUrl endereco = EnderecoEmissor(host, porta);
+    if (endereco.isEmpty()) {
+        prompts_.Ask({.text = QStringLiteral("Endereço do emissor de NF-e inválido: ") + host + u':' + porta + kCR +
+                              QStringLiteral("Verifique o IP e a porta do emissor nos parâmetros da empresa."),
+                      .icon = ui::mtError,
+                      .unattended = ui::mrOk});
+        return;
+    }
+    if (AbreEndereco)
+        AbreEndereco(endereco);
+    else
+        QDesktopServices::openUrl(endereco);
 }
 
 } // namespace ne::edoc::nfe_texto

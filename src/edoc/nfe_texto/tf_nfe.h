@@ -12,7 +12,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class QUrl;
 
 namespace ne::edoc::nfe_texto {
 
@@ -33,10 +36,12 @@ public:
     // invoices of supplies, by SEQUENCIAL_NOTA_ENTRADA). `nfini` is the first
     // number of sales invoices in homologation (-1: the notes' own);
     // `funcaoEmissor` 1 when the emission function calls (the form shows its
-    // progress). More than 200 keys, and a kind this module does not write,
-    // are refused before anything is read. Database failures reach the
-    // caller with the failed step's message; notes stored before stay
-    // stored. Closes the form before it returns.
+    // progress and, with the company's conference print set, previews the
+    // notes emitted and offers the web emitter's page). More than 200 keys,
+    // and a kind this module does not write, are refused before anything is
+    // read. Database failures reach the caller with the failed step's
+    // message; notes stored before stay stored. Closes the form before it
+    // returns.
     void gerarNFe(const std::vector<double>& nronf, int count, const QString& tpnf, double nfini,
                   int funcaoEmissor);
 
@@ -46,7 +51,14 @@ public:
     const std::vector<NotaSemTexto>& NotasSemTexto() const { return notasSemTexto_; }
     int NotasEscritas() const { return notasEscritas_; }
 
+    // Opens the web emitter's page (empty: the desktop's handler).
+    std::function<void(const QUrl&)> AbreEndereco;
+
 private:
+    // With the conference print set: its preview of the notes emitted, then,
+    // for the web emitter, the offer to open its page to transmit them.
+    void ConfereEmitidas(bool emissorWeb, const QString& host, const QString& porta);
+
     ui::PromptService& prompts_;
     QString arquivoGerado_;
     std::vector<NotaSemTexto> notasSemTexto_;

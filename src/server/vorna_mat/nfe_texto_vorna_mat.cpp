@@ -35,6 +35,8 @@ const SchemaRegistrar kNfeTextoVornaMat({
         QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_ENTRADA ADD OBSERVACOES_ADICIONAIS VARCHAR2(4000)"),
         QStringLiteral("ALTER TABLE VORNA_FIS.EMPRESA ADD FONE VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD RECUPERA_IPI NUMBER(1)"),
+        // Whether the company issues bank slips for its return entries.
+        QStringLiteral("ALTER TABLE VORNA_MAT.PARAMETRO_MATERIAIS ADD DEVOLUCAO_ENTRADA_BOLETO NUMBER(1)"),
     },
     {
         QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET RECUPERA_IPI = 1"),

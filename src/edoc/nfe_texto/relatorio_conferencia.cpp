@@ -1,0 +1,229 @@
+#include "edoc/nfe_texto/relatorio_conferencia.h"
+
+#include "core/data_module.h"
+#include "platform/data/query.h"
+#include "platform/report/report_fonts.h"
+
+namespace ne::edoc::nfe_texto {
+namespace {
+
+using report::Band;
+using report::BandKind;
+
+const QString kSelectNotas = QStringLiteral(
+    "SELECT V.*, CASE WHEN V.TIPO_DOCUMENTO = 0 THEN 2 ELSE 1 END TIPO_NOTA, "
+    "LPAD(TO_CHAR(V.ID_NOTA_FISCAL), 8, '0') NOTA_SAIDA, "
+    "VORNA.FORMATA_CNPJ(V.CNPJ_EMIT) CNPJ_EMITENTE, VORNA.FORMATA_CNPJ(V.CNPJ_TRANSP) CPF_CNPJ_TRANSPORTADORA, "
+    "VORNA.FORMATA_CNPJ(V.DOCUMENTO_DEST) CNPJ_CPF_DESTINATARIO, "
+    "TRIM(V.CEP_EMIT || ' ' || V.CIDADE_EMIT || ' ' || V.UF_EMIT) ENDERECO_MUNICIPIO, "
+    "TRIM(V.ENDERECO_EMIT || ' ' || V.NUMERO_EMIT || ' ' || V.BAIRRO_EMIT) ENDERECO_REMETENTE, "
+    "V.ENDERECO_DEST || ',' || V.NUMERO_DEST ENDERECO_DESTINATARIO, TO_CHAR(SYSDATE, 'HH24:MI') HORA_SAIDA, "
+    "CASE V.MODALIDADE_FRETE WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE V.MODALIDADE_FRETE END MODALIDADE_FRETES "
+    "FROM VORNA_NFE.VW_NFE2 V "
+    "WHERE V.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C WHERE C.CHAVE = 2) "
+    "ORDER BY V.NUMERO_DOCUMENTO, V.ID_NOTA_FISCAL");
+const QString kSelectFaturas = QStringLiteral(
+    "SELECT F.* FROM VORNA_NFE.VW_FATURA2 F WHERE F.ID_NOTA_FISCAL = :NOTA ORDER BY F.DVENC, F.NDUP");
+const QString kSelectItens = QStringLiteral(
+    "SELECT I.* FROM VORNA_NFE.VW_ITEM_NFE2 I WHERE I.ID_NOTA_FISCAL = :NOTA ORDER BY I.NUMERO_ITEM");
+
+std::unique_ptr<data::Query> Consulta(const QString& nome, const QString& sql)
+{
+    auto q = std::make_unique<data::Query>();
+    q->setObjectName(nome);
+    q->SetDatabaseName(core::AliasBanco());
+    q->SQL().SetText(sql);
+    return q;
+}
+
+const QString kValor = QStringLiteral("#,##0.00");
+
+// A framed value with its small caption above, the way the note's boxes are
+// read.
+class Folha {
+public:
+    explicit Folha(Band& band) : band_(band) {}
+
+    void Titulo(double x, double y, double w, const QString& texto)
+    {
+        auto& rotulo = band_.Add<report::Label>(Nome(), QRectF(x, y, w, 3.5), texto);
+        rotulo.SetFont(report::ReportFont(6.5, true));
+    }
+    void Rotulo(double x, double y, double w, const QString& texto)
+    {
+        auto& rotulo = band_.Add<report::Label>(Nome(), QRectF(x, y, w, 4.5), texto);
+        rotulo.SetFont(report::ReportFont(7, true));
+    }
+    // A box the emitter fills in and this print leaves blank.
+    void Quadro(double x, double y, double w, const QString& legenda)
+    {
+        band_.Add<report::Shape>(Nome(), QRectF(x, y, w, 7)).SetPen(0.2);
+        auto& rotulo = band_.Add<report::Label>(Nome(), QRectF(x + 0.5, y + 0.2, w - 1, 2.6), legenda);
+        rotulo.SetFont(report::ReportFont(5));
+    }
+    void Campo(double x, double y, double w, const QString& legenda, const QString& campo,
+               const QString& formato = {}, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
+    {
+        Quadro(x, y, w, legenda);
+        auto& valor = band_.Add<report::DataField>(Nome(), QRectF(x + 0.5, y + 2.8, w - 1, 4), campo, formato);
+        valor.SetFont(report::ReportFont(7));
+        valor.SetAlignment(alinhamento);
+    }
+
+private:
+    QString Nome() { return band_.Name() + QString::number(++itens_); }
+    Band& band_;
+    int itens_ = 0;
+};
+
+} // namespace
+
+RelatorioConferencia::RelatorioConferencia()
+    : notas_(Consulta(QStringLiteral("Q_Relatorio"), kSelectNotas)),
+      faturas_(Consulta(QStringLiteral("Q_RelatorioFatura"), kSelectFaturas)),
+      itens_(Consulta(QStringLiteral("Q_RelatorioItens"), kSelectItens)),
+      linhasNotas_(std::make_unique<report::DataSetRows>(*notas_)),
+      linhasFaturas_(std::make_unique<report::DataSetRows>(*faturas_)),
+      linhasItens_(std::make_unique<report::DataSetRows>(*itens_))
+{
+    Page().paper = report::PaperSize::A4();
+    SetDataSource(linhasNotas_.get());
+    const auto doNota = [this](data::Query& q) {
+        q.Close();
+        q.ParamByName(u"NOTA").SetAsFloat(notas_->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+        q.Open();
+    };
+
+    report::Group& nota = AddGroup(
+        QStringLiteral("ppGroup1"), [](const report::RowSource& row) { return row.Value(QStringLiteral("ID_NOTA_FISCAL")); },
+        87, 24);
+    Band& cabecalho = *nota.header;
+    cabecalho.OnBeforePrint = [this, doNota](Band&, const report::PrintContext&) {
+        doNota(*faturas_);
+        return true;
+    };
+    Folha c(cabecalho);
+    c.Campo(0, 0, 110, QStringLiteral("Emitente"), QStringLiteral("RAZAO_SOCIAL_EMIT"));
+    c.Campo(110, 0, 25, QStringLiteral("No."), QStringLiteral("NUMERO_DOCUMENTO"));
+    c.Campo(135, 0, 15, QStringLiteral("Série:"), QStringLiteral("SERIE"));
+    c.Campo(150, 0, 40, QStringLiteral("Saída: 1 / Entrada: 2"), QStringLiteral("TIPO_NOTA"));
+    c.Campo(0, 7, 110, QStringLiteral("Endereço"), QStringLiteral("ENDERECO_REMETENTE"));
+    c.Campo(110, 7, 80, QStringLiteral("Município"), QStringLiteral("ENDERECO_MUNICIPIO"));
+    c.Campo(0, 14, 60, QStringLiteral("CNPJ"), QStringLiteral("CNPJ_EMITENTE"));
+    c.Campo(60, 14, 50, QStringLiteral("Inscrição Estadual"), QStringLiteral("IE_EMIT"));
+    c.Campo(110, 14, 80, QStringLiteral("Nome Fantasia"), QStringLiteral("FANTASIA_EMIT"));
+
+    c.Titulo(0, 22, 100, QStringLiteral("Destinatário/Remetente"));
+    c.Campo(0, 25.5, 110, QStringLiteral("Nome/Razão Social"), QStringLiteral("NOME_DEST"));
+    c.Campo(110, 25.5, 50, QStringLiteral("CNPJ/CPF"), QStringLiteral("CNPJ_CPF_DESTINATARIO"));
+    c.Campo(160, 25.5, 30, QStringLiteral("Data da Emissão"), QStringLiteral("DATA_EMISSAO"));
+    c.Campo(0, 32.5, 90, QStringLiteral("Endereço"), QStringLiteral("ENDERECO_DESTINATARIO"));
+    c.Campo(90, 32.5, 45, QStringLiteral("Bairro/Distrito"), QStringLiteral("BAIRRO_DEST"));
+    c.Campo(135, 32.5, 25, QStringLiteral("CEP"), QStringLiteral("CEP_DEST"));
+    c.Campo(160, 32.5, 30, QStringLiteral("Data Saída/Entrada"), QStringLiteral("DATA_SAIDA_ENTRADA"));
+    c.Campo(0, 39.5, 90, QStringLiteral("Município"), QStringLiteral("CIDADE_DEST"));
+    c.Campo(90, 39.5, 15, QStringLiteral("UF"), QStringLiteral("UF_DEST"));
+    c.Campo(105, 39.5, 55, QStringLiteral("Inscrição Estadual"), QStringLiteral("IE_DEST"));
+    c.Campo(160, 39.5, 30, QStringLiteral("Hora da Saída"), QStringLiteral("HORA_SAIDA"));
+
+    c.Titulo(0, 47, 100, QStringLiteral("Cálculo do Imposto"));
+    c.Campo(0, 50.5, 38, QStringLiteral("Base de Cálculo do ICMS"), QStringLiteral("BASE_ICMS"), kValor, Qt::AlignRight);
+    c.Campo(38, 50.5, 38, QStringLiteral("Valor do ICMS"), QStringLiteral("VALOR_ICMS"), kValor, Qt::AlignRight);
+    c.Campo(76, 50.5, 38, QStringLiteral("Valor do ICMS Subst."), QStringLiteral("VALOR_ICMS_ST"), kValor,
+            Qt::AlignRight);
+    c.Campo(114, 50.5, 38, QStringLiteral("Valor Total dos Produtos"), QStringLiteral("VALOR_PRODUTOS"), kValor,
+            Qt::AlignRight);
+    c.Campo(152, 50.5, 38, QStringLiteral("Valor do Frete"), QStringLiteral("VALOR_FRETE"), kValor, Qt::AlignRight);
+    c.Campo(0, 57.5, 38, QStringLiteral("Valor do Seguro"), QStringLiteral("VALOR_SEGURO"), kValor, Qt::AlignRight);
+    c.Campo(38, 57.5, 38, QStringLiteral("Desconto"), QStringLiteral("VALOR_DESCONTO"), kValor, Qt::AlignRight);
+    c.Campo(76, 57.5, 38, QStringLiteral("Outras Despesas Acessórias"), QStringLiteral("VALOR_OUTRAS_DESPESAS"),
+            kValor, Qt::AlignRight);
+    c.Campo(114, 57.5, 38, QStringLiteral("Valor do IPI"), QStringLiteral("VALOR_IPI"), kValor, Qt::AlignRight);
+    c.Campo(152, 57.5, 38, QStringLiteral("Valor Total da Nota"), QStringLiteral("VALOR_TOTAL"), kValor,
+            Qt::AlignRight);
+
+    c.Titulo(0, 65, 120, QStringLiteral("Transportador / Volumes Transportados"));
+    c.Campo(0, 68.5, 80, QStringLiteral("Razão Social"), QStringLiteral("NOME_TRANSP"));
+    c.Campo(80, 68.5, 30, QStringLiteral("Frete por Conta (1-Emitente 2-Destinatario)"),
+            QStringLiteral("MODALIDADE_FRETES"));
+    c.Quadro(110, 68.5, 20, QStringLiteral("CODIGO ANTT"));
+    c.Campo(130, 68.5, 25, QStringLiteral("Placa do Veículo"), QStringLiteral("PLACA_VEICULO"));
+    c.Campo(155, 68.5, 35, QStringLiteral("CNPJ/CPF"), QStringLiteral("CPF_CNPJ_TRANSPORTADORA"));
+    c.Campo(0, 75.5, 40, QStringLiteral("Inscrição Estadual"), QStringLiteral("IE_TRANSP"));
+    c.Campo(40, 75.5, 15, QStringLiteral("UF"), QStringLiteral("UF_TRANSP"));
+    c.Campo(55, 75.5, 45, QStringLiteral("Numeração"), QStringLiteral("NUMERO_DOCUMENTO"));
+
+    c.Titulo(0, 83, 100, QStringLiteral("Fatura"));
+    report::SubReport& fatura = cabecalho.AddSubReport(QStringLiteral("ppSubReportFatura"));
+    fatura.SetDataSource(linhasFaturas_.get());
+    Band& duplicata = fatura.AddBand(BandKind::Detail, QStringLiteral("Duplicata"), 7);
+    Folha d(duplicata);
+    d.Campo(0, 0, 40, QStringLiteral("Duplicata"), QStringLiteral("NDUP"));
+    d.Campo(40, 0, 30, QStringLiteral("Data Vencimento"), QStringLiteral("DVENC"));
+    d.Campo(70, 0, 30, QStringLiteral("Valor"), QStringLiteral("VDUP"), kValor, Qt::AlignRight);
+
+    Band& detalhe = AddBand(BandKind::Detail, QStringLiteral("ppDetailBand2"), 0.1);
+    detalhe.OnBeforePrint = [this, doNota](Band&, const report::PrintContext&) {
+        doNota(*itens_);
+        return true;
+    };
+    report::SubReport& produtos = detalhe.AddSubReport(QStringLiteral("ppSubReportItens"));
+    produtos.SetDataSource(linhasItens_.get());
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        double largura;
+        const char* formato;
+    };
+    const Coluna colunas[] = {{"CODIGO_PRODUTO", "Cod. Prod.", 16, ""},
+                              {"DESCRICAO", "Descriçao do Produto/Serviço", 44, ""},
+                              {"NCM", "NCM/SH", 13, ""},
+                              {"CST_ICMS", "CST", 7, ""},
+                              {"CFOP", "CFOP", 9, ""},
+                              {"UNIDADE", "Unid.", 8, ""},
+                              {"QUANTIDADE", "Qtd.", 13, "#,##0.0000"},
+                              {"VALOR_UNITARIO", "Vlr. Unit.", 15, "#,####0.0000"},
+                              {"VALOR_TOTAL", "Vlr. Total", 15, "#,##0.00"},
+                              {"BASE_ICMS", "BC. ICMS", 13, "#,##0.00"},
+                              {"VALOR_ICMS", "Vlr. ICMS", 12, "#,##0.00"},
+                              {"VALOR_IPI", "Vlr. IPI", 10, "#,##0.00"},
+                              {"ALIQUOTA_ICMS", "Aliq.\nICMS", 8, "#,##0.00"},
+                              {"ALIQUOTA_IPI", "Aliq.\nIPI", 7, "#,##0.00"}};
+    // Below the bills: the substitute's registration, then the items.
+    Band& titulos = produtos.AddBand(BandKind::Title, QStringLiteral("ItensTitulo"), 19);
+    Folha t(titulos);
+    t.Quadro(0, 1, 190, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO"));
+    t.Titulo(0, 9, 100, QStringLiteral("Dados do Produto/Serviço"));
+    Band& item = produtos.AddBand(BandKind::Detail, QStringLiteral("Item"), 4.5);
+    double x = 0;
+    int n = 0;
+    for (const Coluna& col : colunas) {
+        ++n;
+        auto& titulo = titulos.Add<report::Label>(QStringLiteral("ItemTitulo%1").arg(n),
+                                                  QRectF(x, 13, col.largura, 6), QString::fromUtf8(col.titulo));
+        titulo.SetFont(report::ReportFont(5.5, true));
+        titulo.SetWordWrap(true);
+        auto& v = item.Add<report::DataField>(QStringLiteral("ItemCampo%1").arg(n), QRectF(x, 0, col.largura, 4.5),
+                                              QString::fromLatin1(col.campo), QString::fromLatin1(col.formato));
+        v.SetFont(report::ReportFont(6));
+        if (*col.formato)
+            v.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        x += col.largura;
+    }
+
+    Band& rodape = *nota.footer;
+    Folha r(rodape);
+    r.Titulo(0, 1, 100, QStringLiteral("Dados Adicionais"));
+    r.Campo(0, 4.5, 130, QStringLiteral("INFORMAÇÔES COMPLEMENTARES"), QStringLiteral("INFORMACOES_COMPLEMENTARES"));
+    r.Quadro(130, 4.5, 60, QStringLiteral("RESERVADO AO FISCO"));
+}
+
+RelatorioConferencia::~RelatorioConferencia() = default;
+
+void RelatorioConferencia::BeforePrint()
+{
+    notas_->Close();
+    notas_->Open();
+}
+
+} // namespace ne::edoc::nfe_texto

@@ -1,0 +1,21 @@
+// The free-text remarks the e-document managers' editor writes on CT-e and
+// MDF-e.
+#include "server/schema_script.h"
+
+namespace ne::server {
+namespace {
+
+// After the MDF-e table of the delivery e-documents.
+const SchemaRegistrar kObservacoesEdocVornaFis({
+    QStringLiteral("VORNA_FIS"),
+    970,
+    {
+        QStringLiteral("ALTER TABLE VORNA_FIS.CTE ADD OBSERVACOES_GERAIS VARCHAR2(4000)"),
+        QStringLiteral("ALTER TABLE VORNA_FIS.MDFE ADD INFORMACAO_COMPLEMENTAR VARCHAR2(4000)"),
+    },
+    {},
+    {},
+});
+
+} // namespace
+} // namespace ne::server
