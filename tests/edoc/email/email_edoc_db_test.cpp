@@ -1,0 +1,310 @@
+// The authorised documents' e-mail against the loopback mail server on the
+// stand-in: one e-mail per billing address with the XML and the PDF, the
+// quiet run after authorisation, the failures that must still be seen, the
+// CT-e's taker, and the TX2 e-mail lines of the component path.
+#include "edoc/email/email_edoc.h"
+
+#include "edoc/nfe/envio_nfe.h"
+#include "edoc/nfe/ganchos_nfe.h"
+#include "fakes/smtp_fake.h"
+#include "fakes/test_pki.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/data/types.h"
+#include "platform/ui/application.h"
+#include "platform/ui/prompts.h"
+#include "support/scoped_env.h"
+#include "support/stand_in_db.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::email {
+namespace {
+
+using test::SmtpFake;
+
+constexpr int kCliente = 9000750;       // three billing addresses, one of another kind
+constexpr int kSemEndereco = 9000751;   // no billing address
+constexpr int kQuebraLinha = 9000752;   // an address holding a line break
+constexpr int kEntidadeTransp = 9000753;
+constexpr int kTransportadora = 9000754;
+constexpr int kAutorizada = 9000760;
+constexpr int kDigitacao = 9000761;
+constexpr int kSemEmail = 9000762;
+constexpr int kSoTransportadora = 9000763;
+constexpr int kComQuebra = 9000764;
+
+const QString kChave = QStringLiteral("42190100000000000000550010000012341000012345");
+const QString kSenha = QStringLiteral("s3nh@-smtp-9000750");
+const QStringList kEnderecosCliente = {QStringLiteral("fat1@frigocliente.com.br"),
+                                       QStringLiteral("fat2@frigocliente.com.br"),
+                                       QStringLiteral("fat3@frigocliente.com.br")};
+
+QByteArray Amostra(const char* nome)
+{
+    QFile f(QStringLiteral(NE_SAMPLES_DIR "/") + QString::fromLatin1(nome));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
+    return f.readAll();
+}
+
+SmtpFake::Config ContaSmtp()
+{
+    SmtpFake::Config config;
+    config.user = QStringLiteral("faturamento");
+    config.password = kSenha;
+    return config;
+}
+
+class EmailEdocTest : public ::testing::Test {
+protected:
+    EmailEdocTest() { ui::App(); }
+
+    void SetUp() override
+    {
+        // The carrier 9000754 of the entity 9000753.
+        Executa(QStringLiteral("INSERT INTO VORNA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CGC, UF, "
+                               "ID_ENTIDADE) VALUES (9000754, 'TRANSPORTES SERRA LTDA', '90007530000110', 'SC', 9000753)"));
+        int id = 9000750;
+        const auto endereco = [&](int entidade, const char* tipo, const QString& email) {
+            data::Params params;
+            params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id++);
+            params.CreateParam(data::ftFloat, QStringLiteral("ENTIDADE")).SetAsFloat(entidade);
+            params.CreateParam(data::ftString, QStringLiteral("TIPO")).SetAsString(QString::fromLatin1(tipo));
+            params.CreateParam(data::ftString, QStringLiteral("EMAIL")).SetAsString(email);
+            standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, "
+                                                "TIPO_MAIL, EMAIL) VALUES (:ID, :ENTIDADE, :TIPO, :EMAIL)"),
+                                 params);
+        };
+        for (const QString& e : kEnderecosCliente)
+            endereco(kCliente, "FA", e);
+        endereco(kCliente, "FI", QStringLiteral("financeiro@frigocliente.com.br"));
+        endereco(kQuebraLinha, "FA", QStringLiteral("fat@quebra.com.br\r\nBcc: intruso@fora.com"));
+        endereco(kEntidadeTransp, "FA", QStringLiteral("cte@transserra.com.br"));
+        endereco(kEntidadeTransp, "FA", QStringLiteral("docs@transserra.com.br"));
+
+        const QByteArray xml = Amostra("nfe-4.00-3-items.xml");
+        Nota(kAutorizada, "A", 1234, kCliente, xml, kTransportadora);
+        Nota(kDigitacao, "D", 1235, kCliente, xml, 0);
+        Nota(kSemEmail, "A", 1236, kSemEndereco, xml, 0);
+        Nota(kSoTransportadora, "A", 1237, kSemEndereco, xml, kTransportadora);
+        Nota(kComQuebra, "A", 1238, kQuebraLinha, xml, 0);
+    }
+
+    void Executa(const QString& sql) { standIn.Db().ExecSQL(sql); }
+
+    void Nota(int idNota, const char* situacao, int numero, int entidade, const QByteArray& xml, int transportadora)
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idNota);
+        params.CreateParam(data::ftString, QStringLiteral("SITUACAO")).SetAsString(QString::fromLatin1(situacao));
+        params.CreateParam(data::ftFloat, QStringLiteral("NUMERO")).SetAsFloat(numero);
+        params.CreateParam(data::ftFloat, QStringLiteral("ENTIDADE")).SetAsFloat(entidade);
+        params.CreateParam(data::ftString, QStringLiteral("NOME")).SetAsString(QStringLiteral("FRIGO CLIENTE %1").arg(numero));
+        params.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChave);
+        params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(QString::fromUtf8(xml));
+        standIn.Db().ExecSQL(
+            QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
+                           "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, CHAVE_ACESSO, ID_ENTIDADE_DEST, "
+                           "NOME_DEST, ARQUIVO_NFE) VALUES (:ID, 1, 0, :SITUACAO, 1, :NUMERO, "
+                           "'1', 1, :CHAVE, :ENTIDADE, :NOME, :XML)"),
+            params);
+        if (transportadora) {
+            data::Params nota;
+            nota.CreateParam(data::ftFloat, QStringLiteral("TRANSP")).SetAsFloat(transportadora);
+            nota.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idNota);
+            standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SEQUENCIAL_TRANSPORTADORA = :TRANSP "
+                                                "WHERE ID_NOTA_FISCAL = :ID"),
+                                 nota);
+        }
+    }
+
+    // Company 1 mails through `fake` with the account `usuario`/`senha`.
+    void ServidorDaEmpresa(const SmtpFake& fake, const QString& usuario = QStringLiteral("faturamento"),
+                           const QString& senha = kSenha)
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("PORTA")).SetAsFloat(fake.Port());
+        params.CreateParam(data::ftString, QStringLiteral("USUARIO")).SetAsString(usuario);
+        params.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(senha);
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET SERVIDOR_SMTP = '127.0.0.1', "
+                                            "PORTA_SMTP = :PORTA, EMAIL_REMETENTE = 'nfe@serraazul.com.br', "
+                                            "USUARIO_AUT_SMTP = :USUARIO, SENHA_EMAIL = :SENHA WHERE CODIGO_EMPRESA = 1"),
+                             params);
+    }
+
+    QStringList Vermelhas() const
+    {
+        QStringList linhas;
+        for (const ui::LogLine& l : log.Lines())
+            if (l.color == ui::LogColor::Red)
+                linhas << l.text;
+        return linhas;
+    }
+
+    void SemSenhaNoLog() const
+    {
+        for (const QString& linha : log.Texts())
+            EXPECT_FALSE(linha.contains(kSenha)) << linha.toStdString();
+    }
+
+    test::StandInDb standIn;
+    testing::ScopedEnv autoridade{"NE_SMTP_CA_BUNDLE", test::TestPki::Get().caPem.toLocal8Bit()};
+    testing::ScopedEnv limite{"NE_SMTP_TEMPO_LIMITE_MS", "5000"};
+    ui::UnattendedPrompts semNinguem;
+    ui::RoadLog log{semNinguem};
+};
+
+TEST_F(EmailEdocTest, ResendMailsEveryBillingAddressTheXmlAndTheDanfe)
+{
+    SmtpFake fake(ContaSmtp());
+    ServidorDaEmpresa(fake);
+
+    GerenciaReenvioEmails({kAutorizada}, false, log);
+
+    const QList<test::ReceivedMail> mails = fake.Mails();
+    ASSERT_EQ(mails.size(), 3) << log.Texts().join(u'\n').toStdString();
+    const QByteArray xml = Amostra("nfe-4.00-3-items.xml");
+    for (int i = 0; i < mails.size(); ++i) {
+        const test::ReceivedMail& m = mails[i];
+        EXPECT_EQ(m.envelopeRecipients, QStringList{kEnderecosCliente[i]});
+        EXPECT_EQ(m.envelopeFrom, QStringLiteral("nfe@serraazul.com.br"));
+        EXPECT_TRUE(m.overTls);
+        EXPECT_EQ(m.authUser, QStringLiteral("faturamento"));
+        EXPECT_EQ(m.Header("Subject"), QStringLiteral("NOTA FISCAL ELETRÔNICA : 1234"));
+        EXPECT_EQ(m.text.trimmed(), QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"));
+        ASSERT_EQ(m.attachments.size(), 2);
+        EXPECT_EQ(m.attachments[0].fileName, kChave + QStringLiteral(".pdf"));
+        EXPECT_TRUE(m.attachments[0].content.startsWith("%PDF"));
+        EXPECT_EQ(m.attachments[1].fileName, kChave + QStringLiteral(".xml"));
+        EXPECT_EQ(m.attachments[1].content, xml);
+    }
+    const QString verde = QStringLiteral("! Nota: 1234 ! Destinatário :FRIGO CLIENTE 1234");
+    EXPECT_EQ(log.Texts().count(verde), 3);
+    EXPECT_EQ(log.Texts().mid(0, 4),
+              (QStringList{QStringLiteral("Configurando envio de email..."), QStringLiteral("Carregando parâmetros..."),
+                           QStringLiteral("Enviando email..."), QStringLiteral("Recuperando retorno...")}));
+    EXPECT_TRUE(Vermelhas().isEmpty()) << Vermelhas().join(u'\n').toStdString();
+}
+
+TEST_F(EmailEdocTest, AfterAuthorisationTheSendStepMailsOnlyAuthorisedNotesQuietly)
+{
+    SmtpFake fake(ContaSmtp());
+    ServidorDaEmpresa(fake);
+    nfe::PedidoNFe pedido;
+    pedido.codigoEmpresa = 1;
+    pedido.idsNotas = {kDigitacao, kSemEmail, kAutorizada};
+
+    nfe::ExecutaGancho(nfe::GanchoNFe::EmailAposEnvio, pedido, log);
+
+    const QList<test::ReceivedMail> mails = fake.Mails();
+    ASSERT_EQ(mails.size(), 3);
+    for (const test::ReceivedMail& m : mails)
+        EXPECT_EQ(m.Header("Subject"), QStringLiteral("NOTA FISCAL ELETRÔNICA : 1234"));
+    EXPECT_TRUE(log.Texts().isEmpty()) << log.Texts().join(u'\n').toStdString();
+}
+
+TEST_F(EmailEdocTest, FailuresAreRedLinesAndTheOtherAddressesStillGetTheirMail)
+{
+    {
+        // A refused recipient, and the quiet run after authorisation too.
+        SmtpFake::Config config = ContaSmtp();
+        config.rejectedRecipients = {kEnderecosCliente[1]};
+        SmtpFake fake(config);
+        ServidorDaEmpresa(fake);
+        GerenciaReenvioEmails({kAutorizada}, true, log);
+        QStringList enviados;
+        for (const test::ReceivedMail& m : fake.Mails())
+            enviados << m.envelopeRecipients;
+        EXPECT_EQ(enviados, (QStringList{kEnderecosCliente[0], kEnderecosCliente[2]}));
+        ASSERT_EQ(Vermelhas().size(), 1) << log.Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(Vermelhas().front().contains(u"550")) << Vermelhas().front().toStdString();
+    }
+    {
+        // A wrong password: every address fails, and the password is never shown.
+        SmtpFake fake(ContaSmtp());
+        ServidorDaEmpresa(fake, QStringLiteral("faturamento"), kSenha + QStringLiteral("x"));
+        const qsizetype antes = Vermelhas().size();
+        GerenciaReenvioEmails({kAutorizada}, false, log);
+        EXPECT_TRUE(fake.Mails().isEmpty());
+        EXPECT_EQ(Vermelhas().size() - antes, 3);
+    }
+    {
+        // No billing address; an address with a line break is never sent.
+        SmtpFake fake(ContaSmtp());
+        ServidorDaEmpresa(fake);
+        GerenciaReenvioEmails({kSemEmail, kComQuebra}, false, log);
+        EXPECT_TRUE(fake.Mails().isEmpty());
+        EXPECT_TRUE(Vermelhas().contains(
+            QStringLiteral("Não  existe email cadastrado para destinatário: FRIGO CLIENTE 1236, nota :1236")));
+        EXPECT_TRUE(Vermelhas().last().contains(u"quebra de linha")) << Vermelhas().last().toStdString();
+    }
+    SemSenhaNoLog();
+}
+
+TEST_F(EmailEdocTest, ACteIsMailedToThePartyOfItsTakerRole)
+{
+    SmtpFake fake(ContaSmtp());
+    ServidorDaEmpresa(fake);
+    CTeEmail cte;
+    cte.situacao = QStringLiteral("A");
+    cte.xml = QString::fromUtf8(Amostra("cte-1.04.xml"));
+    cte.chaveAcesso = kChave;
+    cte.numero = QStringLiteral("7701");
+    cte.codigoEmpresa = 1;
+    cte.partes = {ParteCTe{kSemEndereco, QStringLiteral("REMETENTE")}, ParteCTe{kSemEndereco, QStringLiteral("EXPEDIDOR")},
+                  ParteCTe{kSemEndereco, QStringLiteral("RECEBEDOR")},
+                  ParteCTe{kSemEndereco, QStringLiteral("DESTINATARIO")}, ParteCTe{kCliente, QStringLiteral("TOMADOR")}};
+    cte.tomadorPapel = 4;
+    CTeEmail semPapel = cte;
+    semPapel.tomadorPapel = 9;
+    EXPECT_EQ(TomadorDoEmail(semPapel).idEntidade, 0);
+    cte.tomadorPapel = 3;
+    EXPECT_EQ(TomadorDoEmail(cte).razaoSocial, QStringLiteral("DESTINATARIO"));
+    cte.tomadorPapel = 4;
+
+    GerenciaReenvioEmailsCte({cte, semPapel}, false, log);
+
+    const QList<test::ReceivedMail> mails = fake.Mails();
+    ASSERT_EQ(mails.size(), 3) << log.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(mails[0].Header("Subject"), QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: 7701"));
+    EXPECT_EQ(mails[0].text.trimmed(), QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"));
+    ASSERT_EQ(mails[0].attachments.size(), 2);
+    EXPECT_TRUE(mails[0].attachments[0].content.startsWith("%PDF"));
+    EXPECT_EQ(log.Texts().count(QStringLiteral("! CTe: 7701 ! Destinatário :TOMADOR")), 3);
+    EXPECT_EQ(Vermelhas(), QStringList{QStringLiteral("Não existe email cadastrado para destinatário: , cte :7701")});
+}
+
+TEST_F(EmailEdocTest, ComponentTx2CarriesTheRecipientAndCarrierAddresses)
+{
+    const QString assunto = QStringLiteral("Assunto=NOTA FISCAL ELETRÔNICA : ");
+    const QString texto = QStringLiteral("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ");
+    const struct {
+        const char* nome;
+        int nota;
+        QStringList linhas;
+    } casos[] = {
+        {"recipient and carrier",
+         kAutorizada,
+         {QStringLiteral("EmailDestinatario=") + kEnderecosCliente.join(u','),
+          QStringLiteral("EmailCCo=cte@transserra.com.br,docs@transserra.com.br"), assunto + QStringLiteral("1234"),
+          texto, QStringLiteral("AnexaPDF=1")}},
+        {"carrier only",
+         kSoTransportadora,
+         {QStringLiteral("EmailDestinatario=cte@transserra.com.br,docs@transserra.com.br"),
+          assunto + QStringLiteral("1237"), texto, QStringLiteral("AnexaPDF=1")}},
+        {"none", kSemEmail, {}},
+    };
+    for (const auto& caso : casos) {
+        QStringList linhas;
+        IncluirEmailTX2NFe(linhas, caso.nota);
+        EXPECT_EQ(linhas, caso.linhas) << caso.nome;
+    }
+    QStringList linhas;
+    EXPECT_THROW(IncluirEmailTX2NFe(linhas, kComQuebra), std::runtime_error);
+    EXPECT_TRUE(linhas.isEmpty());
+}
+
+} // namespace
+} // namespace ne::edoc::email
