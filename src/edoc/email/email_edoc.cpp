@@ -2,6 +2,8 @@
 
 #include "core/data_module.h"
 #include "edoc/danfe.h"
+#include "edoc/log_edoc.h"
+#include "edoc/manager_cliente.h"
 #include "edoc/nfe/ganchos_nfe.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/tx2_nfe.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace ne::edoc::email {
@@ -142,6 +145,28 @@ void EnviarEmail(const TipoEmail& tipo, const DocumentoEmail& documento, bool pr
     }
 }
 
+struct NotaEmail {
+    QString situacao;
+    DocumentoEmail documento;
+};
+
+std::optional<NotaEmail> LeNotaEmail(double idNota)
+{
+    const std::vector<QVariant> nota = Banco().SelectRow(
+        QStringLiteral("SELECT SITUACAO, ARQUIVO_NFE, CHAVE_ACESSO, NUMERO_DOCUMENTO, CODIGO_EMPRESA, "
+                       "ID_ENTIDADE_DEST, NOME_DEST FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA"),
+        Parametro(QStringLiteral("ID_NOTA"), idNota));
+    if (nota.empty())
+        return std::nullopt;
+    return NotaEmail{nota[0].toString().trimmed(),
+                     {nota[2].toString().trimmed(), nota[1].toString(), nota[4].toDouble(), nota[6].toString().trimmed(),
+                      Numero(nota[3]), nota[5].toDouble()}};
+}
+
+const QString kAssuntoNFe = QStringLiteral("NOTA FISCAL ELETRÔNICA : ");
+const QString kMensagemNFe = QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica");
+const QString kSemEnderecoNFe = QStringLiteral("Não  existe email cadastrado para destinatário: %1, nota :%2");
+
 class EmailAposEnvio final : public nfe::IGanchoNFe {
 public:
     void Executa(const nfe::PedidoNFe& pedido, ui::RoadLog& log) override
@@ -190,10 +215,7 @@ QStringList EnderecosFaturamento(double idEntidade)
 
 void EnviarEmailNFe(const DocumentoEmail& documento, bool progresso, ui::RoadLog& log)
 {
-    const TipoEmail nfe{QStringLiteral("NOTA FISCAL ELETRÔNICA : "),
-                        QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"),
-                        QStringLiteral("Não  existe email cadastrado para destinatário: %1, nota :%2"),
-                        QStringLiteral("! Nota: "),
+    const TipoEmail nfe{kAssuntoNFe, kMensagemNFe, kSemEnderecoNFe, QStringLiteral("! Nota: "),
                         [](const QByteArray& xml, const QString& pdf) { ExportarDanfe(xml, pdf); }};
     EnviarEmail(nfe, documento, progresso, log);
 }
@@ -212,18 +234,58 @@ void EnviarEmailCTe(const DocumentoEmail& documento, bool progresso, ui::RoadLog
 void GerenciaReenvioEmails(const std::vector<double>& idsNotas, bool enviandoAposAutorizacao, ui::RoadLog& log)
 {
     for (double idNota : idsNotas) {
-        const std::vector<QVariant> nota = Banco().SelectRow(
-            QStringLiteral("SELECT SITUACAO, ARQUIVO_NFE, CHAVE_ACESSO, NUMERO_DOCUMENTO, CODIGO_EMPRESA, "
-                           "ID_ENTIDADE_DEST, NOME_DEST FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA"),
-            Parametro(QStringLiteral("ID_NOTA"), idNota));
-        if (nota.empty())
-            continue;
-        if (enviandoAposAutorizacao && nota[0].toString().trimmed() != u"A")
-            continue;
-        const DocumentoEmail documento{nota[2].toString().trimmed(), nota[1].toString(), nota[4].toDouble(),
-                                       nota[6].toString().trimmed(), Numero(nota[3]), nota[5].toDouble()};
-        EnviarEmailNFe(documento, !enviandoAposAutorizacao, log);
+        const std::optional<NotaEmail> nota = LeNotaEmail(idNota);
+        if (nota && (!enviandoAposAutorizacao || nota->situacao == u"A"))
+            EnviarEmailNFe(nota->documento, !enviandoAposAutorizacao, log);
     }
+}
+
+void EnviarEmailNFeServidor(const ClienteManager& servidor, const DocumentoEmail& documento, ui::RoadLog& log)
+{
+    log.Write(QStringLiteral("Configurando envio de email..."));
+    log.Write(QStringLiteral("Carregando parâmetros..."));
+    try {
+        const QStringList enderecos = EnderecosFaturamento(documento.idEntidade);
+        if (enderecos.isEmpty()) {
+            log.Write(kSemEnderecoNFe.arg(documento.nomeDestinatario, documento.numero), ui::LogColor::Red);
+            return;
+        }
+        for (const QString& endereco : enderecos) {
+            if (EnderecoComQuebraDeLinha(endereco))
+                throw std::runtime_error(
+                    QStringLiteral("O email cadastrado para o destinatário %1 contém quebra de linha e não foi usado.")
+                        .arg(documento.nomeDestinatario)
+                        .toStdString());
+            // The server reads the request as one encoded text of field lines.
+            const QStringList campos = {QStringLiteral("EmailDestinatario=") + endereco,
+                                        QStringLiteral("ChaveNota=") + documento.chaveAcesso,
+                                        QStringLiteral("Assunto=") + kAssuntoNFe + documento.numero,
+                                        QStringLiteral("Texto=") + kMensagemNFe, QStringLiteral("AnexaPDF=1")};
+            const QByteArray corpo = CodificaValorFormulario(campos.join(QStringLiteral("\r\n")));
+            log.Write(QStringLiteral("Enviando email..."));
+            const RespostaManager resposta =
+                servidor.Requisita("POST", QStringLiteral("/ManagerAPIWeb/nfe/email"), {}, &corpo);
+            log.Write(QStringLiteral("Recuperando retorno..."));
+            if (resposta.status < 200 || resposta.status >= 300)
+                throw std::runtime_error(QStringLiteral("O Manager eDoc respondeu HTTP %1 ao envio do email.")
+                                             .arg(resposta.status)
+                                             .toStdString());
+            validaException(resposta.Texto(), servidor.Delimitador());
+            log.Write(QString(resposta.Texto()).remove(QStringLiteral("OK,")) + QStringLiteral("! Nota: ") +
+                          documento.numero + QStringLiteral(" ! Destinatário :") + documento.nomeDestinatario,
+                      ui::LogColor::Green);
+        }
+    } catch (const std::exception& e) {
+        log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
+}
+
+void GerenciaReenvioEmailsServidor(const ClienteManager& servidor, const std::vector<double>& idsNotas,
+                                   ui::RoadLog& log)
+{
+    for (double idNota : idsNotas)
+        if (const std::optional<NotaEmail> nota = LeNotaEmail(idNota))
+            EnviarEmailNFeServidor(servidor, nota->documento, log);
 }
 
 ParteCTe TomadorDoEmail(const CTeEmail& cte)

@@ -18,6 +18,10 @@ namespace ne::ui {
 class RoadLog;
 }
 
+namespace ne::edoc {
+class ClienteManager;
+}
+
 namespace ne::edoc::email {
 
 struct ConfiguracaoSmtp {
@@ -54,6 +58,14 @@ void EnviarEmailCTe(const DocumentoEmail& documento, bool progresso, ui::RoadLog
 // The notes of VORNA_NFE.NOTA_FISCAL by id, in the order given. Right after
 // authorisation only the authorised ones ('A') are mailed, quietly.
 void GerenciaReenvioEmails(const std::vector<double>& idsNotas, bool enviandoAposAutorizacao, ui::RoadLog& log);
+
+// The server path: the manager server mails the note itself, one request
+// per billing address with the key, the subject, the text and the PDF flag.
+// A failure is a red line and ends that note's addresses; the next note
+// follows.
+void EnviarEmailNFeServidor(const ClienteManager& servidor, const DocumentoEmail& documento, ui::RoadLog& log);
+void GerenciaReenvioEmailsServidor(const ClienteManager& servidor, const std::vector<double>& idsNotas,
+                                   ui::RoadLog& log);
 
 // A CT-e of the selection and its parties; the taker role (0 sender,
 // 1 shipper, 2 receiver, 3 consignee, 4 the taker itself) says which party

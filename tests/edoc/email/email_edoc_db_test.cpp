@@ -3,9 +3,12 @@
 // quiet run after authorisation, the failures that must still be seen, the
 // CT-e's taker, and the TX2 e-mail lines of the component path.
 #include "edoc/email/email_edoc.h"
+#include "edoc/email/exportacao_xml.h"
 
+#include "edoc/manager_cliente.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/ganchos_nfe.h"
+#include "fakes/manager_servidor_fake.h"
 #include "fakes/smtp_fake.h"
 #include "fakes/test_pki.h"
 #include "platform/data/database.h"
@@ -16,7 +19,9 @@
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +41,8 @@ constexpr int kSemEmail = 9000762;
 constexpr int kSoTransportadora = 9000763;
 constexpr int kComQuebra = 9000764;
 
-const QString kChave = QStringLiteral("42190100000000000000550010000012341000012345");
+// The sample note's own key.
+const QString kChave = QStringLiteral("42210775277525000178550030000266631762885493");
 const QString kSenha = QStringLiteral("s3nh@-smtp-9000750");
 const QStringList kEnderecosCliente = {QStringLiteral("fat1@frigocliente.com.br"),
                                        QStringLiteral("fat2@frigocliente.com.br"),
@@ -141,6 +147,25 @@ protected:
             if (l.color == ui::LogColor::Red)
                 linhas << l.text;
         return linhas;
+    }
+
+    // Company 1 reaches `fake` as its manager server.
+    void ManagerDaEmpresa(const test::ManagerServidorFake& fake)
+    {
+        data::Params params;
+        params.CreateParam(data::ftString, QStringLiteral("H")).SetAsString(fake.Host());
+        params.CreateParam(data::ftString, QStringLiteral("P")).SetAsString(fake.Porta());
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = :H, "
+                                            "EDOC_PORTA = :P, EDOC_GRUPO = 'SERRA AZUL', EDOC_USUARIO = 'integra', "
+                                            "EDOC_SENHA = 's3nh@', EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 1"),
+                             params);
+    }
+
+    QString CnpjEmpresa()
+    {
+        return standIn.Db()
+            .SelectRow(QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"), {})[0]
+            .toString();
     }
 
     void SemSenhaNoLog() const
@@ -304,6 +329,80 @@ TEST_F(EmailEdocTest, ComponentTx2CarriesTheRecipientAndCarrierAddresses)
     QStringList linhas;
     EXPECT_THROW(IncluirEmailTX2NFe(linhas, kComQuebra), std::runtime_error);
     EXPECT_TRUE(linhas.isEmpty());
+}
+
+TEST_F(EmailEdocTest, ServerPathAsksTheManagerToMailEachAddress)
+{
+    testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    test::ManagerServidorFake fake(CnpjEmpresa(), "SERRA AZUL", "integra", "s3nh@");
+    ManagerDaEmpresa(fake);
+    fake.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/email"), "OK,Email enviado");
+    ClienteManager cliente;
+    cliente.Configura(1);
+
+    GerenciaReenvioEmailsServidor(cliente, {kAutorizada, kSemEmail}, log);
+
+    QList<QByteArray> emails;
+    for (const QByteArray& pedido : fake.Diario())
+        if (pedido.startsWith("POST /ManagerAPIWeb/nfe/email"))
+            emails << pedido;
+    // The second address meets the server's refusal, which ends the note.
+    ASSERT_EQ(emails.size(), 2) << log.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(emails[0], "POST /ManagerAPIWeb/nfe/email\n" +
+                             CodificaValorFormulario(QStringLiteral("EmailDestinatario=fat1@frigocliente.com.br\r\n"
+                                                                    "ChaveNota=") +
+                                                     kChave +
+                                                     QStringLiteral("\r\nAssunto=NOTA FISCAL ELETRÔNICA : 1234\r\n"
+                                                                    "Texto=Segue em anexo o XML e o PDF da Nota Fiscal "
+                                                                    "Eletrônica\r\nAnexaPDF=1")));
+    EXPECT_TRUE(log.Texts().contains(QStringLiteral("Email enviado! Nota: 1234 ! Destinatário :FRIGO CLIENTE 1234")));
+    const QStringList vermelhas = Vermelhas();
+    ASSERT_EQ(vermelhas.size(), 2);
+    EXPECT_TRUE(vermelhas[0].contains(u"Nota não encontrada")) << vermelhas[0].toStdString();
+    EXPECT_EQ(vermelhas[1], QStringLiteral("Não  existe email cadastrado para destinatário: FRIGO CLIENTE 1236, nota :1236"));
+}
+
+TEST_F(EmailEdocTest, ExportWritesEachNotesOwnXmlNamedByItsKey)
+{
+    const QString outraChave = QStringLiteral("42210775277525000178550030000266641762885490");
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = '42210775277525000178550030000266641762885490' "
+                           "WHERE ID_NOTA_FISCAL = 9000762"));
+    const QByteArray xml = Amostra("nfe-4.00-3-items.xml");
+    const auto Lido = [](const QString& caminho) {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        // Stored XML, byte for byte.
+        QTemporaryDir pasta;
+        GerenciaExportacao({kAutorizada}, pasta.path(), nullptr, log);
+        EXPECT_EQ(Lido(QDir(pasta.path()).filePath(kChave + QStringLiteral(".xml"))), xml);
+    }
+    {
+        // The manager's XML of the key; an answer that is not the note's own
+        // stops the export with nothing written for it.
+        testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+        test::ManagerServidorFake fake(CnpjEmpresa(), "SERRA AZUL", "integra", "s3nh@");
+        ManagerDaEmpresa(fake);
+        test::DocumentoManager documento;
+        documento.chave = kChave;
+        documento.xml = QString::fromUtf8(xml);
+        fake.Adiciona(documento);
+        documento.chave = outraChave;
+        documento.xml = QStringLiteral("NENHUM");
+        fake.Adiciona(documento);
+        ClienteManager cliente;
+        cliente.Configura(1);
+        QTemporaryDir pasta;
+        try {
+            GerenciaExportacao({kAutorizada, kSemEmail}, pasta.path(), &cliente, log);
+            ADD_FAILURE() << "the manager's NENHUM must stop the export";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Problemas ao exportar XML!\n"))) << e.what();
+        }
+        EXPECT_EQ(Lido(QDir(pasta.path()).filePath(kChave + QStringLiteral(".xml"))), xml);
+        EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(outraChave + QStringLiteral(".xml"))));
+    }
 }
 
 } // namespace
