@@ -575,11 +575,11 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnEnvia->OnClick = [this] { btnEnviaClick(); };
     btnResolve->OnClick = [this] { btnResolveClick(); };
     btnCancela->OnClick = [this] { btnCancelaClick(); };
+    btnExporta->OnClick = [this] { Road(QStringLiteral("exporta"), [this] { exportarXmlFacade(); }); };
+    btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnImprime, QStringLiteral("impressão de documentos pelo gerenciador.")},
         {btnPreview, QStringLiteral("visualização de documentos pelo gerenciador.")},
-        {btnReenvia, QStringLiteral("reenvio de e-mail pelo gerenciador.")},
-        {btnExporta, QStringLiteral("exportação de XML pelo gerenciador.")},
         {btnInutiliza, QStringLiteral("inutilização de numeração pelo gerenciador.")},
         {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
         {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},

@@ -217,6 +217,12 @@ protected:
     // Cancela of the NF-e tabs: the selection check, the question, the
     // justification dialog and the path's road.
     void btnCancelaClick();
+    // Exporta XML and Reenvia Email of the NF-e tabs: the selection check,
+    // the question, the folder, then the path's road (email_janela.cpp).
+    void exportarXmlFacade();
+    void reenviarEmailFacade();
+    virtual void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) = 0;
+    virtual void ReenviaEmailNFe(const std::vector<double>& idsNotas) = 0;
     // The part of Envia and Resolve the kinds share: CT-e and MDF-e say the
     // manager does not do `acao` for them yet, and the service notes go to
     // `roadNFSe` with the selection's ids, the buttons held meanwhile. True
@@ -300,6 +306,8 @@ protected:
     void EnviaNFe(const nfe::PedidoNFe& pedido) override { nfe::EnviarNFeServidor(pedido, *log_); }
     void ResolveNFe(const nfe::PedidoNFe& pedido) override { nfe::ResolverNFeServidor(pedido, *log_); }
     void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) override { nfe::CancelarNFeServidor(pedido, *log_); }
+    void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) override;
+    void ReenviaEmailNFe(const std::vector<double>& idsNotas) override;
     void ConsultaStatusNFe() override;
     void ConsultaStatusDocumento(TipoDocumento tipo) override;
     void ConectaDocumento(double codigoEmpresa, const QString& cnpj) override;
@@ -328,6 +336,8 @@ protected:
     void ResolveNFe(const nfe::PedidoNFe& pedido) override;
     // Through the company's NF-e engine, made for this cancellation.
     void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) override;
+    void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) override;
+    void ReenviaEmailNFe(const std::vector<double>& idsNotas) override;
     void ConsultaStatusNFe() override;
     void CarregaModoAtual() override {}
     void EnviaModo(const QString& modo) override;
