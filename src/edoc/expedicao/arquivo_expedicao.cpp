@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 namespace ne::edoc::expedicao {
@@ -59,6 +60,10 @@ Decimal NumeroDe(const QVariant& valor)
 // The date (and time) of a text in the day/month/year form.
 std::optional<QDateTime> LeData(const QString& texto)
 {
+    // Most fields are no date: leave them before the expression.
+    const QString inicio = texto.trimmed().left(3);
+    if (inicio.size() < 2 || !inicio[0].isDigit() || (inicio[1] != u'/' && inicio.size() > 2 && inicio[2] != u'/'))
+        return std::nullopt;
     static const QRegularExpression forma(
         QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
     const QRegularExpressionMatch m = forma.match(texto);
@@ -106,11 +111,61 @@ bool MascaraNumerica(const QString& formato)
     return formato.startsWith(u'0') || formato.startsWith(u'9');
 }
 
+// A date-time through a pattern of the platform (yyyy, yy, mm, dd, hh, nn,
+// ss; mm after hh is the minutes; quoted text as it stands).
+QString FormatoDataHora(const QDateTime& dt, const QString& padrao)
+{
+    QString saida;
+    const QString p = padrao.toLower();
+    bool depoisDaHora = false;
+    for (qsizetype i = 0; i < p.size();) {
+        const auto prefixo = [&](const char* elemento) { return p.mid(i).startsWith(QLatin1String(elemento)); };
+        if (prefixo("yyyy")) {
+            saida += Digitos(dt.date().year(), 4);
+            i += 4;
+        } else if (prefixo("yy")) {
+            saida += Digitos(dt.date().year() % 100, 2);
+            i += 2;
+        } else if (prefixo("mm") || prefixo("m")) {
+            const int largura = prefixo("mm") ? 2 : 1;
+            saida += depoisDaHora ? Digitos(dt.time().minute(), largura) : Digitos(dt.date().month(), largura);
+            depoisDaHora = false;
+            i += largura;
+        } else if (prefixo("dd") || prefixo("d")) {
+            const int largura = prefixo("dd") ? 2 : 1;
+            saida += Digitos(dt.date().day(), largura);
+            i += largura;
+        } else if (prefixo("hh") || prefixo("h")) {
+            const int largura = prefixo("hh") ? 2 : 1;
+            saida += Digitos(dt.time().hour(), largura);
+            depoisDaHora = true;
+            i += largura;
+        } else if (prefixo("nn") || prefixo("n")) {
+            const int largura = prefixo("nn") ? 2 : 1;
+            saida += Digitos(dt.time().minute(), largura);
+            i += largura;
+        } else if (prefixo("ss") || prefixo("s")) {
+            const int largura = prefixo("ss") ? 2 : 1;
+            saida += Digitos(dt.time().second(), largura);
+            i += largura;
+        } else if (p[i] == u'"' || p[i] == u'\'') {
+            const qsizetype fim = p.indexOf(p[i], i + 1);
+            const qsizetype ate = fim < 0 ? p.size() : fim;
+            saida += padrao.mid(i + 1, ate - i - 1);
+            i = ate + 1;
+        } else {
+            saida += padrao[i];
+            ++i;
+        }
+    }
+    return saida;
+}
+
 // D, else K when the layout asks for it.
 QString PassoFinal(const CampoLayout& campo, Tipo tipo, const QString& texto, bool comMascara)
 {
-    if (LeData(texto))
-        return FormatarComoData(texto, campo.formato);
+    if (const std::optional<QDateTime> data = LeData(texto))
+        return FormatoDataHora(*data, campo.formato);
     if (comMascara && campo.formato.contains(u'9') && tipo != Tipo::TextoFixo)
         return AplicarMascaraEdicao(campo.formato, texto);
     return texto;
@@ -243,7 +298,8 @@ QString LinhaJson(const DadosExpedicao& dados, CampoEmTrabalho& emTrabalho)
             } else {
                 const QString texto =
                     TipoDoCampo(campo) == Tipo::TextoFixo ? campo.formato : ValorTexto(linha[i]);
-                valor = TextoJson(LeData(texto) ? FormatarComoData(texto, campo.formato) : texto);
+                const std::optional<QDateTime> data = LeData(texto);
+                valor = TextoJson(data ? FormatoDataHora(*data, campo.formato) : texto);
             }
             pares << TextoJson(campo.descricao) + u':' + valor;
         }
@@ -385,8 +441,8 @@ QString FormatarNumeroMascara(const QString& mascara, const QVariant& valor)
     QString modelo = QString(mascara).replace(u',', u'.');
     modelo.remove(QStringLiteral("FM"), Qt::CaseInsensitive);
     const qsizetype ponto = modelo.indexOf(u'.');
-    if (modelo.isEmpty() || modelo.count(u'.') > 1 ||
-        modelo.contains(QRegularExpression(QStringLiteral("[^09.]"))))
+    const auto digitoOuPonto = [](QChar c) { return c == u'9' || c == u'0' || c == u'.'; };
+    if (modelo.isEmpty() || modelo.count(u'.') > 1 || !std::all_of(modelo.begin(), modelo.end(), digitoOuPonto))
         throw Erro(QStringLiteral("Formato numérico inválido: %1").arg(mascara));
     const QString inteiros = ponto < 0 ? modelo : modelo.left(ponto);
     const QString decimais = ponto < 0 ? QString() : modelo.mid(ponto + 1);
@@ -465,53 +521,7 @@ QString AplicarMascaraEdicao(const QString& mascara, const QString& texto)
 QString FormatarComoData(const QString& texto, const QString& padrao)
 {
     const std::optional<QDateTime> lida = LeData(texto);
-    if (!lida)
-        return {};
-    const QDateTime dt = *lida;
-    QString saida;
-    const QString p = padrao.toLower();
-    bool depoisDaHora = false;
-    for (qsizetype i = 0; i < p.size();) {
-        const auto prefixo = [&](const char* elemento) { return p.mid(i).startsWith(QLatin1String(elemento)); };
-        if (prefixo("yyyy")) {
-            saida += Digitos(dt.date().year(), 4);
-            i += 4;
-        } else if (prefixo("yy")) {
-            saida += Digitos(dt.date().year() % 100, 2);
-            i += 2;
-        } else if (prefixo("mm") || prefixo("m")) {
-            const int largura = prefixo("mm") ? 2 : 1;
-            saida += depoisDaHora ? Digitos(dt.time().minute(), largura) : Digitos(dt.date().month(), largura);
-            depoisDaHora = false;
-            i += largura;
-        } else if (prefixo("dd") || prefixo("d")) {
-            const int largura = prefixo("dd") ? 2 : 1;
-            saida += Digitos(dt.date().day(), largura);
-            i += largura;
-        } else if (prefixo("hh") || prefixo("h")) {
-            const int largura = prefixo("hh") ? 2 : 1;
-            saida += Digitos(dt.time().hour(), largura);
-            depoisDaHora = true;
-            i += largura;
-        } else if (prefixo("nn") || prefixo("n")) {
-            const int largura = prefixo("nn") ? 2 : 1;
-            saida += Digitos(dt.time().minute(), largura);
-            i += largura;
-        } else if (prefixo("ss") || prefixo("s")) {
-            const int largura = prefixo("ss") ? 2 : 1;
-            saida += Digitos(dt.time().second(), largura);
-            i += largura;
-        } else if (p[i] == u'"' || p[i] == u'\'') {
-            const qsizetype fim = p.indexOf(p[i], i + 1);
-            const qsizetype ate = fim < 0 ? p.size() : fim;
-            saida += padrao.mid(i + 1, ate - i - 1);
-            i = ate + 1;
-        } else {
-            saida += padrao[i];
-            ++i;
-        }
-    }
-    return saida;
+    return lida ? FormatoDataHora(*lida, padrao) : QString();
 }
 
 QByteArray TextoWindows1252(const QString& texto)
