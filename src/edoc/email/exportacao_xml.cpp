@@ -9,6 +9,7 @@
 #include "platform/ui/prompts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -56,7 +57,55 @@ void Grava(const QString& caminho, const QByteArray& conteudo)
                                      .toStdString());
 }
 
+// The export request of one service note, as the manager reads it: one
+// encoded text of field lines.
+QByteArray PedidoExportacaoNFSe(double idNota)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA")).SetAsFloat(idNota);
+    const std::vector<QVariant> l =
+        data::Database::ByAlias(core::AliasBanco(), QStringLiteral("exportação de XML"))
+            .SelectRow(QStringLiteral("SELECT N.NUMERO_DOCUMENTO, N.DATA_EMISSAO, E.CIDADE, VORNA.SO_NUMERO(E.CGC) "
+                                      "FROM VORNA_NFE.NOTA_FISCAL N JOIN VORNA_FIS.EMPRESA E "
+                                      "ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA WHERE N.ID_NOTA_FISCAL = :ID_NOTA"),
+                       params);
+    if (l.empty())
+        throw std::runtime_error("A nota selecionada não existe mais.");
+    const QString numero = l[0].isNull() ? QString() : QString::number(l[0].toDouble(), 'f', 0);
+    const QString data = l[1].isNull() ? QString() : l[1].toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    const QStringList campos = {QStringLiteral("DtInicial=") + data,    QStringLiteral("DtFinal=") + data,
+                                QStringLiteral("NInicial=") + numero,   QStringLiteral("NFinal=") + numero,
+                                QStringLiteral("Tipo=EMISSAO"),         QStringLiteral("NomeCidade=") + l[2].toString().trimmed(),
+                                QStringLiteral("URL=1"),                QStringLiteral("CNPJ=") + l[3].toString()};
+    return CodificaValorFormulario(campos.join(QStringLiteral("\r\n")));
+}
+
 } // namespace
+
+void GerenciaExportacaoNFSe(const std::vector<double>& idsNotas, const QString& pasta, const ClienteManager& servidor,
+                            ui::RoadLog& log)
+{
+    for (double idNota : idsNotas) {
+        try {
+            log.Write(QStringLiteral("Recuperando XML"));
+            const NotaExportacao nota = LeNota(idNota);
+            const QByteArray pedido = PedidoExportacaoNFSe(idNota);
+            const RespostaManager resposta =
+                servidor.Requisita("POST", QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"), {}, &pedido);
+            if (resposta.status < 200 || resposta.status >= 300)
+                throw std::runtime_error(
+                    QStringLiteral("O Manager eDoc respondeu HTTP %1 à exportação.").arg(resposta.status).toStdString());
+            validaException(resposta.Texto(), servidor.Delimitador());
+            // Baixa refuses an answer that is no address of a file.
+            QFile baixado(servidor.Baixa(resposta.Texto().trimmed(), nota.numero + QStringLiteral(".xml")));
+            if (!baixado.open(QIODevice::ReadOnly))
+                throw std::runtime_error("Não foi possível ler o XML baixado do Manager eDoc.");
+            Grava(QDir(pasta).filePath(nota.numero + QStringLiteral(".xml")), baixado.readAll());
+        } catch (const std::exception& e) {
+            throw std::runtime_error(("Problemas ao exportar XML!\n" + QString::fromUtf8(e.what())).toStdString());
+        }
+    }
+}
 
 void GerenciaExportacao(const std::vector<double>& idsNotas, const QString& pasta, const ClienteManager* servidor,
                         ui::RoadLog& log)

@@ -24,4 +24,11 @@ namespace ne::edoc::email {
 void GerenciaExportacao(const std::vector<double>& idsNotas, const QString& pasta, const ClienteManager* servidor,
                         ui::RoadLog& log);
 
+// The service notes' XML through the manager server: the export request of
+// each note (its emission date, its number, the company's city and CNPJ),
+// the file the server names downloaded as it is to <folder>/<number>.xml.
+// Stops like GerenciaExportacao.
+void GerenciaExportacaoNFSe(const std::vector<double>& idsNotas, const QString& pasta, const ClienteManager& servidor,
+                            ui::RoadLog& log);
+
 } // namespace ne::edoc::email

@@ -62,8 +62,8 @@ private:
 
 void TF_eDocBase::exportarXmlFacade()
 {
-    if (TipoAbaAtiva() != TipoDocumento::NFe || TabSheetNFSe->TabVisible()) {
-        NaoDisponivel(QStringLiteral("exportação de XML de CT-e, MDF-e e NFS-e pelo gerenciador."));
+    if (TipoAbaAtiva() != TipoDocumento::NFe) {
+        NaoDisponivel(QStringLiteral("exportação de XML de CT-e e MDF-e pelo gerenciador."));
         return;
     }
     const Recusas recusas = VerificaSelecaoLista(*selecionarNFe(), ChecagemLista::ExportaXml);
@@ -78,7 +78,15 @@ void TF_eDocBase::exportarXmlFacade()
         return;
     RichProgresso->Clear();
     try {
-        ExportaXmlNFe(IdsDaSelecao(*selecionarNFe()), *pasta);
+        const std::vector<double> ids = IdsDaSelecao(*selecionarNFe());
+        if (TabSheetNFSe->TabVisible()) {
+            // Both paths keep the service notes at the manager server.
+            ClienteManager cliente;
+            cliente.Configura(EmpresaAtiva());
+            email::GerenciaExportacaoNFSe(ids, *pasta, cliente, *log_);
+        } else {
+            ExportaXmlNFe(ids, *pasta);
+        }
     } catch (const std::exception& e) {
         log_->Ask({.text = QString::fromUtf8(e.what()), .icon = ui::mtError, .buttons = ui::mbOK, .unattended = ui::mrOk});
         exibirLog(QStringLiteral(" "), ui::LogColor::Red);

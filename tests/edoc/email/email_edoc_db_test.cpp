@@ -8,6 +8,7 @@
 #include "edoc/manager_cliente.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/ganchos_nfe.h"
+#include "fakes/loopback_service.h"
 #include "fakes/manager_servidor_fake.h"
 #include "fakes/smtp_fake.h"
 #include "fakes/test_pki.h"
@@ -403,6 +404,50 @@ TEST_F(EmailEdocTest, ExportWritesEachNotesOwnXmlNamedByItsKey)
         EXPECT_EQ(Lido(QDir(pasta.path()).filePath(kChave + QStringLiteral(".xml"))), xml);
         EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(outraChave + QStringLiteral(".xml"))));
     }
+}
+
+TEST_F(EmailEdocTest, ServiceNotesXmlIsDownloadedAsTheManagerNamesIt)
+{
+    testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    test::ManagerServidorFake fake(CnpjEmpresa(), "SERRA AZUL", "integra", "s3nh@");
+    ManagerDaEmpresa(fake);
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('05/03/2026', 'DD/MM/YYYY') "
+                           "WHERE ID_NOTA_FISCAL = 9000760"));
+    const QString cidade =
+        standIn.Db().SelectRow(QStringLiteral("SELECT CIDADE FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"), {})[0]
+            .toString();
+    // Bytes as the server keeps them, not re-encoded on the way.
+    const QByteArray arquivo("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CompNfse>Servi\xe7o</CompNfse>");
+    test::LoopbackService arquivos;
+    arquivos.On("GET", QStringLiteral("/xml/1234.xml"), test::CannedReply{200, "application/xml", arquivo, {}, false});
+    fake.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"),
+                        (arquivos.BaseUrl().toString() + QStringLiteral("/xml/1234.xml")).toUtf8());
+    ClienteManager cliente;
+    cliente.Configura(1);
+    QTemporaryDir pasta;
+
+    GerenciaExportacaoNFSe({kAutorizada}, pasta.path(), cliente, log);
+
+    QFile gravado(QDir(pasta.path()).filePath(QStringLiteral("1234.xml")));
+    ASSERT_TRUE(gravado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gravado.readAll(), arquivo);
+    QList<QByteArray> pedidos;
+    for (const QByteArray& p : fake.Diario())
+        if (p.startsWith("POST /ManagerAPIWeb/nfse/exportaxml"))
+            pedidos << p;
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0], "POST /ManagerAPIWeb/nfse/exportaxml\n" +
+                              CodificaValorFormulario(QStringLiteral("DtInicial=05/03/2026\r\nDtFinal=05/03/2026\r\n"
+                                                                     "NInicial=1234\r\nNFinal=1234\r\nTipo=EMISSAO\r\n"
+                                                                     "NomeCidade=") +
+                                                      cidade.trimmed() + QStringLiteral("\r\nURL=1\r\nCNPJ=") +
+                                                      CnpjEmpresa()));
+
+    // An answer that names no file is no XML.
+    fake.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"), "NENHUM");
+    QTemporaryDir outra;
+    EXPECT_THROW(GerenciaExportacaoNFSe({kAutorizada}, outra.path(), cliente, log), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(QDir(outra.path()).filePath(QStringLiteral("1234.xml"))));
 }
 
 } // namespace
