@@ -53,14 +53,6 @@ bool EnderecoComQuebraDeLinha(const QString& endereco)
     return endereco.contains(u'\r') || endereco.contains(u'\n');
 }
 
-void GravaArquivo(const QString& caminho, const QByteArray& conteudo)
-{
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(conteudo) != conteudo.size())
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(caminho)).toStdString());
-}
-
 QByteArray LeArquivo(const QString& caminho)
 {
     QFile arquivo(caminho);
@@ -83,25 +75,6 @@ struct TipoEmail {
 void EnviarEmail(const TipoEmail& tipo, const DocumentoEmail& documento, bool progresso, ui::RoadLog& log)
 {
     try {
-        // Each send works in a folder of its own: two users (or two roads)
-        // mailing the same key never overwrite each other's files.
-        QTemporaryDir pasta;
-        if (!pasta.isValid())
-            throw std::runtime_error("Não foi possível criar a pasta temporária do e-mail.");
-        const QString arquivoXml = pasta.filePath(documento.chaveAcesso + QStringLiteral(".xml"));
-        const QString arquivoPdf = pasta.filePath(documento.chaveAcesso + QStringLiteral(".pdf"));
-        const QByteArray xml = documento.xml.toUtf8();
-        GravaArquivo(arquivoXml, xml);
-        tipo.exportaPdf(xml, arquivoPdf);
-
-        net::MailMessage mensagem;
-        mensagem.subject = tipo.assunto + documento.numero;
-        mensagem.text = tipo.mensagem;
-        mensagem.attachments = {
-            {documento.chaveAcesso + QStringLiteral(".pdf"), "application/pdf", LeArquivo(arquivoPdf)},
-            {documento.chaveAcesso + QStringLiteral(".xml"), "application/xml", xml},
-        };
-
         if (progresso) {
             log.Write(QStringLiteral("Configurando envio de email..."));
             log.Write(QStringLiteral("Carregando parâmetros..."));
@@ -112,6 +85,22 @@ void EnviarEmail(const TipoEmail& tipo, const DocumentoEmail& documento, bool pr
                 log.Write(tipo.semEndereco.arg(documento.nomeDestinatario, documento.numero), ui::LogColor::Red);
             return;
         }
+        // The PDF is drawn in a folder of this send alone: two users (or two
+        // roads) mailing the same key never overwrite each other's file.
+        QTemporaryDir pasta;
+        if (!pasta.isValid())
+            throw std::runtime_error("Não foi possível criar a pasta temporária do e-mail.");
+        const QString arquivoPdf = pasta.filePath(documento.chaveAcesso + QStringLiteral(".pdf"));
+        const QByteArray xml = documento.xml.toUtf8();
+        tipo.exportaPdf(xml, arquivoPdf);
+
+        net::MailMessage mensagem;
+        mensagem.subject = tipo.assunto + documento.numero;
+        mensagem.text = tipo.mensagem;
+        mensagem.attachments = {
+            {documento.chaveAcesso + QStringLiteral(".pdf"), "application/pdf", LeArquivo(arquivoPdf)},
+            {documento.chaveAcesso + QStringLiteral(".xml"), "application/xml", xml},
+        };
         const ConfiguracaoSmtp smtp = LeConfiguracaoSmtp(documento.codigoEmpresa);
         const net::SmtpServer servidor{smtp.servidor, smtp.porta, false, smtp.usuario, smtp.senha};
         mensagem.sender = smtp.remetente;

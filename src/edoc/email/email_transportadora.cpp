@@ -12,8 +12,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/util/decimal.h"
 
-#include <QDate>
-#include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
