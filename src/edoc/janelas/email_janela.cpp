@@ -10,6 +10,7 @@
 #include "edoc/email/exportacao_xml.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/nfe/ganchos_nfe.h"
+#include "edoc/nfse/roads_nfse.h"
 #include "platform/data/database.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
@@ -62,7 +63,7 @@ private:
 
 void TF_eDocBase::exportarXmlFacade()
 {
-    if (TipoAbaAtiva() != TipoDocumento::NFe) {
+    if (TipoAbaAtiva() == TipoDocumento::CTe || TipoAbaAtiva() == TipoDocumento::MDFe) {
         NaoDisponivel(QStringLiteral("exportação de XML de CT-e e MDF-e pelo gerenciador."));
         return;
     }
@@ -99,12 +100,20 @@ void TF_eDocBase::exportarXmlFacade()
 
 void TF_eDocBase::reenviarEmailFacade()
 {
-    if (TipoAbaAtiva() != TipoDocumento::NFe || TabSheetNFSe->TabVisible()) {
-        NaoDisponivel(QStringLiteral("reenvio de e-mail de CT-e, MDF-e e NFS-e pelo gerenciador."));
+    if (TipoAbaAtiva() == TipoDocumento::CTe || TipoAbaAtiva() == TipoDocumento::MDFe) {
+        NaoDisponivel(QStringLiteral("reenvio de e-mail de CT-e e MDF-e pelo gerenciador."));
         return;
     }
     const BotoesAoFim botoes(*this);
     data::Query* selecao = selecionarNFe();
+    if (TabSheetNFSe->TabVisible()) {
+        // The service notes' road checks the selection and asks by itself.
+        ClienteManager cliente;
+        cliente.Configura(EmpresaAtiva());
+        nfse::ContextoNFSe contexto{cliente, nfse::LeConfiguracaoNFSe(EmpresaAtiva()), *log_};
+        nfse::ReenviarEmailsNFSe(contexto, nfse::LeNotasNFSe(IdsDaSelecao(*selecao)));
+        return;
+    }
     const Recusas recusas = VerificaSelecaoLista(*selecao, ChecagemLista::ReenviaEmail);
     if (!recusas.isEmpty())
         ui::Stop(*log_, recusas.join(u'\n'), ui::mtWarning);

@@ -1,14 +1,16 @@
-// A clerk exports and resends the e-mail of ticked load-list notes on both
-// manager windows: two of three notes ticked with the mouse, Exporta XML
+// A clerk exports and resends the e-mail of ticked notes on both manager
+// windows: two of three load-list notes ticked with the mouse, Exporta XML
 // pressed, the question answered and the folder picked, the files read back;
 // Reenvia Email pressed, the mails read at the loopback mail server (native
-// engine) or the requests at the manager server fake.
+// engine) or the requests at the manager server fake; a service note's XML
+// downloaded from the file the manager names, its resend on its own road.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "edoc/nfe_componente/envio_componente_fixture.h"
 #include "empresa_no_servidor.h"
 
 #include "core/u_vorna_db.h"
+#include "fakes/loopback_service.h"
 #include "fakes/sefaz_fake.h"
 #include "fakes/smtp_fake.h"
 #include "fakes/test_pki.h"
@@ -173,6 +175,46 @@ TEST_F(EmailJanelaTest, ServerWindowExportsTheManagersXmlAndAsksItToMail)
         janela->Close();
     });
     g->gerenciarRomaneio();
+}
+
+TEST_F(EmailJanelaTest, ServiceNoteTabExportsTheManagersFileAndResendsThroughItsRoad)
+{
+    ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    teste::EmpresaNoServidor empresa(db);
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', DATA_EMISSAO = TO_DATE('05/03/2026', 'DD/MM/YYYY') "
+                "WHERE ID_NOTA_FISCAL = 52001");
+    const QByteArray arquivo("<CompNfse><Numero>1235</Numero></CompNfse>");
+    test::LoopbackService arquivos;
+    arquivos.On("GET", QStringLiteral("/nfse/1235.xml"), test::CannedReply{200, "application/xml", arquivo, {}, false});
+    empresa.servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"),
+                                    (arquivos.BaseUrl().toString() + QStringLiteral("/nfse/1235.xml")).toUtf8());
+    core::LimpaClausulaIn(79);
+    core::InsereClausulaIn(79, 52001.0);
+
+    auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickCell(janela->DBTVNFSe, 0, 0);
+        QTemporaryDir pasta;
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Deseja realmente Exportar o XML?"), ui::mrYes)
+                .ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
+            ui::testing::ClickButton(janela, QStringLiteral("btnExporta"));
+        }
+        QFile gravado(QDir(pasta.path()).filePath(QStringLiteral("1235.xml")));
+        ASSERT_TRUE(gravado.open(QIODevice::ReadOnly)) << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_EQ(gravado.readAll(), arquivo);
+
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja reenviar o email da NFS-e?"), ui::mrNo);
+        ui::testing::ClickButton(janela, QStringLiteral("btnReenvia"));
+        EXPECT_TRUE(janela->btnReenvia->Enabled());
+        janela->Close();
+    });
+    g->gerenciarNFSe(79);
 }
 
 } // namespace
