@@ -1,8 +1,9 @@
 // Exporta XML and Reenvia Email of both manager windows: the ticked NF-e
 // checked, the clerk's answers, then the window's path (the stored XML and
 // the company's mail server for the components, the manager server's for
-// TF_eDoc). On the load-list tab the resend also queues the carrier's e-mail
-// and the expedition files of the ticked notes.
+// TF_eDoc; the service notes through the manager server on both). On the
+// load-list tab the resend also queues the carrier's e-mail and the
+// expedition files of the ticked notes.
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
