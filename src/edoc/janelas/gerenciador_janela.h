@@ -217,8 +217,9 @@ protected:
     // Cancela of the NF-e tabs: the selection check, the question, the
     // justification dialog and the path's road.
     void btnCancelaClick();
-    // Exporta XML and Reenvia Email of the NF-e tabs: the selection check,
-    // the question, the folder, then the path's road (email_janela.cpp).
+    // Exporta XML and Reenvia Email of the NF-e and service-note tabs: the
+    // selection check, the question, the folder, then the road
+    // (email_janela.cpp); the NF-e's differs by path.
     void exportarXmlFacade();
     void reenviarEmailFacade();
     virtual void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) = 0;
