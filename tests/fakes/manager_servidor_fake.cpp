@@ -44,7 +44,7 @@ ManagerServidorFake::ManagerServidorFake(QString cnpj, QString grupo, QString us
             const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/%2").arg(tipo, QLatin1String(operacao));
             service_.On("GET", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }
-        for (const char* operacao : {"envia", "resolve", "descarta", "cancela", "email"}) {
+        for (const char* operacao : {"envia", "resolve", "descarta", "cancela", "email", "exportaxml"}) {
             const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/%2").arg(tipo, QLatin1String(operacao));
             service_.On("POST", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }

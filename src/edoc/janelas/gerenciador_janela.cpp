@@ -577,9 +577,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnCancela->OnClick = [this] { btnCancelaClick(); };
     btnImprime->OnClick = [this] { btnImprimeClick(); };
     btnPreview->OnClick = [this] { btnPreviewClick(); };
+    btnExporta->OnClick = [this] { Road(QStringLiteral("exporta"), [this] { exportarXmlFacade(); }); };
+    btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
-        {btnReenvia, QStringLiteral("reenvio de e-mail pelo gerenciador.")},
-        {btnExporta, QStringLiteral("exportação de XML pelo gerenciador.")},
         {btnInutiliza, QStringLiteral("inutilização de numeração pelo gerenciador.")},
         {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
         {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},

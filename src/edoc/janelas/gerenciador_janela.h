@@ -227,6 +227,13 @@ protected:
                                                                                 const std::vector<double>& ids) = 0;
     // The service notes' print of the company, through its manager server.
     std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFSe(double codigoEmpresa);
+    // Exporta XML and Reenvia Email of the NF-e and service-note tabs: the
+    // selection check, the question, the folder, then the road
+    // (email_janela.cpp); the NF-e's differs by path.
+    void exportarXmlFacade();
+    void reenviarEmailFacade();
+    virtual void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) = 0;
+    virtual void ReenviaEmailNFe(const std::vector<double>& idsNotas) = 0;
     // The part of Envia and Resolve the kinds share: CT-e and MDF-e say the
     // manager does not do `acao` for them yet, and the service notes go to
     // `roadNFSe` with the selection's ids, the buttons held meanwhile. True
@@ -316,6 +323,8 @@ protected:
     void EnviaNFe(const nfe::PedidoNFe& pedido) override { nfe::EnviarNFeServidor(pedido, *log_); }
     void ResolveNFe(const nfe::PedidoNFe& pedido) override { nfe::ResolverNFeServidor(pedido, *log_); }
     void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) override { nfe::CancelarNFeServidor(pedido, *log_); }
+    void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) override;
+    void ReenviaEmailNFe(const std::vector<double>& idsNotas) override;
     void ConsultaStatusNFe() override;
     // The server renders and prints; it is told the print option first.
     std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFe(double codigoEmpresa,
@@ -349,6 +358,8 @@ protected:
     void ResolveNFe(const nfe::PedidoNFe& pedido) override;
     // Through the company's NF-e engine, made for this cancellation.
     void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) override;
+    void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) override;
+    void ReenviaEmailNFe(const std::vector<double>& idsNotas) override;
     void ConsultaStatusNFe() override;
     // The DANFE drawn here from the stored XML, on the user's printer.
     std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFe(double codigoEmpresa,

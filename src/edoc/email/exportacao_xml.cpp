@@ -1,0 +1,131 @@
+#include "edoc/email/exportacao_xml.h"
+
+#include "core/data_module.h"
+#include "edoc/log_edoc.h"
+#include "edoc/manager_cliente.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/data/types.h"
+#include "platform/ui/prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace ne::edoc::email {
+namespace {
+
+struct NotaExportacao {
+    QString chave;
+    QString numero;
+    QString xml;
+};
+
+NotaExportacao LeNota(double idNota)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA")).SetAsFloat(idNota);
+    const std::vector<QVariant> linha =
+        data::Database::ByAlias(core::AliasBanco(), QStringLiteral("exportação de XML"))
+            .SelectRow(QStringLiteral("SELECT CHAVE_ACESSO, NUMERO_DOCUMENTO, ARQUIVO_NFE FROM VORNA_NFE.NOTA_FISCAL "
+                                      "WHERE ID_NOTA_FISCAL = :ID_NOTA"),
+                       params);
+    if (linha.empty())
+        throw std::runtime_error("A nota selecionada não existe mais.");
+    return {linha[0].toString().trimmed(), linha[1].isNull() ? QString() : QString::number(linha[1].toDouble(), 'f', 0),
+            linha[2].toString()};
+}
+
+// Whatever the server answers ("NENHUM", an error page) is not written as
+// the note's XML: only a document that carries the note's key.
+void ExigeXmlDaNota(const QString& xml, const NotaExportacao& nota)
+{
+    if (nota.chave.isEmpty() || !xml.contains(nota.chave) || !xml.trimmed().startsWith(u'<'))
+        throw std::runtime_error(QStringLiteral("O XML da nota %1 não foi encontrado (chave %2).")
+                                     .arg(nota.numero, nota.chave)
+                                     .toStdString());
+}
+
+void Grava(const QString& caminho, const QByteArray& conteudo)
+{
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                     .arg(QDir::toNativeSeparators(caminho), arquivo.errorString())
+                                     .toStdString());
+}
+
+// The export request of one service note, as the manager reads it: one
+// encoded text of field lines.
+QByteArray PedidoExportacaoNFSe(double idNota)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA")).SetAsFloat(idNota);
+    const std::vector<QVariant> l =
+        data::Database::ByAlias(core::AliasBanco(), QStringLiteral("exportação de XML"))
+            .SelectRow(QStringLiteral("SELECT N.NUMERO_DOCUMENTO, N.DATA_EMISSAO, E.CIDADE, VORNA.SO_NUMERO(E.CGC) "
+                                      "FROM VORNA_NFE.NOTA_FISCAL N JOIN VORNA_FIS.EMPRESA E "
+                                      "ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA WHERE N.ID_NOTA_FISCAL = :ID_NOTA"),
+                       params);
+    if (l.empty())
+        throw std::runtime_error("A nota selecionada não existe mais.");
+    const QString numero = l[0].isNull() ? QString() : QString::number(l[0].toDouble(), 'f', 0);
+    const QString data = l[1].isNull() ? QString() : l[1].toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    const QStringList campos = {QStringLiteral("DtInicial=") + data,    QStringLiteral("DtFinal=") + data,
+                                QStringLiteral("NInicial=") + numero,   QStringLiteral("NFinal=") + numero,
+                                QStringLiteral("Tipo=EMISSAO"),         QStringLiteral("NomeCidade=") + l[2].toString().trimmed(),
+                                QStringLiteral("URL=1"),                QStringLiteral("CNPJ=") + l[3].toString()};
+    return CodificaValorFormulario(campos.join(QStringLiteral("\r\n")));
+}
+
+} // namespace
+
+void GerenciaExportacaoNFSe(const std::vector<double>& idsNotas, const QString& pasta, const ClienteManager& servidor,
+                            ui::RoadLog& log)
+{
+    for (double idNota : idsNotas) {
+        try {
+            log.Write(QStringLiteral("Recuperando XML"));
+            const NotaExportacao nota = LeNota(idNota);
+            const QByteArray pedido = PedidoExportacaoNFSe(idNota);
+            const RespostaManager resposta =
+                servidor.Requisita("POST", QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"), {}, &pedido);
+            if (resposta.status < 200 || resposta.status >= 300)
+                throw std::runtime_error(
+                    QStringLiteral("O Manager eDoc respondeu HTTP %1 à exportação.").arg(resposta.status).toStdString());
+            validaException(resposta.Texto(), servidor.Delimitador());
+            // Baixa refuses an answer that is no address of a file.
+            QFile baixado(servidor.Baixa(resposta.Texto().trimmed(), nota.numero + QStringLiteral(".xml")));
+            if (!baixado.open(QIODevice::ReadOnly))
+                throw std::runtime_error("Não foi possível ler o XML baixado do Manager eDoc.");
+            Grava(QDir(pasta).filePath(nota.numero + QStringLiteral(".xml")), baixado.readAll());
+        } catch (const std::exception& e) {
+            throw std::runtime_error(("Problemas ao exportar XML!\n" + QString::fromUtf8(e.what())).toStdString());
+        }
+    }
+}
+
+void GerenciaExportacao(const std::vector<double>& idsNotas, const QString& pasta, const ClienteManager* servidor,
+                        ui::RoadLog& log)
+{
+    for (double idNota : idsNotas) {
+        try {
+            log.Write(QStringLiteral("Recuperando XML"));
+            const NotaExportacao nota = LeNota(idNota);
+            QString xml = nota.xml;
+            if (servidor) {
+                xml = servidor->Xml(QStringLiteral("nfe"), nota.chave);
+                ExigeXmlDaNota(xml, nota);
+            } else {
+                validaException(xml, QStringLiteral("|"));
+            }
+            Grava(QDir(pasta).filePath(nota.chave + QStringLiteral(".xml")), xml.toUtf8());
+        } catch (const std::exception& e) {
+            throw std::runtime_error(("Problemas ao exportar XML!\n" + QString::fromUtf8(e.what())).toStdString());
+        }
+    }
+}
+
+} // namespace ne::edoc::email

@@ -1,0 +1,221 @@
+// A clerk exports and resends the e-mail of ticked notes on both manager
+// windows: two of three load-list notes ticked with the mouse, Exporta XML
+// pressed, the question answered and the folder picked, the files read back;
+// Reenvia Email pressed, the mails read at the loopback mail server (native
+// engine) or the requests at the manager server fake; a service note's XML
+// downloaded from the file the manager names, its resend on its own road.
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/gerenciador_janela.h"
+#include "edoc/nfe_componente/envio_componente_fixture.h"
+#include "empresa_no_servidor.h"
+
+#include "core/u_vorna_db.h"
+#include "fakes/loopback_service.h"
+#include "fakes/sefaz_fake.h"
+#include "fakes/smtp_fake.h"
+#include "fakes/test_pki.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
+#include "support/scoped_env.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::janelas {
+namespace {
+
+using nfe::testing::Executa;
+
+constexpr double kRomaneio = 9000798;
+
+QByteArray XmlDaAmostra()
+{
+    QFile f(QStringLiteral(NE_SAMPLES_DIR "/nfe-4.00-3-items.xml"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+QByteArray LidoDe(const QString& pasta, const QString& chave)
+{
+    QFile f(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class EmailJanelaTest : public ::testing::Test {
+protected:
+    EmailJanelaTest() { RegistraJanelasEdoc(); }
+
+    // Three authorised notes of the load list, their recipient with one
+    // billing address; `xml` of each note by its key.
+    void NotasDoRomaneio(const std::function<QByteArray(const QString& chave)>& xml)
+    {
+        Executa(db, "INSERT INTO VORNA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) "
+                    "VALUES (9000799, 9000799, 'FA', 'nfe@atacadonorte.com.br')");
+        for (int i = 0; i < 3; ++i) {
+            const QString chave = QStringLiteral("4226120000000000000055001000004795100000479%1").arg(i);
+            chaves << chave;
+            Executa(db,
+                    "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
+                    "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, CHAVE_ACESSO, ID_ENTIDADE_DEST, NOME_DEST, ARQUIVO_NFE, "
+                    "DATA_CRIACAO) VALUES (:ID, 1, 1, 'A', 1, :N, '1', 1, :C, 9000799, 'ATACADO NORTE', :X, SYSDATE)",
+                    {{"ID", 9000795 + i}, {"N", 4795 + i}, {"C", chave}, {"X", QString::fromUtf8(xml(chave))}});
+            Executa(db,
+                    "INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                    "SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL) VALUES (:S, 1, :N, :R, 'I', :S)",
+                    {{"S", 9000795 + i}, {"N", 4795 + i}, {"R", kRomaneio}});
+        }
+        core::LimpaClausulaIn(14);
+        core::InsereClausulaIn(14, kRomaneio);
+    }
+
+    // Ticks the first and the third note, exports them into a new folder
+    // and checks the two files.
+    void ExportaPrimeiraETerceira(TF_eDocBase& janela, const std::function<QByteArray(const QString&)>& xml)
+    {
+        ui::testing::ClickButton(&janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela.DBTVRomaneio, 0, 0);
+        ui::testing::ClickCell(janela.DBTVRomaneio, 2, 0);
+        QTemporaryDir pasta;
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja realmente Exportar o XML?"), ui::mrYes)
+            .ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
+        ui::testing::ClickButton(&janela, QStringLiteral("btnExporta"));
+        EXPECT_EQ(LidoDe(pasta.path(), chaves[0]), xml(chaves[0])) << janela.Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(LidoDe(pasta.path(), chaves[1]).isEmpty());
+        EXPECT_EQ(LidoDe(pasta.path(), chaves[2]), xml(chaves[2]));
+        EXPECT_EQ(janela.Log().Texts().last(), QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta.path());
+        EXPECT_TRUE(janela.btnExporta->Enabled());
+    }
+
+    const bool aplicacao_ = (ui::App(), true);
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    QStringList chaves;
+};
+
+TEST_F(EmailJanelaTest, NativeWindowExportsStoredXmlAndMailsThroughTheCompanysServer)
+{
+    test::SefazFake sefaz;
+    sefaz.UseForThisProcess();
+    QTemporaryDir pastaXml;
+    ne::testing::ScopedEnv pastaNfe{"NE_NFE_PASTA_XML", pastaXml.path().toLocal8Bit()};
+    ne::testing::ScopedEnv autoridade{"NE_SMTP_CA_BUNDLE", test::TestPki::Get().caPem.toLocal8Bit()};
+    test::SmtpFake smtp({});
+    Executa(db, "UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N', SERVIDOR_SMTP = '127.0.0.1', PORTA_SMTP = :P, "
+                "EMAIL_REMETENTE = 'nfe@serraazul.com.br' WHERE CODIGO_EMPRESA = 1",
+            {{"P", smtp.Port()}});
+    const QByteArray amostra = XmlDaAmostra();
+    const auto xml = [&](const QString&) { return amostra; };
+    NotasDoRomaneio(xml);
+
+    auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ExportaPrimeiraETerceira(*janela, xml);
+
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::mrYes);
+        ui::testing::ClickButton(janela, QStringLiteral("btnReenvia"));
+        const QList<test::ReceivedMail> mails = smtp.Mails();
+        ASSERT_EQ(mails.size(), 2) << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_EQ(mails[0].Header("Subject"), QStringLiteral("NOTA FISCAL ELETRÔNICA : 4795"));
+        EXPECT_EQ(mails[1].Header("Subject"), QStringLiteral("NOTA FISCAL ELETRÔNICA : 4797"));
+        EXPECT_EQ(mails[1].attachments.size(), 2);
+        EXPECT_TRUE(janela->Log().Texts().contains(QStringLiteral("! Nota: 4797 ! Destinatário :ATACADO NORTE")));
+        ui::testing::Screenshot(janela, "edoc_nativo_reenvia_email");
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
+TEST_F(EmailJanelaTest, ServerWindowExportsTheManagersXmlAndAsksItToMail)
+{
+    ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    teste::EmpresaNoServidor empresa(db);
+    const auto xml = [](const QString& chave) {
+        return QStringLiteral("<nfeProc><protNFe><infProt><chNFe>%1</chNFe></infProt></protNFe></nfeProc>")
+            .arg(chave)
+            .toUtf8();
+    };
+    NotasDoRomaneio([](const QString&) { return QByteArray("<nfeProc/>"); });
+    for (const QString& chave : chaves) {
+        test::DocumentoManager documento;
+        documento.chave = chave;
+        documento.xml = QString::fromUtf8(xml(chave));
+        empresa.servidor.Adiciona(documento);
+    }
+
+    auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ExportaPrimeiraETerceira(*janela, xml);
+
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVRomaneio, 1, 0);
+        empresa.servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/email"), "OK,Email enviado");
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::mrYes);
+        ui::testing::ClickButton(janela, QStringLiteral("btnReenvia"));
+        int emails = 0;
+        for (const QByteArray& pedido : empresa.servidor.Diario())
+            emails += pedido.startsWith("POST /ManagerAPIWeb/nfe/email") ? 1 : 0;
+        EXPECT_EQ(emails, 1);
+        EXPECT_TRUE(janela->Log().Texts().contains(
+            QStringLiteral("Email enviado! Nota: 4796 ! Destinatário :ATACADO NORTE")))
+            << janela->Log().Texts().join(u'\n').toStdString();
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
+TEST_F(EmailJanelaTest, ServiceNoteTabExportsTheManagersFileAndResendsThroughItsRoad)
+{
+    ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    teste::EmpresaNoServidor empresa(db);
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', DATA_EMISSAO = TO_DATE('05/03/2026', 'DD/MM/YYYY') "
+                "WHERE ID_NOTA_FISCAL = 52001");
+    const QByteArray arquivo("<CompNfse><Numero>1235</Numero></CompNfse>");
+    test::LoopbackService arquivos;
+    arquivos.On("GET", QStringLiteral("/nfse/1235.xml"), test::CannedReply{200, "application/xml", arquivo, {}, false});
+    empresa.servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"),
+                                    (arquivos.BaseUrl().toString() + QStringLiteral("/nfse/1235.xml")).toUtf8());
+    core::LimpaClausulaIn(79);
+    core::InsereClausulaIn(79, 52001.0);
+
+    auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickCell(janela->DBTVNFSe, 0, 0);
+        QTemporaryDir pasta;
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Deseja realmente Exportar o XML?"), ui::mrYes)
+                .ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
+            ui::testing::ClickButton(janela, QStringLiteral("btnExporta"));
+        }
+        QFile gravado(QDir(pasta.path()).filePath(QStringLiteral("1235.xml")));
+        ASSERT_TRUE(gravado.open(QIODevice::ReadOnly)) << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_EQ(gravado.readAll(), arquivo);
+
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja reenviar o email da NFS-e?"), ui::mrNo);
+        ui::testing::ClickButton(janela, QStringLiteral("btnReenvia"));
+        EXPECT_TRUE(janela->btnReenvia->Enabled());
+        janela->Close();
+    });
+    g->gerenciarNFSe(79);
+}
+
+} // namespace
+} // namespace ne::edoc::janelas
