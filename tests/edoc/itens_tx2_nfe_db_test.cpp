@@ -655,7 +655,7 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
                 // producer's electronic note, and on the component path the
                 // guide typed on the note.
                 EXPECT_NE(xml.indexOf("<refNFP><cUF>42</cUF><AAMM>" + QDate::currentDate().toString("yyMM").toUtf8() +
-                                      "</AAMM><CNPJ>90006140000130</CNPJ><IE>254100777</IE><mod>04</mod>"
+                                      "</AAMM><CNPJ>90006140000160</CNPJ><IE>254100777</IE><mod>04</mod>"
                                       "<serie>1</serie><nNF>310</nNF></refNFP>"),
                           -1);
                 EXPECT_EQ(xml.count("<NFref>"), 2);
