@@ -49,6 +49,8 @@ struct DocumentoManager {
     // deadline passed); the processed event a cancellation leaves.
     bool recusaCancelamento = false;
     QString xmlCancelamento;
+    // A point of sale's coupon: its XML travels in a CDATA wrapper.
+    bool cupom = false;
 };
 
 class ManagerServidorFake {
@@ -100,9 +102,12 @@ public:
     // ---- NF-e lots ----
     // Each NF-e lot received: its number (NumLote), the notes' keys (ID_A03
     // without "NFe"), whether its last line is "ignorarmodo=true", its lines.
+    // A coupon's lot comes on the nfce path, or on the nfe path with keys
+    // after "NFCE"/"NFE": `familia` says which path.
     struct LoteNFeRecebido {
         QString numero;
         QStringList chaves;
+        QString familia = QStringLiteral("nfe");
         bool ignorarModo = false;
         QStringList linhas;
     };
@@ -116,6 +121,8 @@ public:
     const QList<QHash<QString, QString>>& CancelamentosNFe() const { return cancelamentosNFe_; }
     // What the NF-e configuration answers as NumeroAutomatico.
     void DefineNumeroAutomatico(bool automatico) { numeroAutomatico_ = automatico; }
+    // The same for one kind's configuration only ("nfce").
+    void DefineNumeroAutomatico(const QString& tipo, bool automatico) { numeroAutomaticoPorTipo_[tipo] = automatico; }
     // The next request of the path gets no answer at all: the client's time
     // limit ends it.
     void SilenciaProxima(const QString& caminho) { silenciadas_ << caminho; }
@@ -156,7 +163,7 @@ private:
     QString Linha(const DocumentoManager& d, const QStringList& campos, bool pendente) const;
     CannedReply RespondeNFSe(const QString& operacao, const ReceivedRequest& pedido);
     CannedReply EnviaNFSe(const QString& lote);
-    CannedReply EnviaNFe(const QString& lote);
+    CannedReply EnviaNFe(const QString& lote, const QString& familia = QStringLiteral("nfe"));
     CannedReply CancelaNFe(DocumentoManager& documento, const QHash<QString, QString>& campos);
     CannedReply RespondeSat(const QString& operacao, const ReceivedRequest& pedido);
     DocumentoManager* NFSe(const std::function<bool(const DocumentoManager&)>& criterio);
@@ -182,6 +189,7 @@ private:
     QHash<QString, QList<DocumentoManager>> roteirosNFe_;
     QStringList silenciadas_;
     bool numeroAutomatico_ = false;
+    QHash<QString, bool> numeroAutomaticoPorTipo_;
     QList<CupomSat> cupons_;
     QList<QHash<QString, QString>> cancelamentosNFe_;
     int protocolosCancelamento_ = 0;
