@@ -358,6 +358,34 @@ TEST_F(CupomTest, UnattendedASendOfACouponInProcessingIsARedLineAndNoRequest)
     EXPECT_EQ(Situacao(8207), QStringLiteral("P"));
 }
 
+TEST_F(CupomTest, WithoutAUserTheTapeIsTheOnlyOutput)
+{
+    QStringList linhas;
+    QList<int> cores;
+    const auto fitaExterna = [&](const QString& linha, int cor) {
+        linhas << linha;
+        cores << cor;
+    };
+    EXPECT_EQ(ExecutaCupomSemUsuario(QStringLiteral("envia"), {"id=8207", "empresa=1", "pdv=1"}, fitaExterna,
+                                     &standIn.Db()),
+              0);
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_TRUE(linhas.front().startsWith(QStringLiteral("Atenção! Somente é permitido enviar NFCe em Digitação!")));
+    EXPECT_EQ(cores.front(), 2);
+    EXPECT_TRUE(servidor->Requests().isEmpty());
+
+    linhas.clear();
+    EXPECT_EQ(ExecutaCupomSemUsuario(QStringLiteral("reenvia"), {"id=8202", "tipo=nfe", "usuario=CAIXA1"}, fitaExterna,
+                                     &standIn.Db()),
+              1);
+    EXPECT_EQ(servidor->LotesNFe().back().familia, QStringLiteral("nfe"));
+    EXPECT_EQ(Situacao(8202), QStringLiteral("A"));
+
+    linhas.clear();
+    EXPECT_EQ(ExecutaCupomSemUsuario(QStringLiteral("envia"), {"id=oito"}, fitaExterna, &standIn.Db()), 0);
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("   id deve ser um número, não \"oito\"")});
+}
+
 TEST_F(CupomTest, SettingsOfAnotherCompanyAreForgottenAndMissingOnesNamed)
 {
     cupom.setarParametrosEDocNFCe(999, TTipoConexao::tcDBE, 0, TOrigemEnvio_Log::oePDV);

@@ -176,6 +176,8 @@ public:
     void atualizarDataEmissaoNFCe(double idCupom);
     QString descricaoSituacaoNFCe(const QString& situacao);
     QDateTime ServerDate();
+    QString ChaveDoCupom(double idCupom) { return LeCupom(idCupom).chave; }
+    QString SituacaoDoCupom(double idCupom) { return LeCupom(idCupom).situacao; }
 
 private:
     struct Cupom {
@@ -210,6 +212,14 @@ private:
     double empresa_ = 0;
     double sequencialPdv_ = 0;
 };
+
+// A road run without a user ("envia", "reenvia", "resolve"; NAME=VALUE
+// arguments: id, empresa, pdv, tipo, forma, descricao, motivo, usuario,
+// origem, pendente): every message is a tape line (colour 0 black, 1 green,
+// 2 red), a bad argument or a failure a red one. 1 when the coupon was issued.
+using FitaSemUsuario = std::function<void(const QString& linha, int cor)>;
+int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumentos, const FitaSemUsuario& fita,
+                           data::Database* banco = nullptr);
 
 // "nfce" or "nfe": the server's family of the kind.
 QString FamiliaServidor(TTipoEnvioNFCe tipo);

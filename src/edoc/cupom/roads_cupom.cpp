@@ -388,25 +388,19 @@ core::TRetornoManager CupomEdoc::enviarLote(ui::RoadLog& fita, const TFormaEmiss
     const QString palavra = Palavra(tipo);
     core::TRetornoManager r;
     r.id_documento = idCupom;
-    Linha(fita, idCupom, QString());
-    Linha(fita, idCupom, kTracos);
-    Linha(fita, idCupom, QStringLiteral("Início do Envio da %1 a SEFAZ").arg(palavra));
-    Linha(fita, idCupom, QStringLiteral(" "));
-    bool pararSemLinha = false;
     try {
         RecusaNumeracaoAutomatica(tipo);
+        QStringList lote{tx2::kFormato, tx2::LinhaNumeroLote(GerarNFCeNumeroLote(tipo))};
+        Linha(fita, idCupom, QString());
+        Linha(fita, idCupom, kTracos);
+        Linha(fita, idCupom, QStringLiteral("Início do Envio da %1 a SEFAZ").arg(palavra));
+        Linha(fita, idCupom, QStringLiteral(" "));
+        // The text is built before the coupon is marked: a build that stops
+        // leaves the coupon in typing, since nothing left.
         TNFCe documento;
         documento.id_NFCe = idCupom;
         documento.TipoEnvio = tipo;
-        QStringList lote{tx2::kFormato, tx2::LinhaNumeroLote(GerarNFCeNumeroLote(tipo))};
-        // The text is built before the coupon is marked: a build that stops
-        // leaves the coupon in typing, since nothing left.
-        try {
-            gerarTX2NFCe(documento, fita);
-        } catch (const LoteCupomInterrompido&) {
-            pararSemLinha = true;
-            throw;
-        }
+        gerarTX2NFCe(documento, fita);
         lote << documento.NFCe;
         const Cupom cupom = LeCupom(idCupom);
         if (nfce && cupom.chave.size() >= 35 && cupom.chave.at(34) == u'9' && forma.codigo != 9)
@@ -440,10 +434,14 @@ core::TRetornoManager CupomEdoc::enviarLote(ui::RoadLog& fita, const TFormaEmiss
         } else {
             Vermelha(fita, idCupom, QStringLiteral("   ") + r.descricaoRetorno);
         }
+    } catch (const LoteCupomInterrompido& e) {
+        // The build wrote its red line already.
+        r.descricaoRetorno = Mensagem(e);
+        if (nfce)
+            exceptionStandBy = false;
     } catch (const std::exception& e) {
         const QString mensagem = Mensagem(e);
-        if (!pararSemLinha)
-            Vermelha(fita, idCupom, QStringLiteral("   ") + mensagem);
+        Vermelha(fita, idCupom, QStringLiteral("   ") + mensagem);
         r.descricaoRetorno = mensagem;
         if (nfce)
             exceptionStandBy = mensagem.contains(QStringLiteral("EspdManNFCeStandByException"), Qt::CaseInsensitive);
