@@ -90,7 +90,7 @@ void BM_ReenviarNFCe200Desconhecidos(benchmark::State& state)
     }
     state.counters["cupons/s"] = benchmark::Counter(double(emitidos), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReenviarNFCe200Desconhecidos)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReenviarNFCe200Desconhecidos)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The same requests per coupon (the key asked for, the numbering asked for,
 // the lot posted, the key read back) with nothing else around them.
@@ -137,7 +137,7 @@ void BM_RequisicoesSemRoad(benchmark::State& state)
     }
     state.counters["cupons/s"] = benchmark::Counter(double(cupons), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RequisicoesSemRoad)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RequisicoesSemRoad)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

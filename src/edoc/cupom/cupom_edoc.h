@@ -181,11 +181,8 @@ public:
 
 private:
     struct Cupom {
-        bool existe = false;
         QString situacao;
         QString chave;
-        QString numero;
-        QString criacaoUser;
         int tipoEmissao = 0;
         QString ignorado;
     };
@@ -208,9 +205,6 @@ private:
     ParametrosCupom parametros_;
     QString grupo_;  // the manager group, for the print manager's request
     TOrigemEnvio_Log origem_ = TOrigemEnvio_Log::oePDV;
-    TTipoConexao tipoConexao_ = TTipoConexao::tcDBE;
-    double empresa_ = 0;
-    double sequencialPdv_ = 0;
 };
 
 // A road run without a user ("envia", "reenvia", "resolve"; NAME=VALUE

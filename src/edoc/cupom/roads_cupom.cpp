@@ -64,9 +64,6 @@ void CupomEdoc::setarParametrosEDocNFCe(double empresa, TTipoConexao tipoConexao
     cliente_ = ClienteManager();
     parametros_ = ParametrosCupom();
     grupo_.clear();
-    tipoConexao_ = tipoConexao;
-    empresa_ = empresa;
-    sequencialPdv_ = sequencialPdv;
     origem_ = origem;
 
     data::Params params;
@@ -265,19 +262,16 @@ CupomEdoc::Cupom CupomEdoc::LeCupom(double idCupom)
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("P_ID_CUPOM")).SetAsFloat(idCupom);
     const auto linha = banco_->SelectRow(
-        QStringLiteral("SELECT SITUACAO, CHAVE_ACESSO, NUMERO_CUPOM, CRIACAO_USER, TIPO_EMISSAO_NFCE, "
-                       "SITUACAO_CUPOM_IGNORADO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM"),
+        QStringLiteral("SELECT SITUACAO, CHAVE_ACESSO, TIPO_EMISSAO_NFCE, SITUACAO_CUPOM_IGNORADO "
+                       "FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM"),
         params);
     Cupom c;
     if (linha.empty())
         return c;
-    c.existe = true;
     c.situacao = Texto(linha[0]).trimmed();
     c.chave = Texto(linha[1]).trimmed();
-    c.numero = Texto(linha[2]);
-    c.criacaoUser = Texto(linha[3]);
-    c.tipoEmissao = linha[4].toInt();
-    c.ignorado = Texto(linha[5]).trimmed();
+    c.tipoEmissao = linha[2].toInt();
+    c.ignorado = Texto(linha[3]).trimmed();
     return c;
 }
 

@@ -284,6 +284,7 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
     }
     const QString chave = T(c, "CHAVE_ACESSO");
     tx2::LinhaTX2 h;
+    h.reserve(72);
     h.emplace_back("ID_A03", tipoTexto + chave);
     h.emplace_back("VERSAO_A02", nfceKind ? versaoNfce : versaoXml);
     h.emplace_back("CUF_B02", T(c, "E_IBGE").left(2));
