@@ -218,6 +218,8 @@ TEST_F(CupomTest, APaymentCodeBeforeItsDateStopsTheSendAndLeavesTheCouponInTypin
     Sql(QStringLiteral("INSERT INTO VORNA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO, VERSAO, AMBIENTE, CODIGO_EMPRESA, "
                        "DATA_VIGENCIA) VALUES ('2020.006', 1, 'P', 1, TO_DATE('2099-01-01', 'YYYY-MM-DD'))"));
     EXPECT_FALSE(cupom.EnviarNFCe(8201, fita, normal, TTipoEnvioNFCe::teNFCE));
+    TFormaEmissao offline{9, QStringLiteral("Contingencia Offline"), QStringLiteral("Sem internet")};
+    EXPECT_FALSE(cupom.EnviarNFCe(8201, fita, offline, TTipoEnvioNFCe::teNFCE)) << "nothing left: not issued";
     EXPECT_EQ(Situacao(8201), QStringLiteral("D"));
     EXPECT_EQ(Pedidos(QStringLiteral("envia")), 0);
     EXPECT_TRUE(fita.Texts().join(u'\n').contains(
@@ -297,6 +299,14 @@ TEST_F(CupomTest, ContingencyCountsAsIssuedAndAnOfflineKeyIgnoresTheMode)
         EXPECT_EQ(cupom.EnviarNFCe(8201, fita, forma, TTipoEnvioNFCe::teNFCE), codigo == 9);
         EXPECT_EQ(Situacao(8201), QStringLiteral("P"));
     }
+    // Registered offline by the server: back in typing here, issued all the same.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'D' WHERE ID_CUPOM = 8204"));
+    servidor->RoteiroNFe(Chave(8204), {Documento(8204, QStringLiteral("REGISTRADA"))});
+    TFormaEmissao registrada{9, QStringLiteral("OFFLINE"), QStringLiteral("Sem internet")};
+    EXPECT_TRUE(cupom.EnviarNFCe(8204, fita, registrada, TTipoEnvioNFCe::teNFCE));
+    EXPECT_EQ(Situacao(8204), QStringLiteral("D"));
+    EXPECT_TRUE(fita.Texts().join(u'\n').contains(QStringLiteral("NFCe emitida em Contingência OFFLINE")));
+
     // The key made offline (digit 9) sent in normal mode, then in contingency.
     EXPECT_TRUE(cupom.EnviarNFCe(8205, fita, normal, TTipoEnvioNFCe::teNFCE));
     EXPECT_TRUE(servidor->LotesNFe().back().ignorarModo);

@@ -189,8 +189,9 @@ private:
     Cupom LeCupom(double idCupom);
     void Grava(const QString& falha, const QString& sql, data::Params params);
     bool validarSituacaoEnvioNFCe(const Cupom& cupom, const TFormaEmissao& forma, ui::RoadLog& fita);
+    // `postado`: the lot went to the server (whatever it answered).
     core::TRetornoManager enviarLote(ui::RoadLog& fita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo,
-                                     double idCupom);
+                                     double idCupom, bool& postado);
     core::TRetornoManager processarRetornoEnvioNFCe(const QString& resposta, const QString& modo, TTipoEnvioNFCe tipo,
                                                     double idCupom);
     void PrimeiraImpressao(const QString& chave, TTipoEnvioNFCe tipo, ui::RoadLog& fita, double idCupom);

@@ -365,18 +365,19 @@ bool CupomEdoc::EnviarNFCe(double idCupom, ui::RoadLog& fita, TFormaEmissao& for
         return false;
     if (tipo == TTipoEnvioNFCe::TeCFE)
         return false;
-    const core::TRetornoManager r = enviarLote(fita, forma, tipo, idCupom);
+    bool postado = false;
+    const core::TRetornoManager r = enviarLote(fita, forma, tipo, idCupom, postado);
     if (r.descricaoRetorno.contains(QStringLiteral("Exception")))
         return false;
     const QString situacao = LeCupom(idCupom).situacao;
     if (situacao == u"A" || situacao == u"G")
         return true;
-    // Issued in contingency once it left; a coupon still in typing never did.
-    return forma.codigo != 1 && situacao != u"D";
+    // Issued in contingency once its lot went out; a lot never posted issued nothing.
+    return forma.codigo != 1 && postado;
 }
 
 core::TRetornoManager CupomEdoc::enviarLote(ui::RoadLog& fita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo,
-                                            double idCupom)
+                                            double idCupom, bool& postado)
 {
     const bool nfce = tipo == TTipoEnvioNFCe::teNFCE;
     const QString palavra = Palavra(tipo);
@@ -405,6 +406,7 @@ core::TRetornoManager CupomEdoc::enviarLote(ui::RoadLog& fita, const TFormaEmiss
 
         Linha(fita, idCupom, QStringLiteral("   Enviando arquivo..."));
         Linha(fita, idCupom, QStringLiteral("   Aguardando retorno da SEFAZ..."));
+        postado = true;
         const QString respostaEnvio =
             cliente_.Post(Caminho(tipo, QStringLiteral("envia")), {{QStringLiteral("arquivo"), tx2::Texto(lote)}});
         const QString consulta = cliente_.Get(
