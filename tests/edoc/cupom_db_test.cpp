@@ -210,6 +210,14 @@ TEST_F(CupomTest, TheOldLayoutEndsWithTheChangeAndThePrinterStandsBeforeTheEmail
                            "Assunto= Você recebeu uma NFC-e!", "Texto=Segue em anexo o XML e o PDF da NFC-e",
                            "AnexaPDF=1", "SALVAR", "VALORTROCO=0.12"}));
     EXPECT_EQ(Campo(linhas, QStringLiteral("INDPAG_B05")), QStringLiteral("0"));
+
+    // Items of the old NFC-e layout: the server's without bar codes, none for the component.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET VERSAO_XML_NFCE = '3.10' WHERE CODIGO_EMPRESA = 1"));
+    const QStringList servidorAntigo = Tx2(8202);
+    EXPECT_EQ(Campo(servidorAntigo, QStringLiteral("CEAN_I03")), QString());
+    EXPECT_EQ(Campo(servidorAntigo, QStringLiteral("CEANTRIB_I12")), QStringLiteral("<ausente>"));
+    cupom.caminhoComponente = true;
+    EXPECT_FALSE(Tx2(8202).contains(QStringLiteral("INCLUIRITEM")));
 }
 
 TEST_F(CupomTest, APaymentCodeBeforeItsDateStopsTheSendAndLeavesTheCouponInTyping)

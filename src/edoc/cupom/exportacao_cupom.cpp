@@ -60,14 +60,15 @@ int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumento
                                         : origemTexto == u"pdv"
                                             ? TOrigemEnvio_Log::oePDV
                                             : throw std::invalid_argument("origem deve ser pdv, thread ou manager");
-        TFormaEmissao forma;
-        forma.codigo = std::int16_t(Numero(a, QStringLiteral("forma"), 1));
-        forma.descricao = forma.codigo == 1 ? QStringLiteral("Normal") : a.value(QStringLiteral("descricao"));
-        forma.MotivoContingencia = a.value(QStringLiteral("motivo"));
-
         CupomEdoc road(banco);
         road.setarParametrosEDocNFCe(Numero(a, QStringLiteral("empresa"), 1), TTipoConexao::tcDBE,
                                      Numero(a, QStringLiteral("pdv"), 0), origem);
+        TFormaEmissao forma;
+        forma.codigo = std::int16_t(Numero(a, QStringLiteral("forma"), 1));
+        // A contingency without a name takes the point of sale's own.
+        forma.descricao = forma.codigo == 1 ? QStringLiteral("Normal")
+                                            : a.value(QStringLiteral("descricao"), road.Parametros().contingenciaForma);
+        forma.MotivoContingencia = a.value(QStringLiteral("motivo"));
         const QString usuario = a.value(QStringLiteral("usuario"));
         bool emitido = false;
         if (operacao == u"envia") {

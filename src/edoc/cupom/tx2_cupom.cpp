@@ -151,6 +151,154 @@ const QStringList kColunasItem = {
     "VALOR_DESCONTO_VENDA", "VALOR_ACRESCIMO", "VALOR_ACRESCIMO_VENDA", "VALOR_APROXIMADO_TRIBUTOS",
     "VALOR_TOTAL_TRIBUTOS", "VALOR_TOTAL"};
 
+// The totals record: sums of the coupon's items in the layout's decimals.
+tx2::LinhaTX2 Totais(const Registro& c, const std::vector<Registro>& itens, const QString& versaoXml)
+{
+    const bool regra310 = versaoXml == u"3.10";
+    const auto soma = [&](const char* coluna, std::initializer_list<const char*> lista = {}) {
+        Decimal total;
+        for (const Registro& i : itens)
+            if (lista.size() == 0 || Em(T(i, "ICMS_CST"), lista))
+                total += D(i, coluna);
+        return total;
+    };
+    const bool existeCst900 =
+        std::any_of(itens.begin(), itens.end(), [](const Registro& i) { return T(i, "ICMS_CST") == u"900"; });
+    const bool simples = T(c, "E_RT") == u"1";
+    tx2::LinhaTX2 t;
+    t.reserve(24);
+    t.emplace_back("VBC_W03", soma("ICMS_BASE_CALCULO").Sign() == 0 || (simples && !existeCst900)
+                                  ? QVariant(QStringLiteral("0.00"))
+                                  : Fmt(soma("ICMS_BASE_CALCULO", kIcms), 2));
+    t.emplace_back("VICMS_W04", Fmt(soma("ICMS_VALOR", kIcms), 2));
+    t.emplace_back("VBCST_W05", Fmt(soma("ICMS_ST_BASE_CALCULO", kBaseSt), 2));
+    t.emplace_back("VST_W06", Fmt(soma("ICMS_ST_VALOR"), 2));
+    t.emplace_back("VFCPST_W06A", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
+    t.emplace_back("VFCPSTRET_W06B", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
+    t.emplace_back("VPROD_W07", Fmt(soma("VALOR_BRUTO"), 2));
+    t.emplace_back("VII_W11", Fmt(soma("IPI_VALOR"), 2));
+    t.emplace_back("VIPI_W12", Fmt(soma("IPI_VALOR"), 2));
+    t.emplace_back("VIPIDEVOL_W12A", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
+    t.emplace_back("VPIS_W13", Fmt(soma("PIS_VALOR"), 2));
+    t.emplace_back("VCOFINS_W14", Fmt(soma("COFINS_VALOR"), 2));
+    t.emplace_back("VOUTRO_W15", Fmt(soma("VALOR_ACRESCIMO") + soma("VALOR_ACRESCIMO_VENDA"), 2));
+    t.emplace_back("VDESC_W10", Fmt(soma("VALOR_DESCONTO") + soma("VALOR_DESCONTO_VENDA"), 2));
+    t.emplace_back("VNF_W16", Fmt(soma("VALOR_BRUTO") - soma("VALOR_DESCONTO") - soma("VALOR_DESCONTO_VENDA") +
+                                      soma("ICMS_ST_VALOR") + soma("VALOR_ACRESCIMO") + soma("VALOR_ACRESCIMO_VENDA") +
+                                      soma("IPI_VALOR"),
+                                  2));
+    Decimal tributos;
+    for (const Registro& i : itens)
+        tributos += D(i, "VALOR_APROXIMADO_TRIBUTOS").Sign() > 0 ? D(i, "VALOR_APROXIMADO_TRIBUTOS")
+                                                                  : D(i, "VALOR_TOTAL_TRIBUTOS");
+    t.emplace_back("VTOTTRIB_W16A", Fmt(tributos, 2));
+    t.emplace_back("VICMSDESON_W04A", Fmt(soma("VALOR_DESONERACAO_BENEFICIO"), 2));
+    t.emplace_back("VFCP_W04H", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
+    t.emplace_back("VFRETE_W08", QStringLiteral("0.00"));
+    t.emplace_back("VSEG_W09", QStringLiteral("0.00"));
+    t.emplace_back("MODFRETE_X02", 9);
+    return t;
+}
+
+// One item record: product, ICMS by its code's groups, IPI, PIS, COFINS.
+tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologacao, bool ehNfce)
+{
+    const QString cst = T(i, "ICMS_CST");
+    tx2::LinhaTX2 it;
+    it.reserve(64);
+    it.emplace_back("NITEM_H02", numero);
+    it.emplace_back("CEAN_I03", leiaute3 ? QVariant(QString()) : NuloSeVazio(T(i, "CODIGO_BARRA")));
+    it.emplace_back("CPROD_I02", T(i, "CODIGO_PRODUTO"));
+    it.emplace_back("XPROD_I04", homologacao && numero == 1
+                                      ? QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                                      : T(i, "DESCRICAO"));
+    const QString ncm = T(i, "CODIGO_NCM");
+    it.emplace_back("NCM_I05", ncm.trimmed() == u"99" ? ncm : QString(ncm).remove(u'.').trimmed().rightJustified(8, u'0'));
+    it.emplace_back("CEST_I05C", T(i, "CODIGO_CEST").isEmpty()
+                                     ? QVariant()
+                                     : QVariant(T(i, "CODIGO_CEST").remove(u'.').trimmed().rightJustified(7, u'0')));
+    it.emplace_back("CBENEF_I05F", leiaute3 ? QVariant() : NuloSeVazio(T(i, "CODIGO_BENEFICIO_ICMS")));
+    it.emplace_back("CFOP_I08", T(i, "CODIGO_NATUREZA_OPERACAO"));
+    it.emplace_back("UCOM_I09", T(i, "CODIGO_UNIDADE_MEDIDA"));
+    it.emplace_back("QCOM_I10", FmtOuNulo(i, "QUANTIDADE", 4));
+    it.emplace_back("VUNCOM_I10A", FmtOuNulo(i, "VALOR_UNITARIO", 2));
+    it.emplace_back("VPROD_I11", FmtOuNulo(i, "VALOR_BRUTO", 2));
+    it.emplace_back("CEANTRIB_I12", leiaute3 ? QVariant() : NuloSeVazio(T(i, "CODIGO_BARRA")));
+    it.emplace_back("UTRIB_I13", T(i, "CODIGO_UNIDADE_MEDIDA"));
+    it.emplace_back("QTRIB_I14", FmtOuNulo(i, "QUANTIDADE", 4));
+    it.emplace_back("VUNTRIB_I14A", FmtOuNulo(i, "VALOR_UNITARIO", 2));
+    const bool simplesCst = Em(cst, kSimples);
+    it.emplace_back("ORIG_N11", Em(cst, kOrig) ? QVariant(T(i, "ORIGEM") == u"9" ? QStringLiteral("0") : T(i, "ORIGEM"))
+                                               : QVariant());
+    it.emplace_back("CST_N12", Em(cst, kOrig) && !simplesCst ? QVariant(cst.right(2)) : QVariant());
+    const bool icms = Em(cst, kIcms);
+    it.emplace_back("MODBC_N13", icms ? QVariant(T(i, "ORIGEM")) : QVariant());
+    it.emplace_back("VBC_N15", icms ? FmtOuNulo(i, "ICMS_BASE_CALCULO", 2) : QVariant());
+    it.emplace_back("PICMS_N16", icms ? FmtOuNulo(i, "ICMS_ALIQUOTA", 2) : QVariant());
+    it.emplace_back("VICMS_N17", icms ? FmtOuNulo(i, "ICMS_VALOR", 2) : QVariant());
+    const bool temDesoneracao = !i.value(QStringLiteral("VALOR_DESONERACAO_BENEFICIO")).isNull();
+    it.emplace_back("VICMSDESON_N28A", !leiaute3 && Em(cst, kDesoneracao) && D(i, "VALOR_DESONERACAO_BENEFICIO").Sign() > 0
+                                           ? FmtOuNulo(i, "VALOR_DESONERACAO_BENEFICIO", 2)
+                                           : QVariant());
+    it.emplace_back("MOTDESICMS_N28",
+                    !leiaute3 && ((MotivoDesoneracao(cst) && temDesoneracao) ||
+                                  (!T(i, "CODIGO_BENEFICIO_ICMS").isEmpty() && temDesoneracao &&
+                                   !T(i, "ICMS_MODALIDADE").isEmpty()))
+                        ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_MODALIDADE")))
+                        : QVariant());
+    const bool st = Em(cst, kSt);
+    it.emplace_back("MODBCST_N18", st ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_MODALIDADE"))) : QVariant());
+    it.emplace_back("PMVAST_N19", cst == u"201" || cst == u"202" ? FmtOuNulo(i, "ICMS_ST_MARGEM_LUCRO", 2) : QVariant());
+    it.emplace_back("VBCST_N21", st ? FmtOuNulo(i, "ICMS_ST_BASE_CALCULO", 2) : QVariant());
+    it.emplace_back("PICMSST_N22", st ? FmtOuNulo(i, "ICMS_ALIQUOTA", 2) : QVariant());
+    it.emplace_back("VICMSST_N23", st ? FmtOuNulo(i, "ICMS_ST_VALOR", 2) : QVariant());
+    it.emplace_back("PREDBC_N14", Em(cst, kReducao) && D(i, "ICMS_ALIQUOTA_REDUCAO").Sign() != 0
+                                      ? FmtOuNulo(i, "ICMS_ALIQUOTA_REDUCAO", 2)
+                                      : QVariant());
+    it.emplace_back("CSOSN_N12A", simplesCst ? QVariant(cst) : QVariant());
+    const bool credito = cst == u"101" || cst == u"201" || cst == u"900";
+    it.emplace_back("PCREDSN_N29", credito && D(i, "ICMS_ALIQUOTA").Sign() != 0
+                                       ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_ALIQUOTA")))
+                                       : QVariant());
+    it.emplace_back("VCREDICMSSN_N30", credito && D(i, "ICMS_VALOR").Sign() != 0
+                                           ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_VALOR")))
+                                           : QVariant());
+    it.emplace_back("CENQ_O06", ehNfce ? QVariant() : QVariant(QStringLiteral("999")));
+    it.emplace_back("CST_O09", !ehNfce && D(i, "IPI_VALOR").Sign() > 0 ? QVariant(T(i, "IPI_CST").right(2)) : QVariant());
+    it.emplace_back("VBC_O10", ehNfce ? QVariant() : FmtOuNulo(i, "IPI_BASE_CALCULO", 2));
+    it.emplace_back("PIPI_O13", ehNfce ? QVariant() : tx2::ValorTexto(i.value(QStringLiteral("IPI_ALIQUOTA"))));
+    it.emplace_back("VIPI_O14", ehNfce ? QVariant() : FmtOuNulo(i, "IPI_VALOR", 2));
+    const auto contribuicao = [&](const char* prefixo, const char* cstQ, const char* baseQ, const char* aliqQ,
+                                  const char* valorQ, const char* qbc, const char* vAliq, bool quantidadeCruza) {
+        const QString p = QLatin1String(prefixo);
+        const QString codigo = T(i, qPrintable(p + QStringLiteral("_CST")));
+        const bool comBase = codigo == u"01" || codigo == u"02" ||
+                             !(codigo == u"03" || codigo == u"04" || codigo == u"06" || codigo == u"07" ||
+                               codigo == u"08" || codigo == u"09");
+        const bool comValor = comBase || codigo == u"03";
+        it.emplace_back(cstQ, NuloSeVazio(codigo));
+        it.emplace_back(baseQ, comBase ? FmtOuNulo(i, qPrintable(p + QStringLiteral("_BASE_CALCULO")), 2) : QVariant());
+        it.emplace_back(aliqQ, comBase ? FmtOuNulo(i, qPrintable(p + QStringLiteral("_ALIQUOTA")), 2) : QVariant());
+        it.emplace_back(valorQ, comValor ? FmtOuNulo(i, qPrintable(p + QStringLiteral("_VALOR")), 2) : QVariant());
+        if (codigo == u"03") {
+            it.emplace_back(qbc, quantidadeCruza ? tx2::ValorTexto(i.value(QStringLiteral("QUANTIDADE")))
+                                                 : FmtOuNulo(i, "QUANTIDADE", 2));
+            it.emplace_back(vAliq, FmtOuNulo(i, qPrintable(p + QStringLiteral("_VALOR")), 2));
+        }
+    };
+    contribuicao("PIS", "CST_Q06", "VBC_Q07", "PPIS_Q08", "VPIS_Q09", "QBCPROD_Q10", "VALIQPROD_Q11", true);
+    contribuicao("COFINS", "CST_S06", "VBC_S07", "PCOFINS_S08", "VCOFINS_S11", "QBCPROD_S09", "VALIQPROD_S10", false);
+    const Decimal desconto = D(i, "VALOR_DESCONTO") + D(i, "VALOR_DESCONTO_VENDA");
+    const Decimal acrescimo = D(i, "VALOR_ACRESCIMO") + D(i, "VALOR_ACRESCIMO_VENDA");
+    it.emplace_back("VDESC_I17", desconto.Sign() == 0 ? QVariant() : Fmt(desconto, 2));
+    it.emplace_back("VOUTRO_I17A", acrescimo.Sign() == 0 ? QVariant() : Fmt(acrescimo, 2));
+    it.emplace_back("INDTOT_I17B", 1);
+    it.emplace_back("VTOTTRIB_M02", Fmt(D(i, "VALOR_APROXIMADO_TRIBUTOS").Sign() > 0 ? D(i, "VALOR_APROXIMADO_TRIBUTOS")
+                                                                                      : D(i, "VALOR_TOTAL_TRIBUTOS"),
+                                        2));
+    return it;
+}
+
 } // namespace
 
 void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
@@ -389,50 +537,7 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
     h.emplace_back("FONE_ZD06", NuloSeVazio(T(c, "FONE_RESP_TECNICO")));
     Escreve(linhas, h, id);
 
-    // ---- totals ----
-    const bool regra310 = versaoXml == u"3.10";
-    const auto soma = [&](const char* coluna, std::initializer_list<const char*> lista = {}) {
-        Decimal total;
-        for (const Registro& i : itens)
-            if (lista.size() == 0 || Em(T(i, "ICMS_CST"), lista))
-                total += D(i, coluna);
-        return total;
-    };
-    const bool existeCst900 =
-        std::any_of(itens.begin(), itens.end(), [](const Registro& i) { return T(i, "ICMS_CST") == u"900"; });
-    const bool simples = T(c, "E_RT") == u"1";
-    tx2::LinhaTX2 t;
-    t.emplace_back("VBC_W03", soma("ICMS_BASE_CALCULO").Sign() == 0 || (simples && !existeCst900)
-                                  ? QVariant(QStringLiteral("0.00"))
-                                  : Fmt(soma("ICMS_BASE_CALCULO", kIcms), 2));
-    t.emplace_back("VICMS_W04", Fmt(soma("ICMS_VALOR", kIcms), 2));
-    t.emplace_back("VBCST_W05", Fmt(soma("ICMS_ST_BASE_CALCULO", kBaseSt), 2));
-    t.emplace_back("VST_W06", Fmt(soma("ICMS_ST_VALOR"), 2));
-    t.emplace_back("VFCPST_W06A", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
-    t.emplace_back("VFCPSTRET_W06B", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
-    t.emplace_back("VPROD_W07", Fmt(soma("VALOR_BRUTO"), 2));
-    t.emplace_back("VII_W11", Fmt(soma("IPI_VALOR"), 2));
-    t.emplace_back("VIPI_W12", Fmt(soma("IPI_VALOR"), 2));
-    t.emplace_back("VIPIDEVOL_W12A", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
-    t.emplace_back("VPIS_W13", Fmt(soma("PIS_VALOR"), 2));
-    t.emplace_back("VCOFINS_W14", Fmt(soma("COFINS_VALOR"), 2));
-    t.emplace_back("VOUTRO_W15", Fmt(soma("VALOR_ACRESCIMO") + soma("VALOR_ACRESCIMO_VENDA"), 2));
-    t.emplace_back("VDESC_W10", Fmt(soma("VALOR_DESCONTO") + soma("VALOR_DESCONTO_VENDA"), 2));
-    t.emplace_back("VNF_W16", Fmt(soma("VALOR_BRUTO") - soma("VALOR_DESCONTO") - soma("VALOR_DESCONTO_VENDA") +
-                                      soma("ICMS_ST_VALOR") + soma("VALOR_ACRESCIMO") + soma("VALOR_ACRESCIMO_VENDA") +
-                                      soma("IPI_VALOR"),
-                                  2));
-    Decimal tributos;
-    for (const Registro& i : itens)
-        tributos += D(i, "VALOR_APROXIMADO_TRIBUTOS").Sign() > 0 ? D(i, "VALOR_APROXIMADO_TRIBUTOS")
-                                                                  : D(i, "VALOR_TOTAL_TRIBUTOS");
-    t.emplace_back("VTOTTRIB_W16A", Fmt(tributos, 2));
-    t.emplace_back("VICMSDESON_W04A", Fmt(desoneracao, 2));
-    t.emplace_back("VFCP_W04H", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
-    t.emplace_back("VFRETE_W08", QStringLiteral("0.00"));
-    t.emplace_back("VSEG_W09", QStringLiteral("0.00"));
-    t.emplace_back("MODFRETE_X02", 9);
-    Escreve(linhas, t, id);
+    Escreve(linhas, Totais(c, itens, versaoXml), id);
 
     // ---- items ----
     const QString tipoNota = [&] {
@@ -440,105 +545,15 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
         return linha.empty() ? QString() : linha.front().toString();
     }();
     const QString leiauteItens = tipoNota == u"NFE" ? versaoXml : versaoNfce;
-    const bool leiaute3 = leiauteItens.startsWith(u'3') && !caminhoComponente;
-    int numero = 0;
-    for (const Registro& i : itens) {
-        const QString cst = T(i, "ICMS_CST");
-        const bool ehNfce = tipoNota == u"NFCE";
-        tx2::LinhaTX2 it;
-        it.emplace_back("NITEM_H02", ++numero);
-        it.emplace_back("CEAN_I03", leiaute3 ? QVariant(QString()) : NuloSeVazio(T(i, "CODIGO_BARRA")));
-        it.emplace_back("CPROD_I02", T(i, "CODIGO_PRODUTO"));
-        it.emplace_back("XPROD_I04", homologacao && numero == 1
-                                          ? QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
-                                          : T(i, "DESCRICAO"));
-        const QString ncm = T(i, "CODIGO_NCM");
-        it.emplace_back("NCM_I05", ncm.trimmed() == u"99" ? ncm : QString(ncm).remove(u'.').trimmed().rightJustified(8, u'0'));
-        it.emplace_back("CEST_I05C", T(i, "CODIGO_CEST").isEmpty()
-                                         ? QVariant()
-                                         : QVariant(T(i, "CODIGO_CEST").remove(u'.').trimmed().rightJustified(7, u'0')));
-        it.emplace_back("CBENEF_I05F", leiaute3 ? QVariant() : NuloSeVazio(T(i, "CODIGO_BENEFICIO_ICMS")));
-        it.emplace_back("CFOP_I08", T(i, "CODIGO_NATUREZA_OPERACAO"));
-        it.emplace_back("UCOM_I09", T(i, "CODIGO_UNIDADE_MEDIDA"));
-        it.emplace_back("QCOM_I10", FmtOuNulo(i, "QUANTIDADE", 4));
-        it.emplace_back("VUNCOM_I10A", FmtOuNulo(i, "VALOR_UNITARIO", 2));
-        it.emplace_back("VPROD_I11", FmtOuNulo(i, "VALOR_BRUTO", 2));
-        it.emplace_back("CEANTRIB_I12", leiaute3 ? QVariant() : NuloSeVazio(T(i, "CODIGO_BARRA")));
-        it.emplace_back("UTRIB_I13", T(i, "CODIGO_UNIDADE_MEDIDA"));
-        it.emplace_back("QTRIB_I14", FmtOuNulo(i, "QUANTIDADE", 4));
-        it.emplace_back("VUNTRIB_I14A", FmtOuNulo(i, "VALOR_UNITARIO", 2));
-        const bool simplesCst = Em(cst, kSimples);
-        it.emplace_back("ORIG_N11", Em(cst, kOrig) ? QVariant(T(i, "ORIGEM") == u"9" ? QStringLiteral("0") : T(i, "ORIGEM"))
-                                                   : QVariant());
-        it.emplace_back("CST_N12", Em(cst, kOrig) && !simplesCst ? QVariant(cst.right(2)) : QVariant());
-        const bool icms = Em(cst, kIcms);
-        it.emplace_back("MODBC_N13", icms ? QVariant(T(i, "ORIGEM")) : QVariant());
-        it.emplace_back("VBC_N15", icms ? FmtOuNulo(i, "ICMS_BASE_CALCULO", 2) : QVariant());
-        it.emplace_back("PICMS_N16", icms ? FmtOuNulo(i, "ICMS_ALIQUOTA", 2) : QVariant());
-        it.emplace_back("VICMS_N17", icms ? FmtOuNulo(i, "ICMS_VALOR", 2) : QVariant());
-        const bool temDesoneracao = !i.value(QStringLiteral("VALOR_DESONERACAO_BENEFICIO")).isNull();
-        it.emplace_back("VICMSDESON_N28A", !leiaute3 && Em(cst, kDesoneracao) && D(i, "VALOR_DESONERACAO_BENEFICIO").Sign() > 0
-                                               ? FmtOuNulo(i, "VALOR_DESONERACAO_BENEFICIO", 2)
-                                               : QVariant());
-        it.emplace_back("MOTDESICMS_N28",
-                        !leiaute3 && ((MotivoDesoneracao(cst) && temDesoneracao) ||
-                                      (!T(i, "CODIGO_BENEFICIO_ICMS").isEmpty() && temDesoneracao &&
-                                       !T(i, "ICMS_MODALIDADE").isEmpty()))
-                            ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_MODALIDADE")))
-                            : QVariant());
-        const bool st = Em(cst, kSt);
-        it.emplace_back("MODBCST_N18", st ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_MODALIDADE"))) : QVariant());
-        it.emplace_back("PMVAST_N19", cst == u"201" || cst == u"202" ? FmtOuNulo(i, "ICMS_ST_MARGEM_LUCRO", 2) : QVariant());
-        it.emplace_back("VBCST_N21", st ? FmtOuNulo(i, "ICMS_ST_BASE_CALCULO", 2) : QVariant());
-        it.emplace_back("PICMSST_N22", st ? FmtOuNulo(i, "ICMS_ALIQUOTA", 2) : QVariant());
-        it.emplace_back("VICMSST_N23", st ? FmtOuNulo(i, "ICMS_ST_VALOR", 2) : QVariant());
-        it.emplace_back("PREDBC_N14", Em(cst, kReducao) && D(i, "ICMS_ALIQUOTA_REDUCAO").Sign() != 0
-                                          ? FmtOuNulo(i, "ICMS_ALIQUOTA_REDUCAO", 2)
-                                          : QVariant());
-        it.emplace_back("CSOSN_N12A", simplesCst ? QVariant(cst) : QVariant());
-        const bool credito = cst == u"101" || cst == u"201" || cst == u"900";
-        it.emplace_back("PCREDSN_N29", credito && D(i, "ICMS_ALIQUOTA").Sign() != 0
-                                           ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_ALIQUOTA")))
-                                           : QVariant());
-        it.emplace_back("VCREDICMSSN_N30", credito && D(i, "ICMS_VALOR").Sign() != 0
-                                               ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_VALOR")))
-                                               : QVariant());
-        it.emplace_back("CENQ_O06", ehNfce ? QVariant() : QVariant(QStringLiteral("999")));
-        it.emplace_back("CST_O09", !ehNfce && D(i, "IPI_VALOR").Sign() > 0 ? QVariant(T(i, "IPI_CST").right(2)) : QVariant());
-        it.emplace_back("VBC_O10", ehNfce ? QVariant() : FmtOuNulo(i, "IPI_BASE_CALCULO", 2));
-        it.emplace_back("PIPI_O13", ehNfce ? QVariant() : tx2::ValorTexto(i.value(QStringLiteral("IPI_ALIQUOTA"))));
-        it.emplace_back("VIPI_O14", ehNfce ? QVariant() : FmtOuNulo(i, "IPI_VALOR", 2));
-        const auto contribuicao = [&](const char* prefixo, const char* cstQ, const char* baseQ, const char* aliqQ,
-                                      const char* valorQ, const char* qbc, const char* vAliq, bool quantidadeCruza) {
-            const QString p = QLatin1String(prefixo);
-            const QString codigo = T(i, qPrintable(p + QStringLiteral("_CST")));
-            const bool comBase = codigo == u"01" || codigo == u"02" ||
-                                 !(codigo == u"03" || codigo == u"04" || codigo == u"06" || codigo == u"07" ||
-                                   codigo == u"08" || codigo == u"09");
-            const bool comValor = comBase || codigo == u"03";
-            it.emplace_back(cstQ, NuloSeVazio(codigo));
-            it.emplace_back(baseQ, comBase ? FmtOuNulo(i, qPrintable(p + QStringLiteral("_BASE_CALCULO")), 2) : QVariant());
-            it.emplace_back(aliqQ, comBase ? FmtOuNulo(i, qPrintable(p + QStringLiteral("_ALIQUOTA")), 2) : QVariant());
-            it.emplace_back(valorQ, comValor ? FmtOuNulo(i, qPrintable(p + QStringLiteral("_VALOR")), 2) : QVariant());
-            if (codigo == u"03") {
-                it.emplace_back(qbc, quantidadeCruza ? tx2::ValorTexto(i.value(QStringLiteral("QUANTIDADE")))
-                                                     : FmtOuNulo(i, "QUANTIDADE", 2));
-                it.emplace_back(vAliq, FmtOuNulo(i, qPrintable(p + QStringLiteral("_VALOR")), 2));
-            }
-        };
-        contribuicao("PIS", "CST_Q06", "VBC_Q07", "PPIS_Q08", "VPIS_Q09", "QBCPROD_Q10", "VALIQPROD_Q11", true);
-        contribuicao("COFINS", "CST_S06", "VBC_S07", "PCOFINS_S08", "VCOFINS_S11", "QBCPROD_S09", "VALIQPROD_S10", false);
-        const Decimal desconto = D(i, "VALOR_DESCONTO") + D(i, "VALOR_DESCONTO_VENDA");
-        const Decimal acrescimo = D(i, "VALOR_ACRESCIMO") + D(i, "VALOR_ACRESCIMO_VENDA");
-        it.emplace_back("VDESC_I17", desconto.Sign() == 0 ? QVariant() : Fmt(desconto, 2));
-        it.emplace_back("VOUTRO_I17A", acrescimo.Sign() == 0 ? QVariant() : Fmt(acrescimo, 2));
-        it.emplace_back("INDTOT_I17B", 1);
-        it.emplace_back("VTOTTRIB_M02", Fmt(D(i, "VALOR_APROXIMADO_TRIBUTOS").Sign() > 0 ? D(i, "VALOR_APROXIMADO_TRIBUTOS")
-                                                                                          : D(i, "VALOR_TOTAL_TRIBUTOS"),
-                                            2));
-        linhas << tx2::kIncluirItem;
-        Escreve(linhas, it, id);
-        linhas << tx2::kSalvarItem;
+    const bool leiaute3 = leiauteItens.startsWith(u'3');
+    // The component reads no items of the old layout.
+    if (!(caminhoComponente && leiaute3)) {
+        int numero = 0;
+        for (const Registro& i : itens) {
+            linhas << tx2::kIncluirItem;
+            Escreve(linhas, Item(i, ++numero, leiaute3, homologacao, tipoNota == u"NFCE"), id);
+            linhas << tx2::kSalvarItem;
+        }
     }
 
     // ---- payments and intermediary ----
