@@ -366,6 +366,44 @@ TEST_F(CupomTest, AFailedFirstPrintLeavesTheCouponIssued)
     }));
 }
 
+TEST_F(CupomTest, ThePrintRequestFollowsThePointOfSalesPrintForm)
+{
+    servidor->Adiciona(Documento(8201, QStringLiteral("AUTORIZADA")));
+    const QString chave = Chave(8201);
+    struct Caso {
+        const char* forma;
+        const char* tipoImpressao;
+        TTipoEnvioNFCe tipo;
+        const char* pedido;  // "METHOD path" and what its query or body holds; "" none
+        const char* contem;
+    };
+    const Caso casos[] = {
+        {"E", "I", TTipoEnvioNFCe::teNFCE, "", ""},  // the printer went in the TX2 text
+        {"E", "R", TTipoEnvioNFCe::teNFCE, "GET /ManagerAPIWeb/nfce/imprime", "Impressora=Balc%C3%A3o+1"},
+        {"P", "R", TTipoEnvioNFCe::teNFCE, "POST /ManagerAPIWeb/printmanager", "cnpj=11222333000181&grupo=SERRA_AZUL"},
+        {"P", "I", TTipoEnvioNFCe::teNFCE, "", ""},
+        {"L", "I", TTipoEnvioNFCe::teNFCE, "GET /ManagerAPIWeb/nfce/imprime", "url=1"},
+        {"E", "R", TTipoEnvioNFCe::TeNFE, "GET /ManagerAPIWeb/nfe/imprime", "ModoImpressao=PDF"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.forma) + c.tipoImpressao);
+        Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = '%1' WHERE CODIGO_EMPRESA = 1")
+                .arg(QLatin1String(c.forma)));
+        Configura(cupom);
+        const qsizetype antes = servidor->Requests().size();
+        cupom.ImprimirNFe_NFCeManagerEdoc(chave, c.tipo, QLatin1String(c.tipoImpressao));
+        const QList<test::ReceivedRequest>& pedidos = servidor->Requests();
+        if (!*c.pedido) {
+            EXPECT_EQ(pedidos.size(), antes);
+            continue;
+        }
+        ASSERT_GT(pedidos.size(), antes);
+        const test::ReceivedRequest& p = pedidos[antes];
+        EXPECT_EQ(p.method + ' ' + p.path.toUtf8(), QByteArray(c.pedido));
+        EXPECT_TRUE((p.rawQuery + p.body).contains(c.contem)) << (p.rawQuery + p.body).toStdString();
+    }
+}
+
 TEST_F(CupomTest, UnattendedASendOfACouponInProcessingIsARedLineAndNoRequest)
 {
     EXPECT_FALSE(cupom.EnviarNFCe(8207, fita, normal, TTipoEnvioNFCe::teNFCE));
