@@ -6,6 +6,7 @@
 #include "edoc/cupom/cupom_edoc.h"
 
 #include "fakes/manager_servidor_fake.h"
+#include "servicos_demo.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/ui/prompts.h"
@@ -440,6 +441,27 @@ TEST_F(CupomTest, WithoutAUserTheTapeIsTheOnlyOutput)
     linhas.clear();
     EXPECT_EQ(ExecutaCupomSemUsuario(QStringLiteral("envia"), {"id=oito"}, fitaExterna, &standIn.Db()), 0);
     EXPECT_EQ(linhas, QStringList{QStringLiteral("   id deve ser um número, não \"oito\"")});
+}
+
+TEST_F(CupomTest, TheDemosManagerIssuesTheDemosCoupons)
+{
+    // Company 1 on the demo's manager as a new demo database names it; the
+    // services write the port they took into both companies' parameters.
+    Sql(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = 'http://127.0.0.1', XML_PORTA = '18091', "
+                       "XML_GRUPO = 'SERRA_AZUL', XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_DELIMITADOR = '|' "
+                       "WHERE CODIGO_EMPRESA = 1"));
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_SENHA = 'demo' WHERE CODIGO_EMPRESA = 1"));
+    host::ServicosDemo demo(standIn.Db(), true);
+    Configura(cupom);
+    for (const double id : {8201, 8202, 8203, 8204, 8205, 8207}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(cupom.ReenviarNFCe(id, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+        EXPECT_EQ(Situacao(id), QStringLiteral("A"));
+    }
+    EXPECT_FALSE(cupom.ReenviarNFCe(8206, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+    EXPECT_EQ(Situacao(8206), QStringLiteral("B"));
+    EXPECT_EQ(demo.Manager(1).LotesNFe().size(), 6);
+    EXPECT_TRUE(servidor->Requests().isEmpty()) << "the demo's own manager answered";
 }
 
 TEST_F(CupomTest, SettingsOfAnotherCompanyAreForgottenAndMissingOnesNamed)
