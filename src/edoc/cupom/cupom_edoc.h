@@ -119,17 +119,13 @@ public:
     // setting ("Atenção! Host não configurado!" ...).
     void setarParametrosEDocNFCe(double empresa, TTipoConexao tipoConexao, double sequencialPdv,
                                  TOrigemEnvio_Log origem);
-    // A configuration given whole (tests, hosts that keep their own).
-    void DefineServidor(const ConfiguracaoManager& configuracao, TOrigemEnvio_Log origem);
     const ParametrosCupom& Parametros() const { return parametros_; }
     ClienteManager& Cliente() { return cliente_; }
-    data::Database& Banco() const { return *banco_; }
 
     // The window's environment label ("Produção", "Homologação"); empty: the
     // manager's NFC-e status says.
     QString ambiente;
-    // The component path's TX2: the columns the component reads beside the
-    // server's, no items of the old layout.
+    // The component path's TX2: no items of the old layout.
     bool caminhoComponente = false;
     // The last failed send or resolve met the manager in standby.
     bool exceptionStandBy = false;

@@ -94,8 +94,8 @@ void CupomEdoc::setarParametrosEDocNFCe(double empresa, TTipoConexao tipoConexao
     } else if (linha.empty()) {
         return;
     }
+    const auto v = [&](int i) { return linha.empty() ? QString() : Texto(linha[size_t(i)]).trimmed(); };
     if (!linha.empty()) {
-        const auto v = [&](int i) { return Texto(linha[size_t(i)]).trimmed(); };
         parametros_.cnpj = v(6);
         parametros_.versaoXmlNfce = v(7);
         parametros_.versaoXml = v(8);
@@ -116,7 +116,6 @@ void CupomEdoc::setarParametrosEDocNFCe(double empresa, TTipoConexao tipoConexao
         cliente_.Configura(c);
         return;
     }
-    const auto v = [&](int i) { return Texto(linha[size_t(i)]).trimmed(); };
     const std::pair<int, const char*> exigidos[] = {
         {0, "Atenção! Host não configurado!"},  {1, "Atenção! Porta não configurada!"},
         {2, "Atenção! Grupo não configurado!"}, {3, "Atenção! Usuario não configurado!"},
@@ -136,14 +135,6 @@ void CupomEdoc::setarParametrosEDocNFCe(double empresa, TTipoConexao tipoConexao
     c.codigoEmpresa = empresa;
     grupo_ = c.grupo;
     cliente_.Configura(c);
-}
-
-void CupomEdoc::DefineServidor(const ConfiguracaoManager& configuracao, TOrigemEnvio_Log origem)
-{
-    cliente_ = ClienteManager();
-    cliente_.Configura(configuracao);
-    grupo_ = configuracao.grupo;
-    origem_ = origem;
 }
 
 // ---- tape ---------------------------------------------------------------------------
