@@ -367,6 +367,17 @@ TEST_F(CupomTest, AFailedFirstPrintLeavesTheCouponIssued)
     }));
 }
 
+TEST_F(CupomTest, TheRecordsLeaveTheCallersTransactionToTheCaller)
+{
+    standIn.Db().StartTransaction();
+    cupom.setarNFCeProcessamento(8201);
+    cupom.RegistrarLogNFCe(QStringLiteral("linha do caixa"), fita, 8201, ui::LogColor::Black);
+    EXPECT_TRUE(standIn.Db().InTransaction()) << "no writer commits the caller's work";
+    standIn.Db().Rollback();
+    EXPECT_EQ(Situacao(8201), QStringLiteral("D"));
+    EXPECT_TRUE(Coluna(8201, QStringLiteral("LOG_OPERACAO_VENDA")).isNull());
+}
+
 TEST_F(CupomTest, ThePrintRequestFollowsThePointOfSalesPrintForm)
 {
     servidor->Adiciona(Documento(8201, QStringLiteral("AUTORIZADA")));
