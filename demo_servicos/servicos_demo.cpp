@@ -38,6 +38,9 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = :PORTA, EDOC_PORTA = :PORTA "
                                       "WHERE CODIGO_EMPRESA = :EMPRESA"),
                        p);
+            // The point of sale reaches the company's manager through its own parameters.
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_PORTA = :PORTA WHERE CODIGO_EMPRESA = :EMPRESA"),
+                       p);
         }
 
     auto documentos = db.OpenQuery(

@@ -9,6 +9,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace ne::host {
@@ -17,7 +18,8 @@ const char* const kUsage =
     "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE SAÍDAS | "
     "report documento MODELO --saida PASTA | report certificado NOTA TIPO --journal F |\n"
     "   report canhotos EMPRESA ROMANEIO DATA SAÍDA | report romaneio[-matricial] EMPRESA DATA ROMANEIO... SAÍDA |\n"
-    "   viagem ROMANEIO | etiquetas ORIGEM DESTINO | nfe-texto [--tipo TIPO] CHAVE | init-db | status]   "
+    "   viagem ROMANEIO | etiquetas ORIGEM DESTINO | nfe-texto [--tipo TIPO] CHAVE | cupom OPERAÇÃO ID |\n"
+    "   init-db | status]   "
     "(--help explica)\n";
 
 const char* const kHelp =
@@ -51,6 +53,10 @@ const char* const kHelp =
     "  nfe-texto [--tipo TIPO] CHAVE\n"
     "                      o arquivo texto NF-e da nota para o emissor (tipo ES, o padrão: a nota de entrada\n"
     "                      SEQUENCIAL_NOTA_ENTRADA), na pasta PASTA_DESTINO_NFE dos parâmetros de venda\n"
+    "  cupom envia|reenvia|resolve ID [--empresa N] [--pdv N] [--tipo nfce|nfe] [--forma N --motivo T]\n"
+    "        [--usuario U] [--origem pdv|thread|manager] [--pendente]\n"
+    "                      o cupom (ID_CUPOM) do ponto de venda como NFC-e (ou NF-e) pelo Manager e-Doc,\n"
+    "                      sem usuário: a fita na saída padrão; 0 quando emitido, 1 quando não\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -103,6 +109,8 @@ Command CommandNamed(const QString& name)
         return Command::Etiquetas;
     if (name == u"nfe-texto")
         return Command::NFeTexto;
+    if (name == u"cupom")
+        return Command::Cupom;
     throw UsageError(QStringLiteral("comando desconhecido: %1").arg(name));
 }
 
@@ -256,6 +264,42 @@ const QStringList& PrintLayouts()
     return layouts;
 }
 
+// cupom OPERAÇÃO ID and its options, checked here so that a typing error
+// never reaches the manager server.
+void ParseCupom(CommandLine& line, QStringList& positional, const QStringList& given)
+{
+    if (positional.size() < 2)
+        throw UsageError(QStringLiteral("cupom pede a OPERAÇÃO (envia, reenvia ou resolve) e o ID do cupom"));
+    line.cupomOperacao = positional.takeFirst();
+    if (line.cupomOperacao != u"envia" && line.cupomOperacao != u"reenvia" && line.cupomOperacao != u"resolve")
+        throw UsageError(QStringLiteral("operação do cupom desconhecida: %1 (envia, reenvia ou resolve)")
+                             .arg(line.cupomOperacao));
+    bool number = false;
+    const QString id = positional.takeFirst();
+    if (id.toLongLong(&number) <= 0 || !number)
+        throw UsageError(QStringLiteral("ID deve ser o ID_CUPOM do cupom (um número inteiro positivo), não \"%1\"").arg(id));
+    line.cupomArgumentos.prepend(QStringLiteral("id=") + id);
+    for (const QString& argumento : line.cupomArgumentos) {
+        const QString nome = argumento.section(u'=', 0, 0);
+        const QString valor = argumento.section(u'=', 1);
+        if ((nome == u"empresa" || nome == u"pdv" || nome == u"forma") && (valor.toInt(&number) < 0 || !number))
+            throw UsageError(QStringLiteral("--%1 deve ser um número inteiro, não \"%2\"").arg(nome, valor));
+        if (nome == u"origem" && valor != u"pdv" && valor != u"thread" && valor != u"manager")
+            throw UsageError(QStringLiteral("--origem deve ser pdv, thread ou manager, não \"%1\"").arg(valor));
+    }
+    if (given.contains(QStringLiteral("--tipo"))) {
+        const QString tipo = line.nfeKind.trimmed().toLower();
+        if (tipo != u"nfce" && tipo != u"nfe")
+            throw UsageError(QStringLiteral("--tipo do cupom deve ser nfce ou nfe, não \"%1\"").arg(line.nfeKind));
+        line.cupomArgumentos << QStringLiteral("tipo=") + tipo;
+    }
+    const bool contingencia = std::any_of(line.cupomArgumentos.begin(), line.cupomArgumentos.end(), [](const QString& a) {
+                                  return a.startsWith(QStringLiteral("forma=")) && a != u"forma=1";
+                              });
+    if (contingencia && !given.contains(QStringLiteral("--motivo")))
+        throw UsageError(QStringLiteral("--forma de contingência pede --motivo com o motivo da contingência"));
+}
+
 CommandLine ParseCommandLine(const QStringList& args)
 {
     CommandLine line;
@@ -279,6 +323,21 @@ CommandLine ParseCommandLine(const QStringList& args)
         }
         if (!arg.startsWith(u"--")) {
             positional << arg;
+            continue;
+        }
+        if (arg == u"--pendente") {
+            line.cupomArgumentos << QStringLiteral("pendente=1");
+            given << arg;
+            continue;
+        }
+        if (arg == u"--empresa" || arg == u"--pdv" || arg == u"--forma" || arg == u"--motivo" || arg == u"--usuario" ||
+            arg == u"--origem") {
+            if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty())
+                throw UsageError(QStringLiteral("falta o valor de %1").arg(arg));
+            if (given.contains(arg))
+                throw UsageError(QStringLiteral("%1 foi dado mais de uma vez").arg(arg));
+            line.cupomArgumentos << arg.mid(2) + u'=' + args[++i];
+            given << arg;
             continue;
         }
         if (arg == u"--param") {
@@ -365,8 +424,13 @@ CommandLine ParseCommandLine(const QStringList& args)
         if (!QFileInfo(line.outputFolder).isDir())
             throw UsageError(QStringLiteral("a pasta %1 não existe").arg(line.outputFolder));
     }
-    if (given.contains(QStringLiteral("--tipo")) && line.command != Command::NFeTexto)
-        throw UsageError(QStringLiteral("--tipo só vale para o comando nfe-texto"));
+    if (given.contains(QStringLiteral("--tipo")) && line.command != Command::NFeTexto && line.command != Command::Cupom)
+        throw UsageError(QStringLiteral("--tipo só vale para o comando nfe-texto e para o cupom"));
+    if (!line.cupomArgumentos.isEmpty() && line.command != Command::Cupom)
+        throw UsageError(QStringLiteral("--empresa, --pdv, --forma, --motivo, --usuario, --origem e --pendente só "
+                                        "valem para o comando cupom"));
+    if (line.command == Command::Cupom)
+        ParseCupom(line, positional, given);
     if (line.command == Command::NFeTexto) {
         bool number = false;
         line.nfeNote = positional.isEmpty() ? 0 : positional.first().toLongLong(&number);

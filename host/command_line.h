@@ -20,7 +20,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Etiquetas, NFeTexto, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Etiquetas, NFeTexto, Cupom, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -69,6 +69,11 @@ struct CommandLine {
     // text file is written, and the document kind (--tipo, default "ES").
     qlonglong nfeNote = 0;
     QString nfeKind;
+    // cupom: the road (envia, reenvia, resolve) and its NAME=VALUE arguments
+    // (id, and empresa, pdv, tipo, forma, motivo, usuario, origem, pendente
+    // as given).
+    QString cupomOperacao;
+    QStringList cupomArgumentos;
 };
 
 // `args` without the program's name.

@@ -294,6 +294,17 @@ int Run(const ne::host::CommandLine& line)
                                                     [](const char* text) { Out() << QString::fromUtf8(text) << Qt::endl; });
         return written > 0 ? 0 : 1;
     }
+    case Command::Cupom: {
+        // Nobody watches: the coupon's tape is the command's output.
+        using CupomExport = int (*)(const char*, const char*, void (*)(const char*, int));
+        const QByteArray operacao = line.cupomOperacao.toUtf8();
+        const QByteArray argumentos = line.cupomArgumentos.join(u'\n').toUtf8();
+        const int emitido = module.Call<CupomExport>("NE_CupomEdoc", operacao.constData(), argumentos.constData(),
+                                                     [](const char* texto, int) {
+                                                         Out() << QString::fromUtf8(texto) << Qt::endl;
+                                                     });
+        return emitido == 1 ? 0 : 1;
+    }
     case Command::Workbench:
         PrintSessionReport(module);
         if (WithoutDisplay())

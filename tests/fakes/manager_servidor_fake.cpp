@@ -49,6 +49,9 @@ ManagerServidorFake::ManagerServidorFake(QString cnpj, QString grupo, QString us
             service_.On("POST", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }
     }
+    // The print manager's queue of the point of sale's second copies.
+    service_.On("POST", QStringLiteral("/ManagerAPIWeb/printmanager"),
+                [](const ReceivedRequest&) { return Texto("OK"); });
 }
 
 const DocumentoManager* ManagerServidorFake::Documento(const QString& chave) const
@@ -98,7 +101,7 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
             return Texto(vencimento_.toUtf8());
         if (campos.contains(QStringLiteral("getconfig")))
             return Texto(("ModoOperacao=" + Modo(tipo) + "\r\nNumeroAutomatico=" +
-                          (numeroAutomatico_ ? "1" : "0"))
+                          (numeroAutomaticoPorTipo_.value(tipo, numeroAutomatico_) ? "1" : "0"))
                              .toUtf8());
         if (campos.contains(QStringLiteral("modo"))) {
             modo_ = campos.value(QStringLiteral("modo"));
@@ -107,14 +110,16 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         return Texto("OK");
     }
     if (operacao == u"envia")
-        return tipo == u"nfe"    ? EnviaNFe(campos.value(QStringLiteral("arquivo")))
-               : tipo == u"mdfe" ? EnviaMDFe(campos.value(QStringLiteral("arquivo")))
-                                 : Texto("OK");
+        return tipo == u"nfe" || tipo == u"nfce" ? EnviaNFe(campos.value(QStringLiteral("arquivo")), tipo)
+               : tipo == u"mdfe"                 ? EnviaMDFe(campos.value(QStringLiteral("arquivo")))
+                                                 : Texto("OK");
     const auto it = documentos_.find(chave);
     if (it == documentos_.end())
         return Texto("EXCEPTION" + delimitador_.toUtf8() +
-                     (tipo == u"nfe" && operacao == u"resolve" ? "EspdManNFeHandleNotFoundException"
-                                                               : "EspdManagerException") +
+                     (operacao != u"resolve"  ? "EspdManagerException"
+                      : tipo == u"nfe"        ? "EspdManNFeHandleNotFoundException"
+                      : tipo == u"nfce"       ? "EspdManNFCeHandleNotFoundException"
+                                              : "EspdManagerException") +
                      delimitador_.toUtf8() + "Nota não encontrada");
     if (operacao == u"descarta") {
         documentos_.erase(it);
@@ -230,7 +235,9 @@ QString ManagerServidorFake::Linha(const DocumentoManager& d, const QStringList&
         else if (c == u"xml")
             valores << (pendente ? QString() : d.xml);
         else if (c == u"xmldestinatario")
-            valores << (pendente || d.xml.isEmpty() ? QString() : QStringLiteral("123456789") + d.xml);
+            valores << (pendente || d.xml.isEmpty() ? QString()
+                        : d.cupom             ? QStringLiteral("<![CDATA[") + d.xml + QStringLiteral("]]>")
+                                              : QStringLiteral("123456789") + d.xml);
         else
             valores << QString();
     }
@@ -383,18 +390,26 @@ CannedReply ManagerServidorFake::EnviaNFSe(const QString& lote)
     return Texto(corpo);
 }
 
-CannedReply ManagerServidorFake::EnviaNFe(const QString& texto)
+CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& familia)
 {
     LoteNFeRecebido lote;
+    lote.familia = familia;
     lote.linhas = texto.split(QStringLiteral("\r\n"));
     QHash<QString, QString> numeros;  // per key
+    bool cupom = familia == u"nfce";
     for (const QString& linha : lote.linhas) {
-        if (linha.startsWith(QStringLiteral("NumLote=")))
+        if (linha.startsWith(QStringLiteral("NumLote="))) {
             lote.numero = linha.mid(8);
-        else if (linha.startsWith(QStringLiteral("ID_A03=")))
-            lote.chaves << linha.mid(7).remove(QStringLiteral("NFe"));
-        else if (linha.startsWith(QStringLiteral("nNF_B08=")) && !lote.chaves.isEmpty())
+        } else if (linha.startsWith(QStringLiteral("ID_A03="))) {
+            QString chave = linha.mid(7);
+            // "NFe" + key from the company's notes, "NFCE"/"NFE" + key from a coupon.
+            cupom = cupom || chave.startsWith(QStringLiteral("NFCE")) || chave.startsWith(QStringLiteral("NFE"));
+            while (!chave.isEmpty() && !chave.front().isDigit())
+                chave.remove(0, 1);
+            lote.chaves << chave;
+        } else if (linha.startsWith(QStringLiteral("nNF_B08="), Qt::CaseInsensitive) && !lote.chaves.isEmpty()) {
             numeros[lote.chaves.last()] = linha.mid(8);
+        }
     }
     lote.ignorarModo = !lote.linhas.isEmpty() && lote.linhas.last() == u"ignorarmodo=true";
     lotesNFe_ << lote;
@@ -411,6 +426,7 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto)
         doc.chave = chave;
         doc.lote = lote.numero;
         doc.numero = numeros.value(chave);
+        doc.cupom = cupom;
         documentos_[chave] = std::move(doc);
         consultas_.remove(chave);
     }

@@ -58,6 +58,8 @@ struct DocumentoManager {
     QString dtEncerramento;
     QString protocoloEncerramento;
     QString linhaEnvio;
+    // A point of sale's coupon: its XML travels in a CDATA wrapper.
+    bool cupom = false;
 };
 
 class ManagerServidorFake {
@@ -109,9 +111,12 @@ public:
     // ---- NF-e lots ----
     // Each NF-e lot received: its number (NumLote), the notes' keys (ID_A03
     // without "NFe"), whether its last line is "ignorarmodo=true", its lines.
+    // A coupon's lot comes on the nfce path, or on the nfe path with keys
+    // after "NFCE"/"NFE": `familia` says which path.
     struct LoteNFeRecebido {
         QString numero;
         QStringList chaves;
+        QString familia = QStringLiteral("nfe");
         bool ignorarModo = false;
         QStringList linhas;
     };
@@ -125,6 +130,8 @@ public:
     const QList<QHash<QString, QString>>& CancelamentosNFe() const { return cancelamentosNFe_; }
     // What the NF-e configuration answers as NumeroAutomatico.
     void DefineNumeroAutomatico(bool automatico) { numeroAutomatico_ = automatico; }
+    // The same for one kind's configuration only ("nfce").
+    void DefineNumeroAutomatico(const QString& tipo, bool automatico) { numeroAutomaticoPorTipo_[tipo] = automatico; }
     // The next request of the path gets no answer at all: the client's time
     // limit ends it.
     void SilenciaProxima(const QString& caminho) { silenciadas_ << caminho; }
@@ -181,7 +188,7 @@ private:
     // A print request of the document: its PDF's address, or its scripted answer.
     CannedReply Impressao(const DocumentoManager& documento);
     CannedReply EnviaNFSe(const QString& lote);
-    CannedReply EnviaNFe(const QString& lote);
+    CannedReply EnviaNFe(const QString& lote, const QString& familia = QStringLiteral("nfe"));
     CannedReply EnviaMDFe(const QString& lote);
     CannedReply CancelaNFe(DocumentoManager& documento, const QHash<QString, QString>& campos);
     CannedReply RespondeSat(const QString& operacao, const ReceivedRequest& pedido);
@@ -208,6 +215,7 @@ private:
     QHash<QString, QList<DocumentoManager>> roteirosNFe_;
     QStringList silenciadas_;
     bool numeroAutomatico_ = false;
+    QHash<QString, bool> numeroAutomaticoPorTipo_;
     QList<CupomSat> cupons_;
     QList<QHash<QString, QString>> cancelamentosNFe_;
     QList<LoteMDFeRecebido> lotesMDFe_;

@@ -458,6 +458,19 @@ TEST(Host, NfeTextoWritesTheEmittersFileOfAnInvoiceOrSaysWhyNot)
     EXPECT_TRUE(outroTipo.err.contains("Função não disponível: texto NF-e do tipo F")) << outroTipo.err.toStdString();
 }
 
+TEST(Host, CupomRunsTheCouponsRoadWithoutAUser)
+{
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    // A coupon already in processing is not sent again: the tape says why,
+    // before any request.
+    const HostRun run = Host({"--db", base.db, "cupom", "envia", "8207", "--empresa", "1", "--pdv", "1"},
+                             Screen::NoScreen);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Atenção! Somente é permitido enviar NFCe em Digitação!")) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("demo")) << "no secret on the tape";
+}
+
 int SessionRowsLeft(const QString& db)
 {
     auto connection = ne::data::Connection::Connect(db, {}, {});
@@ -505,6 +518,9 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
         {{"--db", db, "etiquetas", "48101", "48102"}, 1, "O comando etiquetas abre a janela de transferência"},
         {{"--db", db, "nfe-texto"}, 2, "nfe-texto pede a CHAVE da nota"},
         {{"--db", db, "status", "--tipo", "ES"}, 2, "--tipo só vale para o comando nfe-texto"},
+        {{"--db", db, "cupom", "apaga", "8201"}, 2, "operação do cupom desconhecida: apaga"},
+        {{"--db", db, "cupom", "envia", "8201", "--forma", "9"}, 2, "--forma de contingência pede --motivo"},
+        {{"--db", db, "status", "--pdv", "1"}, 2, "só valem para o comando cupom"},
         {{"--module", "", "status"}, 2, "--module vazio"},
         {{"print", solbrek, "--pdf", pdf}, 2, "print pede LAYOUT CHAVE e ao menos uma saída"},
         {{"print", solbrek, "1"}, 2, "print pede LAYOUT CHAVE e ao menos uma saída"},

@@ -601,6 +601,15 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
 
 TF_eDocBase::~TF_eDocBase() = default;
 
+cupom::CupomEdoc& TF_eDocBase::Cupom()
+{
+    if (!cupom_)
+        cupom_ = std::make_unique<cupom::CupomEdoc>();
+    cupom_->ambiente = lblAmbiente->Caption();
+    cupom_->caminhoComponente = !caminhoServidor_;
+    return *cupom_;
+}
+
 // ------------------------------------------------------------------ the log
 
 void TF_eDocBase::exibirLog(const QString& texto, ui::LogColor cor)

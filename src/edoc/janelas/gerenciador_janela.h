@@ -8,6 +8,7 @@
 //
 // The window keeps no certificate or manager password: the kernel reads them
 // at each call.
+#include "edoc/cupom/cupom_edoc.h"
 #include "edoc/i_implements_edoc.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/manager_cliente.h"
@@ -126,6 +127,9 @@ public:
     ui::FormBusy& Ocupado() { return ocupado_; }
     // The time limits of the status calls; the installation's by default.
     void DefineLimites(LimitesManager limites) { limites_ = limites; }
+    // The point of sale's coupon road the holder of the window calls (after
+    // its setarParametrosEDocNFCe), with the window's environment and path.
+    cupom::CupomEdoc& Cupom();
 
     // ---- layout (names as the users' manuals call them)
     ui::PageControl* PageControl1;
@@ -291,6 +295,7 @@ protected:
 
     bool caminhoServidor_;
     std::unique_ptr<ui::RoadLog> log_;
+    std::unique_ptr<cupom::CupomEdoc> cupom_;
     ui::FormBusy ocupado_;
     std::optional<LimitesManager> limites_;
     QString svc_ = QStringLiteral("SCAN");

@@ -1,0 +1,116 @@
+// The coupon's roads for a caller without a user: the host's "cupom"
+// command and the export a point of sale or a sending thread calls.
+#include "edoc/cupom/cupom_edoc.h"
+
+#include "core/entry_points.h"
+#include "platform/ui/prompts.h"
+
+#include <QHash>
+
+#include <stdexcept>
+
+namespace ne::edoc::cupom {
+namespace {
+
+int Cor(ui::LogColor cor)
+{
+    return cor == ui::LogColor::Green ? 1 : cor == ui::LogColor::Red ? 2 : 0;
+}
+
+double Numero(const QHash<QString, QString>& argumentos, const QString& nome, double padrao)
+{
+    if (!argumentos.contains(nome))
+        return padrao;
+    bool ok = false;
+    const double valor = argumentos.value(nome).toDouble(&ok);
+    if (!ok)
+        throw std::invalid_argument(
+            QStringLiteral("%1 deve ser um número, não \"%2\"").arg(nome, argumentos.value(nome)).toStdString());
+    return valor;
+}
+
+} // namespace
+
+int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumentos, const FitaSemUsuario& fita,
+                           data::Database* banco)
+{
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog log(ninguem, [&](const ui::LogLine& linha) {
+        if (fita)
+            fita(linha.text, Cor(linha.color));
+    });
+    try {
+        QHash<QString, QString> a;
+        for (const QString& par : argumentos) {
+            const qsizetype igual = par.indexOf(u'=');
+            if (igual <= 0)
+                throw std::invalid_argument(QStringLiteral("argumento sem NOME=VALOR: \"%1\"").arg(par).toStdString());
+            a.insert(par.left(igual).trimmed().toLower(), par.mid(igual + 1));
+        }
+        const double id = Numero(a, QStringLiteral("id"), 0);
+        if (id <= 0)
+            throw std::invalid_argument("id deve ser o ID_CUPOM do cupom");
+        const QString tipoTexto = a.value(QStringLiteral("tipo"), QStringLiteral("nfce")).toLower();
+        if (tipoTexto != u"nfce" && tipoTexto != u"nfe")
+            throw std::invalid_argument("tipo deve ser nfce ou nfe");
+        const TTipoEnvioNFCe tipo = tipoTexto == u"nfe" ? TTipoEnvioNFCe::TeNFE : TTipoEnvioNFCe::teNFCE;
+        const QString origemTexto = a.value(QStringLiteral("origem"), QStringLiteral("pdv")).toLower();
+        const TOrigemEnvio_Log origem = origemTexto == u"thread"    ? TOrigemEnvio_Log::oeThreadEnvio
+                                        : origemTexto == u"manager" ? TOrigemEnvio_Log::oeGerenciadoreDOC
+                                        : origemTexto == u"pdv"
+                                            ? TOrigemEnvio_Log::oePDV
+                                            : throw std::invalid_argument("origem deve ser pdv, thread ou manager");
+        CupomEdoc road(banco);
+        road.setarParametrosEDocNFCe(Numero(a, QStringLiteral("empresa"), 1), TTipoConexao::tcDBE,
+                                     Numero(a, QStringLiteral("pdv"), 0), origem);
+        TFormaEmissao forma;
+        forma.codigo = std::int16_t(Numero(a, QStringLiteral("forma"), 1));
+        // A contingency without a name takes the point of sale's own.
+        forma.descricao = forma.codigo == 1 ? QStringLiteral("Normal")
+                                            : a.value(QStringLiteral("descricao"), road.Parametros().contingenciaForma);
+        forma.MotivoContingencia = a.value(QStringLiteral("motivo"));
+        const QString usuario = a.value(QStringLiteral("usuario"));
+        bool emitido = false;
+        if (operacao == u"envia") {
+            emitido = road.EnviarNFCe(id, log, forma, tipo);
+        } else if (operacao == u"reenvia") {
+            emitido = road.ReenviarNFCe(id, log, forma, usuario, tipo, int(Numero(a, QStringLiteral("pendente"), 0)));
+        } else if (operacao == u"resolve") {
+            road.ResolverNFCe(id, road.ChaveDoCupom(id), log, tipo);
+            emitido = road.SituacaoDoCupom(id) == u"A";
+        } else {
+            throw std::invalid_argument(
+                QStringLiteral("operação desconhecida: %1 (envia, reenvia ou resolve)").arg(operacao).toStdString());
+        }
+        if (origem == TOrigemEnvio_Log::oeGerenciadoreDOC)
+            road.RegistrarLogNFCe(QStringLiteral("Gravar"), log, id, ui::LogColor::Black);
+        return emitido ? 1 : 0;
+    } catch (const std::exception& e) {
+        log.Write(QStringLiteral("   ") + QString::fromUtf8(e.what()), ui::LogColor::Red);
+        return 0;
+    }
+}
+
+} // namespace ne::edoc::cupom
+
+// The export of a caller without a user: `operacao` "envia", "reenvia" or
+// "resolve"; `argumentos` NAME=VALUE lines (id, empresa, pdv, tipo nfce|nfe,
+// forma, descricao, motivo, usuario, origem pdv|thread|manager, pendente);
+// each tape line to `fita` with its colour (0 black, 1 green, 2 red).
+// Returns 1 when the coupon was issued; nothing leaves it but the tape.
+extern "C" __attribute__((visibility("default"))) int NE_CupomEdoc(const char* operacao, const char* argumentos,
+                                                                   void (*fita)(const char* linha, int cor))
+{
+    try {
+        ne::core::InicializaModulo();
+        const QString texto = QString::fromUtf8(argumentos ? argumentos : "");
+        return ne::edoc::cupom::ExecutaCupomSemUsuario(
+            QString::fromUtf8(operacao ? operacao : ""), texto.split(u'\n', Qt::SkipEmptyParts),
+            [fita](const QString& linha, int cor) {
+                if (fita)
+                    fita(linha.toUtf8().constData(), cor);
+            });
+    } catch (...) {
+        return 0;
+    }
+}

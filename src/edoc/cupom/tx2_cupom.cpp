@@ -1,0 +1,666 @@
+// The coupon's TX2 text: the header (issuer, consumer or rural property,
+// remarks, technical contact), the totals, the items, the payments and the
+// intermediary, the printer and e-mail lines.
+#include "edoc/cupom/cupom_edoc.h"
+
+#include "edoc/nfe/pagamento_tx2_nfe.h"
+#include "edoc/tx2.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/data/types.h"
+#include "platform/ui/prompts.h"
+#include "platform/util/decimal.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace ne::edoc::cupom {
+namespace {
+
+using Registro = QHash<QString, QVariant>;
+
+// The rows of a SELECT, each by its columns' names as the statement lists them.
+std::vector<Registro> Le(data::Database& banco, const QString& sql, const QStringList& nomes, const data::Params& params)
+{
+    std::vector<Registro> registros;
+    for (const std::vector<QVariant>& linha : banco.SelectRows(sql, params)) {
+        Registro r;
+        for (int i = 0; i < nomes.size() && i < int(linha.size()); ++i)
+            r.insert(nomes[i], linha[size_t(i)]);
+        registros.push_back(std::move(r));
+    }
+    return registros;
+}
+
+QString T(const Registro& r, const char* nome)
+{
+    const QVariant v = r.value(QLatin1String(nome));
+    return v.isNull() ? QString() : v.toString();
+}
+
+Decimal D(const Registro& r, const char* nome)
+{
+    const QVariant v = r.value(QLatin1String(nome));
+    return v.isNull() ? Decimal() : data::DecimalOfValue(v);
+}
+
+QVariant Fmt(const Decimal& valor, int casas)
+{
+    return valor.Round(casas).ToString(casas);
+}
+
+// A column's value in the layout's decimals; null stays null (no line).
+QVariant FmtOuNulo(const Registro& r, const char* nome, int casas)
+{
+    return r.value(QLatin1String(nome)).isNull() ? QVariant() : Fmt(D(r, nome), casas);
+}
+
+QVariant NuloSeVazio(const QString& texto)
+{
+    return texto.isEmpty() ? QVariant() : QVariant(texto);
+}
+
+QString Digitos(const QString& texto)
+{
+    QString d;
+    for (const QChar c : texto)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
+// The phone of the layout: the digits padded to 12, without the first.
+QString Fone(const QString& fone)
+{
+    return Digitos(fone).rightJustified(12, u'0').mid(1);
+}
+
+QString IniciaisMaiusculas(const QString& texto)
+{
+    QString r = texto.toLower();
+    bool inicio = true;
+    for (QChar& c : r) {
+        if (inicio && c.isLetter())
+            c = c.toUpper();
+        inicio = !c.isLetterOrNumber();
+    }
+    return r;
+}
+
+bool Em(const QString& codigo, std::initializer_list<const char*> lista)
+{
+    return std::any_of(lista.begin(), lista.end(), [&](const char* c) { return codigo == QLatin1String(c); });
+}
+
+const std::initializer_list<const char*> kOrig = {
+    "000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "101",
+    "102", "110", "120", "130", "140", "141", "150", "151", "160", "170", "190", "200", "201",
+    "202", "210", "220", "230", "240", "241", "250", "251", "260", "270", "290", "500", "900"};
+const std::initializer_list<const char*> kSimples = {"101", "102", "201", "202", "500", "900"};
+const std::initializer_list<const char*> kIcms = {"000", "010", "020", "051", "070", "090", "100",
+                                                  "110", "120", "151", "170", "190", "200", "210",
+                                                  "220", "251", "270", "290", "900"};
+const std::initializer_list<const char*> kSt = {"010", "030", "070", "110", "130", "170", "190",
+                                                "201", "202", "210", "230", "270", "290", "900"};
+const std::initializer_list<const char*> kReducao = {"020", "051", "070", "090", "120", "151", "170",
+                                                     "190", "220", "251", "270", "290", "900"};
+const std::initializer_list<const char*> kDesoneracao = {"020", "030", "040", "041", "050", "070", "090",
+                                                         "120", "130", "140", "141", "150", "170", "190",
+                                                         "220", "230", "240", "241", "250", "270", "290"};
+const std::initializer_list<const char*> kBaseSt = {"010", "030", "070", "090", "110", "130", "170", "190",
+                                                    "201", "202", "210", "230", "270", "290", "900"};
+
+bool MotivoDesoneracao(const QString& codigo)
+{
+    const QString fim = codigo.right(2);
+    return codigo.size() == 3 && codigo.at(0) >= u'0' && codigo.at(0) <= u'8' &&
+           (fim == u"30" || fim == u"40" || fim == u"41" || fim == u"51");
+}
+
+// The brand of a card description as the point of sale names it ("ALELO
+// REFEICAO", "CARTAO VISA CREDITO"): the first word, or pair of words,
+// that is a brand of the layout's list; "99" when none is.
+QString BandeiraDaDescricao(const QString& descricao)
+{
+    const QStringList palavras = descricao.toUpper().split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < palavras.size(); ++i)
+        for (const qsizetype n : {2, 1}) {
+            if (i + n > palavras.size())
+                continue;
+            const QString codigo = nfe::CodigoBandeiraCartao(palavras.mid(i, n).join(u' '));
+            if (codigo != u"99")
+                return codigo;
+        }
+    return QStringLiteral("99");
+}
+
+void Escreve(QStringList& linhas, tx2::LinhaTX2 campos, double idCupom)
+{
+    campos.emplace_back(QStringLiteral("ID_CUPOM"), idCupom);
+    tx2::EscreveCampos(linhas, campos);
+}
+
+const QStringList kColunasItem = {
+    "SEQUENCIAL_INS", "CODIGO_BARRA", "CODIGO_PRODUTO", "DESCRICAO", "CODIGO_NCM", "CODIGO_CEST",
+    "CODIGO_BENEFICIO_ICMS", "CODIGO_NATUREZA_OPERACAO", "CODIGO_UNIDADE_MEDIDA", "QUANTIDADE", "VALOR_UNITARIO",
+    "VALOR_BRUTO", "ICMS_CST", "ORIGEM", "ICMS_BASE_CALCULO", "ICMS_ALIQUOTA", "ICMS_VALOR", "VALOR_DESONERACAO_BENEFICIO",
+    "ICMS_MODALIDADE", "ICMS_ST_MARGEM_LUCRO", "ICMS_ST_BASE_CALCULO", "ICMS_ST_VALOR", "ICMS_ALIQUOTA_REDUCAO",
+    "IPI_CST", "IPI_BASE_CALCULO", "IPI_ALIQUOTA", "IPI_VALOR", "PIS_CST", "PIS_BASE_CALCULO", "PIS_ALIQUOTA",
+    "PIS_VALOR", "COFINS_CST", "COFINS_BASE_CALCULO", "COFINS_ALIQUOTA", "COFINS_VALOR", "VALOR_DESCONTO",
+    "VALOR_DESCONTO_VENDA", "VALOR_ACRESCIMO", "VALOR_ACRESCIMO_VENDA", "VALOR_APROXIMADO_TRIBUTOS",
+    "VALOR_TOTAL_TRIBUTOS", "VALOR_TOTAL"};
+
+// The totals record: sums of the coupon's items in the layout's decimals.
+tx2::LinhaTX2 Totais(const Registro& c, const std::vector<Registro>& itens, const QString& versaoXml)
+{
+    const bool regra310 = versaoXml == u"3.10";
+    const auto soma = [&](const char* coluna, std::initializer_list<const char*> lista = {}) {
+        Decimal total;
+        for (const Registro& i : itens)
+            if (lista.size() == 0 || Em(T(i, "ICMS_CST"), lista))
+                total += D(i, coluna);
+        return total;
+    };
+    const bool existeCst900 =
+        std::any_of(itens.begin(), itens.end(), [](const Registro& i) { return T(i, "ICMS_CST") == u"900"; });
+    const bool simples = T(c, "E_RT") == u"1";
+    tx2::LinhaTX2 t;
+    t.reserve(24);
+    t.emplace_back("VBC_W03", soma("ICMS_BASE_CALCULO").Sign() == 0 || (simples && !existeCst900)
+                                  ? QVariant(QStringLiteral("0.00"))
+                                  : Fmt(soma("ICMS_BASE_CALCULO", kIcms), 2));
+    t.emplace_back("VICMS_W04", Fmt(soma("ICMS_VALOR", kIcms), 2));
+    t.emplace_back("VBCST_W05", Fmt(soma("ICMS_ST_BASE_CALCULO", kBaseSt), 2));
+    t.emplace_back("VST_W06", Fmt(soma("ICMS_ST_VALOR"), 2));
+    t.emplace_back("VFCPST_W06A", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
+    t.emplace_back("VFCPSTRET_W06B", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
+    t.emplace_back("VPROD_W07", Fmt(soma("VALOR_BRUTO"), 2));
+    t.emplace_back("VII_W11", Fmt(soma("IPI_VALOR"), 2));
+    t.emplace_back("VIPI_W12", Fmt(soma("IPI_VALOR"), 2));
+    t.emplace_back("VIPIDEVOL_W12A", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
+    t.emplace_back("VPIS_W13", Fmt(soma("PIS_VALOR"), 2));
+    t.emplace_back("VCOFINS_W14", Fmt(soma("COFINS_VALOR"), 2));
+    t.emplace_back("VOUTRO_W15", Fmt(soma("VALOR_ACRESCIMO") + soma("VALOR_ACRESCIMO_VENDA"), 2));
+    t.emplace_back("VDESC_W10", Fmt(soma("VALOR_DESCONTO") + soma("VALOR_DESCONTO_VENDA"), 2));
+    t.emplace_back("VNF_W16", Fmt(soma("VALOR_BRUTO") - soma("VALOR_DESCONTO") - soma("VALOR_DESCONTO_VENDA") +
+                                      soma("ICMS_ST_VALOR") + soma("VALOR_ACRESCIMO") + soma("VALOR_ACRESCIMO_VENDA") +
+                                      soma("IPI_VALOR"),
+                                  2));
+    Decimal tributos;
+    for (const Registro& i : itens)
+        tributos += D(i, "VALOR_APROXIMADO_TRIBUTOS").Sign() > 0 ? D(i, "VALOR_APROXIMADO_TRIBUTOS")
+                                                                  : D(i, "VALOR_TOTAL_TRIBUTOS");
+    t.emplace_back("VTOTTRIB_W16A", Fmt(tributos, 2));
+    t.emplace_back("VICMSDESON_W04A", Fmt(soma("VALOR_DESONERACAO_BENEFICIO"), 2));
+    t.emplace_back("VFCP_W04H", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
+    t.emplace_back("VFRETE_W08", QStringLiteral("0.00"));
+    t.emplace_back("VSEG_W09", QStringLiteral("0.00"));
+    t.emplace_back("MODFRETE_X02", 9);
+    return t;
+}
+
+// One item record: product, ICMS by its code's groups, IPI, PIS, COFINS.
+tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologacao, bool ehNfce)
+{
+    const QString cst = T(i, "ICMS_CST");
+    tx2::LinhaTX2 it;
+    it.reserve(64);
+    it.emplace_back("NITEM_H02", numero);
+    it.emplace_back("CEAN_I03", leiaute3 ? QVariant(QString()) : NuloSeVazio(T(i, "CODIGO_BARRA")));
+    it.emplace_back("CPROD_I02", T(i, "CODIGO_PRODUTO"));
+    it.emplace_back("XPROD_I04", homologacao && numero == 1
+                                      ? QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                                      : T(i, "DESCRICAO"));
+    const QString ncm = T(i, "CODIGO_NCM");
+    it.emplace_back("NCM_I05", ncm.trimmed() == u"99" ? ncm : QString(ncm).remove(u'.').trimmed().rightJustified(8, u'0'));
+    it.emplace_back("CEST_I05C", T(i, "CODIGO_CEST").isEmpty()
+                                     ? QVariant()
+                                     : QVariant(T(i, "CODIGO_CEST").remove(u'.').trimmed().rightJustified(7, u'0')));
+    it.emplace_back("CBENEF_I05F", leiaute3 ? QVariant() : NuloSeVazio(T(i, "CODIGO_BENEFICIO_ICMS")));
+    it.emplace_back("CFOP_I08", T(i, "CODIGO_NATUREZA_OPERACAO"));
+    it.emplace_back("UCOM_I09", T(i, "CODIGO_UNIDADE_MEDIDA"));
+    it.emplace_back("QCOM_I10", FmtOuNulo(i, "QUANTIDADE", 4));
+    it.emplace_back("VUNCOM_I10A", FmtOuNulo(i, "VALOR_UNITARIO", 2));
+    it.emplace_back("VPROD_I11", FmtOuNulo(i, "VALOR_BRUTO", 2));
+    it.emplace_back("CEANTRIB_I12", leiaute3 ? QVariant() : NuloSeVazio(T(i, "CODIGO_BARRA")));
+    it.emplace_back("UTRIB_I13", T(i, "CODIGO_UNIDADE_MEDIDA"));
+    it.emplace_back("QTRIB_I14", FmtOuNulo(i, "QUANTIDADE", 4));
+    it.emplace_back("VUNTRIB_I14A", FmtOuNulo(i, "VALOR_UNITARIO", 2));
+    const bool simplesCst = Em(cst, kSimples);
+    it.emplace_back("ORIG_N11", Em(cst, kOrig) ? QVariant(T(i, "ORIGEM") == u"9" ? QStringLiteral("0") : T(i, "ORIGEM"))
+                                               : QVariant());
+    it.emplace_back("CST_N12", Em(cst, kOrig) && !simplesCst ? QVariant(cst.right(2)) : QVariant());
+    const bool icms = Em(cst, kIcms);
+    it.emplace_back("MODBC_N13", icms ? QVariant(T(i, "ORIGEM")) : QVariant());
+    it.emplace_back("VBC_N15", icms ? FmtOuNulo(i, "ICMS_BASE_CALCULO", 2) : QVariant());
+    it.emplace_back("PICMS_N16", icms ? FmtOuNulo(i, "ICMS_ALIQUOTA", 2) : QVariant());
+    it.emplace_back("VICMS_N17", icms ? FmtOuNulo(i, "ICMS_VALOR", 2) : QVariant());
+    const bool temDesoneracao = !i.value(QStringLiteral("VALOR_DESONERACAO_BENEFICIO")).isNull();
+    it.emplace_back("VICMSDESON_N28A", !leiaute3 && Em(cst, kDesoneracao) && D(i, "VALOR_DESONERACAO_BENEFICIO").Sign() > 0
+                                           ? FmtOuNulo(i, "VALOR_DESONERACAO_BENEFICIO", 2)
+                                           : QVariant());
+    it.emplace_back("MOTDESICMS_N28",
+                    !leiaute3 && ((MotivoDesoneracao(cst) && temDesoneracao) ||
+                                  (!T(i, "CODIGO_BENEFICIO_ICMS").isEmpty() && temDesoneracao &&
+                                   !T(i, "ICMS_MODALIDADE").isEmpty()))
+                        ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_MODALIDADE")))
+                        : QVariant());
+    const bool st = Em(cst, kSt);
+    it.emplace_back("MODBCST_N18", st ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_MODALIDADE"))) : QVariant());
+    it.emplace_back("PMVAST_N19", cst == u"201" || cst == u"202" ? FmtOuNulo(i, "ICMS_ST_MARGEM_LUCRO", 2) : QVariant());
+    it.emplace_back("VBCST_N21", st ? FmtOuNulo(i, "ICMS_ST_BASE_CALCULO", 2) : QVariant());
+    it.emplace_back("PICMSST_N22", st ? FmtOuNulo(i, "ICMS_ALIQUOTA", 2) : QVariant());
+    it.emplace_back("VICMSST_N23", st ? FmtOuNulo(i, "ICMS_ST_VALOR", 2) : QVariant());
+    it.emplace_back("PREDBC_N14", Em(cst, kReducao) && D(i, "ICMS_ALIQUOTA_REDUCAO").Sign() != 0
+                                      ? FmtOuNulo(i, "ICMS_ALIQUOTA_REDUCAO", 2)
+                                      : QVariant());
+    it.emplace_back("CSOSN_N12A", simplesCst ? QVariant(cst) : QVariant());
+    const bool credito = cst == u"101" || cst == u"201" || cst == u"900";
+    it.emplace_back("PCREDSN_N29", credito && D(i, "ICMS_ALIQUOTA").Sign() != 0
+                                       ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_ALIQUOTA")))
+                                       : QVariant());
+    it.emplace_back("VCREDICMSSN_N30", credito && D(i, "ICMS_VALOR").Sign() != 0
+                                           ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_VALOR")))
+                                           : QVariant());
+    it.emplace_back("CENQ_O06", ehNfce ? QVariant() : QVariant(QStringLiteral("999")));
+    it.emplace_back("CST_O09", !ehNfce && D(i, "IPI_VALOR").Sign() > 0 ? QVariant(T(i, "IPI_CST").right(2)) : QVariant());
+    it.emplace_back("VBC_O10", ehNfce ? QVariant() : FmtOuNulo(i, "IPI_BASE_CALCULO", 2));
+    it.emplace_back("PIPI_O13", ehNfce ? QVariant() : tx2::ValorTexto(i.value(QStringLiteral("IPI_ALIQUOTA"))));
+    it.emplace_back("VIPI_O14", ehNfce ? QVariant() : FmtOuNulo(i, "IPI_VALOR", 2));
+    const auto contribuicao = [&](const char* prefixo, const char* cstQ, const char* baseQ, const char* aliqQ,
+                                  const char* valorQ, const char* qbc, const char* vAliq, bool quantidadeCruza) {
+        const QString p = QLatin1String(prefixo);
+        const QString codigo = T(i, qPrintable(p + QStringLiteral("_CST")));
+        const bool comBase = codigo == u"01" || codigo == u"02" ||
+                             !(codigo == u"03" || codigo == u"04" || codigo == u"06" || codigo == u"07" ||
+                               codigo == u"08" || codigo == u"09");
+        const bool comValor = comBase || codigo == u"03";
+        it.emplace_back(cstQ, NuloSeVazio(codigo));
+        it.emplace_back(baseQ, comBase ? FmtOuNulo(i, qPrintable(p + QStringLiteral("_BASE_CALCULO")), 2) : QVariant());
+        it.emplace_back(aliqQ, comBase ? FmtOuNulo(i, qPrintable(p + QStringLiteral("_ALIQUOTA")), 2) : QVariant());
+        it.emplace_back(valorQ, comValor ? FmtOuNulo(i, qPrintable(p + QStringLiteral("_VALOR")), 2) : QVariant());
+        if (codigo == u"03") {
+            it.emplace_back(qbc, quantidadeCruza ? tx2::ValorTexto(i.value(QStringLiteral("QUANTIDADE")))
+                                                 : FmtOuNulo(i, "QUANTIDADE", 2));
+            it.emplace_back(vAliq, FmtOuNulo(i, qPrintable(p + QStringLiteral("_VALOR")), 2));
+        }
+    };
+    contribuicao("PIS", "CST_Q06", "VBC_Q07", "PPIS_Q08", "VPIS_Q09", "QBCPROD_Q10", "VALIQPROD_Q11", true);
+    contribuicao("COFINS", "CST_S06", "VBC_S07", "PCOFINS_S08", "VCOFINS_S11", "QBCPROD_S09", "VALIQPROD_S10", false);
+    const Decimal desconto = D(i, "VALOR_DESCONTO") + D(i, "VALOR_DESCONTO_VENDA");
+    const Decimal acrescimo = D(i, "VALOR_ACRESCIMO") + D(i, "VALOR_ACRESCIMO_VENDA");
+    it.emplace_back("VDESC_I17", desconto.Sign() == 0 ? QVariant() : Fmt(desconto, 2));
+    it.emplace_back("VOUTRO_I17A", acrescimo.Sign() == 0 ? QVariant() : Fmt(acrescimo, 2));
+    it.emplace_back("INDTOT_I17B", 1);
+    it.emplace_back("VTOTTRIB_M02", Fmt(D(i, "VALOR_APROXIMADO_TRIBUTOS").Sign() > 0 ? D(i, "VALOR_APROXIMADO_TRIBUTOS")
+                                                                                      : D(i, "VALOR_TOTAL_TRIBUTOS"),
+                                        2));
+    return it;
+}
+
+} // namespace
+
+void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
+{
+    const double id = nfce.id_NFCe;
+    const bool nfceKind = nfce.TipoEnvio == TTipoEnvioNFCe::teNFCE;
+    const QString tipoTexto = nfceKind ? QStringLiteral("NFCE") : QStringLiteral("NFE");
+    const QString letra = LetraAmbiente();
+    data::Params pid;
+    pid.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+
+    const QStringList colunasCabecalho = {
+        "CHAVE_ACESSO", "SENHA_CHAVE_ACESSO", "CODIGO_MODELO_DOCUMENTO", "SERIE", "SERIE_NFE", "NUMERO_CUPOM",
+        "NUMERO_DOCUMENTO", "DHEMI", "DEMI", "TIPO_EMISSAO_NFCE", "CPF", "C_IE", "OBSERVACOES", "EMAIL", "VALOR_TROCO",
+        "CODIGO_EMPRESA", "MODELO", "VERSAO_XML", "VERSAO_XML_NFCE", "AMB", "CNPJ_RESP_TECNICO", "NOME_RESP_TECNICO",
+        "EMAIL_RESP_TECNICO", "FONE_RESP_TECNICO", "E_CGC", "E_RAZAO", "E_FANTASIA", "E_ENDERECO", "E_NUMERO",
+        "E_BAIRRO", "E_CIDADE", "E_UF", "E_CEP", "E_FONE", "E_IE", "E_RT", "E_IBGE", "CLI_RAZAO", "CLI_ENDERECO",
+        "CLI_NUMERO", "CLI_BAIRRO", "CLI_CIDADE", "CLI_UF", "CLI_CEP", "CLI_FONE", "CLI_IE", "CLI_TIPO", "CLI_SUFRAMA",
+        "CLI_IBGE", "CLI_CIDADE_UF", "CLI_NAO_CONTRIBUINTE", "PR_CNPJ", "PR_ENDERECO", "PR_NUMERO", "PR_BAIRRO",
+        "PR_CEP", "PR_FONE", "PR_IBGE", "PR_CIDADE", "PR_UF", "CAT_INTERMEDIADOR", "CAT_CNPJ", "CAT_PERFIL",
+        "DESC_MEIO_PAGAMENTO_SEFAZ"};
+    const auto cabecalhos = Le(
+        *banco_,
+        QStringLiteral(
+            "SELECT C.CHAVE_ACESSO, C.SENHA_CHAVE_ACESSO, C.CODIGO_MODELO_DOCUMENTO, C.SERIE, C.SERIE_NFE, "
+            "C.NUMERO_CUPOM, C.NUMERO_DOCUMENTO, VORNA_PDV.FORMAT_DATE_NFCE(C.DATA_EMISSAO), "
+            "TO_CHAR(C.DATA_EMISSAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(C.DATA_EMISSAO, 'HH24:MI:SS'), "
+            "C.TIPO_EMISSAO_NFCE, C.CPF, C.INSCRICAO_ESTADUAL, C.OBSERVACOES, C.EMAIL, C.VALOR_TROCO, "
+            "C.CODIGO_EMPRESA, M.CODIGO, P.VERSAO_XML, P.VERSAO_XML_NFCE, P.IDENTIFICACAO_AMBIENTE_NFCE, "
+            "P.CNPJ_RESP_TECNICO, P.NOME_RESP_TECNICO, P.EMAIL_RESP_TECNICO, P.FONE_RESP_TECNICO, "
+            "E.CGC, E.RAZAO_SOCIAL, E.NOME_FANTASIA, E.ENDERECO, E.NUMERO, E.BAIRRO, E.CIDADE, E.UF, E.CEP, E.FONE, "
+            "E.INSCRICAO_ESTADUAL, E.REGIME_TRIBUTARIO, CIE.CODIGO_MUNICIPIO_IBGE, "
+            "CLI.RAZAO_SOCIAL, CLI.ENDERECO, CLI.NUMERO, CLI.BAIRRO, CLI.CIDADE, CLI.UF, CLI.CEP, CLI.FONE, "
+            "CLI.INSCRICAO_ESTADUAL, CLI.TIPO_PESSOA, CLI.SUFRAMA, CIC.CODIGO_MUNICIPIO_IBGE, CIC.UF, "
+            "ENT.NAO_CONTRIBUINTE_ICMS, "
+            "PR.CNPJ_PROPRIEDADE, PR.ENDERECO, PR.NUMERO, PR.BAIRRO, PR.CEP, PR.TELEFONE, "
+            "CIP.CODIGO_MUNICIPIO_IBGE, CIP.DESCRICAO, CIP.UF, "
+            "CAT.UTILIZA_INTERMEDIADOR, CAT.CNPJ_INTERMEDIADOR, CAT.IDENTIFICACAO_PERFIL, "
+            "C.DESC_MEIO_PAGAMENTO_SEFAZ "
+            "FROM VORNA_PDV.CUPOM C "
+            "LEFT JOIN VORNA_PDV.PARAMETROS P ON P.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
+            "LEFT JOIN VORNA_PDV.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
+            "LEFT JOIN VORNA_PDV.CEP CEE ON CEE.CEP = E.CEP "
+            "LEFT JOIN VORNA_PDV.CIDADE CIE ON CIE.CODIGO_CIDADE = CEE.CODIGO_CIDADE "
+            "LEFT JOIN VORNA_PDV.CLIENTE CLI ON CLI.CODIGO_CLIENTE = C.CODIGO_CLIENTE "
+            "LEFT JOIN VORNA_PDV.CEP CEC ON CEC.CEP = CLI.CEP "
+            "LEFT JOIN VORNA_PDV.CIDADE CIC ON CIC.CODIGO_CIDADE = CEC.CODIGO_CIDADE "
+            "LEFT JOIN VORNA_PDV.ENTIDADE ENT ON ENT.ID_ENTIDADE = CLI.ID_ENTIDADE "
+            "LEFT JOIN VORNA_PDV.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = C.ID_PROPRIEDADE_RURAL "
+            "LEFT JOIN VORNA_PDV.CEP CEP ON CEP.CEP = PR.CEP "
+            "LEFT JOIN VORNA_PDV.CIDADE CIP ON CIP.CODIGO_CIDADE = CEP.CODIGO_CIDADE "
+            "LEFT JOIN VORNA_PDV.CATEGORIA_PEDIDO CAT ON CAT.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO "
+            "LEFT JOIN VORNA_PDV.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD "
+            "WHERE C.ID_CUPOM = :ID"),
+        colunasCabecalho, pid);
+    if (cabecalhos.empty())
+        throw std::runtime_error(QStringLiteral("Cupom %1 não encontrado.").arg(qlonglong(id)).toStdString());
+    const Registro& c = cabecalhos.front();
+    const auto itens = Le(*banco_,
+                          QStringLiteral("SELECT I.SEQUENCIAL_INS, I.CODIGO_BARRA, PRD.CODIGO_PRODUTO, PRD.DESCRICAO, "
+                                         "CF.CODIGO_NCM, CF.CODIGO_CEST, I.CODIGO_BENEFICIO_ICMS, "
+                                         "I.CODIGO_NATUREZA_OPERACAO, PRD.CODIGO_UNIDADE_MEDIDA, I.QUANTIDADE, "
+                                         "I.VALOR_UNITARIO, I.VALOR_BRUTO, I.ICMS_CST, I.ORIGEM, I.ICMS_BASE_CALCULO, "
+                                         "I.ICMS_ALIQUOTA, I.ICMS_VALOR, I.VALOR_DESONERACAO_BENEFICIO, "
+                                         "I.ICMS_MODALIDADE, I.ICMS_ST_MARGEM_LUCRO, I.ICMS_ST_BASE_CALCULO, "
+                                         "I.ICMS_ST_VALOR, I.ICMS_ALIQUOTA_REDUCAO, I.IPI_CST, I.IPI_BASE_CALCULO, "
+                                         "I.IPI_ALIQUOTA, I.IPI_VALOR, I.PIS_CST, I.PIS_BASE_CALCULO, I.PIS_ALIQUOTA, "
+                                         "I.PIS_VALOR, I.COFINS_CST, I.COFINS_BASE_CALCULO, I.COFINS_ALIQUOTA, "
+                                         "I.COFINS_VALOR, I.VALOR_DESCONTO, I.VALOR_DESCONTO_VENDA, I.VALOR_ACRESCIMO, "
+                                         "I.VALOR_ACRESCIMO_VENDA, I.VALOR_APROXIMADO_TRIBUTOS, "
+                                         "I.VALOR_TOTAL_TRIBUTOS, I.VALOR_TOTAL "
+                                         "FROM VORNA_PDV.CUPOM_ITEM I "
+                                         "LEFT JOIN VORNA_PDV.PRODUTO PRD ON PRD.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+                                         "LEFT JOIN VORNA_PDV.CLASSIFICACAO_FISCAL CF "
+                                         "ON CF.ID_CLASSIFICACAO_FISCAL = PRD.ID_CLASSIFICACAO_FISCAL "
+                                         "WHERE I.ID_CUPOM = :ID ORDER BY I.SEQUENCIAL_INS, I.ID_CUPOM_ITEM"),
+                          kColunasItem, pid);
+
+    const QString versaoXml = T(c, "VERSAO_XML");
+    const QString versaoNfce = T(c, "VERSAO_XML_NFCE");
+    const bool moderno = nfceKind || versaoXml == u"3.10" || versaoXml == u"4.00";
+    const QString cpf = T(c, "CPF");
+    const bool anonimo = cpf == u"00000000000";
+    const bool homologacao = T(c, "AMB") == u"2";
+    const bool rural = !T(c, "PR_CNPJ").isEmpty();
+    const bool temPropriedade = !T(c, "PR_ENDERECO").isEmpty() || rural;
+    const bool exterior = T(c, "CLI_UF") == u"EX";
+    const double empresa = c.value(QStringLiteral("CODIGO_EMPRESA")).toDouble();
+    const QString modelo = T(c, "MODELO").isEmpty() ? QStringLiteral("65") : T(c, "MODELO");
+    const auto vigencia = [&](double versao) {
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("CODIGO")).SetAsString(QStringLiteral("2020.006"));
+        p.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
+        p.CreateParam(data::ftString, QStringLiteral("MODELO")).SetAsString(modelo);
+        p.CreateParam(data::ftFloat, QStringLiteral("VERSAO")).SetAsFloat(versao);
+        p.CreateParam(data::ftString, QStringLiteral("AMBIENTE")).SetAsString(letra);
+        const auto linha = banco_->SelectRow(
+            QStringLiteral("SELECT VORNA_PDV.DATAVIGENCIANOTATECNICA(:CODIGO, :EMPRESA, :MODELO, :VERSAO, :AMBIENTE) "
+                           "FROM DUAL"),
+            p);
+        return linha.empty() ? QDateTime() : linha.front().toDateTime();
+    };
+    const QDate hoje = ServerDate().date();
+    const auto emVigor = [&](double versao) {
+        const QDateTime data = vigencia(versao);
+        return data.isValid() && hoje >= data.date();
+    };
+
+    QStringList linhas{tx2::kIncluir};
+
+    // ---- header ----
+    QString natureza;
+    {
+        Decimal maior;
+        bool achou = false;
+        QHash<QString, Decimal> porNatureza;
+        for (const Registro& i : itens)
+            porNatureza[T(i, "CODIGO_NATUREZA_OPERACAO")] += D(i, "VALOR_TOTAL");
+        for (auto it = porNatureza.cbegin(); it != porNatureza.cend(); ++it)
+            if (!achou || maior < it.value()) {
+                maior = it.value();
+                natureza = it.key();
+                achou = true;
+            }
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("CODIGO")).SetAsString(natureza);
+        const auto nome = banco_->SelectRow(QStringLiteral("SELECT NOME FROM VORNA_PDV.NATUREZA_OPERACAO "
+                                                           "WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO"),
+                                            p);
+        natureza = natureza.left(60) + u' ' + (nome.empty() ? QString() : nome.front().toString());
+    }
+    const QString chave = T(c, "CHAVE_ACESSO");
+    tx2::LinhaTX2 h;
+    h.reserve(72);
+    h.emplace_back("ID_A03", tipoTexto + chave);
+    h.emplace_back("VERSAO_A02", nfceKind ? versaoNfce : versaoXml);
+    h.emplace_back("CUF_B02", T(c, "E_IBGE").left(2));
+    h.emplace_back("CNF_B03", T(c, "SENHA_CHAVE_ACESSO").isEmpty() ? QString::number(qlonglong(id))
+                                                                     : T(c, "SENHA_CHAVE_ACESSO"));
+    h.emplace_back("NATOP_B04", natureza.trimmed());
+    QVariant indicadorPagamento;
+    if (versaoXml == u"3.10") {
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const auto linha = banco_->SelectRow(QStringLiteral("SELECT VORNA_PDV.RETORNA_FORMA_PGTO_NFCE(:ID) FROM DUAL"), p);
+        indicadorPagamento = linha.empty() ? QVariant() : tx2::ValorTexto(linha.front());
+    }
+    h.emplace_back("INDPAG_B05", indicadorPagamento);
+    h.emplace_back("MOD_B06", NuloSeVazio(T(c, "CODIGO_MODELO_DOCUMENTO")));
+    h.emplace_back("SERIE_B07", nfceKind ? T(c, "SERIE") : T(c, "SERIE_NFE"));
+    h.emplace_back("NNF_B08", nfceKind ? T(c, "NUMERO_CUPOM") : T(c, "NUMERO_DOCUMENTO"));
+    h.emplace_back("DHEMI_B09", moderno ? c.value(QStringLiteral("DHEMI")) : QVariant());
+    h.emplace_back("DEMI_B09", moderno ? QVariant() : c.value(QStringLiteral("DEMI")));
+    h.emplace_back("TPNF_B11", 1);
+    h.emplace_back("IDDEST_B11A", moderno ? QVariant(1) : QVariant());
+    h.emplace_back("CMUNFG_B12", T(c, "E_IBGE"));
+    h.emplace_back("TPIMP_B21", nfceKind ? 4 : 1);
+    h.emplace_back("TPEMIS_B22", tx2::ValorTexto(c.value(QStringLiteral("TIPO_EMISSAO_NFCE"))));
+    h.emplace_back("CDV_B23", chave.mid(43, 1));
+    h.emplace_back("TPAMB_B24", tx2::ValorTexto(c.value(QStringLiteral("AMB"))));
+    h.emplace_back("FINNFE_B25", QStringLiteral("1"));
+    h.emplace_back("INDFINAL_B25A", moderno ? QVariant(QStringLiteral("1")) : QVariant());
+    h.emplace_back("INDPRES_B25B", moderno ? QVariant(QStringLiteral("1")) : QVariant());
+    h.emplace_back("INDINTERMED_B25C", moderno && emVigor(1.10)
+                                           ? QVariant(T(c, "CAT_INTERMEDIADOR").isEmpty() ? QStringLiteral("0")
+                                                                                           : T(c, "CAT_INTERMEDIADOR"))
+                                           : QVariant());
+    h.emplace_back("PROCEMI_B26", 0);
+    h.emplace_back("VERPROC_B27", 0);
+    h.emplace_back("CNPJ_C02", Digitos(T(c, "E_CGC")).rightJustified(14, u'0'));
+    h.emplace_back("XNOME_C03", T(c, "E_RAZAO"));
+    h.emplace_back("XFANT_C04", NuloSeVazio(T(c, "E_FANTASIA")));
+    h.emplace_back("XLGR_C06", T(c, "E_ENDERECO").trimmed());
+    h.emplace_back("NRO_C07", T(c, "E_NUMERO").trimmed().isEmpty() ? QStringLiteral("SN") : T(c, "E_NUMERO").trimmed());
+    h.emplace_back("XBAIRRO_C09", T(c, "E_BAIRRO").trimmed());
+    h.emplace_back("CMUN_C10", T(c, "E_IBGE"));
+    h.emplace_back("XMUN_C11", T(c, "E_CIDADE").trimmed());
+    h.emplace_back("UF_C12", T(c, "E_UF"));
+    h.emplace_back("CEP_C13", T(c, "E_CEP").remove(u'-'));
+    h.emplace_back("CPAIS_C14", QStringLiteral("1058"));
+    h.emplace_back("XPAIS_C15", QStringLiteral("BRASIL"));
+    h.emplace_back("FONE_C16", Fone(T(c, "E_FONE")));
+    h.emplace_back("IE_C17", Digitos(T(c, "E_IE")));
+    h.emplace_back("CRT_C21", tx2::ValorTexto(c.value(QStringLiteral("E_RT"))));
+    QVariant cnpjDest, cpfDest;
+    if (!rural) {
+        if (cpf.size() == 14 && !anonimo && !exterior)
+            cnpjDest = cpf;
+        if (!cpf.isEmpty() && !exterior && cpf.size() < 14 && !anonimo)
+            cpfDest = cpf;
+    } else if (!cpf.isEmpty()) {
+        cnpjDest = Digitos(T(c, "PR_CNPJ"));
+    }
+    h.emplace_back("CNPJ_E02", cnpjDest);
+    h.emplace_back("CPF_E03", cpfDest);
+    const auto destinatario = [&](const QVariant& valor) { return anonimo ? QVariant() : valor; };
+    h.emplace_back("XNOME_E04",
+                   homologacao && !anonimo
+                       ? QVariant(QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"))
+                       : destinatario(NuloSeVazio(T(c, "CLI_RAZAO"))));
+    const auto deQuem = [&](const char* propriedade, const char* cliente) {
+        return temPropriedade ? T(c, propriedade) : T(c, cliente);
+    };
+    const QString numeroDest = deQuem("PR_NUMERO", "CLI_NUMERO").trimmed();
+    h.emplace_back("XLGR_E06", destinatario(NuloSeVazio(deQuem("PR_ENDERECO", "CLI_ENDERECO").trimmed())));
+    h.emplace_back("NRO_E07", destinatario(numeroDest.isEmpty() ? QStringLiteral("S/N") : numeroDest));
+    h.emplace_back("XBAIRRO_E09", destinatario(NuloSeVazio(temPropriedade ? T(c, "PR_BAIRRO") : T(c, "CLI_BAIRRO").trimmed())));
+    h.emplace_back("CMUN_E10", destinatario(NuloSeVazio(deQuem("PR_IBGE", "CLI_IBGE"))));
+    h.emplace_back("XMUN_E11", destinatario(NuloSeVazio(IniciaisMaiusculas(deQuem("PR_CIDADE", "CLI_CIDADE").trimmed()))));
+    h.emplace_back("UF_E12", destinatario(NuloSeVazio(deQuem("PR_UF", "CLI_CIDADE_UF"))));
+    h.emplace_back("CEP_E13", destinatario(NuloSeVazio(deQuem("PR_CEP", "CLI_CEP").remove(u'-'))));
+    h.emplace_back("CPAIS_E14", destinatario(QStringLiteral("1058")));
+    h.emplace_back("XPAIS_E15", destinatario(QStringLiteral("BRASIL")));
+    h.emplace_back("FONE_E16", destinatario(NuloSeVazio(Fone(deQuem("PR_FONE", "CLI_FONE")))));
+    const QString ie = Digitos(T(c, "C_IE").isEmpty() ? T(c, "CLI_IE") : T(c, "C_IE"));
+    const bool nfeModerna = !nfceKind && (versaoXml == u"3.10" || versaoXml == u"4.00");
+    h.emplace_back("IE_E17", nfceKind ? QVariant() : NuloSeVazio(ie));
+    QVariant indIEDest;
+    if (nfceKind)
+        indIEDest = versaoNfce == u"3.00" ? QVariant() : QVariant(QStringLiteral("9"));
+    else if (nfeModerna)
+        indIEDest = T(c, "CLI_TIPO") == u"E" || T(c, "CLI_TIPO") == u"F" || T(c, "CLI_NAO_CONTRIBUINTE") == u"1"
+                        ? QStringLiteral("9")
+                        : (ie.isEmpty() ? QStringLiteral("2") : QStringLiteral("1"));
+    h.emplace_back("INDIEDEST_E16A", indIEDest);
+    h.emplace_back("ISUF_E18", destinatario(NuloSeVazio(T(c, "CLI_SUFRAMA"))));
+    h.emplace_back("INFCPL_Z03", NuloSeVazio(T(c, "OBSERVACOES")));
+    Decimal desoneracao;
+    for (const Registro& i : itens)
+        desoneracao += D(i, "VALOR_DESONERACAO_BENEFICIO");
+    h.emplace_back("VICMSDESON_W04A", nfceKind && versaoNfce != u"3.10" ? Fmt(desoneracao, 2) : QVariant());
+    h.emplace_back("VFCP_W04H", versaoNfce == u"3.10" ? QVariant() : QVariant(QStringLiteral("0.00")));
+    h.emplace_back("CNPJ_ZD02", NuloSeVazio(T(c, "CNPJ_RESP_TECNICO")));
+    h.emplace_back("XCONTATO_ZD04", NuloSeVazio(T(c, "NOME_RESP_TECNICO")));
+    h.emplace_back("EMAIL_ZD05", NuloSeVazio(T(c, "EMAIL_RESP_TECNICO")));
+    h.emplace_back("FONE_ZD06", NuloSeVazio(T(c, "FONE_RESP_TECNICO")));
+    Escreve(linhas, h, id);
+
+    Escreve(linhas, Totais(c, itens, versaoXml), id);
+
+    // ---- items ----
+    const QString tipoNota = [&] {
+        const auto linha = banco_->SelectRow(QStringLiteral("SELECT TIPO_NOTA FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"), pid);
+        return linha.empty() ? QString() : linha.front().toString();
+    }();
+    const QString leiauteItens = tipoNota == u"NFE" ? versaoXml : versaoNfce;
+    const bool leiaute3 = leiauteItens.startsWith(u'3');
+    // The component reads no items of the old layout.
+    if (!(caminhoComponente && leiaute3)) {
+        int numero = 0;
+        for (const Registro& i : itens) {
+            linhas << tx2::kIncluirItem;
+            Escreve(linhas, Item(i, ++numero, leiaute3, homologacao, tipoNota == u"NFCE"), id);
+            linhas << tx2::kSalvarItem;
+        }
+    }
+
+    // ---- payments and intermediary ----
+    if (nfceKind || (versaoXml == u"4.00" && nfce.TipoEnvio == TTipoEnvioNFCe::TeNFE)) {
+        const bool notaEmVigor = emVigor(1.10);
+        QString flag = QStringLiteral("0");
+        for (qsizetype n = 1; n < linhas.size(); ++n)
+            if (linhas[n].section(u'=', 0, 0).compare(u"INDINTERMED_B25C", Qt::CaseInsensitive) == 0) {
+                if (!notaEmVigor)
+                    linhas.removeAt(n);
+                else if (linhas[n].section(u'=', 1).trimmed() == u"1")
+                    flag = QStringLiteral("1");
+                break;
+            }
+        const QDateTime dataNota = vigencia(1);
+        const bool nota110 = notaEmVigor;
+        const bool nota120 = emVigor(1.20);
+        const bool leiaute3Pagamento = versaoNfce.startsWith(u'3');
+        const QStringList colunas = {"CODIGO", "DESC_FP", "VALOR", "ORIGEM", "CARTAO", "TIPO_PAGAMENTO", "OPERADORA",
+                                     "NOME_ADM", "OP_CNPJ", "PROTOCOLO"};
+        const auto recebimentos = Le(
+            *banco_,
+            QStringLiteral("SELECT F.CODIGO_FORMA_PGTO_SEFAZ, F.DESC_MEIO_PAGAMENTO_SEFAZ, R.VALOR, R.ORIGEM, "
+                           "CASE WHEN R.ORIGEM = 'T' AND EXISTS (SELECT 1 FROM VORNA_PDV.TEF_OPERACAO T "
+                           "WHERE T.ID_CUPOM_RECEBIMENTO = R.ID_CUPOM_RECEBIMENTO AND T.TIPO = 'CRT') "
+                           "AND NOT EXISTS (SELECT 1 FROM VORNA_PDV.TEF_OPERACAO T "
+                           "WHERE T.ID_CUPOM_RECEBIMENTO = R.ID_CUPOM_RECEBIMENTO AND T.TIPO = 'CNC') THEN 1 ELSE 0 END, "
+                           "F.TIPO_PAGAMENTO, O.DESCRICAO, R.NOME_ADM_CARTAO, EN.CPF_CNPJ, R.PROTOCOLO_AUTORIZACAO "
+                           "FROM VORNA_PDV.CUPOM_RECEBIMENTO R "
+                           "LEFT JOIN VORNA_PDV.FORMA_PAGAMENTO F ON F.ID_FORMA_PAGAMENTO = R.ID_FORMA_PAGAMENTO "
+                           "LEFT JOIN VORNA_PDV.CARTAO_OPERADORA O ON O.ID_CARTAO_OPERADORA = R.ID_CARTAO_OPERADORA "
+                           "LEFT JOIN VORNA_PDV.ENTIDADE EN ON EN.ID_ENTIDADE = O.ID_ENTIDADE "
+                           "WHERE R.ID_CUPOM = :ID ORDER BY R.ID_CUPOM_RECEBIMENTO"),
+            colunas, pid);
+        std::vector<const Registro*> ordem;
+        for (const Registro& r : recebimentos)
+            if (T(r, "CARTAO") == u"1")
+                ordem.push_back(&r);
+        for (const Registro& r : recebimentos)
+            if (T(r, "CARTAO") != u"1" && (T(r, "ORIGEM") == u"M" || T(r, "ORIGEM").isEmpty()))
+                ordem.push_back(&r);
+        if (!ordem.empty()) {
+            const int codigo = T(*ordem.front(), "CODIGO").toInt();
+            if (codigo >= 16 && codigo <= 19 && dataNota.isValid() && QDate::currentDate() < dataNota.date()) {
+                const QString texto = QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só "
+                                                     "estarão válidos a partir do dia %1 para o ambiente de %2.")
+                                          .arg(dataNota.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                                               letra == u"H" ? QStringLiteral("Homologação") : QStringLiteral("Produção"));
+                RegistrarLogNFCe(texto, fita, id, ui::LogColor::Red);
+                throw LoteCupomInterrompido(texto.toStdString());
+            }
+        }
+        const Decimal troco = D(c, "VALOR_TROCO");
+        for (const Registro* r : ordem) {
+            const bool cartao = T(*r, "CARTAO") == u"1";
+            const QString codigo = T(*r, "CODIGO");
+            const bool tipo3 = T(*r, "TIPO_PAGAMENTO") == u"3";
+            const QString descricaoCartao = T(*r, "OPERADORA").isEmpty() ? T(*r, "NOME_ADM") : T(*r, "OPERADORA");
+            const QString bandeira = BandeiraDaDescricao(descricaoCartao);
+            tx2::LinhaTX2 ya;
+            ya.emplace_back("TPAG_YA02", codigo);
+            ya.emplace_back("XPAG_YA02A", nota120 && codigo == u"99"
+                                              ? NuloSeVazio(T(c, "DESC_MEIO_PAGAMENTO_SEFAZ").isEmpty()
+                                                                ? T(*r, "DESC_FP")
+                                                                : T(c, "DESC_MEIO_PAGAMENTO_SEFAZ"))
+                                              : QVariant());
+            ya.emplace_back("VPAG_YA03", Fmt(leiaute3Pagamento || codigo != u"01" ? D(*r, "VALOR") : D(*r, "VALOR") + troco, 2));
+            ya.emplace_back("TPINTEGRA_YA04A", cartao ? QVariant(1)
+                                                      : (codigo == u"03" || codigo == u"04" ? QVariant(2) : QVariant()));
+            const QString cnpjOperadora = Digitos(T(*r, "OP_CNPJ"));
+            QVariant cnpjPagamento;
+            if (nota110) {
+                if (flag == u"1")
+                    cnpjPagamento = NuloSeVazio(T(c, "CAT_CNPJ"));
+                else if (cartao || tipo3)
+                    cnpjPagamento = NuloSeVazio(cnpjOperadora);
+            }
+            ya.emplace_back("CNPJ_YA05", cnpjPagamento);
+            ya.emplace_back("TBAND_YA06", cartao || tipo3 ? QVariant(bandeira) : QVariant());
+            ya.emplace_back("CAUT_YA07", cartao || tipo3 ? NuloSeVazio(T(*r, "PROTOCOLO")) : QVariant());
+            ya.emplace_back("VTROCO_YA09", !leiaute3Pagamento && codigo == u"01" ? Fmt(troco, 2) : QVariant());
+            linhas << tx2::IncluirParte(QStringLiteral("YA"));
+            Escreve(linhas, ya, id);
+            linhas << tx2::SalvarParte(QStringLiteral("YA"));
+        }
+        if (flag == u"1" && !T(c, "CAT_CNPJ").isEmpty()) {
+            linhas << tx2::IncluirParte(QStringLiteral("YB"));
+            Escreve(linhas, {{"CNPJ_YB02", T(c, "CAT_CNPJ")}, {"IDCADINTTRAN_YB03", NuloSeVazio(T(c, "CAT_PERFIL"))}}, id);
+            linhas << tx2::SalvarParte(QStringLiteral("YB"));
+        }
+    }
+
+    if (parametros_.formaImpressao == u"E" && nfceKind && !parametros_.nfceImpressora.isEmpty())
+        linhas << QStringLiteral("Impressora=") + parametros_.nfceImpressora;
+    const QString email = T(c, "EMAIL");
+    if (!email.trimmed().isEmpty()) {
+        const QString documento = nfceKind ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
+        linhas << QStringLiteral("EmailDestinatario=") + email
+               << QStringLiteral("Assunto= Você recebeu uma %1!").arg(documento)
+               << QStringLiteral("Texto=Segue em anexo o XML e o PDF da %1").arg(documento)
+               << QStringLiteral("AnexaPDF=1");
+    }
+    linhas << tx2::kSalvar;
+    if (versaoXml == u"3.10")
+        linhas << QStringLiteral("VALORTROCO=") + Fmt(D(c, "VALOR_TROCO"), 2).toString();
+    nfce.NFCe = linhas;
+    nfce.chave_acesso = chave;
+}
+
+} // namespace ne::edoc::cupom

@@ -1,0 +1,529 @@
+// The point of sale's coupons through the manager server fake, on the
+// demo coupons 8201 to 8207: the answer reader, the coupon's TX2 text, and
+// the re-send road's branches (authorised or cancelled at the server,
+// ignored, sent, contingency, resolve failures, the first print), watched
+// by nobody, also on a worker thread with a connection of its own.
+#include "edoc/cupom/cupom_edoc.h"
+
+#include "fakes/manager_servidor_fake.h"
+#include "servicos_demo.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/ui/prompts.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace ne::edoc::cupom {
+namespace {
+
+constexpr const char* kSenha = "pdv-s3nh@";
+
+// ---- the answer reader ------------------------------------------------------------
+
+TEST(LerRetornoConsultaNFCe, MapsWordsAndMotivesAndCutsTheXml)
+{
+    struct Caso {
+        const char* resposta;
+        const char* situacao;
+        const char* protocoloCancelamento;
+        const char* xml;
+    };
+    const Caso casos[] = {
+        {"1|K|100|Autorizado|Autorizada|0|||07/05/2026 10:00:00|1|1||<x/>", "A", "", "<x/>"},
+        {"|K|105|Lote em processamento|REJEITADA|0||||1|1||", "P", "", ""},
+        {"|K|999|null|REJEITADA|0||||1|1||", "P", "", ""},
+        {"|K|999|null|CANCELADA|0||||1|1||", "C", "", ""},
+        {"|K||Enviada ao SEFAZ|RECEBIDA|0||||1|1||", "P", "", ""},
+        {"|K|204|Rejeicao: cUF invalido|REJEITADA|0||||1|1||", "D", "", ""},
+        {"|K|||ENVIADA|0||||1|1|", "ENVIADA", "", ""},
+        // Eleven delimiters: the twelfth field takes the rest, no XML.
+        {"|K|135|Cancelado|CANCELADA|0|||||1|777 resto", "C", "777 resto", ""},
+    };
+    for (const Caso& c : casos) {
+        const core::TRetornoManager r = lerRetornoConsultaNFCe(QString::fromUtf8(c.resposta), 8201, QStringLiteral("|"));
+        EXPECT_EQ(r.situacao, QString::fromUtf8(c.situacao)) << c.resposta;
+        EXPECT_EQ(r.protocoloCancelamento, QString::fromUtf8(c.protocoloCancelamento)) << c.resposta;
+        EXPECT_EQ(r.xmlDestinatario, QString::fromUtf8(c.xml)) << c.resposta;
+        EXPECT_EQ(r.id_documento, 8201);
+    }
+    EXPECT_EQ(limparXMLRetorno(QStringLiteral("<![CDATA[<nfeProc/>]]>")), QStringLiteral("<nfeProc/>"));
+}
+
+// ---- the coupon on the stand-in, against the fake ---------------------------------
+
+class CupomTest : public ::testing::Test {
+protected:
+    CupomTest() : fita(semNinguem)
+    {
+        ui::App();
+        servidor = std::make_unique<test::ManagerServidorFake>(QStringLiteral("11222333000181"),
+                                                               QStringLiteral("SERRA_AZUL"), QStringLiteral("demo"),
+                                                               QString::fromUtf8(kSenha));
+        data::Params params;
+        params.CreateParam(data::ftString, QStringLiteral("HOST")).SetAsString(servidor->Host());
+        params.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(servidor->Porta());
+        params.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(QString::fromUtf8(kSenha));
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_HOST = :HOST, EDOC_PORTA = :PORTA, "
+                                            "EDOC_SENHA = :SENHA WHERE CODIGO_EMPRESA = 1"),
+                             params);
+        Configura(cupom);
+    }
+
+    void Configura(CupomEdoc& road)
+    {
+        road.setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oePDV);
+        road.ambiente = QStringLiteral("Produção");
+    }
+    void Sql(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    QVariant Coluna(double id, const QString& coluna)
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const auto linha = standIn.Db().SelectRow(
+            QStringLiteral("SELECT %1 FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID").arg(coluna), params);
+        return linha.empty() ? QVariant() : linha.front();
+    }
+    QString Situacao(double id) { return Coluna(id, QStringLiteral("SITUACAO")).toString(); }
+    QString Chave(double id) { return Coluna(id, QStringLiteral("CHAVE_ACESSO")).toString(); }
+    int Pedidos(const QString& operacao) const
+    {
+        int n = 0;
+        for (const test::ReceivedRequest& p : servidor->Requests())
+            n += p.path.endsWith(QStringLiteral("/") + operacao);
+        return n;
+    }
+    QStringList Tx2(double id, TTipoEnvioNFCe tipo = TTipoEnvioNFCe::teNFCE)
+    {
+        TNFCe nfce;
+        nfce.id_NFCe = id;
+        nfce.TipoEnvio = tipo;
+        Configura(cupom);
+        cupom.gerarTX2NFCe(nfce, fita);
+        return nfce.NFCe;
+    }
+    // A server document for the coupon's key.
+    test::DocumentoManager Documento(double id, const QString& situacao)
+    {
+        test::DocumentoManager d;
+        d.chave = Chave(id);
+        d.situacao = situacao;
+        d.protocolo = QStringLiteral("342260000008201");
+        d.dtAutorizacao = QStringLiteral("19/12/2026 10:20:30");
+        d.cupom = true;
+        return d;
+    }
+
+    test::StandInDb standIn;
+    std::unique_ptr<test::ManagerServidorFake> servidor;
+    ui::UnattendedPrompts semNinguem;
+    ui::RoadLog fita;
+    CupomEdoc cupom{&standIn.Db()};
+    TFormaEmissao normal{1, QStringLiteral("Normal"), {}};
+};
+
+QString Campo(const QStringList& linhas, const QString& nome)
+{
+    for (const QString& l : linhas)
+        if (l.section(u'=', 0, 0) == nome)
+            return l.section(u'=', 1);
+    return QStringLiteral("<ausente>");
+}
+
+TEST_F(CupomTest, TheCouponsTx2FollowsItsConsumerItemsAndPayments)
+{
+    struct Caso {
+        const char* nome;
+        double id;
+        TTipoEnvioNFCe tipo;
+        std::vector<const char*> preparo;
+        std::vector<std::pair<const char*, const char*>> campos;  // "<ausente>": no line
+    };
+    const char* ausente = "<ausente>";
+    const std::vector<Caso> casos = {
+        {"anonymous, cash with change", 8201, TTipoEnvioNFCe::teNFCE, {},
+         {{"ID_A03", "NFCE42261211222333000181650010000082011820100011"}, {"XNOME_E04", ausente},
+          {"CPF_E03", ausente}, {"XLGR_E06", ausente}, {"CNPJ_C02", "11222333000181"}, {"NRO_C07", "SN"},
+          {"FONE_C16", "04733330000"}, {"TPAG_YA02", "01"}, {"VPAG_YA03", "100.00"}, {"VTROCO_YA09", "0.12"},
+          {"VNF_W16", "99.88"}, {"VBC_W03", "99.88"}, {"CENQ_O06", ausente}, {"TPIMP_B21", "4"}}},
+        {"identified, with e-mail", 8202, TTipoEnvioNFCe::teNFCE, {},
+         {{"CPF_E03", "82828282000"}, {"XNOME_E04", "Marta Ribeiro"}, {"NRO_E07", "S/N"}, {"XMUN_E11", "Blumenau"},
+          {"EmailDestinatario", "marta.ribeiro@example.com.br"}, {"Impressora", "Balcão 1"}}},
+        {"homologation", 8202, TTipoEnvioNFCe::teNFCE,
+         {"UPDATE VORNA_PDV.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFCE = 2 WHERE CODIGO_EMPRESA = 1"},
+         {{"XNOME_E04", "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
+          {"XPROD_I04", "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"}}},
+        {"rural property", 8203, TTipoEnvioNFCe::teNFCE, {},
+         {{"CNPJ_E02", "82828282000105"}, {"CPF_E03", ausente}, {"XLGR_E06", "Estrada Linha Alegre"},
+          {"XMUN_E11", "Chapecó"}, {"CEP_E13", "89801000"}}},
+        {"client abroad", 8202, TTipoEnvioNFCe::teNFCE, {"UPDATE VORNA_PDV.CLIENTE SET UF = 'EX' WHERE CODIGO_CLIENTE = 8201"},
+         {{"CPF_E03", ausente}, {"CNPJ_E02", ausente}}},
+        {"as NF-e", 8202, TTipoEnvioNFCe::TeNFE, {},
+         {{"ID_A03", "NFE42261211222333000181650010000082021820200027"}, {"Impressora", ausente},
+          {"Assunto", " Você recebeu uma NF-e!"}, {"SERIE_B07", "2"}, {"INDIEDEST_E16A", "9"}}},
+        {"Simples Nacional", 8201, TTipoEnvioNFCe::teNFCE,
+         {"UPDATE VORNA_PDV.EMPRESA SET REGIME_TRIBUTARIO = 1 WHERE CODIGO_EMPRESA = 1"}, {{"VBC_W03", "0.00"}}},
+        {"code 060", 8201, TTipoEnvioNFCe::teNFCE, {"UPDATE VORNA_PDV.CUPOM_ITEM SET ICMS_CST = '060' WHERE ID_CUPOM = 8201"},
+         {{"ORIG_N11", "0"}, {"CST_N12", "60"}, {"VBC_N15", ausente}, {"PICMS_N16", ausente}}},
+        {"code 102", 8201, TTipoEnvioNFCe::teNFCE, {"UPDATE VORNA_PDV.CUPOM_ITEM SET ICMS_CST = '102' WHERE ID_CUPOM = 8201"},
+         {{"ORIG_N11", "0"}, {"CSOSN_N12A", "102"}, {"CST_N12", ausente}, {"MODBC_N13", ausente}}},
+        {"origin 9", 8201, TTipoEnvioNFCe::teNFCE, {"UPDATE VORNA_PDV.CUPOM_ITEM SET ORIGEM = 9 WHERE ID_CUPOM = 8201"},
+         {{"ORIG_N11", "0"}, {"MODBC_N13", "9"}}},
+        {"typed as NF-e", 8201, TTipoEnvioNFCe::teNFCE, {"UPDATE VORNA_PDV.CUPOM SET TIPO_NOTA = 'NFE' WHERE ID_CUPOM = 8201"},
+         {{"CENQ_O06", "999"}, {"VIPI_O14", "0.00"}}},
+        {"PIS and COFINS 03", 8201, TTipoEnvioNFCe::teNFCE,
+         {"UPDATE VORNA_PDV.CUPOM_ITEM SET PIS_CST = '03', COFINS_CST = '03', QUANTIDADE = 1.255 WHERE ID_CUPOM = 8201"},
+         {{"QBCPROD_Q10", "1.255"}, {"QBCPROD_S09", "1.26"}, {"VBC_Q07", ausente}, {"VPIS_Q09", "1.65"}}},
+        {"ALELO card", 8204, TTipoEnvioNFCe::teNFCE, {},
+         {{"TPAG_YA02", "10"}, {"TBAND_YA06", "10"}, {"TPINTEGRA_YA04A", "1"}, {"CNPJ_YA05", "60419645000195"},
+          {"CAUT_YA07", "AUT8204"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        standIn.Db().StartTransaction();
+        for (const char* sql : c.preparo)
+            Sql(QString::fromUtf8(sql));
+        const QStringList linhas = Tx2(c.id, c.tipo);
+        standIn.Db().Rollback();
+        EXPECT_EQ(linhas.front(), QStringLiteral("INCLUIR"));
+        EXPECT_EQ(linhas.last(), QStringLiteral("SALVAR"));
+        for (const auto& [nome, valor] : c.campos)
+            EXPECT_EQ(Campo(linhas, QString::fromUtf8(nome)), QString::fromUtf8(valor)) << nome;
+        EXPECT_EQ(Campo(linhas, QStringLiteral("ID_CUPOM")), QStringLiteral("<ausente>")) << "the key is never sent";
+    }
+}
+
+TEST_F(CupomTest, TheOldLayoutEndsWithTheChangeAndThePrinterStandsBeforeTheEmail)
+{
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET VERSAO_XML = '3.10' WHERE CODIGO_EMPRESA = 1"));
+    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET VALOR_TROCO = 0.12 WHERE ID_CUPOM = 8202"));
+    const QStringList linhas = Tx2(8202);
+    ASSERT_GE(linhas.size(), 8);
+    EXPECT_EQ(linhas.mid(linhas.size() - 8),
+              (QStringList{"SALVARPARTE=YA", "Impressora=Balcão 1", "EmailDestinatario=marta.ribeiro@example.com.br",
+                           "Assunto= Você recebeu uma NFC-e!", "Texto=Segue em anexo o XML e o PDF da NFC-e",
+                           "AnexaPDF=1", "SALVAR", "VALORTROCO=0.12"}));
+    EXPECT_EQ(Campo(linhas, QStringLiteral("INDPAG_B05")), QStringLiteral("0"));
+
+    // Items of the old NFC-e layout: the server's without bar codes, none for the component.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET VERSAO_XML_NFCE = '3.10' WHERE CODIGO_EMPRESA = 1"));
+    const QStringList servidorAntigo = Tx2(8202);
+    EXPECT_EQ(Campo(servidorAntigo, QStringLiteral("CEAN_I03")), QString());
+    EXPECT_EQ(Campo(servidorAntigo, QStringLiteral("CEANTRIB_I12")), QStringLiteral("<ausente>"));
+    cupom.caminhoComponente = true;
+    EXPECT_FALSE(Tx2(8202).contains(QStringLiteral("INCLUIRITEM")));
+}
+
+TEST_F(CupomTest, APaymentCodeBeforeItsDateStopsTheSendAndLeavesTheCouponInTyping)
+{
+    Sql(QStringLiteral("UPDATE VORNA_PDV.FORMA_PAGAMENTO SET CODIGO_FORMA_PGTO_SEFAZ = '17' WHERE ID_FORMA_PAGAMENTO = 8201"));
+    Sql(QStringLiteral("INSERT INTO VORNA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO, VERSAO, AMBIENTE, CODIGO_EMPRESA, "
+                       "DATA_VIGENCIA) VALUES ('2020.006', 1, 'P', 1, TO_DATE('2099-01-01', 'YYYY-MM-DD'))"));
+    EXPECT_FALSE(cupom.EnviarNFCe(8201, fita, normal, TTipoEnvioNFCe::teNFCE));
+    TFormaEmissao offline{9, QStringLiteral("Contingencia Offline"), QStringLiteral("Sem internet")};
+    EXPECT_FALSE(cupom.EnviarNFCe(8201, fita, offline, TTipoEnvioNFCe::teNFCE)) << "nothing left: not issued";
+    EXPECT_EQ(Situacao(8201), QStringLiteral("D"));
+    EXPECT_EQ(Pedidos(QStringLiteral("envia")), 0);
+    EXPECT_TRUE(fita.Texts().join(u'\n').contains(
+        QStringLiteral("só estarão válidos a partir do dia 01/01/2099 00:00:00 para o ambiente de Produção.")));
+}
+
+TEST_F(CupomTest, AnUnknownCouponIsSentAuthorisedAndItsRecordsKept)
+{
+    EXPECT_TRUE(cupom.ReenviarNFCe(8201, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+    EXPECT_EQ(Situacao(8201), QStringLiteral("A"));
+    ASSERT_EQ(servidor->LotesNFe().size(), 1);
+    const auto& lote = servidor->LotesNFe().front();
+    EXPECT_EQ(lote.familia, QStringLiteral("nfce"));
+    EXPECT_EQ(lote.chaves, QStringList{Chave(8201)});
+    EXPECT_FALSE(lote.ignorarModo);
+    EXPECT_EQ(lote.linhas.mid(0, 2), (QStringList{"Formato=tx2", "NumLote=" + lote.numero}));
+    EXPECT_TRUE(Coluna(8201, QStringLiteral("TXT2")).toString().startsWith(QStringLiteral("Formato=tx2\r\nNumLote=")));
+    EXPECT_TRUE(Coluna(8201, QStringLiteral("XML_SEFAZ")).toString().startsWith(QStringLiteral("<nfeProc")));
+    EXPECT_FALSE(Coluna(8201, QStringLiteral("NUMERO_PROTOCOLO")).toString().isEmpty());
+    const QString tape = Coluna(8201, QStringLiteral("LOG_OPERACAO_VENDA")).toString();
+    EXPECT_TRUE(tape.contains(QStringLiteral("   Autorizado o uso da NFCe")));
+    EXPECT_TRUE(tape.endsWith(QString(40, u'-')));
+    EXPECT_FALSE(fita.Texts().join(u'\n').contains(QString::fromUtf8(kSenha))) << "no secret on the tape";
+    EXPECT_EQ(Pedidos(QStringLiteral("status")), 0) << "the window's environment serves";
+
+    // Sent again as NF-e: the NF-e family's lot of the same coupon.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'D' WHERE ID_CUPOM = 8202"));
+    EXPECT_TRUE(cupom.EnviarNFCe(8202, fita, normal, TTipoEnvioNFCe::TeNFE));
+    ASSERT_EQ(servidor->LotesNFe().size(), 2);
+    EXPECT_EQ(servidor->LotesNFe().back().familia, QStringLiteral("nfe"));
+    EXPECT_EQ(Situacao(8202), QStringLiteral("A"));
+}
+
+TEST_F(CupomTest, TheServersKnowledgeComesFirst)
+{
+    // Authorised at the server, still in processing here: brought up to date, nothing sent.
+    servidor->Adiciona(Documento(8207, QStringLiteral("AUTORIZADA")));
+    EXPECT_TRUE(cupom.ReenviarNFCe(8207, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+    EXPECT_EQ(Situacao(8207), QStringLiteral("A"));
+    EXPECT_EQ(Coluna(8207, QStringLiteral("NUMERO_PROTOCOLO")).toString(), QStringLiteral("342260000008201"));
+    EXPECT_EQ(Pedidos(QStringLiteral("envia")), 0);
+
+    // Cancelled there and here: only the line, no statement, False.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'C', CANCELAMENTO_MOTIVO = 'Desistência' "
+                       "WHERE ID_CUPOM = 8207"));
+    servidor->Adiciona(Documento(8207, QStringLiteral("CANCELADA")));
+    EXPECT_FALSE(cupom.ReenviarNFCe(8207, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+    EXPECT_EQ(Coluna(8207, QStringLiteral("CANCELAMENTO_MOTIVO")).toString(), QStringLiteral("Desistência"));
+    EXPECT_TRUE(fita.Texts().last().contains(QStringLiteral("CANCELADO na SEFAZ")));
+
+    // Ignored and unknown: not transmitted, the road's last line on the coupon.
+    EXPECT_FALSE(cupom.ReenviarNFCe(8206, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+    EXPECT_EQ(Situacao(8206), QStringLiteral("B"));
+    EXPECT_TRUE(Coluna(8206, QStringLiteral("LOG_OPERACAO_VENDA"))
+                    .toString()
+                    .endsWith(QStringLiteral("   Documento Não encontrado. Cupom foi ANULADA")));
+    EXPECT_EQ(Pedidos(QStringLiteral("envia")), 0);
+
+    // No key: nothing asked.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET CHAVE_ACESSO = NULL WHERE ID_CUPOM = 8201"));
+    const qsizetype antes = servidor->Requests().size();
+    EXPECT_FALSE(cupom.ReenviarNFCe(8201, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+    EXPECT_EQ(servidor->Requests().size(), antes);
+}
+
+TEST_F(CupomTest, ContingencyCountsAsIssuedAndAnOfflineKeyIgnoresTheMode)
+{
+    // SEFAZ has the lot in processing: issued in contingency, not in normal mode.
+    for (const std::int16_t codigo : {std::int16_t(9), std::int16_t(1)}) {
+        SCOPED_TRACE(codigo);
+        Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'D' WHERE ID_CUPOM = 8201"));
+        test::DocumentoManager emProcessamento = Documento(8201, QStringLiteral("ENVIADA"));
+        emProcessamento.cstat = QStringLiteral("105");
+        emProcessamento.motivo = QStringLiteral("Lote em processamento");
+        servidor->RoteiroNFe(Chave(8201), {emProcessamento});
+        TFormaEmissao forma{codigo, QStringLiteral("Offline"), QStringLiteral("Sem internet")};
+        EXPECT_EQ(cupom.EnviarNFCe(8201, fita, forma, TTipoEnvioNFCe::teNFCE), codigo == 9);
+        EXPECT_EQ(Situacao(8201), QStringLiteral("P"));
+    }
+    // Registered offline by the server: back in typing here, issued all the same.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'D' WHERE ID_CUPOM = 8204"));
+    servidor->RoteiroNFe(Chave(8204), {Documento(8204, QStringLiteral("REGISTRADA"))});
+    TFormaEmissao registrada{9, QStringLiteral("OFFLINE"), QStringLiteral("Sem internet")};
+    EXPECT_TRUE(cupom.EnviarNFCe(8204, fita, registrada, TTipoEnvioNFCe::teNFCE));
+    EXPECT_EQ(Situacao(8204), QStringLiteral("D"));
+    EXPECT_TRUE(fita.Texts().join(u'\n').contains(QStringLiteral("NFCe emitida em Contingência OFFLINE")));
+
+    // The key made offline (digit 9) sent in normal mode, then in contingency.
+    EXPECT_TRUE(cupom.EnviarNFCe(8205, fita, normal, TTipoEnvioNFCe::teNFCE));
+    EXPECT_TRUE(servidor->LotesNFe().back().ignorarModo);
+    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'D' WHERE ID_CUPOM = 8205"));
+    TFormaEmissao offline{9, QStringLiteral("Offline"), QStringLiteral("Sem internet")};
+    EXPECT_TRUE(cupom.EnviarNFCe(8205, fita, offline, TTipoEnvioNFCe::teNFCE));
+    EXPECT_FALSE(servidor->LotesNFe().back().ignorarModo);
+}
+
+TEST_F(CupomTest, AResolveFailureDiscardsOnlyWhatTheServerRefused)
+{
+    servidor->Adiciona(Documento(8207, QStringLiteral("ENVIADA")));
+    const QString chave = Chave(8207);
+
+    // The server has no handle for the key: kept there, typed again here.
+    servidor->InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfce/resolve"),
+                             "EXCEPTION|EspdManNFCeHandleNotFoundException|Handle não encontrado");
+    cupom.ResolverNFCe(8207, chave, fita, TTipoEnvioNFCe::teNFCE);
+    EXPECT_EQ(Situacao(8207), QStringLiteral("D"));
+    EXPECT_NE(servidor->Documento(chave), nullptr);
+    EXPECT_EQ(Pedidos(QStringLiteral("descarta")), 0);
+
+    // No answer at all: SEFAZ may have it, so it stays in processing.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'P' WHERE ID_CUPOM = 8207"));
+    cupom.Cliente().DefineLimites({.conexaoMs = 2000, .totalMs = 500});
+    servidor->SilenciaProxima(QStringLiteral("/ManagerAPIWeb/nfce/resolve"));
+    cupom.ResolverNFCe(8207, chave, fita, TTipoEnvioNFCe::teNFCE);
+    EXPECT_EQ(Situacao(8207), QStringLiteral("P"));
+    EXPECT_EQ(Pedidos(QStringLiteral("descarta")), 0);
+
+    // Any other refusal: discarded at the server, typed again here.
+    servidor->InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfce/resolve"), "EXCEPTION|EspdManNFCeException|Falha");
+    cupom.ResolverNFCe(8207, chave, fita, TTipoEnvioNFCe::teNFCE);
+    EXPECT_EQ(Situacao(8207), QStringLiteral("D"));
+    EXPECT_EQ(Pedidos(QStringLiteral("descarta")), 1);
+    EXPECT_EQ(servidor->Documento(chave), nullptr);
+}
+
+TEST_F(CupomTest, AFailedFirstPrintLeavesTheCouponIssued)
+{
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = 'L' WHERE CODIGO_EMPRESA = 1"));
+    Configura(cupom);
+    servidor->InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfce/imprime"), "http://127.0.0.1:1/recibo.pdf");
+    EXPECT_TRUE(cupom.EnviarNFCe(8201, fita, normal, TTipoEnvioNFCe::teNFCE));
+    EXPECT_EQ(Situacao(8201), QStringLiteral("A"));
+    const auto& linhas = fita.Lines();
+    EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [](const ui::LogLine& l) {
+        return l.color == ui::LogColor::Red && l.text.contains(QStringLiteral("imprimir"));
+    }));
+}
+
+TEST_F(CupomTest, TheRecordsLeaveTheCallersTransactionToTheCaller)
+{
+    standIn.Db().StartTransaction();
+    cupom.setarNFCeProcessamento(8201);
+    cupom.RegistrarLogNFCe(QStringLiteral("linha do caixa"), fita, 8201, ui::LogColor::Black);
+    EXPECT_TRUE(standIn.Db().InTransaction()) << "no writer commits the caller's work";
+    standIn.Db().Rollback();
+    EXPECT_EQ(Situacao(8201), QStringLiteral("D"));
+    EXPECT_TRUE(Coluna(8201, QStringLiteral("LOG_OPERACAO_VENDA")).isNull());
+}
+
+TEST_F(CupomTest, ThePrintRequestFollowsThePointOfSalesPrintForm)
+{
+    servidor->Adiciona(Documento(8201, QStringLiteral("AUTORIZADA")));
+    const QString chave = Chave(8201);
+    struct Caso {
+        const char* forma;
+        const char* tipoImpressao;
+        TTipoEnvioNFCe tipo;
+        const char* pedido;  // "METHOD path" and what its query or body holds; "" none
+        const char* contem;
+    };
+    const Caso casos[] = {
+        {"E", "I", TTipoEnvioNFCe::teNFCE, "", ""},  // the printer went in the TX2 text
+        {"E", "R", TTipoEnvioNFCe::teNFCE, "GET /ManagerAPIWeb/nfce/imprime", "Impressora=Balc%C3%A3o+1"},
+        {"P", "R", TTipoEnvioNFCe::teNFCE, "POST /ManagerAPIWeb/printmanager", "cnpj=11222333000181&grupo=SERRA_AZUL"},
+        {"P", "I", TTipoEnvioNFCe::teNFCE, "", ""},
+        {"L", "I", TTipoEnvioNFCe::teNFCE, "GET /ManagerAPIWeb/nfce/imprime", "url=1"},
+        {"E", "R", TTipoEnvioNFCe::TeNFE, "GET /ManagerAPIWeb/nfe/imprime", "ModoImpressao=PDF"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.forma) + c.tipoImpressao);
+        Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = '%1' WHERE CODIGO_EMPRESA = 1")
+                .arg(QLatin1String(c.forma)));
+        Configura(cupom);
+        const qsizetype antes = servidor->Requests().size();
+        cupom.ImprimirNFe_NFCeManagerEdoc(chave, c.tipo, QLatin1String(c.tipoImpressao));
+        const QList<test::ReceivedRequest>& pedidos = servidor->Requests();
+        if (!*c.pedido) {
+            EXPECT_EQ(pedidos.size(), antes);
+            continue;
+        }
+        ASSERT_GT(pedidos.size(), antes);
+        const test::ReceivedRequest& p = pedidos[antes];
+        EXPECT_EQ(p.method + ' ' + p.path.toUtf8(), QByteArray(c.pedido));
+        EXPECT_TRUE((p.rawQuery + p.body).contains(c.contem)) << (p.rawQuery + p.body).toStdString();
+    }
+}
+
+TEST_F(CupomTest, UnattendedASendOfACouponInProcessingIsARedLineAndNoRequest)
+{
+    EXPECT_FALSE(cupom.EnviarNFCe(8207, fita, normal, TTipoEnvioNFCe::teNFCE));
+    ASSERT_FALSE(fita.Lines().empty());
+    EXPECT_EQ(fita.Lines().front().color, ui::LogColor::Red);
+    EXPECT_TRUE(fita.Lines().front().text.startsWith(QStringLiteral("Atenção! Somente é permitido enviar NFCe em Digitação!")));
+    EXPECT_TRUE(servidor->Requests().isEmpty());
+    EXPECT_EQ(Situacao(8207), QStringLiteral("P"));
+}
+
+TEST_F(CupomTest, WithoutAUserTheTapeIsTheOnlyOutput)
+{
+    QStringList linhas;
+    QList<int> cores;
+    const auto fitaExterna = [&](const QString& linha, int cor) {
+        linhas << linha;
+        cores << cor;
+    };
+    EXPECT_EQ(ExecutaCupomSemUsuario(QStringLiteral("envia"), {"id=8207", "empresa=1", "pdv=1"}, fitaExterna,
+                                     &standIn.Db()),
+              0);
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_TRUE(linhas.front().startsWith(QStringLiteral("Atenção! Somente é permitido enviar NFCe em Digitação!")));
+    EXPECT_EQ(cores.front(), 2);
+    EXPECT_TRUE(servidor->Requests().isEmpty());
+
+    linhas.clear();
+    EXPECT_EQ(ExecutaCupomSemUsuario(QStringLiteral("reenvia"), {"id=8202", "tipo=nfe", "usuario=CAIXA1"}, fitaExterna,
+                                     &standIn.Db()),
+              1);
+    EXPECT_EQ(servidor->LotesNFe().back().familia, QStringLiteral("nfe"));
+    EXPECT_EQ(Situacao(8202), QStringLiteral("A"));
+
+    linhas.clear();
+    EXPECT_EQ(ExecutaCupomSemUsuario(QStringLiteral("envia"), {"id=oito"}, fitaExterna, &standIn.Db()), 0);
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("   id deve ser um número, não \"oito\"")});
+}
+
+TEST_F(CupomTest, TheDemosManagerIssuesTheDemosCoupons)
+{
+    // Company 1 on the demo's manager as a new demo database names it; the
+    // services write the port they took into both companies' parameters.
+    Sql(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = 'http://127.0.0.1', XML_PORTA = '18091', "
+                       "XML_GRUPO = 'SERRA_AZUL', XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_DELIMITADOR = '|' "
+                       "WHERE CODIGO_EMPRESA = 1"));
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_SENHA = 'demo' WHERE CODIGO_EMPRESA = 1"));
+    host::ServicosDemo demo(standIn.Db(), true);
+    Configura(cupom);
+    for (const double id : {8201, 8202, 8203, 8204, 8205, 8207}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(cupom.ReenviarNFCe(id, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+        EXPECT_EQ(Situacao(id), QStringLiteral("A"));
+    }
+    EXPECT_FALSE(cupom.ReenviarNFCe(8206, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+    EXPECT_EQ(Situacao(8206), QStringLiteral("B"));
+    EXPECT_EQ(demo.Manager(1).LotesNFe().size(), 6);
+    EXPECT_TRUE(servidor->Requests().isEmpty()) << "the demo's own manager answered";
+}
+
+TEST_F(CupomTest, SettingsOfAnotherCompanyAreForgottenAndMissingOnesNamed)
+{
+    cupom.setarParametrosEDocNFCe(999, TTipoConexao::tcDBE, 0, TOrigemEnvio_Log::oePDV);
+    EXPECT_FALSE(cupom.Cliente().Configurado()) << "no row: the previous company's server is not reached";
+    EXPECT_ANY_THROW(cupom.ReenviarNFCe(8201, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+    EXPECT_TRUE(servidor->Requests().isEmpty());
+
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_SENHA = ' ' WHERE CODIGO_EMPRESA = 1"));
+    try {
+        cupom.setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 0, TOrigemEnvio_Log::oePDV);
+        FAIL() << "a blank password must be named";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Atenção! Senha não configurada!"));
+    }
+    EXPECT_FALSE(cupom.Cliente().Configurado());
+}
+
+TEST_F(CupomTest, AResendOnAWorkerThreadUsesItsOwnConnection)
+{
+    std::unique_ptr<data::Connection> conexao = standIn.Reconnect();
+    bool autorizado = false;
+    QString erro;
+    std::atomic<bool> terminou = false;
+    std::thread trabalhador([&] {
+        try {
+            data::Database banco;
+            banco.AdoptHandle(conexao.get());
+            CupomEdoc road(&banco);
+            road.setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oeThreadEnvio);
+            road.ambiente = QStringLiteral("Produção");
+            ui::UnattendedPrompts ninguem;
+            ui::RoadLog fitaThread(ninguem);
+            TFormaEmissao forma{1, QStringLiteral("Normal"), {}};
+            autorizado = road.ReenviarNFCe(8202, fitaThread, forma, QStringLiteral("THREAD"), TTipoEnvioNFCe::teNFCE, 0);
+            banco.ReleaseHandle();
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        terminou = true;
+    });
+    // The fake answers on this thread's event loop.
+    QDeadlineTimer prazo(60000);
+    while (!terminou && !prazo.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    trabalhador.join();
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_TRUE(autorizado);
+    EXPECT_EQ(Situacao(8202), QStringLiteral("A"));
+}
+
+} // namespace
+} // namespace ne::edoc::cupom
