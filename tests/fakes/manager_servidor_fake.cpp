@@ -44,7 +44,7 @@ ManagerServidorFake::ManagerServidorFake(QString cnpj, QString grupo, QString us
             const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/%2").arg(tipo, QLatin1String(operacao));
             service_.On("GET", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }
-        for (const char* operacao : {"envia", "resolve", "descarta", "cancela", "email"}) {
+        for (const char* operacao : {"envia", "resolve", "descarta", "cancela", "email", "inutiliza"}) {
             const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/%2").arg(tipo, QLatin1String(operacao));
             service_.On("POST", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }
@@ -79,6 +79,11 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         return Texto(corpo);
     }
     const QString operacao = caminho.section(u'/', -1);
+    if (operacao == u"inutiliza") {
+        inutilizacoes_ << InutilizacaoRecebida{caminho, LeCampos(pedido.body)};
+        return Texto(QByteArray::number(142260000000000LL + inutilizacoes_.size()) +
+                     "|102|,Inutilizacao de numero homologado");
+    }
     if (caminho.startsWith(QStringLiteral("/ManagerAPIWeb/nfse/")) && operacao != u"modo")
         return RespondeNFSe(operacao, pedido);
     if (sat_ && caminho.startsWith(QStringLiteral("/ManagerAPIWeb/nfce/")))

@@ -114,6 +114,16 @@ public:
     void RoteiroNFe(const QString& chave, QList<DocumentoManager> resultados) { roteirosNFe_[chave] = std::move(resultados); }
     // Each NF-e cancel request's fields, decoded (names in lower case).
     const QList<QHash<QString, QString>>& CancelamentosNFe() const { return cancelamentosNFe_; }
+    // ---- voidings ----
+    // Each voiding request ("/ManagerAPIWeb/nfe/inutiliza" or nfse), its
+    // fields decoded (names in lower case); each is homologated with a
+    // protocol of its own ("<protocol>|102|,<message>") unless an answer was
+    // injected for its path.
+    struct InutilizacaoRecebida {
+        QString caminho;
+        QHash<QString, QString> campos;
+    };
+    const QList<InutilizacaoRecebida>& Inutilizacoes() const { return inutilizacoes_; }
     // What the NF-e configuration answers as NumeroAutomatico.
     void DefineNumeroAutomatico(bool automatico) { numeroAutomatico_ = automatico; }
     // The next request of the path gets no answer at all: the client's time
@@ -185,6 +195,7 @@ private:
     QList<CupomSat> cupons_;
     QList<QHash<QString, QString>> cancelamentosNFe_;
     int protocolosCancelamento_ = 0;
+    QList<InutilizacaoRecebida> inutilizacoes_;
 };
 
 } // namespace ne::test

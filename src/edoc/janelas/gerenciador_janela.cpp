@@ -8,6 +8,7 @@
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/config_nfe.h"
+#include "edoc/janelas/inutilizacao_edoc_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/log_edoc.h"
@@ -575,12 +576,12 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnEnvia->OnClick = [this] { btnEnviaClick(); };
     btnResolve->OnClick = [this] { btnResolveClick(); };
     btnCancela->OnClick = [this] { btnCancelaClick(); };
+    btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnImprime, QStringLiteral("impressão de documentos pelo gerenciador.")},
         {btnPreview, QStringLiteral("visualização de documentos pelo gerenciador.")},
         {btnReenvia, QStringLiteral("reenvio de e-mail pelo gerenciador.")},
         {btnExporta, QStringLiteral("exportação de XML pelo gerenciador.")},
-        {btnInutiliza, QStringLiteral("inutilização de numeração pelo gerenciador.")},
         {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
         {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
@@ -1463,6 +1464,42 @@ void TF_eDocBase::btnCancelaClick()
         }
         ReselecionaNotas(pedido.idsNotas);
         habilitaBotoes(true, false);
+    });
+}
+
+void TF_eDocBase::btnInutilizaClick()
+{
+    RichProgresso->Clear();
+    Road(QStringLiteral("inutiliza"), [this] {
+        if (TipoAbaAtiva() == TipoDocumento::MDFe) {
+            log_->Ask({.text = QStringLiteral("Falta Desenvolver!"), .icon = ui::mtWarning, .buttons = ui::mbOK,
+                       .unattended = ui::mrOk});
+            return;
+        }
+        if (TipoAbaAtiva() == TipoDocumento::CTe) {
+            // The manager server's CT-e voiding is a dialog of its own.
+            if (caminhoServidor_) {
+                NaoDisponivel(QStringLiteral("inutilização de CT-e pelo gerenciador."));
+                return;
+            }
+            log_->Ask({.text = QStringLiteral("A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para "
+                                              "ambientes de produção o serviço de Inutilização de CT-e será desativado "
+                                              "pela SEFAZ conforme Norma Técnica 2023.001"),
+                       .icon = ui::mtError,
+                       .buttons = ui::mbOK,
+                       .unattended = ui::mrOk});
+            return;
+        }
+        const bool servico = TabSheetNFSe->TabVisible() && PageControl1->ActivePage() == TabSheetNFSe;
+        // The company of the listed documents; the session's when none is listed.
+        const double empresa = EmpresaAtiva() != 0 ? EmpresaAtiva() : core::EmpresaAtual();
+        log_->ShowModal(
+            QStringLiteral("Inutilização"),
+            [&] {
+                TF_Inutilizacao_eDoc dialogo(this, empresa, servico, nfe::ComponenteNFeDaEmpresa);
+                return dialogo.ShowModal();
+            },
+            ui::mrCancel);
     });
 }
 

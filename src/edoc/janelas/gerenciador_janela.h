@@ -217,6 +217,9 @@ protected:
     // Cancela of the NF-e tabs: the selection check, the question, the
     // justification dialog and the path's road.
     void btnCancelaClick();
+    // Inutiliza: the voiding dialog of the visible tab's numbers (NF-e or
+    // NFS-e); CT-e and MDF-e say why they have none here.
+    void btnInutilizaClick();
     // The part of Envia and Resolve the kinds share: CT-e and MDF-e say the
     // manager does not do `acao` for them yet, and the service notes go to
     // `roadNFSe` with the selection's ids, the buttons held meanwhile. True
