@@ -1447,7 +1447,8 @@ void TF_eDocBase::btnCancelaClick()
         log_->ShowModal(
             QStringLiteral("Cancelamento"),
             [&] {
-                TF_eDocNFeCancelamento dialogo(this);
+                TF_eDocNFeCancelamento dialogo(
+                    this, {nfe::DocumentosCancelamento(pedido.idsNotas), TabSheetRomaneio->TabVisible()});
                 const int resultado = dialogo.ShowModal();
                 pedido.resposta = dialogo.Resposta();
                 return resultado;

@@ -1,4 +1,5 @@
 #include "edoc/nfe/cancelamento_nfe.h"
+#include "edoc/nfe/cancelamento_nfe_expedicao.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
@@ -17,6 +18,7 @@
 #include <QXmlStreamReader>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 
@@ -516,6 +518,125 @@ QString XmlCancelamentoNFeComponente(IComponenteNFe& componente, const QString& 
 {
     QFile arquivo(QDir(componente.DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-caneve.xml")));
     return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+}
+
+// ---- the shipment of a note invoiced from a load list
+namespace expedicao {
+namespace {
+
+std::vector<QVariant> Linha(const QString& sql, std::initializer_list<std::pair<const char*, double>> valores)
+{
+    data::Params params;
+    for (const auto& [nome, valor] : valores)
+        params.CreateParam(data::ftFloat, QString::fromLatin1(nome)).SetAsFloat(valor);
+    return cancelamento::Banco().SelectRow(sql, params);
+}
+
+double Numero(const std::vector<QVariant>& linha, size_t coluna)
+{
+    return linha.size() > coluna ? linha[coluna].toDouble() : 0;
+}
+
+// The lot rows (boxes shipped) of the orders of a load list: this order's,
+// or the other orders' of the same load list.
+double CaixasExpedidas(double romaneio, double pedido, bool outrosPedidos)
+{
+    return Numero(Linha(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.ITEM_PEDIDO_LOTE L "
+                                       "JOIN VORNA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO "
+                                       "JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO "
+                                       "WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO AND ") +
+                            (outrosPedidos ? QStringLiteral("P.SEQUENCIAL_PEDIDO <> :PEDIDO")
+                                           : QStringLiteral("P.SEQUENCIAL_PEDIDO = :PEDIDO")),
+                        {{"ROMANEIO", romaneio}, {"PEDIDO", pedido}}),
+                  0);
+}
+
+} // namespace
+} // namespace expedicao
+
+std::vector<DocumentoCancelamento> DocumentosCancelamento(const std::vector<double>& idsNotas)
+{
+    std::vector<DocumentoCancelamento> documentos;
+    for (const double id : idsNotas) {
+        const std::vector<QVariant> l = expedicao::Linha(
+            QStringLiteral("SELECT N.NUMERO_DOCUMENTO, N.CODIGO_EMPRESA, S.SEQUENCIAL_NOTA_SAIDA, S.SEQUENCIAL_PEDIDO, "
+                           "(SELECT COUNT(*) FROM VORNA_VEN.ITEM_PEDIDO IP WHERE IP.SEQUENCIAL_PEDIDO = "
+                           "S.SEQUENCIAL_PEDIDO AND IP.MODO_EMBARQUE = 'L') FROM VORNA_NFE.NOTA_FISCAL N "
+                           "LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                           "WHERE N.ID_NOTA_FISCAL = :ID"),
+            {{"ID", id}});
+        if (l.empty())
+            continue;
+        documentos.push_back({id, l[0].toString(), l[1].toDouble(), l[2].toDouble(), l[3].toDouble(),
+                              l[4].toDouble() > 0});
+    }
+    return documentos;
+}
+
+ParametrosCancelamento LeParametrosCancelamento(double codigoEmpresa)
+{
+    const std::vector<QVariant> l =
+        expedicao::Linha(QStringLiteral("SELECT EXIGE_RECEPCAO_CANCELAMENTO, REALIZA_RECEPCAO_AUTO FROM "
+                                        "VORNA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
+                         {{"EMPRESA", codigoEmpresa}});
+    return {expedicao::Numero(l, 0) == 1, expedicao::Numero(l, 1) == 1};
+}
+
+bool RecepcaoFisicaEncerrada(const DocumentoCancelamento& documento, double idRecepcao)
+{
+    return expedicao::Numero(
+               expedicao::Linha(
+                   QStringLiteral(
+                       "SELECT COUNT(*) FROM VORNA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :RECEPCAO "
+                       "AND RP.TIPO_RECEPCAO = 'N' AND RP.DATA_ENCERRAMENTO IS NOT NULL AND RP.CODIGO_EMPRESA = :EMPRESA "
+                       "AND RP.SEQUENCIAL_NOTA_SAIDA = :NOTA_SAIDA AND EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_SAIDA S "
+                       "JOIN VORNA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO "
+                       "WHERE S.SEQUENCIAL_NOTA_SAIDA = RP.SEQUENCIAL_NOTA_SAIDA AND IP.MODO_EMBARQUE = 'L') "
+                       "AND EXISTS (SELECT 1 FROM VORNA_VEN.ITEM_RECEPCAO_PRODUTO IR "
+                       "WHERE IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)"),
+                   {{"RECEPCAO", idRecepcao},
+                    {"EMPRESA", documento.codigoEmpresa},
+                    {"NOTA_SAIDA", documento.sequencialNotaSaida}}),
+               0) > 0;
+}
+
+RecusaPedido RecusaPedidoDestino(double codigoEmpresa, double pedidoDestino)
+{
+    const std::vector<QVariant> l = expedicao::Linha(
+        QStringLiteral("SELECT P.SEQUENCIAL_ROMANEIO, R.EXPEDIDO FROM VORNA_VEN.PEDIDO P "
+                       "JOIN VORNA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO "
+                       "WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO AND P.CODIGO_EMPRESA = :EMPRESA AND P.SITUACAO = 'A'"),
+        {{"PEDIDO", pedidoDestino}, {"EMPRESA", codigoEmpresa}});
+    if (l.empty())
+        return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado não é valido, não possui "
+                               "Romaneio ou não está na situação de Aprovado! Por favor, verifique!")};
+    if (expedicao::Numero(l, 1) != 1)
+        return {};
+    const double romaneio = expedicao::Numero(l, 0);
+    if (expedicao::CaixasExpedidas(romaneio, pedidoDestino, true) > 0)
+        return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui Romaneio Expedido! "
+                               "Por favor, verifique!"),
+                true};
+    if (expedicao::CaixasExpedidas(romaneio, pedidoDestino, false) > 0)
+        return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui expedição! Por favor, "
+                               "verifique!"),
+                true};
+    return {};
+}
+
+RecusaPedido RecusaPedidoOrigemDestino(double destinoAnterior, double destino, double origem)
+{
+    if (destino == origem)
+        return {QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! ")};
+    if (destino == destinoAnterior)
+        return {};
+    const std::vector<QVariant> l = expedicao::Linha(
+        QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM VORNA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :PEDIDO"),
+        {{"PEDIDO", destino}});
+    if (expedicao::CaixasExpedidas(expedicao::Numero(l, 0), destino, false) > 0)
+        return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado já esta expedido! Por favor, "
+                               "verifique!")};
+    return {};
 }
 
 } // namespace ne::edoc::nfe
