@@ -12,6 +12,7 @@
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/envio_nfe_componente.h"
 #include "edoc/nfe/inutilizacao_nfe.h"
+#include "edoc/nfse/roads_nfse.h"
 #include "fakes/manager_servidor_fake.h"
 #include "fakes/sefaz_fake.h"
 #include "fakes/test_pki.h"
@@ -529,6 +530,47 @@ TEST_F(CancelamentoComponenteTest, WithoutTheSituationOnlyARegisteredCancellatio
             EXPECT_EQ(n.data, "03/05/2024 11:00:00") << caso.nome;
         }
     }
+}
+
+// Service notes are found at the server by their integration id; a note the
+// server cancelled is closed at once, reversed once and without a
+// protocol; one the city hall refuses stays in processing, unreversed.
+TEST_F(CancelamentoServidorTest, AServiceNoteIsCancelledAtTheServerByItsIntegrationId)
+{
+    for (const int id : {720121, 720122}) {
+        Nota(id, cnpj);
+        test::DocumentoManager d;
+        d.idIntegracao = QString::number(id);
+        d.numero = QString::number(id - 720000);
+        d.recusaCancelamento = id == 720122;
+        servidor->AdicionaNFSe(d);
+    }
+    ui::RoadLog log(semNinguem);
+    CancelarNFSe(Pedido({720121}, "Servico prestado em duplicidade"), log);
+
+    const Gravada n = Lida(720121);
+    EXPECT_EQ(n.situacao, "C") << log.Texts().join('\n').toStdString();
+    EXPECT_TRUE(n.protocolo.isEmpty());
+    EXPECT_FALSE(n.data.isEmpty());
+    EXPECT_EQ(n.justificativa, "Servico prestado em duplicidade");
+    EXPECT_EQ(n.estornos, 1);
+    ASSERT_EQ(servidor->CancelamentosNFSe().size(), 1);
+    const QHash<QString, QString>& campos = servidor->CancelamentosNFSe().front();
+    EXPECT_EQ(campos.value("nomecidade"), nfse::LeConfiguracaoNFSe(1).cidade);
+    EXPECT_FALSE(campos.value("nomecidade").isEmpty());
+    EXPECT_EQ(campos.value("serierps"), "1");
+    EXPECT_EQ(campos.value("numrps"), "121");
+    EXPECT_EQ(campos.value("idintegracao"), "720121");
+    EXPECT_EQ(campos.value("cnpj"), cnpj);
+    EXPECT_EQ(campos.value("grupo"), "SERRA AZUL");
+    EXPECT_TRUE(Linhas(log, ui::LogColor::Green).contains("Cancelamento de NFSe feito com sucesso!"));
+
+    ui::RoadLog recusado(semNinguem);
+    CancelarNFSe(Pedido({720122}, "Servico prestado em duplicidade"), recusado);
+    EXPECT_EQ(Lida(720122).situacao, "P");
+    EXPECT_EQ(Lida(720122).estornos, 0);
+    EXPECT_TRUE(Linhas(recusado, ui::LogColor::Red).join('\n').contains("Prazo de cancelamento expirado"))
+        << recusado.Texts().join('\n').toStdString();
 }
 
 // ---- voiding unused numbers through the native engine ---------------------------

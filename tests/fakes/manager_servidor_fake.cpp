@@ -300,6 +300,19 @@ CannedReply ManagerServidorFake::RespondeNFSe(const QString& operacao, const Rec
                 return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "Handle desconhecido");
         return Texto("OK,Email enviado com sucesso");
     }
+    if (operacao == u"cancela") {
+        cancelamentosNFSe_ << campos;
+        DocumentoManager* nota = NFSe([&](const DocumentoManager& x) {
+            return x.idIntegracao == campos.value(QStringLiteral("idintegracao"));
+        });
+        if (!nota)
+            return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "NFSe não encontrada para a integração " +
+                         campos.value(QStringLiteral("idintegracao")).toUtf8());
+        if (nota->recusaCancelamento)
+            return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "Prazo de cancelamento expirado na prefeitura");
+        nota->situacao = QStringLiteral("CANCELADA");
+        return Texto("CANCELAMENTO" + d + nota->handle.toUtf8() + d + "NFSe cancelada");
+    }
     const QString handle = campos.value(QStringLiteral("handle"));
     if (!NFSePorHandle(handle))
         return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "NFSe não encontrada para o handle " +

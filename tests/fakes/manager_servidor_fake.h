@@ -45,8 +45,9 @@ struct DocumentoManager {
     // NF-e: the text a consultation answers for the document instead of its
     // line (a line the client cannot take, "EXCEPTION|...").
     QString linhaBruta;
-    // NF-e: a cancel request is answered but leaves the note as it is (the
-    // deadline passed); the processed event a cancellation leaves.
+    // A cancel request is answered but leaves the note as it is (the
+    // deadline passed; an NFS-e's as an exception); the NF-e's processed
+    // event a cancellation leaves.
     bool recusaCancelamento = false;
     QString xmlCancelamento;
 };
@@ -94,6 +95,10 @@ public:
     const QList<RpsRecebido>& RpsRecebidos() const { return rps_; }
     // The lots' headers ("formato=tx2" ... before the first RPS).
     const QList<QStringList>& CabecalhosLote() const { return cabecalhos_; }
+    // Each NFS-e cancel request's fields, decoded (names in lower case); the
+    // note is found by its integration id and, unless it refuses
+    // (`recusaCancelamento`, the city hall's deadline), left "CANCELADA".
+    const QList<QHash<QString, QString>>& CancelamentosNFSe() const { return cancelamentosNFSe_; }
     // The e-mail requests, decoded: one name=value per line.
     const QList<QStringList>& EmailsNFSe() const { return emails_; }
 
@@ -196,6 +201,7 @@ private:
     QList<QHash<QString, QString>> cancelamentosNFe_;
     int protocolosCancelamento_ = 0;
     QList<InutilizacaoRecebida> inutilizacoes_;
+    QList<QHash<QString, QString>> cancelamentosNFSe_;
 };
 
 } // namespace ne::test

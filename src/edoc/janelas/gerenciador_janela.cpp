@@ -1420,10 +1420,12 @@ void TF_eDocBase::btnCancelaClick()
 {
     Road(QStringLiteral("cancela"), [this] {
         // The other kinds' cancellations are roads of their own.
-        if (TipoAbaAtiva() != TipoDocumento::NFe || TabSheetNFSe->TabVisible()) {
+        if (TipoAbaAtiva() != TipoDocumento::NFe && TipoAbaAtiva() != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("cancelamento de documentos pelo gerenciador."));
             return;
         }
+        // Service notes go through the manager server on both windows.
+        const bool servico = TabSheetNFSe->TabVisible();
         data::Query* selecao = selecionarNFe();
         const CancelamentoNFe checagem = VerificaSelecaoCancelamento(
             *selecao, formaEmissaoAtual(), {V_ValidaSigSifApuracaoFechamentoAbate, V_ExistGuiaRecolhimento});
@@ -1458,7 +1460,10 @@ void TF_eDocBase::btnCancelaClick()
             return;
         habilitaBotoes(false, false);
         try {
-            CancelaNFe(pedido);
+            if (servico)
+                nfe::CancelarNFSe(pedido, *log_);
+            else
+                CancelaNFe(pedido);
         } catch (...) {
             ReselecionaNotas(pedido.idsNotas);
             throw;

@@ -7,6 +7,7 @@
 #include "edoc/componentes_fiscais.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
+#include "edoc/nfse/roads_nfse.h"
 #include "edoc/retornos_sefaz.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -50,6 +51,7 @@ struct NotaCancelamento {
     QString protocoloAutorizacao;
     QString uf;
     QDateTime dataCancelamento;  // the stored one, else the server's now
+    QString serie;
 };
 
 std::optional<NotaCancelamento> LeNota(double id)
@@ -58,7 +60,7 @@ std::optional<NotaCancelamento> LeNota(double id)
     params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
     const std::vector<QVariant> l = Banco().SelectRow(
         QStringLiteral("SELECT N.CHAVE_ACESSO, N.NUMERO_DOCUMENTO, N.SITUACAO, N.JUSTIFICATIVA_CANCELAMENTO, "
-                       "N.NUMERO_PROTOCOLO, E.UF, NVL(N.DATA_CANCELAMENTO, SYSDATE) "
+                       "N.NUMERO_PROTOCOLO, E.UF, NVL(N.DATA_CANCELAMENTO, SYSDATE), N.SERIE "
                        "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
                        "WHERE N.ID_NOTA_FISCAL = :ID"),
         params);
@@ -71,7 +73,8 @@ std::optional<NotaCancelamento> LeNota(double id)
                             l[3].toString(),
                             l[4].toString(),
                             l[5].toString(),
-                            l[6].toDateTime()};
+                            l[6].toDateTime(),
+                            l[7].toString()};
 }
 
 // The justification the reversal and SEFAZ get: the typed one, else the
@@ -380,6 +383,26 @@ Resultado RequisitaServidor(const ClienteManager& cliente, const ConfiguracaoMan
     return r;
 }
 
+// A service note is found at the server by its integration id (the note's
+// id); any answer without an exception is its cancellation, which the city
+// hall gives no protocol of.
+Resultado RequisitaNFSe(const ClienteManager& cliente, const ConfiguracaoManager& configuracao,
+                        const QString& cidade, const NotaCancelamento& nota)
+{
+    const QString resposta = cliente.Post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"),
+                                          {{QStringLiteral("NomeCidade"), cidade},
+                                           {QStringLiteral("SerieRPS"), nota.serie},
+                                           {QStringLiteral("NumRPS"), nota.numero},
+                                           {QStringLiteral("IDIntegracao"), QString::number(qlonglong(nota.id))},
+                                           {QStringLiteral("CNPJ"), configuracao.cnpj},
+                                           {QStringLiteral("Grupo"), configuracao.grupo}});
+    validaException(resposta, cliente.Delimitador());
+    Resultado r;
+    r.cancelada = true;
+    r.mensagem = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
+    return r;
+}
+
 // ---- the native engine -------------------------------------------------------
 
 // The registered cancellation (135, 155) of event 110111 of the key in the
@@ -458,25 +481,46 @@ QString RecusaJustificativa(const QString& texto)
     return {};
 }
 
-void CancelarNFeServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log)
+namespace cancelamento {
+namespace {
+
+// The notes (`servico`: service notes) through the company's manager server.
+void CancelaPeloServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, bool servico)
 {
     try {
         ConfiguracaoManager configuracao;
         ClienteManager cliente;
+        QString cidade;
         // A company that prints its notes never reaches the server.
-        if (cancelamento::UtilizaNFe(pedido.codigoEmpresa)) {
+        if (UtilizaNFe(pedido.codigoEmpresa)) {
             configuracao = LeConfiguracaoManager(pedido.codigoEmpresa);
             cliente.Configura(configuracao);
+            if (servico)
+                cidade = nfse::LeConfiguracaoNFSe(pedido.codigoEmpresa).cidade;
         }
-        cancelamento::CancelaNotas(
+        CancelaNotas(
             pedido, log,
-            [&](const cancelamento::NotaCancelamento& nota, const QString& justificativa) {
-                return cancelamento::RequisitaServidor(cliente, configuracao, nota, justificativa);
+            [&](const NotaCancelamento& nota, const QString& justificativa) {
+                return servico ? RequisitaNFSe(cliente, configuracao, cidade, nota)
+                               : RequisitaServidor(cliente, configuracao, nota, justificativa);
             },
             ui::LogColor::Green);
     } catch (const std::exception& falha) {
-        log.Write(cancelamento::Mensagem(falha), ui::LogColor::Red);
+        log.Write(Mensagem(falha), ui::LogColor::Red);
     }
+}
+
+} // namespace
+} // namespace cancelamento
+
+void CancelarNFeServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log)
+{
+    cancelamento::CancelaPeloServidor(pedido, log, false);
+}
+
+void CancelarNFSe(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log)
+{
+    cancelamento::CancelaPeloServidor(pedido, log, true);
 }
 
 void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, IComponenteNFe& componente)

@@ -51,6 +51,10 @@ struct PedidoCancelamentoNFe {
 };
 
 void CancelarNFeServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log);
+// The service notes (NFS-e), on both windows through the company's manager
+// server, in the same order; a note the server cancelled is closed at once
+// with the cancellation date and no protocol.
+void CancelarNFSe(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log);
 // `componente`: the company's NF-e engine (CriaComponenteEmissaoNFe).
 void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, IComponenteNFe& componente);
 
