@@ -2,7 +2,8 @@
 // the manager server window: two notes ticked with the mouse, Cancela
 // pressed, the question answered, the justification typed in the dialog;
 // the two notes cancelled at the fake and in the database, the others
-// untouched.
+// untouched. And a service note cancelled from the NFS-e tab of either
+// window.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "empresa_no_servidor.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,66 @@ TEST(CancelamentoNFeServidorJanelaTest, TwoTickedAuthorisedNotesAreCancelledWith
         if (cancelada)
             EXPECT_EQ(l[1].toString(), "Cliente desistiu da compra") << id;
     }
+}
+
+// The NFS-e tab's Cancela on both windows: service notes always go to the
+// manager server, found by their integration id, and close at once.
+TEST(CancelamentoNFeServidorJanelaTest, AServiceNoteIsCancelledFromTheNfseTabOfEitherWindow)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    teste::EmpresaNoServidor empresa(db);
+    for (const auto& [mensageiro, id] : {std::pair{"M", 9000660}, std::pair{"N", 9000661}}) {
+        data::Params m;
+        m.CreateParam(data::ftString, QStringLiteral("M")).SetAsString(QString::fromLatin1(mensageiro));
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = :M WHERE CODIGO_EMPRESA = 1"), m);
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, "
+                                  "SITUACAO, FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, NOME_DEST, VALOR_TOTAL, "
+                                  "TIPO_DOCUMENTO, DATA_CRIACAO) VALUES (:ID, 1, 1, 'A', 1, :ID, '3', 'TOMADOR DEMO', "
+                                  "350, 1, SYSDATE)"),
+                   p);
+        test::DocumentoManager d;
+        d.idIntegracao = QString::number(id);
+        d.numero = QString::number(id);
+        empresa.servidor.AdicionaNFSe(d);
+        core::LimpaClausulaIn(79);
+        core::InsereClausulaIn(79, double(id));
+
+        const auto g = CriaGerenciadorEdoc(0, 1);
+        auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+        ASSERT_NE(janela, nullptr);
+        EXPECT_EQ(janela->CaminhoServidor(), QLatin1String(mensageiro) == u"M");
+        WhileModal([&] {
+            ui::testing::ClickCell(janela->DBTVNFSe, 0, 0);
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mrYes);
+            WhileModal([&] {
+                QWidget* dialogo = QApplication::activeModalWidget();
+                ASSERT_NE(dialogo, nullptr);
+                ui::testing::TypeInto(dialogo, QStringLiteral("MemoJustificativaCancelamento"),
+                                      QStringLiteral("Servico lancado em duplicidade"));
+                ui::testing::ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+            });
+            ui::testing::ClickButton(janela, QStringLiteral("btnCancela"));
+            EXPECT_TRUE(janela->Log().Texts().contains("Cancelamento de NFSe feito com sucesso!"))
+                << janela->Log().Texts().join('\n').toStdString();
+            janela->Close();
+        });
+        g->gerenciarNFSe(79);
+
+        data::Params n;
+        n.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const std::vector<QVariant> l = db.SelectRow(
+            QStringLiteral("SELECT SITUACAO, JUSTIFICATIVA_CANCELAMENTO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"), n);
+        EXPECT_EQ(l[0].toString(), "C") << mensageiro;
+        EXPECT_EQ(l[1].toString(), "Servico lancado em duplicidade") << mensageiro;
+    }
+    ASSERT_EQ(empresa.servidor.CancelamentosNFSe().size(), 2);
+    EXPECT_EQ(empresa.servidor.CancelamentosNFSe()[1].value("idintegracao"), "9000661");
 }
 
 } // namespace
