@@ -158,6 +158,7 @@ TEST_F(CancelamentoLeitorTest, ANewInvoicingTransfersTheBoxesToAnotherOrderFirst
             dialogs.Expect(QStringLiteral("Transferência Concluída"));
             ClickButton(&dialogo, QStringLiteral("btnTranferenciaExpedicao"));
             EXPECT_TRUE(dialogo.ckbRealizaTransferencia->Checked());
+            Screenshot(&dialogo, QStringLiteral("edoc_cancelamento_novo_faturamento"));
         }
         transferencia->desfazPermitido = false;
         ClicaRadio(dialogo.rdbDesistenciaVenda);
