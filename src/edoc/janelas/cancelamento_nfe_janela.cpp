@@ -138,7 +138,7 @@ void TF_eDocNFeCancelamento::rdbDesistenciaVendaClick()
 void TF_eDocNFeCancelamento::edtRecepcaoFisicaExit()
 {
     const double recepcao = NumeroDe(edtRecepcaoFisica);
-    if (recepcao <= 0 || nfe::RecepcaoFisicaEncerrada(Documento(), recepcao))
+    if (!UmDocumentoComLeitor() || recepcao <= 0 || nfe::RecepcaoFisicaEncerrada(Documento(), recepcao))
         return;
     Aviso(QStringLiteral("Não é possível cancelar a Nota porque a Recepção Física informada não foi Encerrado! Por "
                          "favor, verifique!"));
@@ -148,6 +148,8 @@ void TF_eDocNFeCancelamento::edtRecepcaoFisicaExit()
 
 void TF_eDocNFeCancelamento::edtPedidoDestinoExit()
 {
+    if (!UmDocumentoComLeitor())
+        return;
     double destino = NumeroDe(edtPedidoDestino);
     // A finished transfer was checked when its order was typed.
     if (destino > 0 && !ckbRealizaTransferencia->Checked()) {

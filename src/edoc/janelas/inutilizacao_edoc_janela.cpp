@@ -156,8 +156,7 @@ void TF_Inutilizacao_eDoc::inutiliza()
 {
     const nfe::FaixaInutilizacaoNFe faixa = Faixa();
     if (const QString recusa = nfe::RecusaFaixaInutilizacao(faixa); !recusa.isEmpty()) {
-        const bool faixaInvertida = recusa.contains(u"maior que");
-        ui::MessageDlg(recusa, faixaInvertida ? ui::mtWarning : ui::mtError, ui::mbOK);
+        ui::MessageDlg(recusa, recusa == nfe::kFaixaInvertida ? ui::mtWarning : ui::mtError, ui::mbOK);
         return;
     }
     try {

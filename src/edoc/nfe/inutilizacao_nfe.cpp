@@ -94,7 +94,7 @@ QString RecusaFaixaInutilizacao(const FaixaInutilizacaoNFe& faixa)
     if (faixa.serie.trimmed().isEmpty())
         return QStringLiteral("O Campo Série deve ser preenchido!");
     if (ultimo < inicial)
-        return QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!");
+        return kFaixaInvertida;
     if (faixa.motivo.trimmed().size() < 15)
         return QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!");
     return {};

@@ -25,6 +25,10 @@ struct FaixaInutilizacaoNFe {
 
 // The refusal of a range before anything is sent; empty when it passes.
 QString RecusaFaixaInutilizacao(const FaixaInutilizacaoNFe& faixa);
+// The refusal of a range whose last number comes before its first: a
+// warning, where the missing fields are errors.
+inline const QString kFaixaInvertida =
+    QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!");
 
 // SEFAZ's result (`codigoRetorno` and `descricaoRetorno` are what the user
 // is shown); a range refused by the checks or by the database raises its
