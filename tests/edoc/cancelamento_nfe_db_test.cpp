@@ -532,6 +532,33 @@ TEST_F(CancelamentoComponenteTest, WithoutTheSituationOnlyARegisteredCancellatio
     }
 }
 
+// Several notes shipped with the reader are reversed each with its own
+// destination order; a note the dialog did not answer takes the common one.
+TEST_F(CancelamentoServidorTest, EachNoteIsReversedWithItsOwnDestinationOrder)
+{
+    for (const int id : {720131, 720132, 720133})
+        NotaNoServidor(id);
+    PedidoCancelamentoNFe pedido = Pedido({720131, 720132, 720133}, "Pedido refaturado para outro cliente");
+    pedido.resposta.motivo = QStringLiteral("N");
+    pedido.resposta.sequencialPedidoDestino = 9000653;
+    pedido.resposta.porNota = {{720131, {0, 9000653}}, {720132, {0, 9000656}}};
+    ui::RoadLog log(semNinguem);
+    CancelarNFeServidor(pedido, log);
+
+    for (const auto& [id, destino] : {std::pair{720131, 9000653}, std::pair{720132, 9000656}, std::pair{720133, 9000653}}) {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const std::vector<QVariant> estorno = Outra().SelectRow(
+            QStringLiteral("SELECT MOTIVO_CANCELAMENTO, ID_RECEPCAO_FISICA, SEQUENCIA_PEDIDO_DESTINO "
+                           "FROM VORNA_NFE.ESTORNO_NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+            params);
+        ASSERT_FALSE(estorno.empty()) << id << log.Texts().join('\n').toStdString();
+        EXPECT_EQ(estorno[0].toString(), "N") << id;
+        EXPECT_TRUE(estorno[1].isNull()) << id;
+        EXPECT_EQ(estorno[2].toDouble(), destino) << id;
+    }
+}
+
 // Service notes are found at the server by their integration id; a note the
 // server cancelled is closed at once, reversed once and without a
 // protocol; one the city hall refuses stays in processing, unreversed.

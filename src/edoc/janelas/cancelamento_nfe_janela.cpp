@@ -3,6 +3,10 @@
 #include "core/module_roads.h"
 #include "core/road_registry.h"
 #include "forms/edit_protocol.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/memtable.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 
@@ -87,26 +91,107 @@ TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* owner, DadosCancelamento
     ckbRealizaTransferencia->SetEnabled(false);
 
     const bool motivo = UmDocumentoComLeitor();
-    if (motivo)
+    const bool varios = VariosDocumentosComLeitor();
+    if (motivo || varios)
         parametros_ = nfe::LeParametrosCancelamento(Documento().codigoEmpresa);
-    pnlMotivoCancelamento->SetVisible(motivo);
+    pnlMotivoCancelamento->SetVisible(motivo || varios);
     pnlRecepcaoFisica->SetVisible(motivo && parametros_.exigeRecepcaoFisica);
     pnlPedidoDestino->SetVisible(motivo);
-    resize(520, motivo ? 396 : 260);
+    CriaGrade();
+    resize(520, varios ? 456 : motivo ? 396 : 260);
     AjustaTelaMotivo();
+}
+
+void TF_eDocNFeCancelamento::CriaGrade()
+{
+    pnlDocumentosItensLeitor =
+        new ui::GroupBox(this, QStringLiteral("pnlDocumentosItensLeitor"), QStringLiteral(" Documentos com Leitor "));
+    pnlDocumentosItensLeitor->SetBounds(10, 286, 500, 164);
+    T_DocumentosComLeitor = new data::MemTable(this);
+    T_DocumentosComLeitor->setObjectName(QStringLiteral("T_DocumentosComLeitor"));
+    T_DocumentosComLeitor->AddFieldDef(QStringLiteral("ID_NOTA_FISCAL"), data::ftFloat);
+    T_DocumentosComLeitor->AddFieldDef(QStringLiteral("NUMERO_DOCUMENTO"), data::ftString, 20);
+    T_DocumentosComLeitor->AddFieldDef(QStringLiteral("ID_RECEPCAO_PRODUTO"), data::ftFloat);
+    T_DocumentosComLeitor->AddFieldDef(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"), data::ftFloat);
+    T_DocumentosComLeitor->AddFieldDef(QStringLiteral("FINALIZADA_TRANSFERENCIA"), data::ftInteger);
+    T_DocumentosComLeitor->CreateDataSet();
+    if (VariosDocumentosComLeitor())
+        for (const nfe::DocumentoCancelamento& d : dados_.documentos) {
+            if (!d.itensLeitor)
+                continue;
+            T_DocumentosComLeitor->Append();
+            T_DocumentosComLeitor->FieldByName(u"ID_NOTA_FISCAL").SetAsFloat(d.idNotaFiscal);
+            T_DocumentosComLeitor->FieldByName(u"NUMERO_DOCUMENTO").SetAsString(d.numeroDocumento);
+            T_DocumentosComLeitor->FieldByName(u"FINALIZADA_TRANSFERENCIA").SetAsInteger(0);
+            T_DocumentosComLeitor->Post();
+        }
+    T_DocumentosComLeitor->First();
+    dtsDocumentosComLeitor = new data::DataSource(this);
+    dtsDocumentosComLeitor->SetDataSet(T_DocumentosComLeitor);
+    cxGrid2Level1NotasFat =
+        new ui::DBGrid(pnlDocumentosItensLeitor, QStringLiteral("cxGrid2Level1NotasFat"), dtsDocumentosComLeitor);
+    cxGrid2Level1NotasFat->SetBounds(8, 20, 484, 100);
+    cxGrid2Level1NotasFat->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 90)
+        .SetReadOnly(true);
+    cxGrid2Level1NotasFat->AddColumn(QStringLiteral("ID_RECEPCAO_PRODUTO"), QStringLiteral("Recepção Física"), 110);
+    cxGrid2Level1NotasFat->AddColumn(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"), QStringLiteral("Pedido Destino"), 110);
+    ui::GridColumn& transferencia = cxGrid2Level1NotasFat->AddColumn(
+        QStringLiteral("FINALIZADA_TRANSFERENCIA"), QStringLiteral("Transferência Expedição"), 150);
+    transferencia.SetCheckBox(1, 0);
+    transferencia.SetReadOnly(true);
+    btnTransferenciaDocumento = new ui::Button(pnlDocumentosItensLeitor, QStringLiteral("btnTransferenciaDocumento"),
+                                               QStringLiteral("Transferir Expedição"));
+    btnTransferenciaDocumento->SetBounds(8, 128, 150, 26);
+    btnTransferenciaDocumento->SetHint(QStringLiteral("Transferir Expedição do Pedido Origem para o Pedido Destino"));
+    btnTransferenciaDocumento->OnClick = [this] { btnTransferenciaDocumentoClick(); };
+}
+
+int TF_eDocNFeCancelamento::DocumentosComLeitor() const
+{
+    if (!dados_.notaFaturamento)
+        return 0;
+    return int(std::count_if(dados_.documentos.begin(), dados_.documentos.end(),
+                             [](const nfe::DocumentoCancelamento& d) { return d.itensLeitor; }));
 }
 
 bool TF_eDocNFeCancelamento::UmDocumentoComLeitor() const
 {
-    return dados_.notaFaturamento &&
-           std::count_if(dados_.documentos.begin(), dados_.documentos.end(),
-                         [](const nfe::DocumentoCancelamento& d) { return d.itensLeitor; }) == 1;
+    return DocumentosComLeitor() == 1;
+}
+
+bool TF_eDocNFeCancelamento::VariosDocumentosComLeitor() const
+{
+    return DocumentosComLeitor() > 1;
 }
 
 const nfe::DocumentoCancelamento& TF_eDocNFeCancelamento::Documento() const
 {
     return *std::find_if(dados_.documentos.begin(), dados_.documentos.end(),
                          [](const nfe::DocumentoCancelamento& d) { return d.itensLeitor; });
+}
+
+const nfe::DocumentoCancelamento& TF_eDocNFeCancelamento::DocumentoDe(double idNota) const
+{
+    return *std::find_if(dados_.documentos.begin(), dados_.documentos.end(),
+                         [idNota](const nfe::DocumentoCancelamento& d) { return d.idNotaFiscal == idNota; });
+}
+
+void TF_eDocNFeCancelamento::PostaGrade()
+{
+    if (T_DocumentosComLeitor->State() == data::dsEdit || T_DocumentosComLeitor->State() == data::dsInsert)
+        T_DocumentosComLeitor->Post();
+}
+
+double TF_eDocNFeCancelamento::NaLinha(const char16_t* campo) const
+{
+    return T_DocumentosComLeitor->FieldByName(campo).AsFloat();
+}
+
+void TF_eDocNFeCancelamento::MarcaTransferencia(bool finalizada)
+{
+    T_DocumentosComLeitor->Edit();
+    T_DocumentosComLeitor->FieldByName(u"FINALIZADA_TRANSFERENCIA").SetAsInteger(finalizada ? 1 : 0);
+    T_DocumentosComLeitor->Post();
 }
 
 void TF_eDocNFeCancelamento::AjustaTelaMotivo()
@@ -123,6 +208,14 @@ void TF_eDocNFeCancelamento::AjustaTelaMotivo()
     edtPedidoDestino->SetEnabled(novo);
     btnTranferenciaExpedicao->SetVisible(novo);
     pnlRealizouTransferencia->SetVisible(novo);
+    // Several notes: the grid asks each one's reception or destination.
+    const bool varios = VariosDocumentosComLeitor();
+    const bool novoNaGrade = varios && rdbNovoFaturamento->Checked();
+    pnlDocumentosItensLeitor->SetVisible(varios && (novoNaGrade || parametros_.exigeRecepcaoFisica));
+    cxGrid2Level1NotasFat->Column(QStringLiteral("ID_RECEPCAO_PRODUTO"))->SetVisible(!novoNaGrade);
+    cxGrid2Level1NotasFat->Column(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->SetVisible(novoNaGrade);
+    cxGrid2Level1NotasFat->Column(QStringLiteral("FINALIZADA_TRANSFERENCIA"))->SetVisible(novoNaGrade);
+    btnTransferenciaDocumento->SetVisible(novoNaGrade);
 }
 
 void TF_eDocNFeCancelamento::rdbDesistenciaVendaClick()
@@ -197,19 +290,119 @@ void TF_eDocNFeCancelamento::btnTranferenciaExpedicaoClick()
 
 bool TF_eDocNFeCancelamento::DesfazTransferencia()
 {
-    if (resposta_.confirmado || pedidoTransferido_ <= 0)
+    if (resposta_.confirmado)
         return true;
-    if (!core::Road<core::ITransferenciaEtiquetas>::Get().Desfaz(Documento().sequencialPedido, pedidoTransferido_))
-        return false;
-    pedidoTransferido_ = 0;
-    ckbRealizaTransferencia->SetChecked(false);
+    core::ITransferenciaEtiquetas* etiquetas =
+        pedidoTransferido_ > 0 || !transferidos_.empty() ? &core::Road<core::ITransferenciaEtiquetas>::Get() : nullptr;
+    if (pedidoTransferido_ > 0) {
+        if (!etiquetas->Desfaz(Documento().sequencialPedido, pedidoTransferido_))
+            return false;
+        pedidoTransferido_ = 0;
+        ckbRealizaTransferencia->SetChecked(false);
+    }
+    // The grid's notes one by one, up to the first that must keep its boxes.
+    while (!transferidos_.empty()) {
+        const auto [idNota, destino] = *transferidos_.begin();
+        if (!etiquetas->Desfaz(DocumentoDe(idNota).sequencialPedido, destino))
+            return false;
+        transferidos_.erase(transferidos_.begin());
+        PostaGrade();
+        if (T_DocumentosComLeitor->Locate(QStringLiteral("ID_NOTA_FISCAL"), idNota))
+            MarcaTransferencia(false);
+    }
+    return true;
+}
+
+void TF_eDocNFeCancelamento::btnTransferenciaDocumentoClick()
+{
+    PostaGrade();
+    const double idNota = NaLinha(u"ID_NOTA_FISCAL");
+    const double destino = NaLinha(u"SEQUENCIAL_PEDIDO_DESTINO");
+    if (idNota <= 0 || destino <= 0)
+        return;
+    const nfe::DocumentoCancelamento& documento = DocumentoDe(idNota);
+    const auto anterior = transferidos_.find(idNota);
+    const double transferido = anterior == transferidos_.end() ? 0 : anterior->second;
+    if (const nfe::RecusaPedido recusa = nfe::RecusaPedidoDestino(documento.codigoEmpresa, destino);
+        recusa.Recusado()) {
+        Aviso(recusa.mensagem);
+        if (recusa.limpa) {
+            T_DocumentosComLeitor->Edit();
+            T_DocumentosComLeitor->FieldByName(u"SEQUENCIAL_PEDIDO_DESTINO").Clear();
+            T_DocumentosComLeitor->Post();
+        }
+        Abort();
+    }
+    if (const nfe::RecusaPedido recusa =
+            nfe::RecusaPedidoOrigemDestino(transferido, destino, documento.sequencialPedido);
+        recusa.Recusado()) {
+        Aviso(recusa.mensagem);
+        Abort();
+    }
+    core::ITransferenciaEtiquetas& etiquetas = core::Road<core::ITransferenciaEtiquetas>::Get();
+    // Another order now: the boxes sent to the earlier one go back first.
+    if (transferido > 0 && transferido != destino) {
+        if (!etiquetas.Desfaz(documento.sequencialPedido, transferido))
+            Abort();
+        transferidos_.erase(idNota);
+    }
+    const bool finalizada = etiquetas.Transfere(documento.sequencialPedido, destino);
+    transferidos_[idNota] = destino;
+    MarcaTransferencia(finalizada);
+    if (finalizada)
+        ui::MessageDlg(QStringLiteral("Transferência Concluída"), ui::mtInformation, ui::mbOK);
+}
+
+bool TF_eDocNFeCancelamento::ConfereGrade()
+{
+    PostaGrade();
+    const bool novo = rdbNovoFaturamento->Checked();
+    if (!novo && !parametros_.exigeRecepcaoFisica)
+        return true;
+    for (T_DocumentosComLeitor->First(); !T_DocumentosComLeitor->Eof(); T_DocumentosComLeitor->Next()) {
+        const QString numero = T_DocumentosComLeitor->FieldByName(u"NUMERO_DOCUMENTO").AsString();
+        if (novo && NaLinha(u"SEQUENCIAL_PEDIDO_DESTINO") <= 0) {
+            Aviso(QStringLiteral("ATENÇÃO!\rPara o motivo \"Novo Faturamento\" é obrigatório informar um Pedido de "
+                                 "Destino para Documento Nº %1,\r e o mesmo se encontra sem preenchimento! Por favor, "
+                                 "verifique!")
+                      .arg(numero));
+            return false;
+        }
+        if (novo)
+            continue;
+        const double recepcao = NaLinha(u"ID_RECEPCAO_PRODUTO");
+        if (recepcao <= 0) {
+            Aviso(QStringLiteral("ATENÇÃO!\rPara o motivo \"Desistência da Venda\" é obrigatório informar uma "
+                                 "Recepção Física encerrada para Documento Nº %1,\r e a mesma se encontra sem "
+                                 "preenchimento! Por favor, verifique!")
+                      .arg(numero));
+            return false;
+        }
+        if (!nfe::RecepcaoFisicaEncerrada(DocumentoDe(NaLinha(u"ID_NOTA_FISCAL")), recepcao)) {
+            Aviso(QStringLiteral("Documento Nº %1, não será possível cancelar a Nota porque a Recepção Física "
+                                 "informada não foi Encerrado! Por favor, verifique!")
+                      .arg(numero));
+            return false;
+        }
+    }
+    if (!novo)
+        return true;
+    // Every note's boxes went to the order now typed on its row.
+    for (T_DocumentosComLeitor->First(); !T_DocumentosComLeitor->Eof(); T_DocumentosComLeitor->Next()) {
+        const auto feita = transferidos_.find(NaLinha(u"ID_NOTA_FISCAL"));
+        if (NaLinha(u"FINALIZADA_TRANSFERENCIA") != 1 || feita == transferidos_.end() ||
+            feita->second != NaLinha(u"SEQUENCIAL_PEDIDO_DESTINO")) {
+            Aviso(QStringLiteral("ATENÇÃO!\r") + kFaltaTransferir + QStringLiteral("."));
+            return false;
+        }
+    }
     return true;
 }
 
 nfe::RespostaCancelamentoNFe TF_eDocNFeCancelamento::Respostas() const
 {
     nfe::RespostaCancelamentoNFe r;
-    const bool novo = UmDocumentoComLeitor() && rdbNovoFaturamento->Checked();
+    const bool novo = DocumentosComLeitor() > 0 && rdbNovoFaturamento->Checked();
     // Neither a return to stock nor a new invoicing unless asked: the sale
     // was given up.
     r.motivo = novo ? QStringLiteral("N") : QStringLiteral("D");
@@ -217,11 +410,17 @@ nfe::RespostaCancelamentoNFe TF_eDocNFeCancelamento::Respostas() const
         r.idRecepcaoProduto = novo ? 0 : NumeroDe(edtRecepcaoFisica);
         r.sequencialPedidoDestino = novo ? NumeroDe(edtPedidoDestino) : 0;
     }
+    if (VariosDocumentosComLeitor())
+        for (T_DocumentosComLeitor->First(); !T_DocumentosComLeitor->Eof(); T_DocumentosComLeitor->Next())
+            r.porNota[NaLinha(u"ID_NOTA_FISCAL")] = {novo ? 0 : NaLinha(u"ID_RECEPCAO_PRODUTO"),
+                                                     novo ? NaLinha(u"SEQUENCIAL_PEDIDO_DESTINO") : 0};
     return r;
 }
 
 bool TF_eDocNFeCancelamento::ConfereMotivo()
 {
+    if (VariosDocumentosComLeitor())
+        return ConfereGrade();
     if (!UmDocumentoComLeitor())
         return true;
     if (rdbDesistenciaVenda->Checked()) {

@@ -9,13 +9,22 @@
 // back through a closed physical reception (when the company demands one),
 // "Novo Faturamento" invoices them again on a destination order, to which
 // the shipped boxes are transferred here; leaving the dialog undoes that
-// transfer.
+// transfer. Several such notes are answered one per row of a grid.
 #include "edoc/nfe/cancelamento_nfe.h"
 #include "edoc/nfe/cancelamento_nfe_expedicao.h"
 #include "forms/single_forms.h"
 #include "platform/ui/controls.h"
 
+#include <map>
 #include <vector>
+
+namespace ne::data {
+class DataSource;
+class MemTable;
+}
+namespace ne::ui {
+class DBGrid;
+}
 
 namespace ne::edoc::janelas {
 
@@ -34,6 +43,12 @@ public:
     ui::Edit *edtRecepcaoFisica, *edtPedidoDestino;
     ui::Button* btnTranferenciaExpedicao;
     ui::CheckBox* ckbRealizaTransferencia;
+    // Several notes with the reader: one row each.
+    ui::GroupBox* pnlDocumentosItensLeitor;
+    data::MemTable* T_DocumentosComLeitor;
+    data::DataSource* dtsDocumentosComLeitor;
+    ui::DBGrid* cxGrid2Level1NotasFat;
+    ui::Button* btnTransferenciaDocumento;
 
     // What the dialog answered; `confirmado` false until OK passed.
     const nfe::RespostaCancelamentoNFe& Resposta() const { return resposta_; }
@@ -52,7 +67,21 @@ private:
     // One note shipped with the reader: the motive and its order or
     // reception are asked. Several are not asked here.
     bool UmDocumentoComLeitor() const;
+    bool VariosDocumentosComLeitor() const;
+    int DocumentosComLeitor() const;
+    // The (first) note shipped with the reader, and the note of an id.
     const nfe::DocumentoCancelamento& Documento() const;
+    const nfe::DocumentoCancelamento& DocumentoDe(double idNota) const;
+    void CriaGrade();
+    // The grid's row as typed; a field of its current row; whether the
+    // row's boxes all went to its destination order.
+    void PostaGrade();
+    double NaLinha(const char16_t* campo) const;
+    void MarcaTransferencia(bool finalizada);
+    // The boxes of the grid's current note to its destination order.
+    void btnTransferenciaDocumentoClick();
+    // The grid's checks on OK; false after the message.
+    bool ConfereGrade();
     void AjustaTelaMotivo();
     void edtRecepcaoFisicaExit();
     void edtPedidoDestinoExit();
@@ -73,6 +102,8 @@ private:
     // destination accepted when its edit was last left.
     double pedidoTransferido_ = 0;
     double pedidoAnterior_ = 0;
+    // The grid's notes whose boxes went to a destination order, by note id.
+    std::map<double, double> transferidos_;
 };
 
 } // namespace ne::edoc::janelas

@@ -142,8 +142,13 @@ void Estorna(data::Database& db, const NotaCancelamento& nota, const RespostaCan
     params.CreateParam(data::ftString, QStringLiteral("MOTIVO")).SetAsString(resposta.motivo);
     data::Param& recepcao = params.CreateParam(data::ftFloat, QStringLiteral("RECEPCAO"));
     data::Param& destino = params.CreateParam(data::ftFloat, QStringLiteral("DESTINO"));
-    resposta.idRecepcaoProduto >= 1 ? recepcao.SetAsFloat(resposta.idRecepcaoProduto) : recepcao.Clear();
-    resposta.sequencialPedidoDestino >= 1 ? destino.SetAsFloat(resposta.sequencialPedidoDestino) : destino.Clear();
+    const auto propria = resposta.porNota.find(nota.id);
+    const RespostaCancelamentoNFe::DestinoNota daNota =
+        propria != resposta.porNota.end() ? propria->second
+                                          : RespostaCancelamentoNFe::DestinoNota{resposta.idRecepcaoProduto,
+                                                                                 resposta.sequencialPedidoDestino};
+    daNota.idRecepcaoProduto >= 1 ? recepcao.SetAsFloat(daNota.idRecepcaoProduto) : recepcao.Clear();
+    daNota.sequencialPedidoDestino >= 1 ? destino.SetAsFloat(daNota.sequencialPedidoDestino) : destino.Clear();
     try {
         db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_USUARIO(:USUARIO); "
                                   "VORNA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:ID, :REIMPRIME, :JUSTIFICATIVA, :DATA, "

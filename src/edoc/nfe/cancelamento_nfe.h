@@ -13,6 +13,7 @@
 //      its real state.
 #include <QString>
 
+#include <map>
 #include <vector>
 
 namespace ne::ui {
@@ -42,6 +43,13 @@ struct RespostaCancelamentoNFe {
     int reimprime = 0;
     double idRecepcaoProduto = 0;        // 0: none
     double sequencialPedidoDestino = 0;  // 0: none
+    // Several notes shipped with the reader: each note's own reception or
+    // destination order, by note id, in place of the two above.
+    struct DestinoNota {
+        double idRecepcaoProduto = 0;
+        double sequencialPedidoDestino = 0;
+    };
+    std::map<double, DestinoNota> porNota;
 };
 
 struct PedidoCancelamentoNFe {

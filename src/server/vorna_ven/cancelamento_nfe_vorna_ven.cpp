@@ -20,11 +20,12 @@ const SchemaRegistrar kCancelamentoNFeVornaVen({
     },
     {},
     {
-        // Load list 9000650 of company 1: the authorised note 9000650 of
-        // order 9000650, whose picanha left with the reader; the goods came
-        // back by reception 9000651 (closed) and 9000652 (still open); the
-        // approved order 9000653 of load list 9000653, not shipped, may
-        // invoice them again.
+        // Load list 9000650 of company 1: the authorised notes 9000650 and
+        // 9000654 of orders 9000650 and 9000654, whose picanha left with the
+        // reader; the goods of 9000650 came back by reception 9000651
+        // (closed) and 9000652 (still open), those of 9000654 by 9000655
+        // (closed); the approved orders 9000653 and 9000656 of load list
+        // 9000653, not shipped, may invoice them again.
         QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA, EXPEDIDO) "
                        "VALUES (9000650, TRUNC(SYSDATE) - 1, 1, 1)"),
         QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA, EXPEDIDO) "
@@ -54,6 +55,25 @@ const SchemaRegistrar kCancelamentoNFeVornaVen({
                        "CODIGO_MATERIAL, QUANTIDADE) VALUES (9000651, 9000651, 2001, 10)"),
         QStringLiteral("INSERT INTO VORNA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
                        "CODIGO_MATERIAL, QUANTIDADE) VALUES (9000652, 9000652, 2001, 10)"),
+        QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_PEDIDO, "
+                       "SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (9000654, 1, 501, TRUNC(SYSDATE) - 2, 9000650, 'A')"),
+        QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_PEDIDO, "
+                       "SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (9000656, 1, 501, TRUNC(SYSDATE), 9000653, 'A')"),
+        QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, "
+                       "SEQUENCIAL_PRODUTO, QUANTIDADE, MODO_EMBARQUE, EXPEDIDO) VALUES (9000654, 9000654, 71, 6, 'L', 1)"),
+        QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
+                       "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, NOME_DEST, VALOR_TOTAL, DATA_EMISSAO, "
+                       "DATA_CRIACAO, DATA_SAIDA_ENTRADA, NUMERO_PROTOCOLO) VALUES (9000654, 1, 1, 'A', 1, 9000654, '1', 1, "
+                       "'MERCADO DEMO LEITOR', 1134.00, TRUNC(SYSDATE) - 1, SYSDATE, TRUNC(SYSDATE) - 1, "
+                       "'142260009000654')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                       "SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) "
+                       "VALUES (9000654, 1, 9000654, '1', 9000650, 'F', 9000654, 9000654)"),
+        QStringLiteral("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, DATA_RECEPCAO, "
+                       "TIPO_RECEPCAO, SEQUENCIAL_NOTA_SAIDA, DATA_ENCERRAMENTO) "
+                       "VALUES (9000655, 1, TRUNC(SYSDATE), 'N', 9000654, SYSDATE)"),
+        QStringLiteral("INSERT INTO VORNA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                       "CODIGO_MATERIAL, QUANTIDADE) VALUES (9000655, 9000655, 2001, 6)"),
     },
 });
 

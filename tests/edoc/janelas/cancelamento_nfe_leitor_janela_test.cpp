@@ -4,11 +4,14 @@
 // refused), or invoices the goods again on another order, to which the
 // shipped boxes are transferred; leaving the dialog or going back to giving
 // up the sale undoes the transfer, and a refused undo keeps things as they
-// were. The boxes' transfer is a recording double of the labels' road.
+// were; with note 9000654 of the same load list, each note is answered on
+// its own row of a grid. The boxes' transfer is a recording double of the
+// labels' road.
 #include "edoc/janelas/cancelamento_nfe_janela.h"
 
 #include "core/module_roads.h"
 #include "core/road_registry.h"
+#include "platform/ui/db_grid.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -66,6 +69,26 @@ protected:
     static void ClicaRadio(ui::RadioButton* radio)
     {
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+    }
+    // A cell of the grid typed as a clerk does: clicked, the number typed
+    // (the first key opens the cell), Enter.
+    static void DigitaNaCelula(ui::DBGrid* grade, int linha, const QString& titulo, const QString& texto)
+    {
+        int coluna = -1;
+        for (int c = 0; c < grade->model()->columnCount(); ++c)
+            if (grade->model()->headerData(c, Qt::Horizontal).toString() == titulo)
+                coluna = c;
+        ASSERT_GE(coluna, 0) << "no column " << titulo.toStdString() << " shown";
+        ClickCell(grade, linha, coluna);
+        QTest::keyClick(grade, texto.at(0).toLatin1());
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, texto.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    static DadosCancelamentoNFe DasDuasNotas()
+    {
+        return {nfe::DocumentosCancelamento({9000650, 9000654}), true};
     }
 
     test::StandInDb standIn;
@@ -200,6 +223,101 @@ TEST_F(CancelamentoLeitorTest, SairAfterATransferUndoesItOrStaysOpen)
     EXPECT_EQ(dialogo.ShowModal(), ui::mrCancel);
     EXPECT_FALSE(dialogo.Resposta().confirmado);
     EXPECT_EQ(dialogo.Resposta().reimprime, 0);
+    EXPECT_EQ(transferencia->chamadas, (QStringList{"transfere 9000650 9000653", "desfaz 9000650 9000653",
+                                                    "desfaz 9000650 9000653"}));
+}
+
+// Two notes with the reader: giving up the sale needs a closed reception on
+// every row.
+TEST_F(CancelamentoLeitorTest, TwoNotesGivingUpTheSaleNeedAClosedReceptionEach)
+{
+    TF_eDocNFeCancelamento dialogo(nullptr, DasDuasNotas());
+    ui::DBGrid* grade = dialogo.cxGrid2Level1NotasFat;
+    WhileModal([&] {
+        EXPECT_TRUE(dialogo.pnlDocumentosItensLeitor->Visible());
+        EXPECT_FALSE(dialogo.pnlRecepcaoFisica->Visible()) << "the grid asks instead";
+        EXPECT_TRUE(grade->Column("ID_RECEPCAO_PRODUTO")->Visible());
+        EXPECT_FALSE(grade->Column("SEQUENCIAL_PEDIDO_DESTINO")->Visible());
+        DigitaJustificativa(&dialogo);
+        ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("é obrigatório informar uma Recepção Física encerrada para Documento Nº 9000650,"));
+        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
+        DigitaNaCelula(grade, 0, "Recepção Física", "9000652");
+        dialogs.Expect(QStringLiteral("Documento Nº 9000650, não será possível cancelar a Nota porque a Recepção Física "
+                                      "informada não foi Encerrado!"));
+        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
+        DigitaNaCelula(grade, 0, "Recepção Física", "9000651");
+        dialogs.Expect(QStringLiteral("Recepção Física encerrada para Documento Nº 9000654,"));
+        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
+        dialogs.VerifyDone();
+        EXPECT_EQ(dialogo.ModalResult(), ui::mrNone);
+        DigitaNaCelula(grade, 1, "Recepção Física", "9000655");
+        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
+    });
+    EXPECT_EQ(dialogo.ShowModal(), ui::mrOk);
+    const nfe::RespostaCancelamentoNFe& r = dialogo.Resposta();
+    EXPECT_EQ(r.motivo, "D");
+    ASSERT_EQ(r.porNota.size(), 2u);
+    EXPECT_EQ(r.porNota.at(9000650).idRecepcaoProduto, 9000651);
+    EXPECT_EQ(r.porNota.at(9000654).idRecepcaoProduto, 9000655);
+    EXPECT_EQ(r.porNota.at(9000654).sequencialPedidoDestino, 0);
+}
+
+// Two notes with the reader and a new invoicing: each row needs its
+// destination order and its boxes transferred before OK; "Sair" gives back
+// every transfer, and stays while one cannot go back.
+TEST_F(CancelamentoLeitorTest, TwoNotesInvoicedAgainNeedEachRowsTransfer)
+{
+    TF_eDocNFeCancelamento confirmado(nullptr, DasDuasNotas());
+    ui::DBGrid* grade = confirmado.cxGrid2Level1NotasFat;
+    WhileModal([&] {
+        DigitaJustificativa(&confirmado);
+        ClicaRadio(confirmado.rdbNovoFaturamento);
+        EXPECT_TRUE(grade->Column("SEQUENCIAL_PEDIDO_DESTINO")->Visible());
+        EXPECT_TRUE(grade->Column("FINALIZADA_TRANSFERENCIA")->Visible());
+        EXPECT_FALSE(grade->Column("ID_RECEPCAO_PRODUTO")->Visible());
+        EXPECT_TRUE(confirmado.btnTransferenciaDocumento->Visible());
+        ScriptedDialogs dialogs;
+        DigitaNaCelula(grade, 0, "Pedido Destino", "9000653");
+        dialogs.Expect(QStringLiteral("é obrigatório informar um Pedido de Destino para Documento Nº 9000654,"));
+        ClickButton(&confirmado, QStringLiteral("SpeedButton2"));
+        DigitaNaCelula(grade, 1, "Pedido Destino", "9000656");
+        dialogs.Expect(QStringLiteral("restaram itens da expedição pra serem transferidos"));
+        ClickButton(&confirmado, QStringLiteral("SpeedButton2"));
+        for (const int linha : {0, 1}) {
+            ClickCell(grade, linha, 0);
+            dialogs.Expect(QStringLiteral("Transferência Concluída"));
+            ClickButton(&confirmado, QStringLiteral("btnTransferenciaDocumento"));
+        }
+        dialogs.VerifyDone();
+        Screenshot(&confirmado, QStringLiteral("edoc_cancelamento_grade_novo_faturamento"));
+        ClickButton(&confirmado, QStringLiteral("SpeedButton2"));
+    });
+    EXPECT_EQ(confirmado.ShowModal(), ui::mrOk);
+    EXPECT_EQ(confirmado.Resposta().motivo, "N");
+    EXPECT_EQ(confirmado.Resposta().porNota.at(9000650).sequencialPedidoDestino, 9000653);
+    EXPECT_EQ(confirmado.Resposta().porNota.at(9000654).sequencialPedidoDestino, 9000656);
+    EXPECT_EQ(transferencia->chamadas, (QStringList{"transfere 9000650 9000653", "transfere 9000654 9000656"}));
+
+    transferencia->chamadas.clear();
+    TF_eDocNFeCancelamento deixado(nullptr, DasDuasNotas());
+    WhileModal([&] {
+        ClicaRadio(deixado.rdbNovoFaturamento);
+        DigitaNaCelula(deixado.cxGrid2Level1NotasFat, 0, "Pedido Destino", "9000653");
+        {
+            ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Transferência Concluída"));
+            ClickCell(deixado.cxGrid2Level1NotasFat, 0, 0);
+            ClickButton(&deixado, QStringLiteral("btnTransferenciaDocumento"));
+        }
+        transferencia->desfazPermitido = false;
+        ClickButton(&deixado, QStringLiteral("SpeedButton1"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return deixado.ModalResult() == ui::mrNone; }, 5000));
+        EXPECT_TRUE(deixado.isVisible()) << "the undo was refused";
+        transferencia->desfazPermitido = true;
+        ClickButton(&deixado, QStringLiteral("SpeedButton1"));
+    });
+    EXPECT_EQ(deixado.ShowModal(), ui::mrCancel);
     EXPECT_EQ(transferencia->chamadas, (QStringList{"transfere 9000650 9000653", "desfaz 9000650 9000653",
                                                     "desfaz 9000650 9000653"}));
 }
