@@ -136,7 +136,7 @@ void TF_eDocNFeCancelamento::CriaGrade()
     cxGrid2Level1NotasFat->AddColumn(QStringLiteral("ID_RECEPCAO_PRODUTO"), QStringLiteral("Recepção Física"), 110);
     cxGrid2Level1NotasFat->AddColumn(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"), QStringLiteral("Pedido Destino"), 110);
     ui::GridColumn& transferencia = cxGrid2Level1NotasFat->AddColumn(
-        QStringLiteral("FINALIZADA_TRANSFERENCIA"), QStringLiteral("Transferência Expedição"), 150);
+        QStringLiteral("FINALIZADA_TRANSFERENCIA"), QStringLiteral("Transferência Expedição"), 175);
     transferencia.SetCheckBox(1, 0);
     transferencia.SetReadOnly(true);
     btnTransferenciaDocumento = new ui::Button(pnlDocumentosItensLeitor, QStringLiteral("btnTransferenciaDocumento"),
