@@ -659,17 +659,39 @@ RecusaPedido RecusaPedidoDestino(double codigoEmpresa, double pedidoDestino)
     if (l.empty())
         return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado não é valido, não possui "
                                "Romaneio ou não está na situação de Aprovado! Por favor, verifique!")};
-    if (expedicao::Numero(l, 1) != 1)
-        return {};
     const double romaneio = expedicao::Numero(l, 0);
-    if (expedicao::CaixasExpedidas(romaneio, pedidoDestino, true) > 0)
-        return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui Romaneio Expedido! "
-                               "Por favor, verifique!"),
-                true};
-    if (expedicao::CaixasExpedidas(romaneio, pedidoDestino, false) > 0)
-        return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui expedição! Por favor, "
-                               "verifique!"),
-                true};
+    if (expedicao::Numero(l, 1) == 1) {
+        if (expedicao::CaixasExpedidas(romaneio, pedidoDestino, true) > 0)
+            return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui Romaneio "
+                                   "Expedido! Por favor, verifique!"),
+                    true};
+        if (expedicao::CaixasExpedidas(romaneio, pedidoDestino, false) > 0)
+            return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui expedição! Por "
+                                   "favor, verifique!"),
+                    true};
+    }
+    // Boxes of similar or composed products are not matched one to one: the
+    // clerk transfers them by hand.
+    const bool similares = expedicao::Numero(
+        expedicao::Linha(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = "
+                                        ":PEDIDO AND EXISTS (SELECT 1 FROM VORNA_VEN.GRUPO_PRODUTO G WHERE "
+                                        "G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO OR G.PRODUTO_SUBSTITUIDO = "
+                                        "I.SEQUENCIAL_PRODUTO)"),
+                         {{"PEDIDO", pedidoDestino}}),
+        0) > 0;
+    const QString manual = QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e "
+                                          "será obrigado a fazer a transferência de produtos Expedidos manualmente!");
+    if (similares)
+        return {manual + u' '};
+    const bool compostos = expedicao::Numero(
+        expedicao::Linha(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.ITEM_PEDIDO I JOIN VORNA_VEN.PRODUTO P ON "
+                                        "P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO WHERE I.SEQUENCIAL_PEDIDO = "
+                                        ":PEDIDO AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 OR "
+                                        "VORNA_MAT.COMPOSICAO_VIRTUAL(P.CODIGO_MATERIAL) = 1)"),
+                         {{"PEDIDO", pedidoDestino}}),
+        0) > 0;
+    if (compostos)
+        return {manual};
     return {};
 }
 

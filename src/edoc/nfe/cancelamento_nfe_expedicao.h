@@ -34,8 +34,10 @@ ParametrosCancelamento LeParametrosCancelamento(double codigoEmpresa);
 // note, with items, for an order shipped with the reader.
 bool RecepcaoFisicaEncerrada(const DocumentoCancelamento& documento, double idRecepcao);
 
-// The refusal of a destination order of the company; `limpa` when the
-// order must be taken off the dialog. Empty when the order may receive.
+// The refusal of a destination order of the company: not approved or
+// without a load list, shipped, or with similar or composed products (whose
+// boxes are transferred by hand); `limpa` when the order must be taken off
+// the dialog. Empty when the order may receive the boxes.
 struct RecusaPedido {
     QString mensagem;
     bool limpa = false;

@@ -11,6 +11,7 @@
 
 #include "core/module_roads.h"
 #include "core/road_registry.h"
+#include "platform/data/database.h"
 #include "platform/ui/db_grid.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -196,6 +197,57 @@ TEST_F(CancelamentoLeitorTest, ANewInvoicingTransfersTheBoxesToAnotherOrderFirst
     EXPECT_EQ(dialogo.Resposta().idRecepcaoProduto, 0);
     EXPECT_EQ(transferencia->chamadas, (QStringList{"transfere 9000650 9000653", "desfaz 9000650 9000653"}))
         << "a confirmed transfer stays";
+}
+
+// Orders that cannot receive the boxes here: shipped for other orders (taken
+// off the field), with similar products or with composed ones.
+TEST_F(CancelamentoLeitorTest, AnOrderThatCannotReceiveTheBoxesIsRefused)
+{
+    data::Database& db = standIn.Db();
+    // Order 9000650's boxes left with load list 9000650, which also carries
+    // order 9000654; two more approved orders of load list 9000653.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, "
+                              "SEQUENCIAL_ITEM_PEDIDO, QUANTIDADE) VALUES (9000690, 9000650, 10)"));
+    for (const int pedido : {9000691, 9000692})
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
+                                  "SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (%1, 1, 501, 9000653, 'A')")
+                       .arg(pedido));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, UNIDADE, DESCRICAO, "
+                              "ROMANEIO_COMPOSICAO) VALUES (9000691, 'CX', 'KIT CHURRASCO', 0)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, UNIDADE, DESCRICAO, "
+                              "ROMANEIO_COMPOSICAO) VALUES (9000692, 'CX', 'CAIXA MISTA', 1)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.GRUPO_PRODUTO (ID_GRUPO_PRODUTO, SEQUENCIAL_PRODUTO, "
+                              "PRODUTO_SUBSTITUIDO) VALUES (9000691, 9000691, 71)"));
+    for (const int pedido : {9000691, 9000692})
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, "
+                                  "SEQUENCIAL_PRODUTO, QUANTIDADE, MODO_EMBARQUE) VALUES (%1, %1, %1, 5, 'L')")
+                       .arg(pedido));
+    struct Caso {
+        const char* pedido;
+        const char* recusa;
+        bool limpa;
+    };
+    TF_eDocNFeCancelamento dialogo(nullptr, DaNota());
+    WhileModal([&] {
+        ClicaRadio(dialogo.rdbNovoFaturamento);
+        for (const Caso& caso : {
+                 Caso{"9000654", "possui Romaneio Expedido! Por favor, verifique!", true},
+                 Caso{"9000691", "possui itens de Composição ou Similares e será obrigado a fazer a transferência de "
+                                 "produtos Expedidos manualmente! ",
+                      false},
+                 Caso{"9000692", "possui itens de Composição ou Similares", false},
+             }) {
+            ScriptedDialogs dialogs;
+            dialogs.Expect(QString::fromUtf8(caso.recusa));
+            DigitaESai(&dialogo, QStringLiteral("edtPedidoDestino"), QString::fromLatin1(caso.pedido));
+            dialogs.VerifyDone();
+            EXPECT_EQ(dialogo.edtPedidoDestino->Text(), caso.limpa ? QString() : QString::fromLatin1(caso.pedido))
+                << caso.pedido;
+        }
+        ClickButton(&dialogo, QStringLiteral("SpeedButton1"));
+    });
+    dialogo.ShowModal();
+    EXPECT_TRUE(transferencia->chamadas.isEmpty());
 }
 
 // "Sair" after a transfer gives the boxes back; while they cannot go back
