@@ -3,6 +3,9 @@
 #include "core/module_roads.h"
 #include "core/road_registry.h"
 #include "forms/edit_protocol.h"
+#include "forms/form_building.h"
+#include "forms/pesquisa_global.h"
+#include "platform/data/params.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memtable.h"
@@ -29,6 +32,14 @@ ui::Edit* Campo(ui::Panel* painel, const QString& nome, const QString& rotulo)
     edit->SetBounds(115, 5, 110, 22);
     edit->SetMaxLength(10);
     return edit;
+}
+
+ui::Button* BotaoPesquisa(ui::Panel* painel, const QString& nome)
+{
+    auto* botao = new ui::Button(painel, nome, QStringLiteral("..."));
+    botao->SetBounds(230, 5, 26, 22);
+    botao->SetHint(QStringLiteral("Pesquisa (F3)"));
+    return botao;
 }
 
 double NumeroDe(const ui::Edit* edit)
@@ -73,13 +84,19 @@ TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* owner, DadosCancelamento
     pnlRecepcaoFisica = Painel(this, QStringLiteral("pnlRecepcaoFisica"), 286);
     edtRecepcaoFisica = Campo(pnlRecepcaoFisica, QStringLiteral("edtRecepcaoFisica"), QStringLiteral("Recepção Física"));
     edtRecepcaoFisica->OnExit = [this] { edtRecepcaoFisicaExit(); };
+    spBtnPesquisaRecepFisica = BotaoPesquisa(pnlRecepcaoFisica, QStringLiteral("spBtnPesquisaRecepFisica"));
+    spBtnPesquisaRecepFisica->OnClick = [this] { spBtnPesquisaRecepFisicaClick(); };
+    forms::LigaF3(edtRecepcaoFisica, spBtnPesquisaRecepFisica);
 
     pnlPedidoDestino = Painel(this, QStringLiteral("pnlPedidoDestino"), 320);
     edtPedidoDestino = Campo(pnlPedidoDestino, QStringLiteral("edtPedidoDestino"), QStringLiteral("Pedido Destino"));
     edtPedidoDestino->OnExit = [this] { edtPedidoDestinoExit(); };
+    spBtnPesquisaPedidoDestino = BotaoPesquisa(pnlPedidoDestino, QStringLiteral("spBtnPesquisaPedidoDestino"));
+    spBtnPesquisaPedidoDestino->OnClick = [this] { spBtnPesquisaPedidoDestinoClick(); };
+    forms::LigaF3(edtPedidoDestino, spBtnPesquisaPedidoDestino);
     btnTranferenciaExpedicao = new ui::Button(pnlPedidoDestino, QStringLiteral("btnTranferenciaExpedicao"),
                                               QStringLiteral("Transferir Expedição"));
-    btnTranferenciaExpedicao->SetBounds(235, 3, 150, 26);
+    btnTranferenciaExpedicao->SetBounds(265, 3, 150, 26);
     btnTranferenciaExpedicao->SetHint(QStringLiteral("Transferir Expedição do Pedido Origem para o Pedido Destino"));
     btnTranferenciaExpedicao->OnClick = [this] { btnTranferenciaExpedicaoClick(); };
 
@@ -206,6 +223,8 @@ void TF_eDocNFeCancelamento::AjustaTelaMotivo()
     }
     edtRecepcaoFisica->SetEnabled(motivo && !novo && parametros_.exigeRecepcaoFisica);
     edtPedidoDestino->SetEnabled(novo);
+    spBtnPesquisaRecepFisica->SetEnabled(edtRecepcaoFisica->Enabled());
+    spBtnPesquisaPedidoDestino->SetEnabled(novo);
     btnTranferenciaExpedicao->SetVisible(novo);
     pnlRealizouTransferencia->SetVisible(novo);
     // Several notes: the grid asks each one's reception or destination.
@@ -270,6 +289,45 @@ void TF_eDocNFeCancelamento::edtPedidoDestinoExit()
         destino = pedidoTransferido_;
     }
     pedidoAnterior_ = destino;
+}
+
+void TF_eDocNFeCancelamento::spBtnPesquisaRecepFisicaClick()
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("NOTA_SAIDA")).SetAsFloat(Documento().sequencialNotaSaida);
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(Documento().codigoEmpresa);
+    const QVariant recepcao = forms::F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT RP.ID_RECEPCAO_PRODUTO \"Nº Recepção Física\", RP.DATA_RECEPCAO \"Data Recepção\" "
+                       "FROM VORNA_VEN.RECEPCAO_PRODUTO RP WHERE RP.TIPO_RECEPCAO = 'N' AND "
+                       "RP.DATA_ENCERRAMENTO IS NOT NULL AND RP.CODIGO_EMPRESA = :EMPRESA AND "
+                       "RP.SEQUENCIAL_NOTA_SAIDA = :NOTA_SAIDA AND EXISTS (SELECT 1 FROM "
+                       "VORNA_VEN.ITEM_RECEPCAO_PRODUTO IR WHERE IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO) "
+                       "ORDER BY RP.ID_RECEPCAO_PRODUTO DESC"),
+        1, 1, 3, forms::pgWordSearch, QString(), params);
+    if (recepcao.isNull())
+        return;
+    edtRecepcaoFisica->SetText(QString::number(recepcao.toLongLong()));
+    edtRecepcaoFisicaExit();
+}
+
+void TF_eDocNFeCancelamento::spBtnPesquisaPedidoDestinoClick()
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(Documento().codigoEmpresa);
+    const QVariant pedido = forms::F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO \"Nº Pedido Destino\", P.CODIGO_CLIENTE \"Cliente\", "
+                       "E.FANTASIA \"Nome Fantasia\", P.DATA_EMISSAO \"Data Emissao\" FROM VORNA_VEN.PEDIDO P "
+                       "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE "
+                       "LEFT JOIN VORNA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE "
+                       "WHERE P.CODIGO_EMPRESA = :EMPRESA AND P.SITUACAO = 'A' AND P.SEQUENCIAL_ROMANEIO IS NOT NULL "
+                       "AND NOT EXISTS (SELECT 1 FROM VORNA_VEN.ITEM_PEDIDO I JOIN VORNA_VEN.ITEM_PEDIDO_LOTE L ON "
+                       "L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = "
+                       "P.SEQUENCIAL_PEDIDO) ORDER BY P.SEQUENCIAL_PEDIDO DESC"),
+        1, 2, 3, forms::pgWordSearch, QString(), params);
+    if (pedido.isNull())
+        return;
+    edtPedidoDestino->SetText(QString::number(pedido.toLongLong()));
+    edtPedidoDestinoExit();
 }
 
 void TF_eDocNFeCancelamento::btnTranferenciaExpedicaoClick()

@@ -41,6 +41,7 @@ public:
     ui::Panel *pnlMotivoCancelamento, *pnlRecepcaoFisica, *pnlPedidoDestino, *pnlRealizouTransferencia;
     ui::RadioButton *rdbDesistenciaVenda, *rdbNovoFaturamento;
     ui::Edit *edtRecepcaoFisica, *edtPedidoDestino;
+    ui::Button *spBtnPesquisaRecepFisica, *spBtnPesquisaPedidoDestino;
     ui::Button* btnTranferenciaExpedicao;
     ui::CheckBox* ckbRealizaTransferencia;
     // Several notes with the reader: one row each.
@@ -85,6 +86,10 @@ private:
     void AjustaTelaMotivo();
     void edtRecepcaoFisicaExit();
     void edtPedidoDestinoExit();
+    // The closed receptions of the note, and the company's approved orders
+    // with a load list and no box shipped yet, to pick from (F3).
+    void spBtnPesquisaRecepFisicaClick();
+    void spBtnPesquisaPedidoDestinoClick();
     void btnTranferenciaExpedicaoClick();
     void rdbDesistenciaVendaClick();
     // The shipped boxes given back to the origin order; false (after the

@@ -11,7 +11,9 @@
 
 #include "core/module_roads.h"
 #include "core/road_registry.h"
+#include "forms/pesquisa_global.h"
 #include "platform/data/database.h"
+#include "platform/data/query.h"
 #include "platform/ui/db_grid.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -197,6 +199,38 @@ TEST_F(CancelamentoLeitorTest, ANewInvoicingTransfersTheBoxesToAnotherOrderFirst
     EXPECT_EQ(dialogo.Resposta().idRecepcaoProduto, 0);
     EXPECT_EQ(transferencia->chamadas, (QStringList{"transfere 9000650 9000653", "desfaz 9000650 9000653"}))
         << "a confirmed transfer stays";
+}
+
+// The reception is picked from the note's closed ones with F3, and the
+// destination order from the company's approved ones with the button.
+TEST_F(CancelamentoLeitorTest, TheReceptionAndTheOrderArePickedFromTheirSearches)
+{
+    if (!forms::F_PesquisaGlobal5)
+        ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+    forms::TF_PesquisaGlobal5& pesquisa = *forms::F_PesquisaGlobal5;
+    TF_eDocNFeCancelamento dialogo(nullptr, DaNota());
+    WhileModal([&] {
+        WhileModal([&] {
+            EXPECT_FALSE(pesquisa.Query->Locate(QStringLiteral("Nº Recepção Física"), 9000652.0)) << "still open";
+            EXPECT_FALSE(pesquisa.Query->Locate(QStringLiteral("Nº Recepção Física"), 9000655.0)) << "another note's";
+            EXPECT_TRUE(pesquisa.Query->Locate(QStringLiteral("Nº Recepção Física"), 9000651.0));
+            ClickButton(&pesquisa, QStringLiteral("B_OK"));
+        });
+        dialogo.edtRecepcaoFisica->SetFocus();
+        PressKey(&dialogo, Qt::Key_F3);
+        EXPECT_EQ(dialogo.edtRecepcaoFisica->Text(), "9000651");
+
+        ClicaRadio(dialogo.rdbNovoFaturamento);
+        WhileModal([&] {
+            EXPECT_TRUE(pesquisa.Query->Locate(QStringLiteral("Nº Pedido Destino"), 9000656.0));
+            EXPECT_TRUE(pesquisa.Query->Locate(QStringLiteral("Nº Pedido Destino"), 9000653.0));
+            ClickButton(&pesquisa, QStringLiteral("B_OK"));
+        });
+        ClickButton(&dialogo, QStringLiteral("spBtnPesquisaPedidoDestino"));
+        EXPECT_EQ(dialogo.edtPedidoDestino->Text(), "9000653");
+        ClickButton(&dialogo, QStringLiteral("SpeedButton1"));
+    });
+    dialogo.ShowModal();
 }
 
 // Orders that cannot receive the boxes here: shipped for other orders (taken
