@@ -5,6 +5,7 @@
 // untouched. And a service note cancelled from the NFS-e tab of either
 // window.
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "empresa_no_servidor.h"
 
@@ -105,6 +106,66 @@ TEST(CancelamentoNFeServidorJanelaTest, TwoTickedAuthorisedNotesAreCancelledWith
         if (cancelada)
             EXPECT_EQ(l[1].toString(), "Cliente desistiu da compra") << id;
     }
+}
+
+// From the load-list tab, a note shipped with the reader is given up
+// against the closed reception the clerk types in the dialog, which reaches
+// the note's reversal.
+TEST(CancelamentoNFeServidorJanelaTest, ALoadListNoteShippedWithTheReaderIsReversedWithItsReception)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    teste::EmpresaNoServidor empresa(db);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET EXIGE_RECEPCAO_CANCELAMENTO = 1 WHERE CODIGO_EMPRESA = 1"));
+    const QString chave = QStringLiteral("42261211222333000181550010090006501090006507");
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("C")).SetAsString(chave);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :C WHERE ID_NOTA_FISCAL = 9000650"), p);
+    test::DocumentoManager d;
+    d.chave = chave;
+    empresa.servidor.Adiciona(d);
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 9000650.0);
+
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        data::Query& lista = *janela->Q_Romaneio;
+        int linha = 0;
+        for (lista.First(); !lista.Eof() && lista.FieldByName(u"ID_NOTA_FISCAL").AsFloat() != 9000650; lista.Next())
+            ++linha;
+        ASSERT_FALSE(lista.Eof()) << "note 9000650 listed";
+        ui::testing::ClickCell(janela->DBTVRomaneio, linha, 0);
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mrYes);
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_eDocNFeCancelamento*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            EXPECT_TRUE(dialogo->pnlRecepcaoFisica->Visible());
+            ui::testing::TypeInto(dialogo, QStringLiteral("MemoJustificativaCancelamento"),
+                                  QStringLiteral("Cliente devolveu a carga"));
+            ui::testing::TypeInto(dialogo, QStringLiteral("edtRecepcaoFisica"), QStringLiteral("9000651"));
+            ui::testing::ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+        });
+        ui::testing::ClickButton(janela, QStringLiteral("btnCancela"));
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+
+    const std::vector<QVariant> estorno = db.SelectRow(
+        QStringLiteral("SELECT N.SITUACAO, E.MOTIVO_CANCELAMENTO, E.ID_RECEPCAO_FISICA FROM VORNA_NFE.NOTA_FISCAL N "
+                       "JOIN VORNA_NFE.ESTORNO_NOTA_FISCAL E ON E.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                       "WHERE N.ID_NOTA_FISCAL = 9000650"),
+        {});
+    ASSERT_FALSE(estorno.empty());
+    EXPECT_EQ(estorno[0].toString(), "C");
+    EXPECT_EQ(estorno[1].toString(), "D");
+    EXPECT_EQ(estorno[2].toDouble(), 9000651);
 }
 
 // The NFS-e tab's Cancela on both windows: service notes always go to the
