@@ -5,10 +5,10 @@
 #include "forms/edit_protocol.h"
 #include "forms/form_building.h"
 #include "forms/pesquisa_global.h"
-#include "platform/data/params.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memtable.h"
+#include "platform/data/params.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
@@ -536,6 +536,7 @@ void TF_eDocNFeCancelamento::FormCloseQuery(bool& canClose)
 void TF_eDocNFeCancelamento::SpeedButton1Click()
 {
     // Left: the motive and its orders go back, nothing to cancel or reprint.
+    PostaGrade();
     resposta_ = Respostas();
     TFilter5::SpeedButton1Click();
 }
