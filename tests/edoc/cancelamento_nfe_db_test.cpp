@@ -12,6 +12,7 @@
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/envio_nfe_componente.h"
 #include "edoc/nfe/inutilizacao_nfe.h"
+#include "edoc/nfse/roads_nfse.h"
 #include "fakes/manager_servidor_fake.h"
 #include "fakes/sefaz_fake.h"
 #include "fakes/test_pki.h"
@@ -23,6 +24,7 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -530,6 +532,74 @@ TEST_F(CancelamentoComponenteTest, WithoutTheSituationOnlyARegisteredCancellatio
     }
 }
 
+// Several notes shipped with the reader are reversed each with its own
+// destination order; a note the dialog did not answer takes the common one.
+TEST_F(CancelamentoServidorTest, EachNoteIsReversedWithItsOwnDestinationOrder)
+{
+    for (const int id : {720131, 720132, 720133})
+        NotaNoServidor(id);
+    PedidoCancelamentoNFe pedido = Pedido({720131, 720132, 720133}, "Pedido refaturado para outro cliente");
+    pedido.resposta.motivo = QStringLiteral("N");
+    pedido.resposta.sequencialPedidoDestino = 9000653;
+    pedido.resposta.porNota = {{720131, {0, 9000653}}, {720132, {0, 9000656}}};
+    ui::RoadLog log(semNinguem);
+    CancelarNFeServidor(pedido, log);
+
+    for (const auto& [id, destino] : {std::pair{720131, 9000653}, std::pair{720132, 9000656}, std::pair{720133, 9000653}}) {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const std::vector<QVariant> estorno = Outra().SelectRow(
+            QStringLiteral("SELECT MOTIVO_CANCELAMENTO, ID_RECEPCAO_FISICA, SEQUENCIA_PEDIDO_DESTINO "
+                           "FROM VORNA_NFE.ESTORNO_NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+            params);
+        ASSERT_FALSE(estorno.empty()) << id << log.Texts().join('\n').toStdString();
+        EXPECT_EQ(estorno[0].toString(), "N") << id;
+        EXPECT_TRUE(estorno[1].isNull()) << id;
+        EXPECT_EQ(estorno[2].toDouble(), destino) << id;
+    }
+}
+
+// Service notes are found at the server by their integration id; a note the
+// server cancelled is closed at once, reversed once and without a
+// protocol; one the city hall refuses stays in processing, unreversed.
+TEST_F(CancelamentoServidorTest, AServiceNoteIsCancelledAtTheServerByItsIntegrationId)
+{
+    for (const int id : {720121, 720122}) {
+        Nota(id, cnpj);
+        test::DocumentoManager d;
+        d.idIntegracao = QString::number(id);
+        d.numero = QString::number(id - 720000);
+        d.recusaCancelamento = id == 720122;
+        servidor->AdicionaNFSe(d);
+    }
+    ui::RoadLog log(semNinguem);
+    CancelarNFSe(Pedido({720121}, "Servico prestado em duplicidade"), log);
+
+    const Gravada n = Lida(720121);
+    EXPECT_EQ(n.situacao, "C") << log.Texts().join('\n').toStdString();
+    EXPECT_TRUE(n.protocolo.isEmpty());
+    EXPECT_FALSE(n.data.isEmpty());
+    EXPECT_EQ(n.justificativa, "Servico prestado em duplicidade");
+    EXPECT_EQ(n.estornos, 1);
+    ASSERT_EQ(servidor->CancelamentosNFSe().size(), 1);
+    const QHash<QString, QString>& campos = servidor->CancelamentosNFSe().front();
+    EXPECT_EQ(campos.value("nomecidade"), nfse::LeConfiguracaoNFSe(1).cidade);
+    EXPECT_FALSE(campos.value("nomecidade").isEmpty());
+    EXPECT_EQ(campos.value("serierps"), "1");
+    EXPECT_EQ(campos.value("numrps"), "121");
+    EXPECT_EQ(campos.value("idintegracao"), "720121");
+    EXPECT_EQ(campos.value("cnpj"), cnpj);
+    EXPECT_EQ(campos.value("grupo"), "SERRA AZUL");
+    EXPECT_TRUE(Linhas(log, ui::LogColor::Green).contains("Cancelamento de NFSe feito com sucesso!"));
+
+    ui::RoadLog recusado(semNinguem);
+    CancelarNFSe(Pedido({720122}, "Servico prestado em duplicidade"), recusado);
+    EXPECT_EQ(Lida(720122).situacao, "P");
+    EXPECT_EQ(Lida(720122).estornos, 0);
+    EXPECT_TRUE(Linhas(recusado, ui::LogColor::Red).join('\n').contains("Prazo de cancelamento expirado"))
+        << recusado.Texts().join('\n').toStdString();
+}
+
 // ---- voiding unused numbers through the native engine ---------------------------
 
 TEST(InutilizacaoNFeTest, ARangeIsCheckedBeforeAnythingIsSent)
@@ -557,6 +627,23 @@ TEST(InutilizacaoNFeTest, ARangeIsCheckedBeforeAnythingIsSent)
     }
 }
 
+// The ranges the tests voided (the demo's are numbered far above them):
+// "series|first|last|reason|company|protocol|operation|XML".
+QStringList FaixasGravadas(data::Database& banco)
+{
+    QStringList v;
+    for (const std::vector<QVariant>& l : banco.SelectRows(
+             QStringLiteral("SELECT SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, "
+                            "INDICADOR_OPERACAO, XML FROM VORNA_MAT.INUTILIZACAO_NFE WHERE NUMERO_INICIAL < 1000 "
+                            "ORDER BY ID_INUTILIZACAO_NFE"),
+             {}))
+        v << QStringList{l[0].toString(), l[1].toString(), l[2].toString(), l[3].toString(), l[4].toString(),
+                         l[5].toString(), l[6].toString(),
+                         l[7].toString().contains(u"<ProcInutNFe") ? QStringLiteral("ProcInutNFe") : l[7].toString()}
+                 .join(u'|');
+    return v;
+}
+
 class InutilizacaoComponenteTest : public CancelamentoComponenteTest {
 protected:
     InutilizacaoComponenteTest()
@@ -565,19 +652,7 @@ protected:
         Exec(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET CGC = :C WHERE CODIGO_EMPRESA = 1"),
              {{"C", test::TestPki::Get().cnpj}});
     }
-    QStringList Faixas()
-    {
-        QStringList v;
-        for (const std::vector<QVariant>& l : Outra().SelectRows(
-                 QStringLiteral("SELECT SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, "
-                                "INDICADOR_OPERACAO, XML FROM VORNA_MAT.INUTILIZACAO_NFE ORDER BY ID_INUTILIZACAO_NFE"),
-                 {}))
-            v << QStringList{l[0].toString(), l[1].toString(), l[2].toString(), l[3].toString(), l[4].toString(),
-                             l[5].toString(), l[6].toString(),
-                             l[7].toString().contains(u"<ProcInutNFe") ? QStringLiteral("ProcInutNFe") : l[7].toString()}
-                     .join(u'|');
-        return v;
-    }
+    QStringList Faixas() { return FaixasGravadas(Outra()); }
 };
 
 // Homologated, the range is kept with SEFAZ's protocol and its whole
@@ -599,6 +674,100 @@ TEST_F(InutilizacaoComponenteTest, AHomologatedRangeIsKeptWithItsProtocolAndAnsw
     EXPECT_THROW(InutilizarNFeComponente({1, "1", "96", "95", "Numeracao pulada por falha do sistema"}, componente),
                  std::runtime_error);
     EXPECT_EQ(sefaz.RequestsOf("NFeInutilizacao").size(), 2) << "a refused range is never sent";
+}
+
+// ---- voiding unused numbers through the manager server --------------------------
+
+TEST(InutilizacaoServidorRespostaTest, OnlyAHomologationWithoutExceptionOrRejectionIsAccepted)
+{
+    struct Caso {
+        const char* resposta;
+        const char* protocolo;  // null: refused with `mensagem`
+        const char* mensagem;
+    };
+    const QList<Caso> casos{
+        {" 142260000000001|102|,Inutilizacao de numero homologado\r\n", "142260000000001",
+         "Inutilizacao de numero homologado"},
+        {"142260000000003|102|,Rejeicao: Numeracao ja inutilizada", nullptr, "Rejeicao: Numeracao ja inutilizada"},
+        {"EXCEPTION,EspdManNFeException,Serie nao habilitada|102|", nullptr, "Serie nao habilitada|102|"},
+        {"|563|,Rejeicao,Duplicidade de inutilizacao", nullptr, "Duplicidade de inutilizacao"},
+        {"Servico indisponivel", nullptr, "Servico indisponivel"},
+        {"241,Um numero da faixa ja foi utilizado", nullptr, "Um numero da faixa ja foi utilizado"},
+    };
+    for (const Caso& caso : casos) {
+        const QString resposta = QString::fromUtf8(caso.resposta);
+        if (!caso.protocolo) {
+            try {
+                LeRespostaInutilizacaoServidor(resposta);
+                ADD_FAILURE() << "accepted: " << caso.resposta;
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(caso.mensagem)) << caso.resposta;
+            }
+            continue;
+        }
+        const RespostaInutilizacaoServidor r = LeRespostaInutilizacaoServidor(resposta);
+        EXPECT_EQ(r.protocolo, caso.protocolo) << caso.resposta;
+        EXPECT_EQ(r.mensagem, caso.mensagem) << caso.resposta;
+    }
+}
+
+class InutilizacaoServidorTest : public CancelamentoServidorTest {
+protected:
+    InutilizacaoServidorTest() { Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET SERIE_NFSE = '3' WHERE CODIGO_EMPRESA = 1")); }
+    RespostaInutilizacaoServidor Inutiliza(const FaixaInutilizacaoNFe& faixa, bool servico)
+    {
+        return InutilizarNumeracaoServidor(faixa, servico, LeConfiguracaoManager(1));
+    }
+    QStringList Faixas() { return FaixasGravadas(Outra()); }
+};
+
+// The form carries the company's group and CNPJ, the server's year and the
+// range as typed, every value encoded; a homologated range is kept with the
+// server's protocol and no XML, the service notes' through their own path.
+TEST_F(InutilizacaoServidorTest, AHomologatedRangeIsKeptWithTheServersProtocolOnTheKindsPath)
+{
+    const RespostaInutilizacaoServidor nfe =
+        Inutiliza({1, " 1", "90 ", "92", "Falha & queda de energia = perda", 0}, false);
+    EXPECT_EQ(nfe.mensagem, "Inutilizacao de numero homologado");
+    const RespostaInutilizacaoServidor nfse = Inutiliza({1, "3", "7", "7", "RPS descartado antes do envio", 1}, true);
+
+    const QList<test::ManagerServidorFake::InutilizacaoRecebida>& pedidos = servidor->Inutilizacoes();
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_EQ(pedidos[0].caminho, "/ManagerAPIWeb/nfe/inutiliza");
+    EXPECT_EQ(pedidos[1].caminho, "/ManagerAPIWeb/nfse/inutiliza");
+    const QHash<QString, QString>& campos = pedidos[0].campos;
+    EXPECT_EQ(campos.value("grupo"), "SERRA AZUL");
+    EXPECT_EQ(campos.value("cnpj"), cnpj);
+    EXPECT_EQ(campos.value("ano"), QDate::currentDate().toString("yy"));
+    EXPECT_EQ(campos.value("serie"), "1");
+    EXPECT_EQ(campos.value("nfini"), "90");
+    EXPECT_EQ(campos.value("nffin"), "92");
+    EXPECT_EQ(campos.value("justificativa"), "Falha & queda de energia = perda");
+    const QByteArray pedido = servidor->Diario()[0];
+    const QByteArray corpo = pedido.mid(pedido.indexOf('\n') + 1);
+    EXPECT_TRUE(corpo.startsWith("Grupo=SERRA+AZUL&CNPJ=" + cnpj.toUtf8() + "&Ano=")) << corpo.toStdString();
+    EXPECT_TRUE(corpo.endsWith("&Serie=1&NFIni=90&NFFin=92&Justificativa=Falha+%26+queda+de+energia+%3D+perda"))
+        << corpo.toStdString();
+
+    EXPECT_EQ(Faixas(), (QStringList{"1|90|92|Falha & queda de energia = perda|1|" + nfe.protocolo + "|0|",
+                                     "3|7|7|RPS descartado antes do envio|1|" + nfse.protocolo + "|1|"}));
+    EXPECT_NE(nfe.protocolo, nfse.protocolo);
+}
+
+// A refusal of the server raises its text and keeps nothing; a range the
+// checks refuse never leaves.
+TEST_F(InutilizacaoServidorTest, ARefusedRangeIsNotKeptAndABadOneIsNotSent)
+{
+    servidor->InjetaResposta("/ManagerAPIWeb/nfe/inutiliza", "142260000000009|102|,Rejeicao,Faixa ja inutilizada");
+    try {
+        Inutiliza({1, "1", "90", "92", "Numeracao pulada por falha", 1}, false);
+        ADD_FAILURE() << "a rejection was accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Faixa ja inutilizada");
+    }
+    EXPECT_THROW(Inutiliza({1, "1", "93", "92", "Numeracao pulada por falha", 1}, false), std::runtime_error);
+    EXPECT_EQ(servidor->Requests().size(), 1);
+    EXPECT_TRUE(Faixas().isEmpty()) << Faixas().join('\n').toStdString();
 }
 
 } // namespace

@@ -44,7 +44,7 @@ ManagerServidorFake::ManagerServidorFake(QString cnpj, QString grupo, QString us
             const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/%2").arg(tipo, QLatin1String(operacao));
             service_.On("GET", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }
-        for (const char* operacao : {"envia", "resolve", "descarta", "cancela", "email", "exportaxml"}) {
+        for (const char* operacao : {"envia", "resolve", "descarta", "cancela", "email", "exportaxml", "inutiliza"}) {
             const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/%2").arg(tipo, QLatin1String(operacao));
             service_.On("POST", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }
@@ -82,6 +82,11 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         return Texto(corpo);
     }
     const QString operacao = caminho.section(u'/', -1);
+    if (operacao == u"inutiliza") {
+        inutilizacoes_ << InutilizacaoRecebida{caminho, LeCampos(pedido.body)};
+        return Texto(QByteArray::number(142260000000000LL + inutilizacoes_.size()) +
+                     "|102|,Inutilizacao de numero homologado");
+    }
     if (caminho.startsWith(QStringLiteral("/ManagerAPIWeb/nfse/")) && operacao != u"modo")
         return RespondeNFSe(operacao, pedido);
     if (sat_ && caminho.startsWith(QStringLiteral("/ManagerAPIWeb/nfce/")))
@@ -326,6 +331,19 @@ CannedReply ManagerServidorFake::RespondeNFSe(const QString& operacao, const Rec
             if (l.startsWith(QStringLiteral("Handle=")) && !NFSePorHandle(l.mid(7)))
                 return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "Handle desconhecido");
         return Texto("OK,Email enviado com sucesso");
+    }
+    if (operacao == u"cancela") {
+        cancelamentosNFSe_ << campos;
+        DocumentoManager* nota = NFSe([&](const DocumentoManager& x) {
+            return x.idIntegracao == campos.value(QStringLiteral("idintegracao"));
+        });
+        if (!nota)
+            return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "NFSe não encontrada para a integração " +
+                         campos.value(QStringLiteral("idintegracao")).toUtf8());
+        if (nota->recusaCancelamento)
+            return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "Prazo de cancelamento expirado na prefeitura");
+        nota->situacao = QStringLiteral("CANCELADA");
+        return Texto("CANCELAMENTO" + d + nota->handle.toUtf8() + d + "NFSe cancelada");
     }
     const QString handle = campos.value(QStringLiteral("handle"));
     if (!NFSePorHandle(handle))

@@ -45,8 +45,9 @@ struct DocumentoManager {
     // NF-e: the text a consultation answers for the document instead of its
     // line (a line the client cannot take, "EXCEPTION|...").
     QString linhaBruta;
-    // NF-e: a cancel request is answered but leaves the note as it is (the
-    // deadline passed); the processed event a cancellation leaves.
+    // A cancel request is answered but leaves the note as it is (the
+    // deadline passed; an NFS-e's as an exception); the NF-e's processed
+    // event a cancellation leaves.
     bool recusaCancelamento = false;
     QString xmlCancelamento;
     // Print: the file its PDF address serves (empty: a stand-in body), and
@@ -105,6 +106,10 @@ public:
     const QList<RpsRecebido>& RpsRecebidos() const { return rps_; }
     // The lots' headers ("formato=tx2" ... before the first RPS).
     const QList<QStringList>& CabecalhosLote() const { return cabecalhos_; }
+    // Each NFS-e cancel request's fields, decoded (names in lower case); the
+    // note is found by its integration id and, unless it refuses
+    // (`recusaCancelamento`, the city hall's deadline), left "CANCELADA".
+    const QList<QHash<QString, QString>>& CancelamentosNFSe() const { return cancelamentosNFSe_; }
     // The e-mail requests, decoded: one name=value per line.
     const QList<QStringList>& EmailsNFSe() const { return emails_; }
 
@@ -128,6 +133,16 @@ public:
     void RoteiroNFe(const QString& chave, QList<DocumentoManager> resultados) { roteirosNFe_[chave] = std::move(resultados); }
     // Each NF-e cancel request's fields, decoded (names in lower case).
     const QList<QHash<QString, QString>>& CancelamentosNFe() const { return cancelamentosNFe_; }
+    // ---- voidings ----
+    // Each voiding request ("/ManagerAPIWeb/nfe/inutiliza" or nfse), its
+    // fields decoded (names in lower case); each is homologated with a
+    // protocol of its own ("<protocol>|102|,<message>") unless an answer was
+    // injected for its path.
+    struct InutilizacaoRecebida {
+        QString caminho;
+        QHash<QString, QString> campos;
+    };
+    const QList<InutilizacaoRecebida>& Inutilizacoes() const { return inutilizacoes_; }
     // What the NF-e configuration answers as NumeroAutomatico.
     void DefineNumeroAutomatico(bool automatico) { numeroAutomatico_ = automatico; }
     // The same for one kind's configuration only ("nfce").
@@ -221,6 +236,8 @@ private:
     QList<LoteMDFeRecebido> lotesMDFe_;
     QHash<QString, DocumentoManager> roteirosMDFe_;
     int protocolosCancelamento_ = 0;
+    QList<InutilizacaoRecebida> inutilizacoes_;
+    QList<QHash<QString, QString>> cancelamentosNFSe_;
 };
 
 } // namespace ne::test

@@ -8,6 +8,7 @@
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/config_nfe.h"
+#include "edoc/janelas/inutilizacao_edoc_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/log_edoc.h"
@@ -579,8 +580,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnPreview->OnClick = [this] { btnPreviewClick(); };
     btnExporta->OnClick = [this] { Road(QStringLiteral("exporta"), [this] { exportarXmlFacade(); }); };
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
+    btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
-        {btnInutiliza, QStringLiteral("inutilização de numeração pelo gerenciador.")},
         {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
         {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
@@ -1451,10 +1452,12 @@ void TF_eDocBase::btnCancelaClick()
 {
     Road(QStringLiteral("cancela"), [this] {
         // The other kinds' cancellations are roads of their own.
-        if (TipoAbaAtiva() != TipoDocumento::NFe || TabSheetNFSe->TabVisible()) {
+        if (TipoAbaAtiva() != TipoDocumento::NFe && TipoAbaAtiva() != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("cancelamento de documentos pelo gerenciador."));
             return;
         }
+        // Service notes go through the manager server on both windows.
+        const bool servico = TabSheetNFSe->TabVisible();
         data::Query* selecao = selecionarNFe();
         const CancelamentoNFe checagem = VerificaSelecaoCancelamento(
             *selecao, formaEmissaoAtual(), {V_ValidaSigSifApuracaoFechamentoAbate, V_ExistGuiaRecolhimento});
@@ -1478,7 +1481,8 @@ void TF_eDocBase::btnCancelaClick()
         log_->ShowModal(
             QStringLiteral("Cancelamento"),
             [&] {
-                TF_eDocNFeCancelamento dialogo(this);
+                TF_eDocNFeCancelamento dialogo(
+                    this, {nfe::DocumentosCancelamento(pedido.idsNotas), TabSheetRomaneio->TabVisible()});
                 const int resultado = dialogo.ShowModal();
                 pedido.resposta = dialogo.Resposta();
                 return resultado;
@@ -1488,13 +1492,52 @@ void TF_eDocBase::btnCancelaClick()
             return;
         habilitaBotoes(false, false);
         try {
-            CancelaNFe(pedido);
+            if (servico)
+                nfe::CancelarNFSe(pedido, *log_);
+            else
+                CancelaNFe(pedido);
         } catch (...) {
             ReselecionaNotas(pedido.idsNotas);
             throw;
         }
         ReselecionaNotas(pedido.idsNotas);
         habilitaBotoes(true, false);
+    });
+}
+
+void TF_eDocBase::btnInutilizaClick()
+{
+    RichProgresso->Clear();
+    Road(QStringLiteral("inutiliza"), [this] {
+        if (TipoAbaAtiva() == TipoDocumento::MDFe) {
+            log_->Ask({.text = QStringLiteral("Falta Desenvolver!"), .icon = ui::mtWarning, .buttons = ui::mbOK,
+                       .unattended = ui::mrOk});
+            return;
+        }
+        if (TipoAbaAtiva() == TipoDocumento::CTe) {
+            // The manager server's CT-e voiding is a dialog of its own.
+            if (caminhoServidor_) {
+                NaoDisponivel(QStringLiteral("inutilização de CT-e pelo gerenciador."));
+                return;
+            }
+            log_->Ask({.text = QStringLiteral("A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para "
+                                              "ambientes de produção o serviço de Inutilização de CT-e será desativado "
+                                              "pela SEFAZ conforme Norma Técnica 2023.001"),
+                       .icon = ui::mtError,
+                       .buttons = ui::mbOK,
+                       .unattended = ui::mrOk});
+            return;
+        }
+        const bool servico = TabSheetNFSe->TabVisible() && PageControl1->ActivePage() == TabSheetNFSe;
+        // The company of the listed documents; the session's when none is listed.
+        const double empresa = EmpresaAtiva() != 0 ? EmpresaAtiva() : core::EmpresaAtual();
+        log_->ShowModal(
+            QStringLiteral("Inutilização"),
+            [&] {
+                TF_Inutilizacao_eDoc dialogo(this, empresa, servico, nfe::ComponenteNFeDaEmpresa);
+                return dialogo.ShowModal();
+            },
+            ui::mrCancel);
     });
 }
 

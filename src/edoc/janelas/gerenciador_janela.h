@@ -238,6 +238,9 @@ protected:
     void reenviarEmailFacade();
     virtual void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) = 0;
     virtual void ReenviaEmailNFe(const std::vector<double>& idsNotas) = 0;
+    // Inutiliza: the voiding dialog of the visible tab's numbers (NF-e or
+    // NFS-e); CT-e and MDF-e say why they have none here.
+    void btnInutilizaClick();
     // The part of Envia and Resolve the kinds share: CT-e and MDF-e say the
     // manager does not do `acao` for them yet, and the service notes go to
     // `roadNFSe` with the selection's ids, the buttons held meanwhile. True

@@ -1,4 +1,5 @@
 #include "edoc/nfe/cancelamento_nfe.h"
+#include "edoc/nfe/cancelamento_nfe_expedicao.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
@@ -6,6 +7,7 @@
 #include "edoc/componentes_fiscais.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
+#include "edoc/nfse/roads_nfse.h"
 #include "edoc/retornos_sefaz.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -17,6 +19,7 @@
 #include <QXmlStreamReader>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 
@@ -48,6 +51,7 @@ struct NotaCancelamento {
     QString protocoloAutorizacao;
     QString uf;
     QDateTime dataCancelamento;  // the stored one, else the server's now
+    QString serie;
 };
 
 std::optional<NotaCancelamento> LeNota(double id)
@@ -56,7 +60,7 @@ std::optional<NotaCancelamento> LeNota(double id)
     params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
     const std::vector<QVariant> l = Banco().SelectRow(
         QStringLiteral("SELECT N.CHAVE_ACESSO, N.NUMERO_DOCUMENTO, N.SITUACAO, N.JUSTIFICATIVA_CANCELAMENTO, "
-                       "N.NUMERO_PROTOCOLO, E.UF, NVL(N.DATA_CANCELAMENTO, SYSDATE) "
+                       "N.NUMERO_PROTOCOLO, E.UF, NVL(N.DATA_CANCELAMENTO, SYSDATE), N.SERIE "
                        "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
                        "WHERE N.ID_NOTA_FISCAL = :ID"),
         params);
@@ -69,7 +73,8 @@ std::optional<NotaCancelamento> LeNota(double id)
                             l[3].toString(),
                             l[4].toString(),
                             l[5].toString(),
-                            l[6].toDateTime()};
+                            l[6].toDateTime(),
+                            l[7].toString()};
 }
 
 // The justification the reversal and SEFAZ get: the typed one, else the
@@ -137,8 +142,13 @@ void Estorna(data::Database& db, const NotaCancelamento& nota, const RespostaCan
     params.CreateParam(data::ftString, QStringLiteral("MOTIVO")).SetAsString(resposta.motivo);
     data::Param& recepcao = params.CreateParam(data::ftFloat, QStringLiteral("RECEPCAO"));
     data::Param& destino = params.CreateParam(data::ftFloat, QStringLiteral("DESTINO"));
-    resposta.idRecepcaoProduto >= 1 ? recepcao.SetAsFloat(resposta.idRecepcaoProduto) : recepcao.Clear();
-    resposta.sequencialPedidoDestino >= 1 ? destino.SetAsFloat(resposta.sequencialPedidoDestino) : destino.Clear();
+    const auto propria = resposta.porNota.find(nota.id);
+    const RespostaCancelamentoNFe::DestinoNota daNota =
+        propria != resposta.porNota.end() ? propria->second
+                                          : RespostaCancelamentoNFe::DestinoNota{resposta.idRecepcaoProduto,
+                                                                                 resposta.sequencialPedidoDestino};
+    daNota.idRecepcaoProduto >= 1 ? recepcao.SetAsFloat(daNota.idRecepcaoProduto) : recepcao.Clear();
+    daNota.sequencialPedidoDestino >= 1 ? destino.SetAsFloat(daNota.sequencialPedidoDestino) : destino.Clear();
     try {
         db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_USUARIO(:USUARIO); "
                                   "VORNA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:ID, :REIMPRIME, :JUSTIFICATIVA, :DATA, "
@@ -378,6 +388,26 @@ Resultado RequisitaServidor(const ClienteManager& cliente, const ConfiguracaoMan
     return r;
 }
 
+// A service note is found at the server by its integration id (the note's
+// id); any answer without an exception is its cancellation, which the city
+// hall gives no protocol of.
+Resultado RequisitaNFSe(const ClienteManager& cliente, const ConfiguracaoManager& configuracao,
+                        const QString& cidade, const NotaCancelamento& nota)
+{
+    const QString resposta = cliente.Post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"),
+                                          {{QStringLiteral("NomeCidade"), cidade},
+                                           {QStringLiteral("SerieRPS"), nota.serie},
+                                           {QStringLiteral("NumRPS"), nota.numero},
+                                           {QStringLiteral("IDIntegracao"), QString::number(qlonglong(nota.id))},
+                                           {QStringLiteral("CNPJ"), configuracao.cnpj},
+                                           {QStringLiteral("Grupo"), configuracao.grupo}});
+    validaException(resposta, cliente.Delimitador());
+    Resultado r;
+    r.cancelada = true;
+    r.mensagem = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
+    return r;
+}
+
 // ---- the native engine -------------------------------------------------------
 
 // The registered cancellation (135, 155) of event 110111 of the key in the
@@ -456,25 +486,46 @@ QString RecusaJustificativa(const QString& texto)
     return {};
 }
 
-void CancelarNFeServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log)
+namespace cancelamento {
+namespace {
+
+// The notes (`servico`: service notes) through the company's manager server.
+void CancelaPeloServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, bool servico)
 {
     try {
         ConfiguracaoManager configuracao;
         ClienteManager cliente;
+        QString cidade;
         // A company that prints its notes never reaches the server.
-        if (cancelamento::UtilizaNFe(pedido.codigoEmpresa)) {
+        if (UtilizaNFe(pedido.codigoEmpresa)) {
             configuracao = LeConfiguracaoManager(pedido.codigoEmpresa);
             cliente.Configura(configuracao);
+            if (servico)
+                cidade = nfse::LeConfiguracaoNFSe(pedido.codigoEmpresa).cidade;
         }
-        cancelamento::CancelaNotas(
+        CancelaNotas(
             pedido, log,
-            [&](const cancelamento::NotaCancelamento& nota, const QString& justificativa) {
-                return cancelamento::RequisitaServidor(cliente, configuracao, nota, justificativa);
+            [&](const NotaCancelamento& nota, const QString& justificativa) {
+                return servico ? RequisitaNFSe(cliente, configuracao, cidade, nota)
+                               : RequisitaServidor(cliente, configuracao, nota, justificativa);
             },
             ui::LogColor::Green);
     } catch (const std::exception& falha) {
-        log.Write(cancelamento::Mensagem(falha), ui::LogColor::Red);
+        log.Write(Mensagem(falha), ui::LogColor::Red);
     }
+}
+
+} // namespace
+} // namespace cancelamento
+
+void CancelarNFeServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log)
+{
+    cancelamento::CancelaPeloServidor(pedido, log, false);
+}
+
+void CancelarNFSe(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log)
+{
+    cancelamento::CancelaPeloServidor(pedido, log, true);
 }
 
 void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, IComponenteNFe& componente)
@@ -516,6 +567,147 @@ QString XmlCancelamentoNFeComponente(IComponenteNFe& componente, const QString& 
 {
     QFile arquivo(QDir(componente.DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-caneve.xml")));
     return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+}
+
+// ---- the shipment of a note invoiced from a load list
+namespace expedicao {
+namespace {
+
+std::vector<QVariant> Linha(const QString& sql, std::initializer_list<std::pair<const char*, double>> valores)
+{
+    data::Params params;
+    for (const auto& [nome, valor] : valores)
+        params.CreateParam(data::ftFloat, QString::fromLatin1(nome)).SetAsFloat(valor);
+    return cancelamento::Banco().SelectRow(sql, params);
+}
+
+double Numero(const std::vector<QVariant>& linha, size_t coluna)
+{
+    return linha.size() > coluna ? linha[coluna].toDouble() : 0;
+}
+
+// The lot rows (boxes shipped) of the orders of a load list: this order's,
+// or the other orders' of the same load list.
+double CaixasExpedidas(double romaneio, double pedido, bool outrosPedidos)
+{
+    return Numero(Linha(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.ITEM_PEDIDO_LOTE L "
+                                       "JOIN VORNA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO "
+                                       "JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO "
+                                       "WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO AND ") +
+                            (outrosPedidos ? QStringLiteral("P.SEQUENCIAL_PEDIDO <> :PEDIDO")
+                                           : QStringLiteral("P.SEQUENCIAL_PEDIDO = :PEDIDO")),
+                        {{"ROMANEIO", romaneio}, {"PEDIDO", pedido}}),
+                  0);
+}
+
+} // namespace
+} // namespace expedicao
+
+std::vector<DocumentoCancelamento> DocumentosCancelamento(const std::vector<double>& idsNotas)
+{
+    std::vector<DocumentoCancelamento> documentos;
+    for (const double id : idsNotas) {
+        const std::vector<QVariant> l = expedicao::Linha(
+            QStringLiteral("SELECT N.NUMERO_DOCUMENTO, N.CODIGO_EMPRESA, S.SEQUENCIAL_NOTA_SAIDA, S.SEQUENCIAL_PEDIDO, "
+                           "(SELECT COUNT(*) FROM VORNA_VEN.ITEM_PEDIDO IP WHERE IP.SEQUENCIAL_PEDIDO = "
+                           "S.SEQUENCIAL_PEDIDO AND IP.MODO_EMBARQUE = 'L') FROM VORNA_NFE.NOTA_FISCAL N "
+                           "LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                           "WHERE N.ID_NOTA_FISCAL = :ID"),
+            {{"ID", id}});
+        if (l.empty())
+            continue;
+        documentos.push_back({id, l[0].toString(), l[1].toDouble(), l[2].toDouble(), l[3].toDouble(),
+                              l[4].toDouble() > 0});
+    }
+    return documentos;
+}
+
+ParametrosCancelamento LeParametrosCancelamento(double codigoEmpresa)
+{
+    const std::vector<QVariant> l =
+        expedicao::Linha(QStringLiteral("SELECT EXIGE_RECEPCAO_CANCELAMENTO, REALIZA_RECEPCAO_AUTO FROM "
+                                        "VORNA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
+                         {{"EMPRESA", codigoEmpresa}});
+    return {expedicao::Numero(l, 0) == 1, expedicao::Numero(l, 1) == 1};
+}
+
+bool RecepcaoFisicaEncerrada(const DocumentoCancelamento& documento, double idRecepcao)
+{
+    return expedicao::Numero(
+               expedicao::Linha(
+                   QStringLiteral(
+                       "SELECT COUNT(*) FROM VORNA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :RECEPCAO "
+                       "AND RP.TIPO_RECEPCAO = 'N' AND RP.DATA_ENCERRAMENTO IS NOT NULL AND RP.CODIGO_EMPRESA = :EMPRESA "
+                       "AND RP.SEQUENCIAL_NOTA_SAIDA = :NOTA_SAIDA AND EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_SAIDA S "
+                       "JOIN VORNA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO "
+                       "WHERE S.SEQUENCIAL_NOTA_SAIDA = RP.SEQUENCIAL_NOTA_SAIDA AND IP.MODO_EMBARQUE = 'L') "
+                       "AND EXISTS (SELECT 1 FROM VORNA_VEN.ITEM_RECEPCAO_PRODUTO IR "
+                       "WHERE IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)"),
+                   {{"RECEPCAO", idRecepcao},
+                    {"EMPRESA", documento.codigoEmpresa},
+                    {"NOTA_SAIDA", documento.sequencialNotaSaida}}),
+               0) > 0;
+}
+
+RecusaPedido RecusaPedidoDestino(double codigoEmpresa, double pedidoDestino)
+{
+    const std::vector<QVariant> l = expedicao::Linha(
+        QStringLiteral("SELECT P.SEQUENCIAL_ROMANEIO, R.EXPEDIDO FROM VORNA_VEN.PEDIDO P "
+                       "JOIN VORNA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO "
+                       "WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO AND P.CODIGO_EMPRESA = :EMPRESA AND P.SITUACAO = 'A'"),
+        {{"PEDIDO", pedidoDestino}, {"EMPRESA", codigoEmpresa}});
+    if (l.empty())
+        return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado não é valido, não possui "
+                               "Romaneio ou não está na situação de Aprovado! Por favor, verifique!")};
+    const double romaneio = expedicao::Numero(l, 0);
+    if (expedicao::Numero(l, 1) == 1) {
+        if (expedicao::CaixasExpedidas(romaneio, pedidoDestino, true) > 0)
+            return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui Romaneio "
+                                   "Expedido! Por favor, verifique!"),
+                    true};
+        if (expedicao::CaixasExpedidas(romaneio, pedidoDestino, false) > 0)
+            return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui expedição! Por "
+                                   "favor, verifique!"),
+                    true};
+    }
+    // Boxes of similar or composed products are not matched one to one: the
+    // clerk transfers them by hand.
+    const bool similares = expedicao::Numero(
+        expedicao::Linha(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = "
+                                        ":PEDIDO AND EXISTS (SELECT 1 FROM VORNA_VEN.GRUPO_PRODUTO G WHERE "
+                                        "G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO OR G.PRODUTO_SUBSTITUIDO = "
+                                        "I.SEQUENCIAL_PRODUTO)"),
+                         {{"PEDIDO", pedidoDestino}}),
+        0) > 0;
+    const QString manual = QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e "
+                                          "será obrigado a fazer a transferência de produtos Expedidos manualmente!");
+    if (similares)
+        return {manual + u' '};
+    const bool compostos = expedicao::Numero(
+        expedicao::Linha(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.ITEM_PEDIDO I JOIN VORNA_VEN.PRODUTO P ON "
+                                        "P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO WHERE I.SEQUENCIAL_PEDIDO = "
+                                        ":PEDIDO AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 OR "
+                                        "VORNA_MAT.COMPOSICAO_VIRTUAL(P.CODIGO_MATERIAL) = 1)"),
+                         {{"PEDIDO", pedidoDestino}}),
+        0) > 0;
+    if (compostos)
+        return {manual};
+    return {};
+}
+
+RecusaPedido RecusaPedidoOrigemDestino(double destinoAnterior, double destino, double origem)
+{
+    if (destino == origem)
+        return {QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! ")};
+    if (destino == destinoAnterior)
+        return {};
+    const std::vector<QVariant> l = expedicao::Linha(
+        QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM VORNA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :PEDIDO"),
+        {{"PEDIDO", destino}});
+    if (expedicao::CaixasExpedidas(expedicao::Numero(l, 0), destino, false) > 0)
+        return {QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado já esta expedido! Por favor, "
+                               "verifique!")};
+    return {};
 }
 
 } // namespace ne::edoc::nfe

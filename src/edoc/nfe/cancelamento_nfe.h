@@ -13,6 +13,7 @@
 //      its real state.
 #include <QString>
 
+#include <map>
 #include <vector>
 
 namespace ne::ui {
@@ -42,6 +43,13 @@ struct RespostaCancelamentoNFe {
     int reimprime = 0;
     double idRecepcaoProduto = 0;        // 0: none
     double sequencialPedidoDestino = 0;  // 0: none
+    // Several notes shipped with the reader: each note's own reception or
+    // destination order, by note id, in place of the two above.
+    struct DestinoNota {
+        double idRecepcaoProduto = 0;
+        double sequencialPedidoDestino = 0;
+    };
+    std::map<double, DestinoNota> porNota;
 };
 
 struct PedidoCancelamentoNFe {
@@ -51,6 +59,10 @@ struct PedidoCancelamentoNFe {
 };
 
 void CancelarNFeServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log);
+// The service notes (NFS-e), on both windows through the company's manager
+// server, in the same order; a note the server cancelled is closed at once
+// with the cancellation date and no protocol.
+void CancelarNFSe(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log);
 // `componente`: the company's NF-e engine (CriaComponenteEmissaoNFe).
 void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, IComponenteNFe& componente);
 

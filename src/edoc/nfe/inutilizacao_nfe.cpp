@@ -28,7 +28,8 @@ QString CnpjEmpresa(double codigoEmpresa)
     return l.empty() ? QString() : l[0].toString();
 }
 
-// The range, SEFAZ's protocol and its whole answer go in together.
+// The range, SEFAZ's protocol and its whole answer go in together; the
+// manager server keeps the answer itself (`resposta` empty).
 void GravaFaixa(const FaixaInutilizacaoNFe& faixa, const QString& protocolo, const QString& resposta)
 {
     data::Database& db = Banco();
@@ -40,7 +41,11 @@ void GravaFaixa(const FaixaInutilizacaoNFe& faixa, const QString& protocolo, con
     params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(faixa.codigoEmpresa);
     params.CreateParam(data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
     params.CreateParam(data::ftInteger, QStringLiteral("OPERACAO")).SetAsInteger(faixa.indicadorOperacao);
-    params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsString(resposta);
+    data::Param& xml = params.CreateParam(data::ftMemo, QStringLiteral("XML"));
+    if (resposta.isEmpty())
+        xml.Clear();
+    else
+        xml.SetAsString(resposta);
     db.StartTransaction();
     try {
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.INUTILIZACAO_NFE (ID_INUTILIZACAO_NFE, SERIE, NUMERO_INICIAL, "
@@ -59,6 +64,20 @@ void GravaFaixa(const FaixaInutilizacaoNFe& faixa, const QString& protocolo, con
     }
 }
 
+// The text after the first comma; all of it without one.
+QString AposVirgula(const QString& texto)
+{
+    const qsizetype virgula = texto.indexOf(u',');
+    return virgula < 0 ? texto : texto.mid(virgula + 1);
+}
+
+void ExigeFaixaValida(const FaixaInutilizacaoNFe& faixa)
+{
+    const QString recusa = RecusaFaixaInutilizacao(faixa);
+    if (!recusa.isEmpty())
+        throw std::runtime_error(recusa.toStdString());
+}
+
 } // namespace
 } // namespace inutilizacao
 
@@ -75,7 +94,7 @@ QString RecusaFaixaInutilizacao(const FaixaInutilizacaoNFe& faixa)
     if (faixa.serie.trimmed().isEmpty())
         return QStringLiteral("O Campo Série deve ser preenchido!");
     if (ultimo < inicial)
-        return QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!");
+        return kFaixaInvertida;
     if (faixa.motivo.trimmed().size() < 15)
         return QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!");
     return {};
@@ -83,9 +102,7 @@ QString RecusaFaixaInutilizacao(const FaixaInutilizacaoNFe& faixa)
 
 core::TRetornoManager InutilizarNFeComponente(const FaixaInutilizacaoNFe& faixa, IComponenteNFe& componente)
 {
-    const QString recusa = RecusaFaixaInutilizacao(faixa);
-    if (!recusa.isEmpty())
-        throw std::runtime_error(recusa.toStdString());
+    inutilizacao::ExigeFaixaValida(faixa);
     const QString ano = core::DataHoraServidor().toString(QStringLiteral("yy"));
     const QString resposta = QString::fromUtf8(componente.InutilizarNF(
         {}, ano, inutilizacao::CnpjEmpresa(faixa.codigoEmpresa), QStringLiteral("55"), faixa.serie.trimmed(),
@@ -93,6 +110,42 @@ core::TRetornoManager InutilizarNFeComponente(const FaixaInutilizacaoNFe& faixa,
     const core::TRetornoManager r = LerRetornoInutilizacao(resposta);
     if (r.codigoRetorno.trimmed() == u"102")
         inutilizacao::GravaFaixa(faixa, r.protocolo, resposta);
+    return r;
+}
+
+RespostaInutilizacaoServidor LeRespostaInutilizacaoServidor(const QString& resposta)
+{
+    if (resposta.contains(u"EXCEPTION") || resposta.contains(u"REJEICAO", Qt::CaseInsensitive) ||
+        !resposta.contains(u"|102|"))
+        throw std::runtime_error(inutilizacao::AposVirgula(inutilizacao::AposVirgula(resposta)).toStdString());
+    // "<protocol>|102|,<message>": the protocol before the first separator,
+    // the message after the first comma.
+    QString texto = resposta.trimmed();
+    texto.replace(u'|', u' ').replace(u';', u' ');
+    const qsizetype espaco = texto.indexOf(u' ');
+    RespostaInutilizacaoServidor r;
+    r.protocolo = espaco < 0 ? texto : texto.left(espaco);
+    r.mensagem = inutilizacao::AposVirgula(espaco < 0 ? QString() : texto.mid(espaco + 1));
+    return r;
+}
+
+RespostaInutilizacaoServidor InutilizarNumeracaoServidor(const FaixaInutilizacaoNFe& faixa, bool servico,
+                                                         const ConfiguracaoManager& configuracao)
+{
+    inutilizacao::ExigeFaixaValida(faixa);
+    ClienteManager cliente;
+    cliente.Configura(configuracao);
+    const QString resposta = cliente.Post(
+        servico ? QStringLiteral("/ManagerAPIWeb/nfse/inutiliza") : QStringLiteral("/ManagerAPIWeb/nfe/inutiliza"),
+        {{QStringLiteral("Grupo"), configuracao.grupo},
+         {QStringLiteral("CNPJ"), configuracao.cnpj},
+         {QStringLiteral("Ano"), core::DataHoraServidor().toString(QStringLiteral("yy"))},
+         {QStringLiteral("Serie"), faixa.serie.trimmed()},
+         {QStringLiteral("NFIni"), faixa.numeroInicial.trimmed()},
+         {QStringLiteral("NFFin"), faixa.numeroFinal.trimmed()},
+         {QStringLiteral("Justificativa"), faixa.motivo}});
+    const RespostaInutilizacaoServidor r = LeRespostaInutilizacaoServidor(resposta);
+    inutilizacao::GravaFaixa(faixa, r.protocolo, {});
     return r;
 }
 

@@ -4,6 +4,7 @@
 // SEFAZ homologates it (102), recorded with its protocol and SEFAZ's answer
 // in one transaction, so that no voided range is kept without its proof.
 #include "core/u_vorna_fiscal.h"
+#include "edoc/manager_cliente.h"
 
 #include <QString>
 
@@ -24,10 +25,31 @@ struct FaixaInutilizacaoNFe {
 
 // The refusal of a range before anything is sent; empty when it passes.
 QString RecusaFaixaInutilizacao(const FaixaInutilizacaoNFe& faixa);
+// The refusal of a range whose last number comes before its first: a
+// warning, where the missing fields are errors.
+inline const QString kFaixaInvertida =
+    QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!");
 
 // SEFAZ's result (`codigoRetorno` and `descricaoRetorno` are what the user
 // is shown); a range refused by the checks or by the database raises its
 // message, and a code other than 102 records nothing.
 core::TRetornoManager InutilizarNFeComponente(const FaixaInutilizacaoNFe& faixa, IComponenteNFe& componente);
+
+// What the manager server answered to a voiding it homologated.
+struct RespostaInutilizacaoServidor {
+    QString protocolo;
+    QString mensagem;
+};
+// The server's answer read: one without "|102|", or with EXCEPTION or a
+// rejection in it, raises its own text after the second comma (all of it
+// when it has none).
+RespostaInutilizacaoServidor LeRespostaInutilizacaoServidor(const QString& resposta);
+
+// The range voided through the company's manager server ("nfse/inutiliza"
+// for service notes, else "nfe/inutiliza") and, once the server homologates
+// it, recorded with its protocol; answers the server's message. A range the
+// checks refuse is never sent; a refusal of the server raises its text.
+RespostaInutilizacaoServidor InutilizarNumeracaoServidor(const FaixaInutilizacaoNFe& faixa, bool servico,
+                                                         const ConfiguracaoManager& configuracao);
 
 } // namespace ne::edoc::nfe

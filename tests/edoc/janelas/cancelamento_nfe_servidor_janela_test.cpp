@@ -2,8 +2,10 @@
 // the manager server window: two notes ticked with the mouse, Cancela
 // pressed, the question answered, the justification typed in the dialog;
 // the two notes cancelled at the fake and in the database, the others
-// untouched.
+// untouched. And a service note cancelled from the NFS-e tab of either
+// window.
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "empresa_no_servidor.h"
 
@@ -20,6 +22,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,126 @@ TEST(CancelamentoNFeServidorJanelaTest, TwoTickedAuthorisedNotesAreCancelledWith
         if (cancelada)
             EXPECT_EQ(l[1].toString(), "Cliente desistiu da compra") << id;
     }
+}
+
+// From the load-list tab, a note shipped with the reader is given up
+// against the closed reception the clerk types in the dialog, which reaches
+// the note's reversal.
+TEST(CancelamentoNFeServidorJanelaTest, ALoadListNoteShippedWithTheReaderIsReversedWithItsReception)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    teste::EmpresaNoServidor empresa(db);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET EXIGE_RECEPCAO_CANCELAMENTO = 1 WHERE CODIGO_EMPRESA = 1"));
+    const QString chave = QStringLiteral("42261211222333000181550010090006501090006507");
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("C")).SetAsString(chave);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :C WHERE ID_NOTA_FISCAL = 9000650"), p);
+    test::DocumentoManager d;
+    d.chave = chave;
+    empresa.servidor.Adiciona(d);
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 9000650.0);
+
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        data::Query& lista = *janela->Q_Romaneio;
+        int linha = 0;
+        for (lista.First(); !lista.Eof() && lista.FieldByName(u"ID_NOTA_FISCAL").AsFloat() != 9000650; lista.Next())
+            ++linha;
+        ASSERT_FALSE(lista.Eof()) << "note 9000650 listed";
+        ui::testing::ClickCell(janela->DBTVRomaneio, linha, 0);
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mrYes);
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_eDocNFeCancelamento*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            EXPECT_TRUE(dialogo->pnlRecepcaoFisica->Visible());
+            ui::testing::TypeInto(dialogo, QStringLiteral("MemoJustificativaCancelamento"),
+                                  QStringLiteral("Cliente devolveu a carga"));
+            ui::testing::TypeInto(dialogo, QStringLiteral("edtRecepcaoFisica"), QStringLiteral("9000651"));
+            ui::testing::ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+        });
+        ui::testing::ClickButton(janela, QStringLiteral("btnCancela"));
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+
+    const std::vector<QVariant> estorno = db.SelectRow(
+        QStringLiteral("SELECT N.SITUACAO, E.MOTIVO_CANCELAMENTO, E.ID_RECEPCAO_FISICA FROM VORNA_NFE.NOTA_FISCAL N "
+                       "JOIN VORNA_NFE.ESTORNO_NOTA_FISCAL E ON E.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                       "WHERE N.ID_NOTA_FISCAL = 9000650"),
+        {});
+    ASSERT_FALSE(estorno.empty());
+    EXPECT_EQ(estorno[0].toString(), "C");
+    EXPECT_EQ(estorno[1].toString(), "D");
+    EXPECT_EQ(estorno[2].toDouble(), 9000651);
+}
+
+// The NFS-e tab's Cancela on both windows: service notes always go to the
+// manager server, found by their integration id, and close at once.
+TEST(CancelamentoNFeServidorJanelaTest, AServiceNoteIsCancelledFromTheNfseTabOfEitherWindow)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    teste::EmpresaNoServidor empresa(db);
+    for (const auto& [mensageiro, id] : {std::pair{"M", 9000660}, std::pair{"N", 9000661}}) {
+        data::Params m;
+        m.CreateParam(data::ftString, QStringLiteral("M")).SetAsString(QString::fromLatin1(mensageiro));
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = :M WHERE CODIGO_EMPRESA = 1"), m);
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, "
+                                  "SITUACAO, FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, NOME_DEST, VALOR_TOTAL, "
+                                  "TIPO_DOCUMENTO, DATA_CRIACAO) VALUES (:ID, 1, 1, 'A', 1, :ID, '3', 'TOMADOR DEMO', "
+                                  "350, 1, SYSDATE)"),
+                   p);
+        test::DocumentoManager d;
+        d.idIntegracao = QString::number(id);
+        d.numero = QString::number(id);
+        empresa.servidor.AdicionaNFSe(d);
+        core::LimpaClausulaIn(79);
+        core::InsereClausulaIn(79, double(id));
+
+        const auto g = CriaGerenciadorEdoc(0, 1);
+        auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+        ASSERT_NE(janela, nullptr);
+        EXPECT_EQ(janela->CaminhoServidor(), QLatin1String(mensageiro) == u"M");
+        WhileModal([&] {
+            ui::testing::ClickCell(janela->DBTVNFSe, 0, 0);
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mrYes);
+            WhileModal([&] {
+                QWidget* dialogo = QApplication::activeModalWidget();
+                ASSERT_NE(dialogo, nullptr);
+                ui::testing::TypeInto(dialogo, QStringLiteral("MemoJustificativaCancelamento"),
+                                      QStringLiteral("Servico lancado em duplicidade"));
+                ui::testing::ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+            });
+            ui::testing::ClickButton(janela, QStringLiteral("btnCancela"));
+            EXPECT_TRUE(janela->Log().Texts().contains("Cancelamento de NFSe feito com sucesso!"))
+                << janela->Log().Texts().join('\n').toStdString();
+            janela->Close();
+        });
+        g->gerenciarNFSe(79);
+
+        data::Params n;
+        n.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const std::vector<QVariant> l = db.SelectRow(
+            QStringLiteral("SELECT SITUACAO, JUSTIFICATIVA_CANCELAMENTO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"), n);
+        EXPECT_EQ(l[0].toString(), "C") << mensageiro;
+        EXPECT_EQ(l[1].toString(), "Servico lancado em duplicidade") << mensageiro;
+    }
+    ASSERT_EQ(empresa.servidor.CancelamentosNFSe().size(), 2);
+    EXPECT_EQ(empresa.servidor.CancelamentosNFSe()[1].value("idintegracao"), "9000661");
 }
 
 } // namespace
