@@ -90,8 +90,8 @@ QString VisaoCTe()
                "C.NUMERO_CTE NUMERO_DOCUMENTO, C.SERIE, C.TIPO_CTE, C.TOMADOR_PAPEL, C.TOMADOR_ID_ENTIDADE, "
                "C.FORMA_EMISSAO, C.SITUACAO, C.VERSAO_MODAL, C.ID_CTE_SUBSTITUIDO, TO_CHAR(C.VALOR_TOTAL_CARGA, 'FM9999999999990.00') VALOR_TOTAL_CARGA, "
                "C.CONTINGENCIA_JUSTIFICATIVA, "
-               "TO_CHAR(C.CONTINGENCIA_DATA, 'YYYY-MM-DD') || 'T' || TO_CHAR(C.CONTINGENCIA_DATA, 'HH24:MI:SS') "
-               "CONTINGENCIA_DATA, "
+               "CASE WHEN C.CONTINGENCIA_DATA IS NOT NULL THEN TO_CHAR(C.CONTINGENCIA_DATA, 'YYYY-MM-DD') || 'T' || "
+               "TO_CHAR(C.CONTINGENCIA_DATA, 'HH24:MI:SS') || D.FUSO_HORARIO END CONTINGENCIA_DATA, "
                "TO_CHAR(C.DATA_EMISSAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(C.DATA_EMISSAO, 'HH24:MI:SS') "
                "DATA_EMISSAO_FORMATADA, SUBSTR(C.CHAVE_ACESSO, 36, 8) CCT, SUBSTR(C.CHAVE_ACESSO, 44, 1) CHAVE_ACESSO_DV, "
                "%1 FROM VORNA_FIS.CTE C JOIN VORNA_FIS.CTE_DADOS_EMISSAO D ON D.ID_CTE_DADOS = C.ID_CTE")
@@ -111,7 +111,7 @@ Dados DadosCompletos()
 {
     return {
         {"emitente_uf_codigo_ibge", "42"}, {"cfop", "6352"},
-        {"cfop_descricao", "PRESTACAO DE SERVICO DE TRANSPORTE A ESTABELECIMENTO INDUSTRIAL"},
+        {"cfop_descricao", "PRESTACAO DE SERVICO DE TRANSPORTE"},
         {"modelo_documento_fiscal", "57"},
         {"fuso_horario", "-03:00"}, {"tipo_impressao", "1"}, {"tipo_ambiente", "2"},
         {"processo_emissao_cte", "0"}, {"processo_emissao_cte_versao", "VORNA 1.0"},
@@ -228,7 +228,7 @@ std::vector<QString> Demo()
 {
     std::vector<QString> demo = {
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET VERSAO_CTE_MODAL = '4.00', "
-                       "NOME_RESP_TECNICO = CONTATO_RESP_TECNICO WHERE CODIGO_EMPRESA = 1"),
+                       "NOME_RESP_TECNICO = 'SUPORTE SERRA AZUL' WHERE CODIGO_EMPRESA = 1"),
         // The parties of the demo CT-e; the recipient bills by e-mail.
         QStringLiteral(R"(INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, CPF_CNPJ, UF)
             VALUES (7601, 7601, 'Cooperativa de Carnes Oeste Catarinense', 'J', 1, '76.017.601/0001-79', 'SC'))"),
@@ -294,6 +294,11 @@ std::vector<QString> Demo()
     };
     for (const char* linha : linhas)
         demo.push_back(QString::fromUtf8(linha));
+    // Every other normal or substitute CT-e carries the same cargo by weight.
+    for (int id : {7603, 7604, 7605, 7606, 7607})
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_FIS.CTE_CARGA (ID_CTE_CARGA, ID_CTE, CODIGO_UNIDADE, "
+                                      "TIPO_MEDIDA, QUANTIDADE) VALUES (%1, %1, '01', 'PESO BRUTO', 18500)")
+                           .arg(id));
     return demo;
 }
 

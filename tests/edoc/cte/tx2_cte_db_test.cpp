@@ -147,7 +147,7 @@ TEST_F(TX2CTeTest, DemoCTeWriteWhatLayoutKindPayerAndTaxesDecide)
          kLeiaute300,
          CaminhoCTe::Servidor,
          {},
-         {"incluirCTe", "incluirInfNFe", "incluirObsCont", "incluirObsCont", "incluirObsCont"},
+         {"incluirCTe", "incluirInfNFe", "incluirinfQ", "incluirObsCont", "incluirObsCont", "incluirObsCont"},
          {"versao_2=3.00", "toma_36=2", "indIEToma_1406=9", "xNome_97=" + kTesteComHifen,
           "xNome_115=" + kTesteComHifen, "xNome_185=" + kTesteComHifen, "xNome_202=" + kTesteComHifen,
           "cst_613=20", "pRedBC_614=33.33", "vBC_615=1633.42", "xTexto_90=MLK2A76", "xTexto_90=MLK2B76",
@@ -246,8 +246,8 @@ TEST_F(TX2CTeTest, EarlierLayoutsWriteVehiclesDriversAndInsuranceAsRecords)
                            "APOLICE, AVERBACAO, VALOR_CARGA) VALUES (7601, 7604, 4, 'SEGURADORA SUL', '7600', "
                            "'AV7600', 0)"));
     const QStringList tx2 = Monta(kLeiaute300);
-    EXPECT_EQ(Registros(tx2), (QStringList{"incluirCTe", "incluirInfNFe", "incluirseg", "incluirveic", "incluirveic",
-                                           "incluirmoto"}));
+    EXPECT_EQ(Registros(tx2), (QStringList{"incluirCTe", "incluirInfNFe", "incluirinfQ", "incluirseg", "incluirveic",
+                                           "incluirveic", "incluirmoto"}));
     // The trailer (no wheels of its own) goes before the truck.
     const int reboque = tx2.indexOf(QStringLiteral("placa_334=MLK2B76"));
     const int cavalo = tx2.indexOf(QStringLiteral("placa_334=MLK2A76"));
