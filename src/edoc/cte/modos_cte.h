@@ -16,6 +16,11 @@ QString ServicoContingenciaCTeUF(const QString& uf);
 // "Normal", "FS-DA", the state's SVC when it has one, "EPEC", "NFF".
 QStringList ModosEmissaoCTe(const QString& uf);
 
+// The forms the roads treat apart: FS-DA goes out on the security form
+// before SEFAZ sees it; NFF is issued by the national application.
+inline constexpr int kFormaEmissaoFSDA = 5;
+inline constexpr int kFormaEmissaoNFF = 3;
+
 struct FormaEmissaoCTe {
     int codigo = 1;
     QString descricao = QStringLiteral("Normal");

@@ -1,6 +1,7 @@
 #include "edoc/cte/situacao_cte.h"
 
 #include "edoc/cte/consultas_cte.h"
+#include "edoc/cte/modos_cte.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
 #include "platform/data/database.h"
@@ -14,8 +15,6 @@
 
 namespace ne::edoc::cte {
 namespace {
-
-constexpr int kFormaFSDA = 5;
 
 // The work in a transaction of its own (or of the caller's), committed; a
 // failure is told with `falha` before the database's message.
@@ -103,15 +102,14 @@ void SetarXmlCTe(const QString& xml, double idCte)
 void SetarFormaEmissaoCTe(double idCte, int formaEmissao, const QString& motivoContingencia)
 {
     data::Params params = ParametroCTe(idCte);
-    const bool contingencia = formaEmissao == kFormaFSDA;
+    const bool contingencia = formaEmissao == kFormaEmissaoFSDA;
     params.CreateParam(data::ftInteger, QStringLiteral("FORMA")).SetAsInteger(formaEmissao);
     params.CreateParam(data::ftDateTime, QStringLiteral("DATA"))
         .SetValue(contingencia ? QVariant(core::DataHoraServidor()) : QVariant());
     params.CreateParam(data::ftString, QStringLiteral("MOTIVO"))
         .SetValue(contingencia ? QVariant(motivoContingencia) : QVariant());
     Executa(QStringLiteral("Problemas ao setar a forma de Emissão do CTe! "),
-            QStringLiteral("UPDATE VORNA_FIS.CTE SET FORMA_EMISSAO = :FORMA, CONTINGENCIA_DATA = :DATA, "
-                           "CONTINGENCIA_JUSTIFICATIVA = :MOTIVO WHERE ID_CTE = :ID_CTE"),
+            QStringLiteral("BEGIN VORNA_FIS.PKG_CTE.SETAR_FORMA_EMISSAO(:ID_CTE, :FORMA, :DATA, :MOTIVO); END;"),
             params);
 }
 

@@ -24,7 +24,8 @@ void SetarSituacaoCTeAutorizado(const core::TRetornoManager& retorno);
 // The processed XML, when there is any.
 void SetarXmlCTe(const QString& xml, double idCte);
 // The emission form before a send: the contingency's date (the server's) and
-// reason only for FS-DA (5).
+// reason only for FS-DA (5); the database makes the key again, which
+// carries the form.
 void SetarFormaEmissaoCTe(double idCte, int formaEmissao, const QString& motivoContingencia);
 
 } // namespace ne::edoc::cte

@@ -7,6 +7,7 @@
 // 4.00 one (series 1, number 12), its complement and its substitute, a 3.00
 // one (series 2, number 12, two vehicles), one per CST 60 and 90 and one
 // under Simples Nacional.
+#include "server/demo_documents.h"
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
@@ -207,7 +208,11 @@ const std::vector<CTeDemo>& CTesDemo()
         {7604, "2", 12, "3.00", 0, 2,
          {{"icms_cst", "20"}, {"icms_aliquota_reducao", "33.33"}, {"icms_base_calculo", "1633.42"},
           {"icms_valor", "196.01"}, {"rec_naocontribuinte_icms", "1"}, {"recebedor_cnpj", "76027602000102"},
-          {"recebedor_razao_social", "Distribuidora Paulista de Alimentos Ltda"}}},
+          {"recebedor_razao_social", "Distribuidora Paulista de Alimentos Ltda"},
+          {"recebedor_inscricao_estadual", "ISENTO"}, {"recebedor_endereco", "Avenida do Estado"},
+          {"recebedor_numero", "5000"}, {"recebedor_bairro", "Cambuci"},
+          {"recebedor_cidade_codigo_ibge", "3550308"}, {"recebedor_cidade", "São Paulo"},
+          {"recebedor_cep", "01516000"}, {"recebedor_uf", "SP"}}},
         // Tax retained by the payer (CST 60).
         {7605, "1", 15, "4.00", 0, 0,
          {{"icms_cst", "60"}, {"icms_aliquota", "12.00"}, {"icms_base_calculo", "2450.00"}, {"icms_valor", "294.00"}}},
@@ -469,6 +474,36 @@ const PackageRegistrar kPkgReformaCTe([](ne::data::ServerRegistry& registry) {
         {{QStringLiteral("P_ID_CTE"), ne::data::ftFloat, ne::data::ptInput},
          {QStringLiteral("P_DATA"), ne::data::ftDateTime, ne::data::ptInput},
          {QStringLiteral("P_SITUACAO"), ne::data::ftString, ne::data::ptInput}});
+    // The emission form of a CT-e before its send, with the contingency's
+    // date and reason; the access key carries the form, so it is made again.
+    registry.AddProcedure(
+        QStringLiteral("VORNA_FIS.PKG_CTE.SETAR_FORMA_EMISSAO"),
+        [](ne::data::ServerCall& call) {
+            ne::data::Params id;
+            id.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(call.ArgFloat(0));
+            const auto linha = call.Db().SelectRow(
+                QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_FIS.CTE WHERE ID_CTE = :ID"), id);
+            QString chave = linha.empty() ? QString() : linha.front().toString();
+            const int forma = int(call.ArgFloat(1));
+            if (chave.size() == 44) {
+                chave = chave.left(34) + QString::number(forma) + chave.mid(35, 8);
+                chave += QString::number(DigitoChaveAcesso(chave));
+            }
+            ne::data::Params params;
+            params.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(call.ArgFloat(0));
+            params.CreateParam(ne::data::ftInteger, QStringLiteral("FORMA")).SetAsInteger(forma);
+            params.CreateParam(ne::data::ftDateTime, QStringLiteral("DATA")).SetValue(call.Arg(2));
+            params.CreateParam(ne::data::ftString, QStringLiteral("MOTIVO")).SetValue(call.Arg(3));
+            params.CreateParam(ne::data::ftString, QStringLiteral("CHAVE"))
+                .SetValue(chave.isEmpty() ? QVariant() : QVariant(chave));
+            call.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET FORMA_EMISSAO = :FORMA, CONTINGENCIA_DATA = :DATA, "
+                                             "CONTINGENCIA_JUSTIFICATIVA = :MOTIVO, CHAVE_ACESSO = :CHAVE WHERE ID_CTE = :ID"),
+                              params);
+        },
+        {{QStringLiteral("P_ID_CTE"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_FORMA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_DATA"), ne::data::ftDateTime, ne::data::ptInput},
+         {QStringLiteral("P_MOTIVO"), ne::data::ftString, ne::data::ptInput}});
     registry.AddMacro(
         QStringLiteral("VORNA_FIS.PKG_REFORMA_TRIBUTARIA_CONSUMO.REFORMA_TRIBUTARIA_ATIVA_CTE"),
         QStringLiteral("CASE WHEN ($1) >= TO_DATE('01/01/2026', 'DD/MM/YYYY') THEN 1 ELSE 0 END"),
