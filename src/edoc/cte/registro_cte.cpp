@@ -36,8 +36,8 @@ QVariant IndicadorIETomador(const ColunasCTe& v, int papel)
 QVariant AlteraTomador(const ColunasCTe& v)
 {
     const auto substituido = LinhasCTe(QStringLiteral("SELECT TOMADOR_PAPEL, TOMADOR_ID_ENTIDADE, ID_CTE FROM VORNA_FIS.CTE "
-                                                   "WHERE ID_CTE = :ID_CTE"),
-                                    v("id_cte_substituido").toDouble());
+                                                      "WHERE ID_CTE = :ID_CTE"),
+                                       v("id_cte_substituido").toDouble());
     if (substituido.empty())
         return {};
     const ColunasCTe s(substituido.front());

@@ -56,8 +56,8 @@ struct Cabecalho {
 Cabecalho LeCabecalho(double idCte)
 {
     const auto linhas = LinhasCTe(QStringLiteral("SELECT TIPO_CTE, TIPO_SERVICO, VERSAO_MODAL, TOMADOR_PAPEL, "
-                                              "CHAVE_ACESSO_COMPLEMENTO, ID_CTE FROM VORNA_FIS.V_CTE WHERE ID_CTE = :ID_CTE"),
-                               idCte);
+                                                 "CHAVE_ACESSO_COMPLEMENTO, ID_CTE FROM VORNA_FIS.V_CTE WHERE ID_CTE = :ID_CTE"),
+                                  idCte);
     Cabecalho c;
     if (linhas.empty())
         return c;
@@ -168,8 +168,8 @@ void IncluirSeguroCTe(QStringList& linhas, double idCte, const Cabecalho& c)
     if (!NormalOuSubstituto(c) || c.leiaute != Leiaute::V200)
         return;
     const auto seguros = LinhasCTe(QStringLiteral("SELECT RESPONSAVEL, SEGURADORA, APOLICE, AVERBACAO, VALOR_CARGA, "
-                                               "ID_CTE_SEGURO FROM VORNA_FIS.CTE_SEGURO WHERE ID_CTE = :ID_CTE "
-                                               "ORDER BY ID_CTE_SEGURO"), idCte);
+                                                  "ID_CTE_SEGURO FROM VORNA_FIS.CTE_SEGURO WHERE ID_CTE = :ID_CTE "
+                                                  "ORDER BY ID_CTE_SEGURO"), idCte);
     for (const auto& linha : seguros) {
         const ColunasCTe s(linha);
         const QVariant valorCarga = s("valor_carga").toDouble() == 0 ? QVariant() : Decimais(s("valor_carga"), 2);
@@ -187,12 +187,12 @@ void IncluirDocumentosAnterioresCTe(QStringList& linhas, double idCte, const Cab
     if (!ComDocumentos(c))
         return;
     const auto chaves = LinhasCTe(QStringLiteral("SELECT CHAVE_ACESSO, ID_CTE_DOCANTERIOR FROM VORNA_FIS.CTE_DOCANTERIOR "
-                                              "WHERE ID_CTE = :ID_CTE AND CHAVE_ACESSO IS NOT NULL "
-                                              "ORDER BY ID_CTE_DOCANTERIOR"), idCte);
+                                                 "WHERE ID_CTE = :ID_CTE AND CHAVE_ACESSO IS NOT NULL "
+                                                 "ORDER BY ID_CTE_DOCANTERIOR"), idCte);
     if (chaves.empty())
         return;
     const auto papeis = LinhasCTe(QStringLiteral("SELECT EMISSOR_DOC_ANTERIOR_PAPEL, ID_CTE FROM VORNA_FIS.CTE "
-                                              "WHERE ID_CTE = :ID_CTE"), idCte);
+                                                 "WHERE ID_CTE = :ID_CTE"), idCte);
     const QVariant papel = papeis.empty() ? QVariant() : ColunasCTe(papeis.front())("emissor_doc_anterior_papel");
     const QString cnpjDaChave = ColunasCTe(chaves.front()).Texto("chave_acesso").mid(6, 14);
     tx2::LinhaTX2 emissor;
@@ -244,8 +244,8 @@ void IncluirMultimodalCTe(QStringList& linhas, double idCte, const Cabecalho& c)
     if (c.tipoServico != 4)
         return;
     const auto chaves = LinhasCTe(QStringLiteral("SELECT CHAVE_ACESSO, ID_CTE_DOCANTERIOR FROM VORNA_FIS.CTE_DOCANTERIOR "
-                                              "WHERE ID_CTE = :ID_CTE AND CHAVE_ACESSO IS NOT NULL "
-                                              "ORDER BY ID_CTE_DOCANTERIOR"), idCte);
+                                                 "WHERE ID_CTE = :ID_CTE AND CHAVE_ACESSO IS NOT NULL "
+                                                 "ORDER BY ID_CTE_DOCANTERIOR"), idCte);
     for (const auto& chave : chaves)
         EscreveRegistro(linhas, QStringLiteral("incluirinfCTeMultimodal"),
                         {{"ChCTeMultimodal_1415", ColunasCTe(chave)("chave_acesso")}, {"id", {}}},
@@ -259,8 +259,8 @@ void IncluirComplementosCTe(QStringList& linhas, double idCte, const Cabecalho& 
     if (c.tipoCte != 1)
         return;
     const auto complementos = LinhasCTe(QStringLiteral("SELECT CHAVE_ACESSO, ID_CTE_COMPLEMENTO FROM "
-                                                    "VORNA_FIS.CTE_COMPLEMENTO WHERE ID_CTE = :ID_CTE "
-                                                    "ORDER BY ID_CTE_COMPLEMENTO"), idCte);
+                                                       "VORNA_FIS.CTE_COMPLEMENTO WHERE ID_CTE = :ID_CTE "
+                                                       "ORDER BY ID_CTE_COMPLEMENTO"), idCte);
     for (const auto& linha : complementos) {
         const ColunasCTe k(linha);
         EscreveRegistro(linhas, QStringLiteral("incluirinfCTeComp"), {{"chave_467", k("chave_acesso")}, {"id", {}}},
@@ -286,8 +286,8 @@ void IncluirValePedagioCTe(QStringList& linhas, double idCte, const Cabecalho& c
     if (!NormalOuSubstituto(c) || c.leiaute != Leiaute::V200)
         return;
     const auto vales = LinhasCTe(QStringLiteral("SELECT CNPJ_FORNECEDOR, NUMERO_COMPRA, CNPJ_PAGADOR, ID_CTE_VALE_PEDAGIO "
-                                             "FROM VORNA_FIS.CTE_VALE_PEDAGIO WHERE ID_CTE = :ID_CTE "
-                                             "ORDER BY ID_CTE_VALE_PEDAGIO"), idCte);
+                                                "FROM VORNA_FIS.CTE_VALE_PEDAGIO WHERE ID_CTE = :ID_CTE "
+                                                "ORDER BY ID_CTE_VALE_PEDAGIO"), idCte);
     for (const auto& linha : vales) {
         const ColunasCTe v(linha);
         EscreveRegistro(linhas, QStringLiteral("incluirvalePed"),
@@ -369,7 +369,7 @@ void IncluirMotoristasCTe(QStringList& linhas, double idCte, const Cabecalho& c)
     if (!NormalOuSubstituto(c))
         return;
     const auto motoristas = LinhasCTe(QStringLiteral("SELECT NOME, CPF, ID_CTE_MOTORISTA FROM VORNA_FIS.CTE_MOTORISTA "
-                                                  "WHERE ID_CTE = :ID_CTE ORDER BY ID_CTE_MOTORISTA"), idCte);
+                                                     "WHERE ID_CTE = :ID_CTE ORDER BY ID_CTE_MOTORISTA"), idCte);
     for (const auto& linha : motoristas) {
         const ColunasCTe m(linha);
         if (c.leiaute == Leiaute::V200)
@@ -433,9 +433,9 @@ struct Parametros {
 Parametros ParametrosCTe(double idCte)
 {
     const auto linhas = LinhasCTe(QStringLiteral("SELECT P.VERSAO_CTE_MODAL, P.ENVIA_HASH_RESP_TECNICO, C.ID_CTE "
-                                              "FROM VORNA_FIS.CTE C JOIN VORNA_NFE.PARAMETROS P "
-                                              "ON P.CODIGO_EMPRESA = C.CODIGO_EMPRESA WHERE C.ID_CTE = :ID_CTE"),
-                               idCte);
+                                                 "FROM VORNA_FIS.CTE C JOIN VORNA_NFE.PARAMETROS P "
+                                                 "ON P.CODIGO_EMPRESA = C.CODIGO_EMPRESA WHERE C.ID_CTE = :ID_CTE"),
+                                  idCte);
     Parametros p;
     if (!linhas.empty()) {
         const ColunasCTe c(linhas.front());
@@ -464,7 +464,7 @@ QString HashCSRTCTe(const Parametros& parametros, double idCte, const QString& c
     if (!parametros.enviaHash)
         return {};
     const auto linhas = LinhasCTe(QStringLiteral("SELECT EMITENTE_UF, ID_CTE FROM VORNA_FIS.V_CTE WHERE ID_CTE = :ID_CTE"),
-                               idCte);
+                                  idCte);
     const QString uf = linhas.empty() ? QString() : ColunasCTe(linhas.front()).Texto("emitente_uf");
     const QString codigo = CodigoCSRT(uf);
     if (codigo.isEmpty())
