@@ -1,5 +1,6 @@
 #include "edoc/cte/envio_cte.h"
 
+#include "edoc/cte/consultas_cte.h"
 #include "edoc/cte/situacao_cte.h"
 #include "edoc/cte/tx2_cte.h"
 #include "edoc/retornos_sefaz.h"
@@ -67,7 +68,70 @@ core::TRetornoManager LeResposta(const LinhaCTe& linha, const QByteArray& respos
     return r;
 }
 
+// SEFAZ's code for a CT-e it has no record of.
+constexpr int kCTeNaoConsta = 217;
+
+struct CTeEmProcessamento {
+    bool emProcessamento = false;
+    int forma = 1;
+    QByteArray guardado;  // the signed CT-e kept by an FS-DA send
+};
+
+CTeEmProcessamento LeCTe(int idCte)
+{
+    const auto linhas = LinhasCTe(QStringLiteral("SELECT SITUACAO, FORMA_EMISSAO, ARQUIVO_CTE, ID_CTE "
+                                                 "FROM VORNA_FIS.CTE WHERE ID_CTE = :ID_CTE"),
+                                  idCte);
+    CTeEmProcessamento c;
+    if (linhas.empty())
+        return c;
+    const ColunasCTe col(linhas.front());
+    c.emProcessamento = col.Texto("situacao") == u"P";
+    c.forma = col.Inteiro("forma_emissao");
+    c.guardado = col.Texto("arquivo_cte").toUtf8();
+    return c;
+}
+
 } // namespace
+
+void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLog& log)
+{
+    if (selecao.forma.codigo != 1) {
+        log.Write(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::LogColor::Red);
+        return;
+    }
+    for (const LinhaCTe& linha : selecao.linhas) {
+        if (!selecao.selecionados.contains(linha.id_cte))
+            continue;
+        const CTeEmProcessamento cte = LeCTe(linha.id_cte);
+        if (!cte.emProcessamento)
+            continue;
+        try {
+            core::TRetornoManager r = LerRetornoConsultaSituacao(QString::fromUtf8(componente.ConsultarCT(linha.chave_acesso)));
+            const int codigo = r.situacao.trimmed().toInt();
+            if (codigo == kCTeNaoConsta && cte.forma == kFormaEmissaoFSDA && cte.guardado.contains("<Signature")) {
+                // The CT-e travels with its DACTE: its number must not be
+                // issued again, so the kept CT-e goes to SEFAZ now.
+                const QByteArray resposta = componente.EnviarCTSincrono(cte.guardado);
+                r = LeResposta(linha, resposta, componente, selecao.forma);
+            } else {
+                if (r.chaveAcesso.isEmpty())
+                    r.chaveAcesso = linha.chave_acesso;
+                r.codigoRetorno = r.situacao.trimmed();
+                r.descricaoRetorno = r.descricaoSituacao;
+                r.situacao = SituacaoPorCodigoRetorno(codigo);
+                r.id_documento = linha.id_cte;
+                r.numero_documento = linha.numero;
+                if (r.dataAutorizacao.contains(u'T'))
+                    r.dataAutorizacao = ConverteDataHoraSefaz(r.dataAutorizacao);
+            }
+            AtualizarSituacaoCTe(r, true);
+            ExibirRetornoCTe(r, log);
+        } catch (const std::exception& e) {
+            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+        }
+    }
+}
 
 void AtualizarSituacaoCTe(const core::TRetornoManager& retorno, bool resolvendo)
 {

@@ -35,6 +35,8 @@ public:
     virtual QByteArray EnviarCTSincrono(const QByteArray& xmlAssinado) = 0;
     // Where the component leaves an authorised CT-e as "<key>-cte.xml".
     virtual QString DiretorioXmlTomadorServico() const = 0;
+    // SEFAZ's situation of one CT-e (retConsSitCTe).
+    virtual QByteArray ConsultarCT(const QString& chave) = 0;
 };
 
 // One row of the CT-e list as the clerk sees it.
@@ -56,6 +58,12 @@ struct EnvioCTe {
 // The answer of the last CT-e sent. Throws std::exception (after telling it
 // in red) when a CT-e went out and no answer came: the rows after it stay.
 core::TRetornoManager EnviarLoteCTe(const EnvioCTe& envio, IComponenteCTe& componente, ui::RoadLog& log);
+
+// The resolve of the ticked CT-e in processing, only in the normal mode:
+// each asked of SEFAZ and written as SEFAZ knows it; one SEFAZ does not know
+// goes back to typing, unless it went out in FS-DA, whose kept signed CT-e
+// is then transmitted (its number is on a DACTE already).
+void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLog& log);
 
 // Writes what an answer says: authorised, denied, processing, or back to
 // typing (only from the resolve, which knows SEFAZ has no such CT-e).

@@ -128,6 +128,13 @@ QByteArray MotorCTe::EnviarCTSincrono(const QByteArray& xmlAssinado)
     return TextoXml(retCTe);
 }
 
+QByteArray MotorCTe::ConsultarCT(const QString& chave)
+{
+    net::ConfiguracaoSefaz configuracao = config_;
+    configuracao.modelo = net::ModeloDocumento::CTe;
+    return net::SefazClient(configuracao).ConsultarSituacaoCTe(chave);
+}
+
 QString MotorCTe::DiretorioXmlTomadorServico() const
 {
     const QString padrao =

@@ -23,6 +23,8 @@ public:
     QByteArray EnviarCTSincrono(const QByteArray& xmlAssinado) override;
     // Setting cte/pasta_xml (NE_CTE_PASTA_XML), else "cte" in the user's data folder.
     QString DiretorioXmlTomadorServico() const override;
+    // At the authoriser of the state in the key.
+    QByteArray ConsultarCT(const QString& chave) override;
 
 private:
     net::ConfiguracaoSefaz config_;

@@ -50,33 +50,55 @@ public:
         ValidaCTe400(escrito_);
         return escrito_.xml;
     }
-    QByteArray EnviarCTSincrono(const QByteArray&) override
+    QByteArray EnviarCTSincrono(const QByteArray& assinado) override
     {
-        enviadas << escrito_.chave;
-        if (!codigos.contains(escrito_.chave))
+        // The key of the CT-e on the wire, which may be one kept from before.
+        const qsizetype id = assinado.indexOf("Id=\"CTe") + 7;
+        const QString chave = QString::fromLatin1(assinado.mid(id, 44));
+        enviadas << chave;
+        if (!codigos.contains(chave))
             throw net::ENetError(net::ENetError::Kind::Timeout,
                                  QStringLiteral("A SEFAZ não respondeu no tempo limite."));
-        const int codigo = codigos.value(escrito_.chave);
+        const int codigo = codigos.value(chave);
         const QByteArray motivo = codigo == 100   ? "Autorizado o uso do CT-e"
                                   : codigo == 110 ? "Uso Denegado"
                                                   : "Rejeição: CT-e sem seguro";
         QByteArray prot = "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>T</verAplic><chCTe>" +
-                          escrito_.chave.toLatin1() + "</chCTe><dhRecbto>2026-12-18T14:05:09-03:00</dhRecbto>";
+                          chave.toLatin1() + "</chCTe><dhRecbto>2026-12-18T14:05:09-03:00</dhRecbto>";
         if (codigo == 100 || codigo == 110)
             prot += "<nProt>342260000076011</nProt>";
         prot += "<cStat>" + QByteArray::number(codigo) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protCTe>";
         if (codigo == 100) {
-            QFile arquivo(QDir(pasta.path()).filePath(escrito_.chave + "-cte.xml"));
+            QFile arquivo(QDir(pasta.path()).filePath(chave + "-cte.xml"));
             arquivo.open(QIODevice::WriteOnly);
-            arquivo.write("<cteProc versao=\"4.00\">" + escrito_.xml + prot + "</cteProc>");
+            arquivo.write("<cteProc versao=\"4.00\">" + assinado + prot + "</cteProc>");
         }
         return "<retCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>42</cUF>"
                "<verAplic>T</verAplic><cStat>" +
                QByteArray::number(codigo) + "</cStat><xMotivo>" + motivo + "</xMotivo>" + prot + "</retCTe>";
     }
     QString DiretorioXmlTomadorServico() const override { return pasta.path(); }
+    // What SEFAZ knows of a key: 217 (no record) unless scripted.
+    QByteArray ConsultarCT(const QString& chave) override
+    {
+        consultadas << chave;
+        const int codigo = situacoes.value(chave, 217);
+        QByteArray resposta = "<retConsSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">"
+                              "<tpAmb>2</tpAmb><verAplic>T</verAplic><cStat>" +
+                              QByteArray::number(codigo) + "</cStat><xMotivo>" +
+                              (codigo == 100 ? "Autorizado o uso do CT-e" : "CT-e nao consta na base de dados da SEFAZ") +
+                              "</xMotivo><cUF>42</cUF>";
+        if (codigo == 100)
+            resposta += "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>T</verAplic><chCTe>" +
+                        chave.toLatin1() +
+                        "</chCTe><dhRecbto>2026-12-18T15:00:00-03:00</dhRecbto><nProt>342260000076099</nProt>"
+                        "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe>";
+        return resposta + "</retConsSitCTe>";
+    }
 
     QHash<QString, int> codigos;
+    QHash<QString, int> situacoes;
+    QStringList consultadas;
     QStringList enviadas;
     QTemporaryDir pasta;
 
@@ -111,14 +133,24 @@ protected:
 
     // The list shows both CT-e numbered 12 and the CST 60 one; the clerk
     // ticks `ticados`.
-    core::TRetornoManager Envia(QSet<int> ticados, const QString& modo = QStringLiteral("Normal"))
+    EnvioCTe Selecao(QSet<int> ticados, const QString& modo)
     {
         EnvioCTe envio;
         envio.linhas = {LinhaDaLista(kSerie1Numero12), LinhaDaLista(kSerie2Numero12), LinhaDaLista(kCst60)};
         envio.selecionados = std::move(ticados);
         envio.forma = *FormaEmissaoDoModoCTe(modo);
         envio.motivoContingencia = QStringLiteral("SEFAZ fora do ar");
-        return EnviarLoteCTe(envio, componente, log);
+        return envio;
+    }
+
+    core::TRetornoManager Envia(QSet<int> ticados, const QString& modo = QStringLiteral("Normal"))
+    {
+        return EnviarLoteCTe(Selecao(std::move(ticados), modo), componente, log);
+    }
+
+    void Resolve(QSet<int> ticados, const QString& modo = QStringLiteral("Normal"))
+    {
+        ResolverCTe(Selecao(std::move(ticados), modo), componente, log);
     }
 
     QString Chave(int idCte) { return LinhaDaLista(idCte).chave_acesso; }
@@ -218,6 +250,34 @@ TEST_F(EnvioCTeTest, FsdaKeepsTheSignedCTeWithoutARequestAndNffWritesNothing)
     const auto nff = Linha(kSerie2Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO"));
     EXPECT_EQ(nff[0].toString(), QStringLiteral("D"));
     EXPECT_EQ(nff[1].toInt(), 1);
+}
+
+TEST_F(EnvioCTeTest, ResolveWritesWhatSefazKnowsAndTransmitsTheKeptFsdaCTe)
+{
+    Resolve({kSerie1Numero12}, QStringLiteral("SVC-SP"));
+    EXPECT_TRUE(Contem(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::LogColor::Red));
+    EXPECT_TRUE(componente.consultadas.isEmpty());
+
+    // 7601 went out on the security form; 7604 was refused (539); 7605 was
+    // authorised though the answer was lost.
+    Envia({kSerie1Numero12}, QStringLiteral("FS-DA"));
+    componente.codigos.insert(Chave(kSerie2Numero12), 539);
+    Envia({kSerie2Numero12});
+    Executa(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'P' WHERE ID_CTE = 7605"));
+    componente.situacoes.insert(Chave(kCst60), 100);
+    const QString chaveContingencia = Chave(kSerie1Numero12);
+    componente.codigos.insert(chaveContingencia, 100);
+    componente.enviadas.clear();
+
+    Resolve({kSerie1Numero12, kSerie2Numero12, kCst60});
+    EXPECT_EQ(componente.enviadas, QStringList{chaveContingencia}) << log.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("A"));
+    const auto recusado = Linha(kSerie2Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO"));
+    EXPECT_EQ(recusado[0].toString(), QStringLiteral("D"));
+    EXPECT_EQ(recusado[1].toInt(), 1);
+    const auto perdido = Linha(kCst60, QStringLiteral("SITUACAO, NUMERO_PROTOCOLO"));
+    EXPECT_EQ(perdido[0].toString(), QStringLiteral("A"));
+    EXPECT_EQ(perdido[1].toString(), QStringLiteral("342260000076099"));
 }
 
 } // namespace
