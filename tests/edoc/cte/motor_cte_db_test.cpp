@@ -1,7 +1,8 @@
-// The demo CT-e sent through the native CT-e engine to the loopback SEFAZ:
-// what goes on the wire (the signed CT-e packed in cteDadosMsg, over the
-// company's client certificate), what an authorisation leaves, and a SEFAZ
-// that does not answer.
+// The demo CT-e sent through the native CT-e engine to the loopback SEFAZ,
+// which checks it against the national schema and its signature against the
+// TLS client: what goes on the wire (the signed CT-e packed in cteDadosMsg),
+// what an authorisation leaves, a certificate SEFAZ does not trust, and a
+// SEFAZ that does not answer.
 #include "edoc/cte/motor_cte.h"
 
 #include "fakes/sefaz_fake.h"
@@ -48,22 +49,19 @@ class MotorCTeTest : public ::testing::Test {
 protected:
     MotorCTeTest()
     {
-        qputenv("NE_SEFAZ_CTERECEPCAOSINCV4_PRODUCAO", fake.Url(kServico).toString().toLatin1());
+        fake.UseForThisProcess();
         qputenv("NE_CTE_PASTA_XML", pasta.path().toLocal8Bit());
     }
-    ~MotorCTeTest() override
-    {
-        qunsetenv("NE_SEFAZ_CTERECEPCAOSINCV4_PRODUCAO");
-        qunsetenv("NE_CTE_PASTA_XML");
-    }
+    ~MotorCTeTest() override { qunsetenv("NE_CTE_PASTA_XML"); }
 
-    MotorCTe Motor(int limiteMs = 30000)
+    // The company's engine; `pfx` another certificate to sign with.
+    MotorCTe Motor(int limiteMs = 30000, const QString& pfx = test::TestPki::Get().clientPfx)
     {
         net::ConfiguracaoSefaz c;
         c.uf = QStringLiteral("SC");
         c.codigoUf = QStringLiteral("42");
-        c.certificado = std::make_shared<net::ClientCertificate>(
-            net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
+        c.certificado =
+            std::make_shared<net::ClientCertificate>(net::ClientCertificate::Load(pfx, test::TestPki::Get().password));
         c.https.caBundle = test::TestPki::Get().caPem;
         c.https.totalTimeoutMs = limiteMs;
         return MotorCTe(c);
@@ -103,22 +101,8 @@ protected:
     ui::RoadLog log{semNinguem};
 };
 
-QByteArray Autorizado(const QString& chave)
-{
-    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-           "<cteRecepcaoSincResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4\">"
-           "<retCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>42</cUF>"
-           "<verAplic>RS20240701</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo>"
-           "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>RS20240701</verAplic><chCTe>" +
-           chave.toLatin1() +
-           "</chCTe><dhRecbto>2026-12-18T14:05:09-03:00</dhRecbto><nProt>342260000076011</nProt>"
-           "<digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo>"
-           "</infProt></protCTe></retCTe></cteRecepcaoSincResult></soap:Body></soap:Envelope>";
-}
-
 TEST_F(MotorCTeTest, TheSignedCTeGoesPackedAndTheAuthorisationLeavesTheProcessedCTe)
 {
-    fake.Then(kServico, {200, Autorizado(Chave())});
     MotorCTe motor = Motor();
     Envia(motor);
 
@@ -136,21 +120,32 @@ TEST_F(MotorCTeTest, TheSignedCTeGoesPackedAndTheAuthorisationLeavesTheProcessed
     EXPECT_TRUE(net::VerifyEnveloped(cte, "infCte").valid);
     EXPECT_TRUE(cte.contains("Id=\"CTe" + Chave().toLatin1() + "\""));
 
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
     const auto linha = Linha(QStringLiteral("SITUACAO, NUMERO_PROTOCOLO, ARQUIVO_CTE"));
     EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
-    EXPECT_EQ(linha[1].toString(), QStringLiteral("342260000076011"));
+    const QByteArray protocolo = linha[1].toString().toLatin1();
+    EXPECT_FALSE(protocolo.isEmpty());
     QFile processado(QDir(pasta.path()).filePath(Chave() + "-cte.xml"));
     ASSERT_TRUE(processado.open(QIODevice::ReadOnly));
     const QByteArray cteProc = processado.readAll();
     EXPECT_EQ(linha[2].toString().toUtf8(), cteProc);
-    EXPECT_TRUE(cteProc.startsWith("<cteProc ") && cteProc.contains(cte) && cteProc.contains("<nProt>342260000076011"));
+    EXPECT_TRUE(cteProc.startsWith("<cteProc ") && cteProc.contains(cte) && cteProc.contains("<nProt>" + protocolo));
+}
+
+TEST_F(MotorCTeTest, ACertificateOfAnotherAuthorityIsRefusedAtTheHandshakeAndTheCTeStaysPending)
+{
+    MotorCTe motor = Motor(30000, test::TestPki::Get().strangerPfx);
+    EXPECT_THROW(Envia(motor), std::exception);
+    EXPECT_TRUE(fake.RequestsOf(kServico).isEmpty());
+    EXPECT_EQ(Linha(QStringLiteral("SITUACAO"))[0].toString(), QStringLiteral("P"));
 }
 
 TEST_F(MotorCTeTest, ASilentSefazLeavesTheCTePendingWithinTheTimeLimit)
 {
-    test::SefazReply silencio;
+    test::SefazFake::NFeOutcome silencio;
     silencio.silent = true;
-    fake.Then(kServico, silencio);
+    fake.ScriptCTe(Chave(), silencio);
     MotorCTe motor = Motor(1500);
     EXPECT_THROW(Envia(motor), std::exception);
     EXPECT_EQ(Linha(QStringLiteral("SITUACAO"))[0].toString(), QStringLiteral("P"));
