@@ -2,6 +2,7 @@
 
 #include "fakes/test_pki.h"
 
+#include "platform/net/sefaz_answers.h"
 #include "platform/net/xml_signature.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLite
                                QStringLiteral("NFeConsultaProtocolo"), QStringLiteral("NFeRecepcaoEventoUF"),
                                QStringLiteral("NFeInutilizacao"), QStringLiteral("NFeAutorizacaoSVCAN"),
                                QStringLiteral("NFeRetAutorizacaoSVCAN"), QStringLiteral("NFeAutorizacaoSVCRS"),
-                               QStringLiteral("NFeRetAutorizacaoSVCRS")};
+                               QStringLiteral("NFeRetAutorizacaoSVCRS"), QStringLiteral("CTeRecepcaoSincV4")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -181,6 +182,8 @@ void SefazFake::Serve(Connection& connection)
         reply = AnswerVoiding(request);
     } else if (request.service == u"NFeConsultaProtocolo") {
         reply = AnswerNFeSituation(request);
+    } else if (request.service == u"CTeRecepcaoSincV4") {
+        reply = AnswerCTeAuthorisation(request);
     } else if (request.service == u"CTeConsulta") {
         reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"));
     } else if (request.service.startsWith(u"NFeStatusServico")) {
@@ -212,7 +215,7 @@ QByteArray SefazFake::SituacaoCTe(const QString& cStat, const QString& xMotivo, 
 }
 
 namespace {
-QString SchemaRefusal(const QByteArray& document, const char* file);
+QString SchemaRefusal(const QByteArray& document, const char* file, const char* package = "nfe-PL_010_V1.30");
 }
 
 SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
@@ -363,10 +366,10 @@ QByteArray NFeAnswerHead(const QString& cStat, const QString& xMotivo)
 
 namespace {
 
-// Why the national schema `file` (of the NF-e package in the folder the
-// tests name in NE_EDOC_PASTA_ESQUEMAS) refuses `document`; empty when it
-// accepts it or no folder is named.
-QString SchemaRefusal(const QByteArray& document, const char* file)
+// Why the national schema `file` (of the package, NF-e unless named, in the
+// folder the tests name in NE_EDOC_PASTA_ESQUEMAS) refuses `document`; empty
+// when it accepts it or no folder is named.
+QString SchemaRefusal(const QByteArray& document, const char* file, const char* package)
 {
     const QString folder = qEnvironmentVariable("NE_EDOC_PASTA_ESQUEMAS");
     if (folder.isEmpty())
@@ -374,7 +377,7 @@ QString SchemaRefusal(const QByteArray& document, const char* file)
     // Read once, freed with the process's statics.
     using Schema = std::unique_ptr<xmlSchema, void (*)(xmlSchemaPtr)>;
     static std::map<QString, Schema> schemas;
-    const QString path = folder + QStringLiteral("/nfe-PL_010_V1.30/") + QLatin1String(file);
+    const QString path = folder + u'/' + QLatin1String(package) + u'/' + QLatin1String(file);
     auto known = schemas.find(path);
     if (known == schemas.end()) {
         xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(QFile::encodeName(path).constData());
@@ -470,6 +473,42 @@ SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
     reply.body = NFeResult("NFeAutorizacao4", open + NFeAnswerHead("103", "Lote recebido com sucesso") +
                                                   "<infRec><nRec>" + receipt.toLatin1() +
                                                   "</nRec><tMed>1</tMed></infRec></retEnviNFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerCTeAuthorisation(const SefazRequest& request)
+{
+    QByteArray cte;
+    try {
+        cte = net::DescompactarXMLZip(Between(request.body, QStringLiteral("cteDadosMsg")).toLatin1());
+    } catch (const std::exception& e) {
+        schemaRefusals_ << QString::fromUtf8(e.what());
+    }
+    const QString key = QRegularExpression(QStringLiteral("Id=\"CTe(\\d{44})\"")).match(QString::fromUtf8(cte)).captured(1);
+    NFeOutcome outcome = cteScript_.value(key, {QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"), {}});
+    SefazReply reply;
+    reply.delayMs = outcome.delayMs;
+    reply.silent = outcome.silent;
+    if (const QString refusal = SchemaRefusal(cte, "cte_v4.00.xsd", "cte-PL_CTe_400_RTC"); !refusal.isEmpty()) {
+        schemaRefusals_ << refusal;
+        outcome = {QStringLiteral("215"), QStringLiteral("Rejeicao: Falha no schema XML"), {}};
+    } else if (const net::SignatureCheck check = net::VerifyEnveloped(cte, "infCte");
+               !check.valid || check.signer != request.client) {
+        signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
+        outcome = {QStringLiteral("297"), QStringLiteral("Rejeicao: Assinatura difere do calculado"), {}};
+    }
+    const bool protocolled = outcome.cStat == u"100" || outcome.cStat == u"110";
+    const QByteArray protocol =
+        "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><chCTe>" + key.toLatin1() +
+        "</chCTe><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
+        (protocolled ? "<nProt>" + QByteArray::number(342000000000000LL + protocol_++) + "</nProt>" : QByteArray()) +
+        "<cStat>" + outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() +
+        "</xMotivo></infProt></protCTe>";
+    reply.body = Envelope("<cteRecepcaoSincResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4\">"
+                          "<retCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                          "<cUF>42</cUF><verAplic>FAKE</verAplic><cStat>" +
+                          outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() + "</xMotivo>" +
+                          protocol + "</retCTe></cteRecepcaoSincResult>");
     return reply;
 }
 

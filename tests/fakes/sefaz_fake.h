@@ -97,6 +97,11 @@ public:
     // events outside their national schema are refused (215), and so is a
     // message not signed by the TLS client (297).
     void ScriptNFe(const QString& key, NFeOutcome outcome);
+    // CT-e authorisation (CTeRecepcaoSincV4): the CT-e is unpacked from
+    // cteDadosMsg (Base64 of gzip) and checked against the national CT-e
+    // package (else 215) and for its signature by the TLS client (else 297);
+    // then answered by its key's scripted outcome, else authorised (100).
+    void ScriptCTe(const QString& key, NFeOutcome outcome) { cteScript_[key] = std::move(outcome); }
     // The answers of the next lot's receipt before its result.
     void NextReceiptSequence(QStringList cStats);
     // The protocol number SEFAZ authorised the note of `key` under; empty
@@ -124,12 +129,14 @@ private:
     SefazReply AnswerReceipt(const SefazRequest& request);
     SefazReply AnswerNFeSituation(const SefazRequest& request);
     SefazReply AnswerVoiding(const SefazRequest& request);
+    SefazReply AnswerCTeAuthorisation(const SefazRequest& request);
 
     struct Receipt {
         QStringList pending;
         QByteArray protocols;
     };
     QHash<QString, NFeOutcome> nfeScript_;
+    QHash<QString, NFeOutcome> cteScript_;
     QHash<QString, QByteArray> nfeProtocols_;  // key -> protNFe of an authorised note
     QHash<QString, QByteArray> nfeCancellations_;  // key -> procEventoNFe of its cancellation
     QHash<QString, Receipt> receipts_;

@@ -1,0 +1,224 @@
+#include "edoc/cte/envio_cte.h"
+
+#include "edoc/cte/consultas_cte.h"
+#include "edoc/cte/situacao_cte.h"
+#include "edoc/cte/tx2_cte.h"
+#include "edoc/retornos_sefaz.h"
+#include "platform/ui/prompts.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <stdexcept>
+
+namespace ne::edoc::cte {
+namespace {
+
+QString MensagemDe(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// The processed CT-e the component left for an answer about this CT-e.
+QString XmlProcessado(const IComponenteCTe& componente, const QString& chave)
+{
+    QFile arquivo(QDir(componente.DiretorioXmlTomadorServico()).filePath(chave + QStringLiteral("-cte.xml")));
+    if (chave.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(arquivo.readAll());
+}
+
+// A CT-e in FS-DA goes out on the security form with its DACTE: it is signed
+// and kept, and goes to SEFAZ when the resolve finds SEFAZ back.
+core::TRetornoManager RegistraContingencia(const LinhaCTe& linha, const QByteArray& assinado)
+{
+    SetarXmlCTe(QString::fromUtf8(assinado), linha.id_cte);
+    core::TRetornoManager r;
+    r.id_documento = linha.id_cte;
+    r.numero_documento = linha.numero;
+    r.chaveAcesso = linha.chave_acesso;
+    r.situacao = QStringLiteral("P");
+    r.descricaoFormaEmissao = QStringLiteral("FS-DA");
+    r.descricaoRetorno = QStringLiteral("CT-e emitido em contingência FS-DA, a transmitir quando a SEFAZ voltar");
+    return r;
+}
+
+core::TRetornoManager LeResposta(const LinhaCTe& linha, const QByteArray& resposta, const IComponenteCTe& componente,
+                                 const FormaEmissaoCTe& forma)
+{
+    core::TRetornoManager r = LerRetornoEnvioLote(QString::fromUtf8(resposta));
+    if (r.chaveAcesso.isEmpty())
+        r.chaveAcesso = linha.chave_acesso;
+    r.codigoRetorno = r.situacao.trimmed();
+    r.descricaoRetorno = r.descricaoSituacao;
+    r.situacao = SituacaoPorCodigoRetorno(r.codigoRetorno.toInt());
+    // SEFAZ's "2026-12-18T14:05:09-03:00" as the situation writer reads it.
+    if (r.dataAutorizacao.contains(u'T'))
+        r.dataAutorizacao = ConverteDataHoraSefaz(r.dataAutorizacao);
+    r.id_documento = linha.id_cte;
+    r.numero_documento = linha.numero;
+    r.descricaoFormaEmissao = forma.descricao;
+    if (r.chaveAcesso == linha.chave_acesso) {
+        const QString processado = XmlProcessado(componente, r.chaveAcesso);
+        if (!processado.isEmpty()) {
+            SetarXmlCTe(processado, linha.id_cte);
+            r.XML = std::make_shared<QStringList>(processado.split(u'\n'));
+        }
+    }
+    return r;
+}
+
+// SEFAZ's code for a CT-e it has no record of.
+constexpr int kCTeNaoConsta = 217;
+
+struct CTeEmProcessamento {
+    bool emProcessamento = false;
+    int forma = 1;
+    QByteArray guardado;  // the signed CT-e kept by an FS-DA send
+};
+
+CTeEmProcessamento LeCTe(int idCte)
+{
+    const auto linhas = LinhasCTe(QStringLiteral("SELECT SITUACAO, FORMA_EMISSAO, ARQUIVO_CTE, ID_CTE "
+                                                 "FROM VORNA_FIS.CTE WHERE ID_CTE = :ID_CTE"),
+                                  idCte);
+    CTeEmProcessamento c;
+    if (linhas.empty())
+        return c;
+    const ColunasCTe col(linhas.front());
+    c.emProcessamento = col.Texto("situacao") == u"P";
+    c.forma = col.Inteiro("forma_emissao");
+    c.guardado = col.Texto("arquivo_cte").toUtf8();
+    return c;
+}
+
+} // namespace
+
+void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLog& log)
+{
+    if (selecao.forma.codigo != 1) {
+        log.Write(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::LogColor::Red);
+        return;
+    }
+    for (const LinhaCTe& linha : selecao.linhas) {
+        if (!selecao.selecionados.contains(linha.id_cte))
+            continue;
+        const CTeEmProcessamento cte = LeCTe(linha.id_cte);
+        if (!cte.emProcessamento)
+            continue;
+        try {
+            core::TRetornoManager r = LerRetornoConsultaSituacao(QString::fromUtf8(componente.ConsultarCT(linha.chave_acesso)));
+            const int codigo = r.situacao.trimmed().toInt();
+            if (codigo == kCTeNaoConsta && cte.forma == kFormaEmissaoFSDA && cte.guardado.contains("<Signature")) {
+                // The CT-e travels with its DACTE: its number must not be
+                // issued again, so the kept CT-e goes to SEFAZ now.
+                const QByteArray resposta = componente.EnviarCTSincrono(cte.guardado);
+                r = LeResposta(linha, resposta, componente, selecao.forma);
+            } else {
+                if (r.chaveAcesso.isEmpty())
+                    r.chaveAcesso = linha.chave_acesso;
+                r.codigoRetorno = r.situacao.trimmed();
+                r.descricaoRetorno = r.descricaoSituacao;
+                r.situacao = SituacaoPorCodigoRetorno(codigo);
+                r.id_documento = linha.id_cte;
+                r.numero_documento = linha.numero;
+                if (r.dataAutorizacao.contains(u'T'))
+                    r.dataAutorizacao = ConverteDataHoraSefaz(r.dataAutorizacao);
+            }
+            AtualizarSituacaoCTe(r, true);
+            ExibirRetornoCTe(r, log);
+        } catch (const std::exception& e) {
+            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+        }
+    }
+}
+
+void AtualizarSituacaoCTe(const core::TRetornoManager& retorno, bool resolvendo)
+{
+    if (retorno.situacao == u"A")
+        SetarSituacaoCTeAutorizado(retorno);
+    else if (retorno.situacao == u"G")
+        SetarSituacaoCTeDenegado(retorno.id_documento);
+    else if (retorno.situacao == u"P")
+        SetarSituacaoCTeProcessamento(retorno.id_documento);
+    else if (retorno.situacao == u"D" && resolvendo)
+        SetarSituacaoCTeDigitacao(retorno.id_documento);
+}
+
+void ExibirRetornoCTe(const core::TRetornoManager& retorno, ui::RoadLog& log)
+{
+    const QString inicio = QStringLiteral("CTe: ") + retorno.numero_documento + QStringLiteral(" : Resultado: ");
+    if (retorno.situacao == u"C" || (retorno.situacao == u"P" && retorno.descricaoFormaEmissao == u"FS-DA")) {
+        log.Write(inicio + retorno.descricaoRetorno, ui::LogColor::Green);
+        return;
+    }
+    const QString linha = inicio + retorno.codigoRetorno.trimmed() + QStringLiteral("  ") + retorno.descricaoRetorno;
+    if (retorno.situacao == u"A")
+        log.Write(linha, ui::LogColor::Green);
+    else if (retorno.situacao == u"P" || retorno.situacao == u"D" || retorno.situacao == u"G")
+        log.Write(linha, ui::LogColor::Red);
+    else
+        log.Write(linha);
+}
+
+core::TRetornoManager EnviarLoteCTe(const EnvioCTe& envio, IComponenteCTe& componente, ui::RoadLog& log)
+{
+    core::TRetornoManager ultimo;
+    // CT-e in NFF are issued by the national application, not by this one.
+    if (envio.forma.codigo == kFormaEmissaoNFF) {
+        log.Write(QStringLiteral("Função não disponível: envio de CT-e em NFF"), ui::LogColor::Red);
+        return ultimo;
+    }
+    for (const LinhaCTe& linha : envio.linhas) {
+        if (!envio.selecionados.contains(linha.id_cte))
+            continue;
+        // A CT-e SEFAZ would refuse stays in typing, its red lines told.
+        if (!ValidarCTe(linha.chave_acesso, linha.id_cte, log))
+            continue;
+        SetarFormaEmissaoCTe(linha.id_cte, envio.forma.codigo, envio.motivoContingencia);
+        SetarSituacaoCTeProcessamento(linha.id_cte);
+        QByteArray assinado;
+        // The key as the CT-e goes: the form it carries may have changed it.
+        LinhaCTe enviada = linha;
+        try {
+            TCTe cte;
+            cte.id_cte = linha.id_cte;
+            cte.chave_acesso = linha.chave_acesso;
+            MontarTX2CTe(cte, CaminhoCTe::Componente, log);
+            enviada.chave_acesso = cte.chave_acesso;
+            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(" enviado a SEFAZ."));
+            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(" aguardando retorno da SEFAZ"));
+            assinado = componente.AssinarCT(componente.GerarXMLporTX2(*cte.CTe));
+        } catch (const std::exception& e) {
+            // Nothing went out: the CT-e is typed again, not left pending.
+            SetarSituacaoCTeDigitacao(linha.id_cte);
+            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+            continue;
+        }
+        if (envio.forma.codigo == kFormaEmissaoFSDA) {
+            ultimo = RegistraContingencia(enviada, assinado);
+            ExibirRetornoCTe(ultimo, log);
+            log.Write(QString());
+            continue;
+        }
+        QByteArray resposta;
+        try {
+            resposta = componente.EnviarCTSincrono(assinado);
+        } catch (const std::exception& e) {
+            // It may have reached SEFAZ: it stays in processing for the resolve.
+            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+            throw;
+        }
+        try {
+            ultimo = LeResposta(enviada, resposta, componente, envio.forma);
+            AtualizarSituacaoCTe(ultimo, false);
+            ExibirRetornoCTe(ultimo, log);
+            log.Write(QString());
+        } catch (const std::exception& e) {
+            log.Write(MensagemDe(e), ui::LogColor::Red);
+        }
+    }
+    return ultimo;
+}
+
+} // namespace ne::edoc::cte

@@ -1,0 +1,145 @@
+#include "edoc/cte/motor_cte.h"
+
+#include "platform/net/client_certificate.h"
+#include "platform/net/https_client.h"
+#include "platform/net/net_error.h"
+#include "platform/util/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace ne::edoc::cte {
+namespace {
+
+using Kind = net::ENetError::Kind;
+
+const char* const kWsdl = "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4";
+
+// The CT-e as the reception takes it: gzip.
+QByteArray Gzip(const QByteArray& dados)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw net::ENetError(Kind::Answer, QStringLiteral("Não foi possível compactar o CT-e."));
+    QByteArray saida(int(deflateBound(&z, uLong(dados.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
+    z.avail_in = uInt(dados.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = uInt(saida.size());
+    const int resultado = deflate(&z, Z_FINISH);
+    saida.resize(int(z.total_out));
+    deflateEnd(&z);
+    if (resultado != Z_STREAM_END)
+        throw net::ENetError(Kind::Answer, QStringLiteral("Não foi possível compactar o CT-e."));
+    return saida;
+}
+
+const char* NomeSemPrefixo(const pugi::xml_node& no)
+{
+    const char* nome = no.name();
+    const char* doisPontos = std::strchr(nome, ':');
+    return doisPontos ? doisPontos + 1 : nome;
+}
+
+pugi::xml_node DescendenteDeNome(const pugi::xml_node& raiz, const char* nome)
+{
+    return raiz.find_node([nome](const pugi::xml_node& n) { return std::strcmp(NomeSemPrefixo(n), nome) == 0; });
+}
+
+QByteArray TextoXml(const pugi::xml_node& no)
+{
+    std::ostringstream saida;
+    no.print(saida, "", pugi::format_raw | pugi::format_no_declaration);
+    return QByteArray::fromStdString(saida.str());
+}
+
+} // namespace
+
+QUrl EnderecoRecepcaoSincronaCTe(net::AmbienteSefaz ambiente)
+{
+    const bool producao = ambiente == net::AmbienteSefaz::Producao;
+    const QString padrao = producao
+                               ? QStringLiteral("https://cte.svrs.rs.gov.br/ws/CTeRecepcaoSincV4/CTeRecepcaoSincV4.asmx")
+                               : QStringLiteral("https://cte-homologacao.svrs.rs.gov.br/ws/CTeRecepcaoSincV4/"
+                                                "CTeRecepcaoSincV4.asmx");
+    return QUrl(InstallationSetting(producao ? "NE_SEFAZ_CTERECEPCAOSINCV4_PRODUCAO" : "NE_SEFAZ_CTERECEPCAOSINCV4_HOMOLOGACAO",
+                                    producao ? QStringLiteral("sefaz/CTeRecepcaoSincV4_producao")
+                                             : QStringLiteral("sefaz/CTeRecepcaoSincV4_homologacao"),
+                                    padrao));
+}
+
+MotorCTe::MotorCTe(net::ConfiguracaoSefaz configuracao) : config_(std::move(configuracao))
+{
+    config_.https.certificate = config_.certificado.get();
+}
+
+QByteArray MotorCTe::GerarXMLporTX2(const QStringList& tx2)
+{
+    escrito_ = EscreveCTe400(tx2);
+    return escrito_.xml;
+}
+
+QByteArray MotorCTe::AssinarCT(const QByteArray& xml)
+{
+    if (xml != escrito_.xml)
+        throw ErroCTe("O CT-e a assinar não é o que o motor escreveu.");
+    if (!config_.certificado)
+        throw ErroCTe("Atenção! Informe o certificado digital da empresa para assinar o CT-e.");
+    AssinaCTe(escrito_, *config_.certificado);
+    ValidaCTe400(escrito_);
+    return escrito_.xml;
+}
+
+QByteArray MotorCTe::EnviarCTSincrono(const QByteArray& xmlAssinado)
+{
+    const QByteArray envelope =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+        "<cteDadosMsg xmlns=\"" + QByteArray(kWsdl) + "\">" + Gzip(xmlAssinado).toBase64() +
+        "</cteDadosMsg></soap12:Body></soap12:Envelope>";
+    const net::HttpAnswer resposta = net::HttpsPost(
+        EnderecoRecepcaoSincronaCTe(config_.ambiente),
+        {{"Content-Type", "application/soap+xml; charset=utf-8; action=\"" + QByteArray(kWsdl) + "/cteRecepcao\""}},
+        envelope, config_.https);
+    pugi::xml_document doc;
+    doc.load_buffer(resposta.body.constData(), size_t(resposta.body.size()), pugi::parse_default & ~pugi::parse_doctype);
+    const pugi::xml_node retCTe = DescendenteDeNome(doc, "retCTe");
+    if (resposta.status != 200 || !retCTe)
+        throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu HTTP %1 à recepção do CT-e sem o seu "
+                                                          "retorno.")
+                                               .arg(resposta.status));
+    const pugi::xml_node protocolo = DescendenteDeNome(retCTe, "protCTe");
+    if (protocolo && std::strcmp(DescendenteDeNome(protocolo, "cStat").child_value(), "100") == 0 &&
+        xmlAssinado == escrito_.xml) {
+        // The processed CT-e: the signed CT-e as sent and its protocol.
+        QDir().mkpath(DiretorioXmlTomadorServico());
+        QFile arquivo(QDir(DiretorioXmlTomadorServico()).filePath(escrito_.chave + QStringLiteral("-cte.xml")));
+        if (arquivo.open(QIODevice::WriteOnly))
+            arquivo.write("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">" + xmlAssinado +
+                          TextoXml(protocolo) + "</cteProc>");
+    }
+    return TextoXml(retCTe);
+}
+
+QByteArray MotorCTe::ConsultarCT(const QString& chave)
+{
+    net::ConfiguracaoSefaz configuracao = config_;
+    configuracao.modelo = net::ModeloDocumento::CTe;
+    return net::SefazClient(configuracao).ConsultarSituacaoCTe(chave);
+}
+
+QString MotorCTe::DiretorioXmlTomadorServico() const
+{
+    const QString padrao =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("cte"));
+    return InstallationSetting("NE_CTE_PASTA_XML", QStringLiteral("cte/pasta_xml"), padrao);
+}
+
+} // namespace ne::edoc::cte

@@ -1,0 +1,39 @@
+#pragma once
+// The native CT-e engine: the company's CT-e spoken directly to SEFAZ. It
+// writes the CT-e 4.00 from its TX2, signs and checks it, and sends it to
+// the authoriser's synchronous reception (the CT-e packed as gzip and Base64
+// in cteDadosMsg); an authorised CT-e is left with its protocol as
+// "<key>-cte.xml" (cteProc) in the recipient folder.
+#include "edoc/cte/envio_cte.h"
+#include "edoc/cte/escritor_cte.h"
+#include "platform/net/sefaz_client.h"
+
+namespace ne::edoc::cte {
+
+class MotorCTe final : public IComponenteCTe {
+public:
+    // `configuracao` carries the company's certificate, which also signs,
+    // and the environment and time limits of the calls.
+    explicit MotorCTe(net::ConfiguracaoSefaz configuracao);
+
+    QByteArray GerarXMLporTX2(const QStringList& tx2) override;
+    QByteArray AssinarCT(const QByteArray& xml) override;
+    // The retCTe; throws net::ENetError when SEFAZ cannot be reached, does
+    // not answer in time or answers something else.
+    QByteArray EnviarCTSincrono(const QByteArray& xmlAssinado) override;
+    // Setting cte/pasta_xml (NE_CTE_PASTA_XML), else "cte" in the user's data folder.
+    QString DiretorioXmlTomadorServico() const override;
+    // At the authoriser of the state in the key.
+    QByteArray ConsultarCT(const QString& chave) override;
+
+private:
+    net::ConfiguracaoSefaz config_;
+    CTeEscrito escrito_;  // the CT-e being sent: written, then signed
+};
+
+// The synchronous reception's address: the installation setting
+// sefaz/CTeRecepcaoSincV4_<env> (NE_SEFAZ_CTERECEPCAOSINCV4_<ENV>), else the
+// virtual authoriser of Rio Grande do Sul's.
+QUrl EnderecoRecepcaoSincronaCTe(net::AmbienteSefaz ambiente);
+
+} // namespace ne::edoc::cte

@@ -1,0 +1,144 @@
+// The demo CT-e through the native engine's CT-e 4.00 writer: the groups
+// the flat records go to, the QR code, the signature on infCte and the
+// national schema (the CT-e and its road modal); what the writer refuses.
+#include "edoc/cte/escritor_cte.h"
+#include "edoc/cte/tx2_cte.h"
+
+#include "fakes/test_pki.h"
+#include "platform/data/database.h"
+#include "platform/net/client_certificate.h"
+#include "platform/net/xml_signature.h"
+#include "platform/ui/prompts.h"
+#include "support/stand_in_db.h"
+
+#include <pugixml.hpp>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::cte {
+namespace {
+
+const bool kEsquemas = [] {
+    qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
+    return true;
+}();
+
+const net::ClientCertificate& Certificado()
+{
+    static const auto certificado =
+        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password);
+    return certificado;
+}
+
+class EscritorCTeTest : public ::testing::Test {
+protected:
+    QStringList TX2(int idCte)
+    {
+        TCTe cte;
+        cte.id_cte = idCte;
+        MontarTX2CTe(cte, CaminhoCTe::Componente, log);
+        return *cte.CTe;
+    }
+
+    // Written, signed and checked, as the engine sends it.
+    CTeEscrito Pronto(int idCte)
+    {
+        CTeEscrito cte = EscreveCTe400(TX2(idCte));
+        AssinaCTe(cte, Certificado());
+        ValidaCTe400(cte);
+        return cte;
+    }
+
+    QString Recusa(const QStringList& tx2)
+    {
+        try {
+            CTeEscrito cte = EscreveCTe400(tx2);
+            AssinaCTe(cte, Certificado());
+            ValidaCTe400(cte);
+        } catch (const ErroCTe& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+    test::StandInDb standIn;
+    ui::UnattendedPrompts semNinguem;
+    ui::RoadLog log{semNinguem};
+};
+
+pugi::xml_node InfCte(pugi::xml_document& doc, const QByteArray& xml)
+{
+    doc.load_buffer(xml.constData(), size_t(xml.size()));
+    return doc.child("CTe").child("infCte");
+}
+
+TEST_F(EscritorCTeTest, TheDemoCTeGoToTheirGroupsSignedAndValid)
+{
+    const CTeEscrito cte = Pronto(7601);
+    EXPECT_EQ(cte.numero, QStringLiteral("12"));
+    EXPECT_TRUE(net::VerifyEnveloped(cte.xml, "infCte").valid);
+    pugi::xml_document doc;
+    const pugi::xml_node inf = InfCte(doc, cte.xml);
+    EXPECT_EQ(QString::fromUtf8(inf.attribute("Id").value()), "CTe" + cte.chave);
+    EXPECT_STREQ(inf.child("ide").child("toma3").child_value("toma"), "0");
+    EXPECT_STREQ(inf.child("imp").child("ICMS").child("ICMS00").child_value("vICMS"), "294.00");
+    EXPECT_STREQ(inf.child("imp").child("IBSCBS").child("gIBSCBS").child("gCBS").child_value("vCBS"), "22.05");
+    const pugi::xml_node norm = inf.child("infCTeNorm");
+    int nfes = 0;
+    for (const pugi::xml_node nfe : norm.child("infDoc").children("infNFe")) {
+        ++nfes;
+        EXPECT_EQ(std::string(nfe.child_value("chave")).size(), 44u);
+    }
+    EXPECT_EQ(nfes, 2);
+    EXPECT_STREQ(norm.child("infModal").child("rodo").child_value("RNTRC"), "12345678");
+    EXPECT_STREQ(inf.child("compl").find_child_by_attribute("ObsCont", "xCampo", "PLACA").child_value("xTexto"),
+                 "QHT7F61");
+    EXPECT_STREQ(inf.child("compl").find_child_by_attribute("ObsCont", "xCampo", "MOTORISTA").child_value("xTexto"),
+                 "JOAO CARLOS DA SILVA");
+    const QString qrCode = QString::fromUtf8(doc.child("CTe").child("infCTeSupl").child_value("qrCodCTe"));
+    EXPECT_TRUE(qrCode.contains("chCTe=" + cte.chave + "&tpAmb=2")) << qrCode.toStdString();
+}
+
+TEST_F(EscritorCTeTest, ComplementSubstituteAndSimplesFollowTheirKinds)
+{
+    pugi::xml_document complemento;
+    const pugi::xml_node comp = InfCte(complemento, Pronto(7602).xml);
+    EXPECT_FALSE(comp.child("infCTeNorm"));
+    EXPECT_EQ(std::distance(comp.children("infCteComp").begin(), comp.children("infCteComp").end()), 2);
+
+    pugi::xml_document substituto;
+    const pugi::xml_node sub = InfCte(substituto, Pronto(7603).xml);
+    EXPECT_STREQ(sub.child("ide").child("toma4").child_value("CNPJ"), "33444555000181");
+    EXPECT_STREQ(sub.child("infCTeNorm").child("infCteSub").child_value("indAlteraToma"), "1");
+
+    pugi::xml_document simples;
+    const pugi::xml_node sn = InfCte(simples, Pronto(7607).xml);
+    EXPECT_STREQ(sn.child("imp").child("ICMS").child("ICMSSN").child_value("indSN"), "1");
+
+    pugi::xml_document outraUf;
+    const pugi::xml_node cst90 = InfCte(outraUf, Pronto(7606).xml);
+    EXPECT_STREQ(cst90.child("imp").child("ICMS").child("ICMSOutraUF").child_value("pICMSOutraUF"), "12.00");
+    EXPECT_STREQ(cst90.child("imp").child("ICMSUFFim").child_value("pICMSUFFim"), "18.00");
+}
+
+TEST_F(EscritorCTeTest, WhatSefazWouldRefuseStopsTheCTeNamingIt)
+{
+    const QStringList tx2 = TX2(7601);
+    auto trocado = [&](const QString& de, const QString& para) {
+        QStringList copia = tx2;
+        copia.replaceInStrings(de, para);
+        return copia;
+    };
+    const QString rntrc = Recusa(trocado(QStringLiteral("rntrc_305=12345678"), QStringLiteral("rntrc_305=ABC")));
+    EXPECT_TRUE(rntrc.startsWith(QStringLiteral("Rejeição de esquema no CT-e 12: RNTRC: "))) << rntrc.toStdString();
+    const QString cep = Recusa(trocado(QStringLiteral("cep_212=01516000"), QStringLiteral("cep_212=0151")));
+    EXPECT_TRUE(cep.startsWith(QStringLiteral("Rejeição de esquema no CT-e 12: CEP: "))) << cep.toStdString();
+    EXPECT_TRUE(Recusa(trocado(QStringLiteral("nCT_12=12"), QStringLiteral("nCT_12=13")))
+                    .startsWith(QStringLiteral("A chave de acesso do CT-e 13 não confere")));
+    EXPECT_TRUE(Recusa(trocado(QStringLiteral("cst_609=00"), QStringLiteral("cst_609=")))
+                    .contains(QStringLiteral("não tem o grupo de ICMS")));
+    EXPECT_TRUE(Recusa(tx2.mid(0, tx2.size() - 1)).contains(QStringLiteral("não foi salvo")));
+}
+
+} // namespace
+} // namespace ne::edoc::cte

@@ -1,0 +1,156 @@
+// The demo CT-e sent through the native CT-e engine to the loopback SEFAZ,
+// which checks it against the national schema and its signature against the
+// TLS client: what goes on the wire (the signed CT-e packed in cteDadosMsg),
+// what an authorisation leaves, a certificate SEFAZ does not trust, and a
+// SEFAZ that does not answer.
+#include "edoc/cte/motor_cte.h"
+
+#include "fakes/sefaz_fake.h"
+#include "fakes/test_pki.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/net/client_certificate.h"
+#include "platform/net/sefaz_answers.h"
+#include "platform/net/xml_signature.h"
+#include "platform/ui/prompts.h"
+#include "support/stand_in_db.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <pugixml.hpp>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::cte {
+namespace {
+
+// The loopback SEFAZ answers on the test's event loop.
+QCoreApplication& AplicacaoDoMotor()
+{
+    static int argc = 1;
+    static char nome[] = "ne_test_edoc_cte_envio";
+    static char* argv[] = {nome, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+const bool kEsquemasMotor = [] {
+    qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
+    return true;
+}();
+
+constexpr int kCTe = 7601;
+const QString kServico = QStringLiteral("CTeRecepcaoSincV4");
+
+class MotorCTeTest : public ::testing::Test {
+protected:
+    MotorCTeTest()
+    {
+        fake.UseForThisProcess();
+        qputenv("NE_CTE_PASTA_XML", pasta.path().toLocal8Bit());
+    }
+    ~MotorCTeTest() override { qunsetenv("NE_CTE_PASTA_XML"); }
+
+    // The company's engine; `pfx` another certificate to sign with.
+    MotorCTe Motor(int limiteMs = 30000, const QString& pfx = test::TestPki::Get().clientPfx)
+    {
+        net::ConfiguracaoSefaz c;
+        c.uf = QStringLiteral("SC");
+        c.codigoUf = QStringLiteral("42");
+        c.certificado =
+            std::make_shared<net::ClientCertificate>(net::ClientCertificate::Load(pfx, test::TestPki::Get().password));
+        c.https.caBundle = test::TestPki::Get().caPem;
+        c.https.totalTimeoutMs = limiteMs;
+        return MotorCTe(c);
+    }
+
+    QString Chave()
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(kCTe);
+        return standIn.Db()
+            .SelectRow(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_FIS.CTE WHERE ID_CTE = :ID"), params)
+            .front()
+            .toString();
+    }
+
+    std::vector<QVariant> Linha(const QString& colunas)
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(kCTe);
+        return standIn.Db().SelectRow("SELECT " + colunas + " FROM VORNA_FIS.CTE WHERE ID_CTE = :ID", params);
+    }
+
+    core::TRetornoManager Envia(MotorCTe& motor)
+    {
+        EnvioCTe envio;
+        envio.linhas = {{kCTe, QStringLiteral("12"), Chave()}};
+        envio.selecionados = {kCTe};
+        return EnviarLoteCTe(envio, motor, log);
+    }
+
+    test::StandInDb standIn;
+    // Before the loopback SEFAZ, which needs it.
+    QCoreApplication& aplicacao = AplicacaoDoMotor();
+    test::SefazFake fake;
+    QTemporaryDir pasta;
+    ui::UnattendedPrompts semNinguem;
+    ui::RoadLog log{semNinguem};
+};
+
+TEST_F(MotorCTeTest, TheSignedCTeGoesPackedAndTheAuthorisationLeavesTheProcessedCTe)
+{
+    MotorCTe motor = Motor();
+    Envia(motor);
+
+    ASSERT_EQ(fake.RequestsOf(kServico).size(), 1) << log.Texts().join(u'\n').toStdString();
+    const test::SefazRequest pedido = fake.RequestsOf(kServico).front();
+    EXPECT_EQ(pedido.action, QByteArray("http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4/cteRecepcao"));
+    EXPECT_EQ(pedido.client, net::ClientCertificate::Load(test::TestPki::Get().clientPfx,
+                                                          test::TestPki::Get().password).Certificate());
+    pugi::xml_document envelope;
+    envelope.load_buffer(pedido.body.constData(), size_t(pedido.body.size()));
+    const QByteArray pacote = envelope.find_node([](const pugi::xml_node& n) {
+        return std::string(n.name()) == "cteDadosMsg";
+    }).child_value();
+    const QByteArray cte = net::DescompactarXMLZip(pacote);
+    EXPECT_TRUE(net::VerifyEnveloped(cte, "infCte").valid);
+    EXPECT_TRUE(cte.contains("Id=\"CTe" + Chave().toLatin1() + "\""));
+
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+    const auto linha = Linha(QStringLiteral("SITUACAO, NUMERO_PROTOCOLO, ARQUIVO_CTE"));
+    EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
+    const QByteArray protocolo = linha[1].toString().toLatin1();
+    EXPECT_FALSE(protocolo.isEmpty());
+    QFile processado(QDir(pasta.path()).filePath(Chave() + "-cte.xml"));
+    ASSERT_TRUE(processado.open(QIODevice::ReadOnly));
+    const QByteArray cteProc = processado.readAll();
+    EXPECT_EQ(linha[2].toString().toUtf8(), cteProc);
+    EXPECT_TRUE(cteProc.startsWith("<cteProc ") && cteProc.contains(cte) && cteProc.contains("<nProt>" + protocolo));
+}
+
+TEST_F(MotorCTeTest, ACertificateOfAnotherAuthorityIsRefusedAtTheHandshakeAndTheCTeStaysPending)
+{
+    MotorCTe motor = Motor(30000, test::TestPki::Get().strangerPfx);
+    EXPECT_THROW(Envia(motor), std::exception);
+    EXPECT_TRUE(fake.RequestsOf(kServico).isEmpty());
+    EXPECT_EQ(Linha(QStringLiteral("SITUACAO"))[0].toString(), QStringLiteral("P"));
+}
+
+TEST_F(MotorCTeTest, ASilentSefazLeavesTheCTePendingWithinTheTimeLimit)
+{
+    test::SefazFake::NFeOutcome silencio;
+    silencio.silent = true;
+    fake.ScriptCTe(Chave(), silencio);
+    MotorCTe motor = Motor(1500);
+    EXPECT_THROW(Envia(motor), std::exception);
+    EXPECT_EQ(Linha(QStringLiteral("SITUACAO"))[0].toString(), QStringLiteral("P"));
+    EXPECT_TRUE(log.Texts().last().startsWith(QStringLiteral("CTe 12: "))) << log.Texts().last().toStdString();
+}
+
+} // namespace
+} // namespace ne::edoc::cte
