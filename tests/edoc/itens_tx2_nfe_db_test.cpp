@@ -673,7 +673,9 @@ void ConfereMonofasicos(const QByteArray& xml, bool componente)
         "</ICMS53>",
         "<ICMS61><orig>0</orig><CST>61</CST><qBCMonoRet>800.0000</qBCMonoRet><adRemICMSRet>1.1200</adRemICMSRet>"
         "<vICMSMonoRet>896.00</vICMSMonoRet></ICMS61>",
-        "<vFCPSTRet>0</vFCPSTRet><qBCMono>1630.00</qBCMono><vICMSMono>1950.16</vICMSMono><vProd>13950.00</vProd>",
+        "<vFCPSTRet>0</vFCPSTRet><qBCMono>1630.00</qBCMono><vICMSMono>1950.16</vICMSMono><qBCMonoReten>135.00"
+        "</qBCMonoReten><vICMSMonoReten>178.61</vICMSMonoReten><qBCMonoRet>800.00</qBCMonoRet><vICMSMonoRet>896.00"
+        "</vICMSMonoRet><vProd>13950.00</vProd>",
     };
     for (const char* parte : icms)
         EXPECT_NE(xml.indexOf(parte), -1) << parte << "\n" << xml.toStdString();

@@ -551,10 +551,12 @@ TEST_F(TX2NFeTest, TheTaxReformTotalsAddUpTheItemsWhileTheReformIsInForce)
 // they wait on a suspensive condition, the monophasic values withheld and
 // withheld before and the credits reversed add up, and the note's total
 // takes the IS, IBS and CBS charged on top of it; the monophasic ICMS totals
-// are the note's quantity and value.
+// are the note's quantity and value, and the withheld ones the items'.
 TEST_F(TX2NFeTest, TheFuelsTotalsAddUpWithheldDeferredAndPresumedCredits)
 {
-    const QStringList comuns{"vBC_W03=0", "vICMS_W04=0", "qBCMono_W06b1=1630.00", "vICMSMono_W06c=1950.16"};
+    const QStringList comuns{"vBC_W03=0", "vICMS_W04=0", "qBCMono_W06b1=1630.00", "vICMSMono_W06c=1950.16",
+                             "qBCMonoReten_W06d1=135.00", "vICMSMonoReten_W06e=178.61", "qBCMonoRet_W06f1=800.00",
+                             "vICMSMonoRet_W06g=896.00"};
     const QStringList reforma{"vCredPres_W48=0.52", "vCredPresCondSus_W49=0.00", "vCredPres_W56a=5.20",
                               "vCredPresCondSus_W56b=0.00", "vIBSMonoReten_W59a=1.35", "vCBSMonoReten_W59b=12.15",
                               "vIBSMonoRet_W59c=8.00", "vCBSMonoRet_W59d=72.00", "vIBSEstCred_W59f=0.20",

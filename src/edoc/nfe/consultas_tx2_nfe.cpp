@@ -133,6 +133,20 @@ const QString kSomasReformaTributaria = QStringLiteral(R"(
               WHERE I.ID_NOTA_FISCAL = :ID_NOTA
               GROUP BY I.ID_NOTA_FISCAL) RT ON RT.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL)");
 
+// The monophasic fuel ICMS withheld for the next stages (CST 15) and
+// withheld before (CST 61), added up from the items (MI).
+const QString kSomasIcmsMonofasico = QStringLiteral(R"(
+  LEFT JOIN (SELECT I.ID_NOTA_FISCAL,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '15' THEN 1 ELSE 0 END) AS ITENS_RETEN,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '15' THEN I.QBCMONORETEN END) AS QUANTIDADE_RETEN,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '15' THEN I.VICMSMONORETEN END) AS VALOR_RETEN,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '61' THEN 1 ELSE 0 END) AS ITENS_RET,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '61' THEN I.QBCMONORET END) AS QUANTIDADE_RET,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '61' THEN I.VICMSMONORET END) AS VALOR_RET
+               FROM VORNA_NFE.VW_ITEM_NFE2 I
+              WHERE I.ID_NOTA_FISCAL = :ID_NOTA
+              GROUP BY I.ID_NOTA_FISCAL) MI ON MI.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL)");
+
 // The issuer's ICMS base and value are left at zero for a simplified-regime
 // issuer (unless an item has CST 900) and for monophasic fuel.
 const QString kIcmsZerado = QStringLiteral("(V.CRT_EMIT = 1 AND :existeCST900 = 0) OR :existeCSTMonofasica = 1");
@@ -358,6 +372,14 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
                                         QStringLiteral(R"( END AS "qBCMono_W06b1",
     CASE WHEN :existeCSTMonofasica = 1 THEN )") + Valor(QStringLiteral("NVL(V.VALOR_ICMS, 0)")) +
                                         QStringLiteral(R"( END AS "vICMSMono_W06c",
+    CASE WHEN MI.ITENS_RETEN > 0 THEN )") + Valor(QStringLiteral("NVL(MI.QUANTIDADE_RETEN, 0)")) +
+                                        QStringLiteral(R"( END AS "qBCMonoReten_W06d1",
+    CASE WHEN MI.ITENS_RETEN > 0 THEN )") + Valor(QStringLiteral("NVL(MI.VALOR_RETEN, 0)")) +
+                                        QStringLiteral(R"( END AS "vICMSMonoReten_W06e",
+    CASE WHEN MI.ITENS_RET > 0 THEN )") + Valor(QStringLiteral("NVL(MI.QUANTIDADE_RET, 0)")) +
+                                        QStringLiteral(R"( END AS "qBCMonoRet_W06f1",
+    CASE WHEN MI.ITENS_RET > 0 THEN )") + Valor(QStringLiteral("NVL(MI.VALOR_RET, 0)")) +
+                                        QStringLiteral(R"( END AS "vICMSMonoRet_W06g",
     )") + kTotaisReformaTributaria + QStringLiteral(R"(,
     TO_CHAR(V.MODALIDADE_FRETE) AS "modFrete_X02",
     CASE WHEN LENGTH(VORNA.SO_NUMERO(V.CNPJ_TRANSP)) = 14 THEN VORNA.SO_NUMERO(V.CNPJ_TRANSP) END AS "CNPJ_X04",
@@ -385,7 +407,7 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
   LEFT JOIN VORNA_MAT.ESTADO UE ON UE.UF = V.UF_EMIT
   LEFT JOIN VORNA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL
   LEFT JOIN VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL G ON G.ID_ENTIDADE = NF.ID_ENTIDADE_DEST)") +
-                                        kSomasReformaTributaria + QStringLiteral(R"(
+                                        kSomasReformaTributaria + kSomasIcmsMonofasico + QStringLiteral(R"(
  WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.VISUALIZAR = 1)");
 
 // The transit guides of the receptions of the cattle purchase whose
