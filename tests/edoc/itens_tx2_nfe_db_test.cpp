@@ -148,6 +148,30 @@ TEST_F(ItensTX2NFeTest, EachTaxGroupWritesOnlyTheFieldsOfItsCodes)
          {{"CST_ICMS", "000"}, {"ALIQUOTA_FCP", 2}, {"VENDA_INTERESTADUAL_NAO_CONTRIBUINTE", 1},
           {"ALIQUOTA_INTERNA_UF_DESTINO", 0}},
          {}, {"vBCUFDest_NA03", "pFCP_N17b"}},
+        {"CST 02, a fuel's own monophasic ICMS: by quantity at an ad rem rate",
+         {{"CST_ICMS", "002"}, {"BASE_ICMS", 1000}, {"ALIQUOTA_ICMS", 1.12}, {"VALOR_ICMS", 1120}},
+         {"CST_N12=02", "qBCMono_N37a=1000.0000", "adRemICMS_N38=1.1200", "vICMSMono_N39=1120.00"},
+         {"modBC_N13", "vBC_N15", "pICMS_N16", "vICMS_N17", "qBCMonoReten_N39a", "vICMSMonoOp_N39f",
+          "qBCMonoRet_N43a"}},
+        {"CST 15, also withheld for the next stages at a reduced rate",
+         {{"CST_ICMS", "015"}, {"BASE_ICMS", 500}, {"ALIQUOTA_ICMS", 1.47}, {"VALOR_ICMS", 735}, {"QBCMONORETEN", 135},
+          {"ADREMICMSRETEN", 1.47}, {"VICMSMONORETEN", 178.61}, {"PERCENTUAL_REDUCAO_ADREM", 10}, {"MOTREDADREM", 1}},
+         {"qBCMono_N37a=500.0000", "vICMSMono_N39=735.00", "qBCMonoReten_N39a=135.0000", "adRemICMSReten_N39b=1.4700",
+          "vICMSMonoReten_N39c=178.61", "pRedAdRem_N39d=10.00", "motRedAdRem_N39e=1"},
+         {"vICMSMonoOp_N39f", "pDif_N16b"}},
+        {"CST 15 at the full rate: no reduction named",
+         {{"CST_ICMS", "015"}, {"QBCMONORETEN", 135}, {"MOTREDADREM", 9}}, {"vICMSMonoReten_N39c=0.00"},
+         {"pRedAdRem_N39d", "motRedAdRem_N39e"}},
+        {"CST 53, part of the operation's ICMS deferred",
+         {{"CST_ICMS", "053"}, {"BASE_ICMS", 130}, {"ALIQUOTA_ICMS", 1.22}, {"VICMSMONOOP", 158.6},
+          {"PERCENTUAL_DIFERIMENTO_ICMS", 40}, {"VICMSMONODIF", 63.44}, {"VALOR_ICMS", 95.16}},
+         {"qBCMono_N37a=130.0000", "adRemICMS_N38=1.2200", "vICMSMonoOp_N39f=158.60", "pDif_N16b=40.0000",
+          "vICMSMonoDif_N39g=63.44", "vICMSMono_N39=95.16"},
+         {"qBCMonoReten_N39a", "pRedAdRem_N39d"}},
+        {"CST 61, withheld before: the earlier quantity, rate and value only",
+         {{"CST_ICMS", "061"}, {"BASE_ICMS", 800}, {"QBCMONORET", 800}, {"ADREMICMSRET", 1.12}, {"VICMSMONORET", 896}},
+         {"CST_N12=61", "qBCMonoRet_N43a=800.0000", "adRemICMSRet_N44=1.1200", "vICMSMonoRet_N45=896.00"},
+         {"qBCMono_N37a", "vICMSMono_N39", "vBC_N15"}},
         {"CST 20 reduced base",
          {{"CST_ICMS", "020"}, {"PERCENTUAL_REDUCAO_BC", 10}, {"BASE_ICMS", 90}, {"ALIQUOTA_ICMS", 12},
           {"VALOR_ICMS", 10.8}},
@@ -240,14 +264,69 @@ TEST_F(ItensTX2NFeTest, TheIbsCbsCstPicksTheItemsTaxReformGroup)
         {"a transferred credit: the IBS and CBS alone",
          com(regular, {{"CST_IBS_CBS", "800"}, {"VALOR_IBS_MUN", 0.05}}), false, 1,
          {"CST_UB13=800", "vIBS_UB107=0.15", "vCBS_UB108=0.90"}, {"vBC_UB16", "qBCMono_UB85"}},
+        {"a provisional taxation: the regular one it stands for",
+         com(regular, {{"CST_IBS_CBS", "550"}, {"CST_IBS_CBS_REGULAR", "000"}, {"CCLASS_TRIB_REGULAR", "000001"},
+                       {"ALIQUOTA_REGULAR_IBS_UF", 0.1}, {"VALOR_REGULAR_IBS_UF", 0.1}, {"ALIQUOTA_REGULAR_CBS", 0.9},
+                       {"VALOR_REGULAR_CBS", 0.9}}),
+         false, 1,
+         {"vBC_UB16=100.00", "CSTReg_UB69=000", "cClassTribReg_UB70=000001", "pAliqEfetRegIBSUF_UB71=0.1000",
+          "vTribRegIBSUF_UB72=0.10", "pAliqEfetRegIBSMun_UB73=0.0000", "vTribRegIBSMun_UB74=0.00",
+          "pAliqEfetRegCBS_UB75=0.9000", "vTribRegCBS_UB76=0.90"},
+         {}},
+        {"the operation's presumed credit, the CBS's under a suspensive condition, before the free zone's",
+         com(regular, {{"CODIGO_CRED_PRES_IBS_CBS", "01"}, {"BASE_CRED_PRES_IBS_CBS", 100}, {"ALIQUOTA_CRED_PRES_IBS", 0},
+                       {"ALIQUOTA_CRED_PRES_CBS", 0.5}, {"VALOR_CRED_PRES_CBS", 0.5},
+                       {"CRED_PRES_CONDICAO_SUSPENSIVA", 1}, {"TIPO_CRED_PRES_IBS_ZFM", "1"},
+                       {"VALOR_CRED_PRES_IBS_ZFM", 0.3}}),
+         false, 1,
+         {"vBCCredPres_UB121=100.00", "cCredPres_UB122=01", "pCredPres_UB128=0.5000",
+          "vCredPresCondSus_UB130=0.50"},
+         {"pCredPres_UB124", "vCredPres_UB125", "vCredPresCondSus_UB126", "vCredPres_UB129", "tpCredPresIBSZFM_UB133",
+          "CSTReg_UB69", "vIBSEstCred_UB117"}},
+        {"the free zone's presumed credit and a credit reversed",
+         com(regular, {{"COMPETENCIA_APURACAO", "2026-11"}, {"TIPO_CRED_PRES_IBS_ZFM", "1"},
+                       {"VALOR_CRED_PRES_IBS_ZFM", 0.3}, {"VALOR_ESTORNO_CREDITO_IBS", 0.1},
+                       {"VALOR_ESTORNO_CREDITO_CBS", 0.9}}),
+         false, 1,
+         {"competApur_UB132=2026-11", "tpCredPresIBSZFM_UB133=1", "vCredPresIBSZFM_UB134=0.30",
+          "vIBSEstCred_UB117=0.10", "vCBSEstCred_UB118=0.90"},
+         {"cCredPres_UB122"}},
+        {"monophasic fuel withheld, withheld before and deferred: the item's totals net of the deferral",
+         com(regular, {{"CST_IBS_CBS", "620"}, {"QUANTIDADE_BC_MONO", 100}, {"VALOR_IBS_MONO", 1}, {"VALOR_CBS_MONO", 9},
+                       {"QUANTIDADE_BC_MONO_RETEN", 27}, {"AD_REM_IBS_RETEN", 0.01}, {"VALOR_IBS_MONO_RETEN", 0.27},
+                       {"AD_REM_CBS_RETEN", 0.09}, {"VALOR_CBS_MONO_RETEN", 2.43}, {"QUANTIDADE_BC_MONO_RET", 50},
+                       {"AD_REM_IBS_RET", 0.01}, {"VALOR_IBS_MONO_RET", 0.5}, {"AD_REM_CBS_RET", 0.09},
+                       {"VALOR_CBS_MONO_RET", 4.5}, {"PERCENTUAL_DIFERIMENTO_IBS_MONO", 10},
+                       {"VALOR_DIFERIMENTO_IBS_MONO", 0.1}, {"PERCENTUAL_DIFERIMENTO_CBS_MONO", 10},
+                       {"VALOR_DIFERIMENTO_CBS_MONO", 0.9}}),
+         false, 1,
+         {"qBCMono_UB85=100.0000", "qBCMonoReten_UB91=27.0000", "adRemIBSReten_UB92=0.0100", "vIBSMonoReten_UB93=0.27",
+          "adRemCBSReten_UB93a=0.0900", "vCBSMonoReten_UB94=2.43", "qBCMonoRet_UB95=50.0000", "adRemIBSRet_UB96=0.0100",
+          "vIBSMonoRet_UB97=0.50", "adRemCBSRet_UB97a=0.0900", "vCBSMonoRet_UB98=4.50", "pDifIBS_UB99=10.0000",
+          "vIBSMonoDif_UB100=0.10", "pDifCBS_UB100a=10.0000", "vCBSMonoDif_UB101=0.90",
+          "vTotIBSMonoItem_UB102=1.17", "vTotCBSMonoItem_UB103=10.53"},
+         {"vBC_UB16"}},
+        {"monophasic fuel taxed before only: no own quantity",
+         {{"CST_IBS_CBS", "620"}, {"CCLASS_TRIB", "620001"}, {"QUANTIDADE_BC_MONO_RET", 50},
+          {"VALOR_IBS_MONO_RET", 0.5}, {"VALOR_CBS_MONO_RET", 4.5}},
+         false, 1, {"vIBSMonoRet_UB97=0.50", "vTotIBSMonoItem_UB102=0.00", "vTotCBSMonoItem_UB103=0.00"},
+         {"qBCMono_UB85", "vIBSMono_UB88", "qBCMonoReten_UB91", "pDifIBS_UB99"}},
+        {"a competence adjusted: last month's IBS and CBS",
+         com(regular, {{"CST_IBS_CBS", "811"}, {"COMPETENCIA_APURACAO", "2026-11"}, {"VALOR_IBS_MUN", 0.05}}), false, 1,
+         {"CST_UB13=811", "competApur_UB113=2026-11", "vIBS_UB114=0.15", "vCBS_UB115=0.90"},
+         {"vBC_UB16", "vIBS_UB107", "qBCMono_UB85"}},
         {"the selective tax",
          {{"CST_IS", "000"}, {"CCLASS_TRIB_IS", "000001"}, {"BASE_IS", 100}, {"ALIQUOTA_IS", 0.25}, {"VALOR_IS", 0.25}},
          false, 1,
          {"CSTIS_UB02=000", "cClassTribIS_UB03=000001", "vBCIS_UB04=100.00", "pIS_UB05=0.2500", "vIS_UB09=0.25"},
          {"CST_UB13"}},
         {"before the reform",
-         com(regular, {{"PERCENTUAL_DIFERIMENTO_IBS_UF", 50}, {"CST_IS", "000"}, {"VALOR_IS", 0.25}}), true, 0, {},
-         {"CST_UB13", "vBC_UB16", "pDif_UB22", "pAliqIBSUF_UB82b", "CSTIS_UB02", "vIS_UB09"}},
+         com(regular, {{"PERCENTUAL_DIFERIMENTO_IBS_UF", 50}, {"CST_IS", "000"}, {"VALOR_IS", 0.25},
+                       {"CST_IBS_CBS_REGULAR", "000"}, {"VALOR_ESTORNO_CREDITO_IBS", 0.1},
+                       {"CODIGO_CRED_PRES_IBS_CBS", "01"}, {"TIPO_CRED_PRES_IBS_ZFM", "1"}}),
+         true, 0, {},
+         {"CST_UB13", "vBC_UB16", "pDif_UB22", "pAliqIBSUF_UB82b", "CSTIS_UB02", "vIS_UB09", "CSTReg_UB69",
+          "vIBSEstCred_UB117", "cCredPres_UB122", "tpCredPresIBSZFM_UB133"}},
     };
     Executa(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA) "
                            "VALUES (7100611, 7100611, 'CAMARA MUNICIPAL', 'J', 1)"));
@@ -575,6 +654,66 @@ void ConfereReformaTributaria(const QByteArray& xml, bool componente)
             EXPECT_EQ(xml.indexOf(grupo), -1) << grupo;
 }
 
+// The demo sale of fuels taxed once in their chain: each item's monophasic
+// ICMS group on both paths; on the component path the reform's monophasic
+// IBS/CBS (own, withheld, withheld before, deferred), the regular taxation
+// behind a suspension, the presumed credits, the credit reversed, the
+// competence adjusted, and the totals with the note's total including the
+// taxes charged on top of it.
+void ConfereMonofasicos(const QByteArray& xml, bool componente)
+{
+    const char* const icms[] = {
+        "<ICMS02><orig>0</orig><CST>02</CST><qBCMono>1000.0000</qBCMono><adRemICMS>1.1200</adRemICMS>"
+        "<vICMSMono>1120.00</vICMSMono></ICMS02>",
+        "<ICMS15><orig>0</orig><CST>15</CST><qBCMono>500.0000</qBCMono><adRemICMS>1.4700</adRemICMS><vICMSMono>"
+        "735.00</vICMSMono><qBCMonoReten>135.0000</qBCMonoReten><adRemICMSReten>1.4700</adRemICMSReten>"
+        "<vICMSMonoReten>178.61</vICMSMonoReten><pRedAdRem>10.00</pRedAdRem><motRedAdRem>1</motRedAdRem></ICMS15>",
+        "<ICMS53><orig>0</orig><CST>53</CST><qBCMono>130.0000</qBCMono><adRemICMS>1.2200</adRemICMS><vICMSMonoOp>"
+        "158.60</vICMSMonoOp><pDif>40.0000</pDif><vICMSMonoDif>63.44</vICMSMonoDif><vICMSMono>95.16</vICMSMono>"
+        "</ICMS53>",
+        "<ICMS61><orig>0</orig><CST>61</CST><qBCMonoRet>800.0000</qBCMonoRet><adRemICMSRet>1.1200</adRemICMSRet>"
+        "<vICMSMonoRet>896.00</vICMSMonoRet></ICMS61>",
+        "<vFCPSTRet>0</vFCPSTRet><qBCMono>1630.00</qBCMono><vICMSMono>1950.16</vICMSMono><qBCMonoReten>135.00"
+        "</qBCMonoReten><vICMSMonoReten>178.61</vICMSMonoReten><qBCMonoRet>800.00</qBCMonoRet><vICMSMonoRet>896.00"
+        "</vICMSMonoRet><vProd>13950.00</vProd>",
+    };
+    for (const char* parte : icms)
+        EXPECT_NE(xml.indexOf(parte), -1) << parte << "\n" << xml.toStdString();
+    const char* const reforma[] = {
+        "<gMonoPadrao><qBCMono>1000.0000</qBCMono><adRemIBS>0.0100</adRemIBS><adRemCBS>0.0900</adRemCBS><vIBSMono>"
+        "10.00</vIBSMono><vCBSMono>90.00</vCBSMono></gMonoPadrao><gMonoDif><pDifIBS>10.0000</pDifIBS><vIBSMonoDif>"
+        "1.00</vIBSMonoDif><pDifCBS>10.0000</pDifCBS><vCBSMonoDif>9.00</vCBSMonoDif></gMonoDif><vTotIBSMonoItem>"
+        "9.00</vTotIBSMonoItem><vTotCBSMonoItem>81.00</vTotCBSMonoItem></gIBSCBSMono>",
+        "</gMonoPadrao><gMonoReten><qBCMonoReten>135.0000</qBCMonoReten><adRemIBSReten>0.0100</adRemIBSReten>"
+        "<vIBSMonoReten>1.35</vIBSMonoReten><adRemCBSReten>0.0900</adRemCBSReten><vCBSMonoReten>12.15"
+        "</vCBSMonoReten></gMonoReten><vTotIBSMonoItem>6.35</vTotIBSMonoItem><vTotCBSMonoItem>57.15</vTotCBSMonoItem>",
+        "<gTribRegular><CSTReg>000</CSTReg><cClassTribReg>000001</cClassTribReg><pAliqEfetRegIBSUF>0.1000"
+        "</pAliqEfetRegIBSUF><vTribRegIBSUF>1.04</vTribRegIBSUF><pAliqEfetRegIBSMun>0.0000</pAliqEfetRegIBSMun>"
+        "<vTribRegIBSMun>0.00</vTribRegIBSMun><pAliqEfetRegCBS>0.9000</pAliqEfetRegCBS><vTribRegCBS>9.36"
+        "</vTribRegCBS></gTribRegular></gIBSCBS><gCredPresOper><vBCCredPres>1040.00</vBCCredPres><cCredPres>01"
+        "</cCredPres><gIBSCredPres><pCredPres>0.0500</pCredPres><vCredPres>0.52</vCredPres></gIBSCredPres>"
+        "<gCBSCredPres><pCredPres>0.5000</pCredPres><vCredPres>5.20</vCredPres></gCBSCredPres></gCredPresOper>"
+        "</IBSCBS>",
+        "<gIBSCBSMono><gMonoRet><qBCMonoRet>800.0000</qBCMonoRet><adRemIBSRet>0.0100</adRemIBSRet><vIBSMonoRet>8.00"
+        "</vIBSMonoRet><adRemCBSRet>0.0900</adRemCBSRet><vCBSMonoRet>72.00</vCBSMonoRet></gMonoRet><vTotIBSMonoItem>"
+        "0.00</vTotIBSMonoItem>",
+        "</gIBSCBS><gEstornoCred><vIBSEstCred>0.20</vIBSEstCred><vCBSEstCred>1.80</vCBSEstCred></gEstornoCred>"
+        "<gCredPresIBSZFM><competApur>2026-11</competApur><tpCredPresIBSZFM>1</tpCredPresIBSZFM><vCredPresIBSZFM>"
+        "0.30</vCredPresIBSZFM></gCredPresIBSZFM></IBSCBS>",
+        "<IBSCBS><CST>811</CST><cClassTrib>811001</cClassTrib><gAjusteCompet><competApur>2026-11</competApur><vIBS>"
+        "0.10</vIBS><vCBS>0.90</vCBS></gAjusteCompet></IBSCBS>",
+        "<vBCIBSCBS>1490.00</vBCIBSCBS>",
+        "<vIBS>1.49</vIBS><vCredPres>0.52</vCredPres><vCredPresCondSus>0.00</vCredPresCondSus></gIBS>",
+        "<vCBS>13.41</vCBS><vCredPres>5.20</vCredPres><vCredPresCondSus>0.00</vCredPresCondSus></gCBS>",
+        "<gMono><vIBSMono>15.00</vIBSMono><vCBSMono>135.00</vCBSMono><vIBSMonoReten>1.35</vIBSMonoReten>"
+        "<vCBSMonoReten>12.15</vCBSMonoReten><vIBSMonoRet>8.00</vIBSMonoRet><vCBSMonoRet>72.00</vCBSMonoRet></gMono>"
+        "<gEstornoCred><vIBSEstCred>0.20</vIBSEstCred><vCBSEstCred>1.80</vCBSEstCred></gEstornoCred></IBSCBSTot>"
+        "<vNFTot>13964.90</vNFTot></total>",
+    };
+    for (const char* parte : reforma)
+        EXPECT_EQ(xml.indexOf(parte) != -1, componente) << parte << "\n" << xml.toStdString();
+}
+
 // What SEFAZ will be handed: each demo note's whole TX2 on both paths, with
 // its items and payments, read by the engine, its key the note's, signed
 // and checked against the national schema.
@@ -605,7 +744,7 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
                                "VALUES (9000503, %1)")
                     .arg(id));
     for (const CaminhoEmissao caminho : {CaminhoEmissao::Componente, CaminhoEmissao::Servidor}) {
-        for (const int id : {9000501, 9000502, 9000503, 9000504, 9000505, 9000506, 9000601, 9000602}) {
+        for (const int id : {9000501, 9000502, 9000503, 9000504, 9000505, 9000506, 9000601, 9000602, 9000603}) {
             SCOPED_TRACE(caminho == CaminhoEmissao::Componente ? "component path" : "server path");
             SCOPED_TRACE(id);
             TNFe nota;
@@ -650,6 +789,8 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
                 EXPECT_NE(xml.indexOf("<dest><idEstrangeiro>US-77410</idEstrangeiro><xNome>"), -1);
             if (id == 9000601)
                 ConfereReformaTributaria(xml, caminho == CaminhoEmissao::Componente);
+            if (id == 9000603)
+                ConfereMonofasicos(xml, caminho == CaminhoEmissao::Componente);
             if (id == 9000602) {
                 // The cattle purchase: the property's paper producer note, the
                 // producer's electronic note, and on the component path the

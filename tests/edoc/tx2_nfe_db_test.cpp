@@ -11,6 +11,8 @@
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace ne::edoc::nfe {
@@ -22,6 +24,7 @@ constexpr int kDevolucao = 9000503;
 constexpr int kCombustivel = 9000505;
 constexpr int kHomologacao = 9000506;
 constexpr int kCompraGovernamental = 9000601;
+constexpr int kCombustiveisMonofasicos = 9000603;
 
 const QString kTextoHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 
@@ -542,6 +545,39 @@ TEST_F(TX2NFeTest, TheTaxReformTotalsAddUpTheItemsWhileTheReformIsInForce)
     }
     for (const char* linha : {"qBCMono_W06b1=433.33", "vICMSMono_W06c=73.67", "vBC_W03=0"})
         EXPECT_TRUE(antes.contains(QString::fromLatin1(linha))) << linha;
+}
+
+// The fuels' demo sale: the presumed credits go to their totals by whether
+// they wait on a suspensive condition, the monophasic values withheld and
+// withheld before and the credits reversed add up, and the note's total
+// takes the IS, IBS and CBS charged on top of it; the monophasic ICMS totals
+// are the note's quantity and value, and the withheld ones the items'.
+TEST_F(TX2NFeTest, TheFuelsTotalsAddUpWithheldDeferredAndPresumedCredits)
+{
+    const QStringList comuns{"vBC_W03=0", "vICMS_W04=0", "qBCMono_W06b1=1630.00", "vICMSMono_W06c=1950.16",
+                             "qBCMonoReten_W06d1=135.00", "vICMSMonoReten_W06e=178.61", "qBCMonoRet_W06f1=800.00",
+                             "vICMSMonoRet_W06g=896.00"};
+    const QStringList reforma{"vCredPres_W48=0.52", "vCredPresCondSus_W49=0.00", "vCredPres_W56a=5.20",
+                              "vCredPresCondSus_W56b=0.00", "vIBSMonoReten_W59a=1.35", "vCBSMonoReten_W59b=12.15",
+                              "vIBSMonoRet_W59c=8.00", "vCBSMonoRet_W59d=72.00", "vIBSEstCred_W59f=0.20",
+                              "vCBSEstCred_W59g=1.80", "vNFTot_W60=13964.90"};
+    const QStringList tx2 = Monta(kCombustiveisMonofasicos, CaminhoEmissao::Componente);
+    for (const QString& linha : comuns + reforma)
+        EXPECT_TRUE(tx2.contains(linha)) << linha.toStdString();
+    const QStringList servidor = Monta(kCombustiveisMonofasicos, CaminhoEmissao::Servidor);
+    for (const QString& linha : comuns)
+        EXPECT_TRUE(servidor.contains(linha)) << "server path: " << linha.toStdString();
+    EXPECT_EQ(servidor.filter(QRegularExpression(QStringLiteral("_W(4[89]|5[0-9]|60)[a-z]?="))), QStringList{});
+
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET CRED_PRES_CONDICAO_SUSPENSIVA = 1 "
+                           "WHERE ID_ITEM_NOTA = 90006033"));
+    Executa(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA_TRIBUTOS SET VALOR_ESTORNO_CREDITO_IBS = 0, "
+                           "VALOR_ESTORNO_CREDITO_CBS = 0 WHERE ID_ITEM_NOTA = 90006035"));
+    const QStringList suspensa = Monta(kCombustiveisMonofasicos, CaminhoEmissao::Componente);
+    for (const char* linha : {"vCredPres_W48=0.00", "vCredPresCondSus_W49=0.52", "vCredPres_W56a=0.00",
+                              "vCredPresCondSus_W56b=5.20"})
+        EXPECT_TRUE(suspensa.contains(QString::fromLatin1(linha))) << linha;
+    EXPECT_EQ(suspensa.filter(QStringLiteral("EstCred_W59")), QStringList{}) << "no credit reversed, no group";
 }
 
 TEST_F(TX2NFeTest, StoresTheTextWithTheNote)

@@ -33,9 +33,9 @@ bool SoDigitos(const QString& texto)
 QString AlternativaPorCodigo(const QString& grupo, const BlocoTX2& item, const QString& numero)
 {
     static const QHash<QString, QString> icms{
-        {"00", "ICMS00"}, {"10", "ICMS10"}, {"20", "ICMS20"}, {"30", "ICMS30"}, {"40", "ICMS40"},
-        {"41", "ICMS40"}, {"50", "ICMS40"}, {"51", "ICMS51"}, {"60", "ICMS60"}, {"70", "ICMS70"},
-        {"90", "ICMS90"}};
+        {"00", "ICMS00"}, {"02", "ICMS02"}, {"10", "ICMS10"}, {"15", "ICMS15"}, {"20", "ICMS20"},
+        {"30", "ICMS30"}, {"40", "ICMS40"}, {"41", "ICMS40"}, {"50", "ICMS40"}, {"51", "ICMS51"},
+        {"53", "ICMS53"}, {"60", "ICMS60"}, {"61", "ICMS61"}, {"70", "ICMS70"}, {"90", "ICMS90"}};
     static const QHash<QString, QString> icmssn{
         {"101", "ICMSSN101"}, {"102", "ICMSSN102"}, {"103", "ICMSSN102"}, {"300", "ICMSSN102"},
         {"400", "ICMSSN102"}, {"201", "ICMSSN201"}, {"202", "ICMSSN202"}, {"203", "ICMSSN202"},

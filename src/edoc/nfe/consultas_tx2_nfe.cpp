@@ -47,8 +47,10 @@ QString SomaReforma(const char* soma, const char* campo, const char* quando = "R
 }
 
 // The IBS/CBS groups of the totals: the regular items' base, deferral, tax
-// given back and values; the monophasic items' values; the selective tax.
-// No presumed credit is taken, and nothing is retained on monophasic fuel.
+// given back, values and presumed credits (under a suspensive condition
+// apart); the monophasic items' own, withheld and previously withheld
+// values; the credits reversed; the selective tax; and the note's total
+// with the taxes charged on top of it (IS, IBS, CBS).
 const QString kTotaisReformaTributaria = QStringList{
     SomaReforma("VALOR_IS", "vIS_W33", "RT.ITENS_IS > 0"),
     SomaReforma("BASE_IBS_CBS", "vBCIBSCBS_W35"),
@@ -59,51 +61,95 @@ const QString kTotaisReformaTributaria = QStringList{
     SomaReforma("DEVOLVIDO_IBS_MUN", "vDevTrib_W44"),
     SomaReforma("IBS_MUN", "vIBSMun_W46"),
     TotalReforma(Valor(QStringLiteral("NVL(RT.IBS_UF, 0) + NVL(RT.IBS_MUN, 0)")), "vIBS_W47"),
-    TotalReforma(QStringLiteral("'0.00'"), "vCredPres_W48"),
-    TotalReforma(QStringLiteral("'0.00'"), "vCredPresCondSus_W49"),
+    SomaReforma("CRED_PRES_IBS", "vCredPres_W48"),
+    SomaReforma("CRED_PRES_COND_SUS_IBS", "vCredPresCondSus_W49"),
     SomaReforma("DIFERIMENTO_CBS", "vDif_W53"),
     SomaReforma("DEVOLVIDO_CBS", "vDevTrib_W54"),
     SomaReforma("CBS", "vCBS_W56"),
-    TotalReforma(QStringLiteral("'0.00'"), "vCredPres_W56a"),
-    TotalReforma(QStringLiteral("'0.00'"), "vCredPresCondSus_W56b"),
+    SomaReforma("CRED_PRES_CBS", "vCredPres_W56a"),
+    SomaReforma("CRED_PRES_COND_SUS_CBS", "vCredPresCondSus_W56b"),
     SomaReforma("IBS_MONO", "vIBSMono_W58", "RT.ITENS_MONO > 0"),
     SomaReforma("CBS_MONO", "vCBSMono_W59", "RT.ITENS_MONO > 0"),
-    TotalReforma(QStringLiteral("'0.00'"), "vIBSMonoReten_W59a", "RT.ITENS_MONO > 0"),
-    TotalReforma(QStringLiteral("'0.00'"), "vCBSMonoReten_W59b", "RT.ITENS_MONO > 0"),
-    TotalReforma(QStringLiteral("'0.00'"), "vIBSMonoRet_W59c", "RT.ITENS_MONO > 0"),
-    TotalReforma(QStringLiteral("'0.00'"), "vCBSMonoRet_W59d", "RT.ITENS_MONO > 0"),
+    SomaReforma("IBS_MONO_RETEN", "vIBSMonoReten_W59a", "RT.ITENS_MONO > 0"),
+    SomaReforma("CBS_MONO_RETEN", "vCBSMonoReten_W59b", "RT.ITENS_MONO > 0"),
+    SomaReforma("IBS_MONO_RET", "vIBSMonoRet_W59c", "RT.ITENS_MONO > 0"),
+    SomaReforma("CBS_MONO_RET", "vCBSMonoRet_W59d", "RT.ITENS_MONO > 0"),
+    SomaReforma("ESTORNO_IBS", "vIBSEstCred_W59f", "RT.ITENS_ESTORNO > 0"),
+    SomaReforma("ESTORNO_CBS", "vCBSEstCred_W59g", "RT.ITENS_ESTORNO > 0"),
+    TotalReforma(Valor(QStringLiteral("NVL(V.VALOR_TOTAL, 0) + NVL(RT.VALOR_IS, 0) + NVL(RT.IBS_UF, 0) + "
+                                      "NVL(RT.IBS_MUN, 0) + NVL(RT.CBS, 0)")),
+                 "vNFTot_W60"),
 }.join(QStringLiteral(",\n    "));
 
 // The items' sums the reform's totals are made of; an item of CST 620 is
 // monophasic and one of 800 only transfers a credit, so neither adds to the
-// regular groups.
+// regular groups, nor one of 811 that adjusts a competence.
 const QString kSomasReformaTributaria = QStringLiteral(R"(
   LEFT JOIN (SELECT I.ID_NOTA_FISCAL,
                     SUM(CASE WHEN I.CST_IBS_CBS IS NOT NULL THEN 1 ELSE 0 END) AS ITENS_IBS_CBS,
                     SUM(CASE WHEN I.CST_IS IS NOT NULL THEN 1 ELSE 0 END) AS ITENS_IS,
                     SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN 1 ELSE 0 END) AS ITENS_MONO,
+                    SUM(CASE WHEN I.CST_IBS_CBS IS NOT NULL
+                                  AND (I.VALOR_ESTORNO_CREDITO_IBS > 0 OR I.VALOR_ESTORNO_CREDITO_CBS > 0)
+                             THEN 1 ELSE 0 END) AS ITENS_ESTORNO,
                     SUM(CASE WHEN I.CST_IS IS NOT NULL THEN I.VALOR_IS END) AS VALOR_IS,
-                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.BASE_IBS_CBS END) AS BASE_IBS_CBS,
-                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.PERCENTUAL_DIFERIMENTO_IBS_UF > 0
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800', '811') THEN I.BASE_IBS_CBS END) AS BASE_IBS_CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800', '811') AND I.PERCENTUAL_DIFERIMENTO_IBS_UF > 0
                              THEN I.VALOR_DIFERIMENTO_IBS_UF END) AS DIFERIMENTO_IBS_UF,
-                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.PERCENTUAL_DIFERIMENTO_IBS_MUN > 0
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800', '811') AND I.PERCENTUAL_DIFERIMENTO_IBS_MUN > 0
                              THEN I.VALOR_DIFERIMENTO_IBS_MUN END) AS DIFERIMENTO_IBS_MUN,
-                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.PERCENTUAL_DIFERIMENTO_CBS > 0
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800', '811') AND I.PERCENTUAL_DIFERIMENTO_CBS > 0
                              THEN I.VALOR_DIFERIMENTO_CBS END) AS DIFERIMENTO_CBS,
-                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.VALOR_DEVOLVIDO_IBS_UF > 0
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800', '811') AND I.VALOR_DEVOLVIDO_IBS_UF > 0
                              THEN I.VALOR_DEVOLVIDO_IBS_UF END) AS DEVOLVIDO_IBS_UF,
-                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.VALOR_DEVOLVIDO_IBS_MUN > 0
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800', '811') AND I.VALOR_DEVOLVIDO_IBS_MUN > 0
                              THEN I.VALOR_DEVOLVIDO_IBS_MUN END) AS DEVOLVIDO_IBS_MUN,
-                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') AND I.VALOR_DEVOLVIDO_CBS > 0
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800', '811') AND I.VALOR_DEVOLVIDO_CBS > 0
                              THEN I.VALOR_DEVOLVIDO_CBS END) AS DEVOLVIDO_CBS,
-                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.VALOR_IBS_UF END) AS IBS_UF,
-                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.VALOR_IBS_MUN END) AS IBS_MUN,
-                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800') THEN I.VALOR_CBS END) AS CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800', '811') THEN I.VALOR_IBS_UF END) AS IBS_UF,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800', '811') THEN I.VALOR_IBS_MUN END) AS IBS_MUN,
+                    SUM(CASE WHEN I.CST_IBS_CBS NOT IN ('620', '800', '811') THEN I.VALOR_CBS END) AS CBS,
                     SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_IBS_MONO END) AS IBS_MONO,
-                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_CBS_MONO END) AS CBS_MONO
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_CBS_MONO END) AS CBS_MONO,
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_IBS_MONO_RETEN END) AS IBS_MONO_RETEN,
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_CBS_MONO_RETEN END) AS CBS_MONO_RETEN,
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_IBS_MONO_RET END) AS IBS_MONO_RET,
+                    SUM(CASE WHEN I.CST_IBS_CBS = '620' THEN I.VALOR_CBS_MONO_RET END) AS CBS_MONO_RET,
+                    SUM(CASE WHEN I.CST_IBS_CBS IS NOT NULL THEN I.VALOR_ESTORNO_CREDITO_IBS END) AS ESTORNO_IBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS IS NOT NULL THEN I.VALOR_ESTORNO_CREDITO_CBS END) AS ESTORNO_CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS IS NOT NULL AND I.CODIGO_CRED_PRES_IBS_CBS IS NOT NULL
+                                  AND I.ALIQUOTA_CRED_PRES_IBS > 0
+                                  AND NVL(I.CRED_PRES_CONDICAO_SUSPENSIVA, 0) = 0
+                             THEN I.VALOR_CRED_PRES_IBS END) AS CRED_PRES_IBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS IS NOT NULL AND I.CODIGO_CRED_PRES_IBS_CBS IS NOT NULL
+                                  AND I.ALIQUOTA_CRED_PRES_IBS > 0
+                                  AND I.CRED_PRES_CONDICAO_SUSPENSIVA = 1
+                             THEN I.VALOR_CRED_PRES_IBS END) AS CRED_PRES_COND_SUS_IBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS IS NOT NULL AND I.CODIGO_CRED_PRES_IBS_CBS IS NOT NULL
+                                  AND I.ALIQUOTA_CRED_PRES_CBS > 0
+                                  AND NVL(I.CRED_PRES_CONDICAO_SUSPENSIVA, 0) = 0
+                             THEN I.VALOR_CRED_PRES_CBS END) AS CRED_PRES_CBS,
+                    SUM(CASE WHEN I.CST_IBS_CBS IS NOT NULL AND I.CODIGO_CRED_PRES_IBS_CBS IS NOT NULL
+                                  AND I.ALIQUOTA_CRED_PRES_CBS > 0
+                                  AND I.CRED_PRES_CONDICAO_SUSPENSIVA = 1
+                             THEN I.VALOR_CRED_PRES_CBS END) AS CRED_PRES_COND_SUS_CBS
                FROM VORNA_NFE.VW_ITEM_NFE2 I
               WHERE I.ID_NOTA_FISCAL = :ID_NOTA
               GROUP BY I.ID_NOTA_FISCAL) RT ON RT.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL)");
+
+// The monophasic fuel ICMS withheld for the next stages (CST 15) and
+// withheld before (CST 61), added up from the items (MI).
+const QString kSomasIcmsMonofasico = QStringLiteral(R"(
+  LEFT JOIN (SELECT I.ID_NOTA_FISCAL,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '15' THEN 1 ELSE 0 END) AS ITENS_RETEN,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '15' THEN I.QBCMONORETEN END) AS QUANTIDADE_RETEN,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '15' THEN I.VICMSMONORETEN END) AS VALOR_RETEN,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '61' THEN 1 ELSE 0 END) AS ITENS_RET,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '61' THEN I.QBCMONORET END) AS QUANTIDADE_RET,
+                    SUM(CASE WHEN SUBSTR(I.CST_ICMS, 2, 2) = '61' THEN I.VICMSMONORET END) AS VALOR_RET
+               FROM VORNA_NFE.VW_ITEM_NFE2 I
+              WHERE I.ID_NOTA_FISCAL = :ID_NOTA
+              GROUP BY I.ID_NOTA_FISCAL) MI ON MI.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL)");
 
 // The issuer's ICMS base and value are left at zero for a simplified-regime
 // issuer (unless an item has CST 900) and for monophasic fuel.
@@ -330,6 +376,14 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
                                         QStringLiteral(R"( END AS "qBCMono_W06b1",
     CASE WHEN :existeCSTMonofasica = 1 THEN )") + Valor(QStringLiteral("NVL(V.VALOR_ICMS, 0)")) +
                                         QStringLiteral(R"( END AS "vICMSMono_W06c",
+    CASE WHEN MI.ITENS_RETEN > 0 THEN )") + Valor(QStringLiteral("NVL(MI.QUANTIDADE_RETEN, 0)")) +
+                                        QStringLiteral(R"( END AS "qBCMonoReten_W06d1",
+    CASE WHEN MI.ITENS_RETEN > 0 THEN )") + Valor(QStringLiteral("NVL(MI.VALOR_RETEN, 0)")) +
+                                        QStringLiteral(R"( END AS "vICMSMonoReten_W06e",
+    CASE WHEN MI.ITENS_RET > 0 THEN )") + Valor(QStringLiteral("NVL(MI.QUANTIDADE_RET, 0)")) +
+                                        QStringLiteral(R"( END AS "qBCMonoRet_W06f1",
+    CASE WHEN MI.ITENS_RET > 0 THEN )") + Valor(QStringLiteral("NVL(MI.VALOR_RET, 0)")) +
+                                        QStringLiteral(R"( END AS "vICMSMonoRet_W06g",
     )") + kTotaisReformaTributaria + QStringLiteral(R"(,
     TO_CHAR(V.MODALIDADE_FRETE) AS "modFrete_X02",
     CASE WHEN LENGTH(VORNA.SO_NUMERO(V.CNPJ_TRANSP)) = 14 THEN VORNA.SO_NUMERO(V.CNPJ_TRANSP) END AS "CNPJ_X04",
@@ -357,7 +411,7 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
   LEFT JOIN VORNA_MAT.ESTADO UE ON UE.UF = V.UF_EMIT
   LEFT JOIN VORNA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL
   LEFT JOIN VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL G ON G.ID_ENTIDADE = NF.ID_ENTIDADE_DEST)") +
-                                        kSomasReformaTributaria + QStringLiteral(R"(
+                                        kSomasReformaTributaria + kSomasIcmsMonofasico + QStringLiteral(R"(
  WHERE V.ID_NOTA_FISCAL = :ID_NOTA AND V.VISUALIZAR = 1)");
 
 // The transit guides of the receptions of the cattle purchase whose

@@ -35,6 +35,16 @@ QString LoteFixture()
           "modBCST_N18=4", "vBCST_N21=12.00", "pICMSST_N22=17.00", "vICMSST_N23=0.51"},
          "01"},
         {{"CST_N12=90"}, "01"},
+        // Fuels taxed once in their chain: by quantity at an ad rem rate.
+        {{"CST_N12=02", "qBCMono_N37a=100.0000", "adRemICMS_N38=1.1200", "vICMSMono_N39=112.00"}, "04"},
+        {{"CST_N12=15", "qBCMono_N37a=100.0000", "adRemICMS_N38=1.4700", "vICMSMono_N39=147.00",
+          "qBCMonoReten_N39a=27.0000", "adRemICMSReten_N39b=1.4700", "vICMSMonoReten_N39c=35.72",
+          "pRedAdRem_N39d=10.00", "motRedAdRem_N39e=1"},
+         "04"},
+        {{"CST_N12=53", "qBCMono_N37a=100.0000", "adRemICMS_N38=1.2200", "vICMSMonoOp_N39f=122.00",
+          "pDif_N16b=40.0000", "vICMSMonoDif_N39g=48.80", "vICMSMono_N39=73.20"},
+         "04"},
+        {{"CST_N12=61", "qBCMonoRet_N43a=100.0000", "adRemICMSRet_N44=1.1200", "vICMSMonoRet_N45=112.00"}, "04"},
     };
     const std::vector<ItemDeTeste> simples{
         {{"CSOSN_N12a=101", "pCredSN_N29=2.00", "vCredICMSSN_N30=0.20"}, "49"},
@@ -93,7 +103,9 @@ TEST(EscritorNFe, TaxGroupsReferencesNotesAndPaymentAndTheSignedLotValidates)
         {{"ICMS00", "PISAliq", "COFINSAliq"}, {"ICMS10", "PISQtde", "COFINSQtde"}, {"ICMS20", "PISNT", "COFINSNT"},
          {"ICMS30", "PISAliq", "COFINSAliq"}, {"ICMS40", "PISOutr", "COFINSOutr"},
          {"ICMS51", "PISOutr", "COFINSOutr"}, {"ICMS60", "PISAliq", "COFINSAliq"},
-         {"ICMS70", "PISAliq", "COFINSAliq"}, {"ICMS90", "PISAliq", "COFINSAliq"}},
+         {"ICMS70", "PISAliq", "COFINSAliq"}, {"ICMS90", "PISAliq", "COFINSAliq"},
+         {"ICMS02", "PISNT", "COFINSNT"}, {"ICMS15", "PISNT", "COFINSNT"}, {"ICMS53", "PISNT", "COFINSNT"},
+         {"ICMS61", "PISNT", "COFINSNT"}},
         {{"ICMSSN101", "PISOutr", "COFINSOutr"}, {"ICMSSN102", "PISOutr", "COFINSOutr"},
          {"ICMSSN201", "PISAliq", "COFINSAliq"}, {"ICMSSN202", "PISAliq", "COFINSAliq"},
          {"ICMSSN500", "PISNT", "COFINSNT"}, {"ICMSSN900", "PISOutr", "COFINSOutr"}},

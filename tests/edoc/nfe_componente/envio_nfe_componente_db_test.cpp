@@ -121,8 +121,9 @@ TEST_F(EnvioNFeComponenteTest, TheDemoNotesAreAuthorised)
     ServicosEnvioNFe reais = TrocaServicosEnvioNFe({});
     reais.montarTX2 = MontarTX2NFe;
     TrocaServicosEnvioNFe(std::move(reais));
-    for (const auto& [empresa, ids] : {std::pair{1.0, std::vector<double>{9000501, 9000502, 9000503, 9000504, 9000505}},
-                                       std::pair{2.0, std::vector<double>{9000506}}}) {
+    for (const auto& [empresa, ids] :
+         {std::pair{1.0, std::vector<double>{9000501, 9000502, 9000503, 9000504, 9000505, 9000603}},
+          std::pair{2.0, std::vector<double>{9000506}}}) {
         PedidoNFe pedido = Pedido(ids);
         pedido.codigoEmpresa = empresa;
         const ui::RoadLog log = Envia(pedido);
