@@ -1,5 +1,5 @@
-// The free-text remarks the e-document managers' editor writes on CT-e and
-// MDF-e.
+// The free-text remarks the e-document managers' editor writes on CT-e (the
+// MDF-e's column comes with its table).
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -11,7 +11,6 @@ const SchemaRegistrar kObservacoesEdocVornaFis({
     970,
     {
         QStringLiteral("ALTER TABLE VORNA_FIS.CTE ADD OBSERVACOES_GERAIS VARCHAR2(4000)"),
-        QStringLiteral("ALTER TABLE VORNA_FIS.MDFE ADD INFORMACAO_COMPLEMENTAR VARCHAR2(4000)"),
     },
     {},
     {},

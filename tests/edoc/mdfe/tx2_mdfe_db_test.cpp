@@ -204,7 +204,7 @@ TEST_F(TX2MDFeTest, APixKeyReplacesTheBankOnlyUnderTheNote)
                         "ID_MDFE_PAGAMENTO_FRETE, TIPO_COMPONENTE, VALOR_COMPONENTE, DESCRICAO) VALUES "
                         "(7911, 7910, 42, 5, 'DESCONHECIDO')"));
     EXPECT_EQ(Registros(Monta(), QStringLiteral("incluirinfPag")),
-              (QStringList{"incluirinfPag", "xnome_185=TRANSPORTES CHAPECÓ LTDA", "CNPJ_187=79555666000130",
+              (QStringList{"incluirinfPag", "xnome_185=TRANSPORTES CHAPECÓ LTDA", "CNPJ_187=79555666000166",
                            "vContrato_189=1850.00", "indPag_190=1", "PIX_215=pix@serra.com", "vAdiant_216=300.00",
                            "tpAntecip_218=0", "salvarinfPag", "incluirComp", "tpComp_194=01", "vComp_195=86.40",
                            "xComp_196=PEDÁGIO", "salvarComp", "incluirinfPrazo", "nParcela_197=001",
