@@ -604,11 +604,11 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
         EXPECT_TRUE(exported.contains(name)) << name.toStdString();
     // Nothing else of the module's C++ is visible to the host, but the
     // stand-in host's own status, error hand-over, document filling and
-    // dispatch reports and the box transfer.
+    // dispatch reports, the box transfer and the point of sale's coupons.
     const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo",
                                   "NE_RelacaoCanhotos", "NE_RomaneioCarregamento", "NE_RomaneioMatricial",
                                   "NE_ImprimeCertificado", "NE_MonitoramentoViagem",
-                                  "NE_TransferenciaEtiquetas", "NE_TextoNFe"};
+                                  "NE_TransferenciaEtiquetas", "NE_TextoNFe", "NE_CupomEdoc"};
     for (const QString& name : exported)
         EXPECT_TRUE(expected.contains(name) || standInHost.contains(name)) << name.toStdString();
 }
