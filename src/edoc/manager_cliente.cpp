@@ -113,6 +113,44 @@ QString LetraDaSituacao(const QString& palavra, const QString& descricaoRetorno,
 
 } // namespace
 
+CamposRetornoManager CortaRetornoManager(const QString& linha, const QString& delimitador, int quantos)
+{
+    CamposRetornoManager corte;
+    QString resto = linha;
+    bool sobra = false;  // a delimiter ends the last field read
+    while (int(corte.campos.size()) < quantos && !(resto.isEmpty() && (corte.campos.empty() || !sobra))) {
+        const qsizetype fim = resto.indexOf(delimitador);
+        if (fim < 0) {
+            corte.campos.push_back(resto);
+            resto.clear();
+            sobra = false;
+            break;
+        }
+        corte.campos.push_back(resto.left(fim));
+        resto = resto.mid(fim + delimitador.size());
+        sobra = true;
+    }
+    corte.campos.resize(size_t(quantos));
+    corte.resto = resto;
+    return corte;
+}
+
+void PreencheRetornoManager(core::TRetornoManager& r, const std::vector<QString>& campos)
+{
+    r.protocolo = campos[0];
+    r.chaveAcesso = campos[1];
+    r.codigoRetorno = campos[2];
+    r.descricaoRetorno = campos[3];
+    r.situacao = campos[4];
+    r.eMailEnviado = campos[5];
+    r.destinatariosEmail = campos[6];
+    r.dataCancelamento = campos[7];
+    r.dataAutorizacao = campos[8];
+    r.numero_documento = campos[9];
+    r.serie_documento = campos[10];
+    r.protocoloCancelamento = campos[11];
+}
+
 core::TRetornoManager LerRetornoConsulta(const QString& linha, double id, const QString& delimitador, AbaManager aba,
                                          const std::function<QString(const QString&)>& descricao)
 {
@@ -123,34 +161,10 @@ core::TRetornoManager LerRetornoConsulta(const QString& linha, double id, const 
             throw std::runtime_error("o delimitador das respostas não está configurado.");
         const bool candidatoEpec = linha.contains(QStringLiteral(" EPEC "));
         const int quantos = aba == AbaManager::MDFe ? 14 : 12;
-        std::vector<QString> campos;
-        QString resto = linha;
-        bool sobra = false;  // a delimiter ends the last field read
-        while (int(campos.size()) < quantos && !(resto.isEmpty() && (campos.empty() || !sobra))) {
-            const qsizetype fim = resto.indexOf(delimitador);
-            if (fim < 0) {
-                campos.push_back(resto);
-                resto.clear();
-                sobra = false;
-                break;
-            }
-            campos.push_back(resto.left(fim));
-            resto = resto.mid(fim + delimitador.size());
-            sobra = true;
-        }
-        campos.resize(size_t(quantos));
-        r.protocolo = campos[0];
-        r.chaveAcesso = campos[1];
-        r.codigoRetorno = campos[2];
-        r.descricaoRetorno = campos[3];
-        r.situacao = campos[4];
-        r.eMailEnviado = campos[5];
-        r.destinatariosEmail = campos[6];
-        r.dataCancelamento = campos[7];
-        r.dataAutorizacao = campos[8];
-        r.numero_documento = campos[9];
-        r.serie_documento = campos[10];
-        r.protocoloCancelamento = campos[11];
+        const CamposRetornoManager corte = CortaRetornoManager(linha, delimitador, quantos);
+        const std::vector<QString>& campos = corte.campos;
+        const QString& resto = corte.resto;
+        PreencheRetornoManager(r, campos);
         if (aba == AbaManager::MDFe) {
             r.dataEncerramento = campos[12];
             r.protocoloEncerramento = campos[13];
@@ -161,7 +175,7 @@ core::TRetornoManager LerRetornoConsulta(const QString& linha, double id, const 
         r.modeloDocumento = r.chaveAcesso.mid(20, 2);
         r.EPEC = r.modeloDocumento == u"55" && (candidatoEpec || r.formaEmissao == u"4");
 
-        if (aba != AbaManager::MDFe && sobra && !resto.trimmed().isEmpty()) {
+        if (aba != AbaManager::MDFe && !resto.trimmed().isEmpty()) {
             // The server puts nine characters of its own before the XML.
             QString xml = resto.mid(9);
             const QString fecho = aba == AbaManager::CTe ? QStringLiteral("</cteProc>") : QStringLiteral("</nfeProc>");

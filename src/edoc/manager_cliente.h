@@ -59,6 +59,18 @@ QString FiltroConsulta(const std::vector<std::pair<QString, QString>>& condicoes
 // XML ends in cteProc, the NFS-e's keep the server's situation word.
 enum class AbaManager { NFe, CTe, MDFe, NFSe, NFCe };
 
+// An answer line cut at the delimiter in the consultation's order: `quantos`
+// fields (missing ones empty; the last present takes the rest of the line
+// when no delimiter follows it), and what follows the last field when a
+// delimiter closed it (the recipient's XML), else empty.
+struct CamposRetornoManager {
+    std::vector<QString> campos;
+    QString resto;
+};
+CamposRetornoManager CortaRetornoManager(const QString& linha, const QString& delimitador, int quantos);
+// The twelve fields every consultation answers first, into the record.
+void PreencheRetornoManager(core::TRetornoManager& r, const std::vector<QString>& campos);
+
 // One answer line into a fresh record (`id_documento` = id). The fields are
 // cut at the delimiter in the consultation's order; the last present takes
 // the rest; missing ones stay empty. `descricaoSituacao` comes from

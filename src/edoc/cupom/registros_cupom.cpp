@@ -43,38 +43,11 @@ core::TRetornoManager lerRetornoConsultaNFCe(const QString& resposta, double idC
         throw std::runtime_error("Atenção! Delimitador não configurado!");
     core::TRetornoManager r;
     r.id_documento = idCupom;
-    QStringList campos;
-    QString resto = resposta;
-    bool restoAposDelimitador = false;
-    while (campos.size() < 12) {
-        const qsizetype fim = resto.indexOf(delimitador);
-        if (fim < 0) {
-            campos << resto;
-            resto.clear();
-            restoAposDelimitador = false;
-            break;
-        }
-        campos << resto.left(fim);
-        resto = resto.mid(fim + delimitador.size());
-        restoAposDelimitador = true;
-    }
-    while (campos.size() < 12)
-        campos << QString();
-    r.protocolo = campos[0];
-    r.chaveAcesso = campos[1];
+    const CamposRetornoManager corte = CortaRetornoManager(resposta, delimitador, 12);
+    PreencheRetornoManager(r, corte.campos);
     r.digitoChaveAcesso = r.chaveAcesso.right(1);
-    r.codigoRetorno = campos[2];
-    r.descricaoRetorno = campos[3];
-    r.situacao = campos[4];
-    r.eMailEnviado = campos[5];
-    r.destinatariosEmail = campos[6];
-    r.dataCancelamento = campos[7];
-    r.dataAutorizacao = campos[8];
-    r.numero_documento = campos[9];
-    r.serie_documento = campos[10];
-    r.protocoloCancelamento = campos[11];
-    if (restoAposDelimitador && !resto.trimmed().isEmpty())
-        r.xmlDestinatario = resto;
+    if (!corte.resto.trimmed().isEmpty())
+        r.xmlDestinatario = corte.resto;
 
     const QString palavra = r.situacao.toUpper();
     if (palavra == u"AUTORIZADA")
