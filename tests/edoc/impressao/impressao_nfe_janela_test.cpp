@@ -134,6 +134,25 @@ void PreparaRomaneio(data::Database& db, const QString& cnpj)
     core::InsereClausulaIn(14, kRomaneio);
 }
 
+// The load list of the component road's tests: the authorised note's XML
+// stored for its DANFE, and the notes `fora` moved to another load list
+// (9060), so that only the others are ticked.
+void PreparaRomaneioComponente(data::Database& db, std::initializer_list<double> fora)
+{
+    const QString cnpj = db.SelectRow(QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA "
+                                                     "WHERE CODIGO_EMPRESA = 1"),
+                                      {})[0]
+                             .toString();
+    PreparaRomaneio(db, cnpj);
+    QFile amostra(QStringLiteral(NE_SAMPLES_DIR "/nfe-4.00-3-items.xml"));
+    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+    Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :X WHERE ID_NOTA_FISCAL = 9000201"),
+            {{"X", QString::fromUtf8(amostra.readAll())}});
+    for (const double id : fora)
+        Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL = :ID"),
+                {{"ID", id}});
+}
+
 // The server road, printing on the manager's printer and through a merged
 // PDF: the refused and the unauthorised notes are named, the cancelled one
 // prints stamped, the others print once each.
@@ -244,18 +263,8 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPreviewMergesTheDanfeAndTheConferenceC
     RegistraJanelasEdoc();
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
-    const QString cnpj = db.SelectRow(QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA "
-                                                     "WHERE CODIGO_EMPRESA = 1"),
-                                      {})[0]
-                             .toString();
-    PreparaRomaneio(db, cnpj);
-    QFile amostra(QStringLiteral(NE_SAMPLES_DIR "/nfe-4.00-3-items.xml"));
-    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
-    Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :X WHERE ID_NOTA_FISCAL = 9000201"),
-            {{"X", QString::fromUtf8(amostra.readAll())}});
     // Only the authorised, typed and cancelled notes ticked.
-    Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL IN "
-                               "(9000203, 9000205, 9000206)"));
+    PreparaRomaneioComponente(db, {9000203, 9000205, 9000206});
     ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
 
     const auto g = CriaGerenciadorEdoc(0, 1);
@@ -298,17 +307,7 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPrintsTheDanfeOnThePrinterAndNamesWhat
     RegistraJanelasEdoc();
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
-    const QString cnpj = db.SelectRow(QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA "
-                                                     "WHERE CODIGO_EMPRESA = 1"),
-                                      {})[0]
-                             .toString();
-    PreparaRomaneio(db, cnpj);
-    QFile amostra(QStringLiteral(NE_SAMPLES_DIR "/nfe-4.00-3-items.xml"));
-    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
-    Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :X WHERE ID_NOTA_FISCAL = 9000201"),
-            {{"X", QString::fromUtf8(amostra.readAll())}});
-    Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL IN "
-                               "(9000204, 9000205, 9000206)"));
+    PreparaRomaneioComponente(db, {9000204, 9000205, 9000206});
     QTemporaryDir saida;
     const QString impresso = saida.filePath(QStringLiteral("impressora.pdf"));
     report::test::PrintIntoPdfFile(impresso);
