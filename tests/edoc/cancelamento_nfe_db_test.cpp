@@ -316,6 +316,32 @@ TEST_F(CancelamentoServidorTest, AnAnswerThatDoesNotCancelLeavesTheNoteInProcess
         << log.Texts().join('\n').toStdString();
 }
 
+// A note that an authorised manifest carries is named and left as it is; one
+// carried only by a cancelled manifest cancels.
+TEST_F(CancelamentoServidorTest, ANoteCarriedByAManifestInForceIsNotCancelled)
+{
+    const QString presa = NotaNoServidor(720131);
+    NotaNoServidor(720132);
+    for (const auto& [manifesto, situacao] : {std::pair{720131, "A"}, std::pair{720132, "C"}}) {
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, SITUACAO_MDFE) VALUES (:M, 1, :S)"),
+             {{"M", manifesto}, {"S", QString::fromLatin1(situacao)}});
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, MODELO_TIPO, "
+                            "ID_NOTA_FISCAL) VALUES (:M, :M, 3, :M)"),
+             {{"M", manifesto}});
+    }
+    ui::RoadLog log(semNinguem);
+    CancelarNFeServidor(Pedido({720131, 720132}, "Cliente desistiu da compra"), log);
+
+    EXPECT_EQ(Lida(720131).situacao, "A");
+    EXPECT_EQ(Lida(720131).estornos, 0);
+    EXPECT_EQ(Lida(720132).situacao, "C") << log.Texts().join('\n').toStdString();
+    ASSERT_EQ(servidor->CancelamentosNFe().size(), 1);
+    EXPECT_NE(servidor->CancelamentosNFe().front().value("chavenota"), presa);
+    EXPECT_TRUE(log.Texts().contains("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que "
+                                     "está com a situação \"AUTORIZADO\"!"))
+        << log.Texts().join('\n').toStdString();
+}
+
 // A company that prints its notes cancels them at the database only.
 TEST_F(CancelamentoServidorTest, ACompanyWithoutNFeCancelsAtTheDatabaseOnly)
 {

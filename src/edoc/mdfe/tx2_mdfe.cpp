@@ -358,6 +358,25 @@ std::optional<EmpresaModeloMDFe> buscarEmpresaModeloMDFe(double idMdfe)
                              linha[2].toInt() == 2 ? QStringLiteral("H") : QStringLiteral("P")};
 }
 
+std::optional<QString> mdfeImpedeCancelamento(double idCte, double idNotaFiscal)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID_CTE")).SetAsFloat(idCte);
+    params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(idNotaFiscal);
+    // Any manifest still in force holds the document, whichever the database
+    // lists first.
+    const std::vector<QVariant> linha = Banco().SelectRow(
+        QStringLiteral("SELECT SUBSTR(VORNA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) "
+                       "FROM VORNA_FIS.MDFE_DOCUMENTO D JOIN VORNA_FIS.MDFE M ON M.ID_MDFE = D.ID_MDFE "
+                       "WHERE ((:ID_CTE = 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) "
+                       "OR (:ID_NOTA_FISCAL = 0 AND D.ID_CTE = :ID_CTE)) "
+                       "AND M.SITUACAO_MDFE NOT IN ('D', 'C') ORDER BY M.ID_MDFE"),
+        params);
+    if (linha.empty())
+        return std::nullopt;
+    return linha.front().toString();
+}
+
 QDateTime dataVigenciaNotaTecnicaMDFe(const QString& codigo, double versao, double idMdfe)
 {
     const std::optional<EmpresaModeloMDFe> dados = buscarEmpresaModeloMDFe(idMdfe);

@@ -37,6 +37,12 @@ struct EmpresaModeloMDFe {
 // None for a manifest that does not exist.
 std::optional<EmpresaModeloMDFe> buscarEmpresaModeloMDFe(double idMdfe);
 
+// The situation's description of a manifest that carries the CT-e `idCte`
+// or the fiscal note `idNotaFiscal` (the other one given as 0) and is
+// neither in typing ('D') nor cancelled ('C'): while one does, the document
+// may not be cancelled. None when no such manifest carries it.
+std::optional<QString> mdfeImpedeCancelamento(double idCte, double idNotaFiscal);
+
 // The note's start date for the manifest's company, model and environment
 // (VORNA_PDV.DATAVIGENCIANOTATECNICA); 01/01/2021 for an unknown manifest,
 // an invalid date when the database has none.

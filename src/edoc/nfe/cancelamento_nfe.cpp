@@ -1,4 +1,5 @@
 #include "edoc/nfe/cancelamento_nfe.h"
+
 #include "edoc/nfe/cancelamento_nfe_expedicao.h"
 
 #include "core/data_module.h"
@@ -7,6 +8,7 @@
 #include "edoc/componentes_fiscais.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
+#include "edoc/mdfe/tx2_mdfe.h"
 #include "edoc/nfse/roads_nfse.h"
 #include "edoc/retornos_sefaz.h"
 #include "platform/data/database.h"
@@ -248,6 +250,12 @@ void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& lo
     if (nota.situacao != u"A") {
         AvisaNota(log, QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação "
                                       "\"Autorizada\"!"));
+        return;
+    }
+    if (const std::optional<QString> manifesto = mdfe::mdfeImpedeCancelamento(0, id)) {
+        AvisaNota(log, QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que "
+                                      "está com a situação \"") +
+                           *manifesto + QStringLiteral("\"!"));
         return;
     }
     const QString justificativa = JustificativaDaNota(nota, pedido.resposta.justificativa);
