@@ -23,6 +23,7 @@ struct NotaExportacao {
     QString numero;
     QString xml;
     double codigoEmpresa = 0;
+    QString especie = QStringLiteral("da nota");
 };
 
 NotaExportacao LeNota(double idNota)
@@ -52,16 +53,16 @@ NotaExportacao LeCTe(double idCte)
     if (linha.empty())
         throw std::runtime_error("O CT-e selecionado não existe mais.");
     return {linha[0].toString().trimmed(), linha[1].isNull() ? QString() : QString::number(linha[1].toDouble(), 'f', 0),
-            linha[2].toString(), linha[3].toDouble()};
+            linha[2].toString(), linha[3].toDouble(), QStringLiteral("do CT-e")};
 }
 
 // Whatever the server answers ("NENHUM", an error page) is not written as
-// the note's XML: only a document that carries the note's key.
-void ExigeXmlDaNota(const QString& xml, const NotaExportacao& nota)
+// the document's XML: only a document that carries its key.
+void ExigeXmlDoDocumento(const QString& xml, const NotaExportacao& nota)
 {
     if (nota.chave.isEmpty() || !xml.contains(nota.chave) || !xml.trimmed().startsWith(u'<'))
-        throw std::runtime_error(QStringLiteral("O XML da nota %1 não foi encontrado (chave %2).")
-                                     .arg(nota.numero, nota.chave)
+        throw std::runtime_error(QStringLiteral("O XML %1 %2 não foi encontrado (chave %3).")
+                                     .arg(nota.especie, nota.numero, nota.chave)
                                      .toStdString());
 }
 
@@ -142,7 +143,7 @@ void GerenciaExportacao(const std::vector<double>& idsNotas, const QString& past
             QString xml = nota.xml;
             if (servidor) {
                 xml = servidor->Xml(QStringLiteral("nfe"), nota.chave);
-                ExigeXmlDaNota(xml, nota);
+                ExigeXmlDoDocumento(xml, nota);
             } else {
                 validaException(xml, QStringLiteral("|"));
             }
@@ -165,7 +166,7 @@ void GerenciaExportacaoCTe(const std::vector<double>& idsCte, const QString& pas
                                                                                {QStringLiteral("CNPJ"), emissor.cnpj},
                                                                                {QStringLiteral("chavenota"), cte.chave}});
                 validaException(xml, servidor->Delimitador());
-                ExigeXmlDaNota(xml, cte);
+                ExigeXmlDoDocumento(xml, cte);
             } else {
                 validaException(xml, QStringLiteral("|"));
             }
