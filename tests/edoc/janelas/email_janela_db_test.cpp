@@ -263,6 +263,7 @@ TEST_F(EmailJanelaTest, NativeWindowExportsAndMailsTheTripsCteWithItsDacte)
         EXPECT_EQ(mails[0].attachments[1].content, cteProc);
         EXPECT_TRUE(janela->Log().Texts().contains(QStringLiteral("! CTe: 9001 ! Destinatário :ATACADO NORTE LTDA")));
         EXPECT_TRUE(janela->btnReenvia->Enabled());
+        ui::testing::Screenshot(janela, "edoc_nativo_reenvia_email_cte");
         janela->Close();
     });
     g->gerenciarRomaneio();
