@@ -156,6 +156,71 @@ const QString kAssuntoNFe = QStringLiteral("NOTA FISCAL ELETRÔNICA : ");
 const QString kMensagemNFe = QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica");
 const QString kSemEnderecoNFe = QStringLiteral("Não  existe email cadastrado para destinatário: %1, nota :%2");
 
+TipoEmail EmailNFe()
+{
+    return {kAssuntoNFe, kMensagemNFe, kSemEnderecoNFe, QStringLiteral("! Nota: "),
+            [](const QByteArray& xml, const QString& pdf) { ExportarDanfe(xml, pdf); }};
+}
+
+TipoEmail EmailCTe()
+{
+    return {QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: "),
+            QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"),
+            QStringLiteral("Não existe email cadastrado para destinatário: %1, cte :%2"),
+            QStringLiteral("! CTe: "),
+            [](const QByteArray& xml, const QString& pdf) { ExportarDacte(xml, pdf); },
+            true};
+}
+
+// The server path: the manager server mails the document itself, one
+// request per billing address ("/ManagerAPIWeb/<tipoManager>/email").
+void EnviarEmailServidor(const ClienteManager& servidor, const QString& tipoManager, const TipoEmail& tipo,
+                         const DocumentoEmail& documento, ui::RoadLog& log)
+{
+    log.Write(QStringLiteral("Configurando envio de email..."));
+    log.Write(QStringLiteral("Carregando parâmetros..."));
+    try {
+        const QStringList enderecos = EnderecosFaturamento(documento.idEntidade);
+        if (enderecos.isEmpty()) {
+            log.Write(tipo.semEndereco.arg(documento.nomeDestinatario, documento.numero), ui::LogColor::Red);
+            return;
+        }
+        for (const QString& endereco : enderecos) {
+            if (EnderecoComQuebraDeLinha(endereco))
+                throw std::runtime_error(
+                    QStringLiteral("O email cadastrado para o destinatário %1 contém quebra de linha e não foi usado.")
+                        .arg(documento.nomeDestinatario)
+                        .toStdString());
+            // The server reads the request as one encoded text of field lines.
+            const QStringList campos = {QStringLiteral("EmailDestinatario=") + endereco,
+                                        QStringLiteral("ChaveNota=") + documento.chaveAcesso,
+                                        QStringLiteral("Assunto=") + tipo.assunto + documento.numero,
+                                        QStringLiteral("Texto=") + tipo.mensagem, QStringLiteral("AnexaPDF=1")};
+            const QByteArray corpo = CodificaValorFormulario(campos.join(QStringLiteral("\r\n")));
+            log.Write(QStringLiteral("Enviando email..."));
+            const RespostaManager resposta =
+                servidor.Requisita("POST", QStringLiteral("/ManagerAPIWeb/%1/email").arg(tipoManager), {}, &corpo);
+            log.Write(QStringLiteral("Recuperando retorno..."));
+            if (resposta.status < 200 || resposta.status >= 300)
+                throw std::runtime_error(QStringLiteral("O Manager eDoc respondeu HTTP %1 ao envio do email.")
+                                             .arg(resposta.status)
+                                             .toStdString());
+            validaException(resposta.Texto(), servidor.Delimitador());
+            log.Write(QString(resposta.Texto()).remove(QStringLiteral("OK,")) + tipo.documentoVerde +
+                          documento.numero + QStringLiteral(" ! Destinatário :") + documento.nomeDestinatario,
+                      ui::LogColor::Green);
+        }
+    } catch (const std::exception& e) {
+        log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
+}
+
+DocumentoEmail DocumentoDoCTe(const CTeEmail& cte)
+{
+    const ParteCTe tomador = TomadorDoEmail(cte);
+    return {cte.chaveAcesso, cte.xml, cte.codigoEmpresa, tomador.razaoSocial, cte.numero, tomador.idEntidade};
+}
+
 class EmailAposEnvio final : public nfe::IGanchoNFe {
 public:
     void Executa(const nfe::PedidoNFe& pedido, ui::RoadLog& log) override
@@ -204,20 +269,12 @@ QStringList EnderecosFaturamento(double idEntidade)
 
 void EnviarEmailNFe(const DocumentoEmail& documento, bool progresso, ui::RoadLog& log)
 {
-    const TipoEmail nfe{kAssuntoNFe, kMensagemNFe, kSemEnderecoNFe, QStringLiteral("! Nota: "),
-                        [](const QByteArray& xml, const QString& pdf) { ExportarDanfe(xml, pdf); }};
-    EnviarEmail(nfe, documento, progresso, log);
+    EnviarEmail(EmailNFe(), documento, progresso, log);
 }
 
 void EnviarEmailCTe(const DocumentoEmail& documento, bool progresso, ui::RoadLog& log)
 {
-    const TipoEmail cte{QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: "),
-                        QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"),
-                        QStringLiteral("Não existe email cadastrado para destinatário: %1, cte :%2"),
-                        QStringLiteral("! CTe: "),
-                        [](const QByteArray& xml, const QString& pdf) { ExportarDacte(xml, pdf); },
-                        true};
-    EnviarEmail(cte, documento, progresso, log);
+    EnviarEmail(EmailCTe(), documento, progresso, log);
 }
 
 void GerenciaReenvioEmails(const std::vector<double>& idsNotas, bool enviandoAposAutorizacao, ui::RoadLog& log)
@@ -231,42 +288,7 @@ void GerenciaReenvioEmails(const std::vector<double>& idsNotas, bool enviandoApo
 
 void EnviarEmailNFeServidor(const ClienteManager& servidor, const DocumentoEmail& documento, ui::RoadLog& log)
 {
-    log.Write(QStringLiteral("Configurando envio de email..."));
-    log.Write(QStringLiteral("Carregando parâmetros..."));
-    try {
-        const QStringList enderecos = EnderecosFaturamento(documento.idEntidade);
-        if (enderecos.isEmpty()) {
-            log.Write(kSemEnderecoNFe.arg(documento.nomeDestinatario, documento.numero), ui::LogColor::Red);
-            return;
-        }
-        for (const QString& endereco : enderecos) {
-            if (EnderecoComQuebraDeLinha(endereco))
-                throw std::runtime_error(
-                    QStringLiteral("O email cadastrado para o destinatário %1 contém quebra de linha e não foi usado.")
-                        .arg(documento.nomeDestinatario)
-                        .toStdString());
-            // The server reads the request as one encoded text of field lines.
-            const QStringList campos = {QStringLiteral("EmailDestinatario=") + endereco,
-                                        QStringLiteral("ChaveNota=") + documento.chaveAcesso,
-                                        QStringLiteral("Assunto=") + kAssuntoNFe + documento.numero,
-                                        QStringLiteral("Texto=") + kMensagemNFe, QStringLiteral("AnexaPDF=1")};
-            const QByteArray corpo = CodificaValorFormulario(campos.join(QStringLiteral("\r\n")));
-            log.Write(QStringLiteral("Enviando email..."));
-            const RespostaManager resposta =
-                servidor.Requisita("POST", QStringLiteral("/ManagerAPIWeb/nfe/email"), {}, &corpo);
-            log.Write(QStringLiteral("Recuperando retorno..."));
-            if (resposta.status < 200 || resposta.status >= 300)
-                throw std::runtime_error(QStringLiteral("O Manager eDoc respondeu HTTP %1 ao envio do email.")
-                                             .arg(resposta.status)
-                                             .toStdString());
-            validaException(resposta.Texto(), servidor.Delimitador());
-            log.Write(QString(resposta.Texto()).remove(QStringLiteral("OK,")) + QStringLiteral("! Nota: ") +
-                          documento.numero + QStringLiteral(" ! Destinatário :") + documento.nomeDestinatario,
-                      ui::LogColor::Green);
-        }
-    } catch (const std::exception& e) {
-        log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
-    }
+    EnviarEmailServidor(servidor, QStringLiteral("nfe"), EmailNFe(), documento, log);
 }
 
 void GerenciaReenvioEmailsServidor(const ClienteManager& servidor, const std::vector<double>& idsNotas,
@@ -289,11 +311,43 @@ void GerenciaReenvioEmailsCte(const std::vector<CTeEmail>& ctes, bool enviandoAp
     for (const CTeEmail& cte : ctes) {
         if (enviandoAposAutorizacao && cte.situacao.trimmed() != u"A")
             continue;
-        const ParteCTe tomador = TomadorDoEmail(cte);
-        const DocumentoEmail documento{cte.chaveAcesso, cte.xml, cte.codigoEmpresa, tomador.razaoSocial, cte.numero,
-                                       tomador.idEntidade};
-        EnviarEmailCTe(documento, !enviandoAposAutorizacao, log);
+        EnviarEmailCTe(DocumentoDoCTe(cte), !enviandoAposAutorizacao, log);
     }
+}
+
+void GerenciaReenvioEmailsCteServidor(const ClienteManager& servidor, const std::vector<CTeEmail>& ctes,
+                                      ui::RoadLog& log)
+{
+    for (const CTeEmail& cte : ctes)
+        EnviarEmailServidor(servidor, QStringLiteral("cte"), EmailCTe(), DocumentoDoCTe(cte), log);
+}
+
+std::vector<CTeEmail> LeCTeEmail(const std::vector<double>& idsCte)
+{
+    // Each party's name as registered; the columns follow the taker roles.
+    QString partes;
+    QString juncoes;
+    for (const char* papel : {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"}) {
+        partes += QStringLiteral(", C.%1_ID_ENTIDADE, E_%1.NOME").arg(QLatin1String(papel));
+        juncoes += QStringLiteral(" LEFT JOIN VORNA_VEN.ENTIDADE E_%1 ON E_%1.ID_ENTIDADE = C.%1_ID_ENTIDADE")
+                       .arg(QLatin1String(papel));
+    }
+    const QString sql = QStringLiteral("SELECT C.SITUACAO, C.ARQUIVO_CTE, C.CHAVE_ACESSO, C.NUMERO_CTE, "
+                                       "C.CODIGO_EMPRESA, C.TOMADOR_PAPEL") +
+                        partes + QStringLiteral(" FROM VORNA_FIS.CTE C") + juncoes +
+                        QStringLiteral(" WHERE C.ID_CTE = :ID_CTE");
+    std::vector<CTeEmail> ctes;
+    for (double idCte : idsCte) {
+        const std::vector<QVariant> l = Banco().SelectRow(sql, Parametro(QStringLiteral("ID_CTE"), idCte));
+        if (l.empty())
+            continue;
+        CTeEmail cte{l[0].toString().trimmed(), l[1].toString(), l[2].toString().trimmed(), Numero(l[3]),
+                     l[4].toDouble(), l[5].isNull() ? -1 : l[5].toInt(), {}};
+        for (size_t i = 0; i < cte.partes.size(); ++i)
+            cte.partes[i] = {l[6 + 2 * i].toDouble(), l[7 + 2 * i].toString().trimmed()};
+        ctes.push_back(std::move(cte));
+    }
+    return ctes;
 }
 
 DestinatariosEmail DestinatariosEmailNFe(double idNota)

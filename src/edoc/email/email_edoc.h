@@ -88,6 +88,12 @@ struct CTeEmail {
 // name, so no address is found.
 ParteCTe TomadorDoEmail(const CTeEmail& cte);
 void GerenciaReenvioEmailsCte(const std::vector<CTeEmail>& ctes, bool enviandoAposAutorizacao, ui::RoadLog& log);
+// The server path of the CT-e, as EnviarEmailNFeServidor.
+void GerenciaReenvioEmailsCteServidor(const ClienteManager& servidor, const std::vector<CTeEmail>& ctes,
+                                      ui::RoadLog& log);
+// The CT-e of VORNA_FIS.CTE by id, in the order given, with their stored
+// XML and the parties' entities and names; ids no longer there are skipped.
+std::vector<CTeEmail> LeCTeEmail(const std::vector<double>& idsCte);
 
 // The billing addresses of a note's recipient and of its carrier, and the
 // note's number.

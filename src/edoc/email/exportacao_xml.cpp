@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <functional>
 #include <stdexcept>
 
 namespace ne::edoc::email {
@@ -21,6 +22,8 @@ struct NotaExportacao {
     QString chave;
     QString numero;
     QString xml;
+    double codigoEmpresa = 0;
+    QString especie = QStringLiteral("da nota");
 };
 
 NotaExportacao LeNota(double idNota)
@@ -38,13 +41,28 @@ NotaExportacao LeNota(double idNota)
             linha[2].toString()};
 }
 
+NotaExportacao LeCTe(double idCte)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID_CTE")).SetAsFloat(idCte);
+    const std::vector<QVariant> linha =
+        data::Database::ByAlias(core::AliasBanco(), QStringLiteral("exportação de XML"))
+            .SelectRow(QStringLiteral("SELECT CHAVE_ACESSO, NUMERO_CTE, ARQUIVO_CTE, CODIGO_EMPRESA FROM VORNA_FIS.CTE "
+                                      "WHERE ID_CTE = :ID_CTE"),
+                       params);
+    if (linha.empty())
+        throw std::runtime_error("O CT-e selecionado não existe mais.");
+    return {linha[0].toString().trimmed(), linha[1].isNull() ? QString() : QString::number(linha[1].toDouble(), 'f', 0),
+            linha[2].toString(), linha[3].toDouble(), QStringLiteral("do CT-e")};
+}
+
 // Whatever the server answers ("NENHUM", an error page) is not written as
-// the note's XML: only a document that carries the note's key.
-void ExigeXmlDaNota(const QString& xml, const NotaExportacao& nota)
+// the document's XML: only a document that carries its key.
+void ExigeXmlDoDocumento(const QString& xml, const NotaExportacao& nota)
 {
     if (nota.chave.isEmpty() || !xml.contains(nota.chave) || !xml.trimmed().startsWith(u'<'))
-        throw std::runtime_error(QStringLiteral("O XML da nota %1 não foi encontrado (chave %2).")
-                                     .arg(nota.numero, nota.chave)
+        throw std::runtime_error(QStringLiteral("O XML %1 %2 não foi encontrado (chave %3).")
+                                     .arg(nota.especie, nota.numero, nota.chave)
                                      .toStdString());
 }
 
@@ -80,14 +98,25 @@ QByteArray PedidoExportacaoNFSe(double idNota)
     return CodificaValorFormulario(campos.join(QStringLiteral("\r\n")));
 }
 
+// One document of an export: its progress line, and any failure named as
+// the export's.
+void ExportaUm(ui::RoadLog& log, const std::function<void()>& exporta)
+{
+    try {
+        log.Write(QStringLiteral("Recuperando XML"));
+        exporta();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(("Problemas ao exportar XML!\n" + QString::fromUtf8(e.what())).toStdString());
+    }
+}
+
 } // namespace
 
 void GerenciaExportacaoNFSe(const std::vector<double>& idsNotas, const QString& pasta, const ClienteManager& servidor,
                             ui::RoadLog& log)
 {
     for (double idNota : idsNotas) {
-        try {
-            log.Write(QStringLiteral("Recuperando XML"));
+        ExportaUm(log, [&] {
             const NotaExportacao nota = LeNota(idNota);
             const QByteArray pedido = PedidoExportacaoNFSe(idNota);
             const RespostaManager resposta =
@@ -101,9 +130,7 @@ void GerenciaExportacaoNFSe(const std::vector<double>& idsNotas, const QString& 
             if (!baixado.open(QIODevice::ReadOnly))
                 throw std::runtime_error("Não foi possível ler o XML baixado do Manager eDoc.");
             Grava(QDir(pasta).filePath(nota.numero + QStringLiteral(".xml")), baixado.readAll());
-        } catch (const std::exception& e) {
-            throw std::runtime_error(("Problemas ao exportar XML!\n" + QString::fromUtf8(e.what())).toStdString());
-        }
+        });
     }
 }
 
@@ -111,20 +138,40 @@ void GerenciaExportacao(const std::vector<double>& idsNotas, const QString& past
                         ui::RoadLog& log)
 {
     for (double idNota : idsNotas) {
-        try {
-            log.Write(QStringLiteral("Recuperando XML"));
+        ExportaUm(log, [&] {
             const NotaExportacao nota = LeNota(idNota);
             QString xml = nota.xml;
             if (servidor) {
                 xml = servidor->Xml(QStringLiteral("nfe"), nota.chave);
-                ExigeXmlDaNota(xml, nota);
+                ExigeXmlDoDocumento(xml, nota);
             } else {
                 validaException(xml, QStringLiteral("|"));
             }
             Grava(QDir(pasta).filePath(nota.chave + QStringLiteral(".xml")), xml.toUtf8());
-        } catch (const std::exception& e) {
-            throw std::runtime_error(("Problemas ao exportar XML!\n" + QString::fromUtf8(e.what())).toStdString());
-        }
+        });
+    }
+}
+
+void GerenciaExportacaoCTe(const std::vector<double>& idsCte, const QString& pasta, const ClienteManager* servidor,
+                           ui::RoadLog& log)
+{
+    for (double idCte : idsCte) {
+        ExportaUm(log, [&] {
+            const NotaExportacao cte = LeCTe(idCte);
+            QString xml = cte.xml;
+            if (servidor) {
+                // The manager keeps the CT-e under the issuer's group and CNPJ.
+                const ConfiguracaoManager emissor = LeConfiguracaoManager(cte.codigoEmpresa);
+                xml = servidor->Get(QStringLiteral("/ManagerAPIWeb/cte/xml"), {{QStringLiteral("Grupo"), emissor.grupo},
+                                                                               {QStringLiteral("CNPJ"), emissor.cnpj},
+                                                                               {QStringLiteral("chavenota"), cte.chave}});
+                validaException(xml, servidor->Delimitador());
+                ExigeXmlDoDocumento(xml, cte);
+            } else {
+                validaException(xml, QStringLiteral("|"));
+            }
+            Grava(QDir(pasta).filePath(cte.chave + QStringLiteral(".xml")), xml.toUtf8());
+        });
     }
 }
 

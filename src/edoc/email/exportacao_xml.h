@@ -24,6 +24,11 @@ namespace ne::edoc::email {
 void GerenciaExportacao(const std::vector<double>& idsNotas, const QString& pasta, const ClienteManager* servidor,
                         ui::RoadLog& log);
 
+// The CT-e of VORNA_FIS.CTE, as GerenciaExportacao: the stored document, or
+// the one the manager server keeps under the issuer's group and CNPJ.
+void GerenciaExportacaoCTe(const std::vector<double>& idsCte, const QString& pasta, const ClienteManager* servidor,
+                           ui::RoadLog& log);
+
 // The service notes' XML through the manager server: the export request of
 // each note (its emission date, its number, the company's city and CNPJ),
 // the file the server names downloaded as it is to <folder>/<number>.xml.

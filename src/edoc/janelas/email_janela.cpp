@@ -1,7 +1,7 @@
-// Exporta XML and Reenvia Email of both manager windows: the ticked NF-e
-// checked, the clerk's answers, then the window's path (the stored XML and
-// the company's mail server for the components, the manager server's for
-// TF_eDoc; the service notes through the manager server on both). On the
+// Exporta XML and Reenvia Email of both manager windows: the ticked NF-e or
+// CT-e checked, the clerk's answers, then the window's path (the stored XML
+// and the company's mail server for the components, the manager server's
+// for TF_eDoc; the service notes through the manager server on both). On the
 // load-list tab the resend also queues the carrier's e-mail and the
 // expedition files of the ticked notes.
 #include "edoc/janelas/gerenciador_janela.h"
@@ -14,6 +14,7 @@
 #include "edoc/nfse/roads_nfse.h"
 #include "platform/data/database.h"
 #include "platform/data/field.h"
+#include "platform/data/memtable.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -28,6 +29,32 @@ std::vector<double> IdsDaSelecao(data::Query& selecao)
     for (selecao.First(); !selecao.Eof(); selecao.Next())
         ids.push_back(selecao.FieldByName(u"ID_NOTA_FISCAL").AsFloat());
     return ids;
+}
+
+// The ticked CT-e of the trip or the CT-e tab, in the list's order.
+std::vector<double> CTeMarcados(const TF_eDocBase& janela)
+{
+    data::Query* lista = janela.PageControl1->ActivePage() == janela.TabSheetCTe ? janela.Q_Cte : janela.Q_Viagem;
+    return LeMarcadas(*lista, QStringLiteral("ID_CTE")).ids;
+}
+
+// The export and e-mail checks of the ticked CT-e, by their situation and
+// number; a refusal stops the facade with its warning.
+void VerificaCTe(const std::vector<double>& idsCte, ChecagemLista checagem, ui::RoadLog& log)
+{
+    data::MemTable selecao;
+    selecao.AddFieldDef(QStringLiteral("SITUACAO"), data::ftString, 1);
+    selecao.AddFieldDef(QStringLiteral("NUMERO_DOCUMENTO"), data::ftString, 20);
+    selecao.CreateDataSet();
+    for (const email::CTeEmail& cte : email::LeCTeEmail(idsCte)) {
+        selecao.Append();
+        selecao.FieldByName(u"SITUACAO").SetAsString(cte.situacao);
+        selecao.FieldByName(u"NUMERO_DOCUMENTO").SetAsString(cte.numero);
+        selecao.Post();
+    }
+    const Recusas recusas = VerificaSelecaoLista(selecao, checagem);
+    if (!recusas.isEmpty())
+        ui::Stop(log, recusas.join(u'\n'), ui::mtWarning);
 }
 
 bool EnviaEmailBoleto(double codigoEmpresa)
@@ -64,13 +91,18 @@ private:
 
 void TF_eDocBase::exportarXmlFacade()
 {
-    if (TipoAbaAtiva() == TipoDocumento::CTe || TipoAbaAtiva() == TipoDocumento::MDFe) {
-        NaoDisponivel(QStringLiteral("exportação de XML de CT-e e MDF-e pelo gerenciador."));
+    if (TipoAbaAtiva() == TipoDocumento::MDFe) {
+        NaoDisponivel(QStringLiteral("exportação de XML de MDF-e pelo gerenciador."));
         return;
     }
-    const Recusas recusas = VerificaSelecaoLista(*selecionarNFe(), ChecagemLista::ExportaXml);
-    if (!recusas.isEmpty())
-        ui::Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+    const bool cte = TipoAbaAtiva() == TipoDocumento::CTe;
+    if (cte) {
+        VerificaCTe(CTeMarcados(*this), ChecagemLista::ExportaXmlCTe, *log_);
+    } else {
+        const Recusas recusas = VerificaSelecaoLista(*selecionarNFe(), ChecagemLista::ExportaXml);
+        if (!recusas.isEmpty())
+            ui::Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+    }
     if (!Confirma(*log_, QStringLiteral("Deseja realmente Exportar o XML?")))
         return;
     const BotoesAoFim botoes(*this);
@@ -80,14 +112,15 @@ void TF_eDocBase::exportarXmlFacade()
         return;
     RichProgresso->Clear();
     try {
-        const std::vector<double> ids = IdsDaSelecao(*selecionarNFe());
-        if (TabSheetNFSe->TabVisible()) {
+        if (cte) {
+            ExportaXmlCTe(CTeMarcados(*this), *pasta);
+        } else if (TabSheetNFSe->TabVisible()) {
             // Both paths keep the service notes at the manager server.
             ClienteManager cliente;
             cliente.Configura(EmpresaAtiva());
-            email::GerenciaExportacaoNFSe(ids, *pasta, cliente, *log_);
+            email::GerenciaExportacaoNFSe(IdsDaSelecao(*selecionarNFe()), *pasta, cliente, *log_);
         } else {
-            ExportaXmlNFe(ids, *pasta);
+            ExportaXmlNFe(IdsDaSelecao(*selecionarNFe()), *pasta);
         }
     } catch (const std::exception& e) {
         log_->Ask({.text = QString::fromUtf8(e.what()), .icon = ui::mtError, .buttons = ui::mbOK, .unattended = ui::mrOk});
@@ -101,11 +134,21 @@ void TF_eDocBase::exportarXmlFacade()
 
 void TF_eDocBase::reenviarEmailFacade()
 {
-    if (TipoAbaAtiva() == TipoDocumento::CTe || TipoAbaAtiva() == TipoDocumento::MDFe) {
-        NaoDisponivel(QStringLiteral("reenvio de e-mail de CT-e e MDF-e pelo gerenciador."));
+    if (TipoAbaAtiva() == TipoDocumento::MDFe) {
+        NaoDisponivel(QStringLiteral("reenvio de e-mail de MDF-e pelo gerenciador."));
         return;
     }
     const BotoesAoFim botoes(*this);
+    if (TipoAbaAtiva() == TipoDocumento::CTe) {
+        const std::vector<double> ids = CTeMarcados(*this);
+        VerificaCTe(ids, ChecagemLista::ReenviaEmailCTe, *log_);
+        if (Confirma(*log_, QStringLiteral("Deseja reenviar o email da CTe?"))) {
+            RichProgresso->Clear();
+            habilitaBotoes(false, false);
+            ReenviaEmailCTe(ids);
+        }
+        return;
+    }
     data::Query* selecao = selecionarNFe();
     if (TabSheetNFSe->TabVisible()) {
         // The service notes' road checks the selection and asks by itself.
@@ -155,6 +198,30 @@ void TF_eDoc_Nativo::ExportaXmlNFe(const std::vector<double>& idsNotas, const QS
 void TF_eDoc_Nativo::ReenviaEmailNFe(const std::vector<double>& idsNotas)
 {
     email::GerenciaReenvioEmails(idsNotas, false, *log_);
+}
+
+void TF_eDoc::ExportaXmlCTe(const std::vector<double>& idsCte, const QString& pasta)
+{
+    ClienteManager cliente;
+    cliente.Configura(EmpresaAtiva());
+    email::GerenciaExportacaoCTe(idsCte, pasta, &cliente, *log_);
+}
+
+void TF_eDoc::ReenviaEmailCTe(const std::vector<double>& idsCte)
+{
+    ClienteManager cliente;
+    cliente.Configura(EmpresaAtiva());
+    email::GerenciaReenvioEmailsCteServidor(cliente, email::LeCTeEmail(idsCte), *log_);
+}
+
+void TF_eDoc_Nativo::ExportaXmlCTe(const std::vector<double>& idsCte, const QString& pasta)
+{
+    email::GerenciaExportacaoCTe(idsCte, pasta, nullptr, *log_);
+}
+
+void TF_eDoc_Nativo::ReenviaEmailCTe(const std::vector<double>& idsCte)
+{
+    email::GerenciaReenvioEmailsCte(email::LeCTeEmail(idsCte), false, *log_);
 }
 
 } // namespace ne::edoc::janelas

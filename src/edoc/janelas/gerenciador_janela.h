@@ -231,13 +231,15 @@ protected:
                                                                                 const std::vector<double>& ids) = 0;
     // The service notes' print of the company, through its manager server.
     std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFSe(double codigoEmpresa);
-    // Exporta XML and Reenvia Email of the NF-e and service-note tabs: the
-    // selection check, the question, the folder, then the road
-    // (email_janela.cpp); the NF-e's differs by path.
+    // Exporta XML and Reenvia Email of the NF-e, service-note, trip and
+    // CT-e tabs: the selection check, the question, the folder, then the
+    // road (email_janela.cpp); the NF-e's and the CT-e's differ by path.
     void exportarXmlFacade();
     void reenviarEmailFacade();
     virtual void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) = 0;
     virtual void ReenviaEmailNFe(const std::vector<double>& idsNotas) = 0;
+    virtual void ExportaXmlCTe(const std::vector<double>& idsCte, const QString& pasta) = 0;
+    virtual void ReenviaEmailCTe(const std::vector<double>& idsCte) = 0;
     // Inutiliza: the voiding dialog of the visible tab's numbers (NF-e or
     // NFS-e); CT-e and MDF-e say why they have none here.
     void btnInutilizaClick();
@@ -333,6 +335,8 @@ protected:
     void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) override { nfe::CancelarNFeServidor(pedido, *log_); }
     void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) override;
     void ReenviaEmailNFe(const std::vector<double>& idsNotas) override;
+    void ExportaXmlCTe(const std::vector<double>& idsCte, const QString& pasta) override;
+    void ReenviaEmailCTe(const std::vector<double>& idsCte) override;
     void ConsultaStatusNFe() override;
     // The server renders and prints; it is told the print option first.
     std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFe(double codigoEmpresa,
@@ -368,6 +372,8 @@ protected:
     void CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido) override;
     void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) override;
     void ReenviaEmailNFe(const std::vector<double>& idsNotas) override;
+    void ExportaXmlCTe(const std::vector<double>& idsCte, const QString& pasta) override;
+    void ReenviaEmailCTe(const std::vector<double>& idsCte) override;
     void ConsultaStatusNFe() override;
     // The DANFE drawn here from the stored XML, on the user's printer.
     std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFe(double codigoEmpresa,

@@ -3,7 +3,8 @@
 // pressed, the question answered and the folder picked, the files read back;
 // Reenvia Email pressed, the mails read at the loopback mail server (native
 // engine) or the requests at the manager server fake; a service note's XML
-// downloaded from the file the manager names, its resend on its own road.
+// downloaded from the file the manager names, its resend on its own road;
+// the trip tab's CT-e the same way, refused while one in typing is ticked.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "edoc/nfe_componente/envio_componente_fixture.h"
@@ -92,6 +93,55 @@ protected:
         EXPECT_TRUE(janela.btnExporta->Enabled());
     }
 
+    // Two CT-e on a trip of the load list: 9001 authorised, paid by the
+    // notes' customer (taker role 4), `xml` stored; 9002 still in typing.
+    void CTeDaViagem(const QByteArray& xml)
+    {
+        Executa(db, "INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA) "
+                    "VALUES (9000799, 9000799, 'ATACADO NORTE LTDA', 'J', 1)");
+        Executa(db, "INSERT INTO VORNA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, SITUACAO) VALUES (9000790, 'A')");
+        for (int i = 0; i < 2; ++i) {
+            Executa(db,
+                    "INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, ESPECIE, SITUACAO, "
+                    "FORMA_EMISSAO, DATA_EMISSAO, CHAVE_ACESSO, ID_CTE_VIAGEM, TOMADOR_PAPEL, TOMADOR_ID_ENTIDADE, "
+                    "ARQUIVO_CTE) VALUES (:ID, 1, :N, '1', 'CTe', :S, 1, TRUNC(SYSDATE), :C, 9000790, 4, 9000799, :X)",
+                    {{"ID", 9000790 + i},
+                     {"N", 9001 + i},
+                     {"S", i == 0 ? "A" : "D"},
+                     {"C", kChaveCTe.left(43) + QString::number(i)},
+                     {"X", i == 0 ? QString::fromUtf8(xml) : QString()}});
+            Executa(db,
+                    "INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, "
+                    "SEQUENCIAL_NOTA_SAIDA) VALUES (:ID, 9000790, :ID2, 9000795)",
+                    {{"ID", 9000790 + i}, {"ID2", 9000790 + i}});
+        }
+    }
+
+    // On the trip tab: Exporta XML refused while the typing CT-e is ticked,
+    // then the authorised one alone exported.
+    void ExportaCTeAutorizado(TF_eDocBase& janela, const QByteArray& xml)
+    {
+        ui::testing::ClickTab(janela.PageControl1, janela.TabSheetViagem);
+        ASSERT_EQ(janela.PageControl1->ActivePage(), janela.TabSheetViagem);
+        QTemporaryDir pasta;
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("A(s) CTe(s) 9002 selecionada(s) não podem ser exportadas! Somente é "
+                                          "permitido exportar XML de CTes Autorizadas ou Canceladas! "));
+            ui::testing::ClickButton(&janela, QStringLiteral("btnExporta"));
+        }
+        ui::testing::ClickButton(&janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela.DBTVViagem, 0, 0);
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja realmente Exportar o XML?"), ui::mrYes)
+            .ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
+        ui::testing::ClickButton(&janela, QStringLiteral("btnExporta"));
+        EXPECT_EQ(LidoDe(pasta.path(), kChaveCTe), xml) << janela.Log().Texts().join(u'\n').toStdString();
+        EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files).size(), 1);
+        EXPECT_EQ(janela.Log().Texts().last(), QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta.path());
+    }
+
+    const QString kChaveCTe = QStringLiteral("42261211222333000181570010000090011000090010");
     const bool aplicacao_ = (ui::App(), true);
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
@@ -171,6 +221,89 @@ TEST_F(EmailJanelaTest, ServerWindowExportsTheManagersXmlAndAsksItToMail)
         EXPECT_EQ(emails, 1);
         EXPECT_TRUE(janela->Log().Texts().contains(
             QStringLiteral("Email enviado! Nota: 4796 ! Destinatário :ATACADO NORTE")))
+            << janela->Log().Texts().join(u'\n').toStdString();
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
+TEST_F(EmailJanelaTest, NativeWindowExportsAndMailsTheTripsCteWithItsDacte)
+{
+    test::SefazFake sefaz;
+    sefaz.UseForThisProcess();
+    QTemporaryDir pastaXml;
+    ne::testing::ScopedEnv pastaNfe{"NE_NFE_PASTA_XML", pastaXml.path().toLocal8Bit()};
+    ne::testing::ScopedEnv autoridade{"NE_SMTP_CA_BUNDLE", test::TestPki::Get().caPem.toLocal8Bit()};
+    test::SmtpFake smtp({});
+    Executa(db, "UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N', SERVIDOR_SMTP = '127.0.0.1', PORTA_SMTP = :P, "
+                "EMAIL_REMETENTE = 'cte@serraazul.com.br' WHERE CODIGO_EMPRESA = 1",
+            {{"P", smtp.Port()}});
+    const QByteArray amostra = XmlDaAmostra();
+    NotasDoRomaneio([&](const QString&) { return amostra; });
+    QFile arquivoCte(QStringLiteral(NE_SAMPLES_DIR "/cte-4.00.xml"));
+    ASSERT_TRUE(arquivoCte.open(QIODevice::ReadOnly));
+    const QByteArray cteProc = arquivoCte.readAll();
+    CTeDaViagem(cteProc);
+
+    auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ExportaCTeAutorizado(*janela, cteProc);
+
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja reenviar o email da CTe?"), ui::mrYes);
+        ui::testing::ClickButton(janela, QStringLiteral("btnReenvia"));
+        const QList<test::ReceivedMail> mails = smtp.Mails();
+        ASSERT_EQ(mails.size(), 1) << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_EQ(mails[0].Header("Subject"), QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: 9001"));
+        ASSERT_EQ(mails[0].attachments.size(), 2);
+        EXPECT_TRUE(mails[0].attachments[0].content.startsWith("%PDF"));
+        EXPECT_EQ(mails[0].attachments[1].content, cteProc);
+        EXPECT_TRUE(janela->Log().Texts().contains(QStringLiteral("! CTe: 9001 ! Destinatário :ATACADO NORTE LTDA")));
+        EXPECT_TRUE(janela->btnReenvia->Enabled());
+        ui::testing::Screenshot(janela, "edoc_nativo_reenvia_email_cte");
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
+TEST_F(EmailJanelaTest, ServerWindowExportsTheTripsCteFromTheManagerAndAsksItToMail)
+{
+    ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    teste::EmpresaNoServidor empresa(db);
+    NotasDoRomaneio([](const QString&) { return QByteArray("<nfeProc/>"); });
+    CTeDaViagem("<cteProc/>");
+    const QByteArray xmlNoManager =
+        QStringLiteral("<cteProc><protCTe><infProt><chCTe>%1</chCTe></infProt></protCTe></cteProc>")
+            .arg(kChaveCTe)
+            .toUtf8();
+    test::DocumentoManager documento;
+    documento.chave = kChaveCTe;
+    documento.xml = QString::fromUtf8(xmlNoManager);
+    empresa.servidor.Adiciona(documento);
+
+    auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ExportaCTeAutorizado(*janela, xmlNoManager);
+
+        empresa.servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/cte/email"), "OK,Email enviado");
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja reenviar o email da CTe?"), ui::mrYes);
+        ui::testing::ClickButton(janela, QStringLiteral("btnReenvia"));
+        QByteArrayList pedidos;
+        for (const QByteArray& pedido : empresa.servidor.Diario())
+            if (pedido.startsWith("GET /ManagerAPIWeb/cte/xml") || pedido.startsWith("POST /ManagerAPIWeb/cte/email"))
+                pedidos << pedido;
+        ASSERT_EQ(pedidos.size(), 2) << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(pedidos[0].contains("CNPJ=") && pedidos[0].contains("Grupo=")) << pedidos[0].toStdString();
+        EXPECT_TRUE(pedidos[1].contains(QUrl::toPercentEncoding(kChaveCTe))) << pedidos[1].toStdString();
+        EXPECT_TRUE(janela->Log().Texts().contains(
+            QStringLiteral("Email enviado! CTe: 9001 ! Destinatário :ATACADO NORTE LTDA")))
             << janela->Log().Texts().join(u'\n').toStdString();
         janela->Close();
     });
