@@ -153,10 +153,10 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(QWidget* owner, double codigoEm
     grdNotas->AddColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("Chave"), 70);
     grdNotas->AddColumn(QStringLiteral("MODO"), QStringLiteral("Modo "), 130);
     grdNotas->AddColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"), 120);
-    grdNotas->AddColumn(QStringLiteral("CODIGO_ENTIDADE_DEST"), QStringLiteral("Destinatário"), 80);
+    grdNotas->AddColumn(QStringLiteral("CODIGO_ENTIDADE_DEST"), QStringLiteral("Destinatário"), 95);
     grdNotas->AddColumn(QStringLiteral("NOME_DEST"), QStringLiteral("Razão Social"), 200);
     grdNotas->AddColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 80);
-    grdNotas->AddColumn(QStringLiteral("DATA_SAIDA_ENTRADA"), QStringLiteral("Saída/Entrada"), 80);
+    grdNotas->AddColumn(QStringLiteral("DATA_SAIDA_ENTRADA"), QStringLiteral("Saída/Entrada"), 105);
     grdNotas->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 90)
         .SetDisplayFormat(QStringLiteral("#,##0.00"));
     grdNotas->AddColumn(QStringLiteral("CRIACAO"), QStringLiteral("Usuário Criação"), 160);
