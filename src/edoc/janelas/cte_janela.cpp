@@ -70,23 +70,20 @@ std::unique_ptr<cte::IComponenteCTe> ComponenteCTeDaEmpresa(double codigoEmpresa
 
 } // namespace
 
-void TF_eDocBase::gerenciarCTe()
+bool TF_eDocBase::PreparaListaCTe(ui::TabSheet* aba, data::Query& lista)
 {
-    MostraSomente(TabSheetCTe);
+    MostraSomente(aba);
     Panel4->SetVisible(true);
     for (ui::Control* c : std::initializer_list<ui::Control*>{btnExportaRomaneioExcel, BtnCertificados,
                                                               btnTermoCompromisso, btnComprovante})
         c->SetVisible(false);
     btnDocumentos->SetVisible(true);
     PosicionaImpressao(QStringLiteral("DACTE"), 273);
-    Q_Cte->Close();
-    Q_Cte->Open();
-    if (!TemCTe(Q_Cte)) {
-        AvisoNadaEncontrado();
-        ListaVazia();
-        return;
-    }
-    AbreParametros(Q_Cte->FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    lista.Close();
+    lista.Open();
+    if (!TemCTe(&lista))
+        return false;
+    AbreParametros(lista.FieldByName(u"CODIGO_EMPRESA").AsFloat());
     VerificaVencimentoCertificado(QStringLiteral("cte"));
     CarregaModosTipo(TipoDocumento::CTe);
     tipoModos_ = TipoDocumento::CTe;
@@ -94,6 +91,31 @@ void TF_eDocBase::gerenciarCTe()
     GroupBoxMotivoContingencia->SetVisible(false);
     if (caminhoServidor_)
         ConsultaStatusDocumento(TipoDocumento::CTe);
+    return true;
+}
+
+void TF_eDocBase::gerenciarCTe()
+{
+    if (!PreparaListaCTe(TabSheetCTe, *Q_Cte)) {
+        AvisoNadaEncontrado();
+        ListaVazia();
+        return;
+    }
+    ShowGerenciador();
+}
+
+void TF_eDocBase::gerenciarViagem()
+{
+    // The trips' CT-e, not a load list's: the tab lists what the caller put
+    // under key 14.
+    v_sequencial_romaneio_viagem = 0;
+    Q_Viagem->Close();
+    Q_Viagem->SQL().SetText(SelectViagensListadas());
+    if (!PreparaListaCTe(TabSheetViagem, *Q_Viagem)) {
+        ui::MessageDlg(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"), ui::mtWarning, ui::mbOK);
+        return;
+    }
+    VerificaMDFeRomaneioViagem(0, Q_Viagem->FieldByName(u"ID_CTE_VIAGEM").AsFloat());
     ShowGerenciador();
 }
 

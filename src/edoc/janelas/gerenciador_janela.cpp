@@ -156,6 +156,16 @@ const QString kSelectViagem =
 const QString kSelectCte =
     SelectCte(QStringLiteral("C.ID_CTE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 15)"));
 
+} // namespace
+
+QString TF_eDocBase::SelectViagensListadas()
+{
+    return SelectCte(QStringLiteral("C.ID_CTE IN (SELECT VP.ID_CTE FROM VORNA_FIS.CTE_VIAGEM_PEDIDO VP WHERE "
+                                    "VP.ID_CTE_VIAGEM IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14))"));
+}
+
+namespace {
+
 // The closed MDF-e of a load list (through its master load list, when it
 // has one) or of a CT-e trip; none ticked.
 const QString kSelectMDFe = QStringLiteral(
@@ -910,11 +920,6 @@ void TF_eDocBase::gerenciarNFSe(int chaveClausulaIn)
     comboModo->SetItems({QStringLiteral("Normal")});
     comboModo->SetItemIndex(0);
     ShowGerenciador();
-}
-
-void TF_eDocBase::gerenciarViagem()
-{
-    throw core::EFuncaoIndisponivel(QStringLiteral("gerenciamento de viagens pelo gerenciador e-Doc."));
 }
 
 void TF_eDocBase::FormShow()

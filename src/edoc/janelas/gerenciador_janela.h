@@ -297,6 +297,12 @@ protected:
     void MarcacaoCTeMudou(data::DataSet& lista);
     // The visible CT-e list read again with the operated CT-e ticked.
     void ReselecionaCTe(const std::vector<double>& ids);
+    // The CT-e of the trips the caller put under key 14.
+    static QString SelectViagensListadas();
+    // The CT-e or trip tab alone with its buttons, its list read; with CT-e
+    // listed, their company's settings, certificate and mode list. False
+    // when the list is empty.
+    bool PreparaListaCTe(ui::TabSheet* aba, data::Query& lista);
     // The component path warns before the empty-list warning.
     virtual void AvisoNadaEncontrado() {}
 

@@ -193,5 +193,59 @@ TEST_F(CTeNativoJanelaTest, AnFsdaCTeIsKeptUntilTheResolveInNormalModeTransmitsI
     EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
 }
 
+TEST_F(CTeNativoJanelaTest, ATripsCTeWaitsForItsNFeAndOneTypedByHandIsOnlyPrinted)
+{
+    // Trip 7601 carries CT-e 12 (with the load list's NF-e 74011, still in
+    // typing) and CT-e 16 typed by hand.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, "
+                              "SEQUENCIAL_NOTA_SAIDA) VALUES (76011, 7601, 7601, 74011)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE) "
+                              "VALUES (76012, 7601, 7606)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET ESPECIE = 'CT' WHERE ID_CTE = 7606"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 74011"));
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7601.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->TabSheetViagem->TabVisible());
+        EXPECT_FALSE(janela->TabSheetCTe->TabVisible());
+        EXPECT_EQ(Coluna(*janela->Q_Viagem, u"ESPECIE"), (QStringList{"CT", "CTE"}));
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        EXPECT_FALSE(janela->btnEnvia->Enabled()) << "a CT-e typed by hand is not sent";
+        EXPECT_TRUE(janela->btnImprime->Enabled());
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        ui::testing::ClickCell(janela->DBTVViagem, 1, 0);
+        EXPECT_TRUE(janela->btnEnvia->Enabled());
+
+        dialogs.Expect(QStringLiteral("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\n"
+                                      "Verifique: \nCTe 12 - NFe 74011"));
+        Envia(*janela);
+        EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).isEmpty());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 74011"));
+        Envia(*janela);
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe: 12 : Resultado: 100  "), ui::LogColor::Green))
+            << janela->Log().Texts().join(u'\n').toStdString();
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarViagem();
+    EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("A"));
+}
+
+TEST_F(CTeNativoJanelaTest, ATripListWithoutCTeOpensNothing)
+{
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 999999.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    ui::testing::ScriptedDialogs dialogs;
+    dialogs.Expect(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"));
+    g->gerenciarViagem();
+    dialogs.VerifyDone();
+}
+
 } // namespace
 } // namespace ne::edoc::janelas

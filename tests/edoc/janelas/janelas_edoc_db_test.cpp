@@ -338,7 +338,7 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         EXPECT_FALSE(janela->btnComprovante->Visible());
         EXPECT_FALSE(janela->btnTermoCompromisso->Visible());
         EXPECT_TRUE(janela->btnDocumentos->Visible());
-        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-RS", "EPEC", "NFF"}));
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-SP", "EPEC", "NFF"}));
         EXPECT_FALSE(janela->pnlAlerta->Visible()) << "the EPEC alert counts NF-e";
         EXPECT_FALSE(janela->btnExportaRomaneioExcel->Visible()) << "it writes the load list's grid";
         Screenshot(janela, "edoc_viagem");
