@@ -345,12 +345,17 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         janela->b_DesmarcarTodos->Click();
         EXPECT_EQ(janela->Q_Viagem->FieldByName(u"SEL").AsInteger(), 0) << "the buttons act on the trip's list";
         EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"SEL"), (QStringList{"1", "1", "1"}));
-        for (ui::Button* b : {janela->btnEnvia, janela->btnAtualizaStatus}) {
-            b->SetEnabled(true);
-            b->Click();
-            EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
-            EXPECT_TRUE(janela->Log().Texts().last().contains("CT-e")) << janela->Log().Texts().last().toStdString();
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Atenção! Selecione um CTe para prosseguir!"));
+            janela->btnEnvia->SetEnabled(true);
+            janela->btnEnvia->Click();
+            dialogs.VerifyDone();
         }
+        janela->btnAtualizaStatus->SetEnabled(true);
+        janela->btnAtualizaStatus->Click();
+        EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
+        EXPECT_TRUE(janela->Log().Texts().last().contains("CT-e")) << janela->Log().Texts().last().toStdString();
 
         janela->PageControl1->SetActivePage(janela->TabSheetMDFe);
         EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DAMDFE");
