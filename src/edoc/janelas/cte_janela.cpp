@@ -1,7 +1,7 @@
-// The CT-e tab of the manager windows: the closed CT-e the caller listed,
-// the ticks that make the selection every CT-e operation reads, and on the
-// component path Envia, Resolve and the mode list through the company's
-// CT-e engine.
+// The CT-e and trip tabs of the manager windows: the CT-e the caller listed
+// (or those of the trips it listed), the ticks that make the selection every
+// CT-e operation reads, and on the component path Envia, Resolve and the
+// mode list through the company's CT-e engine.
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
