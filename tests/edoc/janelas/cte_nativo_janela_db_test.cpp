@@ -1,8 +1,8 @@
-// A clerk works the demo CT-e on the CT-e tab of the native-engine manager,
-// against the loopback SEFAZ: two CT-e numbered 12 in two
-// series and the CST 60 one listed; ticks by mouse, Envia from the keyboard,
-// the checks answered in their dialogs, FS-DA and the resolve that
-// transmits the CT-e kept in it.
+// A clerk works the demo CT-e on the CT-e and trip tabs of the native-engine
+// manager, against the loopback SEFAZ: two CT-e numbered 12 in two series
+// and the CST 60 one listed; ticks by mouse, Envia from the keyboard, the
+// checks answered in their dialogs, FS-DA and the resolve that transmits
+// the CT-e kept in it, a trip's CT-e waiting for its NF-e.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 
