@@ -43,7 +43,9 @@ int Milissegundos(const char* variavel, const QString& chave, int padrao)
     return ok && valor > 0 ? valor : padrao;
 }
 
-std::unique_ptr<net::SefazClient> Cria(double codigoEmpresa, net::ModeloDocumento modelo)
+} // namespace
+
+net::ConfiguracaoSefaz ConfiguracaoSefazEmpresa(double codigoEmpresa, net::ModeloDocumento modelo)
 {
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(codigoEmpresa);
@@ -71,7 +73,14 @@ std::unique_ptr<net::SefazClient> Cria(double codigoEmpresa, net::ModeloDocument
     c.https.connectTimeoutMs =
         Milissegundos("NE_SEFAZ_TIMEOUT_CONEXAO_MS", QStringLiteral("sefaz/timeout_conexao_ms"), 10000);
     c.https.totalTimeoutMs = Milissegundos("NE_SEFAZ_TIMEOUT_TOTAL_MS", QStringLiteral("sefaz/timeout_total_ms"), 30000);
-    return std::make_unique<net::SefazClient>(std::move(c));
+    return c;
+}
+
+namespace {
+
+std::unique_ptr<net::SefazClient> Cria(double codigoEmpresa, net::ModeloDocumento modelo)
+{
+    return std::make_unique<net::SefazClient>(ConfiguracaoSefazEmpresa(codigoEmpresa, modelo));
 }
 
 } // namespace

@@ -17,6 +17,10 @@ namespace ne::edoc {
 // The caller owns the component. Refuses a company without e-document
 // settings and a certificate that is missing, unreadable or out of date.
 std::unique_ptr<net::SefazClient> CriaComponenteNFe(double codigoEmpresa);
+// What the company's components are made of: its environment, state, CNPJ,
+// loaded certificate and the installation's time limits; refuses as
+// CriaComponenteNFe.
+net::ConfiguracaoSefaz ConfiguracaoSefazEmpresa(double codigoEmpresa, net::ModeloDocumento modelo);
 // `idTransportadora` 0: the company's own certificate.
 std::unique_ptr<net::SefazClient> CriaComponenteCTe(double codigoEmpresa, int idTransportadora);
 

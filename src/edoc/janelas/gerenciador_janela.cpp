@@ -156,6 +156,16 @@ const QString kSelectViagem =
 const QString kSelectCte =
     SelectCte(QStringLiteral("C.ID_CTE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 15)"));
 
+} // namespace
+
+QString TF_eDocBase::SelectViagensListadas()
+{
+    return SelectCte(QStringLiteral("C.ID_CTE IN (SELECT VP.ID_CTE FROM VORNA_FIS.CTE_VIAGEM_PEDIDO VP WHERE "
+                                    "VP.ID_CTE_VIAGEM IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14))"));
+}
+
+namespace {
+
 // The closed MDF-e of a load list (through its master load list, when it
 // has one) or of a CT-e trip; none ticked.
 const QString kSelectMDFe = QStringLiteral(
@@ -294,6 +304,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     // The ticks live in the lists only; nothing is written back.
     for (data::Query* lista : {Q_Romaneio, Q_OrdemCompra, Q_NFSe, Q_Cte, Q_Viagem, Q_MDFe})
         lista->SetCachedUpdates(true);
+    // A tick on a CT-e list sets the buttons by the kind of CT-e ticked.
+    for (data::Query* lista : {Q_Cte, Q_Viagem})
+        lista->AfterPost = [this](data::DataSet& d) { MarcacaoCTeMudou(d); };
     Q_NFeSelecionada = forms::NovaConsulta(this, QStringLiteral("Q_NFeSelecionada"), kSelectNFeSelecionada);
     Q_InsereSelecao = forms::NovaConsulta(this, QStringLiteral("Q_InsereSelecao"), InsercaoEmBloco(kBlocoSelecao));
     for (data::Query* q : {Q_NFe, Q_NotasDestinadas, Q_Romaneio, Q_OrdemCompra, Q_NFSe, Q_Cte, Q_Viagem, Q_MDFe})
@@ -909,21 +922,6 @@ void TF_eDocBase::gerenciarNFSe(int chaveClausulaIn)
     ShowGerenciador();
 }
 
-void TF_eDocBase::gerenciarCTe()
-{
-    throw core::EFuncaoIndisponivel(QStringLiteral("gerenciamento de CT-e pelo gerenciador e-Doc."));
-}
-
-void TF_eDocBase::gerenciarViagem()
-{
-    throw core::EFuncaoIndisponivel(QStringLiteral("gerenciamento de viagens pelo gerenciador e-Doc."));
-}
-
-data::Query* TF_eDocBase::selecionarCTe()
-{
-    throw core::EFuncaoIndisponivel(QStringLiteral("seleção de CT-e pelo gerenciador e-Doc."));
-}
-
 void TF_eDocBase::FormShow()
 {
     TF_Single_Form5::FormShow();
@@ -1325,11 +1323,10 @@ bool TF_eDocBase::AcaoPorTipo(const QString& acao,
         RoadMDFe(acao == u"envio");
         return true;
     }
-    for (const auto& [tipo, nome] : {std::pair{TipoDocumento::CTe, u"CT-e"}})
-        if (TipoAbaAtiva() == tipo) {
-            NaoDisponivel(QStringLiteral("%1 de %2 pelo gerenciador.").arg(acao, QString::fromUtf16(nome)));
-            return true;
-        }
+    if (TipoAbaAtiva() == TipoDocumento::CTe) {
+        RoadCTe(acao == u"envio");
+        return true;
+    }
     if (!TabSheetNFSe->TabVisible())
         return false;
     // The kernel's road checks the service notes itself (typing, at most
@@ -1641,12 +1638,8 @@ void TF_eDocBase::MudaModo()
         MudaModoMDFe();
         return;
     }
-    if (TipoAbaAtiva() == TipoDocumento::CTe || TipoAbaAtiva() == TipoDocumento::MDFe) {
-        // The CT-e and MDF-e modes are changed by their own roads.
-        comboModo->SetItemIndex(itemModo_);
-        NaoDisponivel(TipoAbaAtiva() == TipoDocumento::CTe
-                          ? QStringLiteral("alteração do modo de emissão de CT-e.")
-                          : QStringLiteral("alteração do modo de emissão de MDF-e."));
+    if (TipoAbaAtiva() == TipoDocumento::CTe) {
+        MudaModoCTe();
         return;
     }
     if (caminhoServidor_ && !vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {

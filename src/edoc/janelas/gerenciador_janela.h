@@ -8,6 +8,7 @@
 //
 // The window keeps no certificate or manager password: the kernel reads them
 // at each call.
+#include "edoc/cte/modos_cte.h"
 #include "edoc/cupom/cupom_edoc.h"
 #include "edoc/i_implements_edoc.h"
 #include "edoc/janelas/status_edoc.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 namespace ne::data {
+class DataSet;
 class DataSource;
 class Query;
 }
@@ -152,6 +154,8 @@ public:
     ui::Timer *TimerAtualizaStatus, *TimerStandBy;
     data::Query *Q_NFe, *Q_NotasDestinadas, *Q_Parametros, *Q_ParametrosVendas, *Q_Romaneio, *Q_OrdemCompra, *Q_NFSe,
         *Q_NFeSelecionada, *Q_InsereSelecao, *Q_Cte, *Q_Viagem, *Q_MDFe;
+    // The ticked CT-e of the CT-e or trip tab (key 1), made at the first use.
+    data::Query* Q_CTeSelecionado = nullptr;
     data::DataSource *DS_NFE, *DS_NotasDestinadas, *DS_Romaneio, *DS_OrdemCompra, *DS_NFSe, *DS_Cte, *DS_Viagem,
         *DS_MDFe;
     ui::DBGrid *DBTVRomaneio, *DBTVOrdemCompra, *DBTVNFSe, *DBTVCTe, *DBTVViagem, *DBTVMDFe;
@@ -278,6 +282,29 @@ protected:
     virtual void MudaModoMDFe();
     // The list read again with the operated manifests ticked.
     void ReselecionaMDFe(const std::vector<double>& ids);
+
+    // The CT-e and trip tabs (cte_janela.cpp). Envia and Resolve on the
+    // ticked CT-e, through the company's CT-e engine on the component path;
+    // the server path has no CT-e roads yet.
+    void RoadCTe(bool envio);
+    void enviarCTe(data::Query& selecao);
+    void resolverCTeSelecionados(data::Query& selecao);
+    // The refusals of the ticked CT-e for a send ('E') or a resolve ('R').
+    QStringList validarSelecaoCTe(data::Query& selecao, char operacao) const;
+    // The mode chosen in the list, as the CT-e carries it.
+    cte::FormaEmissaoCTe formaEmissaoCTe() const;
+    void MudaModoCTe();
+    // A tick changed on a CT-e list: the buttons by the kind of the last
+    // CT-e ticked.
+    void MarcacaoCTeMudou(data::DataSet& lista);
+    // The visible CT-e list read again with the operated CT-e ticked.
+    void ReselecionaCTe(const std::vector<double>& ids);
+    // The CT-e of the trips the caller put under key 14.
+    static QString SelectViagensListadas();
+    // The CT-e or trip tab alone with its buttons, its list read; with CT-e
+    // listed, their company's settings, certificate and mode list. False
+    // when the list is empty.
+    bool PreparaListaCTe(ui::TabSheet* aba, data::Query& lista);
     // The component path warns before the empty-list warning.
     virtual void AvisoNadaEncontrado() {}
 

@@ -1,5 +1,7 @@
 #include "edoc/janelas/status_edoc.h"
 
+#include "edoc/cte/modos_cte.h"
+
 #include <QRegularExpression>
 
 namespace ne::edoc::janelas {
@@ -91,25 +93,9 @@ QStringList ModosCTe()
     return {QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SVC-RS"), QStringLiteral("SVC-SP")};
 }
 
-QString ServicoContingenciaCTe(const QString& uf)
-{
-    // The states whose CT-e fall back on São Paulo's virtual authoriser;
-    // every other state is served by Rio Grande do Sul's.
-    static const QStringList svcSp{"AP", "MS", "MT", "PE", "RR", "SP"};
-    const QString u = uf.trimmed().toUpper();
-    if (u.isEmpty())
-        return {};
-    return svcSp.contains(u) ? QStringLiteral("SVC-SP") : QStringLiteral("SVC-RS");
-}
-
 QStringList ModosCTeComponente(const QString& uf)
 {
-    QStringList modos{QStringLiteral("Normal"), QStringLiteral("FS-DA")};
-    const QString svc = ServicoContingenciaCTe(uf);
-    if (!svc.isEmpty())
-        modos << svc;
-    modos << QStringLiteral("EPEC") << QStringLiteral("NFF");
-    return modos;
+    return cte::ModosEmissaoCTe(uf);
 }
 
 QStringList ModosMDFe()

@@ -39,7 +39,6 @@ std::optional<int> ItemDoModo(const QString& modoServidor);
 // "SVC-SP"), the components' by the company's state ("Normal", "FS-DA", its
 // service, "EPEC", "NFF"); the MDF-e's "Normal" and "Contingência".
 QStringList ModosCTe();
-QString ServicoContingenciaCTe(const QString& uf);
 QStringList ModosCTeComponente(const QString& uf);
 QStringList ModosMDFe();
 // The document a tab lists, which decides its mode list, its status and

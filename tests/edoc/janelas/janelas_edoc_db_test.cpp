@@ -338,19 +338,24 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         EXPECT_FALSE(janela->btnComprovante->Visible());
         EXPECT_FALSE(janela->btnTermoCompromisso->Visible());
         EXPECT_TRUE(janela->btnDocumentos->Visible());
-        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-RS", "EPEC", "NFF"}));
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-SP", "EPEC", "NFF"}));
         EXPECT_FALSE(janela->pnlAlerta->Visible()) << "the EPEC alert counts NF-e";
         EXPECT_FALSE(janela->btnExportaRomaneioExcel->Visible()) << "it writes the load list's grid";
         Screenshot(janela, "edoc_viagem");
         janela->b_DesmarcarTodos->Click();
         EXPECT_EQ(janela->Q_Viagem->FieldByName(u"SEL").AsInteger(), 0) << "the buttons act on the trip's list";
         EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"SEL"), (QStringList{"1", "1", "1"}));
-        for (ui::Button* b : {janela->btnEnvia, janela->btnAtualizaStatus}) {
-            b->SetEnabled(true);
-            b->Click();
-            EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
-            EXPECT_TRUE(janela->Log().Texts().last().contains("CT-e")) << janela->Log().Texts().last().toStdString();
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Atenção! Selecione um CTe para prosseguir!"));
+            janela->btnEnvia->SetEnabled(true);
+            janela->btnEnvia->Click();
+            dialogs.VerifyDone();
         }
+        janela->btnAtualizaStatus->SetEnabled(true);
+        janela->btnAtualizaStatus->Click();
+        EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
+        EXPECT_TRUE(janela->Log().Texts().last().contains("CT-e")) << janela->Log().Texts().last().toStdString();
 
         janela->PageControl1->SetActivePage(janela->TabSheetMDFe);
         EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DAMDFE");

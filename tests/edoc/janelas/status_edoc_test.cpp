@@ -58,8 +58,8 @@ TEST(StatusEdoc, ModesAndTheirCodes)
 TEST(StatusEdoc, CteAndMdfeModeListsAndTheServersModeByKind)
 {
     EXPECT_EQ(ModosCTe(), (QStringList{"Normal", "FS-DA", "SVC-RS", "SVC-SP"}));
-    EXPECT_EQ(ModosCTeComponente("SP"), (QStringList{"Normal", "FS-DA", "SVC-SP", "EPEC", "NFF"}));
-    EXPECT_EQ(ModosCTeComponente("SC"), (QStringList{"Normal", "FS-DA", "SVC-RS", "EPEC", "NFF"}));
+    EXPECT_EQ(ModosCTeComponente("SP"), (QStringList{"Normal", "FS-DA", "SVC-RS", "EPEC", "NFF"}));
+    EXPECT_EQ(ModosCTeComponente("SC"), (QStringList{"Normal", "FS-DA", "SVC-SP", "EPEC", "NFF"}));
     EXPECT_EQ(ModosCTeComponente(""), (QStringList{"Normal", "FS-DA", "EPEC", "NFF"}));
     EXPECT_EQ(ModosMDFe(), (QStringList{"Normal", "Contingência"}));
     const struct {

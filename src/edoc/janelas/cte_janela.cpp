@@ -1,0 +1,331 @@
+// The CT-e and trip tabs of the manager windows: the CT-e the caller listed
+// (or those of the trips it listed), the ticks that make the selection every
+// CT-e operation reads, and on the component path Envia, Resolve and the
+// mode list through the company's CT-e engine.
+#include "edoc/janelas/gerenciador_janela.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "edoc/componentes_fiscais.h"
+#include "edoc/cte/envio_cte.h"
+#include "edoc/cte/motor_cte.h"
+#include "edoc/janelas/selecao_edoc.h"
+#include "forms/form_building.h"
+#include "platform/data/database.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+
+namespace ne::edoc::janelas {
+namespace {
+
+// The ticked CT-e (key 1), in the lists' order, with what the checks and
+// the other CT-e operations read of them.
+const QString kSelectCTeSelecionado = QStringLiteral(
+    "SELECT C.ID_CTE, C.SERIE, NVL(C.ESPECIE, 'CTe') ESPECIE, C.NUMERO_CTE NUMERO_DOCUMENTO, C.SITUACAO, "
+    "C.CHAVE_ACESSO, SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(C.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA, "
+    "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO, C.FORMA_EMISSAO, C.TOMADOR_PAPEL, "
+    "C.REMETENTE_ID_ENTIDADE, C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE, C.EXPEDIDOR_ID_ENTIDADE, "
+    "C.RECEBEDOR_ID_ENTIDADE, C.EMITENTE_ID_ENTIDADE, NVL(C.FECHADO, 0) FECHADO, C.ARQUIVO_CTE, C.CODIGO_EMPRESA, "
+    "'' LINHA_DIGITAVEL, 0 CTE_IMPORTADO_TERCEIRO FROM VORNA_FIS.CTE C "
+    "WHERE C.ID_CTE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1) "
+    "ORDER BY NVL(C.ESPECIE, 'CTe'), C.SERIE, C.NUMERO_CTE");
+
+// The NF-e a ticked CT-e carries (through its trip orders) that SEFAZ has
+// not authorised yet.
+const QString kSelectNFeNaoAutorizadas = QStringLiteral(
+    "SELECT C.NUMERO_CTE, N.NUMERO_DOCUMENTO FROM VORNA_FIS.CTE_VIAGEM_PEDIDO VP "
+    "JOIN VORNA_FIS.CTE C ON C.ID_CTE = VP.ID_CTE "
+    "JOIN VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA "
+    "JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
+    "WHERE VP.ID_CTE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1) "
+    "AND NVL(N.SITUACAO, 'D') <> 'A' ORDER BY C.NUMERO_CTE, N.NUMERO_DOCUMENTO");
+
+data::Database& BancoJanelaCTe()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
+}
+
+bool TemCTe(const data::Query* q)
+{
+    return q && q->Active() && !q->IsEmpty();
+}
+
+std::vector<double> IdsCTeDaSelecao(data::Query& selecao)
+{
+    std::vector<double> ids;
+    for (selecao.First(); !selecao.Eof(); selecao.Next())
+        ids.push_back(selecao.FieldByName(u"ID_CTE").AsFloat());
+    return ids;
+}
+
+// The company's CT-e engine, signing with its own certificate.
+std::unique_ptr<cte::IComponenteCTe> ComponenteCTeDaEmpresa(double codigoEmpresa, double emitente)
+{
+    if (emitente != 0)
+        throw std::runtime_error("O certificado de transportadora não faz parte desta versão do módulo.");
+    return std::make_unique<cte::MotorCTe>(ConfiguracaoSefazEmpresa(codigoEmpresa, net::ModeloDocumento::CTe));
+}
+
+} // namespace
+
+bool TF_eDocBase::PreparaListaCTe(ui::TabSheet* aba, data::Query& lista)
+{
+    MostraSomente(aba);
+    Panel4->SetVisible(true);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{btnExportaRomaneioExcel, BtnCertificados,
+                                                              btnTermoCompromisso, btnComprovante})
+        c->SetVisible(false);
+    btnDocumentos->SetVisible(true);
+    PosicionaImpressao(QStringLiteral("DACTE"), 273);
+    lista.Close();
+    lista.Open();
+    if (!TemCTe(&lista))
+        return false;
+    AbreParametros(lista.FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    VerificaVencimentoCertificado(QStringLiteral("cte"));
+    CarregaModosTipo(TipoDocumento::CTe);
+    tipoModos_ = TipoDocumento::CTe;
+    itemModo_ = 0;
+    GroupBoxMotivoContingencia->SetVisible(false);
+    if (caminhoServidor_)
+        ConsultaStatusDocumento(TipoDocumento::CTe);
+    return true;
+}
+
+void TF_eDocBase::gerenciarCTe()
+{
+    if (!PreparaListaCTe(TabSheetCTe, *Q_Cte)) {
+        AvisoNadaEncontrado();
+        ListaVazia();
+        return;
+    }
+    ShowGerenciador();
+}
+
+void TF_eDocBase::gerenciarViagem()
+{
+    // The trips' CT-e, not a load list's: the tab lists what the caller put
+    // under key 14.
+    v_sequencial_romaneio_viagem = 0;
+    Q_Viagem->Close();
+    Q_Viagem->SQL().SetText(SelectViagensListadas());
+    if (!PreparaListaCTe(TabSheetViagem, *Q_Viagem)) {
+        ui::MessageDlg(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"), ui::mtWarning, ui::mbOK);
+        return;
+    }
+    VerificaMDFeRomaneioViagem(0, Q_Viagem->FieldByName(u"ID_CTE_VIAGEM").AsFloat());
+    ShowGerenciador();
+}
+
+data::Query* TF_eDocBase::selecionarCTe()
+{
+    data::Query* lista = TabSheetCTe->TabVisible() ? Q_Cte : Q_Viagem;
+    // The selection list is refilled whole or not at all.
+    data::Database& db = BancoJanelaCTe();
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        core::LimpaClausulaIn(1);
+        // By the CT-e's id: a number repeats across series.
+        InsereSelecao(LeMarcadas(*lista, QStringLiteral("ID_CTE")).ids);
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    if (!Q_CTeSelecionado)
+        Q_CTeSelecionado = forms::NovaConsulta(this, QStringLiteral("Q_CTeSelecionado"), kSelectCTeSelecionado);
+    Q_CTeSelecionado->Close();
+    Q_CTeSelecionado->Open();
+    return Q_CTeSelecionado;
+}
+
+void TF_eDocBase::MarcacaoCTeMudou(data::DataSet& lista)
+{
+    // Only the clerk's tick: the passes over the list (select all, the
+    // re-marking after a road) hold the list's controls.
+    if (!isVisible() || lista.ControlsDisabled())
+        return;
+    Road(QStringLiteral("marcacao"), [this] {
+        data::Query* selecao = selecionarCTe();
+        selecao->Last();
+        const QString especie = TemCTe(selecao) ? selecao->FieldByName(u"ESPECIE").AsString().trimmed().toUpper()
+                                                : QString();
+        if (especie == u"CTE") {
+            habilitaBotoes(true, true);
+        } else if (especie == u"CT") {
+            // A CT-e typed by hand is only printed here.
+            habilitaBotoes(false, false);
+            for (ui::Button* b : {btnImprime, btnPreview})
+                b->SetEnabled(true);
+            for (ui::Button* b : {btnReenvia, btnExporta, btnInutiliza, btnDocumentos, BtnCertificados})
+                b->SetEnabled(false);
+            btnTermoCompromisso->SetVisible(false);
+        } else {
+            habilitaBotoes(false, false);
+        }
+    });
+}
+
+cte::FormaEmissaoCTe TF_eDocBase::formaEmissaoCTe() const
+{
+    return cte::FormaEmissaoDoModoCTe(comboModo->Text()).value_or(cte::FormaEmissaoCTe{});
+}
+
+QStringList TF_eDocBase::validarSelecaoCTe(data::Query& selecao, char operacao) const
+{
+    const bool envio = operacao == 'E';
+    QStringList recusas;
+    if (!TemCTe(&selecao))
+        recusas << QStringLiteral("Atenção! Selecione um CTe para prosseguir! ");
+    bool foraDoEstado = false;
+    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+        const QString situacao = selecao.FieldByName(u"SITUACAO").AsString();
+        foraDoEstado = foraDoEstado || situacao != (envio ? u"D" : u"P") ||
+                       selecao.FieldByName(u"FECHADO").AsInteger() == 0;
+    }
+    if (foraDoEstado)
+        recusas << (envio ? QStringLiteral("Atenção! Somente é permitido enviar CTe fechado e em Digitação!\n"
+                                           "Utilize o botão resolver caso tenha CTe em Processamento.")
+                          : QStringLiteral("Atenção! Somente é permitido resolver CTe em Processamento!\n"
+                                           "Utilize o botão enviar caso tenha CTe em Digitação."));
+    if (!envio)
+        return recusas;
+    QStringList pendentes;
+    for (const std::vector<QVariant>& linha : BancoJanelaCTe().SelectRows(kSelectNFeNaoAutorizadas, data::Params()))
+        pendentes << QStringLiteral("CTe %1 - NFe %2").arg(linha[0].toString(), linha[1].toString());
+    if (!pendentes.isEmpty())
+        recusas << QStringLiteral("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\n"
+                                  "Verifique: \n") +
+                       pendentes.join(u',');
+    if (formaEmissaoCTe().codigo == cte::kFormaEmissaoFSDA && ComboBoxMotivoContingencia->Text().trimmed().isEmpty())
+        recusas << QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! ");
+    return recusas;
+}
+
+namespace {
+
+// The visible list's rows in the order the clerk sees them, and the ticked
+// CT-e among them.
+cte::EnvioCTe PedidoCTe(data::Query& lista, data::Query& selecao, cte::FormaEmissaoCTe forma, const QString& motivo)
+{
+    cte::EnvioCTe envio;
+    envio.forma = std::move(forma);
+    envio.motivoContingencia = motivo;
+    for (const double id : IdsCTeDaSelecao(selecao))
+        envio.selecionados.insert(int(id));
+    lista.DisableControls();
+    for (lista.First(); !lista.Eof(); lista.Next())
+        envio.linhas.push_back({int(lista.FieldByName(u"ID_CTE").AsFloat()), lista.FieldByName(u"NUMERO_CTE").AsString(),
+                                lista.FieldByName(u"CHAVE_ACESSO").AsString()});
+    lista.EnableControls();
+    return envio;
+}
+
+} // namespace
+
+void TF_eDocBase::RoadCTe(bool envio)
+{
+    if (caminhoServidor_) {
+        NaoDisponivel(envio ? QStringLiteral("envio de CT-e pelo gerenciador.")
+                            : QStringLiteral("resolução de CT-e pelo gerenciador."));
+        return;
+    }
+    data::Query* selecao = selecionarCTe();
+    if (envio)
+        enviarCTe(*selecao);
+    else
+        resolverCTeSelecionados(*selecao);
+}
+
+void TF_eDocBase::enviarCTe(data::Query& selecao)
+{
+    const QStringList recusas = validarSelecaoCTe(selecao, 'E');
+    if (!recusas.isEmpty())
+        Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+    data::Query& lista = TabSheetCTe->TabVisible() ? *Q_Cte : *Q_Viagem;
+    const cte::EnvioCTe envio = PedidoCTe(lista, selecao, formaEmissaoCTe(), ComboBoxMotivoContingencia->Text());
+    const std::vector<double> ids = IdsCTeDaSelecao(selecao);
+    RichProgresso->Clear();
+    habilitaBotoes(false, false);
+    try {
+        const std::unique_ptr<cte::IComponenteCTe> componente = ComponenteCTeDaEmpresa(EmpresaAtiva(), FEmitente_CTe);
+        cte::EnviarLoteCTe(envio, *componente, *log_);
+        exibirLog({});
+    } catch (const std::exception& e) {
+        // A CT-e went out without an answer (told already by the send) or
+        // the engine could not be made: the rest of the list waits.
+        const QString mensagem = QString::fromUtf8(e.what());
+        const QStringList linhas = log_->Texts();
+        if (linhas.isEmpty() || !linhas.last().endsWith(mensagem))
+            exibirLog(mensagem, ui::LogColor::Red);
+    }
+    ReselecionaCTe(ids);
+    habilitaBotoes(true, false);
+}
+
+void TF_eDocBase::resolverCTeSelecionados(data::Query& selecao)
+{
+    RichProgresso->Clear();
+    if (formaEmissaoCTe().codigo != 1)
+        Stop(*log_, QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning);
+    const QStringList recusas = validarSelecaoCTe(selecao, 'R');
+    if (!recusas.isEmpty())
+        Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+    data::Query& lista = TabSheetCTe->TabVisible() ? *Q_Cte : *Q_Viagem;
+    const cte::EnvioCTe pedido = PedidoCTe(lista, selecao, formaEmissaoCTe(), {});
+    const std::vector<double> ids = IdsCTeDaSelecao(selecao);
+    habilitaBotoes(false, false);
+    try {
+        const std::unique_ptr<cte::IComponenteCTe> componente = ComponenteCTeDaEmpresa(EmpresaAtiva(), FEmitente_CTe);
+        cte::ResolverCTe(pedido, *componente, *log_);
+        exibirLog({});
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
+    ReselecionaCTe(ids);
+    habilitaBotoes(true, false);
+}
+
+void TF_eDocBase::ReselecionaCTe(const std::vector<double>& ids)
+{
+    // A failure here only costs the ticks; the road's result is in the log.
+    try {
+        data::Query& lista = TabSheetCTe->TabVisible() ? *Q_Cte : *Q_Viagem;
+        lista.Close();
+        lista.Open();
+        MarcaNotas(lista, ids, QStringLiteral("ID_CTE"));
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()));
+    }
+}
+
+void TF_eDocBase::MudaModoCTe()
+{
+    if (caminhoServidor_) {
+        comboModo->SetItemIndex(itemModo_);
+        NaoDisponivel(QStringLiteral("alteração do modo de emissão de CT-e."));
+        return;
+    }
+    if (ui::MessageDlg(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mtConfirmation,
+                       ui::mbYesNo) != ui::mrYes) {
+        comboModo->SetItemIndex(itemModo_);
+        return;
+    }
+    // The engine takes the form with each send: the list is the mode, for
+    // as long as the window is open.
+    const cte::FormaEmissaoCTe forma = formaEmissaoCTe();
+    itemModo_ = comboModo->ItemIndex();
+    const bool contingencia = forma.codigo != 1;
+    if (!contingencia)
+        ComboBoxMotivoContingencia->SetItemIndex(-1);
+    GroupBoxMotivoContingencia->SetVisible(contingencia);
+    ui::MessageDlg(MensagemModoAlterado(forma.descricao, true), ui::mtInformation, ui::mbOK);
+}
+
+} // namespace ne::edoc::janelas

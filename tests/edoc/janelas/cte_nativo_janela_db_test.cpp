@@ -1,0 +1,251 @@
+// A clerk works the demo CT-e on the CT-e and trip tabs of the native-engine
+// manager, against the loopback SEFAZ: two CT-e numbered 12 in two series
+// and the CST 60 one listed; ticks by mouse, Envia from the keyboard, the
+// checks answered in their dialogs, FS-DA and the resolve that transmits
+// the CT-e kept in it, a trip's CT-e waiting for its NF-e.
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/gerenciador_janela.h"
+
+#include "core/u_vorna_db.h"
+#include "fakes/certificado_empresa.h"
+#include "fakes/sefaz_fake.h"
+#include "platform/data/field.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
+#include "support/scoped_env.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::janelas {
+namespace {
+
+// In the list's order (series, number): 12/1, 15/1, 12/2.
+constexpr int kSerie1Numero12 = 7601;
+constexpr int kCst60 = 7605;
+constexpr int kSerie2Numero12 = 7604;
+
+QStringList Coluna(data::Query& q, const char16_t* coluna)
+{
+    QStringList valores;
+    for (q.First(); !q.Eof(); q.Next())
+        valores << q.FieldByName(coluna).AsString();
+    return valores;
+}
+
+class CTeNativoJanelaTest : public ::testing::Test {
+protected:
+    CTeNativoJanelaTest()
+    {
+        RegistraJanelasEdoc();
+        fake.UseForThisProcess();
+        test::UsaCertificadoDeTeste(db);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N' WHERE CODIGO_EMPRESA = 1"));
+        // The 3.00 CT-e of series 2 goes as 4.00 too, to share number 12.
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET VERSAO_MODAL = '4.00' WHERE ID_CTE = 7604"));
+        core::LimpaClausulaIn(15);
+        for (const double id : {kSerie1Numero12, kCst60, kSerie2Numero12})
+            core::InsereClausulaIn(15, id);
+    }
+
+    std::vector<QVariant> Linha(int idCte, const QString& colunas)
+    {
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idCte);
+        return db.SelectRow("SELECT " + colunas + " FROM VORNA_FIS.CTE WHERE ID_CTE = :ID", p);
+    }
+    QString Situacao(int idCte) { return Linha(idCte, QStringLiteral("SITUACAO"))[0].toString(); }
+    QString Chave(int idCte) { return Linha(idCte, QStringLiteral("CHAVE_ACESSO"))[0].toString(); }
+
+    bool NoLog(TF_eDoc_Nativo& janela, const QString& texto, ui::LogColor cor)
+    {
+        for (const ui::LogLine& l : janela.Log().Lines())
+            if (l.text.contains(texto) && l.color == cor)
+                return true;
+        return false;
+    }
+
+    static void Envia(TF_eDoc_Nativo& janela)
+    {
+        ui::FocusControl(janela.btnEnvia);
+        QTest::keyClick(janela.btnEnvia, Qt::Key_Space);
+    }
+
+    // The fake serves through the application's event loop: made first.
+    const bool aplicacao_ = (ui::App(), true);
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    test::SefazFake fake;
+    QTemporaryDir pasta;
+    ne::testing::ScopedEnv pastaXml{"NE_CTE_PASTA_XML", pasta.path().toLocal8Bit()};
+    ne::testing::ScopedEnv esquemas{"NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR};
+};
+
+TEST_F(CTeNativoJanelaTest, OnlyTheTickedCTeGoOutAndEachIsWrittenAsSefazAnswered)
+{
+    test::SefazFake::NFeOutcome recusado;
+    recusado.cStat = QStringLiteral("539");
+    recusado.xMotivo = QStringLiteral("Rejeição: Duplicidade de CT-e, com diferença na Chave de Acesso");
+    fake.ScriptCTe(Chave(kCst60), recusado);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->TabSheetCTe->TabVisible());
+        EXPECT_EQ(janela->LblDanfeDacte->Caption(), QStringLiteral("DACTE"));
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-SP", "EPEC", "NFF"}));
+        EXPECT_EQ(Coluna(*janela->Q_Cte, u"ID_CTE"), (QStringList{"7601", "7605", "7604"}));
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        dialogs.Expect(QStringLiteral("Atenção! Selecione um CTe para prosseguir!"));
+        janela->btnEnvia->Click();
+        EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).isEmpty());
+
+        // The second number 12 and the CST 60 one, by mouse.
+        ui::testing::ClickCell(janela->DBTVCTe, 2, 0);
+        ui::testing::ClickCell(janela->DBTVCTe, 1, 0);
+        EXPECT_TRUE(janela->btnEnvia->Enabled()) << "a CT-e issued here may be sent";
+        Envia(*janela);
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).size(), 2)
+            << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe: 15 : Resultado: 539  Rejeição"), ui::LogColor::Red));
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe: 12 : Resultado: 100  "), ui::LogColor::Green));
+        EXPECT_EQ(Coluna(*janela->Q_Cte, u"SEL"), (QStringList{"0", "1", "1"})) << "the sent CT-e ticked again";
+        EXPECT_TRUE(janela->btnEnvia->Enabled()) << "the buttons come back after the send";
+        ui::testing::Screenshot(janela, "edoc_nativo_cte_enviado");
+
+        // Sent again: the authorised one is refused before anything goes.
+        dialogs.Expect(QStringLiteral("Atenção! Somente é permitido enviar CTe fechado e em Digitação!"));
+        Envia(*janela);
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).size(), 2);
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarCTe();
+
+    EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("D")) << "the other number 12 was not ticked";
+    EXPECT_EQ(Situacao(kCst60), QStringLiteral("P")) << "a refused CT-e waits for the resolve";
+    const auto autorizado = Linha(kSerie2Numero12, QStringLiteral("SITUACAO, NUMERO_PROTOCOLO, ARQUIVO_CTE"));
+    EXPECT_EQ(autorizado[0].toString(), QStringLiteral("A"));
+    EXPECT_FALSE(autorizado[1].toString().isEmpty());
+    QFile processado(QDir(pasta.path()).filePath(Chave(kSerie2Numero12) + "-cte.xml"));
+    ASSERT_TRUE(processado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(autorizado[2].toString().toUtf8(), processado.readAll());
+}
+
+TEST_F(CTeNativoJanelaTest, AnFsdaCTeIsKeptUntilTheResolveInNormalModeTransmitsIt)
+{
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência FS-DA"));
+        janela->comboModo->SetItemIndex(1);
+        janela->MudaModo();
+        EXPECT_TRUE(janela->GroupBoxMotivoContingencia->Visible());
+
+        dialogs.Expect(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir!"));
+        Envia(*janela);
+        EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("D"));
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Sem acesso à internet"));
+        Envia(*janela);
+        EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).isEmpty()) << "FS-DA goes on paper first";
+        EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("P"))
+            << janela->Log().Texts().join(u'\n').toStdString();
+
+        dialogs.Expect(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+        janela->btnResolve->Click();
+        EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeConsulta")).isEmpty());
+
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Normal"));
+        janela->comboModo->SetItemIndex(0);
+        janela->MudaModo();
+        EXPECT_FALSE(janela->GroupBoxMotivoContingencia->Visible());
+        // SEFAZ has not seen it yet: the kept CT-e goes now.
+        fake.Then(QStringLiteral("CTeConsulta"),
+                  {200, test::SefazFake::SituacaoCTe(QStringLiteral("217"),
+                                                     QStringLiteral("Rejeição: CT-e não consta na base de dados da SEFAZ"))});
+        janela->btnResolve->Click();
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).size(), 1)
+            << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe: 12 : Resultado: 100  "), ui::LogColor::Green));
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarCTe();
+
+    const auto linha = Linha(kSerie1Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO, CONTINGENCIA_JUSTIFICATIVA"));
+    EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
+    EXPECT_EQ(linha[1].toInt(), 5) << "it went out on the security form";
+    EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
+}
+
+TEST_F(CTeNativoJanelaTest, ATripsCTeWaitsForItsNFeAndOneTypedByHandIsOnlyPrinted)
+{
+    // Trip 7601 carries CT-e 12 (with the load list's NF-e 74011, still in
+    // typing) and CT-e 16 typed by hand.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, "
+                              "SEQUENCIAL_NOTA_SAIDA) VALUES (76011, 7601, 7601, 74011)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE) "
+                              "VALUES (76012, 7601, 7606)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET ESPECIE = 'CT' WHERE ID_CTE = 7606"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 74011"));
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7601.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->TabSheetViagem->TabVisible());
+        EXPECT_FALSE(janela->TabSheetCTe->TabVisible());
+        EXPECT_EQ(Coluna(*janela->Q_Viagem, u"ESPECIE"), (QStringList{"CT", "CTE"}));
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        EXPECT_FALSE(janela->btnEnvia->Enabled()) << "a CT-e typed by hand is not sent";
+        EXPECT_TRUE(janela->btnImprime->Enabled());
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        ui::testing::ClickCell(janela->DBTVViagem, 1, 0);
+        EXPECT_TRUE(janela->btnEnvia->Enabled());
+
+        dialogs.Expect(QStringLiteral("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\n"
+                                      "Verifique: \nCTe 12 - NFe 74011"));
+        Envia(*janela);
+        EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).isEmpty());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 74011"));
+        Envia(*janela);
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe: 12 : Resultado: 100  "), ui::LogColor::Green))
+            << janela->Log().Texts().join(u'\n').toStdString();
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarViagem();
+    EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("A"));
+}
+
+TEST_F(CTeNativoJanelaTest, ATripListWithoutCTeOpensNothing)
+{
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 999999.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    ui::testing::ScriptedDialogs dialogs;
+    dialogs.Expect(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"));
+    g->gerenciarViagem();
+    dialogs.VerifyDone();
+}
+
+} // namespace
+} // namespace ne::edoc::janelas
