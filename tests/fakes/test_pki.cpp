@@ -1,9 +1,14 @@
 #include "fakes/test_pki.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -16,11 +21,41 @@ QString& KeptFolder()
     return folder;
 }
 
-// A test's set lives as long as its program; a kept one two years.
+// A test run's set lives a day; a kept one two years.
 QString Days()
 {
     return KeptFolder().isEmpty() ? QStringLiteral("30") : QStringLiteral("730");
 }
+
+// Every test is a program of its own, and making the set costs six RSA keys:
+// the programs of a day share one set in the temporary folder. The name
+// carries a version so that a changed set is never mixed with an old one.
+QString SharedFolder()
+{
+    return QDir::tempPath() + QStringLiteral("/ne-test-pki-1-") + QString::number(::getuid()) + u'-' +
+           QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+// Programs running side by side make the set's files one at a time.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+    {
+        const QByteArray path = (folder + QStringLiteral("/.lock")).toLocal8Bit();
+        fd_ = ::open(path.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            throw std::runtime_error("cannot lock " + path.toStdString());
+        }
+    }
+    ~FolderLock() { ::close(fd_); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 void Openssl(const QString& dir, const QStringList& args)
 {
@@ -50,10 +85,16 @@ void Issue(const QString& dir, const QString& ca, const QString& name, const QSt
                   "-CAcreateserial", "-out", name + ".pem", "-days", Days(), "-extfile", name + ".ext"});
 }
 
+// Written aside and renamed, so that a .pfx that exists is whole even when
+// a program was stopped while making it.
 void Pfx(const QString& dir, const QString& name, const QString& password)
 {
-    Openssl(dir, {"pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem", "-out", name + ".pfx",
+    const QString pfx = dir + u'/' + name + QStringLiteral(".pfx");
+    Openssl(dir, {"pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem", "-out", pfx + ".novo",
                   "-passout", "pass:" + password});
+    QFile::remove(pfx);
+    if (!QFile::rename(pfx + ".novo", pfx))
+        throw std::runtime_error("cannot create " + pfx.toStdString());
 }
 
 void Authority(const QString& dir, const QString& name, const QString& subject)
@@ -74,6 +115,7 @@ QString TestPki::Signer(const QString& file, const QString& name, const QString&
 {
     const QString d = QFileInfo(caPem).path();
     const QString pfx = d + u'/' + file + QStringLiteral(".pfx");
+    const FolderLock lock(d);
     if (!QFile::exists(pfx)) {
         Issue(d, "ca", file, "/C=BR/O=ICP-Brasil/CN=" + name + (cnpj.isEmpty() ? QString() : u':' + cnpj),
               "keyUsage=critical,digitalSignature,nonRepudiation\n");
@@ -90,8 +132,8 @@ const TestPki& TestPki::Get()
 
 TestPki::TestPki()
 {
-    const QString d = KeptFolder().isEmpty() ? dir_.path() : KeptFolder();
-    if (KeptFolder().isEmpty() ? !dir_.isValid() : !QDir().mkpath(d))
+    const QString d = KeptFolder().isEmpty() ? SharedFolder() : KeptFolder();
+    if (!QDir().mkpath(d))
         throw std::runtime_error("no folder for the test certificates");
     password = QStringLiteral("senha-do-teste-A1");
     cnpj = QStringLiteral("11222333000181");
@@ -102,7 +144,9 @@ TestPki::TestPki()
     clientPem = d + "/client.pem";
     strangerPfx = d + "/stranger.pfx";
     sefazPfx = d + "/sefaz.pfx";
-    if (!KeptFolder().isEmpty() && QFile::exists(sefazPfx))
+    // SEFAZ's file is made last: when it is there, the set is whole.
+    const FolderLock lock(d);
+    if (QFile::exists(sefazPfx))
         return;
     Authority(d, "ca", "/C=BR/O=Teste/CN=AC Teste Loopback");
     Authority(d, "outra", "/C=BR/O=Outra/CN=AC Desconhecida");
@@ -119,10 +163,14 @@ TestPki::TestPki()
 QString TestPki::IssuerPfx(const QString& issuerCnpj, bool selfMade) const
 {
     const std::lock_guard<std::mutex> lock(issuersLock_);
-    const QString name = (selfMade ? QStringLiteral("proprio-") : QStringLiteral("emitente-")) + issuerCnpj;
+    const QString name = (selfMade ? QStringLiteral("icp-proprio-") : QStringLiteral("icp-emitente-")) + issuerCnpj;
     if (const auto found = issuers_.constFind(name); found != issuers_.constEnd())
         return *found;
     const QString d = QFileInfo(caPem).path();
+    const QString pfx = d + u'/' + name + QStringLiteral(".pfx");
+    const FolderLock folderLock(d);
+    if (QFile::exists(pfx))
+        return issuers_[name] = pfx;
     const QString subject = QStringLiteral("/C=BR/O=ICP-Brasil/CN=EMITENTE DE TESTE ") + issuerCnpj;
     const QByteArray usage = "keyUsage=critical,digitalSignature,nonRepudiation";
     // A person's certificate holds the birth date, the CPF and more numbers.
@@ -137,7 +185,7 @@ QString TestPki::IssuerPfx(const QString& issuerCnpj, bool selfMade) const
     else
         Issue(d, "ca", name, subject, usage + "\n" + holder + "\n");
     Pfx(d, name, password);
-    return issuers_[name] = d + u'/' + name + QStringLiteral(".pfx");
+    return issuers_[name] = pfx;
 }
 
 } // namespace ne::test

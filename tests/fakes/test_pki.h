@@ -1,11 +1,10 @@
 #pragma once
-// Certificates for the TLS fakes, made with the openssl tool when a test
-// starts: a test authority, the server's certificate for 127.0.0.1, the
-// company's A1 certificate (PKCS#12 with a password) and a certificate of
-// another, untrusted authority. Nothing is kept after the test program.
+// Certificates for the TLS fakes, made with the openssl tool by the first
+// test of the day: a test authority, the server's certificate for 127.0.0.1,
+// the company's A1 certificate (PKCS#12 with a password) and a certificate
+// of another, untrusted authority. The test programs share the set.
 #include <QHash>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <mutex>
 
@@ -42,7 +41,6 @@ public:
 
 private:
     TestPki();
-    QTemporaryDir dir_;
     mutable std::mutex issuersLock_;
     mutable QHash<QString, QString> issuers_;
 };
