@@ -47,6 +47,34 @@ QByteArray LidoDe(const QString& pasta, const QString& chave)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The native engine's mail road: the loopback SEFAZ and mail server, the
+// processed files in a folder of the test, the company sending as `remetente`
+// through the mail server.
+struct CorreioDaEmpresa {
+    CorreioDaEmpresa(data::Database& db, const QString& remetente)
+    {
+        sefaz.UseForThisProcess();
+        Executa(db, "UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N', SERVIDOR_SMTP = '127.0.0.1', PORTA_SMTP = :P, "
+                    "EMAIL_REMETENTE = :R WHERE CODIGO_EMPRESA = 1",
+                {{"P", smtp.Port()}, {"R", remetente}});
+    }
+
+    test::SefazFake sefaz;
+    QTemporaryDir pastaXml;
+    ne::testing::ScopedEnv pastaNfe{"NE_NFE_PASTA_XML", pastaXml.path().toLocal8Bit()};
+    ne::testing::ScopedEnv autoridade{"NE_SMTP_CA_BUNDLE", test::TestPki::Get().caPem.toLocal8Bit()};
+    test::SmtpFake smtp{test::SmtpFake::Config{}};
+};
+
+// The manager window of the company's path, opened by the incoming-invoice
+// module.
+std::unique_ptr<IImplementsEdoc> Gerenciador()
+{
+    auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    return g;
+}
+
 class EmailJanelaTest : public ::testing::Test {
 protected:
     EmailJanelaTest() { RegistraJanelasEdoc(); }
@@ -150,21 +178,12 @@ protected:
 
 TEST_F(EmailJanelaTest, NativeWindowExportsStoredXmlAndMailsThroughTheCompanysServer)
 {
-    test::SefazFake sefaz;
-    sefaz.UseForThisProcess();
-    QTemporaryDir pastaXml;
-    ne::testing::ScopedEnv pastaNfe{"NE_NFE_PASTA_XML", pastaXml.path().toLocal8Bit()};
-    ne::testing::ScopedEnv autoridade{"NE_SMTP_CA_BUNDLE", test::TestPki::Get().caPem.toLocal8Bit()};
-    test::SmtpFake smtp({});
-    Executa(db, "UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N', SERVIDOR_SMTP = '127.0.0.1', PORTA_SMTP = :P, "
-                "EMAIL_REMETENTE = 'nfe@serraazul.com.br' WHERE CODIGO_EMPRESA = 1",
-            {{"P", smtp.Port()}});
+    const CorreioDaEmpresa correio(db, QStringLiteral("nfe@serraazul.com.br"));
     const QByteArray amostra = XmlDaAmostra();
     const auto xml = [&](const QString&) { return amostra; };
     NotasDoRomaneio(xml);
 
-    auto g = CriaGerenciadorEdoc(0, 1);
-    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto g = Gerenciador();
     auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
     ASSERT_NE(janela, nullptr);
     ui::testing::WhileModal([&] {
@@ -173,7 +192,7 @@ TEST_F(EmailJanelaTest, NativeWindowExportsStoredXmlAndMailsThroughTheCompanysSe
         ui::testing::ScriptedDialogs dialogs;
         dialogs.Expect(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::mrYes);
         ui::testing::ClickButton(janela, QStringLiteral("btnReenvia"));
-        const QList<test::ReceivedMail> mails = smtp.Mails();
+        const QList<test::ReceivedMail> mails = correio.smtp.Mails();
         ASSERT_EQ(mails.size(), 2) << janela->Log().Texts().join(u'\n').toStdString();
         EXPECT_EQ(mails[0].Header("Subject"), QStringLiteral("NOTA FISCAL ELETRÔNICA : 4795"));
         EXPECT_EQ(mails[1].Header("Subject"), QStringLiteral("NOTA FISCAL ELETRÔNICA : 4797"));
@@ -202,8 +221,7 @@ TEST_F(EmailJanelaTest, ServerWindowExportsTheManagersXmlAndAsksItToMail)
         empresa.servidor.Adiciona(documento);
     }
 
-    auto g = CriaGerenciadorEdoc(0, 1);
-    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto g = Gerenciador();
     auto* janela = dynamic_cast<TF_eDoc*>(g.get());
     ASSERT_NE(janela, nullptr);
     ui::testing::WhileModal([&] {
@@ -229,15 +247,7 @@ TEST_F(EmailJanelaTest, ServerWindowExportsTheManagersXmlAndAsksItToMail)
 
 TEST_F(EmailJanelaTest, NativeWindowExportsAndMailsTheTripsCteWithItsDacte)
 {
-    test::SefazFake sefaz;
-    sefaz.UseForThisProcess();
-    QTemporaryDir pastaXml;
-    ne::testing::ScopedEnv pastaNfe{"NE_NFE_PASTA_XML", pastaXml.path().toLocal8Bit()};
-    ne::testing::ScopedEnv autoridade{"NE_SMTP_CA_BUNDLE", test::TestPki::Get().caPem.toLocal8Bit()};
-    test::SmtpFake smtp({});
-    Executa(db, "UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N', SERVIDOR_SMTP = '127.0.0.1', PORTA_SMTP = :P, "
-                "EMAIL_REMETENTE = 'cte@serraazul.com.br' WHERE CODIGO_EMPRESA = 1",
-            {{"P", smtp.Port()}});
+    const CorreioDaEmpresa correio(db, QStringLiteral("cte@serraazul.com.br"));
     const QByteArray amostra = XmlDaAmostra();
     NotasDoRomaneio([&](const QString&) { return amostra; });
     QFile arquivoCte(QStringLiteral(NE_SAMPLES_DIR "/cte-4.00.xml"));
@@ -245,8 +255,7 @@ TEST_F(EmailJanelaTest, NativeWindowExportsAndMailsTheTripsCteWithItsDacte)
     const QByteArray cteProc = arquivoCte.readAll();
     CTeDaViagem(cteProc);
 
-    auto g = CriaGerenciadorEdoc(0, 1);
-    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto g = Gerenciador();
     auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
     ASSERT_NE(janela, nullptr);
     ui::testing::WhileModal([&] {
@@ -255,7 +264,7 @@ TEST_F(EmailJanelaTest, NativeWindowExportsAndMailsTheTripsCteWithItsDacte)
         ui::testing::ScriptedDialogs dialogs;
         dialogs.Expect(QStringLiteral("Deseja reenviar o email da CTe?"), ui::mrYes);
         ui::testing::ClickButton(janela, QStringLiteral("btnReenvia"));
-        const QList<test::ReceivedMail> mails = smtp.Mails();
+        const QList<test::ReceivedMail> mails = correio.smtp.Mails();
         ASSERT_EQ(mails.size(), 1) << janela->Log().Texts().join(u'\n').toStdString();
         EXPECT_EQ(mails[0].Header("Subject"), QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: 9001"));
         ASSERT_EQ(mails[0].attachments.size(), 2);
@@ -284,8 +293,7 @@ TEST_F(EmailJanelaTest, ServerWindowExportsTheTripsCteFromTheManagerAndAsksItToM
     documento.xml = QString::fromUtf8(xmlNoManager);
     empresa.servidor.Adiciona(documento);
 
-    auto g = CriaGerenciadorEdoc(0, 1);
-    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto g = Gerenciador();
     auto* janela = dynamic_cast<TF_eDoc*>(g.get());
     ASSERT_NE(janela, nullptr);
     ui::testing::WhileModal([&] {
@@ -324,8 +332,7 @@ TEST_F(EmailJanelaTest, ServiceNoteTabExportsTheManagersFileAndResendsThroughIts
     core::LimpaClausulaIn(79);
     core::InsereClausulaIn(79, 52001.0);
 
-    auto g = CriaGerenciadorEdoc(0, 1);
-    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto g = Gerenciador();
     auto* janela = dynamic_cast<TF_eDoc*>(g.get());
     ASSERT_NE(janela, nullptr);
     ui::testing::WhileModal([&] {
