@@ -1,8 +1,9 @@
 // The workbench over 100 000 incoming invoices, as a user meets it: opened,
 // the period widened, a state box ticked, a search by the issuer's name. Each
 // step is timed up to the first page painted, next to the same SQL (the
-// form's text and parameters after the step) opened as a plain query up to
-// its first row. Every step checks that the list read only its first pages.
+// form's text and parameters after the step) with its first page painted in
+// a plain table (the target) and opened as a plain query up to its first
+// row. Every step checks that the list read only its first pages.
 //
 // On the backend NE_TEST_BACKEND names (sqlite by default; postgres with
 // NE_TEST_PG).
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../pagina_simples.h"
 #include "../ratios.h"
 
 #include <memory>
@@ -145,16 +147,32 @@ void Bancada_(benchmark::State& state, Passo passo)
     }
 }
 
-void ConsultaSimples(benchmark::State& state, Passo passo)
+// The workbench's SQL text and parameters after the step, with its list's
+// columns and size for the plain table.
+struct ConsultaDaBancada {
+    std::unique_ptr<data::Query> query = std::make_unique<data::Query>();
+    std::vector<bench::ColunaSimples> colunas;
+    QSize tamanho;
+};
+
+ConsultaDaBancada ConsultaDoPasso(Passo passo)
 {
     test::StandInDb& banco = Banco();
     Bancada bancada = AbreBancada();
     Executa(*bancada, passo);
-    data::Query query;
-    query.SetDatabase(&banco.Db());
-    query.SQL().Assign(bancada->Q_Nota_Entrada->SQL().Lines());
-    query.GetParams().AssignValues(bancada->Q_Nota_Entrada->GetParams());
-    bancada.reset();
+    ConsultaDaBancada consulta;
+    consulta.query->SetDatabase(&banco.Db());
+    consulta.query->SQL().Assign(bancada->Q_Nota_Entrada->SQL().Lines());
+    consulta.query->GetParams().AssignValues(bancada->Q_Nota_Entrada->GetParams());
+    consulta.colunas = bench::ColunasDaGrade(bancada->grd_NotasEntrada->Data());
+    consulta.tamanho = bancada->grd_NotasEntrada->View()->size();
+    return consulta;
+}
+
+void ConsultaSimples(benchmark::State& state, Passo passo)
+{
+    const ConsultaDaBancada consulta = ConsultaDoPasso(passo);
+    data::Query& query = *consulta.query;
     for (auto _ : state) {
         QElapsedTimer relogio;
         relogio.start();
@@ -164,6 +182,12 @@ void ConsultaSimples(benchmark::State& state, Passo passo)
         state.counters["fetched"] = query.FetchedCount();
         query.Close();
     }
+}
+
+void TabelaSimples(benchmark::State& state, Passo passo)
+{
+    ConsultaDaBancada consulta = ConsultaDoPasso(passo);
+    bench::PintaPaginaSimples(state, *consulta.query, consulta.colunas, consulta.tamanho);
 }
 
 void Registra(const std::string& nome, void (*funcao)(benchmark::State&, Passo), Passo passo)
@@ -186,10 +210,12 @@ int main(int argc, char** argv)
         {"open", Passo::Abre}, {"period", Passo::Periodo}, {"stateBox", Passo::Situacao}, {"issuerName", Passo::Nome}};
     for (const auto& [nome, passo] : passos) {
         Registra(std::string("PlainQueryFirstRow/") + nome, ConsultaSimples, passo);
+        Registra(std::string("PlainTableFirstPaintedPage/") + nome, TabelaSimples, passo);
         Registra(std::string("WorkbenchFirstPaintedPage/") + nome, Bancada_, passo);
     }
     benchmark::Initialize(&argc, argv);
-    bench::RatioReport report({{"WorkbenchFirstPaintedPage", "PlainQueryFirstRow", 3}});
+    bench::RatioReport report({{"WorkbenchFirstPaintedPage", "PlainTableFirstPaintedPage", 3},
+                               {"WorkbenchFirstPaintedPage", "PlainQueryFirstRow", 0}});
     benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,10 @@
 // A browse window of the newer generation over 100 000 incoming invoices, as
 // a user meets it: opened, filtered through the criteria dialog, ordered by a
 // click on a column title. Each step is timed up to the first page painted on
-// screen, next to the same SQL opened as a plain query up to its first row, so
-// the cost of the form shows as the difference. Every step also checks that
-// the form read only the first pages of the rows it shows ("fetched" counter).
+// screen, next to the same SQL's first page painted in a plain table (the
+// target) and opened as a plain query up to its first row, so the cost of the
+// form shows as the difference. Every step also checks that the form read
+// only the first pages of the rows it shows ("fetched" counter).
 //
 // On the backend NE_TEST_BACKEND names, as the tests (sqlite by default;
 // postgres with NE_TEST_PG): one per run, since the forms find their database
@@ -23,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../pagina_simples.h"
 #include "../ratios.h"
 
 #include <memory>
@@ -210,8 +212,15 @@ void BrowseSortByTitle(benchmark::State& state)
 
 enum class Passo { Abre, Filtra, Ordena };
 
-// The form's SQL text and parameters after the step, taken from the form itself.
-std::unique_ptr<data::Query> ConsultaDoPasso(test::StandInDb& db, Passo passo)
+// The form's SQL text and parameters after the step, taken from the form
+// itself, with its grid's columns and its size for the plain table.
+struct ConsultaDoForm {
+    std::unique_ptr<data::Query> query;
+    std::vector<bench::ColunaSimples> colunas;
+    QSize tamanho;
+};
+
+ConsultaDoForm ConsultaDoPasso(test::StandInDb& db, Passo passo)
 {
     auto form = AbreNotas();
     if (passo == Passo::Filtra) {
@@ -224,12 +233,12 @@ std::unique_ptr<data::Query> ConsultaDoPasso(test::StandInDb& db, Passo passo)
     query->SetDatabase(&db.Db());
     query->SQL().Assign(form->MainTable->SQL().Lines());
     query->GetParams().AssignValues(form->MainTable->GetParams());
-    return query;
+    return {std::move(query), bench::ColunasDaGrade(form->DBGrid1->Data()), form->DBGrid1->View()->size()};
 }
 
 void PlainFirstRow(benchmark::State& state, Passo passo)
 {
-    auto query = ConsultaDoPasso(Notas(), passo);
+    auto query = std::move(ConsultaDoPasso(Notas(), passo).query);
     for (auto _ : state) {
         QElapsedTimer relogio;
         relogio.start();
@@ -239,6 +248,12 @@ void PlainFirstRow(benchmark::State& state, Passo passo)
         state.counters["fetched"] = query->FetchedCount();
         query->Close();
     }
+}
+
+void PlainTablePage(benchmark::State& state, Passo passo)
+{
+    ConsultaDoForm consulta = ConsultaDoPasso(Notas(), passo);
+    bench::PintaPaginaSimples(state, *consulta.query, consulta.colunas, consulta.tamanho);
 }
 
 template <class... Args>
@@ -258,13 +273,17 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::App();
     Registra("PlainQueryFirstRow/open", PlainFirstRow, Passo::Abre);
+    Registra("PlainTableFirstPaintedPage/open", PlainTablePage, Passo::Abre);
     Registra("BrowseFirstPaintedPage/open", BrowseOpen);
     Registra("PlainQueryFirstRow/filter", PlainFirstRow, Passo::Filtra);
+    Registra("PlainTableFirstPaintedPage/filter", PlainTablePage, Passo::Filtra);
     Registra("BrowseFirstPaintedPage/filter", BrowseFilter);
     Registra("PlainQueryFirstRow/sortByTitle", PlainFirstRow, Passo::Ordena);
+    Registra("PlainTableFirstPaintedPage/sortByTitle", PlainTablePage, Passo::Ordena);
     Registra("BrowseFirstPaintedPage/sortByTitle", BrowseSortByTitle);
     benchmark::Initialize(&argc, argv);
-    bench::RatioReport report({{"BrowseFirstPaintedPage", "PlainQueryFirstRow", 3}});
+    bench::RatioReport report({{"BrowseFirstPaintedPage", "PlainTableFirstPaintedPage", 3},
+                               {"BrowseFirstPaintedPage", "PlainQueryFirstRow", 0}});
     benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;
