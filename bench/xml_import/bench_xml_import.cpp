@@ -379,55 +379,76 @@ void ApagaNotaGravada(ne::data::Database& db)
         db.ExecSQL(QString::fromLatin1(sql));
 }
 
-// From the checks to the commit; what follows it (the close, or the review
-// of the earlier forms) is left out, stopped at its door. Counted: the
-// statements the save sent, per item. state.range(0): 1 the document as an
-// NF-e 3.10 through the second-generation form.
-void BM_GravacaoImportacao(benchmark::State& state)
+// One "&Importar" of the mapped document, from the checks to the commit; what
+// follows it (the close, or the review of the earlier forms) is left out,
+// stopped at its door. `segunda`: the document as an NF-e 3.10 through the
+// second-generation form. The form is made before and dropped after the
+// timed part. Returns the statements the save sent; throws what the save
+// raised, with the last line it showed.
+long long GravaNota(benchmark::State* state, bool segunda)
+{
+    ne::data::Database& db = Banco().Db();
+    struct Fechamento {};
+    QString visto;
+    ne::ui::UnattendedPrompts semNinguem([&](const QString& linha) { visto = linha; });
+    ApagaNotaGravada(db);
+    std::unique_ptr<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> form;
+    if (segunda)
+        form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(nullptr, &semNinguem);
+    else
+        form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, &semNinguem);
+    form->CodigoEmpresa = 1;
+    form->nEspecie = QStringLiteral("NFE");
+    form->DefineXML(segunda ? Documento990Versao310() : Documento990());
+    form->ExecutaWS(QStringLiteral("NFE"));
+    form->Show();
+    form->edt_Data->SetDate(QDate::currentDate());
+    form->edt_CategoriaEntrada->SetText(QString::number(kCategoriaBench));
+    form->edt_CategoriaEntradaExit();
+    form->AntesDaEtapa = [](const QString& etapa) {
+        if (etapa == u"fechamento" || etapa == u"conclusao")
+            throw Fechamento{};
+    };
+    const long long antes = db.StatementCount();
+    if (state)
+        state->ResumeTiming();
+    try {
+        form->B_GravaClick();
+    } catch (const Fechamento&) {
+        if (state)
+            state->PauseTiming();
+        return db.StatementCount() - antes;
+    } catch (const std::exception& e) {
+        if (state)
+            state->PauseTiming();
+        throw std::runtime_error((QString::fromUtf8(e.what()) + u' ' + visto).toStdString());
+    }
+    if (state)
+        state->PauseTiming();
+    throw std::runtime_error("the save did not stop at the close");
+}
+
+void PreparaGravacao()
 {
     PreparaMapeamento();
     ne::data::Database& db = Banco().Db();
     Executa(db, QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
     Banco().Conn().Session().userName = QStringLiteral("DEMO");
-    struct Fechamento {};
-    QString visto;
-    ne::ui::UnattendedPrompts semNinguem([&](const QString& linha) { visto = linha; });
+}
+
+// Counted: the statements the save sent, per item.
+void BM_GravacaoImportacao(benchmark::State& state)
+{
+    PreparaGravacao();
     long long comandos = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ApagaNotaGravada(db);
-        const bool segunda = state.range(0) == 1;
-        std::unique_ptr<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> form;
-        if (segunda)
-            form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(nullptr, &semNinguem);
-        else
-            form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, &semNinguem);
-        form->CodigoEmpresa = 1;
-        form->nEspecie = QStringLiteral("NFE");
-        form->DefineXML(segunda ? Documento990Versao310() : Documento990());
-        form->ExecutaWS(QStringLiteral("NFE"));
-        form->Show();
-        form->edt_Data->SetDate(QDate::currentDate());
-        form->edt_CategoriaEntrada->SetText(QString::number(kCategoriaBench));
-        form->edt_CategoriaEntradaExit();
-        form->AntesDaEtapa = [](const QString& etapa) {
-            if (etapa == u"fechamento" || etapa == u"conclusao")
-                throw Fechamento{};
-        };
-        const long long antes = db.StatementCount();
-        state.ResumeTiming();
         try {
-            form->B_GravaClick();
-            state.SkipWithError("the save did not stop at the close");
-            break;
-        } catch (const Fechamento&) {
+            comandos = GravaNota(&state, state.range(0) == 1);
         } catch (const std::exception& e) {
-            state.SkipWithError((QString::fromUtf8(e.what()) + u' ' + visto).toStdString().c_str());
+            state.SkipWithError(e.what());
             break;
         }
-        state.PauseTiming();
-        comandos = db.StatementCount() - antes;
-        form.reset();
         state.ResumeTiming();
     }
     state.counters["comandos_por_item"] = double(comandos) / 990;
@@ -435,44 +456,67 @@ void BM_GravacaoImportacao(benchmark::State& state)
 }
 BENCHMARK(BM_GravacaoImportacao)->ArgName("nfe310")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same writes as plain SQL in one transaction: the header, 990 items with
-// the columns the save names, the payable, one prepared text each.
+// A row as a plain INSERT of every column with the values it holds.
+struct LinhaGravada {
+    QString sql;
+    ne::data::Params valores;
+};
+
+// The rows one save wrote, read back whole: the header, its items, its
+// payables and their costs.
+std::vector<LinhaGravada> LinhasDaNotaGravada(ne::data::Database& db)
+{
+    std::vector<LinhaGravada> linhas;
+    const std::pair<const char*, const char*> tabelas[] = {
+        {"VORNA_MAT.NOTA_ENTRADA", "NOTA_ENTRADA = 1234 AND CODIGO_EMPRESA = 1"},
+        {"VORNA_MAT.ITEM_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA IN (SELECT SEQUENCIAL_NOTA_ENTRADA FROM "
+                                   "VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 1234 AND CODIGO_EMPRESA = 1)"},
+        {"VORNA_FIN.TITULO_PAGAR", "NUMERO_TITULO LIKE '1234-%'"},
+        {"VORNA_FIN.CUSTO_TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR IN (SELECT SEQUENCIAL_TITULO_PAGAR FROM "
+                                         "VORNA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE '1234-%')"}};
+    for (const auto& [tabela, onde] : tabelas) {
+        auto cursor = db.OpenQuery(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(QLatin1String(tabela), QLatin1String(onde)),
+                                   {});
+        QStringList colunas, marcadores;
+        for (const ne::data::ColumnInfo& coluna : cursor->Columns()) {
+            colunas << coluna.name;
+            marcadores << QStringLiteral(":P%1").arg(marcadores.size());
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(QLatin1String(tabela), colunas.join(u','), marcadores.join(u','));
+        std::vector<QVariant> linha;
+        while (cursor->Fetch(linha)) {
+            LinhaGravada gravada{sql, {}};
+            for (std::size_t i = 0; i < linha.size(); ++i)
+                gravada.valores.CreateParam(ne::data::ftUnknown, QStringLiteral("P%1").arg(i)).SetValue(linha[i]);
+            linhas.push_back(std::move(gravada));
+        }
+    }
+    return linhas;
+}
+
+// The same writes as plain SQL in one transaction: every row one save left
+// (header, the 990 items, the payables), each column with the value it
+// holds, one prepared text a table.
 void BM_GravacaoImportacaoSqlPuro(benchmark::State& state)
 {
-    PreparaMapeamento();
+    PreparaGravacao();
     ne::data::Database& db = Banco().Db();
+    try {
+        GravaNota(nullptr, false);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    std::vector<LinhaGravada> linhas = LinhasDaNotaGravada(db);
+    state.counters["linhas"] = double(linhas.size());
     for (auto _ : state) {
         state.PauseTiming();
         ApagaNotaGravada(db);
         state.ResumeTiming();
         db.InOneTransaction([&] {
-            ne::data::Params h;
-            h.CreateParam(ne::data::ftFloat, QStringLiteral("SEQ")).SetAsFloat(9990001);
-            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, "
-                                      "CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, "
-                                      "SITUACAO, CHAVE_ACESSO_NFE, IMPORTADA) VALUES (:SEQ, 9901, 1, 1234, '1', 'NFe', "
-                                      "SYSDATE, SYSDATE, 252450, 'A', '42240147960950000121550010000012341000012345', 1)"),
-                       h);
-            for (int i = 1; i <= 990; ++i) {
-                ne::data::Params p;
-                p.CreateParam(ne::data::ftFloat, QStringLiteral("ITEM")).SetAsFloat(9990000 + i);
-                p.CreateParam(ne::data::ftFloat, QStringLiteral("SEQ")).SetAsFloat(9990001);
-                p.CreateParam(ne::data::ftFloat, QStringLiteral("M")).SetAsFloat(60000 + i);
-                for (const char* nome : {"Q", "U", "T", "ICMS", "BASE", "VICMS", "PIS", "COFINS"})
-                    p.CreateParam(ne::data::ftFloat, QString::fromLatin1(nome)).SetAsFloat(i);
-                db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, "
-                                          "SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, "
-                                          "VALOR_UNITARIO, VALOR_TOTAL, VALOR_MERCADORIA, ICMS, BASE_CALCULO_ICMS, "
-                                          "VALOR_ICMS_NFE, VALOR_PIS_NFE, VALOR_COFINS_NFE, CODIGO_NATUREZA_OPERACAO, "
-                                          "CODIGO_SITUACAO_TRIBUTARIA) VALUES (:ITEM, :SEQ, :M, 1, :Q, :U, :T, :T, :ICMS, "
-                                          ":BASE, :VICMS, :PIS, :COFINS, '1101', '000')"),
-                           p);
-            }
-            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, "
-                                      "NUMERO_TITULO, VALOR, VALOR_TITULO, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM, "
-                                      "SEQUENCIAL_NOTA_ENTRADA) VALUES (9990001, 1, '1234-1', 252450, 252450, SYSDATE, 9901, "
-                                      "'M', :SEQ)"),
-                       h);
+            for (LinhaGravada& linha : linhas)
+                db.ExecSQL(linha.sql, linha.valores);
         });
     }
     Anota(state);
