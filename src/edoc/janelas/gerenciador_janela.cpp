@@ -439,6 +439,19 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
                                                                   {"SITUACAO_NOTA", "Situação", 160}};
     DBTVOrdemCompra = GradeLista(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra, colunasNota);
     DBTVNFSe = GradeLista(TabSheetNFSe, "DBTVNFSe", DS_NFSe, colunasNota);
+    // The remarks of the ticked documents, under the lists that have them.
+    const auto botaoObservacoes = [](ui::TabSheet* aba, const char* nome) {
+        auto* painel = new ui::Panel(aba, QStringLiteral("pnl") + QString::fromUtf8(nome + 3));
+        painel->SetAlign(ui::Align::Bottom);
+        painel->SetHeight(31);
+        return Botao(painel, nome, "Observações", 4, 3, 95);
+    };
+    btnObservacoesRomaneio = botaoObservacoes(TabSheetRomaneio, "btnObservacoesRomaneio");
+    btnObservacoesCompraGado = botaoObservacoes(TabSheetOrdemCompra, "btnObservacoesCompraGado");
+    btnObservacoesViagem = botaoObservacoes(TabSheetViagem, "btnObservacoesViagem");
+    btnObservacoesRomaneio->OnClick = [this] { observacoes(); };
+    btnObservacoesCompraGado->OnClick = [this] { observacoes(); };
+    btnObservacoesViagem->OnClick = [this] { btnObservacoesViagemClick(); };
 
     Panel4 = new ui::Panel(this, QStringLiteral("Panel4"));
     Panel4->SetAlign(ui::Align::Top);
@@ -594,9 +607,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnExporta->OnClick = [this] { Road(QStringLiteral("exporta"), [this] { exportarXmlFacade(); }); };
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
     btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
+    BtnCertificados->OnClick = [this] { BtnCertificadosClick(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
-        {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
         {btnEncerra, QStringLiteral("encerramento de MDF-e.")},
         {BtnMonitoramento, QStringLiteral("monitoramento de viagem.")},

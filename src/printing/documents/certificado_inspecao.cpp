@@ -447,5 +447,22 @@ public:
 const ne::core::RoadRegistration<ne::core::ICertificadoSanitario> kCertificadoSemTela(
     std::make_shared<CertificadoSemTela>());
 
+// The managers' "Certificados": the form itself, printing on the printer.
+class CertificadoComTela final : public ne::core::IDialogoCertificadoSanitario {
+public:
+    void Abre(QWidget* dono, double sequencialNotaSaida) override {
+        const std::optional<NotaCertificado> nota = NotaParaCertificado(static_cast<qint64>(sequencialNotaSaida));
+        if (!nota)
+            throw std::runtime_error(
+                QStringLiteral("Nota de saída %1 não encontrada.").arg(qint64(sequencialNotaSaida)).toStdString());
+        ne::report::TextPrintEngine motor;
+        auto form = ui::MakeForm<TF_Rel_Nota_Avulsa_Certificado_Inspecao>(dono, *nota, motor);
+        form->ShowModal();
+    }
+};
+
+const ne::core::RoadRegistration<ne::core::IDialogoCertificadoSanitario> kCertificadoComTela(
+    std::make_shared<CertificadoComTela>());
+
 } // namespace
 } // namespace ne::printing
