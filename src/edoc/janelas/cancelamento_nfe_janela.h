@@ -48,8 +48,10 @@ public:
     ui::GroupBox* pnlDocumentosItensLeitor;
     data::MemTable* T_DocumentosComLeitor;
     data::DataSource* dtsDocumentosComLeitor;
+    // Each row has its "Transferir" button (a click, or Space on it); Enter
+    // in a row's reception or destination checks it and goes down a row;
+    // F3 there searches for it.
     ui::DBGrid* cxGrid2Level1NotasFat;
-    ui::Button* btnTransferenciaDocumento;
 
     // What the dialog answered; `confirmado` false until OK passed.
     const nfe::RespostaCancelamentoNFe& Resposta() const { return resposta_; }
@@ -80,7 +82,17 @@ private:
     double NaLinha(const char16_t* campo) const;
     void MarcaTransferencia(bool finalizada);
     // The boxes of the grid's current note to its destination order.
-    void btnTransferenciaDocumentoClick();
+    void TransfereLinha();
+    // The keys of the grid's cells, and what Enter checks in them.
+    void GradeKeyDown(int& key);
+    void ConfereRecepcaoDaLinha();
+    void ConferePedidoDaLinha();
+    // The refusals of a destination order for a note whose boxes went to
+    // `transferido` (0 none): a message and an abort, the cell cleared when
+    // the order can take no boxes at all.
+    void RecusaPedidoDaLinha(const nfe::DocumentoCancelamento& documento, double transferido, double destino);
+    // The reception or destination search written into the current row.
+    void PesquisaNaLinha();
     // The grid's checks on OK; false after the message.
     bool ConfereGrade();
     void AjustaTelaMotivo();
