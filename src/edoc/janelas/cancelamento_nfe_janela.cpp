@@ -104,6 +104,12 @@ QVariant PesquisaPedido(const nfe::DocumentoCancelamento& documento)
         1, 2, 3, forms::pgWordSearch, QString(), params);
 }
 
+// The grid's button columns: the searches of a row's reception and
+// destination, and its transfer.
+const QString kBotaoRecepcao = QStringLiteral("BOTAO_PESQUISA_RECEPCAO");
+const QString kBotaoPedido = QStringLiteral("BOTAO_PESQUISA_PEDIDO");
+const QString kBotaoTransferencia = QStringLiteral("BOTAO_TRANFERENCIA_PEDIDO");
+
 const QString kFaltaTransferir = QStringLiteral(
     "Não é possível prosseguir com o Cancelamento porque restaram itens da expedição pra serem transferidos para o "
     "Pedido de Destino! Por favor, clique novamente em \"Transferência Expedição");
@@ -183,8 +189,9 @@ void TF_eDocNFeCancelamento::CriaGrade()
     T_DocumentosComLeitor->AddFieldDef(QStringLiteral("ID_RECEPCAO_PRODUTO"), data::ftFloat);
     T_DocumentosComLeitor->AddFieldDef(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"), data::ftFloat);
     T_DocumentosComLeitor->AddFieldDef(QStringLiteral("FINALIZADA_TRANSFERENCIA"), data::ftInteger);
-    // Only carries the rows' button column.
-    T_DocumentosComLeitor->AddFieldDef(QStringLiteral("BOTAO_TRANFERENCIA_PEDIDO"), data::ftString, 1);
+    // These only carry the rows' button columns.
+    for (const QString& botao : {kBotaoRecepcao, kBotaoPedido, kBotaoTransferencia})
+        T_DocumentosComLeitor->AddFieldDef(botao, data::ftString, 1);
     T_DocumentosComLeitor->CreateDataSet();
     if (VariosDocumentosComLeitor())
         for (const nfe::DocumentoCancelamento& d : dados_.documentos) {
@@ -204,20 +211,21 @@ void TF_eDocNFeCancelamento::CriaGrade()
     cxGrid2Level1NotasFat->SetBounds(8, 20, 584, 134);
     cxGrid2Level1NotasFat->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 90)
         .SetReadOnly(true);
+    const auto botao = [this](const QString& campo, const QString& texto, int largura) {
+        ui::GridColumn& coluna = cxGrid2Level1NotasFat->AddColumn(campo, QStringLiteral(" "), largura);
+        coluna.SetReadOnly(true);
+        coluna.SetPicture([texto, largura](int) { return BotaoNaCelula(texto, QSize(largura - 6, 20)); });
+    };
     cxGrid2Level1NotasFat->AddColumn(QStringLiteral("ID_RECEPCAO_PRODUTO"), QStringLiteral("Recepção Física"), 110);
+    botao(kBotaoRecepcao, QStringLiteral("..."), 28);
     cxGrid2Level1NotasFat->AddColumn(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"), QStringLiteral("Pedido Destino"), 110);
+    botao(kBotaoPedido, QStringLiteral("..."), 28);
     ui::GridColumn& transferencia = cxGrid2Level1NotasFat->AddColumn(
         QStringLiteral("FINALIZADA_TRANSFERENCIA"), QStringLiteral("Transferência Expedição"), 175);
     transferencia.SetCheckBox(1, 0);
     transferencia.SetReadOnly(true);
-    ui::GridColumn& botao =
-        cxGrid2Level1NotasFat->AddColumn(QStringLiteral("BOTAO_TRANFERENCIA_PEDIDO"), QStringLiteral(" "), 90);
-    botao.SetReadOnly(true);
-    botao.SetPicture([](int) { return BotaoNaCelula(QStringLiteral("Transferir"), QSize(84, 20)); });
-    cxGrid2Level1NotasFat->OnCellClick = [this](ui::GridColumn& coluna) {
-        if (coluna.FieldName() == u"BOTAO_TRANFERENCIA_PEDIDO")
-            TransfereLinha();
-    };
+    botao(kBotaoTransferencia, QStringLiteral("Transferir"), 90);
+    cxGrid2Level1NotasFat->OnCellClick = [this](ui::GridColumn& coluna) { BotaoDaLinha(coluna.FieldName()); };
     cxGrid2Level1NotasFat->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { GradeKeyDown(key); };
 }
 
@@ -292,7 +300,9 @@ void TF_eDocNFeCancelamento::AjustaTelaMotivo()
     cxGrid2Level1NotasFat->Column(QStringLiteral("ID_RECEPCAO_PRODUTO"))->SetVisible(!novoNaGrade);
     cxGrid2Level1NotasFat->Column(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->SetVisible(novoNaGrade);
     cxGrid2Level1NotasFat->Column(QStringLiteral("FINALIZADA_TRANSFERENCIA"))->SetVisible(novoNaGrade);
-    cxGrid2Level1NotasFat->Column(QStringLiteral("BOTAO_TRANFERENCIA_PEDIDO"))->SetVisible(novoNaGrade);
+    cxGrid2Level1NotasFat->Column(kBotaoRecepcao)->SetVisible(!novoNaGrade);
+    cxGrid2Level1NotasFat->Column(kBotaoPedido)->SetVisible(novoNaGrade);
+    cxGrid2Level1NotasFat->Column(kBotaoTransferencia)->SetVisible(novoNaGrade);
 }
 
 void TF_eDocNFeCancelamento::rdbDesistenciaVendaClick()
@@ -488,28 +498,36 @@ void TF_eDocNFeCancelamento::ConferePedidoDaLinha()
     RecusaPedidoDaLinha(documento, 0, destino);
 }
 
-void TF_eDocNFeCancelamento::PesquisaNaLinha()
+void TF_eDocNFeCancelamento::PesquisaNaLinha(const QString& campo)
 {
     PostaGrade();
-    const ui::GridColumn* coluna = cxGrid2Level1NotasFat->SelectedColumn();
-    if (!coluna || T_DocumentosComLeitor->IsEmpty())
+    if (T_DocumentosComLeitor->IsEmpty())
         return;
     const nfe::DocumentoCancelamento& documento = DocumentoDe(NaLinha(u"ID_NOTA_FISCAL"));
-    const QString campo = coluna->FieldName();
-    QVariant escolhido;
-    if (campo == u"ID_RECEPCAO_PRODUTO")
-        escolhido = PesquisaRecepcao(documento);
-    else if (campo == u"SEQUENCIAL_PEDIDO_DESTINO")
-        escolhido = PesquisaPedido(documento);
+    const bool recepcao = campo == u"ID_RECEPCAO_PRODUTO";
+    const QVariant escolhido = recepcao ? PesquisaRecepcao(documento) : PesquisaPedido(documento);
     if (escolhido.isNull())
         return;
     T_DocumentosComLeitor->Edit();
     T_DocumentosComLeitor->FieldByName(campo).SetAsFloat(escolhido.toDouble());
     T_DocumentosComLeitor->Post();
-    if (campo == u"ID_RECEPCAO_PRODUTO")
+    if (recepcao)
         ConfereRecepcaoDaLinha();
     else
         ConferePedidoDaLinha();
+}
+
+bool TF_eDocNFeCancelamento::BotaoDaLinha(const QString& coluna)
+{
+    if (coluna == kBotaoRecepcao)
+        PesquisaNaLinha(QStringLiteral("ID_RECEPCAO_PRODUTO"));
+    else if (coluna == kBotaoPedido)
+        PesquisaNaLinha(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"));
+    else if (coluna == kBotaoTransferencia)
+        TransfereLinha();
+    else
+        return false;
+    return true;
 }
 
 void TF_eDocNFeCancelamento::GradeKeyDown(int& key)
@@ -518,9 +536,9 @@ void TF_eDocNFeCancelamento::GradeKeyDown(int& key)
     if (!coluna)
         return;
     const QString campo = coluna->FieldName();
-    if (key == Qt::Key_Space && campo == u"BOTAO_TRANFERENCIA_PEDIDO") {
+    // Space presses the row's button the clerk is on.
+    if (key == Qt::Key_Space && BotaoDaLinha(campo)) {
         key = 0;
-        TransfereLinha();
         return;
     }
     const bool recepcao = campo == u"ID_RECEPCAO_PRODUTO" && rdbDesistenciaVenda->Checked();
@@ -529,7 +547,7 @@ void TF_eDocNFeCancelamento::GradeKeyDown(int& key)
         return;
     if (key == Qt::Key_F3) {
         key = 0;
-        PesquisaNaLinha();
+        PesquisaNaLinha(campo);
         return;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)

@@ -48,9 +48,10 @@ public:
     ui::GroupBox* pnlDocumentosItensLeitor;
     data::MemTable* T_DocumentosComLeitor;
     data::DataSource* dtsDocumentosComLeitor;
-    // Each row has its "Transferir" button (a click, or Space on it); Enter
-    // in a row's reception or destination checks it and goes down a row;
-    // F3 there searches for it.
+    // Each row has its buttons: "..." beside its reception and destination
+    // (or F3 in them) searches, "Transferir" moves its boxes; a click or
+    // Space presses them. Enter in a row's reception or destination checks
+    // it and goes down a row.
     ui::DBGrid* cxGrid2Level1NotasFat;
 
     // What the dialog answered; `confirmado` false until OK passed.
@@ -91,8 +92,11 @@ private:
     // `transferido` (0 none): a message and an abort, the cell cleared when
     // the order can take no boxes at all.
     void RecusaPedidoDaLinha(const nfe::DocumentoCancelamento& documento, double transferido, double destino);
-    // The reception or destination search written into the current row.
-    void PesquisaNaLinha();
+    // The reception or destination search (by its field) written into the
+    // current row.
+    void PesquisaNaLinha(const QString& campo);
+    // The row's button of a grid column pressed; false: no button there.
+    bool BotaoDaLinha(const QString& coluna);
     // The grid's checks on OK; false after the message.
     bool ConfereGrade();
     void AjustaTelaMotivo();

@@ -82,9 +82,10 @@ protected:
         ADD_FAILURE() << "no column " << titulo.toStdString() << " shown";
         return -1;
     }
+    // The row's "Transferir", the last column shown.
     static void ClicaBotaoDaLinha(ui::DBGrid* grade, int linha)
     {
-        ClickCell(grade, linha, ColunaDe(grade, QStringLiteral(" ")));
+        ClickCell(grade, linha, grade->model()->columnCount() - 1);
     }
     // A cell of the grid typed as a clerk does: clicked, the number typed
     // (the first key opens the cell), Enter.
@@ -327,6 +328,9 @@ TEST_F(CancelamentoLeitorTest, SairAfterATransferUndoesItOrStaysOpen)
 // every row.
 TEST_F(CancelamentoLeitorTest, TwoNotesGivingUpTheSaleNeedAClosedReceptionEach)
 {
+    if (!forms::F_PesquisaGlobal5)
+        ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+    forms::TF_PesquisaGlobal5& pesquisa = *forms::F_PesquisaGlobal5;
     TF_eDocNFeCancelamento dialogo(nullptr, DasDuasNotas());
     ui::DBGrid* grade = dialogo.cxGrid2Level1NotasFat;
     WhileModal([&] {
@@ -356,7 +360,13 @@ TEST_F(CancelamentoLeitorTest, TwoNotesGivingUpTheSaleNeedAClosedReceptionEach)
         ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
         dialogs.VerifyDone();
         EXPECT_EQ(dialogo.ModalResult(), ui::mrNone);
-        DigitaNaCelula(grade, 1, "Recepção Física", "9000655");
+        // The second note's reception picked with the "..." beside it.
+        WhileModal([&] {
+            EXPECT_FALSE(pesquisa.Query->Locate(QStringLiteral("Nº Recepção Física"), 9000651.0)) << "another note's";
+            EXPECT_TRUE(pesquisa.Query->Locate(QStringLiteral("Nº Recepção Física"), 9000655.0));
+            ClickButton(&pesquisa, QStringLiteral("B_OK"));
+        });
+        ClickCell(grade, 1, ColunaDe(grade, QStringLiteral("Recepção Física")) + 1);
         ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
     });
     EXPECT_EQ(dialogo.ShowModal(), ui::mrOk);
@@ -382,6 +392,8 @@ TEST_F(CancelamentoLeitorTest, TwoNotesInvoicedAgainNeedEachRowsTransfer)
         EXPECT_TRUE(grade->Column("FINALIZADA_TRANSFERENCIA")->Visible());
         EXPECT_FALSE(grade->Column("ID_RECEPCAO_PRODUTO")->Visible());
         EXPECT_TRUE(grade->Column("BOTAO_TRANFERENCIA_PEDIDO")->Visible());
+        EXPECT_TRUE(grade->Column("BOTAO_PESQUISA_PEDIDO")->Visible());
+        EXPECT_FALSE(grade->Column("BOTAO_PESQUISA_RECEPCAO")->Visible());
         ScriptedDialogs dialogs;
         // The note's own order is refused as Enter leaves the cell.
         dialogs.Expect(QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "));
@@ -434,8 +446,8 @@ TEST_F(CancelamentoLeitorTest, TwoNotesInvoicedAgainNeedEachRowsTransfer)
                                                     "desfaz 9000650 9000653"}));
 }
 
-// By keys on the grid: F3 in a row's destination picks the order from the
-// search; another order typed after a transfer takes the boxes back first,
+// F3 in a row's destination, or the "..." beside it, picks the order from
+// the search; another order typed after a transfer takes the boxes back first,
 // and while they cannot go back the row keeps the order that has them.
 TEST_F(CancelamentoLeitorTest, AnotherOrderTypedOnARowUndoesItsTransferFirst)
 {
@@ -446,17 +458,24 @@ TEST_F(CancelamentoLeitorTest, AnotherOrderTypedOnARowUndoesItsTransferFirst)
     ui::DBGrid* grade = dialogo.cxGrid2Level1NotasFat;
     WhileModal([&] {
         ClicaRadio(dialogo.rdbNovoFaturamento);
-        ClickCell(grade, 1, ColunaDe(grade, QStringLiteral("Pedido Destino")));
+        const int destino = ColunaDe(grade, QStringLiteral("Pedido Destino"));
+        ClickCell(grade, 1, destino);
         WhileModal([&] {
             EXPECT_TRUE(pesquisa.Query->Locate(QStringLiteral("Nº Pedido Destino"), 9000656.0));
             ClickButton(&pesquisa, QStringLiteral("B_OK"));
         });
         QTest::keyClick(grade, Qt::Key_F3);
         EXPECT_EQ(grade->CellValue(1, QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO")).toInt(), 9000656);
+        // The "..." beside the row's destination.
+        WhileModal([&] {
+            EXPECT_TRUE(pesquisa.Query->Locate(QStringLiteral("Nº Pedido Destino"), 9000653.0));
+            ClickButton(&pesquisa, QStringLiteral("B_OK"));
+        });
+        ClickCell(grade, 0, destino + 1);
+        EXPECT_EQ(grade->CellValue(0, QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO")).toInt(), 9000653);
         // The offscreen platform gives the dialog back no activation.
         Activate(&dialogo);
 
-        DigitaNaCelula(grade, 0, "Pedido Destino", "9000653");
         {
             ScriptedDialogs dialogs;
             dialogs.Expect(QStringLiteral("Transferência Concluída"));
