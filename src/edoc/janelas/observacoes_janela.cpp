@@ -128,28 +128,22 @@ void TF_eDocBase::BtnCertificadosClick()
         data::Query* selecao = selecionarNFe();
         if (const Recusas recusas = VerificaSelecaoLista(*selecao, ChecagemLista::Autorizada); !recusas.isEmpty())
             Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-        struct Nota {
-            QString numero;
-            double idNota;
-        };
-        std::vector<Nota> notas;
+        // The notes first: each print dialog is modal.
+        std::vector<std::pair<QString, QVariant>> notasSaida;
         for (selecao->First(); !selecao->Eof(); selecao->Next())
-            notas.push_back({selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString(),
-                             selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat()});
+            notasSaida.emplace_back(selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString(),
+                                    selecao->FieldByName(u"SEQUENCIAL_NOTA_SAIDA").Value());
         core::IDialogoCertificadoSanitario& certificado = core::Road<core::IDialogoCertificadoSanitario>::Get();
-        for (const Nota& nota : notas) {
-            const std::vector<QVariant> saida = forms::PrimeiraLinhaDosNomeados(
-                QStringLiteral("SELECT SEQUENCIAL_NOTA_SAIDA FROM VORNA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :NOTA"),
-                {{"NOTA", nota.idNota}});
-            if (saida.empty() || saida[0].isNull()) {
-                exibirLog(QStringLiteral("Nota %1 sem nota de saída: certificado não impresso.").arg(nota.numero),
+        for (const auto& [numero, saida] : notasSaida) {
+            if (saida.isNull()) {
+                exibirLog(QStringLiteral("Nota %1 sem nota de saída: certificado não impresso.").arg(numero),
                           ui::LogColor::Red);
                 continue;
             }
             log_->ShowModal(
                 QStringLiteral("Certificados"),
-                [&] {
-                    certificado.Abre(this, saida[0].toDouble());
+                [&, notaSaida = saida.toDouble()] {
+                    certificado.Abre(this, notaSaida);
                     return int(ui::mrOk);
                 },
                 ui::mrCancel);
