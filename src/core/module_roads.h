@@ -76,6 +76,16 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("impressão de certificados e guias"); }
 };
 
+// The same print through its dialog over `dono`: the clerk chooses
+// certificate or guide, fills seal, transport and copies, and prints.
+class IDialogoCertificadoSanitario {
+public:
+    virtual ~IDialogoCertificadoSanitario() = default;
+    virtual void Abre(QWidget* dono, double sequencialNotaSaida) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("impressão de certificados e guias"); }
+};
+
 // The trip-monitoring form of a load list, shown by the host's "viagem"
 // command; with `imagem` the form is painted into that PNG instead of shown.
 class IMonitoramentoViagem {

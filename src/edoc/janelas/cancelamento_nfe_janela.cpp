@@ -13,6 +13,11 @@
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
 #include <algorithm>
 
 namespace ne::edoc::janelas {
@@ -51,6 +56,59 @@ void Aviso(const QString& texto)
 {
     ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
 }
+
+// A push button drawn into a grid cell, as the row's own button.
+QPixmap BotaoNaCelula(const QString& texto, QSize tamanho)
+{
+    QPixmap figura(tamanho);
+    figura.fill(Qt::transparent);
+    QPainter pintor(&figura);
+    QStyleOptionButton opcao;
+    opcao.rect = QRect(QPoint(), tamanho);
+    opcao.text = texto;
+    opcao.state = QStyle::State_Enabled | QStyle::State_Raised;
+    QApplication::style()->drawControl(QStyle::CE_PushButton, &opcao, &pintor);
+    return figura;
+}
+
+// The closed receptions of the note, and the company's approved orders
+// with a load list and no box shipped yet, to pick from; null: none picked.
+QVariant PesquisaRecepcao(const nfe::DocumentoCancelamento& documento)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("NOTA_SAIDA")).SetAsFloat(documento.sequencialNotaSaida);
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(documento.codigoEmpresa);
+    return forms::F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT RP.ID_RECEPCAO_PRODUTO \"Nº Recepção Física\", RP.DATA_RECEPCAO \"Data Recepção\" "
+                       "FROM VORNA_VEN.RECEPCAO_PRODUTO RP WHERE RP.TIPO_RECEPCAO = 'N' AND "
+                       "RP.DATA_ENCERRAMENTO IS NOT NULL AND RP.CODIGO_EMPRESA = :EMPRESA AND "
+                       "RP.SEQUENCIAL_NOTA_SAIDA = :NOTA_SAIDA AND EXISTS (SELECT 1 FROM "
+                       "VORNA_VEN.ITEM_RECEPCAO_PRODUTO IR WHERE IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO) "
+                       "ORDER BY RP.ID_RECEPCAO_PRODUTO DESC"),
+        1, 1, 3, forms::pgWordSearch, QString(), params);
+}
+
+QVariant PesquisaPedido(const nfe::DocumentoCancelamento& documento)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(documento.codigoEmpresa);
+    return forms::F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO \"Nº Pedido Destino\", P.CODIGO_CLIENTE \"Cliente\", "
+                       "E.FANTASIA \"Nome Fantasia\", P.DATA_EMISSAO \"Data Emissao\" FROM VORNA_VEN.PEDIDO P "
+                       "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE "
+                       "LEFT JOIN VORNA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE "
+                       "WHERE P.CODIGO_EMPRESA = :EMPRESA AND P.SITUACAO = 'A' AND P.SEQUENCIAL_ROMANEIO IS NOT NULL "
+                       "AND NOT EXISTS (SELECT 1 FROM VORNA_VEN.ITEM_PEDIDO I JOIN VORNA_VEN.ITEM_PEDIDO_LOTE L ON "
+                       "L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = "
+                       "P.SEQUENCIAL_PEDIDO) ORDER BY P.SEQUENCIAL_PEDIDO DESC"),
+        1, 2, 3, forms::pgWordSearch, QString(), params);
+}
+
+// The grid's button columns: the searches of a row's reception and
+// destination, and its transfer.
+const QString kBotaoRecepcao = QStringLiteral("BOTAO_PESQUISA_RECEPCAO");
+const QString kBotaoPedido = QStringLiteral("BOTAO_PESQUISA_PEDIDO");
+const QString kBotaoTransferencia = QStringLiteral("BOTAO_TRANFERENCIA_PEDIDO");
 
 const QString kFaltaTransferir = QStringLiteral(
     "Não é possível prosseguir com o Cancelamento porque restaram itens da expedição pra serem transferidos para o "
@@ -115,7 +173,7 @@ TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* owner, DadosCancelamento
     pnlRecepcaoFisica->SetVisible(motivo && parametros_.exigeRecepcaoFisica);
     pnlPedidoDestino->SetVisible(motivo);
     CriaGrade();
-    resize(520, varios ? 456 : motivo ? 396 : 260);
+    resize(varios ? 620 : 520, varios ? 456 : motivo ? 396 : 260);
     AjustaTelaMotivo();
 }
 
@@ -123,7 +181,7 @@ void TF_eDocNFeCancelamento::CriaGrade()
 {
     pnlDocumentosItensLeitor =
         new ui::GroupBox(this, QStringLiteral("pnlDocumentosItensLeitor"), QStringLiteral(" Documentos com Leitor "));
-    pnlDocumentosItensLeitor->SetBounds(10, 286, 500, 164);
+    pnlDocumentosItensLeitor->SetBounds(10, 286, 600, 164);
     T_DocumentosComLeitor = new data::MemTable(this);
     T_DocumentosComLeitor->setObjectName(QStringLiteral("T_DocumentosComLeitor"));
     T_DocumentosComLeitor->AddFieldDef(QStringLiteral("ID_NOTA_FISCAL"), data::ftFloat);
@@ -131,6 +189,9 @@ void TF_eDocNFeCancelamento::CriaGrade()
     T_DocumentosComLeitor->AddFieldDef(QStringLiteral("ID_RECEPCAO_PRODUTO"), data::ftFloat);
     T_DocumentosComLeitor->AddFieldDef(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"), data::ftFloat);
     T_DocumentosComLeitor->AddFieldDef(QStringLiteral("FINALIZADA_TRANSFERENCIA"), data::ftInteger);
+    // These only carry the rows' button columns.
+    for (const QString& botao : {kBotaoRecepcao, kBotaoPedido, kBotaoTransferencia})
+        T_DocumentosComLeitor->AddFieldDef(botao, data::ftString, 1);
     T_DocumentosComLeitor->CreateDataSet();
     if (VariosDocumentosComLeitor())
         for (const nfe::DocumentoCancelamento& d : dados_.documentos) {
@@ -147,20 +208,25 @@ void TF_eDocNFeCancelamento::CriaGrade()
     dtsDocumentosComLeitor->SetDataSet(T_DocumentosComLeitor);
     cxGrid2Level1NotasFat =
         new ui::DBGrid(pnlDocumentosItensLeitor, QStringLiteral("cxGrid2Level1NotasFat"), dtsDocumentosComLeitor);
-    cxGrid2Level1NotasFat->SetBounds(8, 20, 484, 100);
+    cxGrid2Level1NotasFat->SetBounds(8, 20, 584, 134);
     cxGrid2Level1NotasFat->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 90)
         .SetReadOnly(true);
+    const auto botao = [this](const QString& campo, const QString& texto, int largura) {
+        ui::GridColumn& coluna = cxGrid2Level1NotasFat->AddColumn(campo, QStringLiteral(" "), largura);
+        coluna.SetReadOnly(true);
+        coluna.SetPicture([texto, largura](int) { return BotaoNaCelula(texto, QSize(largura - 6, 20)); });
+    };
     cxGrid2Level1NotasFat->AddColumn(QStringLiteral("ID_RECEPCAO_PRODUTO"), QStringLiteral("Recepção Física"), 110);
+    botao(kBotaoRecepcao, QStringLiteral("..."), 28);
     cxGrid2Level1NotasFat->AddColumn(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"), QStringLiteral("Pedido Destino"), 110);
+    botao(kBotaoPedido, QStringLiteral("..."), 28);
     ui::GridColumn& transferencia = cxGrid2Level1NotasFat->AddColumn(
         QStringLiteral("FINALIZADA_TRANSFERENCIA"), QStringLiteral("Transferência Expedição"), 175);
     transferencia.SetCheckBox(1, 0);
     transferencia.SetReadOnly(true);
-    btnTransferenciaDocumento = new ui::Button(pnlDocumentosItensLeitor, QStringLiteral("btnTransferenciaDocumento"),
-                                               QStringLiteral("Transferir Expedição"));
-    btnTransferenciaDocumento->SetBounds(8, 128, 150, 26);
-    btnTransferenciaDocumento->SetHint(QStringLiteral("Transferir Expedição do Pedido Origem para o Pedido Destino"));
-    btnTransferenciaDocumento->OnClick = [this] { btnTransferenciaDocumentoClick(); };
+    botao(kBotaoTransferencia, QStringLiteral("Transferir"), 90);
+    cxGrid2Level1NotasFat->OnCellClick = [this](ui::GridColumn& coluna) { BotaoDaLinha(coluna.FieldName()); };
+    cxGrid2Level1NotasFat->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { GradeKeyDown(key); };
 }
 
 int TF_eDocNFeCancelamento::DocumentosComLeitor() const
@@ -234,7 +300,9 @@ void TF_eDocNFeCancelamento::AjustaTelaMotivo()
     cxGrid2Level1NotasFat->Column(QStringLiteral("ID_RECEPCAO_PRODUTO"))->SetVisible(!novoNaGrade);
     cxGrid2Level1NotasFat->Column(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->SetVisible(novoNaGrade);
     cxGrid2Level1NotasFat->Column(QStringLiteral("FINALIZADA_TRANSFERENCIA"))->SetVisible(novoNaGrade);
-    btnTransferenciaDocumento->SetVisible(novoNaGrade);
+    cxGrid2Level1NotasFat->Column(kBotaoRecepcao)->SetVisible(!novoNaGrade);
+    cxGrid2Level1NotasFat->Column(kBotaoPedido)->SetVisible(novoNaGrade);
+    cxGrid2Level1NotasFat->Column(kBotaoTransferencia)->SetVisible(novoNaGrade);
 }
 
 void TF_eDocNFeCancelamento::rdbDesistenciaVendaClick()
@@ -293,17 +361,7 @@ void TF_eDocNFeCancelamento::edtPedidoDestinoExit()
 
 void TF_eDocNFeCancelamento::spBtnPesquisaRecepFisicaClick()
 {
-    data::Params params;
-    params.CreateParam(data::ftFloat, QStringLiteral("NOTA_SAIDA")).SetAsFloat(Documento().sequencialNotaSaida);
-    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(Documento().codigoEmpresa);
-    const QVariant recepcao = forms::F_PesquisaGlobal5->Open(
-        QStringLiteral("SELECT RP.ID_RECEPCAO_PRODUTO \"Nº Recepção Física\", RP.DATA_RECEPCAO \"Data Recepção\" "
-                       "FROM VORNA_VEN.RECEPCAO_PRODUTO RP WHERE RP.TIPO_RECEPCAO = 'N' AND "
-                       "RP.DATA_ENCERRAMENTO IS NOT NULL AND RP.CODIGO_EMPRESA = :EMPRESA AND "
-                       "RP.SEQUENCIAL_NOTA_SAIDA = :NOTA_SAIDA AND EXISTS (SELECT 1 FROM "
-                       "VORNA_VEN.ITEM_RECEPCAO_PRODUTO IR WHERE IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO) "
-                       "ORDER BY RP.ID_RECEPCAO_PRODUTO DESC"),
-        1, 1, 3, forms::pgWordSearch, QString(), params);
+    const QVariant recepcao = PesquisaRecepcao(Documento());
     if (recepcao.isNull())
         return;
     edtRecepcaoFisica->SetText(QString::number(recepcao.toLongLong()));
@@ -312,18 +370,7 @@ void TF_eDocNFeCancelamento::spBtnPesquisaRecepFisicaClick()
 
 void TF_eDocNFeCancelamento::spBtnPesquisaPedidoDestinoClick()
 {
-    data::Params params;
-    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(Documento().codigoEmpresa);
-    const QVariant pedido = forms::F_PesquisaGlobal5->Open(
-        QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO \"Nº Pedido Destino\", P.CODIGO_CLIENTE \"Cliente\", "
-                       "E.FANTASIA \"Nome Fantasia\", P.DATA_EMISSAO \"Data Emissao\" FROM VORNA_VEN.PEDIDO P "
-                       "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE "
-                       "LEFT JOIN VORNA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE "
-                       "WHERE P.CODIGO_EMPRESA = :EMPRESA AND P.SITUACAO = 'A' AND P.SEQUENCIAL_ROMANEIO IS NOT NULL "
-                       "AND NOT EXISTS (SELECT 1 FROM VORNA_VEN.ITEM_PEDIDO I JOIN VORNA_VEN.ITEM_PEDIDO_LOTE L ON "
-                       "L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = "
-                       "P.SEQUENCIAL_PEDIDO) ORDER BY P.SEQUENCIAL_PEDIDO DESC"),
-        1, 2, 3, forms::pgWordSearch, QString(), params);
+    const QVariant pedido = PesquisaPedido(Documento());
     if (pedido.isNull())
         return;
     edtPedidoDestino->SetText(QString::number(pedido.toLongLong()));
@@ -371,16 +418,9 @@ bool TF_eDocNFeCancelamento::DesfazTransferencia()
     return true;
 }
 
-void TF_eDocNFeCancelamento::btnTransferenciaDocumentoClick()
+void TF_eDocNFeCancelamento::RecusaPedidoDaLinha(const nfe::DocumentoCancelamento& documento, double transferido,
+                                                 double destino)
 {
-    PostaGrade();
-    const double idNota = NaLinha(u"ID_NOTA_FISCAL");
-    const double destino = NaLinha(u"SEQUENCIAL_PEDIDO_DESTINO");
-    if (idNota <= 0 || destino <= 0)
-        return;
-    const nfe::DocumentoCancelamento& documento = DocumentoDe(idNota);
-    const auto anterior = transferidos_.find(idNota);
-    const double transferido = anterior == transferidos_.end() ? 0 : anterior->second;
     if (const nfe::RecusaPedido recusa = nfe::RecusaPedidoDestino(documento.codigoEmpresa, destino);
         recusa.Recusado()) {
         Aviso(recusa.mensagem);
@@ -397,6 +437,19 @@ void TF_eDocNFeCancelamento::btnTransferenciaDocumentoClick()
         Aviso(recusa.mensagem);
         Abort();
     }
+}
+
+void TF_eDocNFeCancelamento::TransfereLinha()
+{
+    PostaGrade();
+    const double idNota = NaLinha(u"ID_NOTA_FISCAL");
+    const double destino = NaLinha(u"SEQUENCIAL_PEDIDO_DESTINO");
+    if (idNota <= 0 || destino <= 0 || !rdbNovoFaturamento->Checked())
+        return;
+    const nfe::DocumentoCancelamento& documento = DocumentoDe(idNota);
+    const auto anterior = transferidos_.find(idNota);
+    const double transferido = anterior == transferidos_.end() ? 0 : anterior->second;
+    RecusaPedidoDaLinha(documento, transferido, destino);
     core::ITransferenciaEtiquetas& etiquetas = core::Road<core::ITransferenciaEtiquetas>::Get();
     // Another order now: the boxes sent to the earlier one go back first.
     if (transferido > 0 && transferido != destino) {
@@ -409,6 +462,108 @@ void TF_eDocNFeCancelamento::btnTransferenciaDocumentoClick()
     MarcaTransferencia(finalizada);
     if (finalizada)
         ui::MessageDlg(QStringLiteral("Transferência Concluída"), ui::mtInformation, ui::mbOK);
+}
+
+void TF_eDocNFeCancelamento::ConfereRecepcaoDaLinha()
+{
+    const double recepcao = NaLinha(u"ID_RECEPCAO_PRODUTO");
+    if (recepcao <= 0 || nfe::RecepcaoFisicaEncerrada(DocumentoDe(NaLinha(u"ID_NOTA_FISCAL")), recepcao))
+        return;
+    Aviso(QStringLiteral("Documento Nº %1, não será possível cancelar a Nota porque a Recepção Física informada não "
+                         "foi Encerrado! Por favor, verifique!")
+              .arg(T_DocumentosComLeitor->FieldByName(u"NUMERO_DOCUMENTO").AsString()));
+    Abort();
+}
+
+void TF_eDocNFeCancelamento::ConferePedidoDaLinha()
+{
+    const double idNota = NaLinha(u"ID_NOTA_FISCAL");
+    const double destino = NaLinha(u"SEQUENCIAL_PEDIDO_DESTINO");
+    const nfe::DocumentoCancelamento& documento = DocumentoDe(idNota);
+    // Another order typed after a transfer: the boxes go back first, or
+    // the row keeps the order that has them.
+    if (const auto anterior = transferidos_.find(idNota); anterior != transferidos_.end() && anterior->second != destino) {
+        if (!core::Road<core::ITransferenciaEtiquetas>::Get().Desfaz(documento.sequencialPedido, anterior->second)) {
+            T_DocumentosComLeitor->Edit();
+            T_DocumentosComLeitor->FieldByName(u"SEQUENCIAL_PEDIDO_DESTINO").SetAsFloat(anterior->second);
+            T_DocumentosComLeitor->Post();
+            Abort();
+        }
+        transferidos_.erase(anterior);
+        MarcaTransferencia(false);
+    }
+    // An order whose transfer is done was checked when it was made.
+    if (destino <= 0 || NaLinha(u"FINALIZADA_TRANSFERENCIA") == 1)
+        return;
+    RecusaPedidoDaLinha(documento, 0, destino);
+}
+
+void TF_eDocNFeCancelamento::PesquisaNaLinha(const QString& campo)
+{
+    PostaGrade();
+    if (T_DocumentosComLeitor->IsEmpty())
+        return;
+    const nfe::DocumentoCancelamento& documento = DocumentoDe(NaLinha(u"ID_NOTA_FISCAL"));
+    const bool recepcao = campo == u"ID_RECEPCAO_PRODUTO";
+    const QVariant escolhido = recepcao ? PesquisaRecepcao(documento) : PesquisaPedido(documento);
+    if (escolhido.isNull())
+        return;
+    T_DocumentosComLeitor->Edit();
+    T_DocumentosComLeitor->FieldByName(campo).SetAsFloat(escolhido.toDouble());
+    T_DocumentosComLeitor->Post();
+    if (recepcao)
+        ConfereRecepcaoDaLinha();
+    else
+        ConferePedidoDaLinha();
+}
+
+bool TF_eDocNFeCancelamento::BotaoDaLinha(const QString& coluna)
+{
+    if (coluna == kBotaoRecepcao)
+        PesquisaNaLinha(QStringLiteral("ID_RECEPCAO_PRODUTO"));
+    else if (coluna == kBotaoPedido)
+        PesquisaNaLinha(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"));
+    else if (coluna == kBotaoTransferencia)
+        TransfereLinha();
+    else
+        return false;
+    return true;
+}
+
+void TF_eDocNFeCancelamento::GradeKeyDown(int& key)
+{
+    const ui::GridColumn* coluna = cxGrid2Level1NotasFat->SelectedColumn();
+    if (!coluna)
+        return;
+    const QString campo = coluna->FieldName();
+    // Space presses the row's button the clerk is on.
+    if (key == Qt::Key_Space && BotaoDaLinha(campo)) {
+        key = 0;
+        return;
+    }
+    const bool recepcao = campo == u"ID_RECEPCAO_PRODUTO" && rdbDesistenciaVenda->Checked();
+    const bool destino = campo == u"SEQUENCIAL_PEDIDO_DESTINO" && rdbNovoFaturamento->Checked();
+    if (!recepcao && !destino)
+        return;
+    if (key == Qt::Key_F3) {
+        key = 0;
+        PesquisaNaLinha(campo);
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    key = 0;
+    // What is typed in the cell goes into the row before it is checked; a
+    // refusal keeps the clerk on the cell.
+    PostaGrade();
+    if (recepcao)
+        ConfereRecepcaoDaLinha();
+    else
+        ConferePedidoDaLinha();
+    const QModelIndex atual = cxGrid2Level1NotasFat->currentIndex();
+    const QModelIndex abaixo = atual.sibling(atual.row() + 1, atual.column());
+    if (abaixo.isValid())
+        cxGrid2Level1NotasFat->setCurrentIndex(abaixo);
 }
 
 bool TF_eDocNFeCancelamento::ConfereGrade()
@@ -436,12 +591,7 @@ bool TF_eDocNFeCancelamento::ConfereGrade()
                       .arg(numero));
             return false;
         }
-        if (!nfe::RecepcaoFisicaEncerrada(DocumentoDe(NaLinha(u"ID_NOTA_FISCAL")), recepcao)) {
-            Aviso(QStringLiteral("Documento Nº %1, não será possível cancelar a Nota porque a Recepção Física "
-                                 "informada não foi Encerrado! Por favor, verifique!")
-                      .arg(numero));
-            return false;
-        }
+        ConfereRecepcaoDaLinha();
     }
     if (!novo)
         return true;

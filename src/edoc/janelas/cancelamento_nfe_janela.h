@@ -48,8 +48,11 @@ public:
     ui::GroupBox* pnlDocumentosItensLeitor;
     data::MemTable* T_DocumentosComLeitor;
     data::DataSource* dtsDocumentosComLeitor;
+    // Each row has its buttons: "..." beside its reception and destination
+    // (or F3 in them) searches, "Transferir" moves its boxes; a click or
+    // Space presses them. Enter in a row's reception or destination checks
+    // it and goes down a row.
     ui::DBGrid* cxGrid2Level1NotasFat;
-    ui::Button* btnTransferenciaDocumento;
 
     // What the dialog answered; `confirmado` false until OK passed.
     const nfe::RespostaCancelamentoNFe& Resposta() const { return resposta_; }
@@ -80,7 +83,20 @@ private:
     double NaLinha(const char16_t* campo) const;
     void MarcaTransferencia(bool finalizada);
     // The boxes of the grid's current note to its destination order.
-    void btnTransferenciaDocumentoClick();
+    void TransfereLinha();
+    // The keys of the grid's cells, and what Enter checks in them.
+    void GradeKeyDown(int& key);
+    void ConfereRecepcaoDaLinha();
+    void ConferePedidoDaLinha();
+    // The refusals of a destination order for a note whose boxes went to
+    // `transferido` (0 none): a message and an abort, the cell cleared when
+    // the order can take no boxes at all.
+    void RecusaPedidoDaLinha(const nfe::DocumentoCancelamento& documento, double transferido, double destino);
+    // The reception or destination search (by its field) written into the
+    // current row.
+    void PesquisaNaLinha(const QString& campo);
+    // The row's button of a grid column pressed; false: no button there.
+    bool BotaoDaLinha(const QString& coluna);
     // The grid's checks on OK; false after the message.
     bool ConfereGrade();
     void AjustaTelaMotivo();

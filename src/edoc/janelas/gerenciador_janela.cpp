@@ -202,7 +202,7 @@ const QString kSelectNFeSelecionada = QStringLiteral(
     "SELECT N.ID_NOTA_FISCAL, N.SERIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.CHAVE_ACESSO, N.FORMA_EMISSAO, "
     "N.TIPO_DOCUMENTO, N.CODIGO_EMPRESA, N.SEQUENCIAL_NOTA, TO_CHAR(N.DATA_SAIDA_ENTRADA, 'dd/mm/yyyy') "
     "DATA_SAIDA_ENTRADA, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO, DECODE(P.REENTREGA, 1, 'Sim', 'Não') REENTREGA, "
-    "0 CTE_IMPORTADO_TERCEIRO "
+    "0 CTE_IMPORTADO_TERCEIRO, S.SEQUENCIAL_NOTA_SAIDA "
     "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
     "LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NVL(S.SEQ_PEDIDO_CONTA_ORDEM, S.SEQUENCIAL_PEDIDO) "
     "WHERE N.ID_NOTA_FISCAL IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1) "
@@ -439,6 +439,19 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
                                                                   {"SITUACAO_NOTA", "Situação", 160}};
     DBTVOrdemCompra = GradeLista(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra, colunasNota);
     DBTVNFSe = GradeLista(TabSheetNFSe, "DBTVNFSe", DS_NFSe, colunasNota);
+    // The remarks of the ticked documents, under the lists that have them.
+    const auto botaoObservacoes = [](ui::TabSheet* aba, const char* nome) {
+        auto* painel = new ui::Panel(aba, QStringLiteral("pnl") + QString::fromUtf8(nome + 3));
+        painel->SetAlign(ui::Align::Bottom);
+        painel->SetHeight(31);
+        return Botao(painel, nome, "Observações", 4, 3, 95);
+    };
+    btnObservacoesRomaneio = botaoObservacoes(TabSheetRomaneio, "btnObservacoesRomaneio");
+    btnObservacoesCompraGado = botaoObservacoes(TabSheetOrdemCompra, "btnObservacoesCompraGado");
+    btnObservacoesViagem = botaoObservacoes(TabSheetViagem, "btnObservacoesViagem");
+    btnObservacoesRomaneio->OnClick = [this] { observacoes(); };
+    btnObservacoesCompraGado->OnClick = [this] { observacoes(); };
+    btnObservacoesViagem->OnClick = [this] { btnObservacoesViagemClick(); };
 
     Panel4 = new ui::Panel(this, QStringLiteral("Panel4"));
     Panel4->SetAlign(ui::Align::Top);
@@ -594,9 +607,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnExporta->OnClick = [this] { Road(QStringLiteral("exporta"), [this] { exportarXmlFacade(); }); };
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
     btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
+    BtnCertificados->OnClick = [this] { BtnCertificadosClick(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
-        {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
         {btnEncerra, QStringLiteral("encerramento de MDF-e.")},
         {BtnMonitoramento, QStringLiteral("monitoramento de viagem.")},

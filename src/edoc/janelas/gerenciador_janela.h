@@ -198,6 +198,17 @@ public:
     void VerificaMDFeRomaneioViagem(double sequencialRomaneio, double idViagem);
     // The load-list grid to a spreadsheet.
     void btnExportaRomaneioExcelClick();
+    // "Observações" of the load-list and purchase-order tabs (the first
+    // ticked note's remark) and of the trip tab (the first ticked CT-e's),
+    // in the remarks editor; "Certificados" prints the sanitary certificate
+    // of each ticked note (observacoes_janela.cpp).
+    void observacoes();
+    void btnObservacoesViagemClick();
+    void BtnCertificadosClick();
+    ui::Button *btnObservacoesRomaneio, *btnObservacoesCompraGado, *btnObservacoesViagem;
+    // The remarks row the editor shows, of the kind asked for.
+    data::Query* Q_Observacoes = nullptr;
+    data::DataSource* DS_Observacoes = nullptr;
 
 protected:
     void FormShow() override;
@@ -308,6 +319,9 @@ protected:
     // The component path warns before the empty-list warning.
     virtual void AvisoNadaEncontrado() {}
 
+    // The remarks editor on the remark of one document, `parametro` naming
+    // its kind's id; the document's situation says whether it can be changed.
+    void AbreObservacoes(const QString& parametro, double id, const QString& situacao);
     void MostraSomente(ui::TabSheet* aba);
     // The print label and the print buttons of a tab: the server path puts
     // Imprime beside the label, the components put Preview there and

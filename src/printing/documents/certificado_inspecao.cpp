@@ -422,18 +422,23 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotais(BlocoFechamento bloc
 namespace ne::printing {
 namespace {
 
+NotaCertificado NotaExistente(double sequencialNotaSaida) {
+    const std::optional<NotaCertificado> nota = NotaParaCertificado(static_cast<qint64>(sequencialNotaSaida));
+    if (!nota)
+        throw std::runtime_error(
+            QStringLiteral("Nota de saída %1 não encontrada.").arg(qint64(sequencialNotaSaida)).toStdString());
+    return *nota;
+}
+
 // The host's "report certificado": the form without a window, its engine
 // keeping the page for the journal.
 class CertificadoSemTela final : public ne::core::ICertificadoSanitario {
 public:
     int Imprime(double sequencialNotaSaida, int tipo, const QString& diario) override {
-        const std::optional<NotaCertificado> nota = NotaParaCertificado(static_cast<qint64>(sequencialNotaSaida));
-        if (!nota)
-            throw std::runtime_error(
-                QStringLiteral("Nota de saída %1 não encontrada.").arg(qint64(sequencialNotaSaida)).toStdString());
+        const NotaCertificado nota = NotaExistente(sequencialNotaSaida);
         ne::report::TextPrintEngine motor;
         motor.PrintToPrinter = false;
-        auto form = ui::MakeForm<TF_Rel_Nota_Avulsa_Certificado_Inspecao>(nullptr, *nota, motor);
+        auto form = ui::MakeForm<TF_Rel_Nota_Avulsa_Certificado_Inspecao>(nullptr, nota, motor);
         form->FormShow();
         form->rgTipoDocumento->SetItemIndex(tipo == 0 ? 0 : 1);
         form->B_VisualizaClick(form->B_Imprime);
@@ -446,6 +451,20 @@ public:
 
 const ne::core::RoadRegistration<ne::core::ICertificadoSanitario> kCertificadoSemTela(
     std::make_shared<CertificadoSemTela>());
+
+// The managers' "Certificados": the form itself, printing on the printer.
+class CertificadoComTela final : public ne::core::IDialogoCertificadoSanitario {
+public:
+    void Abre(QWidget* dono, double sequencialNotaSaida) override {
+        const NotaCertificado nota = NotaExistente(sequencialNotaSaida);
+        ne::report::TextPrintEngine motor;
+        auto form = ui::MakeForm<TF_Rel_Nota_Avulsa_Certificado_Inspecao>(dono, nota, motor);
+        form->ShowModal();
+    }
+};
+
+const ne::core::RoadRegistration<ne::core::IDialogoCertificadoSanitario> kCertificadoComTela(
+    std::make_shared<CertificadoComTela>());
 
 } // namespace
 } // namespace ne::printing

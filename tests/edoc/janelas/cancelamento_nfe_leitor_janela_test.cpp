@@ -73,15 +73,26 @@ protected:
     {
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
     }
+    // The grid's column shown under `titulo`; -1 (and a failure) when none.
+    static int ColunaDe(ui::DBGrid* grade, const QString& titulo)
+    {
+        for (int c = 0; c < grade->model()->columnCount(); ++c)
+            if (grade->model()->headerData(c, Qt::Horizontal).toString() == titulo)
+                return c;
+        ADD_FAILURE() << "no column " << titulo.toStdString() << " shown";
+        return -1;
+    }
+    // The row's "Transferir", the last column shown.
+    static void ClicaBotaoDaLinha(ui::DBGrid* grade, int linha)
+    {
+        ClickCell(grade, linha, grade->model()->columnCount() - 1);
+    }
     // A cell of the grid typed as a clerk does: clicked, the number typed
     // (the first key opens the cell), Enter.
     static void DigitaNaCelula(ui::DBGrid* grade, int linha, const QString& titulo, const QString& texto)
     {
-        int coluna = -1;
-        for (int c = 0; c < grade->model()->columnCount(); ++c)
-            if (grade->model()->headerData(c, Qt::Horizontal).toString() == titulo)
-                coluna = c;
-        ASSERT_GE(coluna, 0) << "no column " << titulo.toStdString() << " shown";
+        const int coluna = ColunaDe(grade, titulo);
+        ASSERT_GE(coluna, 0);
         ClickCell(grade, linha, coluna);
         QTest::keyClick(grade, texto.at(0).toLatin1());
         QWidget* editor = QApplication::focusWidget();
@@ -317,6 +328,9 @@ TEST_F(CancelamentoLeitorTest, SairAfterATransferUndoesItOrStaysOpen)
 // every row.
 TEST_F(CancelamentoLeitorTest, TwoNotesGivingUpTheSaleNeedAClosedReceptionEach)
 {
+    if (!forms::F_PesquisaGlobal5)
+        ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+    forms::TF_PesquisaGlobal5& pesquisa = *forms::F_PesquisaGlobal5;
     TF_eDocNFeCancelamento dialogo(nullptr, DasDuasNotas());
     ui::DBGrid* grade = dialogo.cxGrid2Level1NotasFat;
     WhileModal([&] {
@@ -328,16 +342,31 @@ TEST_F(CancelamentoLeitorTest, TwoNotesGivingUpTheSaleNeedAClosedReceptionEach)
         ScriptedDialogs dialogs;
         dialogs.Expect(QStringLiteral("é obrigatório informar uma Recepção Física encerrada para Documento Nº 9000650,"));
         ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
+        // An open reception is refused as Enter leaves its cell, which keeps
+        // the clerk on the row; OK refuses it again.
+        const QString aberta = QStringLiteral("Documento Nº 9000650, não será possível cancelar a Nota porque a "
+                                              "Recepção Física informada não foi Encerrado!");
+        dialogs.Expect(aberta);
         DigitaNaCelula(grade, 0, "Recepção Física", "9000652");
-        dialogs.Expect(QStringLiteral("Documento Nº 9000650, não será possível cancelar a Nota porque a Recepção Física "
-                                      "informada não foi Encerrado!"));
+        dialogs.VerifyDone();
+        EXPECT_EQ(grade->Data().CurrentRow(), 0);
+        dialogs.Expect(aberta);
         ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
+        // A closed one passes and Enter goes down to the next note's cell.
         DigitaNaCelula(grade, 0, "Recepção Física", "9000651");
+        EXPECT_EQ(grade->Data().CurrentRow(), 1);
+        EXPECT_EQ(grade->SelectedColumn()->FieldName(), "ID_RECEPCAO_PRODUTO");
         dialogs.Expect(QStringLiteral("Recepção Física encerrada para Documento Nº 9000654,"));
         ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
         dialogs.VerifyDone();
         EXPECT_EQ(dialogo.ModalResult(), ui::mrNone);
-        DigitaNaCelula(grade, 1, "Recepção Física", "9000655");
+        // The second note's reception picked with the "..." beside it.
+        WhileModal([&] {
+            EXPECT_FALSE(pesquisa.Query->Locate(QStringLiteral("Nº Recepção Física"), 9000651.0)) << "another note's";
+            EXPECT_TRUE(pesquisa.Query->Locate(QStringLiteral("Nº Recepção Física"), 9000655.0));
+            ClickButton(&pesquisa, QStringLiteral("B_OK"));
+        });
+        ClickCell(grade, 1, ColunaDe(grade, QStringLiteral("Recepção Física")) + 1);
         ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
     });
     EXPECT_EQ(dialogo.ShowModal(), ui::mrOk);
@@ -362,20 +391,30 @@ TEST_F(CancelamentoLeitorTest, TwoNotesInvoicedAgainNeedEachRowsTransfer)
         EXPECT_TRUE(grade->Column("SEQUENCIAL_PEDIDO_DESTINO")->Visible());
         EXPECT_TRUE(grade->Column("FINALIZADA_TRANSFERENCIA")->Visible());
         EXPECT_FALSE(grade->Column("ID_RECEPCAO_PRODUTO")->Visible());
-        EXPECT_TRUE(confirmado.btnTransferenciaDocumento->Visible());
+        EXPECT_TRUE(grade->Column("BOTAO_TRANFERENCIA_PEDIDO")->Visible());
+        EXPECT_TRUE(grade->Column("BOTAO_PESQUISA_PEDIDO")->Visible());
+        EXPECT_FALSE(grade->Column("BOTAO_PESQUISA_RECEPCAO")->Visible());
         ScriptedDialogs dialogs;
+        // The note's own order is refused as Enter leaves the cell.
+        dialogs.Expect(QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "));
+        DigitaNaCelula(grade, 0, "Pedido Destino", "9000650");
+        dialogs.VerifyDone();
         DigitaNaCelula(grade, 0, "Pedido Destino", "9000653");
         dialogs.Expect(QStringLiteral("é obrigatório informar um Pedido de Destino para Documento Nº 9000654,"));
         ClickButton(&confirmado, QStringLiteral("SpeedButton2"));
         DigitaNaCelula(grade, 1, "Pedido Destino", "9000656");
         dialogs.Expect(QStringLiteral("restaram itens da expedição pra serem transferidos"));
         ClickButton(&confirmado, QStringLiteral("SpeedButton2"));
-        for (const int linha : {0, 1}) {
-            ClickCell(grade, linha, 0);
-            dialogs.Expect(QStringLiteral("Transferência Concluída"));
-            ClickButton(&confirmado, QStringLiteral("btnTransferenciaDocumento"));
-        }
+        // Each row's own button: the first by the mouse, the second by Space.
+        dialogs.Expect(QStringLiteral("Transferência Concluída"));
+        ClicaBotaoDaLinha(grade, 0);
+        dialogs.Expect(QStringLiteral("Transferência Concluída"));
+        ClickCell(grade, 1, ColunaDe(grade, "Documento"));
+        QTest::keyClick(grade, Qt::Key_End);
+        QTest::keyClick(grade, Qt::Key_Space);
         dialogs.VerifyDone();
+        EXPECT_EQ(grade->CellValue(0, QStringLiteral("FINALIZADA_TRANSFERENCIA")).toInt(), 1);
+        EXPECT_EQ(grade->CellValue(1, QStringLiteral("FINALIZADA_TRANSFERENCIA")).toInt(), 1);
         Screenshot(&confirmado, QStringLiteral("edoc_cancelamento_grade_novo_faturamento"));
         ClickButton(&confirmado, QStringLiteral("SpeedButton2"));
     });
@@ -393,8 +432,7 @@ TEST_F(CancelamentoLeitorTest, TwoNotesInvoicedAgainNeedEachRowsTransfer)
         {
             ScriptedDialogs dialogs;
             dialogs.Expect(QStringLiteral("Transferência Concluída"));
-            ClickCell(deixado.cxGrid2Level1NotasFat, 0, 0);
-            ClickButton(&deixado, QStringLiteral("btnTransferenciaDocumento"));
+            ClicaBotaoDaLinha(deixado.cxGrid2Level1NotasFat, 0);
         }
         transferencia->desfazPermitido = false;
         ClickButton(&deixado, QStringLiteral("SpeedButton1"));
@@ -406,6 +444,59 @@ TEST_F(CancelamentoLeitorTest, TwoNotesInvoicedAgainNeedEachRowsTransfer)
     EXPECT_EQ(deixado.ShowModal(), ui::mrCancel);
     EXPECT_EQ(transferencia->chamadas, (QStringList{"transfere 9000650 9000653", "desfaz 9000650 9000653",
                                                     "desfaz 9000650 9000653"}));
+}
+
+// F3 in a row's destination, or the "..." beside it, picks the order from
+// the search; another order typed after a transfer takes the boxes back first,
+// and while they cannot go back the row keeps the order that has them.
+TEST_F(CancelamentoLeitorTest, AnotherOrderTypedOnARowUndoesItsTransferFirst)
+{
+    if (!forms::F_PesquisaGlobal5)
+        ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+    forms::TF_PesquisaGlobal5& pesquisa = *forms::F_PesquisaGlobal5;
+    TF_eDocNFeCancelamento dialogo(nullptr, DasDuasNotas());
+    ui::DBGrid* grade = dialogo.cxGrid2Level1NotasFat;
+    WhileModal([&] {
+        ClicaRadio(dialogo.rdbNovoFaturamento);
+        const int destino = ColunaDe(grade, QStringLiteral("Pedido Destino"));
+        ClickCell(grade, 1, destino);
+        WhileModal([&] {
+            EXPECT_TRUE(pesquisa.Query->Locate(QStringLiteral("Nº Pedido Destino"), 9000656.0));
+            ClickButton(&pesquisa, QStringLiteral("B_OK"));
+        });
+        QTest::keyClick(grade, Qt::Key_F3);
+        EXPECT_EQ(grade->CellValue(1, QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO")).toInt(), 9000656);
+        // The "..." beside the row's destination.
+        WhileModal([&] {
+            EXPECT_TRUE(pesquisa.Query->Locate(QStringLiteral("Nº Pedido Destino"), 9000653.0));
+            ClickButton(&pesquisa, QStringLiteral("B_OK"));
+        });
+        ClickCell(grade, 0, destino + 1);
+        EXPECT_EQ(grade->CellValue(0, QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO")).toInt(), 9000653);
+        // The offscreen platform gives the dialog back no activation.
+        Activate(&dialogo);
+
+        {
+            ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Transferência Concluída"));
+            ClicaBotaoDaLinha(grade, 0);
+        }
+        transferencia->desfazPermitido = false;
+        DigitaNaCelula(grade, 0, "Pedido Destino", "9000656");
+        EXPECT_EQ(grade->CellValue(0, QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO")).toInt(), 9000653)
+            << "the boxes stayed with 9000653";
+        EXPECT_EQ(grade->CellValue(0, QStringLiteral("FINALIZADA_TRANSFERENCIA")).toInt(), 1);
+        transferencia->desfazPermitido = true;
+        DigitaNaCelula(grade, 0, "Pedido Destino", "9000656");
+        EXPECT_EQ(grade->CellValue(0, QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO")).toInt(), 9000656);
+        EXPECT_EQ(grade->CellValue(0, QStringLiteral("FINALIZADA_TRANSFERENCIA")).toInt(), 0);
+        Screenshot(&dialogo, QStringLiteral("edoc_cancelamento_grade_por_linha"));
+        ClickButton(&dialogo, QStringLiteral("SpeedButton1"));
+    });
+    EXPECT_EQ(dialogo.ShowModal(), ui::mrCancel);
+    EXPECT_EQ(transferencia->chamadas, (QStringList{"transfere 9000650 9000653", "desfaz 9000650 9000653",
+                                                    "desfaz 9000650 9000653"}))
+        << "nothing left to undo on leaving";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // blocks against their position tables.
 #include "printing/documents/certificado_inspecao.h"
 
+#include "core/module_roads.h"
 #include "modelos_teste.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -11,6 +12,7 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,26 @@ TEST_F(CertificadoTest, TheConfiguredRoutineRunsOnTheOpenEngineSetForItsForm) {
     EXPECT_THROW(form->B_VisualizaClick(form->B_Imprime), std::runtime_error);
     EXPECT_FALSE(motor_.TrabalhoAberto());
     EXPECT_EQ(motor_.ClosedJobs(), 1);
+}
+
+// The managers' "Certificados": the note's own form, shown over the window
+// for the clerk; a note that is not there is said.
+TEST_F(CertificadoTest, TheManagersDialogIsTheNotesForm) {
+    core::IDialogoCertificadoSanitario& dialogo = core::Road<core::IDialogoCertificadoSanitario>::Get();
+    ui::testing::WhileModal([] {
+        auto* form = dynamic_cast<TF_Rel_Nota_Avulsa_Certificado_Inspecao*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->EdtSif->Text(), "1542");
+        ui::testing::ClickButton(form, QStringLiteral("B_Sair"));
+    });
+    dialogo.Abre(nullptr, 64211);
+    EXPECT_EQ(motor_.ClosedJobs(), 0);
+    try {
+        dialogo.Abre(nullptr, 64299);
+        ADD_FAILURE() << "a missing note was opened";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Nota de saída 64299 não encontrada.");
+    }
 }
 
 TEST_F(CertificadoTest, HelpersOfTheRoutines) {
