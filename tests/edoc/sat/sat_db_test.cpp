@@ -6,6 +6,7 @@
 #include "edoc/sat/sat.h"
 
 #include "fakes/manager_servidor_fake.h"
+#include "servicos_demo.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/ui/prompts.h"
@@ -411,6 +412,19 @@ TEST_F(SatTest, UnattendedAgainstASilentSatTheReSendFailsAfterTheLimitAndLeavesT
                                             &standIn.Db()),
               1);
     EXPECT_EQ(Situacao(), QStringLiteral("A"));
+}
+
+TEST_F(SatTest, TheDemosSatIssuesAndCancelsTheDemosCFe)
+{
+    host::ServicosDemo demo(standIn.Db(), true);
+    demo.UsaNesteProcesso();
+    EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal, QStringLiteral("CAIXA1")));
+    EXPECT_EQ(Situacao(), QStringLiteral("A"));
+    EXPECT_TRUE(roads.CancelarCFe(8401, Coluna(QStringLiteral("CHAVE_ACESSO")).toString(),
+                                  QStringLiteral("Venda desfeita"), fita, QStringLiteral("CAIXA1")));
+    EXPECT_EQ(Situacao(), QStringLiteral("C"));
+    EXPECT_EQ(demo.Sat().ImpressoesSat().size(), 1);
+    EXPECT_TRUE(sat->Requests().isEmpty()) << "the demo's own SAT answered";
 }
 
 } // namespace
