@@ -492,11 +492,27 @@ TEST(Host, CupomCfeGivesUpOnASilentSatAfterTheLimitAndLeavesTheCoupon)
                               {"NE_SAT_SENHA", "s@t-do-caixa"}, {"NE_MANAGER_TEMPO_LIMITE_MS", "1500"},
                               {"NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1"}});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_FALSE(run.out.trimmed().isEmpty()) << "the failure is on the tape";
+    EXPECT_TRUE(run.out.contains("não respondeu no tempo limite (1.5 s)")) << run.out.toStdString();
     EXPECT_FALSE((run.out + run.err).contains("s@t-do-caixa")) << "no secret on the tape";
     ne::data::Params cupom;
     EXPECT_EQ(database.SelectRow("SELECT SITUACAO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = 8401", cupom).front().toString(),
               "D");
+    database.ReleaseHandle();
+
+    // The points of sale's emission type needs no SAT and no manager.
+    const HostRun tipo = Host({"--db", base.db, "cupom", "tipo-emissao", "--tipo-emissao", "9", "--pdv", "8401",
+                               "--motivo", "Sem internet", "--data", "19/12/2026 14:30:00", "--usuario", "CAIXA1"},
+                              Screen::NoScreen);
+    EXPECT_EQ(tipo.exitCode, 0) << (tipo.out + tipo.err).toStdString();
+    database.AdoptHandle(connection.get());
+    EXPECT_EQ(database
+                  .SelectRow("SELECT COUNT(*) FROM VORNA_PDV.PDV_LOG_TIPO_EMISSAO L JOIN VORNA_PDV.PDV P "
+                             "ON P.SEQUENCIAL_PDV = L.SEQUENCIAL_PDV AND P.TIPO_EMISSAO = 9 "
+                             "WHERE L.SEQUENCIAL_PDV BETWEEN 8401 AND 8403",
+                             cupom)
+                  .front()
+                  .toInt(),
+              3);
     database.ReleaseHandle();
 
     const HostRun semId = Host({"--db", base.db, "cupom", "cancela", "8401"}, Screen::NoScreen);

@@ -403,6 +403,7 @@ TEST_F(SatTest, UnattendedAgainstASilentSatTheReSendFailsAfterTheLimitAndLeavesT
     EXPECT_EQ(emitido, 0);
     ASSERT_FALSE(cores.isEmpty());
     EXPECT_EQ(cores.back(), 2) << linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas.back().contains(QStringLiteral("não respondeu no tempo limite"))) << linhas.back().toStdString();
     EXPECT_EQ(Situacao(), QStringLiteral("D"));
     EXPECT_EQ(Pedidos(QStringLiteral("envia")), 0);
 
