@@ -16,7 +16,7 @@ const std::pair<const char*, const char*> kCredenciaisSat[] = {{"NE_SAT_CNPJ", "
                                                                {"NE_SAT_GRUPO", "SERRA_AZUL_SAT"},
                                                                {"NE_SAT_USUARIO", "caixa"},
                                                                {"NE_SAT_SENHA", "demo-sat"}};
-constexpr quint16 kPortaSatDemo = 18094;
+constexpr quint16 kPortaSatDemo = 18484;
 
 const QStringList kServicosSefaz = {QStringLiteral("NFeDistribuicaoDFe"), QStringLiteral("NFeRecepcaoEvento"),
                                     QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento"),

@@ -185,9 +185,14 @@ QString ModosEmissao::ConsultarStatusNFeParametros(ui::PromptService& prompts)
     return resposta;
 }
 
+QStringList ModosEmissao::MotivosContingenciaNFCe() const
+{
+    return janelas::MotivosContingencia(road_.Parametros().motivosContingencia);
+}
+
 void ModosEmissao::CarregarMotivosContingenciaNFCe(ui::ComboBox& combo)
 {
-    for (const QString& motivo : janelas::MotivosContingencia(road_.Parametros().motivosContingencia))
+    for (const QString& motivo : MotivosContingenciaNFCe())
         combo.AddItem(motivo);
     combo.SetItemIndex(-1);
 }

@@ -51,8 +51,9 @@ public:
     // The NF-e status answer; empty when the certificate expired.
     QString ConsultarStatusNFeParametros(ui::PromptService& prompts);
 
-    // The company's contingency reasons, after what the combo lists; none
-    // stays selected.
+    // The company's contingency reasons, in their order.
+    QStringList MotivosContingenciaNFCe() const;
+    // The same, after what the combo lists; none stays selected.
     void CarregarMotivosContingenciaNFCe(ui::ComboBox& combo);
 
     // Every active point of sale of the company takes the emission type,

@@ -339,10 +339,13 @@ TEST_F(SatTest, AFailedPrintLeavesTheCouponAuthorisedWithARedLineOfItsOwn)
     });
     TSAT driver(8401, cupom::TTipoConexao::tcDBE, &standIn.Db());
     driver.ImprimirCFE(QString::fromLatin1(kChave));
+    // The point of sale's own driver reprints without a coupon.
+    TSAT::DoPdv(8401, &standIn.Db()).ImprimirCFE(QString::fromLatin1(kChave));
     DefineImpressaoArquivo({});
-    ASSERT_EQ(impressos.size(), 1);
+    ASSERT_EQ(impressos.size(), 2);
     EXPECT_TRUE(impressos.front().endsWith(QStringLiteral(".pdf")));
     EXPECT_TRUE(sat->ImpressoesSat().back().endsWith(QStringLiteral("&Url=1&ModoImpressao=PDF")));
+    EXPECT_THROW(TSAT::DoPdv(8402, &standIn.Db()), std::runtime_error) << "no SAT at that point of sale";
 }
 
 TEST_F(SatTest, OnlyTheSatsConfirmationCancelsAnAuthorisedCoupon)
