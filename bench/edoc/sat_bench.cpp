@@ -83,7 +83,7 @@ void BM_ReenviarCFe100Desconhecidos(benchmark::State& state)
         for (int i = 0; i < kCupons; ++i) {
             ui::UnattendedPrompts ninguem;
             ui::RoadLog fita(ninguem);
-            autorizados += cfe.ReenviarCFe(kPrimeiro + i, fita, {1, QStringLiteral("Normal"), {}}, QStringLiteral("BENCH"));
+            autorizados += cfe.ReenviarCFe(kPrimeiro + i, fita, {1, QStringLiteral("Normal"), {}});
         }
         state.PauseTiming();
         ambiente.reset();

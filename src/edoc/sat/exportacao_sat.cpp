@@ -47,7 +47,7 @@ private:
     QHash<QString, QString> valores_;
 };
 
-// "cancela", "envia", "reenvia" of a CF-e (id, chave, justificativa ...).
+// "cancela", "envia", "reenvia" of a CF-e (id, forma, chave, justificativa, usuario).
 int RoadCFe(const QString& operacao, const Argumentos& a, cupom::CupomEdoc& road, ui::RoadLog& log,
             data::Database* banco)
 {
@@ -55,20 +55,20 @@ int RoadCFe(const QString& operacao, const Argumentos& a, cupom::CupomEdoc& road
     if (id <= 0)
         throw std::invalid_argument("id deve ser o ID_CUPOM do cupom");
     RoadsCFe cfe(road, banco);
+    // The emission form only says whether a cancelled outcome is news
+    // (contingency) or a failure (normal).
     cupom::TFormaEmissao forma;
     forma.codigo = std::int16_t(a.Numero(QStringLiteral("forma"), 1));
-    forma.descricao = forma.codigo == 1 ? QStringLiteral("Normal") : a.Texto(QStringLiteral("descricao"));
-    forma.MotivoContingencia = a.Texto(QStringLiteral("motivo"));
-    const QString usuario = a.Texto(QStringLiteral("usuario"));
     if (operacao == u"envia")
         return cfe.EnviarCFeSAT(id, log, forma).situacao == u"A" ? 1 : 0;
     if (operacao == u"reenvia")
-        return cfe.ReenviarCFe(id, log, forma, usuario) ? 1 : 0;
+        return cfe.ReenviarCFe(id, log, forma) ? 1 : 0;
     if (operacao == u"cancela") {
         const QString justificativa = a.Texto(QStringLiteral("justificativa"));
         if (justificativa.trimmed().isEmpty())
             throw std::invalid_argument("cancela pede a justificativa do cancelamento");
-        return cfe.CancelarCFe(id, a.Texto(QStringLiteral("chave"), road.ChaveDoCupom(id)), justificativa, log, usuario)
+        return cfe.CancelarCFe(id, a.Texto(QStringLiteral("chave"), road.ChaveDoCupom(id)), justificativa, log,
+                               a.Texto(QStringLiteral("usuario")))
                    ? 1
                    : 0;
     }

@@ -33,14 +33,6 @@ RoadsCFe::RoadsCFe(cupom::CupomEdoc& road, data::Database* banco, cupom::TTipoCo
 {
 }
 
-bool RoadsCFe::ExisteCst900(double idCupom)
-{
-    const auto linha = banco_.SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA_PDV.CUPOM_ITEM "
-                                                       "WHERE ID_CUPOM = :ID AND ICMS_CST = '900'"),
-                                        ParametroCupom(idCupom));
-    return !linha.empty() && linha.front().toInt() > 0;
-}
-
 // The point of sale's cash was closed at or after the coupon was made.
 bool RoadsCFe::CaixaFechado(double idCupom)
 {
@@ -70,9 +62,8 @@ core::TRetornoManager RoadsCFe::EnviarCFeSAT(double idCupom, ui::RoadLog& fita, 
     fita.Write(QStringLiteral(" "));
     try {
         road_.setarNFCeProcessamento(idCupom);
-        const int cst900 = ExisteCst900(idCupom) ? 1 : 0;
         linha(QStringLiteral("Enviando arquivo..."));
-        r = driver.enviarCFESat(cst900, cfe);
+        r = driver.enviarCFESat(cfe);
         linha(QStringLiteral("Aguardando retorno do SAT..."));
         linha(QStringLiteral("Processando retorno do SAT..."));
         if (r.situacao == u"A")
@@ -100,8 +91,7 @@ core::TRetornoManager RoadsCFe::EnviarCFeSAT(double idCupom, ui::RoadLog& fita, 
     return r;
 }
 
-bool RoadsCFe::ReenviarCFe(double idCupom, ui::RoadLog& fita, const cupom::TFormaEmissao& forma,
-                           const QString& /*usuario*/)
+bool RoadsCFe::ReenviarCFe(double idCupom, ui::RoadLog& fita, const cupom::TFormaEmissao& forma)
 {
     const QString situacaoCupom = road_.SituacaoDoCupom(idCupom);
     core::TRetornoManager r;
@@ -146,7 +136,7 @@ bool RoadsCFe::CancelarCFe(double idCupom, const QString& chaveAcesso, const QSt
             if (CaixaFechado(idCupom))
                 throw std::runtime_error("Fechamento de caixa já realizado.");
             const QString dataHora = road_.ServerDate().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-            const core::TRetornoManager r = driver.CancelarCFESAT(chaveAcesso, QStringLiteral("Cancelamento da CFe."));
+            const core::TRetornoManager r = driver.CancelarCFESAT(chaveAcesso);
             if (r.situacao != u"C") {
                 road_.RegistrarLogNFCe(r.descricaoRetorno, fita, idCupom, ui::LogColor::Red);
             } else {

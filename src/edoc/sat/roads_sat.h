@@ -26,7 +26,7 @@ public:
     // Otherwise a coupon in processing goes back to typing and is sent. True
     // when the coupon is authorised (or cancelled) at the end. A SAT that
     // cannot be asked raises its failure, the coupon untouched.
-    bool ReenviarCFe(double idCupom, ui::RoadLog& fita, const cupom::TFormaEmissao& forma, const QString& usuario);
+    bool ReenviarCFe(double idCupom, ui::RoadLog& fita, const cupom::TFormaEmissao& forma);
     // An authorised coupon cancelled at the SAT, then marked cancelled in one
     // transaction; true when it was cancelled. A refusal is a red line and
     // the coupon stays authorised; an error also shows in a box.
@@ -37,7 +37,6 @@ public:
     void DefineLimites(LimitesManager limites) { limites_ = limites; }
 
 private:
-    bool ExisteCst900(double idCupom);
     bool CaixaFechado(double idCupom);
 
     cupom::CupomEdoc& road_;
@@ -49,9 +48,9 @@ private:
 // A CF-e road ("envia", "reenvia", "cancela" with tipo=cfe) or a mode
 // operation ("modo", "status", "tipo-emissao") run without a user, as the
 // coupon export runs it (NAME=VALUE arguments: id, empresa, pdv, forma,
-// descricao, motivo, usuario, chave, justificativa; tipo nfce|nfe and modo
-// for the modes; tipo-emissao, data, id-usuario, contingencia-forma for the
-// emission type). Every message a tape line (0 black, 1 green, 2 red); 1
+// usuario, chave, justificativa; tipo nfce|nfe and modo
+// for the modes; tipo-emissao, motivo, data, usuario, id-usuario,
+// contingencia-forma for the emission type). Every message a tape line (0 black, 1 green, 2 red); 1
 // when the coupon was issued or cancelled, or the operation done.
 int ExecutaCFeSemUsuario(const QString& operacao, const QStringList& argumentos, const cupom::FitaSemUsuario& fita,
                          data::Database* banco = nullptr);

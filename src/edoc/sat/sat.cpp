@@ -131,7 +131,7 @@ TSAT::TSAT(double idCupom, cupom::TTipoConexao tipoConexao, data::Database* banc
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idCupom);
     const std::vector<QVariant> l = banco_->SelectRow(
-        QStringLiteral("SELECT C.SEQUENCIAL_PDV, C.NUMERO_CUPOM, D.NFCE_IMPRESSORA, P.SAT_DELIMITADOR, D.SAT_SERIE, "
+        QStringLiteral("SELECT C.NUMERO_CUPOM, D.NFCE_IMPRESSORA, P.SAT_DELIMITADOR, D.SAT_SERIE, "
                        "D.SAT_PORTA, D.SAT_IP, PE.CNPJ_SOFTWARE_HOUSE, D.SAT_VERSAO, D.SAT_ID_MODELO_DOCUMENTO, "
                        "D.SAT_SIGN_AC, D.FORMA_IMPRESSAO, CASE WHEN C.CPF = '00000000000' THEN 0 ELSE 1 END, "
                        "CASE WHEN C.ID_PROPRIEDADE_RURAL IS NULL THEN CL.ENDERECO ELSE PR.ENDERECO END, "
@@ -153,35 +153,34 @@ TSAT::TSAT(double idCupom, cupom::TTipoConexao tipoConexao, data::Database* banc
     if (l.empty())
         Falha(QStringLiteral("O cupom %1 não foi encontrado.").arg(idCupomTexto_));
     const auto v = [&](int i) { return Texto(l[size_t(i)]); };
-    sequencialPdv_ = l[0].toDouble();
-    numeroCupom_ = v(1);
-    nomeImpressora_ = v(2);
-    delimitador_ = l[3].isNull() ? QString() : l[3].toString();
-    serie_ = v(4);
-    portaSat_ = v(5);
-    ipSat_ = v(6);
-    formaImpressao_ = v(11);
+    numeroCupom_ = v(0);
+    nomeImpressora_ = v(1);
+    delimitador_ = l[2].isNull() ? QString() : l[2].toString();
+    serie_ = v(3);
+    portaSat_ = v(4);
+    ipSat_ = v(5);
+    formaImpressao_ = v(10);
     const std::pair<bool, const char*> exigidos[] = {
         {portaSat_.isEmpty() || ipSat_.isEmpty(), nullptr},
         {delimitador_.isEmpty(), "O delimitador de campo utilizado na leitura do arquivo de retorno não está "
                                  "configurado na vorna_pdv.parametros campo sat_delimitador."},
-        {v(7).isEmpty(), "O CNPJ da Software House não está parametrizado."},
-        {v(8).isEmpty(), "A versão do SAT utilizado não está parametrizada."},
-        {v(9).isEmpty(), "O modelo de documento utilizado para o SAT não está parametrizado."},
-        {v(10).isEmpty(), "A assinatura do SAT não está parametrizada."},
+        {v(6).isEmpty(), "O CNPJ da Software House não está parametrizado."},
+        {v(7).isEmpty(), "A versão do SAT utilizado não está parametrizada."},
+        {v(8).isEmpty(), "O modelo de documento utilizado para o SAT não está parametrizado."},
+        {v(9).isEmpty(), "A assinatura do SAT não está parametrizada."},
     };
     for (const auto& [falta, mensagem] : exigidos)
         if (falta)
             Falha(mensagem ? QString::fromUtf8(mensagem) : kSemComunicacao);
-    if (l[12].toInt() != 1)
+    if (l[11].toInt() != 1)
         return;
     const std::pair<int, const char*> doCliente[] = {
-        {16, "A UF do cliente não foi informada. Por favor verifique se o CEP do cliente está cadastrado."},
-        {15, "O município do cliente não foi informado. Por favor verifique se o município está informado no "
+        {15, "A UF do cliente não foi informada. Por favor verifique se o CEP do cliente está cadastrado."},
+        {14, "O município do cliente não foi informado. Por favor verifique se o município está informado no "
              "cadastro do cliente."},
-        {14, "O bairro do cliente não foi informado. Por favor verifique se o bairro está informado no cadastro do "
+        {13, "O bairro do cliente não foi informado. Por favor verifique se o bairro está informado no cadastro do "
              "cliente."},
-        {13, "O endereço do cliente não foi informado. Por favor verifique se o endereço está informado no cadastro "
+        {12, "O endereço do cliente não foi informado. Por favor verifique se o endereço está informado no cadastro "
              "do cliente."},
     };
     for (const auto& [coluna, mensagem] : doCliente)
@@ -196,17 +195,16 @@ TSAT TSAT::DoPdv(double sequencialPdv, data::Database* banco)
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("PDV")).SetAsFloat(sequencialPdv);
     const std::vector<QVariant> l = sat.banco_->SelectRow(
-        QStringLiteral("SELECT SAT_PORTA, SAT_IP, SEQUENCIAL_PDV, NFCE_IMPRESSORA, SAT_SERIE, FORMA_IMPRESSAO "
+        QStringLiteral("SELECT SAT_PORTA, SAT_IP, NFCE_IMPRESSORA, SAT_SERIE, FORMA_IMPRESSAO "
                        "FROM VORNA_PDV.PDV WHERE SEQUENCIAL_PDV = :PDV"),
         params);
     if (l.empty() || Texto(l[0]).isEmpty() || Texto(l[1]).isEmpty())
         Falha(kSemComunicacao);
     sat.portaSat_ = Texto(l[0]);
     sat.ipSat_ = Texto(l[1]);
-    sat.sequencialPdv_ = l[2].toDouble();
-    sat.nomeImpressora_ = Texto(l[3]);
-    sat.serie_ = Texto(l[4]);
-    sat.formaImpressao_ = Texto(l[5]);
+    sat.nomeImpressora_ = Texto(l[2]);
+    sat.serie_ = Texto(l[3]);
+    sat.formaImpressao_ = Texto(l[4]);
     return sat;
 }
 
@@ -238,10 +236,10 @@ QString TSAT::Requisita(const QByteArray& metodo, const QString& caminho, const 
     return resposta.Texto();
 }
 
-core::TRetornoManager TSAT::enviarCFESat(int existeCst900, cupom::TNFCe& cfe)
+core::TRetornoManager TSAT::enviarCFESat(cupom::TNFCe& cfe)
 {
     try {
-        cfe.NFCe = GerarTX2Sat(existeCst900);
+        cfe.NFCe = GerarTX2Sat();
         const QString texto = tx2::Texto(cfe.NFCe);
         const QByteArray corpo = CodificaValorFormulario(texto);
         const QString resposta = Requisita("POST", kCaminhoEnvio, {}, &corpo);
@@ -297,7 +295,7 @@ core::TRetornoManager TSAT::ConsultarCFeSAT()
     return r;
 }
 
-core::TRetornoManager TSAT::CancelarCFESAT(const QString& chaveAcesso, const QString& /*justificativa*/)
+core::TRetornoManager TSAT::CancelarCFESAT(const QString& chaveAcesso)
 {
     const QByteArray corpo = FormularioManager({{QStringLiteral("chavenota"), chaveAcesso}});
     const QString resposta = Requisita("POST", kCaminhoCancelamento, {}, &corpo);

@@ -96,18 +96,18 @@ public:
     // (ImprimirCFE): a printer's failure must not undo the authorisation.
     // Raises "Ocorreu um erro ao enviar o CF-e ao SAT. Segue abaixo o erro
     // retornado." and the failure.
-    core::TRetornoManager enviarCFESat(int existeCst900, cupom::TNFCe& cfe);
+    core::TRetornoManager enviarCFESat(cupom::TNFCe& cfe);
     // What the SAT knows of the coupon, written to it when its situation
     // changes; TRegistroNaoEncontrado when the SAT does not know it.
     core::TRetornoManager ConsultarCFeSAT();
-    // The SAT's cancellation of the key (the justification stays here: the
-    // SAT takes none); the coupon is not changed.
-    core::TRetornoManager CancelarCFESAT(const QString& chaveAcesso, const QString& justificativa);
+    // The SAT's cancellation of the key (the SAT takes no justification);
+    // the coupon is not changed.
+    core::TRetornoManager CancelarCFESAT(const QString& chaveAcesso);
     // Print form "E": the SAT manager prints on the point of sale's printer;
     // any other: its PDF goes to the print seam. The SAT's answer.
     QString ImprimirCFE(const QString& chaveAcesso);
     // The coupon's TX2 text.
-    QStringList GerarTX2Sat(int existeCst900);
+    QStringList GerarTX2Sat();
 
     const QString& descricao() const { return descricao_; }
     const QString& chave() const { return chave_; }
@@ -134,7 +134,6 @@ private:
     QString portaSat_;
     QString ipSat_;
     QString serie_;
-    double sequencialPdv_ = 0;
     double idCupom_ = 0;
     QString idCupomTexto_;
     QString delimitador_;

@@ -106,7 +106,7 @@ void EscreveContribuicao(tx2::LinhaTX2& t, const Contribuicao& k, const Linha& l
 
 } // namespace
 
-QStringList TSAT::GerarTX2Sat(int /*existeCst900*/)
+QStringList TSAT::GerarTX2Sat()
 {
     data::Params pid;
     pid.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idCupom_);

@@ -124,7 +124,7 @@ protected:
     QStringList Tx2()
     {
         TSAT driver(8401, cupom::TTipoConexao::tcDBE, &standIn.Db());
-        return driver.GerarTX2Sat(0);
+        return driver.GerarTX2Sat();
     }
 
     test::StandInDb standIn;
@@ -258,7 +258,7 @@ TEST_F(SatTest, AnUnknownCouponIsSentAuthorisedAndPrintedFromBothWindows)
         NovoSat();
         sat->AdicionaCupomSat({QStringLiteral("8401"), QString::fromLatin1(kChave), QStringLiteral("4411")});
         Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'P', DATA_AUTORIZACAO = NULL WHERE ID_CUPOM = 8401"));
-        EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal, QStringLiteral("CAIXA1")));
+        EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal));
         EXPECT_EQ(Situacao(), QStringLiteral("A"));
         EXPECT_EQ(Coluna(QStringLiteral("CHAVE_ACESSO")).toString(), QString::fromLatin1(kChave));
         EXPECT_EQ(Coluna(QStringLiteral("NUMERO_DOCUMENTO")).toInt(), 4411);
@@ -275,7 +275,7 @@ TEST_F(SatTest, AnUnknownCouponIsSentAuthorisedAndPrintedFromBothWindows)
         EXPECT_FALSE(Fita().contains(QString::fromUtf8(kSenha))) << "no secret on the tape";
         // Asked again, the SAT's authorisation only refreshes the coupon.
         const int envios = Pedidos(QStringLiteral("envia"));
-        EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal, QStringLiteral("CAIXA1")));
+        EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal));
         EXPECT_EQ(Pedidos(QStringLiteral("envia")), envios);
         EXPECT_TRUE(Fita().endsWith(QStringLiteral("   Atualização realizada!\n   Autorizado o uso da CFe pelo SAT.")));
     }
@@ -285,7 +285,7 @@ TEST_F(SatTest, TheSatsOutcomeDecidesTheRoad)
 {
     // Cancelled at the SAT: no send, the coupon cancelled.
     SatConhece(QStringLiteral("07000"));
-    EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal, {}));
+    EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal));
     EXPECT_EQ(Situacao(), QStringLiteral("C"));
     EXPECT_EQ(Pedidos(QStringLiteral("envia")), 0);
 
@@ -326,7 +326,7 @@ TEST_F(SatTest, AFailedPrintLeavesTheCouponAuthorisedWithARedLineOfItsOwn)
 {
     sat->AdicionaCupomSat({QStringLiteral("8401"), QString::fromLatin1(kChave), QStringLiteral("4411")});
     sat->InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfce/imprime"), "EXCEPTION|EImpressora|Impressora sem papel");
-    EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal, {}));
+    EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal));
     EXPECT_EQ(Situacao(), QStringLiteral("A"));
     EXPECT_TRUE(LinhaVermelha(QStringLiteral("Não foi possível imprimir o CF-e:  Impressora sem papel")));
 
@@ -422,7 +422,7 @@ TEST_F(SatTest, TheDemosSatIssuesAndCancelsTheDemosCFe)
 {
     host::ServicosDemo demo(standIn.Db(), true);
     demo.UsaNesteProcesso();
-    EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal, QStringLiteral("CAIXA1")));
+    EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal));
     EXPECT_EQ(Situacao(), QStringLiteral("A"));
     EXPECT_TRUE(roads.CancelarCFe(8401, Coluna(QStringLiteral("CHAVE_ACESSO")).toString(),
                                   QStringLiteral("Venda desfeita"), fita, QStringLiteral("CAIXA1")));
