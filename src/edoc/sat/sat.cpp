@@ -20,9 +20,14 @@ const QString kCaminhoConsulta = QStringLiteral("/ManagerAPIWeb/nfce/consultaoff
 const QString kCaminhoCancelamento = QStringLiteral("/ManagerAPIWeb/nfce/cancela");
 const QString kCaminhoImpressao = QStringLiteral("/ManagerAPIWeb/nfce/imprime");
 
+bool ImpressoraDaEstacao(const QString& arquivo)
+{
+    return core::ImprimeArquivo(arquivo);
+}
+
 ImpressaoArquivo& Impressao()
 {
-    static ImpressaoArquivo impressao = [](const QString& arquivo) { return core::ImprimeArquivo(arquivo); };
+    static ImpressaoArquivo impressao = ImpressoraDaEstacao;
     return impressao;
 }
 
@@ -71,7 +76,7 @@ const QString kSemComunicacao = QStringLiteral(
 
 void DefineImpressaoArquivo(ImpressaoArquivo impressao)
 {
-    Impressao() = impressao ? std::move(impressao) : [](const QString& arquivo) { return core::ImprimeArquivo(arquivo); };
+    Impressao() = impressao ? std::move(impressao) : ImpressoraDaEstacao;
 }
 
 QString ReplaceCaracteres(const QString& valor)
