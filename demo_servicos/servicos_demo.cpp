@@ -10,6 +10,14 @@
 namespace ne::host {
 namespace {
 
+// The demo SAT manager's credentials, which the host takes as its
+// installation's (a demo's, not a secret of any installation).
+const std::pair<const char*, const char*> kCredenciaisSat[] = {{"NE_SAT_CNPJ", "11222333000181"},
+                                                               {"NE_SAT_GRUPO", "SERRA_AZUL_SAT"},
+                                                               {"NE_SAT_USUARIO", "caixa"},
+                                                               {"NE_SAT_SENHA", "demo-sat"}};
+constexpr quint16 kPortaSatDemo = 18484;
+
 const QStringList kServicosSefaz = {QStringLiteral("NFeDistribuicaoDFe"), QStringLiteral("NFeRecepcaoEvento"),
                                     QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento"),
                                     QStringLiteral("CTeConsulta"),        QStringLiteral("NFeStatusServico")};
@@ -43,6 +51,19 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
                        p);
         }
 
+    sat_ = std::make_unique<test::ManagerServidorFake>(
+        QLatin1String(kCredenciaisSat[0].second), QLatin1String(kCredenciaisSat[1].second),
+        QLatin1String(kCredenciaisSat[2].second), QLatin1String(kCredenciaisSat[3].second), QStringLiteral("|"),
+        portasLivres ? 0 : kPortaSatDemo);
+    sat_->ModoSat(true);
+    sat_->AdicionaCupomSat({QStringLiteral("8401"), QStringLiteral("CFe42261211222333000181590000840100084010012"),
+                            QStringLiteral("8401")});
+    if (portasLivres) {
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(sat_->Porta());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PDV SET SAT_PORTA = :PORTA WHERE SAT_IP IS NOT NULL"), p);
+    }
+
     auto documentos = db.OpenQuery(
         QStringLiteral("SELECT R.CODIGO_EMPRESA, X.CHAVE, X.ARQUIVO_XML, R.NNF, R.SERIE FROM VORNA_FIS.MDE_XMLNFE X "
                        "JOIN VORNA_FIS.MDE_CONSULTARETORNO R ON R.ID_MDE_CONSULTARETORNO = X.ID_MDE_CONSULTARETORNO "
@@ -74,6 +95,8 @@ QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
     ambiente.append(qMakePair(QByteArray("NE_SEFAZ_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
     ambiente.append(qMakePair(QByteArray("NE_CADEIA_ICP_BRASIL"), test::TestPki::Get().caPem.toLocal8Bit()));
     ambiente.append(qMakePair(QByteArray("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA"), QByteArray("1")));
+    for (const auto& [nome, valor] : kCredenciaisSat)
+        ambiente.append(qMakePair(QByteArray(nome), QByteArray(valor)));
     return ambiente;
 }
 

@@ -47,11 +47,15 @@ public:
 
     test::ManagerServidorFake& Manager(int empresa) { return *managers_.at(empresa); }
     test::SefazFake& Sefaz() { return *sefaz_; }
+    // The SAT manager of the demo's SAT point of sale (8401), which knows the
+    // demo's CF-e coupon 8401 and authorises it when it comes.
+    test::ManagerServidorFake& Sat() { return *sat_; }
     int Documentos() const { return documentos_; }
 
 private:
     std::map<int, std::unique_ptr<test::ManagerServidorFake>> managers_;
     std::unique_ptr<test::SefazFake> sefaz_;
+    std::unique_ptr<test::ManagerServidorFake> sat_;
     int documentos_ = 0;
 };
 

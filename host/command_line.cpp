@@ -56,7 +56,12 @@ const char* const kHelp =
     "  cupom envia|reenvia|resolve ID [--empresa N] [--pdv N] [--tipo nfce|nfe] [--forma N --motivo T]\n"
     "        [--usuario U] [--origem pdv|thread|manager] [--pendente]\n"
     "                      o cupom (ID_CUPOM) do ponto de venda como NFC-e (ou NF-e) pelo Manager e-Doc,\n"
-    "                      sem usuário: a fita na saída padrão; 0 quando emitido, 1 quando não\n"
+    "                      sem usuário: a fita na saída padrão; 0 quando emitido, 1 quando não;\n"
+    "                      --tipo cfe: o CF-e SAT pelo SAT do ponto de venda, também cancela ID --justificativa T\n"
+    "  cupom modo|status [--tipo nfce|nfe] [--modo M] | cupom tipo-emissao --tipo-emissao N [--motivo T]\n"
+    "        [--data \"DD/MM/AAAA HH:MM:SS\"] [--usuario U] [--id-usuario N] [--contingencia-forma F]\n"
+    "                      o modo de emissão do Manager e-Doc (sem --modo: a configuração), o status do\n"
+    "                      serviço, o tipo de emissão dos pontos de venda ativos com o seu log\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -268,11 +273,28 @@ const QStringList& PrintLayouts()
 // never reaches the manager server.
 void ParseCupom(CommandLine& line, QStringList& positional, const QStringList& given)
 {
+    // The manager's modes and the points of sale's emission type name no coupon.
+    const bool semCupom = !positional.isEmpty() && (positional.front() == u"modo" || positional.front() == u"status" ||
+                                                     positional.front() == u"tipo-emissao");
+    if (semCupom) {
+        line.cupomOperacao = positional.takeFirst();
+        if (given.contains(QStringLiteral("--tipo"))) {
+            const QString tipo = line.nfeKind.trimmed().toLower();
+            if (tipo != u"nfce" && tipo != u"nfe")
+                throw UsageError(QStringLiteral("--tipo de %1 deve ser nfce ou nfe, não \"%2\"")
+                                     .arg(line.cupomOperacao, line.nfeKind));
+            line.cupomArgumentos << QStringLiteral("tipo=") + tipo;
+        }
+        return;
+    }
     if (positional.size() < 2)
         throw UsageError(QStringLiteral("cupom pede a OPERAÇÃO (envia, reenvia ou resolve) e o ID do cupom"));
     line.cupomOperacao = positional.takeFirst();
-    if (line.cupomOperacao != u"envia" && line.cupomOperacao != u"reenvia" && line.cupomOperacao != u"resolve")
-        throw UsageError(QStringLiteral("operação do cupom desconhecida: %1 (envia, reenvia ou resolve)")
+    const bool cfe = line.nfeKind.trimmed().toLower() == u"cfe";
+    if (line.cupomOperacao != u"envia" && line.cupomOperacao != u"reenvia" && line.cupomOperacao != u"resolve" &&
+        !(cfe && line.cupomOperacao == u"cancela"))
+        throw UsageError(QStringLiteral("operação do cupom desconhecida: %1 (envia, reenvia ou resolve; "
+                                        "cancela com --tipo cfe)")
                              .arg(line.cupomOperacao));
     bool number = false;
     const QString id = positional.takeFirst();
@@ -289,8 +311,8 @@ void ParseCupom(CommandLine& line, QStringList& positional, const QStringList& g
     }
     if (given.contains(QStringLiteral("--tipo"))) {
         const QString tipo = line.nfeKind.trimmed().toLower();
-        if (tipo != u"nfce" && tipo != u"nfe")
-            throw UsageError(QStringLiteral("--tipo do cupom deve ser nfce ou nfe, não \"%1\"").arg(line.nfeKind));
+        if (tipo != u"nfce" && tipo != u"nfe" && tipo != u"cfe")
+            throw UsageError(QStringLiteral("--tipo do cupom deve ser nfce, nfe ou cfe, não \"%1\"").arg(line.nfeKind));
         line.cupomArgumentos << QStringLiteral("tipo=") + tipo;
     }
     const bool contingencia = std::any_of(line.cupomArgumentos.begin(), line.cupomArgumentos.end(), [](const QString& a) {
@@ -331,7 +353,8 @@ CommandLine ParseCommandLine(const QStringList& args)
             continue;
         }
         if (arg == u"--empresa" || arg == u"--pdv" || arg == u"--forma" || arg == u"--motivo" || arg == u"--usuario" ||
-            arg == u"--origem") {
+            arg == u"--origem" || arg == u"--justificativa" || arg == u"--modo" || arg == u"--tipo-emissao" ||
+            arg == u"--data" || arg == u"--id-usuario" || arg == u"--contingencia-forma") {
             if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty())
                 throw UsageError(QStringLiteral("falta o valor de %1").arg(arg));
             if (given.contains(arg))

@@ -495,6 +495,8 @@ CannedReply ManagerServidorFake::RespondeSat(const QString& operacao, const Rece
     if (operacao == u"envia") {
         for (CupomSat& c : cupons_)
             if (!c.enviado) {
+                if (c.statusEnvio != u"06000")
+                    return Texto("PSAT" + c.idCupom.toUtf8() + d + d + c.statusEnvio.toUtf8() + d + "Código de ativação inválido");
                 c.enviado = true;
                 return Texto("PSAT" + c.idCupom.toUtf8() + d + c.chave.toUtf8() + d + "06000" + d + "Emitido com sucesso");
             }
@@ -515,12 +517,15 @@ CannedReply ManagerServidorFake::RespondeSat(const QString& operacao, const Rece
         const QString chave = corpo.section(u'=', 1);
         for (CupomSat& c : cupons_)
             if (c.chave == chave) {
+                if (c.statusCancelamento != u"07000")
+                    return Texto("PCANC" + d + c.statusCancelamento.toUtf8() + d + "Cupom fora do prazo de cancelamento");
                 c.status = QStringLiteral("07000");
                 return Texto("PCANC" + d + "07000" + d + "Cupom cancelado com sucesso");
             }
         return Texto("PCANC" + d + "07007" + d + "Cupom não encontrado");
     }
     if (operacao == u"imprime") {
+        impressoesSat_ << QString::fromUtf8(QByteArray::fromPercentEncoding(pedido.rawQuery));
         const QString endereco = QStringLiteral("/pdf/sat%1.pdf").arg(service_.Requests().size());
         service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = "%PDF-1.4 SAT"});
         return Texto(pedido.rawQuery.contains("Url=1") ? (service_.BaseUrl().toString() + endereco).toUtf8()

@@ -178,18 +178,26 @@ public:
 
     // ---- SAT ----
     // The point of sale's SAT manager on the nfce paths: a sent CF-e is the
-    // next coupon added that was not sent yet ("06000" accepted), the
-    // offline query finds a coupon by its id, a cancel answers "07000".
+    // next coupon added that was not sent yet ("06000" accepted, or the
+    // coupon's `statusEnvio`, when it stays unsent), the offline query finds
+    // a coupon by its id, a cancel answers "07000" (or the coupon's
+    // `statusCancelamento`, leaving it as it was). EXCEPTION answers, answers
+    // without the delimiter and silence come from InjetaResposta and
+    // SilenciaProxima.
     struct CupomSat {
         QString idCupom;
         QString chave;
         QString numero;
         QString status = QStringLiteral("06000");
         bool enviado = false;
+        QString statusEnvio = QStringLiteral("06000");
+        QString statusCancelamento = QStringLiteral("07000");
     };
     void ModoSat(bool sat) { sat_ = sat; }
     void AdicionaCupomSat(CupomSat cupom) { cupons_.append(std::move(cupom)); }
     const QList<CupomSat>& CuponsSat() const { return cupons_; }
+    // Each print request's arguments, decoded ("ChaveNota=...&Url=0...").
+    const QStringList& ImpressoesSat() const { return impressoesSat_; }
 
     // "METHOD path?query\n" and the body, exactly as received, per request.
     QList<QByteArray> Diario() const;
@@ -232,6 +240,7 @@ private:
     bool numeroAutomatico_ = false;
     QHash<QString, bool> numeroAutomaticoPorTipo_;
     QList<CupomSat> cupons_;
+    QStringList impressoesSat_;
     QList<QHash<QString, QString>> cancelamentosNFe_;
     QList<LoteMDFeRecebido> lotesMDFe_;
     QHash<QString, DocumentoManager> roteirosMDFe_;

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -469,6 +470,54 @@ TEST(Host, CupomRunsTheCouponsRoadWithoutAUser)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("Atenção! Somente é permitido enviar NFCe em Digitação!")) << run.out.toStdString();
     EXPECT_FALSE(run.out.contains("demo")) << "no secret on the tape";
+}
+
+TEST(Host, CupomCfeGivesUpOnASilentSatAfterTheLimitAndLeavesTheCoupon)
+{
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    // A SAT manager that takes the connection and never answers.
+    QTcpServer silencioso;
+    ASSERT_TRUE(silencioso.listen(QHostAddress::LocalHost));
+    auto connection = ne::data::Connection::Connect(base.db, {}, {});
+    ne::data::Database database;
+    database.SetDatabaseName("Checker_Base");
+    database.AdoptHandle(connection.get());
+    ne::data::Params porta;
+    porta.CreateParam(ne::data::ftString, "PORTA").SetAsString(QString::number(silencioso.serverPort()));
+    database.ExecSQL("UPDATE VORNA_PDV.PDV SET SAT_PORTA = :PORTA WHERE SEQUENCIAL_PDV = 8401", porta);
+    const HostRun run = Host({"--db", base.db, "cupom", "reenvia", "8401", "--tipo", "cfe", "--pdv", "8401"},
+                             Screen::NoScreen,
+                             {{"NE_SAT_CNPJ", "84848484000108"}, {"NE_SAT_GRUPO", "LOJA_SAT"}, {"NE_SAT_USUARIO", "caixa"},
+                              {"NE_SAT_SENHA", "s@t-do-caixa"}, {"NE_MANAGER_TEMPO_LIMITE_MS", "1500"},
+                              {"NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1"}});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("não respondeu no tempo limite (1.5 s)")) << run.out.toStdString();
+    EXPECT_FALSE((run.out + run.err).contains("s@t-do-caixa")) << "no secret on the tape";
+    ne::data::Params cupom;
+    EXPECT_EQ(database.SelectRow("SELECT SITUACAO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = 8401", cupom).front().toString(),
+              "D");
+    database.ReleaseHandle();
+
+    // The points of sale's emission type needs no SAT and no manager.
+    const HostRun tipo = Host({"--db", base.db, "cupom", "tipo-emissao", "--tipo-emissao", "9", "--pdv", "8401",
+                               "--motivo", "Sem internet", "--data", "19/12/2026 14:30:00", "--usuario", "CAIXA1"},
+                              Screen::NoScreen);
+    EXPECT_EQ(tipo.exitCode, 0) << (tipo.out + tipo.err).toStdString();
+    database.AdoptHandle(connection.get());
+    EXPECT_EQ(database
+                  .SelectRow("SELECT COUNT(*) FROM VORNA_PDV.PDV_LOG_TIPO_EMISSAO L JOIN VORNA_PDV.PDV P "
+                             "ON P.SEQUENCIAL_PDV = L.SEQUENCIAL_PDV AND P.TIPO_EMISSAO = 9 "
+                             "WHERE L.SEQUENCIAL_PDV BETWEEN 8401 AND 8403",
+                             cupom)
+                  .front()
+                  .toInt(),
+              3);
+    database.ReleaseHandle();
+
+    const HostRun semId = Host({"--db", base.db, "cupom", "cancela", "8401"}, Screen::NoScreen);
+    EXPECT_EQ(semId.exitCode, 2);
+    EXPECT_TRUE(semId.err.contains("cancela com --tipo cfe")) << semId.err.toStdString();
 }
 
 int SessionRowsLeft(const QString& db)

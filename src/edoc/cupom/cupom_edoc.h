@@ -212,6 +212,13 @@ using FitaSemUsuario = std::function<void(const QString& linha, int cor)>;
 int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumentos, const FitaSemUsuario& fita,
                            data::Database* banco = nullptr);
 
+// The CF-e SAT roads ("tipo=cfe") and the emission modes ("modo", "status",
+// "tipo-emissao") live in a library of their own, which registers here what
+// runs them without a user.
+using ExecutorSemUsuario = std::function<int(const QString& operacao, const QStringList& argumentos,
+                                             const FitaSemUsuario& fita, data::Database* banco)>;
+void RegistraExecutorCFe(ExecutorSemUsuario executor);
+
 // "nfce" or "nfe": the server's family of the kind.
 QString FamiliaServidor(TTipoEnvioNFCe tipo);
 

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace ne::edoc::cupom {
@@ -29,11 +31,32 @@ double Numero(const QHash<QString, QString>& argumentos, const QString& nome, do
     return valor;
 }
 
+ExecutorSemUsuario& ExecutorCFe()
+{
+    static ExecutorSemUsuario executor;
+    return executor;
+}
+
+bool DoExecutorCFe(const QString& operacao, const QStringList& argumentos)
+{
+    if (operacao == u"modo" || operacao == u"status" || operacao == u"tipo-emissao")
+        return true;
+    return std::any_of(argumentos.begin(), argumentos.end(),
+                       [](const QString& a) { return a.trimmed().compare(u"tipo=cfe", Qt::CaseInsensitive) == 0; });
+}
+
 } // namespace
+
+void RegistraExecutorCFe(ExecutorSemUsuario executor)
+{
+    ExecutorCFe() = std::move(executor);
+}
 
 int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumentos, const FitaSemUsuario& fita,
                            data::Database* banco)
 {
+    if (ExecutorCFe() && DoExecutorCFe(operacao, argumentos))
+        return ExecutorCFe()(operacao, argumentos, fita, banco);
     ui::UnattendedPrompts ninguem;
     ui::RoadLog log(ninguem, [&](const ui::LogLine& linha) {
         if (fita)
