@@ -57,6 +57,10 @@ const char* const kHelp =
     "        [--usuario U] [--origem pdv|thread|manager] [--pendente]\n"
     "                      o cupom (ID_CUPOM) do ponto de venda como NFC-e (ou NF-e) pelo Manager e-Doc,\n"
     "                      sem usuário: a fita na saída padrão; 0 quando emitido, 1 quando não\n"
+    "  cupom consulta|xml|imprime|preview ID | cancela ID --justificativa T | email ID --emails E\n"
+    "        | inutiliza SERIE INICIAL FINAL --justificativa T   (e as opções acima)\n"
+    "                      consulta, cancelamento (0 quando cancelado), XML autorizado, segunda via, PDF,\n"
+    "                      e-mail do cupom e inutilização de números; arquivos: o caminho na fita\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -268,17 +272,38 @@ const QStringList& PrintLayouts()
 // never reaches the manager server.
 void ParseCupom(CommandLine& line, QStringList& positional, const QStringList& given)
 {
+    static const QStringList operacoes = {"envia", "reenvia", "resolve", "consulta", "cancela",
+                                          "inutiliza", "email", "xml", "imprime", "preview"};
     if (positional.size() < 2)
-        throw UsageError(QStringLiteral("cupom pede a OPERAÇÃO (envia, reenvia ou resolve) e o ID do cupom"));
+        throw UsageError(QStringLiteral("cupom pede a OPERAÇÃO (%1) e o ID do cupom").arg(operacoes.join(u", ")));
     line.cupomOperacao = positional.takeFirst();
-    if (line.cupomOperacao != u"envia" && line.cupomOperacao != u"reenvia" && line.cupomOperacao != u"resolve")
-        throw UsageError(QStringLiteral("operação do cupom desconhecida: %1 (envia, reenvia ou resolve)")
-                             .arg(line.cupomOperacao));
+    if (!operacoes.contains(line.cupomOperacao))
+        throw UsageError(QStringLiteral("operação do cupom desconhecida: %1 (%2)").arg(line.cupomOperacao, operacoes.join(u", ")));
     bool number = false;
-    const QString id = positional.takeFirst();
-    if (id.toLongLong(&number) <= 0 || !number)
-        throw UsageError(QStringLiteral("ID deve ser o ID_CUPOM do cupom (um número inteiro positivo), não \"%1\"").arg(id));
-    line.cupomArgumentos.prepend(QStringLiteral("id=") + id);
+    if (line.cupomOperacao == u"inutiliza") {
+        // The range of a series, not a coupon.
+        if (positional.size() < 2)
+            throw UsageError(QStringLiteral("cupom inutiliza pede SERIE INICIAL FINAL e --justificativa"));
+        const QString serie = positional.takeFirst();
+        const QString inicial = positional.takeFirst();
+        const QString final = positional.isEmpty() ? QString() : positional.takeFirst();
+        for (const QString& numero : {serie, inicial, final})
+            if (numero.toLongLong(&number) <= 0 || !number)
+                throw UsageError(QStringLiteral("cupom inutiliza pede SERIE INICIAL FINAL (números inteiros positivos), "
+                                                "não \"%1\"").arg(numero));
+        line.cupomArgumentos << QStringLiteral("serie=") + serie << QStringLiteral("inicial=") + inicial
+                             << QStringLiteral("final=") + final;
+    } else {
+        const QString id = positional.takeFirst();
+        if (id.toLongLong(&number) <= 0 || !number)
+            throw UsageError(QStringLiteral("ID deve ser o ID_CUPOM do cupom (um número inteiro positivo), não \"%1\"").arg(id));
+        line.cupomArgumentos.prepend(QStringLiteral("id=") + id);
+    }
+    if ((line.cupomOperacao == u"cancela" || line.cupomOperacao == u"inutiliza") &&
+        !given.contains(QStringLiteral("--justificativa")))
+        throw UsageError(QStringLiteral("cupom %1 pede --justificativa").arg(line.cupomOperacao));
+    if (line.cupomOperacao == u"email" && !given.contains(QStringLiteral("--emails")))
+        throw UsageError(QStringLiteral("cupom email pede --emails"));
     for (const QString& argumento : line.cupomArgumentos) {
         const QString nome = argumento.section(u'=', 0, 0);
         const QString valor = argumento.section(u'=', 1);
@@ -331,7 +356,7 @@ CommandLine ParseCommandLine(const QStringList& args)
             continue;
         }
         if (arg == u"--empresa" || arg == u"--pdv" || arg == u"--forma" || arg == u"--motivo" || arg == u"--usuario" ||
-            arg == u"--origem") {
+            arg == u"--origem" || arg == u"--justificativa" || arg == u"--emails") {
             if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty())
                 throw UsageError(QStringLiteral("falta o valor de %1").arg(arg));
             if (given.contains(arg))
