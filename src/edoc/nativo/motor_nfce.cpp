@@ -1,11 +1,13 @@
 #include "edoc/nativo/motor_nfce.h"
 
 #include "edoc/componentes_fiscais.h"
+#include "edoc/nativo/danfce.h"
 #include "edoc/nativo/escritor_nfe.h"
 #include "platform/util/settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace ne::edoc::nativo {
@@ -128,7 +130,8 @@ QByteArray MotorNFCe::AssinarNota(const QByteArray& xml)
         const QString nota = QString::fromUtf8(assinado.mid(inicio, fim - inicio));
         DadosQrCode dados;
         dados.chave = Captura(nota, QStringLiteral("Id=\"NFe(\\d{44})\""));
-        dados.ambiente = config_.ambiente;
+        dados.ambiente = Captura(nota, QStringLiteral("<tpAmb>(\\d)</tpAmb>")) == u"2" ? net::AmbienteSefaz::Homologacao
+                                                                                       : net::AmbienteSefaz::Producao;
         dados.diaEmissao = Captura(nota, QStringLiteral("<dhEmi>\\d{4}-\\d{2}-(\\d{2})T"));
         dados.valorNF = Captura(nota, QStringLiteral("<ICMSTot>.*<vNF>([^<]*)</vNF>"));
         dados.digestValue = Captura(nota, QStringLiteral("<(?:\\w+:)?DigestValue>([^<]*)<")).toLatin1();
@@ -203,10 +206,35 @@ QByteArray MotorNFCe::InutilizarNF(const QString& notaId, const QString& ano, co
     return motor_.InutilizarNF(notaId, ano, cnpj, modelo, serie, numeroInicial, numeroFinal, justificativa);
 }
 
-void MotorNFCe::ExportarDanfe(const QString& chave, const QString&)
+QByteArray MotorNFCe::XmlDoCupom(const QString& chave) const
 {
     ExigeModelo65(chave);
-    throw ErroNFe("O DANFC-e da NFC-e ainda não é desenhado pelo emissor próprio.");
+    const QDir pasta(DiretorioXmlDestinatario());
+    QFile processado(pasta.filePath(chave + QStringLiteral("-nfe.xml")));
+    if (processado.open(QIODevice::ReadOnly))
+        return processado.readAll();
+    // A coupon issued offline goes with its receipt before SEFAZ authorises it.
+    QFile assinado(pasta.filePath(chave + QStringLiteral("-env.xml")));
+    if (chave[34] == u'9' && assinado.open(QIODevice::ReadOnly))
+        return assinado.readAll();
+    throw ErroNFe(QStringLiteral("NFC-e processada não encontrada: %1")
+                      .arg(QDir::toNativeSeparators(processado.fileName()))
+                      .toStdString());
+}
+
+void MotorNFCe::ExportarDanfce(const QString& chave, const QString& arquivoPdf)
+{
+    nativo::ExportarDanfce(XmlDoCupom(chave), arquivoPdf);
+}
+
+bool MotorNFCe::ImprimirDanfce(const QString& chave, const QString& impressora)
+{
+    return nativo::ImprimirDanfce(XmlDoCupom(chave), impressora);
+}
+
+void MotorNFCe::ExportarDanfe(const QString& chave, const QString& arquivoPdf)
+{
+    ExportarDanfce(chave, arquivoPdf);
 }
 
 std::unique_ptr<MotorNFCe> CriaComponenteNFCe(const ParametrosEdoc& parametros, const QString& pastaPrograma)

@@ -73,6 +73,7 @@ public:
     QByteArray InutilizarNF(const QString& notaId, const QString& ano, const QString& cnpj, const QString& modelo,
                             const QString& serie, const QString& numeroInicial, const QString& numeroFinal,
                             const QString& justificativa) override;
+    // The DANFC-e.
     void ExportarDanfe(const QString& chave, const QString& arquivoPdf) override;
     QString DiretorioXmlDestinatario() const override { return motor_.DiretorioXmlDestinatario(); }
 
@@ -82,7 +83,13 @@ public:
     QByteArray CancelarNF(const QString& chave, const QString& protocolo, const QString& justificativa,
                           const QString& dataHoraEvento, const QString& fuso, const QString& idLote);
 
+    // The DANFC-e of the coupon the engine processed (or signed offline),
+    // as an 80 mm PDF or on the printer ("" the station's default).
+    void ExportarDanfce(const QString& chave, const QString& arquivoPdf);
+    bool ImprimirDanfce(const QString& chave, const QString& impressora);
+
 private:
+    QByteArray XmlDoCupom(const QString& chave) const;
     static net::ConfiguracaoSefaz DaNFCe(net::ConfiguracaoSefaz configuracao);
     net::ConfiguracaoSefaz config_;
     MotorNFe motor_;

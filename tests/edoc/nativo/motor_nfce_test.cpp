@@ -30,28 +30,9 @@ QCoreApplication& AppDoMotorNFCe()
 
 const char* const kCscToken = "0123456789ABCDEF0123456789ABCDEF";
 
-// One coupon of the test company as the point of sale writes it: model 65,
-// the consumer receipt print, the key with the emission type's digit.
 QString LoteDeUmCupom(int numero, const QString& tpEmis = "1")
 {
-    const QString cnpj = QString::fromLatin1(test::TestPki::Get().cnpj.toLatin1()).rightJustified(14, '0');
-    const QString cNF = QString::number(20000000 + numero);
-    const QString chave43 = "422612" + cnpj + "65001" + QStringLiteral("%1").arg(numero, 9, 10, QChar('0')) + tpEmis + cNF;
-    const QString cDV = QString::number(DigitoVerificadorChave(chave43));
-    QStringList linhas = NotaTX2(numero, 3, {{kIcmsNormal00, "01"}}, {}, "1", chave43 + cDV, tpEmis);
-    for (QString& l : linhas) {
-        if (l == u"mod_B06=55")
-            l = QStringLiteral("mod_B06=65");
-        else if (l == u"tpImp_B21=1")
-            l = QStringLiteral("tpImp_B21=4");
-        else if (l.startsWith(u"cNF_B03="))
-            l = "cNF_B03=" + cNF;
-        else if (l.startsWith(u"cDV_B23="))
-            l = "cDV_B23=" + cDV;
-        else if (l.startsWith(u"ID_A03="))
-            l = "ID_A03=NFCE" + chave43 + cDV;  // as the point of sale names it
-    }
-    return (QStringList{"NumLote=1", "Formato=tx2"} + linhas).join("\r\n");
+    return CupomTX2(numero, tpEmis).join("\r\n");
 }
 
 QString Entre(const QByteArray& xml, const char* abre, const char* fecha)
@@ -120,7 +101,7 @@ TEST_F(MotorNFCeTest, ACouponIsSignedWithItsQrCodeAndAuthorisedAtTheNFCeAuthoris
     const QString qrCode = Entre(lote, "<qrCode>", "</qrCode>");
     const QString parametros = qrCode.section(QStringLiteral("?p="), 1);
     EXPECT_EQ(qrCode.section(QStringLiteral("?p="), 0, 0), QStringLiteral("https://sat.sef.sc.gov.br/nfce/consulta"));
-    EXPECT_EQ(parametros.section(u'|', 0, 3), chave + QStringLiteral("|2|1|1"));
+    EXPECT_EQ(parametros.section(u'|', 0, 3), chave + QStringLiteral("|2|2|1")) << "the fixture's coupon is of homologation";
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash((parametros.section(u'|', 0, 3) + QLatin1String(kCscToken)).toUtf8(),
                                  QCryptographicHash::Sha1)
