@@ -6,6 +6,10 @@
 #include "edoc/cupom/cupom_edoc.h"
 
 #include "edoc/componentes_fiscais.h"
+#include "edoc/nativo/escritor_nfe.h"
+#include "edoc/nativo/motor_nfce.h"
+#include "fakes/test_pki.h"
+#include "platform/net/client_certificate.h"
 #include "fakes/manager_servidor_fake.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -17,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace ne::edoc::cupom {
 namespace {
@@ -417,6 +422,72 @@ TEST_F(CupomOperacoesTest, WithoutAUserEveryOperationEndsOnTheTape)
     EXPECT_EQ(Situacao(8301), QStringLiteral("C"));
     EXPECT_EQ(executa("cancela", {"id=8301", "pdv=1", "justificativa=Cliente desistiu"}), 0) << "already cancelled";
     EXPECT_FALSE(linhas.join(u'\n').contains(QString::fromUtf8(kSenhaManager)));
+}
+
+// ---- the native engine's NFC-e -----------------------------------------------------------
+
+// The coupon's text of the component path, as the native engine takes it.
+TEST_F(CupomOperacoesTest, TheCouponsOwnTx2BecomesASignedSchemaValidNFCe)
+{
+    const QByteArray cnpj = test::TestPki::Get().cnpj.toLatin1();
+    const QList<QPair<QByteArray, QByteArray>> definicoes = {
+        {"NE_NFCE_CSC_ID_" + cnpj + "_PRODUCAO", "1"},
+        {"NE_NFCE_CSC_" + cnpj + "_PRODUCAO", "CSC-DO-CAIXA-0001"},
+        {"NE_NFCE_URL_QRCODE_SC_PRODUCAO", "https://sat.sef.sc.gov.br/nfce/consulta"},
+        {"NE_NFCE_URL_CHAVE_SC_PRODUCAO", "https://sat.sef.sc.gov.br/nfce/consulta"},
+        {"NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR}};
+    for (const auto& [nome, valor] : definicoes)
+        qputenv(nome.constData(), valor);
+    QTemporaryDir pasta;
+    qputenv("NE_NFE_PASTA_XML", pasta.path().toLocal8Bit());
+    net::ConfiguracaoSefaz configuracao;
+    configuracao.uf = QStringLiteral("SC");
+    configuracao.codigoUf = QStringLiteral("42");
+    configuracao.cnpj = test::TestPki::Get().cnpj;
+    configuracao.certificado = std::make_shared<net::ClientCertificate>(
+        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
+    nativo::MotorNFCe motor(configuracao);
+    cupom.caminhoComponente = true;
+    struct Caso {
+        const char* nome;
+        double id;
+        std::vector<const char*> preparo;
+    };
+    const Caso casos[] = {
+        {"identified, with e-mail", 8301, {}},
+        {"anonymous, closed cash", 8302, {}},
+        {"rural property", 8301, {"UPDATE VORNA_PDV.CUPOM SET ID_PROPRIEDADE_RURAL = 8201 WHERE ID_CUPOM = 8301"}},
+        {"Simples Nacional", 8302, {"UPDATE VORNA_PDV.EMPRESA SET REGIME_TRIBUTARIO = 1 WHERE CODIGO_EMPRESA = 1"}},
+        {"code 060", 8302, {"UPDATE VORNA_PDV.CUPOM_ITEM SET ICMS_CST = '060' WHERE ID_CUPOM = 8302"}},
+        {"ALELO card", 8301,
+         {"UPDATE VORNA_PDV.CUPOM_RECEBIMENTO SET ID_FORMA_PAGAMENTO = 8202, ID_CARTAO_OPERADORA = 8201, ORIGEM = 'T', "
+          "PROTOCOLO_AUTORIZACAO = 'AUT8301' WHERE ID_CUPOM = 8301",
+          "INSERT INTO VORNA_PDV.TEF_OPERACAO (ID_TEF_OPERACAO, ID_CUPOM_RECEBIMENTO, TIPO) VALUES (83011, 83011, 'CRT')"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const double id = c.id;
+        standIn.Db().StartTransaction();
+        for (const char* sql : c.preparo)
+            Sql(QString::fromUtf8(sql));
+        TNFCe nfce;
+        nfce.id_NFCe = id;
+        cupom.gerarTX2NFCe(nfce, fita);
+        standIn.Db().Rollback();
+        const QString lote = (QStringList{"Formato=tx2", "NumLote=1"} + nfce.NFCe).join(QStringLiteral("\r\n"));
+        try {
+            const QByteArray assinado = motor.AssinarNota(motor.ConverterLoteParaXml(lote));
+            const qsizetype inicio = assinado.indexOf("<NFe ");
+            nativo::NotaNFe nota{Chave(id), {}, assinado.mid(inicio, assinado.indexOf("</NFe>") + 6 - inicio)};
+            nativo::ValidaEnviNFe(nativo::EnvelopeEnviNFe(QStringLiteral("1"), true, {nota}), {nota});
+            EXPECT_TRUE(nota.xml.contains("<qrCode>https://sat.sef.sc.gov.br/nfce/consulta?p=" + Chave(id).toLatin1()));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    for (const auto& [nome, valor] : definicoes)
+        qunsetenv(nome.constData());
+    qunsetenv("NE_NFE_PASTA_XML");
 }
 
 } // namespace

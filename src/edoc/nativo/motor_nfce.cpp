@@ -8,7 +8,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <vector>
 
 namespace ne::edoc::nativo {
 namespace {
@@ -36,6 +39,68 @@ void ExigeModelo65(const QString& chave)
 QString Captura(const QString& texto, const QString& padrao)
 {
     return QRegularExpression(padrao).match(texto).captured(1).trimmed();
+}
+
+// The point of sale's text as the NF-e writer takes it: of a field given
+// twice at a document's own level, outside its items and parts (the ICMS
+// relief in the header and again with the totals), the later one stands;
+// and an anonymous consumer's coupon has no recipient at all, though the
+// text still says the consumer is no ICMS taxpayer.
+QString TextoDoCupom(const QString& lote)
+{
+    static const QRegularExpression campoDoDestinatario(QStringLiteral("_E\\d+[A-Z]?$"));
+    static const QStringList abreBloco{"INCLUIRITEM", "INCLUIRCOBRANCA", "INCLUIRPARTE"};
+    static const QStringList fechaBloco{"SALVARITEM", "SALVARCOBRANCA", "SALVARPARTE"};
+    struct Linha {
+        QString texto;
+        QString nome;        // the field's name in upper case; empty for a command
+        bool doDocumento;    // a field at the document's own level
+    };
+    QStringList saida;
+    std::vector<Linha> documento;
+    const auto fechaDocumento = [&] {
+        QHash<QString, size_t> ultima;
+        bool identificado = false;
+        for (size_t n = 0; n < documento.size(); ++n)
+            if (documento[n].doDocumento) {
+                ultima.insert(documento[n].nome, n);
+                identificado = identificado || ((documento[n].nome == u"CNPJ_E02" || documento[n].nome == u"CPF_E03" ||
+                                                 documento[n].nome == u"IDESTRANGEIRO_E03A") &&
+                                                !documento[n].texto.section(u'=', 1).trimmed().isEmpty());
+            }
+        for (size_t n = 0; n < documento.size(); ++n) {
+            const Linha& l = documento[n];
+            const bool repetido = l.doDocumento && ultima.value(l.nome) != n;
+            const bool destinatarioAnonimo = l.doDocumento && !identificado && campoDoDestinatario.match(l.nome).hasMatch();
+            if (!repetido && !destinatarioAnonimo)
+                saida << l.texto;
+        }
+        documento.clear();
+    };
+    int profundidade = 0;
+    bool aberto = false;
+    for (const QString& texto : lote.split(QRegularExpression(QStringLiteral("\\r?\\n")))) {
+        const QString comando = texto.section(u'=', 0, 0).trimmed().toUpper();
+        if (comando == u"INCLUIR") {
+            fechaDocumento();
+            aberto = true;
+            profundidade = 0;
+        }
+        if (!aberto) {
+            saida << texto;
+            continue;
+        }
+        const bool abre = abreBloco.contains(comando), fecha = fechaBloco.contains(comando);
+        profundidade += abre ? 1 : fecha ? -1 : 0;
+        const bool campo = texto.contains(u'=') && !abre && !fecha;
+        documento.push_back({texto, campo ? comando : QString(), campo && profundidade == 0});
+        if (comando == u"SALVAR") {
+            fechaDocumento();
+            aberto = false;
+        }
+    }
+    fechaDocumento();
+    return saida.join(QStringLiteral("\r\n"));
 }
 
 } // namespace
@@ -90,7 +155,7 @@ MotorNFCe::MotorNFCe(net::ConfiguracaoSefaz configuracao)
 QByteArray MotorNFCe::ConverterLoteParaXml(const QString& loteTX2)
 {
     // The point of sale names the coupon's key "NFCE..."; the layout's Id is "NFe".
-    QString lote = loteTX2;
+    QString lote = TextoDoCupom(loteTX2);
     lote.replace(QRegularExpression(QStringLiteral("(^|\\n)ID_A03=NFCE"), QRegularExpression::CaseInsensitiveOption),
                  QStringLiteral("\\1ID_A03=NFe"));
     return motor_.ConverterLoteParaXml(lote);
