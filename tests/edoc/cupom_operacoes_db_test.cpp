@@ -11,6 +11,7 @@
 #include "fakes/test_pki.h"
 #include "platform/net/client_certificate.h"
 #include "fakes/manager_servidor_fake.h"
+#include "servicos_demo.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/ui/prompts.h"
@@ -422,6 +423,29 @@ TEST_F(CupomOperacoesTest, WithoutAUserEveryOperationEndsOnTheTape)
     EXPECT_EQ(Situacao(8301), QStringLiteral("C"));
     EXPECT_EQ(executa("cancela", {"id=8301", "pdv=1", "justificativa=Cliente desistiu"}), 0) << "already cancelled";
     EXPECT_FALSE(linhas.join(u'\n').contains(QString::fromUtf8(kSenhaManager)));
+}
+
+TEST_F(CupomOperacoesTest, TheDemosManagerKnowsTheDemosIssuedCoupons)
+{
+    // Company 1 on the demo's manager as a new demo database names it.
+    Sql(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = 'http://127.0.0.1', XML_PORTA = '18091', "
+                       "XML_GRUPO = 'SERRA_AZUL', XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_DELIMITADOR = '|' "
+                       "WHERE CODIGO_EMPRESA = 1"));
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_SENHA = 'demo' WHERE CODIGO_EMPRESA = 1"));
+    host::ServicosDemo demo(standIn.Db(), true);
+    QStringList linhas;
+    const auto executa = [&](const char* operacao, const QStringList& argumentos) {
+        linhas.clear();
+        return ExecutaCupomSemUsuario(QLatin1String(operacao), argumentos,
+                                      [&](const QString& linha, int) { linhas << linha; }, &standIn.Db());
+    };
+    EXPECT_EQ(executa("xml", {"id=8301"}), 1) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(executa("cancela", {"id=8302", "justificativa=Cliente desistiu"}), 0);
+    EXPECT_TRUE(linhas.join(u'\n').contains(QStringLiteral("Fechamento de caixa já realizado.")));
+    EXPECT_EQ(executa("cancela", {"id=8301", "justificativa=Cliente desistiu"}), 1) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(Situacao(8301), QStringLiteral("C"));
+    EXPECT_EQ(Situacao(8302), QStringLiteral("A"));
+    EXPECT_TRUE(servidor->Requests().isEmpty()) << "the demo's own manager answered";
 }
 
 // ---- the native engine's NFC-e -----------------------------------------------------------

@@ -250,10 +250,10 @@ private:
 // A road run without a user ("envia", "reenvia", "resolve", "consulta",
 // "cancela", "inutiliza", "email", "xml", "imprime", "preview"; NAME=VALUE
 // arguments: id, empresa, pdv, tipo, forma, descricao, motivo, usuario,
-// origem, pendente, justificativa, emails, serie, inicial, final): every message is a tape line (colour 0 black, 1 green,
-// 2 red), a bad argument or a failure a red one. 1 when the coupon was issued
-// (cancelled, for "cancela"; for the others: when the road ended without a
-// failure).
+// origem, pendente, justificativa, emails, serie, inicial, final): every
+// message is a tape line (colour 0 black, 1 green, 2 red), a bad argument or
+// a failure a red one. 1 when the coupon was issued (cancelled, for
+// "cancela"; for the others: when the road ended without a failure).
 using FitaSemUsuario = std::function<void(const QString& linha, int cor)>;
 int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumentos, const FitaSemUsuario& fita,
                            data::Database* banco = nullptr);
