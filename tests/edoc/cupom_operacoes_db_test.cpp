@@ -6,6 +6,7 @@
 #include "edoc/cupom/cupom_edoc.h"
 
 #include "edoc/componentes_fiscais.h"
+#include "edoc/gerenciador_edoc.h"
 #include "edoc/nativo/escritor_nfe.h"
 #include "edoc/nativo/motor_nfce.h"
 #include "fakes/test_pki.h"
@@ -449,6 +450,30 @@ TEST_F(CupomOperacoesTest, TheDemosManagerKnowsTheDemosIssuedCoupons)
 }
 
 // ---- the native engine's NFC-e -----------------------------------------------------------
+
+TEST_F(CupomOperacoesTest, TheCompanysNFCeComponentIsTheEngineOfItsIniAndCertificate)
+{
+    QTemporaryDir pasta;
+    EXPECT_THROW(nativo::CriaComponenteNFCe(CarregaParametrosEdoc(1), pasta.path()), std::runtime_error)
+        << "no nfceConfig.ini: no component without the company's certificate";
+    QFile ini(QDir(pasta.path()).filePath(QStringLiteral("nfceConfig.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Sefaz]\nAmbiente=2\n");
+    ini.close();
+    data::Params params;
+    params.CreateParam(data::ftString, QStringLiteral("C")).SetAsString(test::TestPki::Get().clientPfx);
+    params.CreateParam(data::ftString, QStringLiteral("S")).SetAsString(test::TestPki::Get().password);
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = :C, "
+                                        "SENHA_CERTIFICADO = :S WHERE CODIGO_EMPRESA = 1"),
+                         params);
+    const std::unique_ptr<nativo::MotorNFCe> motor = nativo::CriaComponenteNFCe(CarregaParametrosEdoc(1), pasta.path());
+    const net::ConfiguracaoSefaz& c = motor->Configuracao();
+    EXPECT_TRUE(c.nfce) << "the state's NFC-e authoriser";
+    EXPECT_EQ(c.ambiente, net::AmbienteSefaz::Homologacao);
+    EXPECT_EQ(c.cnpj, QStringLiteral("11222333000181"));
+    EXPECT_EQ(c.uf, QStringLiteral("SC"));
+    EXPECT_TRUE(c.certificado) << "the company's certificate signs";
+}
 
 // The coupon's text of the component path, as the native engine takes it.
 TEST_F(CupomOperacoesTest, TheCouponsOwnTx2BecomesASignedSchemaValidNFCe)

@@ -76,6 +76,7 @@ public:
     // The DANFC-e.
     void ExportarDanfe(const QString& chave, const QString& arquivoPdf) override;
     QString DiretorioXmlDestinatario() const override { return motor_.DiretorioXmlDestinatario(); }
+    const net::ConfiguracaoSefaz& Configuracao() const { return config_; }
 
     // The NFC-e service status of the company's state (retConsStatServ).
     QByteArray StatusDoServico();
