@@ -98,6 +98,15 @@ TEST_F(DanfceDoMotor, AProcessedCouponsReceiptCarriesItsItemsPaymentsKeyAndProto
         EXPECT_FALSE(texto.contains(QStringLiteral("CONTINGÊNCIA")));
         EXPECT_EQ(paginas > 1, itens == 100);
     }
+
+    // On the station's printer: the same receipt.
+    const auto [chave, nota] = Assinado(CupomTX2(44, "1", 2));
+    Guarda(chave, nota);
+    const QString impresso = report::test::OutputPath(QStringLiteral("danfce_impresso.pdf"));
+    QFile::remove(impresso);
+    report::test::PrintIntoPdfFile(impresso);
+    EXPECT_TRUE(motor.ImprimirDanfce(chave, QString()));
+    EXPECT_TRUE(report::test::PdfPageText(impresso, 1).contains(ChaveFormatada(chave)));
 }
 
 TEST_F(DanfceDoMotor, AnOfflineAnonymousCouponIsPrintedBeforeItsProtocol)
