@@ -84,6 +84,28 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         sefaz_->Knows(chave, xml.toUtf8());
         ++documentos_;
     }
+
+    // The point of sale's authorised coupons, with their XML, for the roads
+    // after the issue (query, cancel, e-mail, XML, print).
+    auto cupons = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_PROTOCOLO, NUMERO_CUPOM, SERIE "
+                                              "FROM VORNA_PDV.CUPOM WHERE SITUACAO = 'A' AND CHAVE_ACESSO IS NOT NULL "
+                                              "ORDER BY ID_CUPOM"),
+                               nenhum);
+    std::vector<QVariant> c;
+    while (cupons->Fetch(c))
+        if (const auto manager = managers_.find(c[0].toInt()); manager != managers_.end()) {
+            test::DocumentoManager cupom;
+            cupom.chave = c[1].toString();
+            cupom.protocolo = c[2].toString();
+            cupom.numero = c[3].toString();
+            cupom.serie = c[4].toString();
+            cupom.motivo = QStringLiteral("Autorizado o uso da NFC-e");
+            cupom.cupom = true;
+            cupom.xml = QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\"/></NFe><protNFe><infProt>"
+                                       "<chNFe>%1</chNFe><nProt>%2</nProt></infProt></protNFe></nfeProc>")
+                            .arg(cupom.chave, cupom.protocolo);
+            manager->second->Adiciona(std::move(cupom));
+        }
 }
 
 QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const

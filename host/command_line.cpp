@@ -58,6 +58,10 @@ const char* const kHelp =
     "                      o cupom (ID_CUPOM) do ponto de venda como NFC-e (ou NF-e) pelo Manager e-Doc,\n"
     "                      sem usuário: a fita na saída padrão; 0 quando emitido, 1 quando não;\n"
     "                      --tipo cfe: o CF-e SAT pelo SAT do ponto de venda, também cancela ID --justificativa T\n"
+    "  cupom consulta|xml|imprime|preview ID | cancela ID --justificativa T | email ID --emails E\n"
+    "        | inutiliza SERIE INICIAL FINAL --justificativa T   (e as opções acima)\n"
+    "                      consulta, cancelamento (0 quando cancelado), XML autorizado, segunda via, PDF,\n"
+    "                      e-mail do cupom e inutilização de números; arquivos: o caminho na fita\n"
     "  cupom modo|status [--tipo nfce|nfe] [--modo M] | cupom tipo-emissao --tipo-emissao N [--motivo T]\n"
     "        [--data \"DD/MM/AAAA HH:MM:SS\"] [--usuario U] [--id-usuario N] [--contingencia-forma F]\n"
     "                      o modo de emissão do Manager e-Doc (sem --modo: a configuração), o status do\n"
@@ -287,20 +291,43 @@ void ParseCupom(CommandLine& line, QStringList& positional, const QStringList& g
         }
         return;
     }
+    static const QStringList operacoes = {"envia", "reenvia", "resolve", "consulta", "cancela",
+                                          "inutiliza", "email", "xml", "imprime", "preview"};
     if (positional.size() < 2)
-        throw UsageError(QStringLiteral("cupom pede a OPERAÇÃO (envia, reenvia ou resolve) e o ID do cupom"));
+        throw UsageError(QStringLiteral("cupom pede a OPERAÇÃO (%1) e o ID do cupom").arg(operacoes.join(u", ")));
     line.cupomOperacao = positional.takeFirst();
-    const bool cfe = line.nfeKind.trimmed().toLower() == u"cfe";
-    if (line.cupomOperacao != u"envia" && line.cupomOperacao != u"reenvia" && line.cupomOperacao != u"resolve" &&
-        !(cfe && line.cupomOperacao == u"cancela"))
-        throw UsageError(QStringLiteral("operação do cupom desconhecida: %1 (envia, reenvia ou resolve; "
-                                        "cancela com --tipo cfe)")
-                             .arg(line.cupomOperacao));
+    if (!operacoes.contains(line.cupomOperacao))
+        throw UsageError(QStringLiteral("operação do cupom desconhecida: %1 (%2)").arg(line.cupomOperacao, operacoes.join(u", ")));
+    // The SAT sends, re-sends and cancels; the rest is the NFC-e's.
+    static const QStringList operacoesCFe = {"envia", "reenvia", "resolve", "cancela"};
+    if (line.nfeKind.trimmed().toLower() == u"cfe" && !operacoesCFe.contains(line.cupomOperacao))
+        throw UsageError(QStringLiteral("operação do cupom desconhecida com --tipo cfe: %1 (%2)")
+                             .arg(line.cupomOperacao, operacoesCFe.join(u", ")));
     bool number = false;
-    const QString id = positional.takeFirst();
-    if (id.toLongLong(&number) <= 0 || !number)
-        throw UsageError(QStringLiteral("ID deve ser o ID_CUPOM do cupom (um número inteiro positivo), não \"%1\"").arg(id));
-    line.cupomArgumentos.prepend(QStringLiteral("id=") + id);
+    if (line.cupomOperacao == u"inutiliza") {
+        // The range of a series, not a coupon.
+        if (positional.size() < 2)
+            throw UsageError(QStringLiteral("cupom inutiliza pede SERIE INICIAL FINAL e --justificativa"));
+        const QString serie = positional.takeFirst();
+        const QString inicial = positional.takeFirst();
+        const QString final = positional.isEmpty() ? QString() : positional.takeFirst();
+        for (const QString& numero : {serie, inicial, final})
+            if (numero.toLongLong(&number) <= 0 || !number)
+                throw UsageError(QStringLiteral("cupom inutiliza pede SERIE INICIAL FINAL (números inteiros positivos), "
+                                                "não \"%1\"").arg(numero));
+        line.cupomArgumentos << QStringLiteral("serie=") + serie << QStringLiteral("inicial=") + inicial
+                             << QStringLiteral("final=") + final;
+    } else {
+        const QString id = positional.takeFirst();
+        if (id.toLongLong(&number) <= 0 || !number)
+            throw UsageError(QStringLiteral("ID deve ser o ID_CUPOM do cupom (um número inteiro positivo), não \"%1\"").arg(id));
+        line.cupomArgumentos.prepend(QStringLiteral("id=") + id);
+    }
+    if ((line.cupomOperacao == u"cancela" || line.cupomOperacao == u"inutiliza") &&
+        !given.contains(QStringLiteral("--justificativa")))
+        throw UsageError(QStringLiteral("cupom %1 pede --justificativa").arg(line.cupomOperacao));
+    if (line.cupomOperacao == u"email" && !given.contains(QStringLiteral("--emails")))
+        throw UsageError(QStringLiteral("cupom email pede --emails"));
     for (const QString& argumento : line.cupomArgumentos) {
         const QString nome = argumento.section(u'=', 0, 0);
         const QString valor = argumento.section(u'=', 1);
@@ -354,7 +381,7 @@ CommandLine ParseCommandLine(const QStringList& args)
         }
         if (arg == u"--empresa" || arg == u"--pdv" || arg == u"--forma" || arg == u"--motivo" || arg == u"--usuario" ||
             arg == u"--origem" || arg == u"--justificativa" || arg == u"--modo" || arg == u"--tipo-emissao" ||
-            arg == u"--data" || arg == u"--id-usuario" || arg == u"--contingencia-forma") {
+            arg == u"--data" || arg == u"--id-usuario" || arg == u"--contingencia-forma" || arg == u"--emails") {
             if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty())
                 throw UsageError(QStringLiteral("falta o valor de %1").arg(arg));
             if (given.contains(arg))

@@ -81,6 +81,8 @@ protected:
     {
         road.setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oePDV);
         road.ambiente = QStringLiteral("Produção");
+        // The station's printer is not the test's.
+        road.arquivos = {.abre = [](const QString&) { return true; }, .imprime = [](const QString&) { return true; }};
     }
     void Sql(const QString& sql) { standIn.Db().ExecSQL(sql); }
     QVariant Coluna(double id, const QString& coluna)

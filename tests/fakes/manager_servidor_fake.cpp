@@ -91,11 +91,13 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         return RespondeNFSe(operacao, pedido);
     if (sat_ && caminho.startsWith(QStringLiteral("/ManagerAPIWeb/nfce/")))
         return RespondeSat(operacao, pedido);
+    const QString tipo = caminho.section(u'/', -2, -2);
+    if (operacao == u"email")
+        return EmailDocumento(pedido);
     const QHash<QString, QString> campos = LeCampos(pedido.method == "GET" ? pedido.rawQuery : pedido.body);
     const QString chave = campos.value(QStringLiteral("chavenota"));
     if (operacao == u"consulta")
         return Consulta(pedido);
-    const QString tipo = caminho.section(u'/', -2, -2);
     if (operacao == u"status")
         return Texto(QStringLiteral("AMBIENTE=2 - Homologação\r\nMODOATUAL=%1\r\nSCAN=[1] 107 - Serviço em Operação"
                                     "\r\nNORMAL=[1] 107 - Serviço em Operação\r\n[Estatística]\r\nEnviadas=0")
@@ -132,6 +134,8 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
     }
     if (operacao == u"cancela" && tipo == u"nfe")
         return CancelaNFe(it->second, campos);
+    if (operacao == u"cancela" && tipo == u"nfce")
+        return CancelaNFCe(it->second, campos);
     if (operacao == u"xml")
         return Texto(it->second.xml.toUtf8());
     if (operacao == u"imprime")
@@ -266,6 +270,29 @@ CannedReply ManagerServidorFake::CancelaNFe(DocumentoManager& d, const QHash<QSt
                        "</chNFe><tpEvento>110111</tpEvento><nProt>%3</nProt></infEvento></retEvento></procEventoNFe>")
             .arg(d.chave, campos.value(QStringLiteral("justificativa")).toHtmlEscaped(), d.protocoloCancelamento);
     return Texto(inicio + "Cancelamento de NF-e homologado");
+}
+
+CannedReply ManagerServidorFake::CancelaNFCe(DocumentoManager& d, const QHash<QString, QString>& campos)
+{
+    cancelamentosNFe_ << campos;
+    const QByteArray dl = delimitador_.toUtf8();
+    if (d.recusaCancelamento)
+        return Texto(dl + "501" + dl + "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
+    d.situacao = QStringLiteral("CANCELADA");
+    d.protocoloCancelamento = QString::number(342000000000000LL + ++protocolosCancelamento_);
+    d.dtCancelamento = QStringLiteral("19/12/2026 11:00:00");
+    return Texto(d.protocoloCancelamento.toUtf8() + dl + "135" + dl + "Evento registrado e vinculado a NFC-e");
+}
+
+CannedReply ManagerServidorFake::EmailDocumento(const ReceivedRequest& pedido)
+{
+    const QStringList linhas = DecodificaValor(pedido.body).split(QStringLiteral("\r\n"));
+    emailsDocumento_ << linhas;
+    for (const QString& l : linhas)
+        if (l.startsWith(QStringLiteral("ChaveNota=")) && !Documento(l.mid(10)))
+            return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
+                         "Nota não encontrada para o envio do e-mail");
+    return Texto("OK,Email enviado com sucesso");
 }
 
 void ManagerServidorFake::AdicionaNFSe(DocumentoManager documento)

@@ -131,8 +131,13 @@ public:
     // the note with a protocol and an XML of its own. A resolve of a key the
     // server has no note of answers EspdManNFeHandleNotFoundException.
     void RoteiroNFe(const QString& chave, QList<DocumentoManager> resultados) { roteirosNFe_[chave] = std::move(resultados); }
-    // Each NF-e cancel request's fields, decoded (names in lower case).
+    // Each NF-e (and coupon) cancel request's fields, decoded (names in lower
+    // case). A coupon's cancel answers "protocol|135|text" and leaves it
+    // "CANCELADA", or, when it refuses, "|501|Rejeicao..." and leaves it as it was.
     const QList<QHash<QString, QString>>& CancelamentosNFe() const { return cancelamentosNFe_; }
+    // The NF-e and coupon e-mail requests, decoded: one name=value per line;
+    // refused when the key is unknown.
+    const QList<QStringList>& EmailsDocumento() const { return emailsDocumento_; }
     // ---- voidings ----
     // Each voiding request ("/ManagerAPIWeb/nfe/inutiliza" or nfse), its
     // fields decoded (names in lower case); each is homologated with a
@@ -214,6 +219,8 @@ private:
     CannedReply EnviaNFe(const QString& lote, const QString& familia = QStringLiteral("nfe"));
     CannedReply EnviaMDFe(const QString& lote);
     CannedReply CancelaNFe(DocumentoManager& documento, const QHash<QString, QString>& campos);
+    CannedReply CancelaNFCe(DocumentoManager& documento, const QHash<QString, QString>& campos);
+    CannedReply EmailDocumento(const ReceivedRequest& pedido);
     CannedReply RespondeSat(const QString& operacao, const ReceivedRequest& pedido);
     DocumentoManager* NFSe(const std::function<bool(const DocumentoManager&)>& criterio);
 
@@ -229,6 +236,7 @@ private:
     QList<RpsRecebido> rps_;
     QList<QStringList> cabecalhos_;
     QList<QStringList> emails_;
+    QList<QStringList> emailsDocumento_;
     int proximoHandle_ = 9001;
     QString modo_ = QStringLiteral("Normal");
     QString vencimento_;

@@ -470,6 +470,13 @@ TEST(Host, CupomRunsTheCouponsRoadWithoutAUser)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("Atenção! Somente é permitido enviar NFCe em Digitação!")) << run.out.toStdString();
     EXPECT_FALSE(run.out.contains("demo")) << "no secret on the tape";
+
+    // A coupon in typing is not cancelled: the warning on the tape, before any request.
+    const HostRun cancela = Host({"--db", base.db, "cupom", "cancela", "8201", "--justificativa", "Cliente desistiu"},
+                                 Screen::NoScreen);
+    EXPECT_EQ(cancela.exitCode, 1) << cancela.err.toStdString();
+    EXPECT_TRUE(cancela.out.contains("Somente é permitido cancelar uma nota fiscal de consumidor eletrônica"))
+        << cancela.out.toStdString();
 }
 
 TEST(Host, CupomCfeGivesUpOnASilentSatAfterTheLimitAndLeavesTheCoupon)
@@ -569,6 +576,9 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
         {{"--db", db, "status", "--tipo", "ES"}, 2, "--tipo só vale para o comando nfe-texto"},
         {{"--db", db, "cupom", "apaga", "8201"}, 2, "operação do cupom desconhecida: apaga"},
         {{"--db", db, "cupom", "envia", "8201", "--forma", "9"}, 2, "--forma de contingência pede --motivo"},
+        {{"--db", db, "cupom", "cancela", "8301"}, 2, "cupom cancela pede --justificativa"},
+        {{"--db", db, "cupom", "email", "8301"}, 2, "cupom email pede --emails"},
+        {{"--db", db, "cupom", "inutiliza", "1", "x", "9", "--justificativa", "erro"}, 2, "SERIE INICIAL FINAL"},
         {{"--db", db, "status", "--pdv", "1"}, 2, "só valem para o comando cupom"},
         {{"--module", "", "status"}, 2, "--module vazio"},
         {{"print", solbrek, "--pdf", pdf}, 2, "print pede LAYOUT CHAVE e ao menos uma saída"},

@@ -5,6 +5,10 @@
 // processing, the discard at the server, and the re-send road that decides
 // from what the server knows of the coupon's key which of them to take.
 //
+// Besides, the coupon's life after its issue: the query, the cancellation,
+// the voiding of unused numbers, the e-mail, the recovery of its authorised
+// XML, the second copy and the preview of its PDF.
+//
 // Everything runs on the point of sale's connection the caller gives (the
 // module's database by default, a connection of its own on a worker thread)
 // and writes its progress to the caller's tape (a road log: a memo when
@@ -91,6 +95,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How the station opens and prints the files the roads fetch (the desktop's
+// programs by default); tests record them.
+struct ArquivosEstacao {
+    std::function<bool(const QString& arquivo)> abre;
+    std::function<bool(const QString& arquivo)> imprime;
+};
+ArquivosEstacao ArquivosDoDesktop();
+
 // ---- plain readers of the server's answers -------------------------------
 
 // The thirteen fields a coupon's consultation asks for, in the answer's order.
@@ -151,6 +163,30 @@ public:
     core::TRetornoManager consultarNFCeManager(const QString& chave, TTipoEnvioNFCe tipo, double idCupom);
     TStatusNFCe ConsultarStatusNFCe();
 
+    // ---- after the issue ----
+    // What the server knows of the key, on the tape only.
+    core::TRetornoManager ConsultarNFCe(double idCupom, const QString& chave, ui::RoadLog& fita, TTipoEnvioNFCe tipo);
+    // Cancels an authorised coupon at the server and, once the server holds
+    // it cancelled, here. True when the coupon ends cancelled; a refusal or a
+    // failure is a red line and leaves the coupon as it was.
+    bool CancelarNFCe(double idCupom, const QString& chave, const QString& justificativa, ui::RoadLog& fita,
+                      const QString& usuario, TTipoEnvioNFCe tipo);
+    // Voids the numbers of the series; with `mostrarExcecao` an answer that is
+    // no voiding raises the server's text.
+    core::TRetornoManager InutilizarNFCe(const QString& serie, const QString& notaInicial, const QString& notaFinal,
+                                         const QString& motivo, bool mostrarExcecao, TTipoEnvioNFCe tipo);
+    // True when the server took the e-mail.
+    bool EnviarEmailNFCe(double idCupom, const QString& emails, const QString& chave, ui::RoadLog& fita,
+                         TTipoEnvioNFCe tipo);
+    // The authorised XML into the session's temporary folder; the path, or
+    // empty when the server has none.
+    QString RecuperarXMLNFCe(const QString& chave, ui::RoadLog& fita, double idCupom, TTipoEnvioNFCe tipo);
+    // The second copy; the server's answer where it gives one.
+    QString ImprimirNFCe(const QString& chave);
+    // The PDF, opened for whoever watches; its path.
+    QString PreviewNFCe(const QString& chave, ui::RoadLog& fita);
+    ArquivosEstacao arquivos = ArquivosDoDesktop();
+
     // The coupon's TX2 text into `nfce.NFCe`.
     void gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita);
 
@@ -167,6 +203,7 @@ public:
     void setarNFCeProcessamento(double idCupom);
     void setarNFCeNaoTransmitida(double idCupom);
     void setarNFCeCancelada(const QString& dataHora, const QString& motivo, const QString& usuario, double idCupom);
+    void gravarProtocoloCancelamentoCupom(double idCupom, const QString& protocolo);
     void GravarXMLRetornoSefaz(const QString& xml, const QString& retorno, double idCupom);
     void gravarTX2Cupom(const TNFCe& nfce);
     void atualizarDataEmissaoNFCe(double idCupom);
@@ -181,6 +218,8 @@ private:
         QString chave;
         int tipoEmissao = 0;
         QString ignorado;
+        double sequencialPdv = 0;
+        QDateTime criacao;
     };
     Cupom LeCupom(double idCupom);
     void Grava(const QString& falha, const QString& sql, data::Params params);
@@ -190,6 +229,10 @@ private:
                                      double idCupom, bool& postado);
     core::TRetornoManager processarRetornoEnvioNFCe(const QString& resposta, const QString& modo, TTipoEnvioNFCe tipo,
                                                     double idCupom);
+    // The document's PDF from the server into "<key>.pdf" of the session's
+    // temporary folder, an older one removed first.
+    QString BaixaPdf(const QString& chave, const QString& caminho, const std::vector<ArgumentoManager>& argumentos);
+    bool caixaFechado(const Cupom& cupom);
     void PrimeiraImpressao(const QString& chave, TTipoEnvioNFCe tipo, ui::RoadLog& fita, double idCupom);
     void RecusaNumeracaoAutomatica(TTipoEnvioNFCe tipo);
     QString LetraAmbiente();
@@ -204,10 +247,13 @@ private:
     TOrigemEnvio_Log origem_ = TOrigemEnvio_Log::oePDV;
 };
 
-// A road run without a user ("envia", "reenvia", "resolve"; NAME=VALUE
+// A road run without a user ("envia", "reenvia", "resolve", "consulta",
+// "cancela", "inutiliza", "email", "xml", "imprime", "preview"; NAME=VALUE
 // arguments: id, empresa, pdv, tipo, forma, descricao, motivo, usuario,
-// origem, pendente): every message is a tape line (colour 0 black, 1 green,
-// 2 red), a bad argument or a failure a red one. 1 when the coupon was issued.
+// origem, pendente, justificativa, emails, serie, inicial, final): every
+// message is a tape line (colour 0 black, 1 green, 2 red), a bad argument or
+// a failure a red one. 1 when the coupon was issued (cancelled, for
+// "cancela"; for the others: when the road ended without a failure).
 using FitaSemUsuario = std::function<void(const QString& linha, int cor)>;
 int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumentos, const FitaSemUsuario& fita,
                            data::Database* banco = nullptr);

@@ -71,7 +71,7 @@ int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumento
             a.insert(par.left(igual).trimmed().toLower(), par.mid(igual + 1));
         }
         const double id = Numero(a, QStringLiteral("id"), 0);
-        if (id <= 0)
+        if (id <= 0 && operacao != u"inutiliza")
             throw std::invalid_argument("id deve ser o ID_CUPOM do cupom");
         const QString tipoTexto = a.value(QStringLiteral("tipo"), QStringLiteral("nfce")).toLower();
         if (tipoTexto != u"nfce" && tipoTexto != u"nfe")
@@ -101,9 +101,36 @@ int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumento
         } else if (operacao == u"resolve") {
             road.ResolverNFCe(id, road.ChaveDoCupom(id), log, tipo);
             emitido = road.SituacaoDoCupom(id) == u"A";
+        } else if (operacao == u"consulta") {
+            road.ConsultarNFCe(id, road.ChaveDoCupom(id), log, tipo);
+            emitido = true;
+        } else if (operacao == u"cancela") {
+            const QString justificativa = a.value(QStringLiteral("justificativa")).trimmed();
+            if (justificativa.isEmpty())
+                throw std::invalid_argument("cancela pede a justificativa do cancelamento");
+            emitido = road.CancelarNFCe(id, road.ChaveDoCupom(id), justificativa, log, usuario, tipo);
+        } else if (operacao == u"inutiliza") {
+            const core::TRetornoManager r = road.InutilizarNFCe(
+                a.value(QStringLiteral("serie")), a.value(QStringLiteral("inicial")), a.value(QStringLiteral("final")),
+                a.value(QStringLiteral("justificativa")), true, tipo);
+            log.Write(QStringLiteral("   Protocolo de inutilização: ") + r.protocolo, ui::LogColor::Green);
+            emitido = true;
+        } else if (operacao == u"email") {
+            emitido = road.EnviarEmailNFCe(id, a.value(QStringLiteral("emails")), road.ChaveDoCupom(id), log, tipo);
+        } else if (operacao == u"xml") {
+            emitido = !road.RecuperarXMLNFCe(road.ChaveDoCupom(id), log, id, tipo).isEmpty();
+        } else if (operacao == u"imprime") {
+            const QString resposta = road.ImprimirNFCe(road.ChaveDoCupom(id));
+            if (!resposta.trimmed().isEmpty())
+                log.Write(QStringLiteral("   ") + resposta.trimmed());
+            emitido = true;
+        } else if (operacao == u"preview") {
+            emitido = !road.PreviewNFCe(road.ChaveDoCupom(id), log).isEmpty();
         } else {
-            throw std::invalid_argument(
-                QStringLiteral("operação desconhecida: %1 (envia, reenvia ou resolve)").arg(operacao).toStdString());
+            throw std::invalid_argument(QStringLiteral("operação desconhecida: %1 (envia, reenvia, resolve, consulta, "
+                                                       "cancela, inutiliza, email, xml, imprime ou preview)")
+                                            .arg(operacao)
+                                            .toStdString());
         }
         if (origem == TOrigemEnvio_Log::oeGerenciadoreDOC)
             road.RegistrarLogNFCe(QStringLiteral("Gravar"), log, id, ui::LogColor::Black);
@@ -116,11 +143,14 @@ int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumento
 
 } // namespace ne::edoc::cupom
 
-// The export of a caller without a user: `operacao` "envia", "reenvia" or
-// "resolve"; `argumentos` NAME=VALUE lines (id, empresa, pdv, tipo nfce|nfe,
-// forma, descricao, motivo, usuario, origem pdv|thread|manager, pendente);
-// each tape line to `fita` with its colour (0 black, 1 green, 2 red).
-// Returns 1 when the coupon was issued; nothing leaves it but the tape.
+// The export of a caller without a user: `operacao` "envia", "reenvia",
+// "resolve", "consulta", "cancela", "inutiliza", "email", "xml", "imprime" or
+// "preview"; `argumentos` NAME=VALUE lines (id, empresa, pdv, tipo nfce|nfe,
+// forma, descricao, motivo, usuario, origem pdv|thread|manager, pendente,
+// justificativa, emails, serie, inicial, final); each tape line to `fita`
+// with its colour (0 black, 1 green, 2 red). Returns 1 when the coupon was
+// issued (cancelled; the other operations: ended without a failure);
+// nothing leaves it but the tape.
 extern "C" __attribute__((visibility("default"))) int NE_CupomEdoc(const char* operacao, const char* argumentos,
                                                                    void (*fita)(const char* linha, int cor))
 {

@@ -150,8 +150,11 @@ void CupomEdoc::setarNFCeCancelada(const QString& dataHora, const QString& motiv
                                    double idCupom)
 {
     data::Params params = ParametroCupom(idCupom);
-    params.CreateParam(data::ftDateTime, QStringLiteral("DATA"))
-        .SetValue(QDateTime::fromString(dataHora.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    // A server that gives no date of its cancellation: the database's now.
+    QDateTime data = QDateTime::fromString(dataHora.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (!data.isValid())
+        data = ServerDate();
+    params.CreateParam(data::ftDateTime, QStringLiteral("DATA")).SetValue(data);
     params.CreateParam(data::ftString, QStringLiteral("MOTIVO")).SetAsString(motivo);
     params.CreateParam(data::ftString, QStringLiteral("USUARIO")).SetAsString(usuario);
     Grava({}, QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'C', CANCELAMENTO_DATA = :DATA, "

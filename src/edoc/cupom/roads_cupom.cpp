@@ -2,6 +2,8 @@
 // re-send, discard and the print request.
 #include "edoc/cupom/cupom_edoc.h"
 
+#include "edoc/cupom/comum_cupom.h"
+
 #include "core/data_module.h"
 #include "edoc/log_edoc.h"
 #include "edoc/tx2.h"
@@ -10,32 +12,13 @@
 #include "platform/net/net_error.h"
 #include "platform/ui/prompts.h"
 
+#include <QDir>
+
 #include <stdexcept>
 
 namespace ne::edoc::cupom {
+using namespace detalhe;
 namespace {
-
-const QString kTracos = QString(40, u'-');
-
-QString Mensagem(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-QString Palavra(TTipoEnvioNFCe tipo)
-{
-    return tipo == TTipoEnvioNFCe::teNFCE ? QStringLiteral("NFCe") : QStringLiteral("NFe");
-}
-
-QString Visao(TTipoEnvioNFCe tipo)
-{
-    return tipo == TTipoEnvioNFCe::teNFCE ? QStringLiteral("TspdNFCe") : QStringLiteral("TspdNFe");
-}
-
-QString Caminho(TTipoEnvioNFCe tipo, const QString& operacao)
-{
-    return QStringLiteral("/ManagerAPIWeb/%1/%2").arg(FamiliaServidor(tipo), operacao);
-}
 
 QString Texto(const QVariant& v)
 {
@@ -253,8 +236,8 @@ CupomEdoc::Cupom CupomEdoc::LeCupom(double idCupom)
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("P_ID_CUPOM")).SetAsFloat(idCupom);
     const auto linha = banco_->SelectRow(
-        QStringLiteral("SELECT SITUACAO, CHAVE_ACESSO, TIPO_EMISSAO_NFCE, SITUACAO_CUPOM_IGNORADO "
-                       "FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM"),
+        QStringLiteral("SELECT SITUACAO, CHAVE_ACESSO, TIPO_EMISSAO_NFCE, SITUACAO_CUPOM_IGNORADO, SEQUENCIAL_PDV, "
+                       "CRIACAO_DATA FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM"),
         params);
     Cupom c;
     if (linha.empty())
@@ -263,6 +246,8 @@ CupomEdoc::Cupom CupomEdoc::LeCupom(double idCupom)
     c.chave = Texto(linha[1]).trimmed();
     c.tipoEmissao = linha[2].toInt();
     c.ignorado = Texto(linha[3]).trimmed();
+    c.sequencialPdv = linha[4].toDouble();
+    c.criacao = linha[5].toDateTime();
     return c;
 }
 
@@ -310,6 +295,8 @@ bool CupomEdoc::ReenviarNFCe(double idCupom, ui::RoadLog& fita, TFormaEmissao& f
                              "no sistema."));
         if (cupom.situacao != u"C") {
             setarNFCeCancelada(r.dataCancelamento, QStringLiteral("Cancelamento da NFCe"), usuario, idCupom);
+            if (!r.protocoloCancelamento.trimmed().isEmpty())
+                gravarProtocoloCancelamentoCupom(idCupom, r.protocoloCancelamento.trimmed());
             Linha(fita, idCupom, QStringLiteral("Atualização realizada!"));
             Linha(fita, idCupom, r.descricaoRetorno);
         }
@@ -569,12 +556,18 @@ QString CupomEdoc::ImprimirNFe_NFCeManagerEdoc(const QString& chave, TTipoEnvioN
     if (k.isEmpty())
         return {};
     if (tipo != TTipoEnvioNFCe::teNFCE) {
-        // The DANFE's PDF, downloaded into the session's temporary folder.
-        cliente_.ImprimePdf(QStringLiteral("nfe"), {{QStringLiteral("chavenota"), k}});
+        // The DANFE's PDF, downloaded into the session's temporary folder for
+        // the preview to open.
+        BaixaPdf(k, Caminho(tipo, QStringLiteral("imprime")),
+                 {{QStringLiteral("chavenota"), k},
+                  {QStringLiteral("url"), QStringLiteral("1")},
+                  {QStringLiteral("ModoImpressao"), QStringLiteral("PDF")}});
         return {};
     }
     const QString forma = parametros_.formaImpressao;
     const bool reimpressao = tipoImpressao == u"R";
+    // The manager prints the second copy with this free text as it stands.
+    const ArgumentoManager segundaVia{QStringLiteral("TextoLivre"), QStringLiteral("SEGUNDA%20VIA"), true};
     if (forma == u"E" && reimpressao) {
         std::vector<ArgumentoManager> argumentos{{QStringLiteral("ChaveNota"), k},
                                                  {QStringLiteral("Url"), QStringLiteral("0")},
@@ -582,7 +575,7 @@ QString CupomEdoc::ImprimirNFe_NFCeManagerEdoc(const QString& chave, TTipoEnvioN
         if (!parametros_.nfceImpressora.isEmpty())
             argumentos.push_back({QStringLiteral("Impressora"), parametros_.nfceImpressora});
         argumentos.push_back({QStringLiteral("quantidade"), QStringLiteral("1")});
-        argumentos.push_back({QStringLiteral("TextoLivre"), QStringLiteral("SEGUNDA VIA")});
+        argumentos.push_back(segundaVia);
         return cliente_.Get(Caminho(tipo, QStringLiteral("imprime")), argumentos);
     }
     if (forma == u"P" && reimpressao)
@@ -595,10 +588,11 @@ QString CupomEdoc::ImprimirNFe_NFCeManagerEdoc(const QString& chave, TTipoEnvioN
     if (forma == u"L") {
         std::vector<ArgumentoManager> argumentos{{QStringLiteral("chavenota"), k}, {QStringLiteral("url"), QStringLiteral("1")}};
         if (reimpressao)
-            argumentos.push_back({QStringLiteral("TextoLivre"), QStringLiteral("SEGUNDA VIA")});
-        const QString endereco = cliente_.Get(Caminho(tipo, QStringLiteral("imprime")), argumentos).trimmed();
-        // The station's print of the downloaded receipt is the host's.
-        cliente_.Baixa(endereco, k + QStringLiteral(".pdf"));
+            argumentos.push_back(segundaVia);
+        const QString arquivo = BaixaPdf(k, Caminho(tipo, QStringLiteral("imprime")), argumentos);
+        if (arquivos.imprime && !arquivos.imprime(arquivo))
+            throw std::runtime_error(
+                QStringLiteral("Não foi possível imprimir o arquivo %1.").arg(QDir::toNativeSeparators(arquivo)).toStdString());
     }
     return {};
 }

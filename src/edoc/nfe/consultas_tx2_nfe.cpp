@@ -1,5 +1,7 @@
 #include "edoc/nfe/consultas_tx2_nfe.h"
 
+#include <QStringList>
+
 namespace ne::edoc::nfe::consultas {
 namespace {
 

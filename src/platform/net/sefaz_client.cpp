@@ -170,6 +170,18 @@ QUrl EnderecoServico(ServicoSefaz servico, AmbienteSefaz ambiente, const QString
                                     QStringLiteral("sefaz/") + chave, QString::fromLatin1(publico)));
 }
 
+QUrl EnderecoServicoNFCe(ServicoSefaz servico, AmbienteSefaz ambiente, const QString& codigoUf)
+{
+    const QString amb = ambiente == AmbienteSefaz::Producao ? QStringLiteral("producao") : QStringLiteral("homologacao");
+    const QString chave = QString::fromLatin1(Descricao(servico).nome) + QStringLiteral("_NFCE") + codigoUf + u'_' + amb;
+    const QString endereco =
+        InstallationSetting(("NE_SEFAZ_" + chave.toUpper()).toLatin1().constData(), QStringLiteral("sefaz/") + chave);
+    if (endereco.isEmpty())
+        throw ENetError(ENetError::Kind::Connection,
+                        QStringLiteral("Endereço do serviço da NFC-e não configurado: sefaz/%1.").arg(chave));
+    return QUrl(endereco);
+}
+
 QByteArray SemDadosDoCertificado(QByteArray xml)
 {
     static const QRegularExpression dados(
@@ -195,7 +207,8 @@ QByteArray SefazClient::Chama(ServicoSefaz servico, const QString& ufAutorizador
         "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
         "<soap12:Body>" + corpo + "</soap12:Body></soap12:Envelope>";
-    const QUrl url = EnderecoServico(servico, config_.ambiente, ufAutorizador);
+    const QUrl url = config_.nfce ? EnderecoServicoNFCe(servico, config_.ambiente, ufAutorizador)
+                                  : EnderecoServico(servico, config_.ambiente, ufAutorizador);
     qCDebug(lcSefaz).noquote() << s.nome << url.toString() << "enviando:" << SemDadosDoCertificado(envelope);
     const HttpAnswer answer = HttpsPost(
         url, {{"Content-Type", "application/soap+xml; charset=utf-8; action=\"" + wsdl + "/" + action + "\""}},

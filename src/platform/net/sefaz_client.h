@@ -69,6 +69,13 @@ enum class ServicoStatus { Normal, SVCAN, SVCRS };
 // serves the state.
 QUrl EnderecoServico(ServicoSefaz servico, AmbienteSefaz ambiente, const QString& ufAutorizador = {});
 
+// The address of a service at the state's NFC-e authoriser: only the
+// installation setting sefaz/<service>_NFCE<IBGE code>_<env>
+// (NE_SEFAZ_<SERVICE>_NFCE<IBGE code>_<ENV>); throws ENetError naming the
+// setting when it is not set, so that a coupon never reaches the NF-e
+// authoriser by mistake.
+QUrl EnderecoServicoNFCe(ServicoSefaz servico, AmbienteSefaz ambiente, const QString& codigoUf);
+
 // The bodies of requests and answers as the log may show them: the
 // certificate and the signature value blanked.
 QByteArray SemDadosDoCertificado(QByteArray xml);
@@ -81,6 +88,8 @@ struct ConfiguracaoSefaz {
     QString cnpj;      // the company's CNPJ, digits only
     std::shared_ptr<const ClientCertificate> certificado;
     HttpsOptions https;  // its certificate is set from `certificado`
+    // Model 65: the NF-e services at the state's NFC-e authoriser (EnderecoServicoNFCe).
+    bool nfce = false;
 };
 
 enum class TipoNsu { Ultimo, Especifico };

@@ -4,7 +4,7 @@
 // rural properties, cities and products; the batch-number sequences; and
 // the schema's small functions (the situation's description, the layout's
 // decimal and date texts, the digits of a text). Demo: coupons 8201 to 8207
-// of company 1, point of sale 1.
+// of company 1, point of sale 1; the issued coupons 8301 and 8302.
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
@@ -236,7 +236,27 @@ std::vector<QString> CuponsDemo()
         {8206, "I", "42261211222333000181650010000082061820600061", "00000000000", "SITUACAO_CUPOM_IGNORADO = 'N'"},
         {8207, "P", "42261211222333000181650010000082071820700077", "00000000000", ""},
     };
+    // Issued ones for the roads after the issue: 8301 authorised at point of
+    // sale 1; 8302 authorised yesterday at point of sale 83, whose cash was
+    // closed since (it can no longer be cancelled).
+    const std::vector<CupomDemo> emitidos{
+        {8301, "A", "42261211222333000181650010000083011830100015", "82828282000",
+         "CODIGO_CLIENTE = 8201, EMAIL = 'marta.ribeiro@example.com.br', NUMERO_PROTOCOLO = '342260000008301', "
+         "DATA_AUTORIZACAO = SYSDATE"},
+        {8302, "A", "42261211222333000181650010000083021830200017", "00000000000",
+         "SEQUENCIAL_PDV = 83, CRIACAO_DATA = SYSDATE - 1, DATA_EMISSAO = SYSDATE - 1, "
+         "NUMERO_PROTOCOLO = '342260000008302', DATA_AUTORIZACAO = SYSDATE - 1"},
+    };
     std::vector<QString> demo;
+    for (const CupomDemo& c : emitidos)
+        for (QString& linha : Cupom(c))
+            demo.push_back(std::move(linha));
+    for (int id : {8301, 8302})
+        demo.push_back(Recebimento(id * 10 + 1, id, 8201, 99.88));
+    demo.push_back(QStringLiteral("INSERT INTO VORNA_PDV.PDV (CODIGO_EMPRESA, SEQUENCIAL_PDV, FORMA_IMPRESSAO, SERIE_NOTA) "
+                                  "VALUES (1, 83, 'L', '1')"));
+    demo.push_back(QStringLiteral("INSERT INTO VORNA_PDV.FECHAMENTO (ID_FECHAMENTO, SEQUENCIAL_PDV, DATA_FECHAMENTO) "
+                                  "VALUES (8302, 83, SYSDATE - 0.5)"));
     for (const CupomDemo& c : cupons)
         for (QString& linha : Cupom(c))
             demo.push_back(std::move(linha));

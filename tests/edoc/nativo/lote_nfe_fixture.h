@@ -74,7 +74,35 @@ inline QStringList NotaTX2(int numero, int crt, const std::vector<ItemDeTeste>& 
     return l;
 }
 
+// One coupon of the test company as the point of sale writes it: model 65,
+// the consumer receipt print, `itens` items, the key with the emission
+// type's digit and named "NFCE..." as the point of sale names it.
+inline QStringList CupomTX2(int numero, const QString& tpEmis = "1", int itens = 1);
+
 inline const QStringList kIcmsNormal00{"CST_N12=00", "modBC_N13=3", "vBC_N15=10.00", "pICMS_N16=17.00", "vICMS_N17=1.70"};
+
+inline QStringList CupomTX2(int numero, const QString& tpEmis, int itens)
+{
+    const QString cnpj = QString::fromLatin1(test::TestPki::Get().cnpj.toLatin1()).rightJustified(14, '0');
+    const QString cNF = QString::number(20000000 + numero);
+    const QString chave43 = "422612" + cnpj + "65001" + QStringLiteral("%1").arg(numero, 9, 10, QChar('0')) + tpEmis + cNF;
+    const QString cDV = QString::number(DigitoVerificadorChave(chave43));
+    QStringList linhas = NotaTX2(numero, 3, std::vector<ItemDeTeste>(size_t(itens), {kIcmsNormal00, "01"}), {}, "1",
+                                 chave43 + cDV, tpEmis);
+    for (QString& l : linhas) {
+        if (l == u"mod_B06=55")
+            l = QStringLiteral("mod_B06=65");
+        else if (l == u"tpImp_B21=1")
+            l = QStringLiteral("tpImp_B21=4");
+        else if (l.startsWith(u"cNF_B03="))
+            l = "cNF_B03=" + cNF;
+        else if (l.startsWith(u"cDV_B23="))
+            l = "cDV_B23=" + cDV;
+        else if (l.startsWith(u"ID_A03="))
+            l = "ID_A03=NFCE" + chave43 + cDV;
+    }
+    return QStringList{"NumLote=1", "Formato=tx2"} + linhas;
+}
 
 // The engine's settings as the test company's: Santa Catarina, the test
 // certificate, which also signs, and the loopback SEFAZ's authority.
