@@ -524,7 +524,7 @@ TEST(Host, CupomCfeGivesUpOnASilentSatAfterTheLimitAndLeavesTheCoupon)
 
     const HostRun semId = Host({"--db", base.db, "cupom", "cancela", "8401"}, Screen::NoScreen);
     EXPECT_EQ(semId.exitCode, 2);
-    EXPECT_TRUE(semId.err.contains("cancela com --tipo cfe")) << semId.err.toStdString();
+    EXPECT_TRUE(semId.err.contains("cupom cancela pede --justificativa")) << semId.err.toStdString();
 }
 
 int SessionRowsLeft(const QString& db)
