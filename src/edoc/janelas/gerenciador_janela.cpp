@@ -1448,6 +1448,10 @@ void TF_eDocBase::ResolveNotasEpec(const std::vector<double>& idsNotas)
 void TF_eDocBase::btnCancelaClick()
 {
     Road(QStringLiteral("cancela"), [this] {
+        if (TipoAbaAtiva() == TipoDocumento::CTe) {
+            CancelaCTe();
+            return;
+        }
         // The other kinds' cancellations are roads of their own.
         if (TipoAbaAtiva() != TipoDocumento::NFe && TipoAbaAtiva() != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("cancelamento de documentos pelo gerenciador."));
