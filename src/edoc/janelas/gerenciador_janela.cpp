@@ -8,6 +8,8 @@
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/config_nfe.h"
+#include "edoc/cte/inutilizacao_cte.h"
+#include "edoc/janelas/inutilizacao_cte_janela.h"
 #include "edoc/janelas/inutilizacao_edoc_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/janelas/status_edoc.h"
@@ -1518,12 +1520,17 @@ void TF_eDocBase::btnInutilizaClick()
         if (TipoAbaAtiva() == TipoDocumento::CTe) {
             // The manager server's CT-e voiding is a dialog of its own.
             if (caminhoServidor_) {
-                NaoDisponivel(QStringLiteral("inutilização de CT-e pelo gerenciador."));
+                const double empresa = EmpresaAtiva() != 0 ? EmpresaAtiva() : core::EmpresaAtual();
+                log_->ShowModal(
+                    QStringLiteral("Inutilização CTe"),
+                    [&] {
+                        TF_Inutilizacao_CTe dialogo(this, empresa, FEmitente_CTe);
+                        return dialogo.ShowModal();
+                    },
+                    ui::mrCancel);
                 return;
             }
-            log_->Ask({.text = QStringLiteral("A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para "
-                                              "ambientes de produção o serviço de Inutilização de CT-e será desativado "
-                                              "pela SEFAZ conforme Norma Técnica 2023.001"),
+            log_->Ask({.text = cte::kAvisoNormaTecnicaInutilizacaoCTe,
                        .icon = ui::mtError,
                        .buttons = ui::mbOK,
                        .unattended = ui::mrOk});

@@ -2,12 +2,15 @@
 // list (key 15): 7601 in typing, 7701 authorised, 7706 in processing. The
 // typing one is sent by mouse, the processing one resolved, the mode taken
 // to FS-DA and back (and a refusal of the server told), the authorised one
-// cancelled with the typed justification.
+// cancelled with the typed justification. And a range of CT-e numbers
+// voided from Inutiliza for the company's own carrier.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
+#include "edoc/janelas/inutilizacao_cte_janela.h"
 #include "empresa_no_servidor.h"
 
 #include "core/u_vorna_db.h"
+#include "edoc/cte/inutilizacao_cte.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
@@ -142,6 +145,118 @@ TEST_F(CTeServidorJanelaTest, TheListedCTeAreSentResolvedReModedAndCancelled)
     });
     g->gerenciarCTe();
     EXPECT_EQ(Valor(QStringLiteral("JUSTIFICATIVA_CANCELAMENTO"), 7701), QStringLiteral("Frete cobrado em dobro"));
+}
+
+TEST_F(CTeServidorJanelaTest, ARangeIsVoidedForTheCompanysOwnCarrierOnceTheChecksPass)
+{
+    data::Database& db = standIn.Db();
+    // The company's own carrier (its CNPJ) and another one that issues CT-e.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, "
+                              "ATIVA, CPF_CNPJ, UF) VALUES (7740, 7740, 'Serra Azul Transportes', 'J', 1, "
+                              "'11.222.333/0001-81', 'SC')"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, "
+                              "ATIVA, CPF_CNPJ, UF) VALUES (7741, 7741, 'Rodovia Oeste Fretes', 'J', 1, "
+                              "'77.417.741/0001-05', 'SC')"));
+    for (const char* id : {"7740", "7741"})
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, "
+                                  "ID_ENTIDADE, GERAR_CONHECIMENTO_TRANSPORTE) VALUES (%1, 'CARRIER', %1, 1)")
+                       .arg(QLatin1String(id)));
+    test::ManagerServidorFake& servidor = empresa.servidor;
+    core::LimpaClausulaIn(15);
+    core::InsereClausulaIn(15, 7701.0);
+
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_Inutilizacao_CTe*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            EXPECT_EQ(dialogo->Caption(), "Inutilização CTe");
+            EXPECT_EQ(dialogo->cbEmpresa->Text().left(5), "(01) ");
+            EXPECT_EQ(dialogo->edtEmitente->Text(), "7740") << "the company's own carrier";
+            EXPECT_EQ(dialogo->lblNomeEmitente->Caption(), "Serra Azul Transportes");
+            const auto digita = [&](const char* serie, const char* inicial, const char* final_, const QString& motivo) {
+                ui::testing::ReplaceText(dialogo, QStringLiteral("edtSerie"), QString::fromLatin1(serie));
+                ui::testing::ReplaceText(dialogo, QStringLiteral("edtFaixaInicial"), QString::fromLatin1(inicial));
+                ui::testing::ReplaceText(dialogo, QStringLiteral("edtFaixaFinal"), QString::fromLatin1(final_));
+                ui::testing::ReplaceText(dialogo, QStringLiteral("edtMotivo"), motivo);
+            };
+            const auto inutiliza = [&](const QString& resposta) {
+                ui::testing::ScriptedDialogs dialogs;
+                dialogs.Expect(QStringLiteral("Deseja realmente Inutilizar essa faixa de numeração?"), ui::mrYes);
+                dialogs.Expect(resposta);
+                ui::testing::ClickButton(dialogo, QStringLiteral("B_Grava"));
+                dialogs.VerifyDone();
+            };
+            struct Caso {
+                const char* serie;
+                const char* inicial;
+                const char* final_;
+                QString motivo;
+                QString resposta;
+            };
+            const QString quinze = QStringLiteral("Numeracao pulou");  // 15 characters
+            for (const Caso& c : {
+                     Caso{"1", "", "91", quinze, QStringLiteral("O Campo faixa inicial deve ser preenchido!")},
+                     Caso{"", "91", "91", quinze, QStringLiteral("O Campo Série deve ser preenchido!")},
+                     Caso{"1", "92", "91", quinze,
+                          QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!")},
+                     Caso{"1", "91", "91", QStringLiteral("Numero pulou 1"),
+                          QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!")},
+                 }) {
+                digita(c.serie, c.inicial, c.final_, c.motivo);
+                inutiliza(c.resposta);
+            }
+            EXPECT_TRUE(servidor.Inutilizacoes().isEmpty()) << "nothing refused is sent";
+
+            servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/cte/inutiliza"),
+                                    "0|102|,Rejeicao: Numero ja inutilizado");
+            digita("1", "91", "93", quinze);
+            inutiliza(QStringLiteral("Problemas ao inutilizar faixa de numeração!\rRejeicao: Numero ja inutilizado"));
+            EXPECT_EQ(dialogo->edtFaixaInicial->Text(), "91") << "the refused range stays typed";
+
+            inutiliza(QStringLiteral("Inutilizacao de numero homologado"));
+            ASSERT_EQ(servidor.Inutilizacoes().size(), 1);
+            const auto& campos = servidor.Inutilizacoes().last().campos;
+            EXPECT_EQ(servidor.Inutilizacoes().last().caminho, QStringLiteral("/ManagerAPIWeb/cte/inutiliza"));
+            EXPECT_EQ(campos.value(QStringLiteral("cnpj")), empresa.cnpj);
+            EXPECT_EQ(campos.value(QStringLiteral("ctini")), QStringLiteral("91"));
+            EXPECT_EQ(campos.value(QStringLiteral("ctfin")), QStringLiteral("93"));
+            EXPECT_TRUE(campos.value(QStringLiteral("arquivo")).contains(QStringLiteral("Justificativa=") + quinze));
+            EXPECT_TRUE(dialogo->edtFaixaInicial->Text().isEmpty());
+            ASSERT_EQ(dialogo->Q_Inutilizacoes->RecordCount(), 1);
+            const std::vector<QVariant> l = db.SelectRow(
+                QStringLiteral("SELECT SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, "
+                               "ID_ENTIDADE_EMIT FROM VORNA_FIS.CTE_INUTILIZACAO"),
+                {});
+            EXPECT_EQ(l[0].toString(), "1");
+            EXPECT_EQ(l[1].toInt(), 91);
+            EXPECT_EQ(l[2].toInt(), 93);
+            EXPECT_EQ(l[3].toString(), quinze);
+            EXPECT_EQ(l[4].toInt(), 1);
+            EXPECT_TRUE(l[5].toString().startsWith(QStringLiteral("14226")));
+            EXPECT_EQ(l[6].toInt(), 7740);
+            Screenshot(dialogo, "edoc_cte_inutilizacao");
+
+            // Another carrier's range is its own list's; the company's
+            // messenger and settings decide whether the server is asked.
+            ui::testing::ReplaceText(dialogo, QStringLiteral("edtEmitente"), QStringLiteral("7741"));
+            ui::FocusControl(dialogo->edtSerie);
+            EXPECT_EQ(dialogo->lblNomeEmitente->Caption(), "Rodovia Oeste Fretes");
+            EXPECT_EQ(dialogo->Q_Inutilizacoes->RecordCount(), 0);
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'S' WHERE CODIGO_EMPRESA = 1"));
+            digita("1", "95", "95", quinze);
+            inutiliza(cte::kAvisoNormaTecnicaInutilizacaoCTe);
+            db.ExecSQL(QStringLiteral("DELETE FROM VORNA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+            inutiliza(QStringLiteral("Parâmetros não cadastrados para empresa 1! Por Favor verifique!"));
+            EXPECT_EQ(servidor.Inutilizacoes().size(), 1);
+            dialogo->Close();
+        });
+        ui::testing::ClickButton(janela, QStringLiteral("btnInutiliza"));
+        janela->Close();
+    });
+    g->gerenciarCTe();
 }
 
 TEST_F(CTeServidorJanelaTest, AnEmptyListOpensNothing)
