@@ -9,6 +9,7 @@
 #include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/config_nfe.h"
 #include "edoc/cte/inutilizacao_cte.h"
+#include "edoc/cte/servidor_cte.h"
 #include "edoc/janelas/inutilizacao_cte_janela.h"
 #include "edoc/janelas/inutilizacao_edoc_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
@@ -1780,8 +1781,17 @@ void TF_eDoc::CarregaModoAtual()
 {
     try {
         Conecta();
-        const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("getconfig"), QString()}});
-        ModoPeloServidor(ModoOperacaoConfig(resposta));
+        if (TipoAbaAtiva() == TipoDocumento::CTe) {
+            // The CT-e's own configuration says only whether it runs FS-DA.
+            QString ambiente;
+            const bool fsda = cte::RetornaModoCTe(cliente_, ambiente) == u"CONTINGENCIA";
+            if (fsda)
+                lblAmbiente->SetCaption(ambiente);
+            ModoPeloServidor(fsda ? QStringLiteral("FSDA") : QStringLiteral("NORMAL"), TipoDocumento::CTe);
+        } else {
+            const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("getconfig"), QString()}});
+            ModoPeloServidor(ModoOperacaoConfig(resposta));
+        }
         pnlStatusComunicacaoManager->SetVisible(false);
         GroupBoxProgresso->SetVisible(true);
         GroupBoxEdoc->SetVisible(true);

@@ -259,6 +259,23 @@ TEST_F(CTeServidorJanelaTest, ARangeIsVoidedForTheCompanysOwnCarrierOnceTheCheck
     g->gerenciarCTe();
 }
 
+TEST_F(CTeServidorJanelaTest, TheTabOpensInTheServersFsdaMode)
+{
+    empresa.servidor.DefineModo(QStringLiteral("cte"), QStringLiteral("FSDA"));
+    core::LimpaClausulaIn(15);
+    core::InsereClausulaIn(15, 7601.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        EXPECT_EQ(janela->comboModo->Text(), QStringLiteral("FS-DA"));
+        EXPECT_TRUE(janela->GroupBoxMotivoContingencia->Visible());
+        EXPECT_EQ(janela->lblAmbiente->Caption(), QStringLiteral("Produção"));
+        janela->Close();
+    });
+    g->gerenciarCTe();
+}
+
 TEST_F(CTeServidorJanelaTest, AnEmptyListOpensNothing)
 {
     core::LimpaClausulaIn(15);
