@@ -134,7 +134,7 @@ public:
     // Each NF-e cancel request's fields, decoded (names in lower case).
     const QList<QHash<QString, QString>>& CancelamentosNFe() const { return cancelamentosNFe_; }
     // ---- voidings ----
-    // Each voiding request ("/ManagerAPIWeb/nfe/inutiliza" or nfse), its
+    // Each voiding request ("/ManagerAPIWeb/nfe/inutiliza", nfse or cte), its
     // fields decoded (names in lower case); each is homologated with a
     // protocol of its own ("<protocol>|102|,<message>") unless an answer was
     // injected for its path.

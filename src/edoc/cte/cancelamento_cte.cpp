@@ -85,6 +85,8 @@ QDateTime DataDoCancelamento(const QString& texto, const CTeCancelamento& cte)
 }
 
 // In a transaction of its own, committed; rolled back and raised on failure.
+// Whatever the session had open is committed first, so that no step of the
+// road starts inside another's transaction.
 void EmTransacao(const std::function<void(data::Database&)>& trabalho)
 {
     data::Database& db = BancoCTe();

@@ -195,12 +195,10 @@ std::vector<CTeServidor> LeCTeServidor(const std::vector<double>& ids)
     std::vector<CTeServidor> selecao;
     for (const double id : ids) {
         const std::vector<QVariant> l = BancoCTe().SelectRow(
-            QStringLiteral("SELECT NUMERO_CTE, SITUACAO, CHAVE_ACESSO, CODIGO_EMPRESA FROM VORNA_FIS.CTE "
-                           "WHERE ID_CTE = :ID_CTE"),
+            QStringLiteral("SELECT NUMERO_CTE, CHAVE_ACESSO, CODIGO_EMPRESA FROM VORNA_FIS.CTE WHERE ID_CTE = :ID_CTE"),
             ParametroCTe(id));
         if (!l.empty())
-            selecao.push_back({id, tx2::ValorTexto(l[0]).toString(), l[1].toString(), l[2].toString().trimmed(),
-                               l[3].toDouble()});
+            selecao.push_back({id, tx2::ValorTexto(l[0]).toString(), l[1].toString().trimmed(), l[2].toDouble()});
     }
     return selecao;
 }

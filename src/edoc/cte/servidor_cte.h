@@ -32,7 +32,6 @@ FormaEmissaoCTe FormaEmissaoCTeServidor(int posicao);
 struct CTeServidor {
     double id = 0;
     QString numero;
-    QString situacao;
     QString chave;
     double codigoEmpresa = 0;
 };
