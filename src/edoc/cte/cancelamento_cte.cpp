@@ -21,7 +21,7 @@ namespace {
 const QString kJustificativaPadrao = QStringLiteral("Erro na Digitação da Nota Fiscal");
 const QString kFimEvento = QStringLiteral("</procEventoCTe>");
 
-QString Mensagem(const std::exception& e)
+QString TextoDoErro(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
 }
@@ -87,7 +87,7 @@ QDateTime DataDoCancelamento(const QString& texto, const CTeCancelamento& cte)
 // In a transaction of its own, committed; rolled back and raised on failure.
 // Whatever the session had open is committed first, so that no step of the
 // road starts inside another's transaction.
-void EmTransacao(const std::function<void(data::Database&)>& trabalho)
+void EmTransacaoPropria(const std::function<void(data::Database&)>& trabalho)
 {
     data::Database& db = BancoCTe();
     if (db.InTransaction())
@@ -108,13 +108,14 @@ void MarcaEmProcessamento(double id, const QString& justificativa)
     data::Params params = ParametroCTe(id);
     params.CreateParam(data::ftString, QStringLiteral("JUSTIFICATIVA")).SetAsString(justificativa);
     try {
-        EmTransacao([&](data::Database& db) {
+        EmTransacaoPropria([&](data::Database& db) {
             db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER), "
                                       "JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA WHERE ID_CTE = :ID_CTE"),
                        params);
         });
     } catch (const std::exception& e) {
-        throw std::runtime_error((QStringLiteral("Problemas ao setar a CTe em processamento\n") + Mensagem(e)).toStdString());
+        throw std::runtime_error(
+            (QStringLiteral("Problemas ao setar a CTe em processamento\n") + TextoDoErro(e)).toStdString());
     }
 }
 
@@ -129,7 +130,7 @@ void CancelaNoBanco(data::Database& db, double id, const QDateTime& data)
                                   "VORNA_FIS.PKG_CTE.CANCELAR_CTE(:ID_CTE, :DATA, 'C'); END;"),
                    params);
     } catch (const std::exception& e) {
-        throw std::runtime_error(core::MensagemErroPacote(Mensagem(e)).toStdString());
+        throw std::runtime_error(core::MensagemErroPacote(TextoDoErro(e)).toStdString());
     }
 }
 
@@ -144,7 +145,7 @@ struct Fechamento {
 
 // The package and the cancelled CT-e in one transaction, the update in the
 // replication mode (left also when it fails).
-void Fecha(double id, const Fechamento& f)
+void FechaCancelado(double id, const Fechamento& f)
 {
     data::Params params = ParametroCTe(id);
     data::Param& protocolo = params.CreateParam(data::ftString, QStringLiteral("PROTOCOLO"));
@@ -154,7 +155,7 @@ void Fecha(double id, const Fechamento& f)
     params.CreateParam(data::ftDateTime, QStringLiteral("DATA")).SetAsDateTime(f.data);
     data::Param& xml = params.CreateParam(data::ftMemo, QStringLiteral("XML"));
     f.xml.isEmpty() ? xml.Clear() : xml.SetAsString(f.xml);
-    EmTransacao([&](data::Database& db) {
+    EmTransacaoPropria([&](data::Database& db) {
         CancelaNoBanco(db, id, f.data);
         db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
         try {
@@ -187,7 +188,7 @@ void ExperimentaCancelamento(const CTeCancelamento& cte)
         if (db.InTransaction())
             db.Rollback();
         data::Params params = ParametroCTe(cte.id);
-        EmTransacao([&](data::Database& d) {
+        EmTransacaoPropria([&](data::Database& d) {
             d.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'A' WHERE ID_CTE = :ID_CTE"), params);
         });
         throw;
@@ -214,7 +215,7 @@ std::optional<QString> RecusaDoCTe(const CTeCancelamento& cte)
 }
 
 // What the request told about the CT-e.
-struct Resultado {
+struct ResultadoCancelamento {
     bool aceito = false;  // 101 or 135
     QString codigo;
     QString mensagem;
@@ -223,12 +224,13 @@ struct Resultado {
     QString xml;
 };
 
-using Requisicao = std::function<Resultado(const CTeCancelamento& cte, const QString& justificativa)>;
+using RequisicaoCancelamento =
+    std::function<ResultadoCancelamento(const CTeCancelamento& cte, const QString& justificativa)>;
 
 // One CT-e along the order of the header; a failure raises and the road
 // stops there. A refusal of SEFAZ raises only when `recusaInterrompe`.
-void CancelaCTe(const PedidoCancelamentoCTe& pedido, double id, ui::RoadLog& log, const Requisicao& requisita,
-                bool recusaInterrompe)
+void CancelaCTe(const PedidoCancelamentoCTe& pedido, double id, ui::RoadLog& log,
+                const RequisicaoCancelamento& requisita, bool recusaInterrompe)
 {
     const std::optional<CTeCancelamento> lido = LeCTeCancelamento(id);
     if (!lido)
@@ -242,7 +244,7 @@ void CancelaCTe(const PedidoCancelamentoCTe& pedido, double id, ui::RoadLog& log
     log.Write(QStringLiteral("Configurando Cancelamento..."));
     if (cte.emitidoForaDoSistema) {
         // The manager never held it: the database's cancellation is all.
-        Fecha(id, {{}, justificativa, cte.dataCancelamento, {}});
+        FechaCancelado(id, {{}, justificativa, cte.dataCancelamento, {}});
         log.Write(QString(), ui::LogColor::Green);
         log.Write(QStringLiteral("CTe %1 emitido fora do sistema cancelado.").arg(cte.numero), ui::LogColor::Green);
         return;
@@ -252,7 +254,7 @@ void CancelaCTe(const PedidoCancelamentoCTe& pedido, double id, ui::RoadLog& log
 
     log.Write(QStringLiteral("Carregando dados Cancelamento..."));
     log.Write(QStringLiteral("Recebendo Retorno..."));
-    const Resultado r = requisita(cte, justificativa);
+    const ResultadoCancelamento r = requisita(cte, justificativa);
     if (!r.aceito) {
         // Nothing of the database to undo: the resolve reads where the CT-e
         // really stands.
@@ -263,19 +265,19 @@ void CancelaCTe(const PedidoCancelamentoCTe& pedido, double id, ui::RoadLog& log
         return;
     }
     try {
-        Fecha(id, {r.protocolo, justificativa, DataDoCancelamento(r.data, cte), r.xml});
+        FechaCancelado(id, {r.protocolo, justificativa, DataDoCancelamento(r.data, cte), r.xml});
     } catch (const std::exception& falha) {
         throw std::runtime_error((QStringLiteral("CTe %1 cancelado na SEFAZ, mas não foi possível registrar o "
                                                  "cancelamento; ele fica em processamento para o Resolve.\n")
                                       .arg(cte.numero) +
-                                  core::MensagemErroPacote(Mensagem(falha)))
+                                  core::MensagemErroPacote(TextoDoErro(falha)))
                                      .toStdString());
     }
     log.Write(QString(), ui::LogColor::Green);
     log.Write(r.mensagem, ui::LogColor::Green);
 }
 
-void CancelaSelecao(const PedidoCancelamentoCTe& pedido, ui::RoadLog& log, const Requisicao& requisita,
+void CancelaSelecao(const PedidoCancelamentoCTe& pedido, ui::RoadLog& log, const RequisicaoCancelamento& requisita,
                     bool recusaInterrompe)
 {
     if (!pedido.confirmado)
@@ -285,7 +287,7 @@ void CancelaSelecao(const PedidoCancelamentoCTe& pedido, ui::RoadLog& log, const
             CancelaCTe(pedido, id, log, requisita, recusaInterrompe);
         } catch (const std::exception& falha) {
             log.Write(QString(), ui::LogColor::Red);
-            log.Write(Mensagem(falha), ui::LogColor::Red);
+            log.Write(TextoDoErro(falha), ui::LogColor::Red);
             log.Ask({.text = QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\nVerifique a mensagem "
                                             "destacada em vermelho no campo \"Progresso\" !"),
                      .icon = ui::mtError,
@@ -302,11 +304,11 @@ bool CodigoAceito(const QString& codigo)
 }
 
 // The answer "protocol|code|reason" of the server's cancellation.
-Resultado LeRespostaServidor(const QString& resposta, const QString& delimitador)
+ResultadoCancelamento LeRespostaServidor(const QString& resposta, const QString& delimitador)
 {
     validaException(resposta, delimitador);
     const QString linha = resposta.trimmed().section(u'\n', 0, 0).remove(u'\r');
-    Resultado r;
+    ResultadoCancelamento r;
     r.protocolo = linha.section(delimitador, 0, 0).trimmed();
     r.codigo = linha.section(delimitador, 1, 1).trimmed();
     r.mensagem = linha.section(delimitador, 2).trimmed();
@@ -314,7 +316,7 @@ Resultado LeRespostaServidor(const QString& resposta, const QString& delimitador
     return r;
 }
 
-Resultado RequisitaServidor(const ClienteManager& cliente, const QString& grupo, const CTeCancelamento& cte,
+ResultadoCancelamento RequisitaServidor(const ClienteManager& cliente, const QString& grupo, const CTeCancelamento& cte,
                             const QString& justificativa, ui::RoadLog& log)
 {
     // Each value encoded on its own: a justification with "&" or "=" stays
@@ -325,19 +327,20 @@ Resultado RequisitaServidor(const ClienteManager& cliente, const QString& grupo,
                                            {QStringLiteral("fuso"), cte.fuso},
                                            {QStringLiteral("CNPJ"), cte.cnpjEmitente},
                                            {QStringLiteral("Grupo"), grupo}});
-    Resultado r = LeRespostaServidor(resposta, cliente.Delimitador());
+    ResultadoCancelamento r = LeRespostaServidor(resposta, cliente.Delimitador());
     if (!r.aceito)
         return r;
     try {
         r.data = ConsultarCTeServidor(cliente, cte.chave, cte.id).dataCancelamento;
     } catch (const std::exception& e) {
-        log.Write(Mensagem(e), ui::LogColor::Red);
+        log.Write(TextoDoErro(e), ui::LogColor::Red);
     }
     r.xml = BuscarXMLCancelamentoCTe(cliente, cte.chave, log);
     return r;
 }
 
-Resultado RequisitaComponente(IComponenteCTe& componente, const CTeCancelamento& cte, const QString& justificativa)
+ResultadoCancelamento RequisitaComponente(IComponenteCTe& componente, const CTeCancelamento& cte,
+                                          const QString& justificativa)
 {
     const QByteArray resposta =
         componente.CancelarCTEvento(cte.chave, cte.protocoloAutorizacao, justificativa,
@@ -345,7 +348,7 @@ Resultado RequisitaComponente(IComponenteCTe& componente, const CTeCancelamento&
     // The CT-e event answer keeps its status and reason in the event's own
     // fields, which the reader puts in the situation.
     const core::TRetornoManager evento = LerRetornoEventoCTe(QString::fromUtf8(resposta));
-    Resultado r;
+    ResultadoCancelamento r;
     r.codigo = evento.codigoRetorno.isEmpty() ? evento.situacao : evento.codigoRetorno;
     r.mensagem = evento.descricaoRetorno.isEmpty() ? evento.descricaoSituacao : evento.descricaoRetorno;
     r.protocolo = evento.protocolo;
@@ -414,13 +417,13 @@ void FecharCTeCanceladoServidor(const ClienteManager& cliente, double idCte, con
     try {
         data = ConsultarCTeServidor(cliente, chave, idCte).dataCancelamento;
     } catch (const std::exception& e) {
-        log.Write(Mensagem(e), ui::LogColor::Red);
+        log.Write(TextoDoErro(e), ui::LogColor::Red);
     }
     const QString xml = BuscarXMLCancelamentoCTe(cliente, chave, log);
     try {
-        Fecha(idCte, {{}, {}, DataDoCancelamento(data, *cte), xml});
+        FechaCancelado(idCte, {{}, {}, DataDoCancelamento(data, *cte), xml});
     } catch (const std::exception& e) {
-        throw std::runtime_error((QStringLiteral("Problemas ao setar a CTe Cancelado\n") + Mensagem(e)).toStdString());
+        throw std::runtime_error((QStringLiteral("Problemas ao setar a CTe Cancelado\n") + TextoDoErro(e)).toStdString());
     }
 }
 
@@ -447,7 +450,7 @@ QString BuscarXMLCancelamentoCTe(const ClienteManager& cliente, const QString& c
         log.Write(QStringLiteral("CTe ") + chave + QStringLiteral(": o Manager e-Doc não devolveu o XML do cancelamento."),
                   ui::LogColor::Red);
     } catch (const std::exception& e) {
-        log.Write(QStringLiteral("CTe ") + chave + QStringLiteral(": XML do cancelamento não obtido: ") + Mensagem(e),
+        log.Write(QStringLiteral("CTe ") + chave + QStringLiteral(": XML do cancelamento não obtido: ") + TextoDoErro(e),
                   ui::LogColor::Red);
     }
     return {};

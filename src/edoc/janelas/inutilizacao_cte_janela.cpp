@@ -24,12 +24,12 @@ const QString kEmitentes = QStringLiteral(
 // between openings, as the last company chosen's.
 double emitenteDefault = 0;
 
-data::Database& Banco()
+data::Database& BancoInutilizacaoCTe()
 {
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("inutilização de CT-e"));
 }
 
-ui::Edit* Campo(QWidget* pai, const QString& nome, const QString& rotulo, int esquerda, int topo, int largura,
+ui::Edit* CampoInutilizacaoCTe(QWidget* pai, const QString& nome, const QString& rotulo, int esquerda, int topo, int largura,
                 int tamanho)
 {
     (new ui::Label(pai, QStringLiteral("lbl") + nome.mid(3), rotulo))->SetBounds(esquerda, topo, largura, 16);
@@ -58,7 +58,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* owner, double codigoEmpresa, d
     cbEmpresa->SetBounds(10, 22, 380, 22);
     QStringList nomes;
     for (const std::vector<QVariant>& linha :
-         Banco().SelectRows(QStringLiteral("SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA E WHERE "
+         BancoInutilizacaoCTe().SelectRows(QStringLiteral("SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA E WHERE "
                                            "E.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS P) "
                                            "ORDER BY E.CODIGO_EMPRESA"),
                             {})) {
@@ -74,7 +74,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* owner, double codigoEmpresa, d
         setarEmitenteDefault();
     };
 
-    edtEmitente = Campo(painel, QStringLiteral("edtEmitente"), QStringLiteral("Emitente"), 400, 4, 80, 10);
+    edtEmitente = CampoInutilizacaoCTe(painel, QStringLiteral("edtEmitente"), QStringLiteral("Emitente"), 400, 4, 80, 10);
     edtEmitente->OnExit = [this] { edtEmitenteExit(); };
     sbEmitente = new ui::Button(painel, QStringLiteral("sbEmitente"), QStringLiteral("..."));
     sbEmitente->SetBounds(484, 22, 26, 22);
@@ -84,11 +84,11 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* owner, double codigoEmpresa, d
     lblNomeEmitente = new ui::Label(painel, QStringLiteral("lblNomeEmitente"), QString());
     lblNomeEmitente->SetBounds(516, 26, 370, 16);
 
-    edtSerie = Campo(painel, QStringLiteral("edtSerie"), QStringLiteral("Série"), 10, 52, 50, 3);
-    edtFaixaInicial = Campo(painel, QStringLiteral("edtFaixaInicial"), QStringLiteral("Faixa Inicial"), 70, 52, 90, 9);
-    edtFaixaFinal = Campo(painel, QStringLiteral("edtFaixaFinal"), QStringLiteral("Faixa Final"), 170, 52, 90, 9);
+    edtSerie = CampoInutilizacaoCTe(painel, QStringLiteral("edtSerie"), QStringLiteral("Série"), 10, 52, 50, 3);
+    edtFaixaInicial = CampoInutilizacaoCTe(painel, QStringLiteral("edtFaixaInicial"), QStringLiteral("Faixa Inicial"), 70, 52, 90, 9);
+    edtFaixaFinal = CampoInutilizacaoCTe(painel, QStringLiteral("edtFaixaFinal"), QStringLiteral("Faixa Final"), 170, 52, 90, 9);
     // Only the first 60 characters of a reason are kept with the range.
-    edtMotivo = Campo(painel, QStringLiteral("edtMotivo"), QStringLiteral("Motivo"), 270, 52, 500, 60);
+    edtMotivo = CampoInutilizacaoCTe(painel, QStringLiteral("edtMotivo"), QStringLiteral("Motivo"), 270, 52, 500, 60);
 
     Q_Inutilizacoes = new data::Query(this);
     Q_Inutilizacoes->setObjectName(QStringLiteral("Q_Inutilizacoes"));
