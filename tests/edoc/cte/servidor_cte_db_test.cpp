@@ -232,6 +232,8 @@ TEST_F(ServidorCTeTest, TheResolveWritesTheServersStateAndDiscardsOnlyWhatTheSer
         doc.protocolo = QStringLiteral("342260000077061");
         doc.dtAutorizacao = QStringLiteral("18/12/2026 15:20:30");
         servidor.Adiciona(doc);
+        // The silent server's wait is the client's time limit: a short one.
+        cliente.DefineLimites(c.respostaResolve == "-" ? LimitesManager{500, 800} : LimitesManager{2000, 4000});
         if (c.respostaResolve == "-")
             servidor.SilenciaProxima(QStringLiteral("/ManagerAPIWeb/cte/resolve"));
         else if (!c.respostaResolve.isEmpty())
