@@ -74,6 +74,8 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
     if (pedido.headers.value("cookie") != cookie_)
         return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdAPIWebAuthenticationException" +
                      delimitador_.toUtf8() + "Usuário ou senha inválidos para o grupo");
+    if (const auto acao = aoReceber_.find(caminho); acao != aoReceber_.end())
+        acao.value()();
     if (silenciadas_.removeOne(caminho))
         return CannedReply{.hang = true};
     if (const auto it = injetadas_.find(caminho); it != injetadas_.end()) {
@@ -119,13 +121,17 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
     if (operacao == u"envia")
         return tipo == u"nfe" || tipo == u"nfce" ? EnviaNFe(campos.value(QStringLiteral("arquivo")), tipo)
                : tipo == u"mdfe"                 ? EnviaMDFe(campos.value(QStringLiteral("arquivo")))
+               : tipo == u"cte"                  ? EnviaCTe(campos.value(QStringLiteral("arquivo")))
                                                  : Texto("OK");
+    if (operacao == u"cancela" && tipo == u"cte")
+        return CancelaCTe(campos);
     const auto it = documentos_.find(chave);
     if (it == documentos_.end())
         return Texto("EXCEPTION" + delimitador_.toUtf8() +
                      (operacao != u"resolve"  ? "EspdManagerException"
                       : tipo == u"nfe"        ? "EspdManNFeHandleNotFoundException"
                       : tipo == u"nfce"       ? "EspdManNFCeHandleNotFoundException"
+                      : tipo == u"cte"        ? "EspdManCTeHandleNotFoundException"
                                               : "EspdManagerException") +
                      delimitador_.toUtf8() + "Nota não encontrada");
     if (operacao == u"descarta") {
@@ -217,7 +223,7 @@ QString ManagerServidorFake::Linha(const DocumentoManager& d, const QStringList&
             valores << (pendente ? QStringLiteral("ENVIADA") : d.situacao);
         else if (c == u"dtautorizacao")
             valores << (pendente ? QString() : d.dtAutorizacao);
-        else if (c == u"numero" || c == u"nnf" || c == u"nmdf")
+        else if (c == u"numero" || c == u"nnf" || c == u"nmdf" || c == u"nct")
             valores << d.numero;
         else if (c == u"serie")
             valores << d.serie;
@@ -233,7 +239,9 @@ QString ManagerServidorFake::Linha(const DocumentoManager& d, const QStringList&
             valores << d.dtCancelamento;
         else if (c == u"nprotcanc")
             valores << d.protocoloCancelamento;
-        else if (c == u"xmlcancdestinatario")
+        else if (c == u"xmlcteautorizado")
+            valores << (pendente || d.xml.isEmpty() ? QString() : QStringLiteral("123456789") + d.xml);
+        else if (c == u"xmlcancdestinatario" || c == u"xmlctecancelamento")
             valores << (d.xmlCancelamento.isEmpty() ? QString() : QStringLiteral("123456789") + d.xmlCancelamento);
         else if (c == u"dtencerramento")
             valores << (pendente ? QString() : d.dtEncerramento);
@@ -514,6 +522,62 @@ CannedReply ManagerServidorFake::EnviaMDFe(const QString& texto)
         consultas_.remove(chave);
     }
     return Texto(corpo);
+}
+
+CannedReply ManagerServidorFake::EnviaCTe(const QString& texto)
+{
+    LoteCTeRecebido lote;
+    lote.linhas = texto.split(QStringLiteral("\r\n"));
+    QHash<QString, QString> numeros;  // per key
+    for (const QString& linha : lote.linhas) {
+        if (linha.startsWith(QStringLiteral("idLote=")) && lote.idLote.isEmpty())
+            lote.idLote = linha.mid(7);
+        else if (linha.startsWith(QStringLiteral("id_3=CTe")))
+            lote.chaves << linha.mid(8);
+        else if (linha.startsWith(QStringLiteral("nCT_12=")) && !lote.chaves.isEmpty())
+            numeros[lote.chaves.last()] = linha.mid(7);
+    }
+    lotesCTe_ << lote;
+    for (const QString& chave : lote.chaves) {
+        DocumentoManager doc;
+        if (const auto it = roteirosCTe_.find(chave); it != roteirosCTe_.end()) {
+            doc = it.value();
+        } else {
+            doc.motivo = QStringLiteral("Autorizado o uso do CT-e");
+            doc.protocolo = QStringLiteral("342260000") + chave.right(6);
+            doc.dtAutorizacao = QStringLiteral("18/12/2026 15:20:30");
+            doc.xml = QStringLiteral("<cteProc versao=\"4.00\"><CTe><infCte Id=\"CTe%1\"/></CTe></cteProc>").arg(chave);
+        }
+        doc.chave = chave;
+        doc.lote = lote.idLote;
+        doc.numero = numeros.value(chave);
+        documentos_[chave] = std::move(doc);
+        consultas_.remove(chave);
+    }
+    return Texto("OK");
+}
+
+CannedReply ManagerServidorFake::CancelaCTe(const QHash<QString, QString>& campos)
+{
+    cancelamentosCTe_ << campos;
+    const QByteArray dl = delimitador_.toUtf8();
+    const auto it = documentos_.find(campos.value(QStringLiteral("chavenota")));
+    if (it == documentos_.end())
+        return Texto("EXCEPTION" + dl + "EspdManCTeHandleNotFoundException" + dl + "CTe não encontrado");
+    DocumentoManager& d = it->second;
+    if (d.recusaCancelamento)
+        return Texto(dl + "220" + dl + "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
+    d.situacao = QStringLiteral("CANCELADA");
+    d.protocoloCancelamento = QString::number(342000000000000LL + ++protocolosCancelamento_);
+    d.dtCancelamento = QStringLiteral("19/12/2026 10:00:00");
+    d.xmlCancelamento =
+        QStringLiteral("<procEventoCTe versao=\"4.00\"><eventoCTe versao=\"4.00\"><infEvento><chCTe>%1</chCTe>"
+                       "<tpEvento>110111</tpEvento><detEvento versaoEvento=\"4.00\"><evCancCTe><xJust>%2</xJust>"
+                       "</evCancCTe></detEvento></infEvento></eventoCTe><retEventoCTe versao=\"4.00\"><infEvento>"
+                       "<cStat>135</cStat><chCTe>%1</chCTe><nProt>%3</nProt></infEvento></retEventoCTe>"
+                       "</procEventoCTe>")
+            .arg(d.chave, campos.value(QStringLiteral("justificativa")).toHtmlEscaped(), d.protocoloCancelamento);
+    return Texto(d.protocoloCancelamento.toUtf8() + dl + "135" + dl + "Evento registrado e vinculado a CT-e");
 }
 
 CannedReply ManagerServidorFake::RespondeSat(const QString& operacao, const ReceivedRequest& pedido)

@@ -139,7 +139,7 @@ public:
     // refused when the key is unknown.
     const QList<QStringList>& EmailsDocumento() const { return emailsDocumento_; }
     // ---- voidings ----
-    // Each voiding request ("/ManagerAPIWeb/nfe/inutiliza" or nfse), its
+    // Each voiding request ("/ManagerAPIWeb/nfe/inutiliza", nfse or cte), its
     // fields decoded (names in lower case); each is homologated with a
     // protocol of its own ("<protocol>|102|,<message>") unless an answer was
     // injected for its path.
@@ -169,6 +169,27 @@ public:
     // lot and number come from the lot); without one it is authorised with a
     // protocol and an XML of its own.
     void RoteiroMDFe(const QString& chave, DocumentoManager resultado) { roteirosMDFe_[chave] = std::move(resultado); }
+
+    // ---- CT-e ----
+    // Each CT-e lot received: its idLote (none from layout 4.00 on, one CT-e
+    // a request), the CT-e's keys (id_3 without "CTe") and its lines.
+    struct LoteCTeRecebido {
+        QString idLote;
+        QStringList chaves;
+        QStringList linhas;
+    };
+    const QList<LoteCTeRecebido>& LotesCTe() const { return lotesCTe_; }
+    // The outcome of the CT-e of that key once a lot brings it (the key, lot
+    // and number come from the lot); without one it is authorised with a
+    // protocol and an XML of its own.
+    void RoteiroCTe(const QString& chave, DocumentoManager resultado) { roteirosCTe_[chave] = std::move(resultado); }
+    // Each CT-e cancel request's fields, decoded (names in lower case). A
+    // CT-e the server holds is left "CANCELADA" with its event and answered
+    // "<protocol>|135|<reason>", unless it refuses (`recusaCancelamento`).
+    const QList<QHash<QString, QString>>& CancelamentosCTe() const { return cancelamentosCTe_; }
+    // Runs when a request of the path arrives, before it is answered: what
+    // the database looks like while the client waits.
+    void AoReceber(const QString& caminho, std::function<void()> acao) { aoReceber_[caminho] = std::move(acao); }
 
     // ---- modes and settings ----
     // The emission mode "/modo?Modo=" switched to ("Normal" at first), which
@@ -218,6 +239,8 @@ private:
     CannedReply EnviaNFSe(const QString& lote);
     CannedReply EnviaNFe(const QString& lote, const QString& familia = QStringLiteral("nfe"));
     CannedReply EnviaMDFe(const QString& lote);
+    CannedReply EnviaCTe(const QString& lote);
+    CannedReply CancelaCTe(const QHash<QString, QString>& campos);
     CannedReply CancelaNFe(DocumentoManager& documento, const QHash<QString, QString>& campos);
     CannedReply CancelaNFCe(DocumentoManager& documento, const QHash<QString, QString>& campos);
     CannedReply EmailDocumento(const ReceivedRequest& pedido);
@@ -254,6 +277,10 @@ private:
     QHash<QString, DocumentoManager> roteirosMDFe_;
     int protocolosCancelamento_ = 0;
     QList<InutilizacaoRecebida> inutilizacoes_;
+    QList<LoteCTeRecebido> lotesCTe_;
+    QHash<QString, DocumentoManager> roteirosCTe_;
+    QList<QHash<QString, QString>> cancelamentosCTe_;
+    QHash<QString, std::function<void()>> aoReceber_;
     QList<QHash<QString, QString>> cancelamentosNFSe_;
 };
 

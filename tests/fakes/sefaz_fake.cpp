@@ -216,6 +216,7 @@ QByteArray SefazFake::SituacaoCTe(const QString& cStat, const QString& xMotivo, 
 
 namespace {
 QString SchemaRefusal(const QByteArray& document, const char* file, const char* package = "nfe-PL_010_V1.30");
+QByteArray Element(const QByteArray& text, const QByteArray& name);
 }
 
 SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
@@ -237,7 +238,18 @@ SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
                          : type == u"110111" ? "envEventoCancNFe_v1.00.xsd"
                          : type == u"110140" ? "envEPEC_v1.00.xsd"
                                              : nullptr;
-    if (const QString refusal = schema ? SchemaRefusal(document, schema) : QString(); !refusal.isEmpty()) {
+    // A CT-e cancellation is checked by the event's schema, and its detail
+    // by its own, as a document of the CT-e namespace.
+    QString cteRefusal;
+    if (cte && type == u"110111") {
+        cteRefusal = SchemaRefusal(document, "eventoCTe_v4.00.xsd", "cte-PL_CTe_400_RTC");
+        if (cteRefusal.isEmpty())
+            cteRefusal = SchemaRefusal(QByteArray(Element(document, "evCancCTe"))
+                                           .replace("<evCancCTe>", "<evCancCTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"),
+                                       "evCancCTe_v4.00.xsd", "cte-PL_CTe_400_RTC");
+    }
+    if (const QString refusal = cte ? cteRefusal : schema ? SchemaRefusal(document, schema) : QString();
+        !refusal.isEmpty()) {
         schemaRefusals_ << refusal;
         cStat = QStringLiteral("215");
         reason = QStringLiteral("Rejeicao: Falha no schema XML");

@@ -7,8 +7,9 @@
 // engine's NF-e authorisation, receipt, situation and voiding) on paths of
 // their names, records every request, and answers from the script a test set per
 // service; an event without a script is checked as SEFAZ checks it (its
-// signature, and that the signer is the client of the connection) and
-// answered registered (135), duplicate (573/631) or refused (297).
+// signature, that the signer is the client of the connection, and a CT-e
+// cancellation against the national CT-e event schemas) and answered
+// registered (135), duplicate (573/631) or refused (297, 215).
 #include <QByteArray>
 #include <QHash>
 #include <QList>

@@ -133,6 +133,16 @@ void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLo
     }
 }
 
+QByteArray IComponenteCTe::CancelarCTEvento(const QString&, const QString&, const QString&, const QString&, int)
+{
+    throw std::runtime_error("Função não disponível: cancelamento de CT-e por este componente.");
+}
+
+QByteArray IComponenteCTe::ProcEventoCancelamentoCTe(const QString&)
+{
+    return {};
+}
+
 void AtualizarSituacaoCTe(const core::TRetornoManager& retorno, bool resolvendo)
 {
     if (retorno.situacao == u"A")

@@ -37,6 +37,14 @@ public:
     virtual QString DiretorioXmlTomadorServico() const = 0;
     // SEFAZ's situation of one CT-e (retConsSitCTe).
     virtual QByteArray ConsultarCT(const QString& chave) = 0;
+    // SEFAZ's answer (retEventoCTe) to the cancellation event of the key,
+    // `dataHoraEvento` with the state's offset; throws when SEFAZ could not
+    // be reached. A component without it refuses the cancellation.
+    virtual QByteArray CancelarCTEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
+                                        const QString& dataHoraEvento, int sequencia);
+    // The processed event (procEventoCTe) of the key's accepted
+    // cancellation; empty when the component kept none.
+    virtual QByteArray ProcEventoCancelamentoCTe(const QString& chave);
 };
 
 // One row of the CT-e list as the clerk sees it.

@@ -3,6 +3,7 @@
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
 #include "platform/net/net_error.h"
+#include "platform/net/xml_signature.h"
 #include "platform/util/settings.h"
 
 #include <QDir>
@@ -133,6 +134,43 @@ QByteArray MotorCTe::ConsultarCT(const QString& chave)
     net::ConfiguracaoSefaz configuracao = config_;
     configuracao.modelo = net::ModeloDocumento::CTe;
     return net::SefazClient(configuracao).ConsultarSituacaoCTe(chave);
+}
+
+QByteArray MotorCTe::CancelarCTEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
+                                      const QString& dataHoraEvento, int sequencia)
+{
+    if (!config_.certificado)
+        throw ErroCTe("Atenção! Informe o certificado digital da empresa para assinar o evento do CT-e.");
+    const auto texto = [](const QString& valor) { return valor.trimmed().toHtmlEscaped().toUtf8(); };
+    const QByteArray seq = QByteArray::number(sequencia);
+    const QByteArray evento =
+        "<eventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><infEvento Id=\"ID110111" +
+        chave.toLatin1() + seq.rightJustified(3, '0') + "\"><cOrgao>" + chave.left(2).toLatin1() + "</cOrgao><tpAmb>" +
+        QByteArray::number(int(config_.ambiente)) + "</tpAmb><CNPJ>" + config_.cnpj.toLatin1() + "</CNPJ><chCTe>" +
+        chave.toLatin1() + "</chCTe><dhEvento>" + texto(dataHoraEvento) + "</dhEvento><tpEvento>110111</tpEvento>"
+        "<nSeqEvento>" + seq + "</nSeqEvento><detEvento versaoEvento=\"4.00\"><evCancCTe><descEvento>Cancelamento"
+        "</descEvento><nProt>" + texto(protocolo) + "</nProt><xJust>" + texto(justificativa) +
+        "</xJust></evCancCTe></detEvento></infEvento></eventoCTe>";
+    const QByteArray assinado = net::SignEnveloped(evento, "infEvento", *config_.certificado);
+    net::ConfiguracaoSefaz configuracao = config_;
+    configuracao.modelo = net::ModeloDocumento::CTe;
+    const QByteArray resposta = net::SefazClient(configuracao).EnviarEventoCTe(assinado, chave);
+    pugi::xml_document doc;
+    doc.load_buffer(resposta.constData(), size_t(resposta.size()), pugi::parse_default & ~pugi::parse_doctype);
+    const pugi::xml_node ret = DescendenteDeNome(doc, "retEventoCTe");
+    if (!ret)
+        throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu ao evento do CT-e sem o seu retorno."));
+    const QByteArray retorno = TextoXml(ret);
+    // What the CT-e keeps of its cancellation: the event as signed and
+    // SEFAZ's registration of it.
+    eventosCancelamento_.insert(chave, "<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">" +
+                                           assinado + retorno + "</procEventoCTe>");
+    return retorno;
+}
+
+QByteArray MotorCTe::ProcEventoCancelamentoCTe(const QString& chave)
+{
+    return eventosCancelamento_.value(chave);
 }
 
 QString MotorCTe::DiretorioXmlTomadorServico() const

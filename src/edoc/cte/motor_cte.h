@@ -8,6 +8,8 @@
 #include "edoc/cte/escritor_cte.h"
 #include "platform/net/sefaz_client.h"
 
+#include <QHash>
+
 namespace ne::edoc::cte {
 
 class MotorCTe final : public IComponenteCTe {
@@ -25,10 +27,19 @@ public:
     QString DiretorioXmlTomadorServico() const override;
     // At the authoriser of the state in the key.
     QByteArray ConsultarCT(const QString& chave) override;
+    // The event 110111 written, signed with the company's certificate and
+    // sent to the authoriser of the state in the key; throws net::ENetError
+    // as the send does.
+    QByteArray CancelarCTEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
+                                const QString& dataHoraEvento, int sequencia) override;
+    // The signed event and SEFAZ's answer of the key's last cancellation
+    // this engine sent.
+    QByteArray ProcEventoCancelamentoCTe(const QString& chave) override;
 
 private:
     net::ConfiguracaoSefaz config_;
     CTeEscrito escrito_;  // the CT-e being sent: written, then signed
+    QHash<QString, QByteArray> eventosCancelamento_;  // key -> procEventoCTe
 };
 
 // The synchronous reception's address: the installation setting

@@ -232,8 +232,7 @@ cte::EnvioCTe PedidoCTe(data::Query& lista, data::Query& selecao, cte::FormaEmis
 void TF_eDocBase::RoadCTe(bool envio)
 {
     if (caminhoServidor_) {
-        NaoDisponivel(envio ? QStringLiteral("envio de CT-e pelo gerenciador.")
-                            : QStringLiteral("resolução de CT-e pelo gerenciador."));
+        RoadCTeServidor(envio);
         return;
     }
     data::Query* selecao = selecionarCTe();
@@ -292,6 +291,12 @@ void TF_eDocBase::resolverCTeSelecionados(data::Query& selecao)
     habilitaBotoes(true, false);
 }
 
+void TF_eDoc_Nativo::CancelaCTeDoCaminho(const cte::PedidoCancelamentoCTe& pedido)
+{
+    const std::unique_ptr<cte::IComponenteCTe> componente = ComponenteCTeDaEmpresa(EmpresaAtiva(), FEmitente_CTe);
+    cte::CancelarCTeComponente(pedido, *componente, *log_);
+}
+
 void TF_eDocBase::ReselecionaCTe(const std::vector<double>& ids)
 {
     // A failure here only costs the ticks; the road's result is in the log.
@@ -308,8 +313,7 @@ void TF_eDocBase::ReselecionaCTe(const std::vector<double>& ids)
 void TF_eDocBase::MudaModoCTe()
 {
     if (caminhoServidor_) {
-        comboModo->SetItemIndex(itemModo_);
-        NaoDisponivel(QStringLiteral("alteração do modo de emissão de CT-e."));
+        MudaModoCTeServidor();
         return;
     }
     if (ui::MessageDlg(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mtConfirmation,

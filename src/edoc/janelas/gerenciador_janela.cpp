@@ -8,6 +8,9 @@
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/config_nfe.h"
+#include "edoc/cte/inutilizacao_cte.h"
+#include "edoc/cte/servidor_cte.h"
+#include "edoc/janelas/inutilizacao_cte_janela.h"
 #include "edoc/janelas/inutilizacao_edoc_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/janelas/status_edoc.h"
@@ -1461,6 +1464,10 @@ void TF_eDocBase::ResolveNotasEpec(const std::vector<double>& idsNotas)
 void TF_eDocBase::btnCancelaClick()
 {
     Road(QStringLiteral("cancela"), [this] {
+        if (TipoAbaAtiva() == TipoDocumento::CTe) {
+            CancelaCTe();
+            return;
+        }
         // The other kinds' cancellations are roads of their own.
         if (TipoAbaAtiva() != TipoDocumento::NFe && TipoAbaAtiva() != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("cancelamento de documentos pelo gerenciador."));
@@ -1527,12 +1534,17 @@ void TF_eDocBase::btnInutilizaClick()
         if (TipoAbaAtiva() == TipoDocumento::CTe) {
             // The manager server's CT-e voiding is a dialog of its own.
             if (caminhoServidor_) {
-                NaoDisponivel(QStringLiteral("inutilização de CT-e pelo gerenciador."));
+                const double empresa = EmpresaAtiva() != 0 ? EmpresaAtiva() : core::EmpresaAtual();
+                log_->ShowModal(
+                    QStringLiteral("Inutilização CTe"),
+                    [&] {
+                        TF_Inutilizacao_CTe dialogo(this, empresa, FEmitente_CTe);
+                        return dialogo.ShowModal();
+                    },
+                    ui::mrCancel);
                 return;
             }
-            log_->Ask({.text = QStringLiteral("A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para "
-                                              "ambientes de produção o serviço de Inutilização de CT-e será desativado "
-                                              "pela SEFAZ conforme Norma Técnica 2023.001"),
+            log_->Ask({.text = cte::kAvisoNormaTecnicaInutilizacaoCTe,
                        .icon = ui::mtError,
                        .buttons = ui::mbOK,
                        .unattended = ui::mrOk});
@@ -1782,8 +1794,17 @@ void TF_eDoc::CarregaModoAtual()
 {
     try {
         Conecta();
-        const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("getconfig"), QString()}});
-        ModoPeloServidor(ModoOperacaoConfig(resposta));
+        if (TipoAbaAtiva() == TipoDocumento::CTe) {
+            // The CT-e's own configuration says only whether it runs FS-DA.
+            QString ambiente;
+            const bool fsda = cte::RetornaModoCTe(cliente_, ambiente) == u"CONTINGENCIA";
+            if (fsda)
+                lblAmbiente->SetCaption(ambiente);
+            ModoPeloServidor(fsda ? QStringLiteral("FSDA") : QStringLiteral("NORMAL"), TipoDocumento::CTe);
+        } else {
+            const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("getconfig"), QString()}});
+            ModoPeloServidor(ModoOperacaoConfig(resposta));
+        }
         pnlStatusComunicacaoManager->SetVisible(false);
         GroupBoxProgresso->SetVisible(true);
         GroupBoxEdoc->SetVisible(true);

@@ -8,6 +8,7 @@
 //
 // The window keeps no certificate or manager password: the kernel reads them
 // at each call.
+#include "edoc/cte/cancelamento_cte.h"
 #include "edoc/cte/modos_cte.h"
 #include "edoc/cupom/cupom_edoc.h"
 #include "edoc/i_implements_edoc.h"
@@ -310,6 +311,18 @@ protected:
     void MarcacaoCTeMudou(data::DataSet& lista);
     // The visible CT-e list read again with the operated CT-e ticked.
     void ReselecionaCTe(const std::vector<double>& ids);
+    // The server path's Envia and Resolve of the ticked CT-e and its mode
+    // list's change (cte_servidor_janela.cpp); none on the component path.
+    virtual void RoadCTeServidor(bool envio) { Q_UNUSED(envio); }
+    virtual void MudaModoCTeServidor() {}
+    // Cancela of the CT-e and trip tabs: the selection check, the question,
+    // the justification dialog once and the path's road
+    // (cte_cancelamento_janela.cpp).
+    void CancelaCTe();
+    virtual void CancelaCTeDoCaminho(const cte::PedidoCancelamentoCTe& pedido) = 0;
+    // After each CT-e road: the insurer's endorsement of the CT-e it
+    // operated (the prints' and endorsement's issue fills it).
+    virtual void AverbaSeguroCTe(const std::vector<double>& idsCte) { Q_UNUSED(idsCte); }
     // The CT-e of the trips the caller put under key 14.
     static QString SelectViagensListadas();
     // The CT-e or trip tab alone with its buttons, its list read; with CT-e
@@ -388,6 +401,9 @@ protected:
     void EnviaModo(const QString& modo) override;
     void RoadMDFe(bool envio) override;
     void MudaModoMDFe() override;
+    void RoadCTeServidor(bool envio) override;
+    void MudaModoCTeServidor() override;
+    void CancelaCTeDoCaminho(const cte::PedidoCancelamentoCTe& pedido) override;
 
 private:
     // The active company's connection, when none is made yet.
@@ -424,6 +440,8 @@ protected:
     void AvisoNadaEncontrado() override;
     void VerificaVencimentoCertificado(const QString& tipo) override;
     void CarregaModos() override;
+    // Through the company's CT-e engine, made for this cancellation.
+    void CancelaCTeDoCaminho(const cte::PedidoCancelamentoCTe& pedido) override;
 
 private:
     // The normal service into lblSefaz and, when it is not running, the

@@ -378,6 +378,15 @@ QByteArray SefazClient::EnviarDesacordo(const QString& chaveCTe, const QString& 
                      "</cteDadosMsg>");
 }
 
+QByteArray SefazClient::EnviarEventoCTe(const QByteArray& eventoCTe, const QString& chaveCTe)
+{
+    Exige(config_.modelo == ModeloDocumento::CTe, QStringLiteral("O evento pede o componente de CT-e."));
+    Exige(PadraoChaveAcesso().match(chaveCTe).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chaveCTe));
+    return Chama(ServicoSefaz::CTeRecepcaoEvento, chaveCTe.left(2), "cteRecepcaoEvento",
+                 "<cteDadosMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoEventoV4\">" + eventoCTe +
+                     "</cteDadosMsg>");
+}
+
 QByteArray SefazClient::ConsultarSituacaoCTe(const QString& chave)
 {
     Exige(config_.modelo == ModeloDocumento::CTe, QStringLiteral("A consulta da situação do CT-e pede o componente de "

@@ -137,6 +137,9 @@ public:
     QByteArray EnviarEventoEPEC(const QByteArray& envEvento);
     // A signed inutNFe (retInutNFe), at the authoriser of the state `codigoUf`.
     QByteArray InutilizarNumeracaoNFe(const QByteArray& inutNFe, const QString& codigoUf);
+    // CT-e only: a signed eventoCTe of the issuer (retEventoCTe), at the
+    // authoriser of the state in the CT-e's key.
+    QByteArray EnviarEventoCTe(const QByteArray& eventoCTe, const QString& chaveCTe);
     // CT-e service-disagreement event (610110); `dataHoraEvento` with zone.
     QByteArray EnviarDesacordo(const QString& chaveCTe, const QString& dataHoraEvento, const QString& observacao,
                                int sequencia);

@@ -2,8 +2,11 @@
 // which checks it against the national schema and its signature against the
 // TLS client: what goes on the wire (the signed CT-e packed in cteDadosMsg),
 // what an authorisation leaves, a certificate SEFAZ does not trust, and a
-// SEFAZ that does not answer.
+// SEFAZ that does not answer. And the engine's cancellation event of an
+// authorised CT-e, checked against the national event schemas.
 #include "edoc/cte/motor_cte.h"
+
+#include "edoc/cte/cancelamento_cte.h"
 
 #include "fakes/sefaz_fake.h"
 #include "fakes/test_pki.h"
@@ -60,6 +63,7 @@ protected:
         net::ConfiguracaoSefaz c;
         c.uf = QStringLiteral("SC");
         c.codigoUf = QStringLiteral("42");
+        c.cnpj = QStringLiteral("11222333000181");
         c.certificado =
             std::make_shared<net::ClientCertificate>(net::ClientCertificate::Load(pfx, test::TestPki::Get().password));
         c.https.caBundle = test::TestPki::Get().caPem;
@@ -150,6 +154,38 @@ TEST_F(MotorCTeTest, ASilentSefazLeavesTheCTePendingWithinTheTimeLimit)
     EXPECT_THROW(Envia(motor), std::exception);
     EXPECT_EQ(Linha(QStringLiteral("SITUACAO"))[0].toString(), QStringLiteral("P"));
     EXPECT_TRUE(log.Texts().last().startsWith(QStringLiteral("CTe 12: "))) << log.Texts().last().toStdString();
+}
+
+TEST_F(MotorCTeTest, TheCancellationEventIsSignedRegisteredAndKeptWithItsRegistration)
+{
+    constexpr double kAutorizado = 7701;
+    MotorCTe motor = Motor();
+    CancelarCTeComponente({{kAutorizado}, true, QStringLiteral("Frete lançado em duplicidade & cobrado")}, motor, log);
+
+    ASSERT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).size(), 1) << log.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join(u'\n').toStdString();
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(kAutorizado);
+    const std::vector<QVariant> l = standIn.Db().SelectRow(
+        QStringLiteral("SELECT SITUACAO, NUMERO_PROTOCOLO_CANCELAMENTO, XML_CANCELAMENTO FROM VORNA_FIS.CTE "
+                       "WHERE ID_CTE = :ID"),
+        params);
+    EXPECT_EQ(l[0].toString(), QStringLiteral("C")) << log.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(l[1].toString().startsWith(QStringLiteral("142")));
+    const QByteArray evento = l[2].toString().toUtf8();
+    EXPECT_TRUE(evento.startsWith("<procEventoCTe ") && evento.contains("<tpEvento>110111</tpEvento>") &&
+                evento.contains("<cStat>135</cStat>") && evento.contains("&amp; cobrado"))
+        << evento.toStdString();
+    EXPECT_TRUE(net::VerifyEnveloped(evento.mid(evento.indexOf("<eventoCTe"),
+                                                evento.indexOf("</eventoCTe>") + 12 - evento.indexOf("<eventoCTe")),
+                                     "infEvento")
+                    .valid);
+
+    // SEFAZ has it registered: the same event again is a duplicate, and the
+    // CT-e, cancelled already, is not asked again.
+    CancelarCTeComponente({{kAutorizado}, true, {}}, motor, log);
+    EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).size(), 1);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // manager, against the loopback SEFAZ: two CT-e numbered 12 in two series
 // and the CST 60 one listed; ticks by mouse, Envia from the keyboard, the
 // checks answered in their dialogs, FS-DA and the resolve that transmits
-// the CT-e kept in it, a trip's CT-e waiting for its NF-e.
+// the CT-e kept in it, a trip's CT-e waiting for its NF-e. And two
+// authorised CT-e cancelled by mouse: the free one at SEFAZ, the one on an
+// MDF-e in force refused.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 
@@ -18,6 +20,7 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -245,6 +248,43 @@ TEST_F(CTeNativoJanelaTest, ATripListWithoutCTeOpensNothing)
     dialogs.Expect(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"));
     g->gerenciarViagem();
     dialogs.VerifyDone();
+}
+
+TEST_F(CTeNativoJanelaTest, AnAuthorisedCTeIsCancelledAtSefazWithTheTypedJustification)
+{
+    core::LimpaClausulaIn(15);
+    for (const double id : {7701.0, 7702.0})
+        core::InsereClausulaIn(15, id);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        EXPECT_EQ(Coluna(*janela->Q_Cte, u"ID_CTE"), (QStringList{"7701", "7702"}));
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), ui::mrYes)
+            .Expect(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a "
+                                   "situação \"AUTORIZADO\"!"));
+        ui::testing::WhileModal([&] {
+            QWidget* dialogo = QApplication::activeModalWidget();
+            ASSERT_NE(dialogo, nullptr);
+            ui::testing::TypeInto(dialogo, QStringLiteral("MemoJustificativaCancelamento"),
+                                  QStringLiteral("Frete emitido para o tomador errado"));
+            ui::testing::ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+        });
+        ui::testing::ClickButton(janela, QStringLiteral("btnCancela"));
+        dialogs.VerifyDone();
+        EXPECT_EQ(Coluna(*janela->Q_Cte, u"SITUACAO"), (QStringList{"C", "A"}))
+            << janela->Log().Texts().join('\n').toStdString();
+        ui::testing::Screenshot(janela, "edoc_cte_nativo_cancelado");
+        janela->Close();
+    });
+    g->gerenciarCTe();
+    ASSERT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).size(), 1);
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    const std::vector<QVariant> l = Linha(7701, QStringLiteral("JUSTIFICATIVA_CANCELAMENTO, XML_CANCELAMENTO"));
+    EXPECT_EQ(l[0].toString(), QStringLiteral("Frete emitido para o tomador errado"));
+    EXPECT_TRUE(l[1].toString().contains(QStringLiteral("<xJust>Frete emitido para o tomador errado</xJust>")));
 }
 
 } // namespace
