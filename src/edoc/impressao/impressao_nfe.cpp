@@ -6,6 +6,7 @@
 #include "edoc/componentes_fiscais.h"
 #include "edoc/danfe.h"
 #include "edoc/log_edoc.h"
+#include "edoc/situacao_nota.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/report/exports.h"
@@ -44,7 +45,10 @@ bool Cancelada(const NotaImpressao& nota)
 
 class ComponentesNFe final : public IDocumentoAuxiliar {
 public:
-    explicit ComponentesNFe(QString impressora) : impressora_(std::move(impressora)) {}
+    ComponentesNFe(QString impressora, std::function<QString()> pastaXml)
+        : impressora_(std::move(impressora)), pastaXml_(std::move(pastaXml))
+    {
+    }
 
     void Exportar(const NotaImpressao& nota, const QString& arquivoPdf) override
     {
@@ -58,14 +62,38 @@ public:
     }
 
 private:
-    static const QByteArray& Xml(const NotaImpressao& nota)
+    QByteArray Xml(const NotaImpressao& nota) const
     {
-        if (nota.xml.trimmed().isEmpty())
+        if (!nota.xml.trimmed().isEmpty())
+            return nota.xml;
+        // A note authorised while its XML could not be stored: the component
+        // left the processed file in its folder, and the note keeps it now.
+        const QByteArray doComponente = XmlDoComponente(nota);
+        if (doComponente.trimmed().isEmpty())
             throw std::runtime_error(
                 QStringLiteral("A NF-e %1 não tem o XML processado gravado.").arg(nota.numero).toStdString());
-        return nota.xml;
+        data::Params p = ComId(nota.id);
+        p.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(QString::fromUtf8(doComponente));
+        GravaComCommit(QStringLiteral("Problemas ao gravar o XML da NF-e %1").arg(nota.numero),
+                       QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :XML WHERE ID_NOTA_FISCAL = :ID"),
+                       std::move(p));
+        return doComponente;
+    }
+    QByteArray XmlDoComponente(const NotaImpressao& nota) const
+    {
+        if (!pastaXml_ || nota.chave.isEmpty())
+            return {};
+        QString pasta;
+        try {
+            pasta = pastaXml_();
+        } catch (const std::exception&) {
+            return {};  // without its component the note only lacks its XML
+        }
+        QFile arquivo(QDir(pasta).filePath(nota.chave + QStringLiteral("-nfe.xml")));
+        return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
     }
     QString impressora_;
+    std::function<QString()> pastaXml_;
 };
 
 // The printer parameter as the server reads it: an empty one still goes as
@@ -231,9 +259,10 @@ void AjustaImpressaoUnidadeTributada(const ClienteManager& cliente, const std::v
                  {{QStringLiteral("ImprimirUnidadeTributada"), tributavel ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
-std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& impressora)
+std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& impressora,
+                                                                 std::function<QString()> pastaXmlComponente)
 {
-    return std::make_unique<ComponentesNFe>(impressora);
+    return std::make_unique<ComponentesNFe>(impressora, std::move(pastaXmlComponente));
 }
 
 void ExportarConferencia(const std::vector<NotaImpressao>& notas, const QString& arquivoPdf,

@@ -63,8 +63,11 @@ public:
 };
 
 // The fiscal components' road: the DANFE drawn here from the stored XML,
-// printed on `impressora` ("" the station's default).
-std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& impressora);
+// printed on `impressora` ("" the station's default). A note without its
+// XML takes the processed file the NF-e component left in its folder
+// (`pastaXmlComponente`, asked only then) and keeps it.
+std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& impressora,
+                                                                 std::function<QString()> pastaXmlComponente = {});
 
 // The manager server's road: the DANFE the server renders, downloaded as
 // PDF, or printed by the server on `impressora` ("" its default). Every

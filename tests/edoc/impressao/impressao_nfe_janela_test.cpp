@@ -555,6 +555,43 @@ int PdfImageCount(const QString& pdf, int pagina)
     return int(QString::fromUtf8(lista.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size()) - 2;
 }
 
+// On the component road, a note authorised while its XML could not be
+// stored prints from the file the NF-e component left in its folder, and
+// keeps it; one without that file is named in red and the others go on.
+TEST(ConferenciaNFeTest, TheComponentsProcessedFileStandsInForTheMissingXml)
+{
+    ui::App();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    QTemporaryDir pastaDoComponente;
+    const QString chave = Chave(QStringLiteral("90080100000168"), 9000201);
+    for (const auto& [id, c] : {std::pair{9000201.0, chave}, {9000202.0, Chave(QStringLiteral("90080100000168"), 9000202)}})
+        Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = :C, ARQUIVO_NFE = NULL "
+                                   "WHERE ID_NOTA_FISCAL = :ID"),
+                {{"C", c}, {"ID", id}});
+    QFile amostra(QStringLiteral(NE_SAMPLES_DIR "/nfe-4.00-3-items.xml"));
+    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+    const QByteArray processado = amostra.readAll();
+    QFile arquivo(pastaDoComponente.filePath(chave + QStringLiteral("-nfe.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(processado);
+    arquivo.close();
+    ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog log(ninguem);
+
+    const auto documento =
+        impressao::DocumentoAuxiliarComponentes({}, [&pastaDoComponente] { return pastaDoComponente.path(); });
+    const impressao::ResultadoImpressao r = impressao::VisualizaNFe(LeNotasImpressao({9000201, 9000202}), *documento, log);
+
+    EXPECT_EQ(r.impressos, 1);
+    EXPECT_EQ(r.falhas, QStringList{QStringLiteral("8202")});
+    EXPECT_TRUE(log.Texts().join(u'\n').contains(QStringLiteral("não tem o XML processado gravado")));
+    ASSERT_EQ(PdfPageCount(r.arquivo), 1);
+    EXPECT_TRUE(PdfPageText(r.arquivo, 1).contains(QStringLiteral("DANFE")));
+    EXPECT_EQ(LeNotasImpressao({9000201}).front().xml, processado);
+}
+
 // Two conference copies, one page each with its own items and instalments:
 // a typed note brought from outside shows its quantities with the company's
 // decimals, its value-only return item none given back, and no instalment of
