@@ -594,6 +594,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnExporta->OnClick = [this] { Road(QStringLiteral("exporta"), [this] { exportarXmlFacade(); }); };
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
     btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
+    btnImprimeNota->OnClick = [this] { Road(QStringLiteral("formulário"), [this] { imprimirNotasFormulario(); }); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
         {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},
@@ -601,7 +602,6 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
         {btnEncerra, QStringLiteral("encerramento de MDF-e.")},
         {BtnMonitoramento, QStringLiteral("monitoramento de viagem.")},
         {btnTermoCompromisso, QStringLiteral("termo de compromisso do romaneio.")},
-        {btnImprimeNota, QStringLiteral("impressão de nota em formulário.")},
         {BtnCancelaIntegral, QStringLiteral("cancelamento integral de nota em formulário.")},
         {BtnCancelaFormulario, QStringLiteral("cancelamento de formulário.")},
     };
@@ -727,7 +727,7 @@ bool TF_eDocBase::CaminhoPapel(double codigoEmpresa)
         Panel1->SetVisible(false);
         pnlVerificaCertificado->SetVisible(false);
         Pnl_Impressao->SetVisible(true);
-        BtnCancelaFormulario->SetEnabled(false);
+        habilitaControlesImpressao(true);
     } else {
         Panel1->SetVisible(true);
         Pnl_Impressao->SetVisible(false);

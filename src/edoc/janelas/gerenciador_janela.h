@@ -226,6 +226,13 @@ protected:
     // they are not printed here yet.
     void btnImprimeClick();
     void btnPreviewClick();
+    // Imprime of the paper-form panel: the ticked notes in typing on the
+    // forms in the user's printer, after the clerk confirms the number of
+    // the first blank form.
+    void imprimirNotasFormulario();
+    // The paper-form panel's cancel buttons; "Formulário" only on the load
+    // list's tab.
+    void habilitaControlesImpressao(bool habilitar);
     // The printer parameter of the manager's print requests.
     QString ImpressoraDoManager() const;
     // The ticked notes' ids for a print, warning when there are none.
