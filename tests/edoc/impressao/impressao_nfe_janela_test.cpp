@@ -9,6 +9,7 @@
 #include "edoc/manager_cliente.h"
 #include "edoc/nfse/roads_nfse.h"
 #include "../janelas/empresa_no_servidor.h"
+#include "programa_da_estacao.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/params.h"
@@ -61,43 +62,6 @@ QByteArray PdfDoServidor(const QString& texto)
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
 }
-
-// The station's program `nome`, which appends the file it is given to a list.
-class ProgramaDaEstacao {
-public:
-    explicit ProgramaDaEstacao(QStringList nomes)
-    {
-        for (const QString& nome : nomes) {
-            QFile programa(pasta_.filePath(nome));
-            EXPECT_TRUE(programa.open(QIODevice::WriteOnly));
-            programa.write(("#!/bin/sh\necho \"$1\" >> '" + pasta_.filePath(nome + ".txt") + "'\n").toUtf8());
-            programa.setPermissions(programa.permissions() | QFileDevice::ExeOwner);
-        }
-        caminhoAntes_ = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(pasta_.path()) + ':' + caminhoAntes_);
-    }
-    ~ProgramaDaEstacao() { qputenv("PATH", caminhoAntes_); }
-
-    // The files the program was given, waiting a moment for a detached start.
-    QStringList Recebidos(const QString& nome, int esperados) const
-    {
-        QStringList linhas;
-        QDeadlineTimer prazo(5000);
-        do {
-            QFile f(pasta_.filePath(nome + ".txt"));
-            if (f.open(QIODevice::ReadOnly))
-                linhas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-            if (linhas.size() >= esperados)
-                break;
-            QTest::qWait(20);
-        } while (!prazo.hasExpired());
-        return linhas;
-    }
-
-private:
-    QTemporaryDir pasta_;
-    QByteArray caminhoAntes_;
-};
 
 // Six notes of company 1 moved to a load list of their own, numbers 8201 to
 // 8206 in the grid's order.
