@@ -595,6 +595,10 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
     btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
     btnImprimeNota->OnClick = [this] { Road(QStringLiteral("formulário"), [this] { imprimirNotasFormulario(); }); };
+    BtnCancelaIntegral->OnClick = [this] { Road(QStringLiteral("cancela integral"), [this] { cancelarImpressao(0); }); };
+    BtnCancelaFormulario->OnClick = [this] {
+        Road(QStringLiteral("cancela formulário"), [this] { cancelarImpressao(1); });
+    };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
         {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},
@@ -602,8 +606,6 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
         {btnEncerra, QStringLiteral("encerramento de MDF-e.")},
         {BtnMonitoramento, QStringLiteral("monitoramento de viagem.")},
         {btnTermoCompromisso, QStringLiteral("termo de compromisso do romaneio.")},
-        {BtnCancelaIntegral, QStringLiteral("cancelamento integral de nota em formulário.")},
-        {BtnCancelaFormulario, QStringLiteral("cancelamento de formulário.")},
     };
     for (const auto& [botao, oque] : naoConstruidos) {
         const QString texto = oque;

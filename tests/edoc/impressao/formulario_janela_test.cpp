@@ -219,5 +219,40 @@ TEST(FormularioJanelaTest, AJobThePrinterRefusedKeepsTheNoteInTyping)
     EXPECT_FALSE(log.contains(QStringLiteral("8202"))) << log.toStdString();
 }
 
+// A printed note is cancelled in the database alone, after the
+// cancellation dialog: "Formulário" tells the cancellation the form is
+// printed again, "Integral" that it is not.
+TEST(FormularioJanelaTest, APrintedNoteIsCancelledWithItsFormPrintedAgainOrNot)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    for (const auto& [botao, reimprime] : {std::pair{"BtnCancelaFormulario", 1}, {"BtnCancelaIntegral", 0}}) {
+        SCOPED_TRACE(botao);
+        test::StandInDb standIn;
+        data::Database& db = standIn.Db();
+        PreparaFormularios(db);
+        Grava(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 9000201"));
+        Grava(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL IN "
+                                 "(9000202, 9000203)"));
+        ui::testing::ScriptedDialogs dialogs;
+        NoGerenciador([&, nome = QString::fromLatin1(botao)](TF_eDocBase& janela) {
+            ClickButton(&janela, QStringLiteral("b_SelecionarTodos"));
+            dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"), ui::mrYes);
+            ui::testing::InNextModal([](QWidget* dialogo) {
+                ui::testing::TypeInto(dialogo, QStringLiteral("MemoJustificativaCancelamento"),
+                                      QStringLiteral("Formulario impresso com erro de digitacao"));
+                ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+            });
+            ClickButton(&janela, nome);
+        });
+
+        EXPECT_EQ(Situacao(db, 9000201), u"C");
+        const std::vector<QVariant> estorno = db.SelectRow(
+            QStringLiteral("SELECT REIMPRIME_NOTA FROM VORNA_NFE.ESTORNO_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9000201"), {});
+        ASSERT_FALSE(estorno.empty());
+        EXPECT_EQ(estorno[0].toInt(), reimprime);
+    }
+}
+
 } // namespace
 } // namespace ne::edoc::janelas
