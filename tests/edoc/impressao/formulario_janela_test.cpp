@@ -19,6 +19,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace ne::edoc::janelas {
@@ -220,22 +222,31 @@ TEST(FormularioJanelaTest, AJobThePrinterRefusedKeepsTheNoteInTyping)
 }
 
 // A printed note is cancelled in the database alone, after the
-// cancellation dialog: "Formulário" tells the cancellation the form is
-// printed again, "Integral" that it is not.
+// cancellation dialog, on either window: "Formulário" tells the
+// cancellation the form is printed again, "Integral" that it is not.
 TEST(FormularioJanelaTest, APrintedNoteIsCancelledWithItsFormPrintedAgainOrNot)
 {
     ui::App();
     RegistraJanelasEdoc();
-    for (const auto& [botao, reimprime] : {std::pair{"BtnCancelaFormulario", 1}, {"BtnCancelaIntegral", 0}}) {
-        SCOPED_TRACE(botao);
+    struct Caso {
+        const char* botao;
+        int reimprime;
+        bool caminhoServidor;
+    };
+    for (const Caso& caso : {Caso{"BtnCancelaFormulario", 1, true}, Caso{"BtnCancelaIntegral", 0, false}}) {
+        SCOPED_TRACE(caso.botao);
         test::StandInDb standIn;
         data::Database& db = standIn.Db();
+        std::optional<teste::EmpresaNoServidor> empresa;
+        if (caso.caminhoServidor)
+            empresa.emplace(db);
         PreparaFormularios(db);
         Grava(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 9000201"));
         Grava(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL IN "
                                  "(9000202, 9000203)"));
         ui::testing::ScriptedDialogs dialogs;
-        NoGerenciador([&, nome = QString::fromLatin1(botao)](TF_eDocBase& janela) {
+        NoGerenciador([&](TF_eDocBase& janela) {
+            EXPECT_EQ(janela.CaminhoServidor(), caso.caminhoServidor);
             ClickButton(&janela, QStringLiteral("b_SelecionarTodos"));
             dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"), ui::mrYes);
             ui::testing::InNextModal([](QWidget* dialogo) {
@@ -243,14 +254,14 @@ TEST(FormularioJanelaTest, APrintedNoteIsCancelledWithItsFormPrintedAgainOrNot)
                                       QStringLiteral("Formulario impresso com erro de digitacao"));
                 ClickButton(dialogo, QStringLiteral("SpeedButton2"));
             });
-            ClickButton(&janela, nome);
+            ClickButton(&janela, QString::fromLatin1(caso.botao));
         });
 
         EXPECT_EQ(Situacao(db, 9000201), u"C");
         const std::vector<QVariant> estorno = db.SelectRow(
             QStringLiteral("SELECT REIMPRIME_NOTA FROM VORNA_NFE.ESTORNO_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9000201"), {});
         ASSERT_FALSE(estorno.empty());
-        EXPECT_EQ(estorno[0].toInt(), reimprime);
+        EXPECT_EQ(estorno[0].toInt(), caso.reimprime);
     }
 }
 
