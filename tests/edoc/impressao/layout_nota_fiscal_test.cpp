@@ -36,7 +36,7 @@ TEST(LayoutNotaFiscalTest, ANewLayoutIsDesignedOnANoteAndKeptOnceOnYes)
     ui::testing::WhileModal([&] {
         dialogs.Expect(QStringLiteral("É necessário preencher o campo Descrição! Por favor, verifique!"));
         ClickButton(&detalhe, QStringLiteral("B_AbrirArquivo"));
-        ui::testing::TypeInto(&detalhe, QStringLiteral("edDescricao"), QStringLiteral("formulario 18x18"));
+        ui::testing::TypeInto(&detalhe, QStringLiteral("edDescricao"), QStringLiteral("formulario balcao"));
         ui::testing::InNextModal([&](QWidget* designer) {
             transacaoAberta = db.InTransaction();
             auto* modelo = ui::testing::Find<ui::Memo>(designer, QStringLiteral("MemoModelo"));
@@ -61,7 +61,7 @@ TEST(LayoutNotaFiscalTest, ANewLayoutIsDesignedOnANoteAndKeptOnceOnYes)
     EXPECT_FALSE(transacaoAberta);
     const std::vector<std::vector<QVariant>> gravados = db.SelectRows(
         QStringLiteral("SELECT ID_LAYOUT_NOTA_FISCAL, LAYOUT FROM VORNA_FIS.LAYOUT_NOTA_FISCAL WHERE DESCRICAO = "
-                       "'FORMULARIO 18X18'"),
+                       "'FORMULARIO BALCAO'"),
         {});
     ASSERT_EQ(gravados.size(), 1u);
     EXPECT_EQ(gravados[0][0].toDouble(), detalhe.Id());
