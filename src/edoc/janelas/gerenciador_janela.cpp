@@ -570,6 +570,11 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnImprimeNota = Botao(Pnl_Impressao, "btnImprimeNota", "Imprime", 11, 22);
     BtnCancelaIntegral = Botao(Pnl_Impressao, "BtnCancelaIntegral", "Integral", 120, 22);
     BtnCancelaFormulario = Botao(Pnl_Impressao, "BtnCancelaFormulario", "Formulário", 199, 22);
+    btnImprimeNota->OnClick = [this] { Road(QStringLiteral("formulário"), [this] { imprimirNotasFormulario(); }); };
+    BtnCancelaIntegral->OnClick = [this] { Road(QStringLiteral("cancela integral"), [this] { cancelarImpressao(0); }); };
+    BtnCancelaFormulario->OnClick = [this] {
+        Road(QStringLiteral("cancela formulário"), [this] { cancelarImpressao(1); });
+    };
 
     TimerAtualizaStatus = new ui::Timer(this, QStringLiteral("TimerAtualizaStatus"), 180000, false);
     TimerAtualizaStatus->OnTimer = [this] {
@@ -594,11 +599,6 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnExporta->OnClick = [this] { Road(QStringLiteral("exporta"), [this] { exportarXmlFacade(); }); };
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
     btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
-    btnImprimeNota->OnClick = [this] { Road(QStringLiteral("formulário"), [this] { imprimirNotasFormulario(); }); };
-    BtnCancelaIntegral->OnClick = [this] { Road(QStringLiteral("cancela integral"), [this] { cancelarImpressao(0); }); };
-    BtnCancelaFormulario->OnClick = [this] {
-        Road(QStringLiteral("cancela formulário"), [this] { cancelarImpressao(1); });
-    };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
         {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},
