@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
