@@ -8,6 +8,9 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/report/exports.h"
+#include "forms/form_building.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 
 #include <QDir>
@@ -76,6 +79,13 @@ void GravaModeloLayout(double id, const QByteArray& layout)
     p.CreateParam(data::ftBlob, QStringLiteral("LAYOUT")).SetValue(layout);
     GravaSozinho(QStringLiteral("UPDATE VORNA_FIS.LAYOUT_NOTA_FISCAL SET LAYOUT = :LAYOUT WHERE ID_LAYOUT_NOTA_FISCAL = :ID"),
                  p);
+}
+
+void ExcluiLayout(double id)
+{
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+    GravaSozinho(QStringLiteral("DELETE FROM VORNA_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = :ID"), p);
 }
 
 TF_GeradorRelatorios::TF_GeradorRelatorios(QWidget* owner, LayoutNotaFiscal layout)
@@ -168,8 +178,14 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(QWidget* owner, double id
     B_AbrirArquivo = new ui::Button(grupo, QStringLiteral("B_AbrirArquivo"), QStringLiteral("A&brir Arquivo"));
     B_AbrirArquivo->SetBounds(12, 22, 120, 27);
     B_AbrirArquivo->OnClick = [this] { B_AbrirArquivoClick(); };
+    B_Grava = new ui::Button(this, QStringLiteral("B_Grava"), QStringLiteral("&Grava"));
+    B_Grava->SetBounds(226, 108, 86, 27);
+    B_Grava->OnClick = [this] {
+        if (GravaDescricao())
+            SetModalResult(ui::mrOk);
+    };
     B_Fechar = new ui::Button(this, QStringLiteral("B_Fechar"), QStringLiteral("&Fechar"));
-    B_Fechar->SetBounds(306, 108, 100, 27);
+    B_Fechar->SetBounds(320, 108, 86, 27);
     B_Fechar->OnClick = [this] { Close(); };
     if (const std::optional<LayoutNotaFiscal> layout = id_ > 0 ? LeLayoutNotaFiscal(id_) : std::nullopt) {
         edCodigo->SetText(QString::number(qlonglong(id_)));
@@ -177,23 +193,100 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(QWidget* owner, double id
     }
 }
 
-void TF_LayoutNotaFiscalDetalhe::B_AbrirArquivoClick()
+bool TF_LayoutNotaFiscalDetalhe::GravaDescricao()
 {
     const QString descricao = edDescricao->Text().trimmed();
     if (descricao.isEmpty()) {
         Erro(QStringLiteral("É necessário preencher o campo Descrição! Por favor, verifique!"));
-        return;
+        return false;
     }
     try {
         id_ = GravaDescricaoLayout(id_, descricao);
     } catch (const std::exception& e) {
         Erro(QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
     edCodigo->SetText(QString::number(qlonglong(id_)));
+    return true;
+}
+
+void TF_LayoutNotaFiscalDetalhe::B_AbrirArquivoClick()
+{
+    if (!GravaDescricao())
+        return;
     // A layout without a template yet opens empty, named after the layout.
-    TF_GeradorRelatorios designer(this, LeLayoutNotaFiscal(id_).value_or(LayoutNotaFiscal{id_, descricao.toUpper(), {}}));
+    TF_GeradorRelatorios designer(
+        this, LeLayoutNotaFiscal(id_).value_or(LayoutNotaFiscal{id_, edDescricao->Text().trimmed().toUpper(), {}}));
     designer.ShowModal();
+}
+
+TF_LayoutNotaFiscal::TF_LayoutNotaFiscal(QWidget* owner) : ui::Form(owner, QStringLiteral("F_LayoutNotaFiscal"))
+{
+    SetCaption(QStringLiteral("Layout Nota Fiscal"));
+    SetPosition(ui::FormPosition::ScreenCenter);
+    SetClientSize(520, 360);
+    Q_Layouts = forms::NovaConsulta(this, QStringLiteral("Q_Layouts"),
+                                    QStringLiteral("SELECT ID_LAYOUT_NOTA_FISCAL, DESCRICAO FROM "
+                                                   "VORNA_FIS.LAYOUT_NOTA_FISCAL ORDER BY DESCRICAO"));
+    grdLayouts = new ui::DBGrid(this, QStringLiteral("grdLayouts"), forms::FonteDe(this, Q_Layouts));
+    grdLayouts->SetBounds(8, 8, 504, 304);
+    grdLayouts->SetReadOnly(true);
+    grdLayouts->AddColumn(QStringLiteral("ID_LAYOUT_NOTA_FISCAL"), QStringLiteral("Código"), 80);
+    grdLayouts->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 380);
+    grdLayouts->OnDblClick = [this] { B_AlteraClick(); };
+    B_Novo = new ui::Button(this, QStringLiteral("B_Novo"), QStringLiteral("&Novo"));
+    B_Novo->SetBounds(8, 322, 90, 27);
+    B_Novo->OnClick = [this] { B_NovoClick(); };
+    B_Altera = new ui::Button(this, QStringLiteral("B_Altera"), QStringLiteral("&Altera"));
+    B_Altera->SetBounds(104, 322, 90, 27);
+    B_Altera->OnClick = [this] { B_AlteraClick(); };
+    B_Exclui = new ui::Button(this, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"));
+    B_Exclui->SetBounds(200, 322, 90, 27);
+    B_Exclui->OnClick = [this] { B_ExcluiClick(); };
+    B_Sair = new ui::Button(this, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
+    B_Sair->SetBounds(422, 322, 90, 27);
+    B_Sair->OnClick = [this] { Close(); };
+}
+
+void TF_LayoutNotaFiscal::FormShow()
+{
+    Q_Layouts->Close();
+    Q_Layouts->Open();
+}
+
+void TF_LayoutNotaFiscal::Edita(double id)
+{
+    TF_LayoutNotaFiscalDetalhe detalhe(this, id);
+    detalhe.ShowModal();
+    Q_Layouts->Close();
+    Q_Layouts->Open();
+}
+
+void TF_LayoutNotaFiscal::B_NovoClick()
+{
+    Edita(0);
+}
+
+void TF_LayoutNotaFiscal::B_AlteraClick()
+{
+    if (Q_Layouts->IsEmpty())
+        return;
+    Edita(Q_Layouts->FieldByName(u"ID_LAYOUT_NOTA_FISCAL").AsFloat());
+}
+
+void TF_LayoutNotaFiscal::B_ExcluiClick()
+{
+    if (Q_Layouts->IsEmpty())
+        return;
+    if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    try {
+        ExcluiLayout(Q_Layouts->FieldByName(u"ID_LAYOUT_NOTA_FISCAL").AsFloat());
+    } catch (const std::exception& e) {
+        Erro(QString::fromUtf8(e.what()));
+    }
+    Q_Layouts->Close();
+    Q_Layouts->Open();
 }
 
 } // namespace ne::edoc::impressao

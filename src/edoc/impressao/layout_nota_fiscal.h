@@ -4,12 +4,17 @@
 // VORNA_FIS.LAYOUT_NOTA_FISCAL. Each write is a short transaction of its own:
 // nothing stays open while the designer shows.
 #include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/form.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+
+namespace ne::data {
+class Query;
+}
 
 namespace ne::edoc::impressao {
 
@@ -22,6 +27,7 @@ std::optional<LayoutNotaFiscal> LeLayoutNotaFiscal(double id);
 // A new layout (id 0) gets its id from the layouts' sequence; answers the id.
 double GravaDescricaoLayout(double id, const QString& descricao);
 void GravaModeloLayout(double id, const QByteArray& layout);
+void ExcluiLayout(double id);
 
 // "Gerador de Relatórios": the layout's template, shown on the data of the
 // note whose id the clerk gives; closing with changes asks whether to save
@@ -45,8 +51,8 @@ private:
     LayoutNotaFiscal layout_;
 };
 
-// "Detalhes Layout Nota Fiscal": a layout's code and description, and "A&brir
-// Arquivo", which stores the description and opens the designer.
+// "Detalhes Layout Nota Fiscal": a layout's code and description; Grava
+// stores the description, "A&brir Arquivo" stores it and opens the designer.
 class TF_LayoutNotaFiscalDetalhe : public ui::Form {
 public:
     // `id` 0: a new layout.
@@ -54,13 +60,37 @@ public:
     ui::Edit* edCodigo;
     ui::Edit* edDescricao;
     ui::Button* B_AbrirArquivo;
+    ui::Button* B_Grava;
     ui::Button* B_Fechar;
 
     void B_AbrirArquivoClick();
     double Id() const { return id_; }
 
 private:
+    // False, with the reason shown, when the description is empty or was
+    // not stored.
+    bool GravaDescricao();
     double id_;
+};
+
+// "Layout Nota Fiscal": the layouts by description; Novo and Altera (or a
+// double click) open the detail, Exclui asks before it deletes.
+class TF_LayoutNotaFiscal : public ui::Form {
+public:
+    explicit TF_LayoutNotaFiscal(QWidget* owner = nullptr);
+    data::Query* Q_Layouts;
+    ui::DBGrid* grdLayouts;
+    ui::Button *B_Novo, *B_Altera, *B_Exclui, *B_Sair;
+
+    void B_NovoClick();
+    void B_AlteraClick();
+    void B_ExcluiClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    void Edita(double id);
 };
 
 } // namespace ne::edoc::impressao

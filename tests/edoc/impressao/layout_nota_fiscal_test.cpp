@@ -5,6 +5,7 @@
 #include "programa_da_estacao.h"
 
 #include "platform/data/params.h"
+#include "platform/data/query.h"
 #include "support/report_pdf.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -69,6 +70,45 @@ TEST(LayoutNotaFiscalTest, ANewLayoutIsDesignedOnANoteAndKeptOnceOnYes)
     const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_TRUE(report::test::PdfPageText(abertos[0], 1).contains(QStringLiteral("NOTA 8201")));
+}
+
+// The list: Novo stores a layout typed in the detail, Exclui deletes the
+// chosen one only once the clerk says Yes.
+TEST(LayoutNotaFiscalTest, TheListAddsALayoutAndDeletesItOnYes)
+{
+    ui::App();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    ui::testing::ScriptedDialogs dialogs;
+    impressao::TF_LayoutNotaFiscal lista;
+    const auto quantos = [&db] {
+        return db.SelectRows(QStringLiteral("SELECT 1 FROM VORNA_FIS.LAYOUT_NOTA_FISCAL WHERE DESCRICAO = "
+                                            "'BALCAO NOVO'"),
+                             {})
+            .size();
+    };
+    size_t depoisDoNovo = 0;
+    ui::testing::WhileModal([&] {
+        ui::testing::InNextModal([](QWidget* detalhe) {
+            ui::testing::TypeInto(detalhe, QStringLiteral("edDescricao"), QStringLiteral("balcao novo"));
+            ui::testing::Screenshot(detalhe, QStringLiteral("edoc/layout_nota_fiscal_novo"));
+            ClickButton(detalhe, QStringLiteral("B_Grava"));
+        });
+        ClickButton(&lista, QStringLiteral("B_Novo"));
+        depoisDoNovo = quantos();
+        ASSERT_TRUE(lista.Q_Layouts->Locate(QStringLiteral("DESCRICAO"), QStringLiteral("BALCAO NOVO")));
+        ui::testing::Screenshot(&lista, QStringLiteral("edoc/layout_nota_fiscal"));
+        dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrNo);
+        ClickButton(&lista, QStringLiteral("B_Exclui"));
+        EXPECT_EQ(quantos(), 1u);
+        dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+        ClickButton(&lista, QStringLiteral("B_Exclui"));
+        ClickButton(&lista, QStringLiteral("B_Sair"));
+    });
+    lista.ShowModal();
+
+    EXPECT_EQ(depoisDoNovo, 1u);
+    EXPECT_EQ(quantos(), 0u);
 }
 
 } // namespace
