@@ -148,6 +148,7 @@ TEST(FormularioJanelaTest, NotesInTypingPrintOnTheirLayoutUntilOneCannot)
             {{"R", kRomaneioPapel}});
     NoGerenciador([&](TF_eDocBase& janela) {
         EXPECT_TRUE(ui::testing::Find<ui::Button>(&janela, QStringLiteral("BtnCancelaFormulario"))->Enabled());
+        ui::testing::Screenshot(&janela, QStringLiteral("edoc/gerenciador_formulario"));
         dialogs.Expect(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"), ui::mrNo);
         ClickButton(&janela, QStringLiteral("b_SelecionarTodos"));
         dialogs.Expect(QStringLiteral("Atenção! Envio não permitido, selecione no máximo 50 Notas"));
