@@ -6,6 +6,7 @@
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "../janelas/empresa_no_servidor.h"
+#include "apoio_impressao.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/params.h"
@@ -33,14 +34,6 @@ using ui::testing::WhileModal;
 
 constexpr double kRomaneioPapel = 9000800;
 
-void Grava(data::Database& db, const QString& sql, std::initializer_list<std::pair<QString, QVariant>> valores = {})
-{
-    data::Params p;
-    for (const auto& [nome, valor] : valores)
-        p.CreateParam(valor.typeId() == QMetaType::Double ? data::ftFloat : data::ftString, nome).SetValue(valor);
-    db.ExecSQL(sql, p);
-}
-
 QString Situacao(data::Database& db, double id)
 {
     data::Params p;
@@ -49,7 +42,7 @@ QString Situacao(data::Database& db, double id)
         .toString();
 }
 
-// The form's layout: the note's number and recipient, and each item with
+// The form's layout: the note's number and category, and each item with
 // the quantity printed so far.
 const char* const kLayout = R"(<relatorio dados="RBpp_NotaFiscal">
   <pagina papel="A4" margens="8 8 8 8"/>
@@ -70,26 +63,26 @@ const char* const kLayout = R"(<relatorio dados="RBpp_NotaFiscal">
 // two of a category with its layout, the third of one without.
 void PreparaFormularios(data::Database& db)
 {
-    Grava(db, QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1"));
+    Executa(db, QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1"));
     data::Params layout;
     layout.CreateParam(data::ftBlob, QStringLiteral("L")).SetValue(QByteArray(kLayout));
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.LAYOUT_NOTA_FISCAL (ID_LAYOUT_NOTA_FISCAL, DESCRICAO, LAYOUT) "
                               "VALUES (9000801, 'FORMULARIO 18X18', :L)"),
                layout);
-    Grava(db, QStringLiteral("INSERT INTO VORNA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, "
+    Executa(db, QStringLiteral("INSERT INTO VORNA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, "
                                "ID_LAYOUT_NOTA_FISCAL) VALUES (738001, 'VENDA EM FORMULARIO', 9000801)"));
-    Grava(db, QStringLiteral("INSERT INTO VORNA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) "
+    Executa(db, QStringLiteral("INSERT INTO VORNA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) "
                                "VALUES (738002, 'BONIFICACAO')"));
     for (const auto& [id, categoria] : {std::pair{9000201.0, 738001.0}, {9000202.0, 738001.0}, {9000203.0, 738002.0}}) {
-        Grava(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CATEGORIA = :C "
+        Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CATEGORIA = :C "
                                    "WHERE ID_NOTA_FISCAL = :ID"),
                 {{"C", categoria}, {"ID", id}});
-        Grava(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = :R WHERE ID_NOTA_FISCAL = :ID"),
+        Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = :R WHERE ID_NOTA_FISCAL = :ID"),
                 {{"R", kRomaneioPapel}, {"ID", id}});
     }
-    Grava(db, QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, DESCRICAO, UNIDADE_MEDIDA, "
+    Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, DESCRICAO, UNIDADE_MEDIDA, "
                                "QUANTIDADE, VALOR_UNITARIO) VALUES (9000811, 9000201, 'CONTRAFILE', 'KG', 12.5, 42)"));
-    Grava(db, QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, DESCRICAO, UNIDADE_MEDIDA, "
+    Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, DESCRICAO, UNIDADE_MEDIDA, "
                                "QUANTIDADE, VALOR_UNITARIO) VALUES (9000812, 9000201, 'PATINHO', 'KG', 7.25, 38)"));
 }
 
@@ -143,7 +136,7 @@ TEST(FormularioJanelaTest, NotesInTypingPrintOnTheirLayoutUntilOneCannot)
     ui::testing::ScriptedDialogs dialogs;
 
     // More than 50 notes are refused before anything else.
-    Grava(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = :R WHERE ID_NOTA_FISCAL "
+    Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = :R WHERE ID_NOTA_FISCAL "
                                "BETWEEN 9000204 AND 9000251"),
             {{"R", kRomaneioPapel}});
     NoGerenciador([&](TF_eDocBase& janela) {
@@ -154,7 +147,7 @@ TEST(FormularioJanelaTest, NotesInTypingPrintOnTheirLayoutUntilOneCannot)
         dialogs.Expect(QStringLiteral("Atenção! Envio não permitido, selecione no máximo 50 Notas"));
         ClickButton(&janela, QStringLiteral("btnImprimeNota"));
     });
-    Grava(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL "
+    Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL "
                                "BETWEEN 9000204 AND 9000251"));
 
     NoGerenciador([&](TF_eDocBase& janela) {
@@ -205,7 +198,7 @@ TEST(FormularioJanelaTest, AJobThePrinterRefusedKeepsTheNoteInTyping)
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
     PreparaFormularios(db);
-    Grava(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CATEGORIA = 738001 WHERE ID_NOTA_FISCAL = 9000203"));
+    Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CATEGORIA = 738001 WHERE ID_NOTA_FISCAL = 9000203"));
     report::test::PrintIntoPdfFile(QStringLiteral("/pasta-que-nao-existe/formularios.pdf"));
     QString log;
     NoGerenciador([&](TF_eDocBase& janela) {
@@ -242,8 +235,8 @@ TEST(FormularioJanelaTest, APrintedNoteIsCancelledWithItsFormPrintedAgainOrNot)
         if (caso.caminhoServidor)
             empresa.emplace(db);
         PreparaFormularios(db);
-        Grava(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 9000201"));
-        Grava(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL IN "
+        Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 9000201"));
+        Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL IN "
                                  "(9000202, 9000203)"));
         ui::testing::ScriptedDialogs dialogs;
         NoGerenciador([&](TF_eDocBase& janela) {

@@ -9,7 +9,7 @@
 #include "edoc/manager_cliente.h"
 #include "edoc/nfse/roads_nfse.h"
 #include "../janelas/empresa_no_servidor.h"
-#include "programa_da_estacao.h"
+#include "apoio_impressao.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/params.h"
@@ -38,14 +38,6 @@ using report::test::PdfPageText;
 using ui::testing::WhileModal;
 
 constexpr double kRomaneio = 9000700;
-
-void Executa(data::Database& db, const QString& sql, std::initializer_list<std::pair<QString, QVariant>> valores = {})
-{
-    data::Params p;
-    for (const auto& [nome, valor] : valores)
-        p.CreateParam(valor.typeId() == QMetaType::Double ? data::ftFloat : data::ftString, nome).SetValue(valor);
-    db.ExecSQL(sql, p);
-}
 
 // A one-page PDF saying `texto`, as the manager server renders a DANFE.
 QByteArray PdfDoServidor(const QString& texto)

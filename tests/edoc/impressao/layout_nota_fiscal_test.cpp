@@ -2,7 +2,7 @@
 // the designer shows the template on a chosen note, and closing it with
 // changes asks whether to keep them, nothing held open meanwhile.
 #include "edoc/impressao/layout_nota_fiscal.h"
-#include "programa_da_estacao.h"
+#include "apoio_impressao.h"
 
 #include "platform/data/params.h"
 #include "platform/data/query.h"

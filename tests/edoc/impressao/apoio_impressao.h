@@ -1,15 +1,32 @@
 #pragma once
-// The desktop's printer (lp) and opener (xdg-open) of the station as
-// stand-ins that write down the file they were given.
+// What the print tests share: statements with their values bound, and the
+// desktop's printer (lp) and opener (xdg-open) of the station as stand-ins
+// that write down the file they were given.
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <initializer_list>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace ne::edoc::janelas {
+
+// Runs `sql` with its named values (numbers as floats, the rest as text).
+inline void Executa(data::Database& db, const QString& sql,
+                    std::initializer_list<std::pair<QString, QVariant>> valores = {})
+{
+    data::Params p;
+    for (const auto& [nome, valor] : valores)
+        p.CreateParam(valor.typeId() == QMetaType::Double ? data::ftFloat : data::ftString, nome).SetValue(valor);
+    db.ExecSQL(sql, p);
+}
 
 // The station's program `nome`, which appends the file it is given to a list.
 class ProgramaDaEstacao {
