@@ -215,6 +215,27 @@ TEST(FormularioJanelaTest, AJobThePrinterRefusedKeepsTheNoteInTyping)
     EXPECT_FALSE(log.contains(QStringLiteral("8202"))) << log.toStdString();
 }
 
+// "Formulário" reprints a load list's form: on the NF-e tab it stays off.
+TEST(FormularioJanelaTest, FormularioIsOnlyOfferedOnTheLoadListsTab)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    PreparaFormularios(standIn.Db());
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    bool mostrada = false;
+    WhileModal([&] {
+        mostrada = true;
+        EXPECT_TRUE(ui::testing::Find<ui::Button>(janela, QStringLiteral("BtnCancelaIntegral"))->Enabled());
+        EXPECT_FALSE(ui::testing::Find<ui::Button>(janela, QStringLiteral("BtnCancelaFormulario"))->Enabled());
+        janela->Close();
+    });
+    g->gerenciarNFe(9000201);
+    EXPECT_TRUE(mostrada);
+}
+
 // A printed note is cancelled in the database alone, after the
 // cancellation dialog, on either window: "Formulário" tells the
 // cancellation the form is printed again, "Integral" that it is not.
