@@ -6,22 +6,19 @@
 #include "edoc/componentes_fiscais.h"
 #include "edoc/danfe.h"
 #include "edoc/log_edoc.h"
+#include "edoc/situacao_nota.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/report/exports.h"
 #include "platform/report/pdf_merge.h"
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
-#include "platform/report/report_fonts.h"
-#include "platform/report/row_source.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -47,7 +44,10 @@ bool Cancelada(const NotaImpressao& nota)
 
 class ComponentesNFe final : public IDocumentoAuxiliar {
 public:
-    explicit ComponentesNFe(QString impressora) : impressora_(std::move(impressora)) {}
+    ComponentesNFe(QString impressora, std::function<QString()> pastaXml)
+        : impressora_(std::move(impressora)), pastaXml_(std::move(pastaXml))
+    {
+    }
 
     void Exportar(const NotaImpressao& nota, const QString& arquivoPdf) override
     {
@@ -61,14 +61,38 @@ public:
     }
 
 private:
-    static const QByteArray& Xml(const NotaImpressao& nota)
+    QByteArray Xml(const NotaImpressao& nota) const
     {
-        if (nota.xml.trimmed().isEmpty())
+        if (!nota.xml.trimmed().isEmpty())
+            return nota.xml;
+        // A note authorised while its XML could not be stored: the component
+        // left the processed file in its folder, and the note keeps it now.
+        const QByteArray doComponente = XmlDoComponente(nota);
+        if (doComponente.trimmed().isEmpty())
             throw std::runtime_error(
                 QStringLiteral("A NF-e %1 não tem o XML processado gravado.").arg(nota.numero).toStdString());
-        return nota.xml;
+        data::Params p = ComId(nota.id);
+        p.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(QString::fromUtf8(doComponente));
+        GravaComCommit(QStringLiteral("Problemas ao gravar o XML da NF-e %1").arg(nota.numero),
+                       QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :XML WHERE ID_NOTA_FISCAL = :ID"),
+                       std::move(p));
+        return doComponente;
+    }
+    QByteArray XmlDoComponente(const NotaImpressao& nota) const
+    {
+        if (!pastaXml_ || nota.chave.isEmpty())
+            return {};
+        QString pasta;
+        try {
+            pasta = pastaXml_();
+        } catch (const std::exception&) {
+            return {};  // without its component the note only lacks its XML
+        }
+        QFile arquivo(QDir(pasta).filePath(nota.chave + QStringLiteral("-nfe.xml")));
+        return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
     }
     QString impressora_;
+    std::function<QString()> pastaXml_;
 };
 
 // The printer parameter as the server reads it: an empty one still goes as
@@ -133,6 +157,7 @@ public:
                         cliente_.Delimitador());
     }
     QString Sigla() const override { return QStringLiteral("NFS-e"); }
+    MontadorConferencia Conferencia() const override { return ConferenciaNFSe; }
     QString NomeArquivo(const NotaImpressao& nota) const override { return nota.numero + QStringLiteral(".pdf"); }
 
 private:
@@ -147,110 +172,6 @@ private:
     QString cidade_;
     QString impressora_;
 };
-
-// The decimals of an item's quantity on the conference copy: notes typed by
-// hand or brought from outside (origin 'F' or 'A') and the entry notes
-// issued by a third party as returns follow the company's setting; the
-// others always show four.
-int CasasQuantidade(const QString& origem, int emitente, int tipoDocumento, int finalidade, int casasEmpresa)
-{
-    const bool daEmpresa = origem == u"F" || origem == u"A" || (emitente == 0 && tipoDocumento == 0 && finalidade == 4);
-    if (!daEmpresa)
-        return 4;
-    return casasEmpresa >= 0 && casasEmpresa <= 4 ? casasEmpresa : 5;
-}
-
-// The conference copy of one note: the title by its own situation, the
-// parties and totals as stored, its instalments with a value and its items.
-struct Conferencia {
-    report::Report relatorio;
-    std::unique_ptr<report::MemoryRowSource> itens;
-};
-
-std::unique_ptr<Conferencia> MontaConferencia(const NotaImpressao& nota)
-{
-    auto c = std::make_unique<Conferencia>();
-    const std::vector<QVariant> n = Banco().SelectRow(
-        QStringLiteral("SELECT N.NOME_DEST, N.VALOR_TOTAL, TO_CHAR(N.DATA_EMISSAO, 'dd/mm/yyyy'), E.RAZAO_SOCIAL, "
-                       "N.ORIGEM, NVL(N.EMITENTE, 0), NVL(N.TIPO_DOCUMENTO, 1), NVL(N.FINALIDADE_EMISSAO, 0), "
-                       "NVL(P.CASA_DECIMAL_QUANTIDADE_NFE, 4) FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA "
-                       "E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA LEFT JOIN VORNA_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = "
-                       "N.CODIGO_EMPRESA WHERE N.ID_NOTA_FISCAL = :ID"),
-        ComId(nota.id));
-    const auto coluna = [&n](size_t i) { return n.empty() ? QVariant() : n[i]; };
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    const int casas = CasasQuantidade(coluna(4).toString(), coluna(5).toInt(), coluna(6).toInt(), coluna(7).toInt(),
-                                      n.empty() ? 4 : coluna(8).toInt());
-    c->itens = std::make_unique<report::MemoryRowSource>(
-        QStringList{QStringLiteral("DESCRICAO"), QStringLiteral("UNIDADE"), QStringLiteral("QUANTIDADE"),
-                    QStringLiteral("VALOR")});
-    for (const std::vector<QVariant>& i : Banco().SelectRows(
-             QStringLiteral("SELECT I.DESCRICAO, I.UNIDADE_MEDIDA, I.QUANTIDADE, I.VALOR_UNITARIO, T.TIPO_DEVOLUCAO "
-                            "FROM VORNA_NFE.ITEM_NOTA I LEFT JOIN VORNA_NFE.ITEM_NOTA_TRIBUTOS T ON T.ID_ITEM_NOTA = "
-                            "I.ID_ITEM_NOTA WHERE I.ID_NOTA_FISCAL = :ID ORDER BY I.ID_ITEM_NOTA"),
-             ComId(nota.id))) {
-        // A return of value only gives no goods back.
-        const double quantidade = i[4].toString() == u"V" ? 0.0 : i[2].toDouble();
-        c->itens->AddRow({i[0], i[1], br.toString(quantidade, 'f', casas), br.toString(i[3].toDouble(), 'f', 2)});
-    }
-    QStringList parcelas;
-    for (const std::vector<QVariant>& f : Banco().SelectRows(
-             QStringLiteral("SELECT NDUP, TO_CHAR(DVENC, 'dd/mm/yyyy'), VDUP FROM VORNA_NFE.VW_FATURA2 WHERE "
-                            "ID_NOTA_FISCAL = :ID AND VDUP > 0 ORDER BY NDUP"),
-             ComId(nota.id)))
-        parcelas << QStringLiteral("%1   %2   %3").arg(f[0].toString(), f[1].toString(), br.toString(f[2].toDouble(), 'f', 2));
-
-    report::Report& r = c->relatorio;
-    r.SetTitle(QStringLiteral("Conferência NF-e %1").arg(nota.numero));
-    r.Page().paper = report::PaperSize::A4();
-    r.Page().margins = {10, 10, 10, 10};
-    const double l = r.Page().PrintableWidth();
-    const double alturaParcelas = 6.0 * double(std::max<qsizetype>(1, (parcelas.size() + 2) / 3));
-    report::Band& titulo = r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 64 + alturaParcelas);
-    int itens = 0;
-    auto rotulo = [&](double x, double y, double w, double h, const QString& texto, double pontos, bool negrito) {
-        auto& label = titulo.Add<report::Label>(QStringLiteral("L%1").arg(++itens), QRectF(x, y, w, h), texto);
-        label.SetFont(report::ReportFont(pontos, negrito));
-        return &label;
-    };
-    // The stamp tells a clerk at a glance why the copy has no fiscal value.
-    rotulo(0, 0, l, 10, Cancelada(nota) ? QStringLiteral("Documento Cancelado")
-                                        : QStringLiteral("Documento para Conferência"),
-           16, true);
-    rotulo(0, 12, l, 6, coluna(3).toString(), 10, true);
-    rotulo(0, 20, l, 6, QStringLiteral("NF-e Nº %1   Série %2   Emissão %3").arg(nota.numero, nota.serie, coluna(2).toString()),
-           10, false);
-    rotulo(0, 27, l, 6, QStringLiteral("Destinatário: %1").arg(coluna(0).toString()), 10, false);
-    rotulo(0, 34, l, 6, QStringLiteral("Valor total: %1").arg(br.toString(coluna(1).toDouble(), 'f', 2)), 10, false);
-    rotulo(0, 41, l, 6, nota.chave.isEmpty() ? QString() : QStringLiteral("Chave: %1").arg(ChaveFormatada(nota.chave)),
-           9, false);
-    rotulo(0, 49, l, 6, QStringLiteral("FATURA / DUPLICATA"), 9, true);
-    for (qsizetype i = 0; i < parcelas.size(); ++i)
-        rotulo(double(i % 3) * l / 3, 55 + 6.0 * double(i / 3), l / 3, 6, parcelas[i], 9, false);
-    rotulo(0, 56 + alturaParcelas, l, 6, QStringLiteral("SEM VALOR FISCAL"), 9, true);
-
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        double largura;
-    };
-    const std::vector<Coluna> colunas{{"DESCRICAO", "DESCRIÇÃO", l - 75}, {"UNIDADE", "UN", 15},
-                                      {"QUANTIDADE", "QUANTIDADE", 30}, {"VALOR", "VALOR UNIT.", 30}};
-    report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("CabecalhoItens"), 6);
-    report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Item"), 5);
-    double x = 0;
-    for (const Coluna& col : colunas) {
-        auto& t = cabecalho.Add<report::Label>(QStringLiteral("T_%1").arg(QLatin1String(col.campo)),
-                                               QRectF(x, 0, col.largura, 6), QString::fromUtf8(col.titulo));
-        t.SetFont(report::ReportFont(8, true));
-        auto& f = detalhe.Add<report::DataField>(QStringLiteral("F_%1").arg(QLatin1String(col.campo)),
-                                                 QRectF(x, 0, col.largura, 5), QString::fromLatin1(col.campo));
-        f.SetFont(report::ReportFont(8));
-        x += col.largura;
-    }
-    r.SetDataSource(c->itens.get());
-    return c;
-}
 
 QString Numeros(const QStringList& numeros)
 {
@@ -337,15 +258,18 @@ void AjustaImpressaoUnidadeTributada(const ClienteManager& cliente, const std::v
                  {{QStringLiteral("ImprimirUnidadeTributada"), tributavel ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
-std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& impressora)
+std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& impressora,
+                                                                 std::function<QString()> pastaXmlComponente)
 {
-    return std::make_unique<ComponentesNFe>(impressora);
+    return std::make_unique<ComponentesNFe>(impressora, std::move(pastaXmlComponente));
 }
 
-void ExportarConferencia(const std::vector<NotaImpressao>& notas, const QString& arquivoPdf)
+void ExportarConferencia(const std::vector<NotaImpressao>& notas, const QString& arquivoPdf,
+                         const MontadorConferencia& monta)
 {
+    LogoDasConferencias logo;
     if (notas.size() == 1) {
-        report::ExportPdf(MontaConferencia(notas.front())->relatorio, arquivoPdf);
+        report::ExportPdf(monta(notas.front(), logo)->relatorio, arquivoPdf);
         return;
     }
     // One report per note keeps each note's items and instalments on its own
@@ -356,16 +280,18 @@ void ExportarConferencia(const std::vector<NotaImpressao>& notas, const QString&
     QStringList arquivos;
     for (const NotaImpressao& nota : notas) {
         arquivos << paginas.filePath(QStringLiteral("conferencia-%1.pdf").arg(qlonglong(nota.id)));
-        report::ExportPdf(MontaConferencia(nota)->relatorio, arquivos.back());
+        report::ExportPdf(monta(nota, logo)->relatorio, arquivos.back());
     }
     report::MergePdfFiles(arquivos, arquivoPdf);
 }
 
-bool ImprimirConferencia(const std::vector<NotaImpressao>& notas, const QString& impressora)
+bool ImprimirConferencia(const std::vector<NotaImpressao>& notas, const QString& impressora,
+                         const MontadorConferencia& monta)
 {
+    LogoDasConferencias logo;
     bool impresso = true;
     for (const NotaImpressao& nota : notas) {
-        const auto c = MontaConferencia(nota);
+        const auto c = monta(nota, logo);
         impresso = report::PrintReportOn(c->relatorio, {impressora, 1}) && impresso;
     }
     return impresso;
@@ -429,7 +355,7 @@ ResultadoImpressao ImprimeNFe(const std::vector<NotaImpressao>& notas, IDocument
                 if (modoPdf) {
                     const QString arquivo = QDir(pasta).filePath(QStringLiteral("cancelada-%1.pdf").arg(nota.numero));
                     try {
-                        ExportarConferencia({nota}, arquivo);
+                        ExportarConferencia({nota}, arquivo, documento.Conferencia());
                         arquivos << arquivo;
                         numerosArquivos << nota.numero;
                     } catch (const std::exception& e) {
@@ -459,7 +385,7 @@ ResultadoImpressao ImprimeNFe(const std::vector<NotaImpressao>& notas, IDocument
     }
     for (const NotaImpressao& nota : carimbadas) {
         try {
-            if (!ImprimirConferencia({nota}, impressoraConferencia))
+            if (!ImprimirConferencia({nota}, impressoraConferencia, documento.Conferencia()))
                 throw std::runtime_error("A impressora não aceitou a cópia com a tarja de cancelada.");
             ++r.impressos;
         } catch (const std::exception& e) {
@@ -500,7 +426,7 @@ ResultadoImpressao VisualizaNFe(const std::vector<NotaImpressao>& notas, IDocume
                     continue;
                 }
                 const QString arquivo = QDir(pasta).filePath(QStringLiteral("conferencia-nota-%1.pdf").arg(nota.numero));
-                ExportarConferencia({nota}, arquivo);
+                ExportarConferencia({nota}, arquivo, documento.Conferencia());
                 arquivos << arquivo;
             } else {
                 log.Write(QStringLiteral("Realizando download da ") + documento.Sigla() + u' ' + nota.numero +

@@ -9,6 +9,7 @@
 // Every note is judged on its own: a refused or failed note is named in red
 // and not counted printed, the others go on; a cancelled note is stamped
 // "Cancelado" only on its own page.
+#include "edoc/impressao/conferencia.h"
 #include "edoc/manager_cliente.h"
 #include "platform/ui/prompts.h"
 
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,9 @@ std::vector<NotaImpressao> LeNotasImpressao(const std::vector<double>& ids);
 // A note that never reached SEFAZ: not authorised and issued in normal mode.
 bool NotaDeConferencia(const NotaImpressao& nota);
 
+// Draws the local copy of one note.
+using MontadorConferencia = std::function<std::unique_ptr<Conferencia>(const NotaImpressao&, LogoDasConferencias&)>;
+
 // The auxiliary document of one kind on one road: the PDF of the processed
 // note, or the note sent to a printer. Both raise with a text for the clerk.
 class IDocumentoAuxiliar {
@@ -53,11 +58,16 @@ public:
     // folder.
     virtual QString Sigla() const { return QStringLiteral("NF-e"); }
     virtual QString NomeArquivo(const NotaImpressao& nota) const { return nota.chave + QStringLiteral(".pdf"); }
+    // The local copy of a note of this kind that never reached SEFAZ.
+    virtual MontadorConferencia Conferencia() const { return ConferenciaNFe; }
 };
 
 // The fiscal components' road: the DANFE drawn here from the stored XML,
-// printed on `impressora` ("" the station's default).
-std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& impressora);
+// printed on `impressora` ("" the station's default). A note without its
+// XML takes the processed file the NF-e component left in its folder
+// (`pastaXmlComponente`, asked only then) and keeps it.
+std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarComponentes(const QString& impressora,
+                                                                 std::function<QString()> pastaXmlComponente = {});
 
 // The manager server's road: the DANFE the server renders, downloaded as
 // PDF, or printed by the server on `impressora` ("" its default). Every
@@ -78,10 +88,12 @@ void AjustaImpressaoUnidadeTributada(const ClienteManager& cliente, const std::v
 // The conference copies of notes that never reached SEFAZ, and of cancelled
 // notes that print with the stamp: one page per note, headed "Documento para
 // Conferência" or "Documento Cancelado" by the note's own situation.
-void ExportarConferencia(const std::vector<NotaImpressao>& notas, const QString& arquivoPdf);
+void ExportarConferencia(const std::vector<NotaImpressao>& notas, const QString& arquivoPdf,
+                         const MontadorConferencia& monta = ConferenciaNFe);
 // The same on the printer (the printer factory's, "" the default). False
 // when the print was not done.
-bool ImprimirConferencia(const std::vector<NotaImpressao>& notas, const QString& impressora);
+bool ImprimirConferencia(const std::vector<NotaImpressao>& notas, const QString& impressora,
+                         const MontadorConferencia& monta = ConferenciaNFe);
 
 // What one Imprime or Preview did.
 struct ResultadoImpressao {

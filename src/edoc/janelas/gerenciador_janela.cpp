@@ -586,6 +586,11 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnImprimeNota = Botao(Pnl_Impressao, "btnImprimeNota", "Imprime", 11, 22);
     BtnCancelaIntegral = Botao(Pnl_Impressao, "BtnCancelaIntegral", "Integral", 120, 22);
     BtnCancelaFormulario = Botao(Pnl_Impressao, "BtnCancelaFormulario", "Formulário", 199, 22);
+    btnImprimeNota->OnClick = [this] { Road(QStringLiteral("formulário"), [this] { imprimirNotasFormulario(); }); };
+    BtnCancelaIntegral->OnClick = [this] { Road(QStringLiteral("cancela integral"), [this] { cancelarImpressao(0); }); };
+    BtnCancelaFormulario->OnClick = [this] {
+        Road(QStringLiteral("cancela formulário"), [this] { cancelarImpressao(1); });
+    };
 
     TimerAtualizaStatus = new ui::Timer(this, QStringLiteral("TimerAtualizaStatus"), 180000, false);
     TimerAtualizaStatus->OnTimer = [this] {
@@ -617,9 +622,6 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
         {btnEncerra, QStringLiteral("encerramento de MDF-e.")},
         {BtnMonitoramento, QStringLiteral("monitoramento de viagem.")},
         {btnTermoCompromisso, QStringLiteral("termo de compromisso do romaneio.")},
-        {btnImprimeNota, QStringLiteral("impressão de nota em formulário.")},
-        {BtnCancelaIntegral, QStringLiteral("cancelamento integral de nota em formulário.")},
-        {BtnCancelaFormulario, QStringLiteral("cancelamento de formulário.")},
     };
     for (const auto& [botao, oque] : naoConstruidos) {
         const QString texto = oque;
@@ -743,7 +745,7 @@ bool TF_eDocBase::CaminhoPapel(double codigoEmpresa)
         Panel1->SetVisible(false);
         pnlVerificaCertificado->SetVisible(false);
         Pnl_Impressao->SetVisible(true);
-        BtnCancelaFormulario->SetEnabled(false);
+        habilitaControlesImpressao(true);
     } else {
         Panel1->SetVisible(true);
         Pnl_Impressao->SetVisible(false);

@@ -238,6 +238,18 @@ protected:
     // they are not printed here yet.
     void btnImprimeClick();
     void btnPreviewClick();
+    // Imprime of the paper-form panel: the ticked notes in typing on the
+    // forms in the user's printer, after the clerk confirms the number of
+    // the first blank form.
+    void imprimirNotasFormulario();
+    // "Integral" (0) and "Formulário" (1) of the paper-form panel: the
+    // printed notes cancelled in the database after the cancellation
+    // dialog, `imprime` telling the cancellation whether the form is
+    // printed again.
+    void cancelarImpressao(int imprime);
+    // The paper-form panel's cancel buttons; "Formulário" only on the load
+    // list's tab.
+    void habilitaControlesImpressao(bool habilitar);
     // The printer parameter of the manager's print requests.
     QString ImpressoraDoManager() const;
     // The ticked notes' ids for a print, warning when there are none.

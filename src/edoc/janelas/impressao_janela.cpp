@@ -5,6 +5,7 @@
 
 #include "edoc/impressao/documento_importado.h"
 #include "edoc/impressao/impressao_nfe.h"
+#include "edoc/nfe/envio_nfe_componente.h"
 #include "edoc/nfse/roads_nfse.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -132,9 +133,10 @@ std::unique_ptr<impressao::IDocumentoAuxiliar> TF_eDoc::DocumentoAuxiliarNFe(dou
 std::unique_ptr<impressao::IDocumentoAuxiliar> TF_eDoc_Nativo::DocumentoAuxiliarNFe(double codigoEmpresa,
                                                                                    const std::vector<double>& ids)
 {
-    Q_UNUSED(codigoEmpresa);
     Q_UNUSED(ids);
-    return impressao::DocumentoAuxiliarComponentes(impressoraGravada_);
+    return impressao::DocumentoAuxiliarComponentes(impressoraGravada_, [codigoEmpresa] {
+        return nfe::ComponenteNFeDaEmpresa(codigoEmpresa)->DiretorioXmlDestinatario();
+    });
 }
 
 } // namespace ne::edoc::janelas

@@ -556,6 +556,34 @@ void FecharNFeCancelada(double idNota, const QString& protocolo, const QString& 
     cancelamento::Fecha(*nota, {}, cancelamento::JustificativaDaNota(*nota, {}), protocolo, dataCancelamento, xmlEvento);
 }
 
+void CancelarNotasImpressas(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log)
+{
+    for (const double id : pedido.idsNotas) {
+        const std::optional<cancelamento::NotaCancelamento> nota = cancelamento::LeNota(id);
+        if (!nota)
+            continue;
+        if (nota->situacao != u"A") {
+            cancelamento::AvisaNota(log, QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal "
+                                                        "eletrônica na situação \"Impressa\"!"));
+            continue;
+        }
+        try {
+            cancelamento::Fecha(*nota, pedido.resposta,
+                                cancelamento::JustificativaDaNota(*nota, pedido.resposta.justificativa), {}, {}, {});
+        } catch (const std::exception&) {
+            // Where every log line already shows as a warning, the box would
+            // only repeat it.
+            if (core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() != 5860)
+                log.Ask({.text = QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem "
+                                                "destacada em vermelho no campo \"\"Progresso\"\" !"),
+                         .icon = ui::mtError,
+                         .buttons = ui::mbOK,
+                         .unattended = ui::mrOk});
+            throw;
+        }
+    }
+}
+
 QString XmlCancelamentoNFeServidor(const ClienteManager& cliente, const QString& chave)
 {
     try {

@@ -74,6 +74,12 @@ void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log
 void FecharNFeCancelada(double idNota, const QString& protocolo, const QString& dataCancelamento,
                         const QString& xmlEvento);
 
+// The notes printed on paper forms ('A', "Impressa"), cancelled in the
+// database alone: the reversal and 'C' with the cancellation date, nothing
+// sent to SEFAZ. A note in another situation is refused with a warning and
+// the others go on; a failure rolls that note back and raises its text.
+void CancelarNotasImpressas(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log);
+
 // The processed cancellation event (the whole procEventoNFe) of the key as
 // the manager server keeps it, or as the engine left it in its folder;
 // empty when there is none.

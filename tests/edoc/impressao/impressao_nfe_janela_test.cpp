@@ -9,6 +9,7 @@
 #include "edoc/manager_cliente.h"
 #include "edoc/nfse/roads_nfse.h"
 #include "../janelas/empresa_no_servidor.h"
+#include "apoio_impressao.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/params.h"
@@ -18,10 +19,12 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,14 +38,6 @@ using report::test::PdfPageText;
 using ui::testing::WhileModal;
 
 constexpr double kRomaneio = 9000700;
-
-void Executa(data::Database& db, const QString& sql, std::initializer_list<std::pair<QString, QVariant>> valores = {})
-{
-    data::Params p;
-    for (const auto& [nome, valor] : valores)
-        p.CreateParam(valor.typeId() == QMetaType::Double ? data::ftFloat : data::ftString, nome).SetValue(valor);
-    db.ExecSQL(sql, p);
-}
 
 // A one-page PDF saying `texto`, as the manager server renders a DANFE.
 QByteArray PdfDoServidor(const QString& texto)
@@ -59,43 +54,6 @@ QByteArray PdfDoServidor(const QString& texto)
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
 }
-
-// The station's program `nome`, which appends the file it is given to a list.
-class ProgramaDaEstacao {
-public:
-    explicit ProgramaDaEstacao(QStringList nomes)
-    {
-        for (const QString& nome : nomes) {
-            QFile programa(pasta_.filePath(nome));
-            EXPECT_TRUE(programa.open(QIODevice::WriteOnly));
-            programa.write(("#!/bin/sh\necho \"$1\" >> '" + pasta_.filePath(nome + ".txt") + "'\n").toUtf8());
-            programa.setPermissions(programa.permissions() | QFileDevice::ExeOwner);
-        }
-        caminhoAntes_ = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(pasta_.path()) + ':' + caminhoAntes_);
-    }
-    ~ProgramaDaEstacao() { qputenv("PATH", caminhoAntes_); }
-
-    // The files the program was given, waiting a moment for a detached start.
-    QStringList Recebidos(const QString& nome, int esperados) const
-    {
-        QStringList linhas;
-        QDeadlineTimer prazo(5000);
-        do {
-            QFile f(pasta_.filePath(nome + ".txt"));
-            if (f.open(QIODevice::ReadOnly))
-                linhas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-            if (linhas.size() >= esperados)
-                break;
-            QTest::qWait(20);
-        } while (!prazo.hasExpired());
-        return linhas;
-    }
-
-private:
-    QTemporaryDir pasta_;
-    QByteArray caminhoAntes_;
-};
 
 // Six notes of company 1 moved to a load list of their own, numbers 8201 to
 // 8206 in the grid's order.
@@ -383,6 +341,43 @@ TEST(ImpressaoNFeJanelaTest, TheServiceNoteIsShownAndPrintedThroughTheServerByIt
                                        rps + QStringLiteral("&Impressora=&ModoImpressao=Impressora&quantidade=1&Url=0")}));
 }
 
+// A service note still being typed has nothing at the server: Preview draws
+// its own conference copy, with its customer, its services and the ISS.
+TEST(ImpressaoNFeJanelaTest, TheTypedServiceNoteIsPreviewedAsItsOwnConferenceCopy)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    teste::EmpresaNoServidor empresa(db);
+    Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, "
+                               "VALOR) VALUES (52001, 1, TO_DATE('10/03/2027', 'dd/mm/yyyy'), 455)"));
+    core::LimpaClausulaIn(79);
+    core::InsereClausulaIn(79, 52001.0);
+    ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
+
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
+        janela->Close();
+    });
+    g->gerenciarNFSe(79);
+
+    const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
+    ASSERT_EQ(abertos.size(), 1) << janela->Log().Texts().join(u'\n').toStdString();
+    ASSERT_EQ(PdfPageCount(abertos[0]), 1);
+    const QString copia = PdfPageText(abertos[0], 1);
+    for (const char* esperado : {"Documento para Conferência", "RPS 1235", "Mercado Bom Preço Ltda",
+                                 "52.525.252/0001-38", "DESOSSA DE TRASEIRO UN 10,00 45,5000 2,00 455,00",
+                                 "10/03/2027 455,00", "0105 500,00 10,00"})
+        EXPECT_TRUE(copia.contains(QString::fromUtf8(esperado))) << esperado << "\n" << copia.toStdString();
+    for (const test::ReceivedRequest& r : empresa.servidor.Requests())
+        EXPECT_NE(r.path, u"/ManagerAPIWeb/nfse/imprime");
+}
+
 } // namespace
 } // namespace ne::edoc::janelas
 
@@ -506,6 +501,53 @@ namespace {
 using impressao::ExportarConferencia;
 using impressao::LeNotasImpressao;
 
+// The pictures drawn on one page of a PDF (poppler's list, past its header).
+int PdfImageCount(const QString& pdf, int pagina)
+{
+    QProcess lista;
+    lista.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QStringLiteral("-f"), QString::number(pagina),
+                                              QStringLiteral("-l"), QString::number(pagina), pdf});
+    EXPECT_TRUE(lista.waitForFinished(10000));
+    return int(QString::fromUtf8(lista.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size()) - 2;
+}
+
+// On the component road, a note authorised while its XML could not be
+// stored prints from the file the NF-e component left in its folder, and
+// keeps it; one without that file is named in red and the others go on.
+TEST(ConferenciaNFeTest, TheComponentsProcessedFileStandsInForTheMissingXml)
+{
+    ui::App();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    QTemporaryDir pastaDoComponente;
+    const QString chave = Chave(QStringLiteral("90080100000168"), 9000201);
+    for (const auto& [id, c] : {std::pair{9000201.0, chave}, {9000202.0, Chave(QStringLiteral("90080100000168"), 9000202)}})
+        Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = :C, ARQUIVO_NFE = NULL "
+                                   "WHERE ID_NOTA_FISCAL = :ID"),
+                {{"C", c}, {"ID", id}});
+    QFile amostra(QStringLiteral(NE_SAMPLES_DIR "/nfe-4.00-3-items.xml"));
+    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+    const QByteArray processado = amostra.readAll();
+    QFile arquivo(pastaDoComponente.filePath(chave + QStringLiteral("-nfe.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(processado);
+    arquivo.close();
+    ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog log(ninguem);
+
+    const auto documento =
+        impressao::DocumentoAuxiliarComponentes({}, [&pastaDoComponente] { return pastaDoComponente.path(); });
+    const impressao::ResultadoImpressao r = impressao::VisualizaNFe(LeNotasImpressao({9000201, 9000202}), *documento, log);
+
+    EXPECT_EQ(r.impressos, 1);
+    EXPECT_EQ(r.falhas, QStringList{QStringLiteral("8202")});
+    EXPECT_TRUE(log.Texts().join(u'\n').contains(QStringLiteral("não tem o XML processado gravado")));
+    ASSERT_EQ(PdfPageCount(r.arquivo), 1);
+    EXPECT_TRUE(PdfPageText(r.arquivo, 1).contains(QStringLiteral("DANFE")));
+    EXPECT_EQ(LeNotasImpressao({9000201}).front().xml, processado);
+}
+
 // Two conference copies, one page each with its own items and instalments:
 // a typed note brought from outside shows its quantities with the company's
 // decimals, its value-only return item none given back, and no instalment of
@@ -540,6 +582,27 @@ TEST(ConferenciaNFeTest, EachNoteOnItsOwnPageWithItsStampDecimalsAndInstalments)
     Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, "
                                "VALOR) VALUES (9000207, 2, TO_DATE('15/02/2027', 'dd/mm/yyyy'), 0)"));
 
+    // The typed note's taxes, its carrier and the load it carries.
+    Executa(db, QStringLiteral("INSERT INTO VORNA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CGC, UF) "
+                               "VALUES (9000801, 'TRANSPORTES RIO DO PEIXE LTDA', '90080100000168', 'SC')"));
+    Executa(db, QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET BASE_ICMS = 498.75, VALOR_ICMS = 84.79, VALOR_FCP = 9.98, "
+                               "VALOR_PRODUTOS = 498.75, VALOR_FRETE = 35.5, VALOR_TOTAL = 534.25, MODALIDADE_FRETE = 1, "
+                               "SEQUENCIAL_TRANSPORTADORA = 9000801, INFORMACOES_ADICIONAIS_FISCO = 'REGIME ESPECIAL 8207' "
+                               "WHERE ID_NOTA_FISCAL = 9000207"));
+    Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET QUANTIDADE_VOLUMES = 40, PESO_BRUTO = 1234.5, "
+                               "PESO_LIQUIDO = 1200.125 WHERE ID_NOTA_FISCAL = 9000207"));
+    // The company's logo heads every copy.
+    QImage logo(60, 40, QImage::Format_RGB32);
+    logo.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    data::Params comLogo;
+    comLogo.CreateParam(data::ftBlob, QStringLiteral("L")).SetValue(png);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET LOGOTIPO = :L WHERE CODIGO_EMPRESA = 1"), comLogo);
+    Executa(db, QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:E); END;"), {{"E", 1.0}});
+
     const QString pdf = report::test::OutputPath(QStringLiteral("conferencia-nfe.pdf"));
     ExportarConferencia(LeNotasImpressao({9000207, 9000208}), pdf);
     ASSERT_EQ(PdfPageCount(pdf), 2);
@@ -552,6 +615,11 @@ TEST(ConferenciaNFeTest, EachNoteOnItsOwnPageWithItsStampDecimalsAndInstalments)
     EXPECT_TRUE(digitada.contains(QStringLiteral("15/01/2027 480,25")));
     EXPECT_FALSE(digitada.contains(QStringLiteral("15/02/2027")));
     EXPECT_FALSE(digitada.contains(QStringLiteral("FRALDINHA")));
+    for (const char* esperado : {"498,75", "74,81", "35,50", "534,25", "TRANSPORTES RIO DO PEIXE LTDA", "1-Dest/Rem",
+                                 "90.080.100/0001-68", "1.234,50", "1.200,125", "REGIME ESPECIAL 8207"})
+        EXPECT_TRUE(digitada.contains(QString::fromUtf8(esperado))) << esperado << "\n" << digitada.toStdString();
+    EXPECT_EQ(PdfImageCount(pdf, 1), 1);
+    EXPECT_EQ(PdfImageCount(pdf, 2), 1);
     const QString cancelada = PdfPageText(pdf, 2);
     EXPECT_TRUE(cancelada.contains(QStringLiteral("Documento Cancelado"))) << cancelada.toStdString();
     EXPECT_FALSE(cancelada.contains(QStringLiteral("Conferência")));

@@ -1,0 +1,454 @@
+#include "edoc/impressao/conferencia.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "edoc/danfe.h"
+#include "edoc/impressao/impressao_nfe.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/report/report_fonts.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace ne::edoc::impressao {
+namespace {
+
+data::Database& BancoDaConferencia()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("impressão de documentos"));
+}
+
+data::Params IdDaNota(double id)
+{
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+    return p;
+}
+
+const QLocale& Br()
+{
+    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return br;
+}
+
+QString Valor(const QVariant& v)
+{
+    return Br().toString(v.toDouble(), 'f', 2);
+}
+
+// Weights show at least two decimals and up to four, as the scale gave them.
+QString Peso(const QVariant& v)
+{
+    QString texto = Br().toString(v.toDouble(), 'f', 4);
+    const QChar virgula = Br().decimalPoint().front();
+    while (texto.endsWith(u'0') && texto.indexOf(virgula) < texto.size() - 3)
+        texto.chop(1);
+    return texto;
+}
+
+QString Cep(const QString& cep)
+{
+    QString digitos;
+    for (const QChar c : cep)
+        if (c.isDigit())
+            digitos += c;
+    return digitos.size() == 8 ? digitos.left(2) + u'.' + digitos.mid(2, 3) + u'-' + digitos.mid(5) : cep;
+}
+
+QString Juntos(std::initializer_list<QString> partes, const QString& separador = QStringLiteral(" "))
+{
+    QStringList presentes;
+    for (const QString& p : partes)
+        if (!p.trimmed().isEmpty())
+            presentes << p.trimmed();
+    return presentes.join(separador);
+}
+
+// Who pays the freight, as the DANFE names the modality.
+QString FretePorConta(const QVariant& modalidade)
+{
+    switch (modalidade.isNull() ? 9 : modalidade.toInt()) {
+    case 0: return QStringLiteral("0-Emitente");
+    case 1: return QStringLiteral("1-Dest/Rem");
+    case 2: return QStringLiteral("2-Terceiros");
+    default: return QStringLiteral("9-Sem Frete");
+    }
+}
+
+// The decimals of an item's quantity on the conference copy: notes typed by
+// hand or brought from outside (origin 'F' or 'A') and the entry notes
+// issued by a third party as returns follow the company's setting; the
+// others always show four.
+int CasasQuantidade(const QString& origem, int emitente, int tipoDocumento, int finalidade, int casasEmpresa)
+{
+    const bool daEmpresa = origem == u"F" || origem == u"A" || (emitente == 0 && tipoDocumento == 0 && finalidade == 4);
+    if (!daEmpresa)
+        return 4;
+    return casasEmpresa >= 0 && casasEmpresa <= 4 ? casasEmpresa : 5;
+}
+
+// Draws the framed boxes of a DANFE-like page on one band: a section title,
+// boxes with their small caption above the value, plain texts.
+class Folha {
+public:
+    explicit Folha(report::Band& band) : band_(band) {}
+
+    report::Label& Texto(double x, double y, double w, double h, const QString& texto, double pontos, bool negrito,
+                         Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
+    {
+        auto& rotulo = band_.Add<report::Label>(Nome(), QRectF(x, y, w, h), texto);
+        rotulo.SetFont(report::ReportFont(pontos, negrito));
+        rotulo.SetAlignment(alinhamento);
+        return rotulo;
+    }
+    void Secao(double y, const QString& titulo) { Texto(0, y, 120, 4, titulo, 7.5, true); }
+    void Caixa(double x, double y, double w, const QString& legenda, const QString& valor, bool numero = false)
+    {
+        band_.Add<report::Shape>(Nome(), QRectF(x, y, w, kAltura)).SetPen(0.2);
+        Texto(x + 0.8, y + 0.3, w - 1.6, 3, legenda, 5.5, false);
+        Texto(x + 0.8, y + 3.3, w - 1.6, 4.4, valor, 8, false,
+              (numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    void Logo(double x, double y, double w, double h, const QImage& imagem)
+    {
+        if (imagem.isNull())
+            return;
+        auto& item = band_.Add<report::ImageItem>(Nome(), QRectF(x, y, w, h), imagem);
+        item.SetKeepAspect(true);
+    }
+
+    static constexpr double kAltura = 8;
+
+private:
+    QString Nome() { return QStringLiteral("C%1").arg(++itens_); }
+    report::Band& band_;
+    int itens_ = 0;
+};
+
+// The instalments with a value, three across.
+QStringList Parcelas(double idNota)
+{
+    QStringList parcelas;
+    for (const std::vector<QVariant>& f : BancoDaConferencia().SelectRows(
+             QStringLiteral("SELECT NDUP, TO_CHAR(DVENC, 'dd/mm/yyyy'), VDUP FROM VORNA_NFE.VW_FATURA2 WHERE "
+                            "ID_NOTA_FISCAL = :ID AND VDUP > 0 ORDER BY NDUP"),
+             IdDaNota(idNota)))
+        parcelas << QStringLiteral("%1   %2   %3").arg(f[0].toString(), f[1].toString(), Valor(f[2]));
+    return parcelas;
+}
+
+double DesenhaParcelas(Folha& folha, double y, double largura, const QStringList& parcelas)
+{
+    folha.Secao(y, QStringLiteral("FATURA / DUPLICATA"));
+    for (qsizetype i = 0; i < parcelas.size(); ++i)
+        folha.Texto(double(i % 3) * largura / 3, y + 4 + 5.0 * double(i / 3), largura / 3, 5, parcelas[i], 8, false);
+    return y + 5 + 5.0 * double(std::max<qsizetype>(1, (parcelas.size() + 2) / 3));
+}
+
+// The page's head: logo, issuer, the note's number and series.
+void DesenhaEmitente(Folha& folha, double largura, const QImage& logo, const QString& nome,
+                     const QStringList& linhas, const QString& numero, const QString& serie)
+{
+    folha.Logo(0, 0, 28, 20, logo);
+    folha.Texto(30, 0, largura - 80, 6, nome, 11, true);
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        folha.Texto(30, 7 + 4.5 * double(i), largura - 80, 4.5, linhas[i], 8, false);
+    folha.Texto(largura - 48, 0, 48, 6, QStringLiteral("No. %1").arg(numero), 11, true);
+    folha.Texto(largura - 48, 6.5, 48, 5, QStringLiteral("Série: %1").arg(serie), 9, false);
+}
+
+// The stamp tells a clerk at a glance why the copy has no fiscal value.
+void DesenhaTitulo(Folha& folha, double y, double largura, const NotaImpressao& nota)
+{
+    folha.Texto(0, y, largura, 10,
+                nota.situacao == u"C" ? QStringLiteral("Documento Cancelado")
+                                      : QStringLiteral("Documento para Conferência"),
+                16, true, Qt::AlignCenter);
+}
+
+struct Coluna {
+    const char* campo;
+    const char* titulo;
+    double largura;
+    bool numero;
+};
+
+void DesenhaItens(report::Report& r, const std::vector<Coluna>& colunas)
+{
+    report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("CabecalhoItens"), 6);
+    report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Item"), 5);
+    double x = 0;
+    for (const Coluna& col : colunas) {
+        const Qt::Alignment alinhamento = (col.numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        auto& t = cabecalho.Add<report::Label>(QStringLiteral("T_%1").arg(QLatin1String(col.campo)),
+                                               QRectF(x, 0, col.largura, 6), QString::fromUtf8(col.titulo));
+        t.SetFont(report::ReportFont(7, true));
+        t.SetAlignment(alinhamento);
+        auto& f = detalhe.Add<report::DataField>(QStringLiteral("F_%1").arg(QLatin1String(col.campo)),
+                                                 QRectF(x, 0, col.largura, 5), QString::fromLatin1(col.campo));
+        f.SetFont(report::ReportFont(8));
+        f.SetAlignment(alinhamento);
+        x += col.largura;
+    }
+}
+
+void PaginaA4(report::Report& r, const QString& titulo)
+{
+    r.SetTitle(titulo);
+    r.Page().paper = report::PaperSize::A4();
+    r.Page().margins = {10, 10, 10, 10};
+}
+
+} // namespace
+
+const QImage& LogoDasConferencias::Imagem()
+{
+    if (!lido_) {
+        lido_ = true;
+        imagem_ = core::LogotipoEmpresa().value_or(QImage());
+    }
+    return imagem_;
+}
+
+std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasConferencias& logo)
+{
+    auto c = std::make_unique<Conferencia>();
+    const std::vector<QVariant> n = BancoDaConferencia().SelectRow(
+        QStringLiteral(
+            "SELECT V.FANTASIA_EMIT, V.ENDERECO_EMIT, V.NUMERO_EMIT, V.BAIRRO_EMIT, V.CIDADE_EMIT, V.CEP_EMIT, "
+            "E.FONE, CASE WHEN V.TIPO_DOCUMENTO = 0 THEN 2 ELSE 1 END, "
+            "V.NOME_DEST, VORNA.FORMATA_CNPJ(V.DOCUMENTO_DEST), TO_CHAR(V.DATA_EMISSAO, 'dd/mm/yyyy'), "
+            "V.ENDERECO_DEST, V.NUMERO_DEST, V.BAIRRO_DEST, V.CEP_DEST, TO_CHAR(V.DATA_SAIDA_ENTRADA, 'dd/mm/yyyy'), "
+            "V.CIDADE_DEST, V.UF_DEST, V.IE_DEST, TO_CHAR(SYSDATE, 'HH24:MI:SS'), "
+            "NVL(V.BASE_ICMS, 0), NVL(V.VALOR_ICMS, 0) - NVL(V.VALOR_FCP, 0), "
+            "(SELECT SUM(T.BASE_ICMS_ST) FROM VORNA_NFE.ITEM_NOTA I JOIN VORNA_NFE.ITEM_NOTA_TRIBUTOS T ON "
+            "T.ID_ITEM_NOTA = I.ID_ITEM_NOTA WHERE I.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL), "
+            "NVL(V.VALOR_ICMS_ST, 0) - NVL(V.VALOR_FCP_ST, 0), V.VALOR_PRODUTOS, V.VALOR_FRETE, V.VALOR_SEGURO, "
+            "V.VALOR_DESCONTO, V.VALOR_OUTRAS_DESPESAS, V.VALOR_IPI, V.VALOR_TOTAL, "
+            "V.NOME_TRANSP, V.MODALIDADE_FRETE, V.PLACA_VEICULO, VORNA.FORMATA_CNPJ(V.CNPJ_TRANSP), "
+            "TE.ENDERECO, TE.CIDADE, V.UF_TRANSP, V.IE_TRANSP, "
+            "(SELECT SUM(S.QUANTIDADE_VOLUMES) FROM VORNA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL), "
+            "(SELECT MAX(S.MARCA) FROM VORNA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL), "
+            "(SELECT SUM(S.PESO_BRUTO) FROM VORNA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL), "
+            "(SELECT SUM(S.PESO_LIQUIDO) FROM VORNA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL), "
+            "V.INFORMACOES_COMPLEMENTARES, NF.INFORMACOES_ADICIONAIS_FISCO, "
+            "V.ORIGEM, NVL(NF.EMITENTE, 0), NVL(V.TIPO_DOCUMENTO, 1), NVL(NF.FINALIDADE_EMISSAO, 0), "
+            "NVL(P.CASA_DECIMAL_QUANTIDADE_NFE, 4) "
+            "FROM VORNA_NFE.VW_NFE2 V JOIN VORNA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL "
+            "LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = V.CODIGO_EMPRESA "
+            "LEFT JOIN VORNA_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = V.CODIGO_EMPRESA "
+            "LEFT JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = NF.SEQUENCIAL_TRANSPORTADORA "
+            "LEFT JOIN VORNA_VEN.ENTIDADE TE ON TE.ID_ENTIDADE = T.ID_ENTIDADE WHERE V.ID_NOTA_FISCAL = :ID"),
+        IdDaNota(nota.id));
+    const auto col = [&n](size_t i) { return n.empty() ? QVariant() : n[i]; };
+    const auto txt = [&col](size_t i) { return col(i).toString(); };
+
+    const int casas = CasasQuantidade(txt(45), col(46).toInt(), col(47).toInt(), col(48).toInt(),
+                                      n.empty() ? 4 : col(49).toInt());
+    c->itens = std::make_unique<report::MemoryRowSource>(
+        QStringList{QStringLiteral("DESCRICAO"), QStringLiteral("UNIDADE"), QStringLiteral("QUANTIDADE"),
+                    QStringLiteral("VALOR")});
+    for (const std::vector<QVariant>& i : BancoDaConferencia().SelectRows(
+             QStringLiteral("SELECT I.DESCRICAO, I.UNIDADE_MEDIDA, I.QUANTIDADE, I.VALOR_UNITARIO, T.TIPO_DEVOLUCAO "
+                            "FROM VORNA_NFE.ITEM_NOTA I LEFT JOIN VORNA_NFE.ITEM_NOTA_TRIBUTOS T ON T.ID_ITEM_NOTA = "
+                            "I.ID_ITEM_NOTA WHERE I.ID_NOTA_FISCAL = :ID ORDER BY I.ID_ITEM_NOTA"),
+             IdDaNota(nota.id))) {
+        // A return of value only gives no goods back.
+        const double quantidade = i[4].toString() == u"V" ? 0.0 : i[2].toDouble();
+        c->itens->AddRow({i[0], i[1], Br().toString(quantidade, 'f', casas), Valor(i[3])});
+    }
+
+    report::Report& r = c->relatorio;
+    PaginaA4(r, QStringLiteral("Conferência NF-e %1").arg(nota.numero));
+    const double l = r.Page().PrintableWidth();
+    const QStringList parcelas = Parcelas(nota.id);
+    // The head grows with the instalments; its height is known once drawn.
+    report::Band& titulo = r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 0);
+    Folha f(titulo);
+    constexpr double h = Folha::kAltura;
+
+    DesenhaEmitente(f, l, logo.Imagem(), txt(0),
+                    {Juntos({txt(1), txt(2), txt(3)}), Juntos({txt(4), Cep(txt(5))}, QStringLiteral(" - ")),
+                     txt(6).isEmpty() ? QString() : QStringLiteral("FONE: ") + txt(6)},
+                    nota.numero, nota.serie);
+    f.Texto(l - 48, 12, 24, 4, QStringLiteral("Saída: 1"), 7, false);
+    f.Texto(l - 48, 16, 24, 4, QStringLiteral("Entrada: 2"), 7, false);
+    f.Caixa(l - 22, 12, 10, QString(), txt(7));
+    DesenhaTitulo(f, 22, l, nota);
+    f.Texto(0, 33, l, 5, nota.chave.isEmpty() ? QString() : QStringLiteral("Chave: %1").arg(ChaveFormatada(nota.chave)),
+            8, false);
+
+    double y = 39;
+    f.Secao(y, QStringLiteral("DESTINATÁRIO / REMETENTE"));
+    y += 4;
+    f.Caixa(0, y, 110, QStringLiteral("NOME/RAZÃO SOCIAL"), txt(8));
+    f.Caixa(110, y, 45, QStringLiteral("CNPJ/CPF"), txt(9));
+    f.Caixa(155, y, l - 155, QStringLiteral("DATA DA EMISSÃO"), txt(10));
+    y += h;
+    f.Caixa(0, y, 90, QStringLiteral("ENDEREÇO"), Juntos({txt(11), txt(12)}, QStringLiteral(", ")));
+    f.Caixa(90, y, 45, QStringLiteral("BAIRRO/DISTRITO"), txt(13));
+    f.Caixa(135, y, 25, QStringLiteral("CEP"), Cep(txt(14)));
+    f.Caixa(160, y, l - 160, QStringLiteral("DATA DE SAÍDA/ENTRADA"), txt(15));
+    y += h;
+    f.Caixa(0, y, 90, QStringLiteral("MUNICÍPIO"), txt(16));
+    f.Caixa(90, y, 15, QStringLiteral("UF"), txt(17));
+    f.Caixa(105, y, 55, QStringLiteral("INSCRIÇÃO ESTADUAL"), txt(18));
+    f.Caixa(160, y, l - 160, QStringLiteral("HORA DE SAÍDA"), txt(19));
+    y += h + 1;
+
+    y = DesenhaParcelas(f, y, l, parcelas) + 1;
+
+    f.Secao(y, QStringLiteral("CÁLCULO DO IMPOSTO"));
+    y += 4;
+    const double quinto = l / 5;
+    const std::vector<std::pair<QString, size_t>> impostos{
+        {QStringLiteral("BASE DE CÁLCULO DO ICMS"), 20}, {QStringLiteral("VALOR DO ICMS"), 21},
+        {QStringLiteral("BASE DE CÁLCULO ICMS ST"), 22}, {QStringLiteral("VALOR DO ICMS ST"), 23},
+        {QStringLiteral("VALOR TOTAL DOS PRODUTOS"), 24}};
+    for (size_t i = 0; i < impostos.size(); ++i)
+        f.Caixa(double(i) * quinto, y, quinto, impostos[i].first, Valor(col(impostos[i].second)), true);
+    y += h;
+    const double sexto = l / 6;
+    const std::vector<std::pair<QString, size_t>> despesas{
+        {QStringLiteral("VALOR DO FRETE"), 25},      {QStringLiteral("VALOR DO SEGURO"), 26},
+        {QStringLiteral("DESCONTO"), 27},            {QStringLiteral("OUTRAS DESPESAS ACESSÓRIAS"), 28},
+        {QStringLiteral("VALOR DO IPI"), 29},        {QStringLiteral("VALOR TOTAL DA NOTA"), 30}};
+    for (size_t i = 0; i < despesas.size(); ++i)
+        f.Caixa(double(i) * sexto, y, sexto, despesas[i].first, Valor(col(despesas[i].second)), true);
+    y += h + 1;
+
+    f.Secao(y, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
+    y += 4;
+    f.Caixa(0, y, 62, QStringLiteral("RAZÃO SOCIAL"), txt(31));
+    f.Caixa(62, y, 28, QStringLiteral("FRETE POR CONTA"), FretePorConta(col(32)));
+    f.Caixa(90, y, 25, QStringLiteral("CÓDIGO ANTT"), QString());
+    f.Caixa(115, y, 25, QStringLiteral("PLACA DO VEÍCULO"), txt(33));
+    f.Caixa(140, y, l - 140, QStringLiteral("CNPJ/CPF"), txt(34));
+    y += h;
+    f.Caixa(0, y, 90, QStringLiteral("ENDEREÇO"), txt(35));
+    f.Caixa(90, y, 55, QStringLiteral("MUNICÍPIO"), txt(36));
+    f.Caixa(145, y, 10, QStringLiteral("UF"), txt(37));
+    f.Caixa(155, y, l - 155, QStringLiteral("INSCRIÇÃO ESTADUAL"), txt(38));
+    y += h;
+    f.Caixa(0, y, 25, QStringLiteral("QUANTIDADE"), Br().toString(col(39).toDouble(), 'f', 0), true);
+    f.Caixa(25, y, 35, QStringLiteral("ESPÉCIE"), QString());
+    f.Caixa(60, y, 35, QStringLiteral("MARCA"), txt(40));
+    f.Caixa(95, y, 30, QStringLiteral("NUMERAÇÃO"), QString());
+    f.Caixa(125, y, (l - 125) / 2, QStringLiteral("PESO BRUTO"), Peso(col(41)), true);
+    f.Caixa(125 + (l - 125) / 2, y, (l - 125) / 2, QStringLiteral("PESO LÍQUIDO"), Peso(col(42)), true);
+    y += h + 1;
+    f.Texto(0, y, 120, 4, QStringLiteral("DADOS DO PRODUTO/SERVIÇO"), 7.5, true);
+    f.Texto(l - 60, y, 60, 4, QStringLiteral("SEM VALOR FISCAL"), 7.5, true, Qt::AlignRight | Qt::AlignVCenter);
+    titulo.SetHeight(y + 5);
+
+    DesenhaItens(r, {{"DESCRICAO", "DESCRIÇÃO DO PRODUTO/SERVIÇO", l - 75, false},
+                     {"UNIDADE", "UNID.", 15, false},
+                     {"QUANTIDADE", "QTD.", 30, true},
+                     {"VALOR", "VLR. UNIT.", 30, true}});
+
+    report::Band& adicionais = r.AddBand(report::BandKind::Summary, QStringLiteral("DadosAdicionais"), 36);
+    Folha a(adicionais);
+    a.Secao(2, QStringLiteral("DADOS ADICIONAIS"));
+    a.Texto(0, 6, l * 0.65, 3, QStringLiteral("INFORMAÇÕES COMPLEMENTARES"), 5.5, false);
+    a.Texto(0, 9, l * 0.65, 26, txt(43), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
+    a.Texto(l * 0.66, 6, l * 0.34, 3, QStringLiteral("RESERVADO AO FISCO"), 5.5, false);
+    a.Texto(l * 0.66, 9, l * 0.34, 26, txt(44), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
+    r.SetDataSource(c->itens.get());
+    return c;
+}
+
+std::unique_ptr<Conferencia> ConferenciaNFSe(const NotaImpressao& nota, LogoDasConferencias& logo)
+{
+    auto c = std::make_unique<Conferencia>();
+    const std::vector<QVariant> n = BancoDaConferencia().SelectRow(
+        QStringLiteral(
+            "SELECT NVL(E.NOME_FANTASIA, E.RAZAO_SOCIAL), E.ENDERECO, E.NUMERO, E.BAIRRO, E.CIDADE, E.UF, E.CEP, "
+            "E.CGC, E.INSCRICAO_MUNICIPAL, TO_CHAR(NVL(N.DATA_EMISSAO, S.DATA_EMISSAO), 'dd/mm/yyyy'), "
+            "C.RAZAO_SOCIAL, C.CGC, C.INSCRICAO_MUNICIPAL, C.ENDERECO, C.NUMERO, C.BAIRRO, C.CIDADE, C.UF, C.CEP, "
+            "S.CODIGO_ATIVIDADE_SERVICO, S.OBSERVACOES "
+            "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+            "LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+            "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE WHERE N.ID_NOTA_FISCAL = :ID"),
+        IdDaNota(nota.id));
+    const auto txt = [&n](size_t i) { return n.empty() ? QString() : n[i].toString(); };
+
+    c->itens = std::make_unique<report::MemoryRowSource>(
+        QStringList{QStringLiteral("DESCRICAO"), QStringLiteral("UNIDADE"), QStringLiteral("QUANTIDADE"),
+                    QStringLiteral("VALOR_UNITARIO"), QStringLiteral("ALIQUOTA_ISS"), QStringLiteral("VALOR_TOTAL")});
+    double totalServicos = 0;
+    double totalIss = 0;
+    for (const std::vector<QVariant>& i : BancoDaConferencia().SelectRows(
+             QStringLiteral("SELECT I.DESCRICAO, I.UNIDADE, I.QUANTIDADE, I.VALOR_UNITARIO, NVL(I.ALIQUOTA_ISS, 0), "
+                            "NVL(I.VALOR_TOTAL, 0) FROM VORNA_MAT.ITEM_NOTA_SERVICO I JOIN VORNA_MAT.NOTA_SAIDA S ON "
+                            "S.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA WHERE S.ID_NOTA_FISCAL = :ID "
+                            "ORDER BY I.SEQUENCIAL_ITEM_NOTA_SERVICO"),
+             IdDaNota(nota.id))) {
+        totalServicos += i[5].toDouble();
+        totalIss += i[5].toDouble() * i[4].toDouble() / 100.0;
+        c->itens->AddRow({i[0], i[1], Br().toString(i[2].toDouble(), 'f', 2), Br().toString(i[3].toDouble(), 'f', 4),
+                          Valor(i[4]), Valor(i[5])});
+    }
+
+    report::Report& r = c->relatorio;
+    PaginaA4(r, QStringLiteral("Conferência NFS-e %1").arg(nota.numero));
+    const double l = r.Page().PrintableWidth();
+    const QStringList parcelas = Parcelas(nota.id);
+    report::Band& titulo = r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 0);
+    Folha f(titulo);
+    constexpr double h = Folha::kAltura;
+
+    DesenhaEmitente(f, l, logo.Imagem(), txt(0),
+                    {Juntos({txt(1), txt(2), txt(3)}), Juntos({txt(4), txt(5), Cep(txt(6))}, QStringLiteral(" - ")),
+                     Juntos({QStringLiteral("CNPJ: ") + txt(7),
+                             txt(8).isEmpty() ? QString() : QStringLiteral("Inscrição Municipal: ") + txt(8)},
+                            QStringLiteral("   "))},
+                    nota.numero, nota.serie);
+    f.Texto(l - 48, 12, 48, 5, QStringLiteral("Emissão: %1").arg(txt(9)), 8, false);
+    DesenhaTitulo(f, 22, l, nota);
+    f.Texto(0, 32, l, 5, QStringLiteral("NOTA FISCAL DE SERVIÇO ELETRÔNICA - RPS %1").arg(nota.numero), 9, true,
+            Qt::AlignCenter);
+
+    double y = 39;
+    f.Secao(y, QStringLiteral("TOMADOR DO SERVIÇO"));
+    y += 4;
+    f.Caixa(0, y, 110, QStringLiteral("NOME/RAZÃO SOCIAL"), txt(10));
+    f.Caixa(110, y, 45, QStringLiteral("CNPJ/CPF"), txt(11));
+    f.Caixa(155, y, l - 155, QStringLiteral("INSCRIÇÃO MUNICIPAL"), txt(12));
+    y += h;
+    f.Caixa(0, y, 90, QStringLiteral("ENDEREÇO"), Juntos({txt(13), txt(14)}, QStringLiteral(", ")));
+    f.Caixa(90, y, 40, QStringLiteral("BAIRRO"), txt(15));
+    f.Caixa(130, y, 35, QStringLiteral("MUNICÍPIO"), txt(16));
+    f.Caixa(165, y, 8, QStringLiteral("UF"), txt(17));
+    f.Caixa(173, y, l - 173, QStringLiteral("CEP"), Cep(txt(18)));
+    y += h + 1;
+
+    y = DesenhaParcelas(f, y, l, parcelas) + 1;
+
+    f.Secao(y, QStringLiteral("VALORES"));
+    y += 4;
+    f.Caixa(0, y, 50, QStringLiteral("CÓDIGO DO SERVIÇO"), txt(19));
+    f.Caixa(50, y, (l - 50) / 2, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), Br().toString(totalServicos, 'f', 2), true);
+    f.Caixa(50 + (l - 50) / 2, y, (l - 50) / 2, QStringLiteral("VALOR DO ISS"), Br().toString(totalIss, 'f', 2), true);
+    y += h + 1;
+    f.Texto(0, y, 120, 4, QStringLiteral("DISCRIMINAÇÃO DOS SERVIÇOS"), 7.5, true);
+    f.Texto(l - 60, y, 60, 4, QStringLiteral("SEM VALOR FISCAL"), 7.5, true, Qt::AlignRight | Qt::AlignVCenter);
+    titulo.SetHeight(y + 5);
+
+    DesenhaItens(r, {{"DESCRICAO", "DESCRIÇÃO", l - 115, false},
+                     {"UNIDADE", "UNID.", 12, false},
+                     {"QUANTIDADE", "QTD.", 22, true},
+                     {"VALOR_UNITARIO", "VLR. UNIT.", 27, true},
+                     {"ALIQUOTA_ISS", "ALÍQ. ISS", 22, true},
+                     {"VALOR_TOTAL", "VLR. TOTAL", 32, true}});
+
+    report::Band& adicionais = r.AddBand(report::BandKind::Summary, QStringLiteral("Observacoes"), 30);
+    Folha a(adicionais);
+    a.Secao(2, QStringLiteral("OUTRAS INFORMAÇÕES"));
+    a.Texto(0, 6, l, 22, txt(20), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
+    r.SetDataSource(c->itens.get());
+    return c;
+}
+
+} // namespace ne::edoc::impressao
