@@ -296,8 +296,11 @@ void TF_eDocNFeCancelamento::AjustaTelaMotivo()
     // Several notes: the grid asks each one's reception or destination.
     const bool varios = VariosDocumentosComLeitor();
     const bool novoNaGrade = varios && rdbNovoFaturamento->Checked();
-    pnlDocumentosItensLeitor->SetVisible(varios && (novoNaGrade || parametros_.exigeRecepcaoFisica));
+    pnlDocumentosItensLeitor->SetVisible(
+        varios && (novoNaGrade || parametros_.exigeRecepcaoFisica || parametros_.recepcaoAutomatica));
+    // A company whose returns are received automatically types no reception.
     cxGrid2Level1NotasFat->Column(QStringLiteral("ID_RECEPCAO_PRODUTO"))->SetVisible(!novoNaGrade);
+    cxGrid2Level1NotasFat->Column(QStringLiteral("ID_RECEPCAO_PRODUTO"))->SetReadOnly(parametros_.recepcaoAutomatica);
     cxGrid2Level1NotasFat->Column(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->SetVisible(novoNaGrade);
     cxGrid2Level1NotasFat->Column(QStringLiteral("FINALIZADA_TRANSFERENCIA"))->SetVisible(novoNaGrade);
     cxGrid2Level1NotasFat->Column(kBotaoRecepcao)->SetVisible(!novoNaGrade);
@@ -519,8 +522,10 @@ void TF_eDocNFeCancelamento::PesquisaNaLinha(const QString& campo)
 
 bool TF_eDocNFeCancelamento::BotaoDaLinha(const QString& coluna)
 {
-    if (coluna == kBotaoRecepcao)
-        PesquisaNaLinha(QStringLiteral("ID_RECEPCAO_PRODUTO"));
+    if (coluna == kBotaoRecepcao) {
+        if (!parametros_.recepcaoAutomatica)
+            PesquisaNaLinha(QStringLiteral("ID_RECEPCAO_PRODUTO"));
+    }
     else if (coluna == kBotaoPedido)
         PesquisaNaLinha(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"));
     else if (coluna == kBotaoTransferencia)
@@ -541,7 +546,8 @@ void TF_eDocNFeCancelamento::GradeKeyDown(int& key)
         key = 0;
         return;
     }
-    const bool recepcao = campo == u"ID_RECEPCAO_PRODUTO" && rdbDesistenciaVenda->Checked();
+    const bool recepcao =
+        campo == u"ID_RECEPCAO_PRODUTO" && rdbDesistenciaVenda->Checked() && !parametros_.recepcaoAutomatica;
     const bool destino = campo == u"SEQUENCIAL_PEDIDO_DESTINO" && rdbNovoFaturamento->Checked();
     if (!recepcao && !destino)
         return;
@@ -570,7 +576,7 @@ bool TF_eDocNFeCancelamento::ConfereGrade()
 {
     PostaGrade();
     const bool novo = rdbNovoFaturamento->Checked();
-    if (!novo && !parametros_.exigeRecepcaoFisica)
+    if (!novo && (!parametros_.exigeRecepcaoFisica || parametros_.recepcaoAutomatica))
         return true;
     for (T_DocumentosComLeitor->First(); !T_DocumentosComLeitor->Eof(); T_DocumentosComLeitor->Next()) {
         const QString numero = T_DocumentosComLeitor->FieldByName(u"NUMERO_DOCUMENTO").AsString();

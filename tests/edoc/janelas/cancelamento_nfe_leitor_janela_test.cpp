@@ -378,6 +378,34 @@ TEST_F(CancelamentoLeitorTest, TwoNotesGivingUpTheSaleNeedAClosedReceptionEach)
     EXPECT_EQ(r.porNota.at(9000654).sequencialPedidoDestino, 0);
 }
 
+// A company whose returns are received automatically: the grid shows the
+// reception column but takes no typing or search there, and OK asks none.
+TEST_F(CancelamentoLeitorTest, AutomaticReceptionAsksNoNoteForItsReception)
+{
+    standIn.Db().ExecSQL(
+        QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET REALIZA_RECEPCAO_AUTO = 1 WHERE CODIGO_EMPRESA = 1"));
+    TF_eDocNFeCancelamento dialogo(nullptr, DasDuasNotas());
+    ui::DBGrid* grade = dialogo.cxGrid2Level1NotasFat;
+    WhileModal([&] {
+        EXPECT_TRUE(dialogo.pnlDocumentosItensLeitor->Visible());
+        const int coluna = ColunaDe(grade, QStringLiteral("Recepção Física"));
+        ASSERT_GE(coluna, 0);
+        ClickCell(grade, 0, coluna);
+        QTest::keyClick(grade, '9');
+        EXPECT_EQ(QApplication::focusWidget(), grade) << "no editor opens on the reception";
+        PressKey(grade, Qt::Key_F3);
+        ClickCell(grade, 0, coluna + 1);
+        EXPECT_EQ(QApplication::activeModalWidget(), &dialogo) << "no search opens";
+        DigitaJustificativa(&dialogo);
+        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
+    });
+    EXPECT_EQ(dialogo.ShowModal(), ui::mrOk);
+    const nfe::RespostaCancelamentoNFe& r = dialogo.Resposta();
+    EXPECT_EQ(r.motivo, "D");
+    ASSERT_EQ(r.porNota.size(), 2u);
+    EXPECT_EQ(r.porNota.at(9000650).idRecepcaoProduto, 0);
+}
+
 // Two notes with the reader and a new invoicing: each row needs its
 // destination order and its boxes transferred before OK; "Sair" gives back
 // every transfer, and stays while one cannot go back.
