@@ -1,5 +1,5 @@
-// The note-number confirmation and the NFS-e key dialog, driven as a clerk
-// does, the key against a stand-in of the NFS-e component's table.
+// The NFS-e key dialog, driven as a clerk does, against a stand-in of the
+// NFS-e component's table.
 #include "edoc/nfse/dialogos_nfse.h"
 
 #include "platform/data/database.h"
@@ -14,29 +14,6 @@ namespace ne::edoc::nfse {
 namespace {
 
 using namespace ne::ui::testing;
-
-TEST(ValidaNumeroNota, OnlyTheExpectedNumberLetsThePrintingGoOn)
-{
-    ui::App();
-    ScriptedDialogs dialogs;
-    TF_eDocValidaNumeroNota dialogo;
-    dialogo.v_numero_nota = 124;
-    dialogs.Expect(QStringLiteral("É necessário informar o número da Nota!"), ui::mrOk);
-    dialogs.Expect(QStringLiteral("O Número de Documento informado (125) não corresponde com a Sequencia correta de "
-                                  "Numeração das Notas (124). Por favor, verifique!"),
-                   ui::mrOk);
-    WhileModal([&] {
-        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
-        EXPECT_EQ(dialogo.ModalResult(), ui::mrNone);
-        TypeInto(&dialogo, QStringLiteral("Edit1"), QStringLiteral("125"));
-        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
-        EXPECT_EQ(dialogo.ModalResult(), ui::mrNone);
-        ReplaceText(&dialogo, QStringLiteral("Edit1"), QStringLiteral("0124"));
-        Screenshot(&dialogo, QStringLiteral("edoc/valida_numero_nota"));
-        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
-    });
-    EXPECT_EQ(dialogo.ShowModal(), ui::mrOk);
-}
 
 class SetaChaveNFSeTest : public ::testing::Test {
 protected:

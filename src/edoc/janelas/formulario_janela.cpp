@@ -7,7 +7,7 @@
 #include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/nfe/cancelamento_nfe.h"
-#include "edoc/nfse/dialogos_nfse.h"
+#include "edoc/janelas/confirmacao_numero_nota.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -27,7 +27,7 @@ void TF_eDocBase::imprimirNotasFormulario()
         return;
     // The clerk types the number printed on the first blank form: a form
     // out of step would carry another note's number.
-    nfse::TF_eDocValidaNumeroNota confirmacao(this);
+    TF_eDocValidaNumeroNota confirmacao(this);
     confirmacao.v_numero_nota = impressao::LeNotasImpressao({ids.front()}).front().numero.toDouble();
     if (log_->ShowModal(QStringLiteral("Formulário de Confirmação"), [&confirmacao] { return confirmacao.ShowModal(); },
                         ui::mrCancel) != ui::mrOk)

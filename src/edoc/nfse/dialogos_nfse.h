@@ -1,9 +1,6 @@
 #pragma once
-// The two small dialogs of the e-document managers: the confirmation of the
-// number on the paper form loaded in the printer before notes are printed on
-// pre-printed forms, and the key of a Birigui NFS-e that the city hall
-// rejected without returning it, registered by hand at the NFS-e
-// component's own table.
+// The key of a Birigui NFS-e that the city hall rejected without returning
+// it, registered by hand at the NFS-e component's own table.
 //
 // The key step is an installation's choice (off by default): it writes into
 // another product's table, so it runs only where the installation names
@@ -21,18 +18,6 @@ class Database;
 }
 
 namespace ne::edoc::nfse {
-
-class TF_eDocValidaNumeroNota : public forms::TFilter5 {
-public:
-    explicit TF_eDocValidaNumeroNota(QWidget* owner = nullptr);
-    // The number of the first note to print.
-    double v_numero_nota = 0;
-    ui::GroupBox* GroupBox1;
-    ui::Edit* Edit1;
-
-    // OK only when the typed number is the expected one ("0124" is 124).
-    void SpeedButton2Click() override;
-};
 
 // The key consulted at the city hall onto the rejected RPS of that number in
 // the component's table: one transaction, exactly one row, values bound.

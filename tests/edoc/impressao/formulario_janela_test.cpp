@@ -4,6 +4,7 @@
 // its category's layout on an 18 × 18 cm form, the notes marked printed as
 // their job goes through, and the run stopping where a note cannot print.
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/confirmacao_numero_nota.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "../janelas/empresa_no_servidor.h"
 #include "apoio_impressao.h"
@@ -30,6 +31,10 @@ namespace {
 using report::test::PdfPageCount;
 using report::test::PdfPageText;
 using ui::testing::ClickButton;
+using ui::testing::ReplaceText;
+using ui::testing::Screenshot;
+using ui::testing::ScriptedDialogs;
+using ui::testing::TypeInto;
 using ui::testing::WhileModal;
 
 constexpr double kRomaneioPapel = 9000800;
@@ -114,6 +119,29 @@ void ConfirmaNumero(const QString& numero)
         ui::testing::TypeInto(dialogo, QStringLiteral("Edit1"), numero);
         ClickButton(dialogo, QStringLiteral("SpeedButton2"));
     });
+}
+
+TEST(ValidaNumeroNota, OnlyTheExpectedNumberLetsThePrintingGoOn)
+{
+    ui::App();
+    ScriptedDialogs dialogs;
+    TF_eDocValidaNumeroNota dialogo;
+    dialogo.v_numero_nota = 124;
+    dialogs.Expect(QStringLiteral("É necessário informar o número da Nota!"), ui::mrOk);
+    dialogs.Expect(QStringLiteral("O Número de Documento informado (125) não corresponde com a Sequencia correta de "
+                                  "Numeração das Notas (124). Por favor, verifique!"),
+                   ui::mrOk);
+    WhileModal([&] {
+        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
+        EXPECT_EQ(dialogo.ModalResult(), ui::mrNone);
+        TypeInto(&dialogo, QStringLiteral("Edit1"), QStringLiteral("125"));
+        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
+        EXPECT_EQ(dialogo.ModalResult(), ui::mrNone);
+        ReplaceText(&dialogo, QStringLiteral("Edit1"), QStringLiteral("0124"));
+        Screenshot(&dialogo, QStringLiteral("edoc/valida_numero_nota"));
+        ClickButton(&dialogo, QStringLiteral("SpeedButton2"));
+    });
+    EXPECT_EQ(dialogo.ShowModal(), ui::mrOk);
 }
 
 TEST(FormularioJanelaTest, NotesInTypingPrintOnTheirLayoutUntilOneCannot)
