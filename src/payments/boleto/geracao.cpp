@@ -2,6 +2,7 @@
 
 #include "payments/boleto/boleto_gravado.h"
 #include "payments/boleto/homologacao_boleto.h"
+#include "payments/boleto/instrucoes_titulo.h"
 #include "payments/boleto/selecao.h"
 #include "payments/integracao_rest.h"
 
@@ -50,6 +51,8 @@ ParametrosPreenchimento ParametrosDoTitulo(data::Database& db, const QVariantMap
     doTitulo.numeroBoletoTitulo = nossoNumero;
     doTitulo.agencia = AgenciaBoleto(db, linha.value(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")),
                                      linha.value(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")));
+    doTitulo.instrucoes = InstrucoesDoTitulo(db, linha, parametros.metodoFaturamento, parametros.opcaoValor,
+                                             parametros.dadosCedente.value(QStringLiteral("CGC")).toString());
     return doTitulo;
 }
 

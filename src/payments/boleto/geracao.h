@@ -37,7 +37,7 @@ QVariant BancoNossoNumero(const QVariantMap& linha);
 QVariant ContaNossoNumero(const QVariantMap& linha);
 
 // The filling parameters of one row: the run's, with the title's nosso
-// número and its accounts' agency.
+// número, its accounts' agency and its instruction text.
 ParametrosPreenchimento ParametrosDoTitulo(data::Database& db, const QVariantMap& linha,
                                            const ParametrosPreenchimento& parametros, const QString& nossoNumero);
 

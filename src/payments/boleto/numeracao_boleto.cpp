@@ -13,7 +13,7 @@ const QString kDesligarAviso = QStringLiteral(
     "no cadastro de Conta Corrente, desmarque a opção\n"
     "\"Exibir aviso de término da faixa\".");
 
-QString Numero(const QVariant& valor)
+QString NumeroInteiro(const QVariant& valor)
 {
     return QString::number(valor.toLongLong());
 }
@@ -92,8 +92,8 @@ bool verificarFaixaNossoNumero(data::Database& db, ui::PromptService& prompts, c
         } else {
             return false;
         }
-        texto = inicio + QStringLiteral("\nNosso-Número: \n Atual  -> ") + Numero(proximo) +
-                QStringLiteral("\n Limite -> ") + Numero(fim) + QStringLiteral("\n\nEntre em contato com o Banco ") +
+        texto = inicio + QStringLiteral("\nNosso-Número: \n Atual  -> ") + NumeroInteiro(proximo) +
+                QStringLiteral("\n Limite -> ") + NumeroInteiro(fim) + QStringLiteral("\n\nEntre em contato com o Banco ") +
                 q.FieldByName(u"NOME_BANCO").AsString() + QStringLiteral(", para obter uma nova faixa.");
     } catch (const std::exception&) {
         // The warning only helps: a range that cannot be read stops nothing.

@@ -2,7 +2,9 @@
 // range of an account and the last number of a bank or account, the species
 // that issues no slip at invoicing, the accounts printing through the COM
 // slip component, the user's choice to view documents instead of printing
-// them, and the finance package's procedure that numbers a title's slip.
+// them, the instruction templates of banks and accounts, and the finance
+// package's procedure that numbers a title's slip. Demo: Bradesco's slips
+// carry an instruction template.
 // The stand-in procedure counts its calls (tests ask whether a run numbered a
 // title) and refuses titles whose number begins with "FALHA", as a server
 // whose range is blocked does.
@@ -29,13 +31,25 @@ const SchemaRegistrar kBoletoImpressaoVornaFin({
         QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_COBRANCA ADD NAO_EMITE_BOLETO_FATURAMENTO NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_RH.FUNCIONARIO ADD MODO_EMISSAO_DOCUMENTO_EDOC VARCHAR2(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD CAMINHO_IMAGENS_COBREBEMX VARCHAR2(260)"),
+        // The instruction templates of a bank and of an account that keeps
+        // its own, and the species' daily interest percentage.
+        QStringLiteral("ALTER TABLE VORNA_FIN.BANCO ADD OBSERVACAO_BOLETO VARCHAR2(2000)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD OBSERVACAO_BOLETO VARCHAR2(2000)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD UTILIZA_OBSERVACAO_BOLETO NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD GERAR_OBS_PADRAO_VARIAVEIS NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_COBRANCA ADD PERCENTUAL_MORA_DIARIA NUMBER(7,4)"),
         // The stand-in's record of the numbering procedure's calls.
         QStringLiteral(R"(CREATE TABLE VORNA_FIN.BOLETO_CHAMADA_NOSSO_NUMERO (
             SEQUENCIAL_TITULO_RECEBER NUMBER(10) NOT NULL,
             NUMERO_GERADO VARCHAR2(20)))"),
     },
     {},
-    {},
+    {
+        // Bradesco's slips tell the invoice and the fine.
+        QStringLiteral("UPDATE VORNA_FIN.BANCO SET OBSERVACAO_BOLETO = 'Referente à nota <numero nota>. Após o "
+                       "vencimento cobrar multa de R$ <valor multa>. Não receber após 30 dias do vencimento.' "
+                       "WHERE CODIGO_BANCO = 237"),
+    },
 });
 
 QVariant Valor(ne::data::Database& db, const QString& sql, const QVariant& chave)

@@ -205,6 +205,13 @@ TEST_F(ImpressaoBoletoTest, SendAndViewRunsReuseStoredSlipsAndPrintWhatTheyList)
     const QStringList impressos = estacao.Recebidos("lp");
     ASSERT_EQ(impressos.size(), 1);
     EXPECT_EQ(TitulosImpressos(impressos[0]), (QStringList{"8501", "8502"}));
+    // Bradesco's template with the title's invoice and fine, kept in its
+    // sentences with the slip.
+    EXPECT_TRUE(report::test::PdfPageText(impressos[0], 1)
+                    .contains(QStringLiteral("Referente à nota 1234. Após o vencimento cobrar multa de R$ 24,69.")));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT LINHA_INSTRUCAO_1 || '|' || LINHA_INSTRUCAO_3 FROM "
+                                  "VORNA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 8501")),
+              QStringList{QStringLiteral("Referente à nota 1234.|Não receber após 30 dias do vencimento.")});
 
     // The same run again: everything is stored, nothing listed or printed.
     {
