@@ -5,6 +5,7 @@
 // slip; the stand-in counts its calls.
 #include "payments/boleto/impressao_boleto.h"
 #include "payments/boleto/numeracao_boleto.h"
+#include "payments/boleto/relatorio_duplicata.h"
 #include "payments/integracao_rest.h"
 
 #include "fakes/psp_fake.h"
@@ -525,6 +526,33 @@ TEST_F(ImpressaoBoletoTest, TheRangeWarningTellsWhenItIsUsedUpOrNearItsEnd)
     Balconista clerk;
     EXPECT_FALSE(verificarFaixaNossoNumero(db(), clerk, 341, 15));
     EXPECT_TRUE(clerk.vistos.isEmpty());
+}
+
+TEST_F(ImpressaoBoletoTest, TheDuplicataOfEachTitlePrintsTwoCopiesAtItsValueOrTheInvoicesTotal)
+{
+    db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET VALOR_TOTAL = 2469.12, SEQUENCIAL_PEDIDO = 8500 "
+                                "WHERE SEQUENCIAL_NOTA_SAIDA = 8500"));
+    Titulo(8561);
+    Titulo(8562);
+    // The second title came from the invoice's sales order only.
+    db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER SET SEQUENCIAL_NOTA_SAIDA = NULL, "
+                                "SEQUENCIAL_PEDIDO = 8500 WHERE SEQUENCIAL_TITULO_RECEBER = 8562"));
+    db().ExecSQL(QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (8, 8500)"));
+    RelatorioDuplicata duplicatas(db());
+    const QString pdf = report::test::OutputPath(QStringLiteral("duplicatas.pdf"));
+    ASSERT_EQ(report::test::RenderPdf(duplicatas, pdf), 2);
+    report::test::SaveFirstPagePng(pdf);
+    const QString doTitulo = report::test::PdfPageText(pdf, 1);
+    const QString doPedido = report::test::PdfPageText(pdf, 2);
+    for (const QString& pagina : {doTitulo, doPedido}) {
+        EXPECT_EQ(pagina.count(QStringLiteral("1ª Via")) + pagina.count(QStringLiteral("2ª Via")), 2);
+        EXPECT_EQ(pagina.count(QStringLiteral("FATURA")), 2) << "its letters spaced out, as the text tool joins them";
+        EXPECT_EQ(pagina.count(QStringLiteral("Assinatura do Sacado")), 2);
+        EXPECT_TRUE(pagina.contains(QStringLiteral("DUPLICATA DE VENDA MERCANTIL"))) << pagina.toStdString();
+    }
+    EXPECT_TRUE(doTitulo.contains(QStringLiteral("8561/1")));
+    EXPECT_EQ(doTitulo.count(QStringLiteral("1.234,56")), 2) << doTitulo.toStdString();
+    EXPECT_EQ(doPedido.count(QStringLiteral("2.469,12")), 4) << "the invoice's total in both boxes of both copies";
 }
 
 } // namespace
