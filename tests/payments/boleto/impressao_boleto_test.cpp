@@ -435,6 +435,12 @@ TEST_F(ImpressaoBoletoTest, StoredSlipsOfOneNameAllReachTheMergedFile)
     db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER_BOLETO SET NOME_ARQUIVO = ' ' "
                                 "WHERE SEQUENCIAL_TITULO_RECEBER = 8543"));
     TF_eDocImpressaoBoleto visao(db(), balconista, AbaGerenciador::NFSe);
+    // The newer of two stored slips comes back.
+    db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, "
+                                "SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, BOLETO_IMPRESSO, DATA_CRIACAO, ORIGEM) "
+                                "SELECT 8500, SEQUENCIAL_TITULO_RECEBER, 'Antigo.pdf', BOLETO_IMPRESSO, DATA_CRIACAO - 1, "
+                                "ORIGEM FROM VORNA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 8542"));
+    EXPECT_EQ(QFileInfo(visao.carregarBoleto(8542)).fileName(), QStringLiteral("Boleto.pdf"));
     const QString sem = visao.carregarBoleto(8543);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tit8543\\d{14}\\.pdf$")).match(QFileInfo(sem).fileName()).hasMatch())
         << sem.toStdString();
@@ -553,6 +559,43 @@ TEST_F(ImpressaoBoletoTest, TheDuplicataOfEachTitlePrintsTwoCopiesAtItsValueOrTh
     EXPECT_TRUE(doTitulo.contains(QStringLiteral("8561/1")));
     EXPECT_EQ(doTitulo.count(QStringLiteral("1.234,56")), 2) << doTitulo.toStdString();
     EXPECT_EQ(doPedido.count(QStringLiteral("2.469,12")), 4) << "the invoice's total in both boxes of both copies";
+}
+
+TEST_F(ImpressaoBoletoTest, TheNoticeGoesToEveryFinanceAddressWithTheSlipWhenItCanBeBroughtBack)
+{
+    db().ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) "
+                                "VALUES (8500, 201, 'FI', 'cobranca@mercadobompreco.com.br')"));
+    EXPECT_EQ(emailsFinanceirosEntidade(db(), 201),
+              QStringLiteral("contas@mercadobompreco.com.br;tesouraria@mercadobompreco.com.br;"
+                             "cobranca@mercadobompreco.com.br"));
+    db().ExecSQL(QStringLiteral("UPDATE VORNA.AUTO_TEXTO SET MENSAGEM = 'Nota <TITULO_NUMERO_NOTA>, anexo: <LISTA_ANEXO>' "
+                                "WHERE ID_AUTO_TEXTO = 1"));
+    Titulo(8571);
+    Titulo(8572);
+    Guarda({8571, 8572});
+    AvisosNotificacao avisos;
+
+    // Nothing to send: not a statement.
+    const long long antes = db().StatementCount();
+    EXPECT_TRUE(GerarNotificacaoEnvioBoleto(db(), 8571, {}, false, avisos));
+    EXPECT_EQ(db().StatementCount(), antes);
+
+    EXPECT_TRUE(GerarNotificacaoEnvioBoleto(db(), 8571, {}, true, avisos));
+    const QString nome = Rows(QStringLiteral("SELECT NOME_ARQUIVO FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
+                                             "WHERE SEQUENCIAL_TITULO_RECEBER = 8571")).value(0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT N.MENSAGEM || '|' || A.NOME_ARQUIVO FROM VORNA.NOTIFICACAO N "
+                                  "JOIN VORNA.NOTIFICACAO_ANEXO A ON A.ID_NOTIFICACAO = N.ID_NOTIFICACAO "
+                                  "WHERE N.CHAVE = '8571'")),
+              QStringList{QStringLiteral("Nota 1234, anexo: ") + nome + u'|' + nome});
+
+    // A stored slip without its file is announced all the same, bare.
+    db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER_BOLETO SET BOLETO_IMPRESSO = NULL "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER = 8572"));
+    EXPECT_TRUE(GerarNotificacaoEnvioBoleto(db(), 8572, {}, true, avisos));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT N.MENSAGEM || '|' || COUNT(A.ID_NOTIFICACAO) FROM VORNA.NOTIFICACAO N "
+                                  "LEFT JOIN VORNA.NOTIFICACAO_ANEXO A ON A.ID_NOTIFICACAO = N.ID_NOTIFICACAO "
+                                  "WHERE N.CHAVE = '8572' GROUP BY N.MENSAGEM")),
+              QStringList{QStringLiteral("Nota 1234, anexo: <LISTA_ANEXO>|0")});
 }
 
 } // namespace
