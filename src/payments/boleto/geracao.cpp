@@ -99,6 +99,8 @@ std::optional<BoletoParaGravar> MontaBoleto(data::Database& db, const QVariantMa
     }
     gravar.linhas = doTitulo.instrucoes.LinhasGravadas();
     gravar.valor = linha.value(QStringLiteral("VALOR")).toDouble();
+    gravar.localPagamento = titulo.LocalPagamento;
+    gravar.idSerasaPefinItem = opcoes.idSerasaPefinItem;
     return gravar;
 }
 

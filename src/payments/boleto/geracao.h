@@ -29,6 +29,7 @@ struct OpcoesGeracao {
     bool enviar = false;                 // queue each slip's notice e-mail
     bool somenteLinhaDigitavel = false;  // the typeable line only: titles not approved pass
     QString pasta;                       // where the PDFs go; the temporary folder when empty
+    double idSerasaPefinItem = 0;        // not 0: the slip goes to that credit-bureau item
 };
 
 // The bank and the account that number the row's slip: the correspondent

@@ -184,6 +184,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& origem, const QString& o
         execucao.opcoes.enviar = enviar;
         execucao.opcoes.somenteLinhaDigitavel = somenteLinhaDigitavel;
         execucao.opcoes.pasta = pastaExecucao_;
+        execucao.opcoes.idSerasaPefinItem = ID_SERASA_PEFIN_ITEM;
         for (const QVariantMap& linha : linhas)
             if (!TrataTitulo(execucao, linha))
                 execucao.resultado = false;

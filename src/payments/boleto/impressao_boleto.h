@@ -35,6 +35,9 @@ public:
     int Imprimir = 1;     // 0: the merged file is opened instead of printed
     int Faturamento = 0;  // not 0: nothing is merged or printed at the end
     double Empresa = 0;
+    // Not 0: the run's slips are kept on this credit-bureau item instead of
+    // with their titles.
+    double ID_SERASA_PEFIN_ITEM = 0;
     // Where the notice's set-up messages go: the calling manager's log.
     std::function<void(const QString&)> logGerenciador;
     // The COM slip component of accounts that print through it; without

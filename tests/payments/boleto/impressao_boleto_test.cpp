@@ -598,5 +598,24 @@ TEST_F(ImpressaoBoletoTest, TheNoticeGoesToEveryFinanceAddressWithTheSlipWhenItC
               QStringList{QStringLiteral("Nota 1234, anexo: <LISTA_ANEXO>|0")});
 }
 
+TEST_F(ImpressaoBoletoTest, ACreditBureauItemKeepsTheSlipInsteadOfTheTitle)
+{
+    Titulo(8581);
+    db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, SEQUENCIAL_TITULO_RECEBER) "
+                                "VALUES (8500, 8581)"));
+    Lista({8581});
+    TF_eDocImpressaoBoleto form(db(), balconista);
+    form.ID_SERASA_PEFIN_ITEM = 8500;
+    form.Faturamento = 1;
+    EXPECT_TRUE(form.GerarBoleto(QStringLiteral("M"), QStringLiteral("I"), 0, QDate::currentDate(), {}, false, false,
+                                 false, false));
+    EXPECT_TRUE(Guardados().isEmpty());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT LENGTH(LINHA_DIGITAVEL) || '|' || LINHA_INSTRUCAO_1 || '|' || LOCAL_PAGAMENTO "
+                                  "FROM VORNA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 8500")),
+              QStringList{QStringLiteral("47|Referente à nota 1234.|CURITIBA")}) << "the place the slip printed";
+    EXPECT_TRUE(Rows(QStringLiteral("SELECT NVL(LINHA_DIGITAVEL_BOLETO, '-') FROM VORNA_FIN.TITULO_RECEBER "
+                                    "WHERE SEQUENCIAL_TITULO_RECEBER = 8581")) == QStringList{"-"});
+}
+
 } // namespace
 } // namespace ne::payments::boleto
