@@ -34,7 +34,6 @@ public:
 
     int Imprimir = 1;     // 0: the merged file is opened instead of printed
     int Faturamento = 0;  // not 0: nothing is merged or printed at the end
-    double Empresa = 0;
     // Not 0: the run's slips are kept on this credit-bureau item instead of
     // with their titles.
     double ID_SERASA_PEFIN_ITEM = 0;

@@ -1,17 +1,11 @@
 #include "payments/boleto/numeracao_boleto.h"
 
+#include "payments/boleto/mensagem_nosso_numero.h"
 #include "payments/integracao_rest.h"
 #include "platform/data/query.h"
 
 namespace ne::payments::boleto {
 namespace {
-
-const QString kTituloFaixa = QStringLiteral("Limite da Faixa de Nosso Número atingido ...");
-// What the warning form tells beneath the numbers.
-const QString kDesligarAviso = QStringLiteral(
-    "Este aviso pode ser desligado até que a faixa seja renovada:\n"
-    "no cadastro de Conta Corrente, desmarque a opção\n"
-    "\"Exibir aviso de término da faixa\".");
 
 QString NumeroInteiro(const QVariant& valor)
 {
@@ -79,15 +73,15 @@ bool verificarFaixaNossoNumero(data::Database& db, ui::PromptService& prompts, c
         const qlonglong ultimo = q.FieldByName(u"NUMERO_BOLETO").Value().toLongLong();
         const qlonglong fim = q.FieldByName(u"NOSSO_NUMERO_FIM").Value().toLongLong();
         const qlonglong proximo = ultimo + 1;
-        const QString conta = QStringLiteral("da conta corrente ") + q.FieldByName(u"NOME_CONTA").AsString() + u' ';
+        const QString daConta = QStringLiteral("da conta corrente ") + q.FieldByName(u"NOME_CONTA").AsString() + u' ';
         QString inicio;
         if (proximo >= fim) {
             acabou = proximo > fim;
-            inicio = QStringLiteral("A faixa de nosso-número ") + (porBanco ? QString() : conta) +
+            inicio = QStringLiteral("A faixa de nosso-número ") + (porBanco ? QString() : daConta) +
                      QStringLiteral("acabou!");
         } else if (!q.FieldByName(u"QUANTIDADE_RESTA_MSG").IsNull() && q.FieldByName(u"FLAG_MENSAGEM").AsInteger() == 1 &&
                    ultimo + q.FieldByName(u"QUANTIDADE_RESTA_MSG").Value().toLongLong() >= fim) {
-            inicio = QStringLiteral("A faixa de nosso-número atual ") + (porBanco ? QString() : conta) +
+            inicio = QStringLiteral("A faixa de nosso-número atual ") + (porBanco ? QString() : daConta) +
                      QStringLiteral("está acabando!!");
         } else {
             return false;
@@ -99,12 +93,7 @@ bool verificarFaixaNossoNumero(data::Database& db, ui::PromptService& prompts, c
         // The warning only helps: a range that cannot be read stops nothing.
         return false;
     }
-    ui::Prompt aviso;
-    aviso.text = texto + QStringLiteral("\n\n") + kDesligarAviso;
-    aviso.caption = kTituloFaixa;
-    aviso.icon = ui::mtWarning;
-    aviso.unattended = ui::mrOk;
-    prompts.Ask(aviso);
+    exibirMensagemNossoNumero(prompts, texto, conta);
     return acabou;
 }
 

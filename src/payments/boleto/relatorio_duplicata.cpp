@@ -33,8 +33,8 @@ const char* const kSqlDuplicata = R"(SELECT /*PRG# 9070*/ EM.RAZAO_SOCIAL EMPRES
    AND NS.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS EP)
  ORDER BY 14, 6, 11, 23)";
 
-const QString kValor = QStringLiteral("#,0.00;-#,0.00");
-const QString kData = QStringLiteral("dd/mm/yyyy");
+const QString kFormatoValor = QStringLiteral("#,0.00;-#,0.00");
+const QString kFormatoData = QStringLiteral("dd/mm/yyyy");
 
 // The bill's amount in words, as the server writes it.
 class ValorPorExtenso : public report::TextItem {
@@ -90,34 +90,34 @@ void Via(report::Band& banda, data::Database& db, const QString& via, const QIma
     campo(35, 16, 105, "CIDADE_FONE_EMPRESA");
     campo(35, 20.5, 120, "CNPJ_INSC_EMPRESA");
     rotulo(132, 2, 37, QStringLiteral("DATA DE EMISSÃO:"), true);
-    campo(170, 2, 19, "DATA_EMISSAO", kData);
+    campo(170, 2, 19, "DATA_EMISSAO", kFormatoData);
     rotulo(165, 9, 24, via, true);
 
     // Invoice, bill, due date and the bank's box.
     caixa(0, 27, 60, 16);
     rotulo(2, 28, 56, QStringLiteral("F A T U R A"), true);
     rotulo(2, 33, 18, QStringLiteral("Valor R$"));
-    campo(20, 33, 38, "VALOR_FATURA", kValor);
+    campo(20, 33, 38, "VALOR_FATURA", kFormatoValor);
     rotulo(2, 38, 18, QStringLiteral("Número"));
     campo(20, 38, 38, "NUMERO_FATURA");
     caixa(60, 27, 60, 16);
     rotulo(62, 28, 56, QStringLiteral("D U P L I C A T A"), true);
     rotulo(62, 33, 18, QStringLiteral("Valor R$"));
-    campo(80, 33, 38, "VALOR_DUPLICATA", kValor);
+    campo(80, 33, 38, "VALOR_DUPLICATA", kFormatoValor);
     rotulo(62, 38, 18, QStringLiteral("N° Ordem"));
     campo(80, 38, 38, "NUMERO_DUPLICATA");
     caixa(120, 27, 30, 16);
     rotulo(122, 28, 26, QStringLiteral("VENCIMENTO"), true);
-    campo(122, 35, 26, "DATA_VENCIMENTO", kData);
+    campo(122, 35, 26, "DATA_VENCIMENTO", kFormatoData);
     caixa(150, 27, 40, 16);
     banda.Add<report::Label>(nome(QStringLiteral("Rotulo")), QRectF(152, topo + 28, 36, 9),
                              QStringLiteral("Para uso da Instituição Financeira"))
         .SetWordWrap(true);
 
     rotulo(2, 46, 24, QStringLiteral("Desconto de "));
-    campo(26, 46, 30, "DESCONTO", kValor);
+    campo(26, 46, 30, "DESCONTO", kFormatoValor);
     rotulo(58, 46, 10, QStringLiteral("até"));
-    campo(68, 46, 30, "DATA_DESCONTO", kData);
+    campo(68, 46, 30, "DATA_DESCONTO", kFormatoData);
 
     // The drawee.
     caixa(0, 52, 190, 30);

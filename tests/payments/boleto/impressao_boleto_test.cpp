@@ -4,6 +4,7 @@
 // (or the road's log, unattended) is told. The server numbers each generated
 // slip; the stand-in counts its calls.
 #include "payments/boleto/impressao_boleto.h"
+#include "payments/boleto/mensagem_nosso_numero.h"
 #include "payments/boleto/numeracao_boleto.h"
 #include "payments/boleto/relatorio_duplicata.h"
 #include "payments/integracao_rest.h"
@@ -14,6 +15,7 @@
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/test_database.h"
+#include "support/ui_testing.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -35,13 +37,14 @@ public:
         vistos << prompt.text;
         return prompt.unattended.value_or(ui::mrOk);
     }
-    int ShowModal(const QString& what, const std::function<int()>&, std::optional<int> semNinguem) override
+    int ShowModal(const QString& what, const std::function<int()>& mostra, std::optional<int> semNinguem) override
     {
         formularios << what;
-        return semNinguem.value_or(ui::mrCancel);
+        return mostraFormularios ? mostra() : semNinguem.value_or(ui::mrCancel);
     }
     bool Watched() const override { return true; }
     QStringList vistos, formularios;
+    bool mostraFormularios = false;  // the road's forms are shown (the test drives them)
 };
 
 // The station's printer (lp) and opener (xdg-open): each keeps the files it
@@ -516,22 +519,44 @@ TEST_F(ImpressaoBoletoTest, TheRangeWarningTellsWhenItIsUsedUpOrNearItsEnd)
                 {{QStringLiteral("conta"), porConta ? caso.ultimo : 0},
                  {QStringLiteral("flag"), caso.flag},
                  {QStringLiteral("resta"), caso.resta}});
-        Balconista clerk;
-        EXPECT_EQ(verificarFaixaNossoNumero(db(), clerk, 237, 15), caso.passou);
+        // Nobody watching: the warning is a line of the road's log.
+        ui::UnattendedPrompts ninguem;
+        ui::RoadLog log(ninguem);
+        EXPECT_EQ(verificarFaixaNossoNumero(db(), log, 237, 15), caso.passou);
         if (caso.inicio.isEmpty()) {
-            EXPECT_TRUE(clerk.vistos.isEmpty());
+            EXPECT_TRUE(log.Lines().empty());
             continue;
         }
-        ASSERT_EQ(clerk.vistos.size(), 1);
-        EXPECT_TRUE(clerk.vistos[0].startsWith(caso.inicio + QStringLiteral("\nNosso-Número: \n Atual  -> ") +
-                                               QString::number(caso.ultimo + 1) + QStringLiteral("\n Limite -> 100\n\n"
-                                                                                                  "Entre em contato com o Banco ")))
-            << clerk.vistos[0].toStdString();
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].color, ui::LogColor::Red);
+        EXPECT_TRUE(log.Lines()[0].text.startsWith(caso.inicio + QStringLiteral("\nNosso-Número: \n Atual  -> ") +
+                                                   QString::number(caso.ultimo + 1) +
+                                                   QStringLiteral("\n Limite -> 100\n\nEntre em contato com o Banco ")))
+            << log.Lines()[0].text.toStdString();
     }
     // Another bank's account has no range to tell of.
     Balconista clerk;
     EXPECT_FALSE(verificarFaixaNossoNumero(db(), clerk, 341, 15));
-    EXPECT_TRUE(clerk.vistos.isEmpty());
+    EXPECT_TRUE(clerk.formularios.isEmpty());
+
+    // A clerk reads the notice form of the account and closes it with Ok.
+    db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = 'C' WHERE CODIGO_BANCO = 237"));
+    db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = 100 "
+                                "WHERE SEQUENCIAL_CONTA_CORRENTE = 15"));
+    ui::App();
+    clerk.mostraFormularios = true;
+    ui::testing::WhileModal([&] {
+        auto* aviso = dynamic_cast<TF_MensagemNossoNumero*>(QApplication::activeModalWidget());
+        ASSERT_NE(aviso, nullptr);
+        EXPECT_EQ(aviso->windowTitle(), QStringLiteral("Limite da Faixa de Nosso Número atingido ..."));
+        EXPECT_TRUE(aviso->lblMensagem->text().startsWith(QStringLiteral("A faixa de nosso-número da conta corrente ")));
+        EXPECT_EQ(aviso->SeqNumeroConta.toInt(), 15);
+        EXPECT_EQ(aviso->B_Sair->text(), QStringLiteral("&Ok"));
+        ui::testing::Screenshot(aviso, QStringLiteral("mensagem_nosso_numero"));
+        ui::testing::ClickButton(aviso, QStringLiteral("B_Sair"));
+    });
+    EXPECT_TRUE(verificarFaixaNossoNumero(db(), clerk, 237, 15));
+    EXPECT_EQ(clerk.formularios, QStringList{QStringLiteral("Limite da Faixa de Nosso Número atingido ...")});
 }
 
 TEST_F(ImpressaoBoletoTest, TheDuplicataOfEachTitlePrintsTwoCopiesAtItsValueOrTheInvoicesTotal)
