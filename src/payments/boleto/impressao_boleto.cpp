@@ -10,6 +10,7 @@
 #include "payments/boleto/selecao.h"
 #include "payments/integracao_rest.h"
 #include "platform/report/pdf_merge.h"
+#include "platform/util/abort.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -189,7 +190,9 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& origem, const QString& o
             if (!TrataTitulo(execucao, linha))
                 execucao.resultado = false;
     } catch (const ui::PromptFailure&) {
-        throw;
+        throw;  // an unattended road was stopped: its caller tells
+    } catch (const EAbort&) {
+        return false;  // a message below was already shown
     } catch (const std::exception& erro) {
         Mensagem(MensagemDe(erro), ui::mtError);
         return false;
