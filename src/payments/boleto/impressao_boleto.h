@@ -25,12 +25,13 @@ enum TOperacaoBoleto { opEnviar = 0, opReenviar = 1, opVisualizar = 2 };
 
 // The tab of the manager window the call comes from: its NF-e and NFS-e tabs
 // list invoices, which take the design text of invoice titles only; the
-// NFS-e tab views the titles themselves.
-enum class AbaGerenciador { Nenhuma, NFe, NFSe, Outra };
+// NFS-e tab views the titles themselves. Another tab, or no manager window,
+// takes the text of loose titles too.
+enum class AbaGerenciador { Outra, NFe, NFSe };
 
 class TF_eDocImpressaoBoleto {
 public:
-    TF_eDocImpressaoBoleto(data::Database& db, ui::PromptService& prompts, AbaGerenciador aba = AbaGerenciador::Nenhuma);
+    TF_eDocImpressaoBoleto(data::Database& db, ui::PromptService& prompts, AbaGerenciador aba = AbaGerenciador::Outra);
 
     int Imprimir = 1;     // 0: the merged file is opened instead of printed
     int Faturamento = 0;  // not 0: nothing is merged or printed at the end

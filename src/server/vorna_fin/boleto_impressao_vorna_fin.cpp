@@ -62,6 +62,23 @@ const SchemaRegistrar kBoletoImpressaoVornaFin({
     },
     {},
     {
+        // Exit invoice 8590 billed in three titles, at Bradesco, at Itaú
+        // (with PIX) and at Banco do Brasil: the slip form's send from the
+        // NF-e tab generates, stores and announces their slips.
+        QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                       "CODIGO_CLIENTE, SITUACAO, DATA_EMISSAO, VALOR_TOTAL) "
+                       "VALUES (8590, 1, 8590, '1', 501, 'I', TRUNC(SYSDATE), 3703.68)"),
+        QStringLiteral("INSERT INTO VORNA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, "
+                       "CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, "
+                       "CODIGO_INDICE, VALOR, VALOR_ABERTO, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, "
+                       "ID_ESPECIE_COBRANCA, DESCONTO, MORA_DIARIA, MULTA) "
+                       "SELECT 8590 + C.N, 1, 1, 501, '8590/' || (C.N + 1), TRUNC(SYSDATE), TRUNC(SYSDATE) + 30 * (C.N + 1), "
+                       "1, 1234.56, 1234.56, C.BANCO, C.CONTA, 3, 0, 0.33, 2 FROM "
+                       "(SELECT 0 N, 237 BANCO, 15 CONTA FROM DUAL UNION ALL SELECT 1, 341, 16 FROM DUAL "
+                       "UNION ALL SELECT 2, 1, 11 FROM DUAL) C"),
+        QStringLiteral("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, "
+                       "SEQUENCIAL_NOTA_SAIDA) SELECT SEQUENCIAL_TITULO_RECEBER, 0, 8590 FROM VORNA_FIN.TITULO_RECEBER "
+                       "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8590 AND 8592"),
         // Bradesco's slips tell the invoice and the fine.
         QStringLiteral("UPDATE VORNA_FIN.BANCO SET OBSERVACAO_BOLETO = 'Referente à nota <numero nota>. Após o "
                        "vencimento cobrar multa de R$ <valor multa>. Não receber após 30 dias do vencimento.' "

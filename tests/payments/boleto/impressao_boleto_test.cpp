@@ -642,5 +642,21 @@ TEST_F(ImpressaoBoletoTest, ACreditBureauItemKeepsTheSlipInsteadOfTheTitle)
                                     "WHERE SEQUENCIAL_TITULO_RECEBER = 8581")) == QStringList{"-"});
 }
 
+TEST_F(ImpressaoBoletoTest, TheDemoInvoicesSendFromTheNfeTabStoresAnnouncesAndPrintsItsThreeSlips)
+{
+    ListaNota(8590);
+    TF_eDocImpressaoBoleto envio(db(), balconista, AbaGerenciador::NFe);
+    envio.EnviaBoletoApenasSeNaoExistir(true);
+    EXPECT_TRUE(envio.GerenciarGeracaoBoleto(opEnviar, true, false, false)) << balconista.vistos.join(u'\n').toStdString();
+    EXPECT_EQ(Numerados(), (QStringList{"8590", "8591", "8592"}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER || ':' || ORIGEM FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
+                                  "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8590 AND 8592 ORDER BY 1")),
+              (QStringList{"8590:A", "8591:A", "8592:A"}));
+    EXPECT_EQ(Notificados(), (QStringList{"8590", "8591", "8592"}));
+    const QStringList impressos = estacao.Recebidos("lp");
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_EQ(report::test::PdfPageCount(impressos[0]), 3);
+}
+
 } // namespace
 } // namespace ne::payments::boleto
