@@ -454,6 +454,13 @@ TEST_F(ImpressaoBoletoTest, StoredSlipsOfOneNameAllReachTheMergedFile)
 
     EXPECT_TRUE(visao.ImprimeBoletosGerados({}));
     EXPECT_EQ(balconista.vistos.last(), QStringLiteral("Nenhum Boleto a Ser Impresso!"));
+
+    // One title's stored slip opened, and a title without one.
+    EXPECT_TRUE(visao.ImprimeBoletoGerado(8541, true));
+    const QStringList abertos = estacao.Recebidos("xdg-open");
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_EQ(TitulosImpressos(abertos[0]), QStringList{"8541"});
+    EXPECT_FALSE(visao.ImprimeBoletoGerado(8599, false));
 }
 
 TEST_F(ImpressaoBoletoTest, TheServerNumbersTheSlipInATransactionOfItsOwnOrTheCallers)
