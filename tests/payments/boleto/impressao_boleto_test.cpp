@@ -181,6 +181,10 @@ protected:
         return titulos;
     }
 
+    // The runs' folders stay after them (the opener may still read their
+    // files): here they go with the test.
+    QTemporaryDir temporaria;
+    testing::ScopedEnv tmpdir{"TMPDIR", temporaria.path().toUtf8()};
     test::StandInDb standIn;
     Estacao estacao;
     Balconista balconista;
