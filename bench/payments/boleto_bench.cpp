@@ -2,13 +2,15 @@
 // titles of the eight banks whose layouts are built: selection, filling, bar
 // code, homologation check, PDF, its storage with the title), beside the same
 // 200 pages written as plain text through a bare QPdfWriter. The ratio is what
-// the slip costs.
+// the slip costs. The slip form's send run of the same titles shows what the
+// road adds: the server's number, the range check and the notice.
 #include "payments/boleto/geracao.h"
+#include "payments/boleto/impressao_boleto.h"
 #include "payments/boleto/selecao.h"
 #include "payments/integracao_rest.h"
 #include "support/stand_in_db.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -75,6 +77,32 @@ void BM_BoletosDaLinhaAoPdf(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTitulos);
 }
 
+// The slip form's send run over the same 200 titles, each new: the server's
+// number, the range check, the filling, the PDF, its storage in a
+// transaction of its own and the notice queued (the merged print is left
+// out: it is the station's printer's).
+void BM_EnvioPeloFormulario(benchmark::State& state)
+{
+    Mundo& mundo = TheMundo();
+    data::Database& db = mundo.standIn.Db();
+    payments::Executa(db, QStringLiteral("UPDATE VORNA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1, ID_AUTO_TEXTO = 1 "
+                                         "WHERE CODIGO_EMPRESA = 1"));
+    ui::UnattendedPrompts prompts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        payments::Executa(db, QStringLiteral("DELETE FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
+                                             "WHERE SEQUENCIAL_TITULO_RECEBER >= 70000"));
+        state.ResumeTiming();
+        TF_eDocImpressaoBoleto form(db, prompts);
+        form.Faturamento = 1;
+        form.EnviaBoletoApenasSeNaoExistir(true);
+        if (!form.GerarBoleto(QStringLiteral("M"), QStringLiteral("N"), 0, QDate::currentDate(), {}, false, true,
+                              false, false))
+            state.SkipWithError("the run failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kTitulos);
+}
+
 // The same rows, one page each of their texts, one file per title.
 void BM_TextoPuroQPdfWriter(benchmark::State& state)
 {
@@ -96,11 +124,13 @@ void BM_TextoPuroQPdfWriter(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BoletosDaLinhaAoPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_EnvioPeloFormulario)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_TextoPuroQPdfWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    // The notice composer of the send run is a window of the forms library.
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -35,6 +35,27 @@ void gravarBoletoGerado(data::Database& db, const BoletoParaGravar& boleto)
             QStringLiteral("Não foi possível ler o boleto %1: %2").arg(boleto.caminho, arquivo.errorString()).toStdString());
     const QByteArray pdf = arquivo.readAll();
 
+    if (boleto.idSerasaPefinItem != 0) {
+        data::Params item;
+        item.CreateParam(data::ftBlob, QStringLiteral("PDF")).SetAsBlob(pdf);
+        Texto(item, QStringLiteral("NOME"), QFileInfo(boleto.caminho).fileName());
+        Texto(item, QStringLiteral("LINHA_DIGITAVEL"), boleto.linhaDigitavel);
+        QStringList linhas;
+        for (int i = 1; i <= 8; ++i) {
+            const QString nome = QStringLiteral("LINHA_INSTRUCAO_%1").arg(i);
+            linhas << nome + QStringLiteral(" = :") + nome;
+            Texto(item, nome, boleto.linhas.value(i - 1));
+        }
+        Texto(item, QStringLiteral("LOCAL_PAGAMENTO"), boleto.localPagamento.left(70));
+        item.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(boleto.idSerasaPefinItem);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.SERASA_PEFIN_ITEM SET BOLETO_IMPRESSO = :PDF, NOME_ARQUIVO = :NOME, "
+                                  "LINHA_DIGITAVEL = :LINHA_DIGITAVEL, %1, LOCAL_PAGAMENTO = :LOCAL_PAGAMENTO "
+                                  "WHERE ID_SERASA_PEFIN_ITEM = :ID")
+                       .arg(linhas.join(QStringLiteral(", "))),
+                   item);
+        return;
+    }
+
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("ID"))
         .SetAsFloat(RetornaSequencial(db, QStringLiteral("VORNA_FIN.SQ_TITULO_RECEBER_BOLETO")));

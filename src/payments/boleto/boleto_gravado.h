@@ -22,11 +22,15 @@ struct BoletoParaGravar {
     QString linhaDigitavel;
     QString justificativa;
     double valor = 0;
+    QString localPagamento;
+    // Not 0: the slip of a credit-bureau item, kept on that item instead of
+    // with the title.
+    double idSerasaPefinItem = 0;
 };
 
-// One stored slip row and the title's update, in the caller's transaction
-// (nothing is committed here); a failing statement or an unreadable file
-// raises.
+// One stored slip row and the title's update, or the credit-bureau item's
+// update, in the caller's transaction (nothing is committed here); a failing
+// statement or an unreadable file raises.
 void gravarBoletoGerado(data::Database& db, const BoletoParaGravar& boleto);
 
 // The newest stored slip of the title written to `pasta` (the temporary

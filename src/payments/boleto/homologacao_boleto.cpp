@@ -97,7 +97,7 @@ AvisoHomologacao validarHomologacaoBoleto(data::Database& db, const OrigemChaveB
         RegistrarDivergencia(db, alvo, divergencia);
     if (comparacao.aviso.isEmpty())
         return {};
-    return {comparacao.aviso, QStringLiteral(".:: Erro ::.")};
+    return {comparacao.aviso, QStringLiteral(".:: Erro ::."), true, alvo.conta, alvo.especie};
 }
 
 bool existeDivergenciaHomologacao(data::Database& db, double contaCorrente, double especie, double titulo)

@@ -13,6 +13,10 @@ namespace ne::payments::boleto {
 struct AvisoHomologacao {
     QString mensagem;
     QString titulo;
+    // The homologated key differs from today's parameters: the check's rows
+    // are those of this account and species.
+    bool divergencia = false;
+    double conta = 0, especie = 0;
 };
 
 // `origem.boleto` is the slip data row of the title (account, species and

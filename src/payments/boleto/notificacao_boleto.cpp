@@ -28,7 +28,7 @@ const char* const kDadosEmail =
     "  LEFT JOIN VORNA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
     " WHERE T.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER";
 
-void Avisa(AvisosNotificacao& avisos, const QString& log, const QString& aviso)
+void Avisa(AvisosNotificacao& avisos, const QString& log, const QString& aviso = {})
 {
     if (avisos.logGerenciador) {
         avisos.logGerenciador(log);
@@ -37,7 +37,7 @@ void Avisa(AvisosNotificacao& avisos, const QString& log, const QString& aviso)
     if (!avisos.prompts)
         return;
     ui::Prompt prompt;
-    prompt.text = aviso;
+    prompt.text = aviso.isEmpty() ? log : aviso;
     prompt.icon = ui::mtWarning;
     prompt.unattended = ui::mrOk;
     avisos.prompts->Ask(prompt);
@@ -81,24 +81,26 @@ bool GerarNotificacaoEnvioBoleto(data::Database& db, double titulo, const QStrin
     if (dados.Eof()) {
         Avisa(avisos, QStringLiteral("Esta empresa não está com parâmetros de Notificação configurados."),
               QStringLiteral("ATENÇÃO! Esta empresa não está com parâmetros de Notificação configurados."));
-        return true;
+        return false;
     }
     const auto campo = [&dados](const char* nome) { return dados.FieldByName(QString::fromLatin1(nome)).Value(); };
     const auto texto = [&campo](const char* nome) { return campo(nome).isNull() ? QString() : campo(nome).toString(); };
     const QString destinatarios = emailsFinanceirosEntidade(db, campo("ID_ENTIDADE"));
     const QString remetente = texto("REMETENTE_DEFAULT").trimmed();
     if (destinatarios.trimmed().isEmpty() || remetente.isEmpty()) {
-        if (avisos.avisado || !avisos.logGerenciador)
-            return true;
+        // Nothing was queued: the caller must know, even when the warning
+        // for this invoice was already given in the run.
         const QString nota = texto("NOTA_SAIDA") + QStringLiteral(" série ") + texto("SERIE");
+        if (avisos.notasAvisadas.contains(nota))
+            return false;
+        avisos.notasAvisadas.insert(nota);
         if (remetente.isEmpty())
-            avisos.logGerenciador(
-                QStringLiteral("É necessário informar o email do remetente(Processo Notificação 1) para a NFe ") + nota);
+            Avisa(avisos,
+                  QStringLiteral("É necessário informar o email do remetente(Processo Notificação 1) para a NFe ") + nota);
         if (destinatarios.trimmed().isEmpty())
-            avisos.logGerenciador(QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos "
-                                                 "emails da Entidade) para a NFe ") +
-                                  nota);
-        avisos.avisado = true;
+            Avisa(avisos, QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos "
+                                         "emails da Entidade) para a NFe ") +
+                              nota);
         return false;
     }
 

@@ -179,7 +179,7 @@ TEST_F(GeracaoBoletoTest, AClientWithoutFinanceAddressesIsToldOnceInTheManagersL
     const std::vector<BoletoGerado> gerados = Gera(Titulos({611, 612}));
     ASSERT_EQ(gerados.size(), 2u);
     EXPECT_FALSE(gerados[0].notificado);
-    EXPECT_TRUE(gerados[1].notificado);
+    EXPECT_FALSE(gerados[1].notificado) << "told once, still not queued";
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos "
                                                  "emails da Entidade) para a NFe ")));

@@ -50,7 +50,7 @@ TEST(PdfBoleto, TheSlipCarriesABarCodeAScannerReadsAndTheTypeableLine)
         "00020101021226900014br.gov.bcb.pix2568pix.example.com.br/qr/v2/cobv/9d36b84fc70b478fb95c12729b90ca25"
         "5204000053039865406123456580"
         "2BR5920Frigorifico Modelo6007Chapeco62070503***6304ABCD");
-    for (const char* banco : {"237", "001", "104", "341"}) {
+    for (const char* banco : {"001", "033", "041", "104", "237", "341", "422", "756"}) {
         SCOPED_TRACE(banco);
         TgbTitulo titulo = Titulo(banco);
         const bool comPix = banco == QByteArray("341");
