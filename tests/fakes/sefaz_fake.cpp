@@ -34,7 +34,9 @@ const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLite
                                QStringLiteral("NFeConsultaProtocolo"), QStringLiteral("NFeRecepcaoEventoUF"),
                                QStringLiteral("NFeInutilizacao"), QStringLiteral("NFeAutorizacaoSVCAN"),
                                QStringLiteral("NFeRetAutorizacaoSVCAN"), QStringLiteral("NFeAutorizacaoSVCRS"),
-                               QStringLiteral("NFeRetAutorizacaoSVCRS"), QStringLiteral("CTeRecepcaoSincV4")};
+                               QStringLiteral("NFeRetAutorizacaoSVCRS"), QStringLiteral("CTeRecepcaoSincV4"),
+                               QStringLiteral("MDFeRecepcaoSinc"), QStringLiteral("MDFeConsulta"),
+                               QStringLiteral("MDFeStatusServico")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -184,6 +186,12 @@ void SefazFake::Serve(Connection& connection)
         reply = AnswerNFeSituation(request);
     } else if (request.service == u"CTeRecepcaoSincV4") {
         reply = AnswerCTeAuthorisation(request);
+    } else if (request.service == u"MDFeRecepcaoSinc") {
+        reply = AnswerMDFeAuthorisation(request);
+    } else if (request.service == u"MDFeConsulta") {
+        reply = AnswerMDFeSituation(request);
+    } else if (request.service == u"MDFeStatusServico") {
+        reply.body = StatusServicoMDFe(QStringLiteral("107"), QStringLiteral("Servico em Operacao"));
     } else if (request.service == u"CTeConsulta") {
         reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"));
     } else if (request.service.startsWith(u"NFeStatusServico")) {
@@ -509,6 +517,96 @@ SefazReply SefazFake::AnswerCTeAuthorisation(const SefazRequest& request)
                           "<cUF>42</cUF><verAplic>FAKE</verAplic><cStat>" +
                           outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() + "</xMotivo>" +
                           protocol + "</retCTe></cteRecepcaoSincResult>");
+    return reply;
+}
+
+namespace {
+
+QByteArray MDFeResult(const char* service, const QByteArray& answer)
+{
+    return SefazFake::Envelope(QByteArray("<mdfeResult xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/") + service +
+                               "\">" + answer + "</mdfeResult>");
+}
+
+const QByteArray kMDFeNamespace = "xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"";
+
+} // namespace
+
+QByteArray SefazFake::StatusServicoMDFe(const QString& cStat, const QString& xMotivo)
+{
+    return MDFeResult("MDFeStatusServico",
+                      "<retConsStatServMDFe " + kMDFeNamespace + "><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><cStat>" +
+                          cStat.toUtf8() + "</cStat><xMotivo>" + xMotivo.toUtf8() +
+                          "</xMotivo><cUF>43</cUF><dhRecbto>2026-12-17T10:00:00-03:00</dhRecbto><tMed>1</tMed>"
+                          "</retConsStatServMDFe>");
+}
+
+QByteArray SefazFake::ProcEventoMDFe(const QString& key, const QString& tpEvento, const QString& nProt,
+                                     const QString& dhRegEvento)
+{
+    return "<procEventoMDFe " + kMDFeNamespace + "><eventoMDFe versao=\"3.00\"/><retEventoMDFe versao=\"3.00\">"
+           "<infEvento><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><cOrgao>43</cOrgao><cStat>135</cStat>"
+           "<xMotivo>Evento registrado e vinculado a MDF-e</xMotivo><chMDFe>" + key.toLatin1() +
+           "</chMDFe><tpEvento>" + tpEvento.toLatin1() + "</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>" +
+           dhRegEvento.toLatin1() + "</dhRegEvento><nProt>" + nProt.toLatin1() +
+           "</nProt></infEvento></retEventoMDFe></procEventoMDFe>";
+}
+
+SefazReply SefazFake::AnswerMDFeAuthorisation(const SefazRequest& request)
+{
+    QByteArray mdfe;
+    try {
+        mdfe = net::DescompactarXMLZip(Between(request.body, QStringLiteral("mdfeDadosMsg")).toLatin1());
+    } catch (const std::exception& e) {
+        schemaRefusals_ << QString::fromUtf8(e.what());
+    }
+    const QString key = QRegularExpression(QStringLiteral("Id=\"MDFe(\\d{44})\"")).match(QString::fromUtf8(mdfe)).captured(1);
+    NFeOutcome outcome = mdfeScript_.value(key, {QStringLiteral("100"), QStringLiteral("Autorizado o uso do MDF-e"), {}});
+    SefazReply reply;
+    reply.delayMs = outcome.delayMs;
+    reply.silent = outcome.silent;
+    if (const auto scripted = mdfeScript_.find(key); scripted != mdfeScript_.end())
+        scripted->silent = false;  // only the first answer is lost
+    if (const QString refusal = SchemaRefusal(mdfe, "mdfe_v3.00.xsd", "mdfe-PL_MDFe_300a"); !refusal.isEmpty()) {
+        schemaRefusals_ << refusal;
+        outcome = {QStringLiteral("215"), QStringLiteral("Rejeicao: Falha no schema XML"), {}};
+    } else if (const net::SignatureCheck check = net::VerifyEnveloped(mdfe, "infMDFe");
+               !check.valid || check.signer != request.client) {
+        signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
+        outcome = {QStringLiteral("297"), QStringLiteral("Rejeicao: Assinatura difere do calculado"), {}};
+    } else if (mdfeProtocols_.contains(key)) {
+        outcome = {QStringLiteral("204"), QStringLiteral("Rejeicao: Duplicidade de MDF-e"), {}};
+    }
+    const bool authorised = outcome.cStat == u"100";
+    const QByteArray protocol =
+        "<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><chMDFe>" +
+        (outcome.keyInProtocol.isEmpty() ? key : outcome.keyInProtocol).toLatin1() +
+        "</chMDFe><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
+        (authorised ? "<nProt>" + QByteArray::number(958000000000000LL + protocol_++) + "</nProt>" : QByteArray()) +
+        "<cStat>" + outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() +
+        "</xMotivo></infProt></protMDFe>";
+    if (authorised && outcome.keyInProtocol.isEmpty())
+        mdfeProtocols_.insert(key, protocol);
+    reply.body = MDFeResult("MDFeRecepcaoSinc", "<retMDFe " + kMDFeNamespace + "><tpAmb>2</tpAmb><cUF>43</cUF>"
+                                                "<verAplic>FAKE</verAplic><cStat>" + outcome.cStat.toLatin1() +
+                                                "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() + "</xMotivo>" +
+                                                protocol + "</retMDFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerMDFeSituation(const SefazRequest& request)
+{
+    const QString key = Between(request.body, QStringLiteral("chMDFe"));
+    MDFeSituation situation = mdfeSituations_.value(key);
+    if (situation.cStat.isEmpty())
+        situation = mdfeProtocols_.contains(key)
+                        ? MDFeSituation{QStringLiteral("100"), QStringLiteral("Autorizado o uso do MDF-e"), {}}
+                        : MDFeSituation{QStringLiteral("217"), QStringLiteral("Rejeicao: MDF-e nao consta na base de dados da SEFAZ"), {}};
+    SefazReply reply;
+    reply.body = MDFeResult("MDFeConsulta", "<retConsSitMDFe " + kMDFeNamespace + "><tpAmb>2</tpAmb>"
+                                            "<verAplic>FAKE</verAplic><cStat>" + situation.cStat.toLatin1() +
+                                            "</cStat><xMotivo>" + situation.xMotivo.toUtf8() + "</xMotivo><cUF>43</cUF>" +
+                                            mdfeProtocols_.value(key) + situation.events + "</retConsSitMDFe>");
     return reply;
 }
 

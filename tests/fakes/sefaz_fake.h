@@ -102,6 +102,24 @@ public:
     // package (else 215) and for its signature by the TLS client (else 297);
     // then answered by its key's scripted outcome, else authorised (100).
     void ScriptCTe(const QString& key, NFeOutcome outcome) { cteScript_[key] = std::move(outcome); }
+    // MDF-e (MDFeRecepcaoSinc, MDFeConsulta, MDFeStatusServico): the
+    // manifest is unpacked from mdfeDadosMsg and checked against the national
+    // MDF-e package (else 215) and for its signature by the TLS client (else
+    // 297); then answered by its key's scripted outcome, else authorised
+    // (100); a key already authorised is a duplicate (204). A consultation
+    // answers the situation scripted for the key, else 100 with the protocol
+    // of an authorised manifest, else 217; the status answers 107.
+    void ScriptMDFe(const QString& key, NFeOutcome outcome) { mdfeScript_[key] = std::move(outcome); }
+    struct MDFeSituation {
+        QString cStat;       // "101" cancelled, "132" closed ...
+        QString xMotivo;
+        QByteArray events;   // procEventoMDFe ... held with it
+    };
+    void ScriptMDFeSituation(const QString& key, MDFeSituation situation) { mdfeSituations_[key] = std::move(situation); }
+    // A registered MDF-e event as a consultation holds it (procEventoMDFe).
+    static QByteArray ProcEventoMDFe(const QString& key, const QString& tpEvento, const QString& nProt,
+                                     const QString& dhRegEvento);
+    static QByteArray StatusServicoMDFe(const QString& cStat, const QString& xMotivo);
     // The answers of the next lot's receipt before its result.
     void NextReceiptSequence(QStringList cStats);
     // The protocol number SEFAZ authorised the note of `key` under; empty
@@ -130,6 +148,8 @@ private:
     SefazReply AnswerNFeSituation(const SefazRequest& request);
     SefazReply AnswerVoiding(const SefazRequest& request);
     SefazReply AnswerCTeAuthorisation(const SefazRequest& request);
+    SefazReply AnswerMDFeAuthorisation(const SefazRequest& request);
+    SefazReply AnswerMDFeSituation(const SefazRequest& request);
 
     struct Receipt {
         QStringList pending;
@@ -137,6 +157,9 @@ private:
     };
     QHash<QString, NFeOutcome> nfeScript_;
     QHash<QString, NFeOutcome> cteScript_;
+    QHash<QString, NFeOutcome> mdfeScript_;
+    QHash<QString, MDFeSituation> mdfeSituations_;
+    QHash<QString, QByteArray> mdfeProtocols_;  // key -> protMDFe of an authorised manifest
     QHash<QString, QByteArray> nfeProtocols_;  // key -> protNFe of an authorised note
     QHash<QString, QByteArray> nfeCancellations_;  // key -> procEventoNFe of its cancellation
     QHash<QString, Receipt> receipts_;

@@ -1,0 +1,258 @@
+#include "edoc/nativo/motor_mdfe.h"
+
+#include "platform/net/client_certificate.h"
+#include "platform/net/https_client.h"
+#include "platform/net/net_error.h"
+#include "platform/util/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace ne::edoc::nativo {
+namespace {
+
+using Kind = net::ENetError::Kind;
+
+const QByteArray kNamespace = "http://www.portalfiscal.inf.br/mdfe";
+const QByteArray kWsdl = "http://www.portalfiscal.inf.br/mdfe/wsdl/";
+
+// The manifest as the synchronous reception takes it: gzip.
+QByteArray GzipMDFe(const QByteArray& dados)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw net::ENetError(Kind::Answer, QStringLiteral("Não foi possível compactar o MDF-e."));
+    QByteArray saida(int(deflateBound(&z, uLong(dados.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
+    z.avail_in = uInt(dados.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = uInt(saida.size());
+    const int resultado = deflate(&z, Z_FINISH);
+    saida.resize(int(z.total_out));
+    deflateEnd(&z);
+    if (resultado != Z_STREAM_END)
+        throw net::ENetError(Kind::Answer, QStringLiteral("Não foi possível compactar o MDF-e."));
+    return saida;
+}
+
+const char* SemPrefixo(const pugi::xml_node& no)
+{
+    const char* nome = no.name();
+    const char* doisPontos = std::strchr(nome, ':');
+    return doisPontos ? doisPontos + 1 : nome;
+}
+
+pugi::xml_node Descendente(const pugi::xml_node& raiz, const char* nome)
+{
+    return raiz.find_node([nome](const pugi::xml_node& n) { return std::strcmp(SemPrefixo(n), nome) == 0; });
+}
+
+QString TextoDe(const pugi::xml_node& raiz, const char* nome)
+{
+    return QString::fromUtf8(Descendente(raiz, nome).child_value()).trimmed();
+}
+
+QByteArray Serializa(const pugi::xml_node& no)
+{
+    std::ostringstream saida;
+    no.print(saida, "", pugi::format_raw | pugi::format_no_declaration);
+    return QByteArray::fromStdString(saida.str());
+}
+
+bool Carrega(pugi::xml_document& doc, const QByteArray& texto)
+{
+    return doc.load_buffer(texto.constData(), size_t(texto.size()), pugi::parse_default & ~pugi::parse_doctype);
+}
+
+// The authoriser's public address of a service.
+QString EnderecoPadrao(const char* servico, bool producao)
+{
+    return QStringLiteral("https://%1.svrs.rs.gov.br/ws/%2/%2.asmx")
+        .arg(producao ? QStringLiteral("mdfe") : QStringLiteral("mdfe-homologacao"), QLatin1String(servico));
+}
+
+} // namespace
+
+QUrl EnderecoServicoMDFe(const char* servico, net::AmbienteSefaz ambiente)
+{
+    const bool producao = ambiente == net::AmbienteSefaz::Producao;
+    const QByteArray sufixo = producao ? "PRODUCAO" : "HOMOLOGACAO";
+    const QByteArray variavel = "NE_SEFAZ_" + QByteArray(servico).toUpper() + "_" + sufixo;
+    return QUrl(InstallationSetting(variavel.constData(),
+                                    QStringLiteral("sefaz/%1_%2").arg(QLatin1String(servico), sufixo.toLower()),
+                                    EnderecoPadrao(servico, producao)));
+}
+
+MotorMDFe::MotorMDFe(net::ConfiguracaoSefaz configuracao) : config_(std::move(configuracao))
+{
+    config_.https.certificate = config_.certificado.get();
+}
+
+QByteArray MotorMDFe::ConverterTx2ParaXml(const QStringList& tx2)
+{
+    escrito_ = EscreveMDFe300(tx2, config_.certificado.get());
+    return escrito_.xml;
+}
+
+QByteArray MotorMDFe::AssinarMDFe(const QByteArray& xml)
+{
+    if (xml != escrito_.xml)
+        throw ErroMDFe("O MDF-e a assinar não é o que o motor escreveu.");
+    if (!config_.certificado)
+        throw ErroMDFe("Atenção! Informe o certificado digital da empresa para assinar o MDF-e.");
+    AssinaMDFe(escrito_, *config_.certificado);
+    ValidaMDFe300(escrito_);
+    return escrito_.xml;
+}
+
+QString MotorMDFe::Arquivo(const QString& chave, const char* sufixo) const
+{
+    return QDir(DiretorioXmlDestinatario()).filePath(chave + QLatin1String(sufixo));
+}
+
+void MotorMDFe::GravaInteiro(const QString& caminho, const QByteArray& conteudo) const
+{
+    // Written whole or not at all: a reader never finds half a manifest.
+    QDir().mkpath(DiretorioXmlDestinatario());
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
+        throw ErroMDFe(QStringLiteral("Não foi possível gravar %1: %2")
+                           .arg(QDir::toNativeSeparators(caminho), arquivo.errorString())
+                           .toStdString());
+}
+
+QByteArray MotorMDFe::EnviarMDFeSincrono(const QByteArray& xmlAssinado)
+{
+    if (xmlAssinado != escrito_.xml)
+        throw ErroMDFe("O MDF-e a enviar não é o que o motor assinou.");
+    // Kept until SEFAZ answers it: a protocol read by a later query is
+    // joined to it, and a contingency manifest waits in it for the next one.
+    GravaInteiro(Arquivo(escrito_.chave, "-env.xml"), xmlAssinado);
+    if (forma_ == 2 || escrito_.contingencia)
+        return "<retMDFe xmlns=\"" + kNamespace + "\" versao=\"3.00\"><tpAmb>" + escrito_.ambiente.toLatin1() +
+               "</tpAmb><cUF>" + escrito_.chave.left(2).toLatin1() +
+               "</cUF><verAplic>NE</verAplic><cStat>REGISTRADA</cStat><xMotivo>MDFe emitido em Contingência</xMotivo>"
+               "</retMDFe>";
+    return Transmite(escrito_.chave, xmlAssinado);
+}
+
+QByteArray MotorMDFe::Transmite(const QString& chave, const QByteArray& assinado)
+{
+    const QByteArray resposta = Chama("MDFeRecepcaoSinc", GzipMDFe(assinado).toBase64());
+    pugi::xml_document doc;
+    Carrega(doc, resposta);
+    const pugi::xml_node retMDFe = Descendente(doc, "retMDFe");
+    if (!retMDFe)
+        throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu à recepção do MDF-e sem o seu retorno."));
+    const QByteArray texto = Serializa(retMDFe);
+    GravaProcessado(chave, texto);
+    // SEFAZ answered it: nothing waits to be sent any more.
+    QFile::remove(Arquivo(chave, "-env.xml"));
+    return texto;
+}
+
+QByteArray MotorMDFe::ConsultarMDFe(const QString& chave)
+{
+    // A manifest issued offline and still held goes first: SEFAZ has not seen it.
+    QFile guardado(Arquivo(chave, "-env.xml"));
+    if (forma_ == 1 && guardado.open(QIODevice::ReadOnly)) {
+        const QByteArray assinado = guardado.readAll();
+        guardado.close();
+        if (assinado.contains("<tpEmis>2</tpEmis>"))
+            return Transmite(chave, assinado);
+    }
+    const QByteArray pedido = "<consSitMDFe xmlns=\"" + kNamespace + "\" versao=\"3.00\"><tpAmb>" +
+                              QByteArray::number(int(config_.ambiente)) +
+                              "</tpAmb><xServ>CONSULTAR</xServ><chMDFe>" + chave.toLatin1() +
+                              "</chMDFe></consSitMDFe>";
+    const QByteArray resposta = Chama("MDFeConsulta", pedido);
+    pugi::xml_document doc;
+    Carrega(doc, resposta);
+    const pugi::xml_node ret = Descendente(doc, "retConsSitMDFe");
+    if (!ret)
+        throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu à consulta do MDF-e sem o seu retorno."));
+    const QByteArray texto = Serializa(ret);
+    GravaProcessado(chave, texto);
+    return texto;
+}
+
+QByteArray MotorMDFe::StatusDoServico()
+{
+    const QByteArray pedido = "<consStatServMDFe xmlns=\"" + kNamespace + "\" versao=\"3.00\"><tpAmb>" +
+                              QByteArray::number(int(config_.ambiente)) +
+                              "</tpAmb><xServ>STATUS</xServ></consStatServMDFe>";
+    const QByteArray resposta = Chama("MDFeStatusServico", pedido);
+    pugi::xml_document doc;
+    Carrega(doc, resposta);
+    const pugi::xml_node ret = Descendente(doc, "retConsStatServMDFe");
+    if (!ret)
+        throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu ao status do MDF-e sem o seu retorno."));
+    return Serializa(ret);
+}
+
+QByteArray MotorMDFe::Chama(const char* servico, const QByteArray& corpoWsdl)
+{
+    const QByteArray wsdl = kWsdl + servico;
+    const QByteArray envelope =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Header>"
+        "<mdfeCabecMsg xmlns=\"" + wsdl + "\"><cUF>" + config_.codigoUf.toLatin1() +
+        "</cUF><versaoDados>3.00</versaoDados></mdfeCabecMsg></soap12:Header><soap12:Body>"
+        "<mdfeDadosMsg xmlns=\"" + wsdl + "\">" + corpoWsdl + "</mdfeDadosMsg></soap12:Body></soap12:Envelope>";
+    net::HttpAnswer resposta;
+    try {
+        resposta = net::HttpsPost(EnderecoServicoMDFe(servico, config_.ambiente),
+                                  {{"Content-Type", "application/soap+xml; charset=utf-8; action=\"" + wsdl + "\""}},
+                                  envelope, config_.https);
+    } catch (const net::ENetError& e) {
+        throw net::ENetError(e.kind(), QStringLiteral("Sem resposta da SEFAZ do MDF-e (%1): %2")
+                                           .arg(QLatin1String(servico), e.Message()));
+    }
+    if (resposta.status != 200)
+        throw net::ENetError(Kind::Http, QStringLiteral("A SEFAZ do MDF-e respondeu HTTP %1 ao serviço %2.")
+                                             .arg(resposta.status)
+                                             .arg(QLatin1String(servico)));
+    return resposta.body;
+}
+
+void MotorMDFe::GravaProcessado(const QString& chave, const QByteArray& resposta)
+{
+    pugi::xml_document doc;
+    Carrega(doc, resposta);
+    const pugi::xml_node protocolo = Descendente(doc, "protMDFe");
+    if (!protocolo || TextoDe(protocolo, "cStat") != u"100" || TextoDe(protocolo, "chMDFe") != chave)
+        return;
+    QByteArray assinado;
+    if (escrito_.chave == chave && escrito_.xml.contains("<Signature")) {
+        assinado = escrito_.xml;
+    } else {
+        QFile guardado(Arquivo(chave, "-env.xml"));
+        if (!guardado.open(QIODevice::ReadOnly))
+            return;
+        assinado = guardado.readAll();
+    }
+    GravaInteiro(Arquivo(chave, "-mdfe.xml"), "<mdfeProc xmlns=\"" + kNamespace + "\" versao=\"3.00\">" + assinado +
+                                                  Serializa(protocolo) + "</mdfeProc>");
+}
+
+QString MotorMDFe::DiretorioXmlDestinatario() const
+{
+    const QString padrao =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("mdfe"));
+    return InstallationSetting("NE_MDFE_PASTA_XML", QStringLiteral("mdfe/pasta_xml"), padrao);
+}
+
+QDateTime MotorMDFe::GetVencimentoCertificado() const
+{
+    return config_.certificado ? config_.certificado->Certificate().expiryDate() : QDateTime();
+}
+
+} // namespace ne::edoc::nativo
