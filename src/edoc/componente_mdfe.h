@@ -36,6 +36,9 @@ public:
     virtual void ModoOperacao(int formaEmissao) = 0;
     virtual int ModoOperacao() const = 0;
     virtual QString DiretorioXmlDestinatario() const = 0;
+    // The DAMDFE of the manifest the folder holds (processed, else kept in
+    // contingency) as PDF.
+    virtual void ExportarMDFe(const QString& chave, const QString& arquivoPdf) = 0;
     virtual QDateTime GetVencimentoCertificado() const = 0;
 };
 

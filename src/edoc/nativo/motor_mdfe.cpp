@@ -1,5 +1,6 @@
 #include "edoc/nativo/motor_mdfe.h"
 
+#include "edoc/danfe.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
 #include "platform/net/net_error.h"
@@ -248,6 +249,20 @@ QString MotorMDFe::DiretorioXmlDestinatario() const
     const QString padrao =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("mdfe"));
     return InstallationSetting("NE_MDFE_PASTA_XML", QStringLiteral("mdfe/pasta_xml"), padrao);
+}
+
+void MotorMDFe::ExportarMDFe(const QString& chave, const QString& arquivoPdf)
+{
+    for (const char* sufixo : {"-mdfe.xml", "-env.xml"}) {
+        QFile arquivo(Arquivo(chave, sufixo));
+        if (arquivo.open(QIODevice::ReadOnly)) {
+            ExportarDamdfe(arquivo.readAll(), arquivoPdf);
+            return;
+        }
+    }
+    throw EImpressaoDocumento(QStringLiteral("O MDF-e %1 não está na pasta %2.")
+                                  .arg(chave, QDir::toNativeSeparators(DiretorioXmlDestinatario()))
+                                  .toStdString());
 }
 
 QDateTime MotorMDFe::GetVencimentoCertificado() const

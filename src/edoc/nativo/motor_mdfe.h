@@ -29,6 +29,7 @@ public:
     // Setting mdfe/pasta_xml (NE_MDFE_PASTA_XML), else "mdfe" in the user's data folder.
     QString DiretorioXmlDestinatario() const override;
     QDateTime GetVencimentoCertificado() const override;
+    void ExportarMDFe(const QString& chave, const QString& arquivoPdf) override;
 
 private:
     QByteArray Transmite(const QString& chave, const QByteArray& assinado);

@@ -5,9 +5,9 @@
 // leave no file; a silent service ends at its time limit; a closed
 // manifest's consultation; a contingency manifest kept and later sent.
 #include "edoc/mdfe/roads_mdfe_nativo.h"
-#include "edoc/nativo/escritor_nfe.h"
 #include "edoc/nativo/esquemas.h"
 #include "edoc/nativo/lote_nfe_fixture.h"
+#include "edoc/nativo/mdfe_fixture.h"
 #include "edoc/nativo/motor_mdfe.h"
 #include "edoc/retornos_sefaz.h"
 #include "fakes/sefaz_fake.h"
@@ -40,29 +40,6 @@ QCoreApplication& AppDoMotor()
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
-}
-
-struct Manifesto {
-    QStringList tx2;
-    QString chave;
-};
-
-// A fixture of tests/edoc/nativo/mdfe with its key for `numero` and `forma`.
-Manifesto Fixture(const QString& nome, int numero, int forma = 1)
-{
-    QFile arquivo(QStringLiteral(NE_MDFE_FIXTURES_DIR "/") + nome + QStringLiteral(".tx2"));
-    EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << nome.toStdString();
-    const QString codigo = QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
-    const QString chave43 = QStringLiteral("42261211222333000181580010") + QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0')) +
-                            QString::number(forma) + codigo;
-    const QString dv = QString::number(DigitoVerificadorChave(chave43));
-    QString texto = QString::fromUtf8(arquivo.readAll());
-    texto.replace(QStringLiteral("@CHAVE@"), chave43 + dv)
-        .replace(QStringLiteral("@NUMERO@"), QString::number(numero))
-        .replace(QStringLiteral("@CODIGO@"), codigo)
-        .replace(QStringLiteral("@DV@"), dv)
-        .replace(QStringLiteral("@FORMA@"), QString::number(forma));
-    return {texto.split(u'\n'), chave43 + dv};
 }
 
 QString Elemento(const QByteArray& xml, const char* caminho)
@@ -98,7 +75,7 @@ protected:
     {
         return QDir(pasta.path()).filePath(chave + QLatin1String(sufixo));
     }
-    QByteArray Envia(MotorMDFe& motor, const Manifesto& m)
+    QByteArray Envia(MotorMDFe& motor, const ManifestoTX2& m)
     {
         return motor.EnviarMDFeSincrono(motor.AssinarMDFe(motor.ConverterTx2ParaXml(m.tx2)));
     }
@@ -117,7 +94,7 @@ TEST_F(MotorMDFeTest, EachBuilderShapeIsAuthorisedAndLeavesItsProcessedManifest)
     for (const char* nome : {"completo", "simples", "prazo"}) {
         SCOPED_TRACE(nome);
         auto motor = Motor();
-        const Manifesto m = Fixture(QString::fromLatin1(nome), numero++);
+        const ManifestoTX2 m = FixtureMDFe(QString::fromLatin1(nome), numero++);
         const QByteArray resposta = Envia(motor, m);
         EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
         EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
@@ -150,7 +127,7 @@ TEST_F(MotorMDFeTest, AnUnknownFieldOrARefusedValueNamesItsLineAndNothingIsSent)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.por.toStdString());
-        Manifesto m = Fixture(QStringLiteral("completo"), 8010);
+        ManifestoTX2 m = FixtureMDFe(QStringLiteral("completo"), 8010);
         const int indice = int(m.tx2.indexOf(c.troca));
         ASSERT_GE(indice, 0);
         m.tx2[indice] = c.por;
@@ -170,11 +147,11 @@ TEST_F(MotorMDFeTest, AnUnknownFieldOrARefusedValueNamesItsLineAndNothingIsSent)
 TEST_F(MotorMDFeTest, TheQrCodeCarriesTheKeyAndInContingencyItsSignature)
 {
     auto motor = Motor();
-    const Manifesto normal = Fixture(QStringLiteral("simples"), 8011);
+    const ManifestoTX2 normal = FixtureMDFe(QStringLiteral("simples"), 8011);
     const QString base = QStringLiteral("https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?chMDFe=%1&tpAmb=2");
     EXPECT_EQ(Elemento(motor.ConverterTx2ParaXml(normal.tx2), "MDFe/infMDFeSupl/qrCodMDFe"), base.arg(normal.chave));
 
-    const Manifesto contingencia = Fixture(QStringLiteral("simples"), 8012, 2);
+    const ManifestoTX2 contingencia = FixtureMDFe(QStringLiteral("simples"), 8012, 2);
     const QString qrCode = Elemento(motor.ConverterTx2ParaXml(contingencia.tx2), "MDFe/infMDFeSupl/qrCodMDFe");
     const QString inicio = base.arg(contingencia.chave) + QStringLiteral("&sign=");
     ASSERT_TRUE(qrCode.startsWith(inicio)) << qrCode.toStdString();
@@ -194,10 +171,10 @@ TEST_F(MotorMDFeTest, ARejectionADuplicateOrAnotherKeysProtocolIsNotAnAuthorisat
     int numero = 8013;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cStat);
-        const Manifesto m = Fixture(QStringLiteral("simples"), numero++);
+        const ManifestoTX2 m = FixtureMDFe(QStringLiteral("simples"), numero++);
         test::SefazFake::NFeOutcome resultado{QString::fromLatin1(c.cStat), QString::fromLatin1(c.xMotivo), {}};
         if (c.outraChave)
-            resultado.keyInProtocol = Fixture(QStringLiteral("simples"), 8049).chave;
+            resultado.keyInProtocol = FixtureMDFe(QStringLiteral("simples"), 8049).chave;
         fake.ScriptMDFe(m.chave, resultado);
         auto motor = Motor();
         const core::TRetornoManager r = mdfe::RetornoEnvioMDFe(Envia(motor, m), m.chave);
@@ -209,7 +186,7 @@ TEST_F(MotorMDFeTest, ARejectionADuplicateOrAnotherKeysProtocolIsNotAnAuthorisat
 
 TEST_F(MotorMDFeTest, ASilentServiceEndsAtTheTimeLimitWithAClearMessage)
 {
-    const Manifesto m = Fixture(QStringLiteral("simples"), 8016);
+    const ManifestoTX2 m = FixtureMDFe(QStringLiteral("simples"), 8016);
     test::SefazFake::NFeOutcome mudo;
     mudo.silent = true;
     fake.ScriptMDFe(m.chave, mudo);
@@ -229,7 +206,7 @@ TEST_F(MotorMDFeTest, ASilentServiceEndsAtTheTimeLimitWithAClearMessage)
 
 TEST_F(MotorMDFeTest, AClosedManifestsConsultationGivesTheClosingDateAndProtocol)
 {
-    const Manifesto m = Fixture(QStringLiteral("simples"), 8017);
+    const ManifestoTX2 m = FixtureMDFe(QStringLiteral("simples"), 8017);
     fake.ScriptMDFeSituation(m.chave, {QStringLiteral("132"), QStringLiteral("Encerramento de MDF-e homologado"),
                                        test::SefazFake::ProcEventoMDFe(m.chave, QStringLiteral("110112"),
                                                                        QStringLiteral("958260000000777"),
@@ -243,7 +220,7 @@ TEST_F(MotorMDFeTest, AClosedManifestsConsultationGivesTheClosingDateAndProtocol
 
 TEST_F(MotorMDFeTest, AContingencyManifestIsKeptAndTheNextNormalQuerySendsIt)
 {
-    const Manifesto m = Fixture(QStringLiteral("completo"), 8018, 2);
+    const ManifestoTX2 m = FixtureMDFe(QStringLiteral("completo"), 8018, 2);
     auto motor = Motor();
     motor.ModoOperacao(2);
     const QByteArray registrada = Envia(motor, m);
