@@ -390,7 +390,10 @@ void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf)
     Imprime(relatorio, arquivoPdf);
 }
 
-void ExportarDamdfe(const QByteArray& xml, const QString& arquivoPdf, const QString& marca)
+namespace {
+
+// The DAMDFE laid out, handed to `saida` (a PDF file or a printer).
+void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::function<void(report::Report&)>& saida)
 {
     const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
     pugi::xml_document doc;
@@ -490,7 +493,22 @@ void ExportarDamdfe(const QByteArray& xml, const QString& arquivoPdf, const QStr
           QStringLiteral("DOCUMENTOS FISCAIS VINCULADOS"));
     relatorio.SetDataSource(&documentos);
     Adicionais(relatorio, Texto(Caminho(inf, {"infAdic", "infCpl"})));
-    Imprime(relatorio, arquivoPdf);
+    relatorio.Page().paper = report::PaperSize::A4();
+    saida(relatorio);
+}
+
+} // namespace
+
+void ExportarDamdfe(const QByteArray& xml, const QString& arquivoPdf, const QString& marca)
+{
+    DesenhaDamdfe(xml, marca, [&arquivoPdf](report::Report& relatorio) { report::ExportPdf(relatorio, arquivoPdf); });
+}
+
+bool ImprimirDamdfe(const QByteArray& xml, const QString& impressora, const QString& marca)
+{
+    bool impresso = false;
+    DesenhaDamdfe(xml, marca, [&](report::Report& relatorio) { impresso = report::PrintReportOn(relatorio, {impressora, 1}); });
+    return impresso;
 }
 
 } // namespace ne::edoc

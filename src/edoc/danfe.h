@@ -27,8 +27,10 @@ void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf);
 // issued in contingency before its transmission (MDFe): the key's bar code
 // and the QR code, the road modal's vehicles, drivers and toll vouchers,
 // the documents carried; marked "SEM VALOR FISCAL" in homologation, and
-// with `marca` ("MDF-e CANCELADO", "MDF-e ENCERRADO") across the page.
+// with `marca` ("MDF-e CANCELADO", "MDF-e ENCERRADO") across the page; on
+// the printer `impressora` ("" the default), false when not printed.
 void ExportarDamdfe(const QByteArray& xml, const QString& arquivoPdf, const QString& marca = {});
+bool ImprimirDamdfe(const QByteArray& xml, const QString& impressora, const QString& marca = {});
 // The DANFE on the printer `impressora` ("" the station's default); false
 // when the print was not done.
 bool ImprimirDanfe(const QByteArray& xml, const QString& impressora);

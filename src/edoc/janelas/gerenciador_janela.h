@@ -282,6 +282,13 @@ protected:
     virtual void MudaModoMDFe() = 0;
     // The list read again with the operated manifests ticked.
     void ReselecionaMDFe(const std::vector<double>& ids);
+    // Imprime and Preview of the MDF-e tab; false when the window's path
+    // draws no DAMDFE.
+    virtual bool ImprimeMDFe(bool visualizar)
+    {
+        Q_UNUSED(visualizar);
+        return false;
+    }
 
     // The CT-e and trip tabs (cte_janela.cpp). Envia and Resolve on the
     // ticked CT-e, through the company's CT-e engine on the component path;
@@ -415,6 +422,7 @@ protected:
     void RoadMDFe(bool envio) override;
     void MudaModoMDFe() override;
     void ConsultaStatusDocumento(TipoDocumento tipo) override;
+    bool ImprimeMDFe(bool visualizar) override;
 
 public:
     // Called for each manifest a send authorised, with its id: its e-mail.

@@ -32,6 +32,8 @@ void TF_eDocBase::btnImprimeClick()
             return;
         }
         const TipoDocumento tipo = TipoAbaAtiva();
+        if (tipo == TipoDocumento::MDFe && ImprimeMDFe(false))
+            return;
         if (tipo != TipoDocumento::NFe && tipo != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("impressão de documentos pelo gerenciador."));
             return;
@@ -56,6 +58,8 @@ void TF_eDocBase::btnPreviewClick()
             return;
         }
         const TipoDocumento tipo = TipoAbaAtiva();
+        if (tipo == TipoDocumento::MDFe && ImprimeMDFe(true))
+            return;
         if (tipo != TipoDocumento::NFe && tipo != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("visualização de documentos pelo gerenciador."));
             return;

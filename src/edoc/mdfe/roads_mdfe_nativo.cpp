@@ -207,6 +207,14 @@ void atualizarSituacaoMDFe(ContextoMDFeNativo& contexto, const core::TRetornoMan
     } else if (r.situacao == u"E") {
         setarSituacaoMDFeEncerrado(r);
     } else if (r.situacao == u"P") {
+        // A manifest issued offline travels with its DAMDFE: the signed
+        // manifest is its document until SEFAZ authorises it.
+        if (r.descricaoFormaEmissao == u"CONTINGENCIA") {
+            QFile assinado(QDir(contexto.componente.DiretorioXmlDestinatario()).filePath(r.chaveAcesso +
+                                                                                         QStringLiteral("-env.xml")));
+            if (assinado.open(QIODevice::ReadOnly))
+                GravaXml(r.id_documento, "ARQUIVO_MDFE", QString::fromUtf8(assinado.readAll()));
+        }
         setarSituacaoMDFeProcessamento(r.id_documento);
     } else if (r.situacao == u"D" && aceitaDigitacao) {
         setarSituacaoMDFeDigitacao(r.id_documento);

@@ -9,19 +9,23 @@
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/u_vorna_db.h"
+#include "edoc/danfe.h"
 #include "fakes/certificado_empresa.h"
 #include "fakes/sefaz_fake.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
+#include "platform/net/sefaz_answers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
+#include "support/report_pdf.h"
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +46,15 @@ QStringList Coluna(data::Query& q, const char16_t* coluna)
     for (q.First(); !q.Eof(); q.Next())
         valores << q.FieldByName(coluna).AsString();
     return valores;
+}
+
+// The manifest's key inside a synchronous reception's request.
+QString ChaveDoPedido(const test::SefazRequest& pedido)
+{
+    const QString corpo = QString::fromLatin1(pedido.body);
+    const QString dados = QRegularExpression(QStringLiteral("<mdfeDadosMsg[^>]*>([^<]*)<")).match(corpo).captured(1);
+    const QByteArray mdfe = net::DescompactarXMLZip(dados.toLatin1());
+    return QRegularExpression(QStringLiteral("Id=\"MDFe(\\d{44})\"")).match(QString::fromUtf8(mdfe)).captured(1);
 }
 
 class MDFeNativoJanelaTest : public ::testing::Test {
@@ -120,6 +133,8 @@ TEST_F(MDFeNativoJanelaTest, TwoManifestsGoInTheListsOrderInOneBatchAndTheReject
         Clica(janela->btnEnvia);
         const auto pedidos = fake.RequestsOf(QStringLiteral("MDFeRecepcaoSinc"));
         ASSERT_EQ(pedidos.size(), 2) << Log(*janela);
+        EXPECT_EQ(ChaveDoPedido(pedidos[0]), Chave(kMDFe7902)) << "in the list's order";
+        EXPECT_EQ(ChaveDoPedido(pedidos[1]), Chave(kMDFe8561));
         EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
         EXPECT_TRUE(NoLog(*janela, QStringLiteral("MDFe: 7902 : Resultado: 100  Autorizado o uso do MDF-e"),
                           ui::LogColor::Green))
@@ -127,6 +142,14 @@ TEST_F(MDFeNativoJanelaTest, TwoManifestsGoInTheListsOrderInOneBatchAndTheReject
         EXPECT_TRUE(NoLog(*janela, QStringLiteral("MDFe: 8561 : Resultado: 611  Rejeicao"), ui::LogColor::Red));
         EXPECT_EQ(Coluna(*janela->Q_MDFe, u"DESCRICAO_SITUACAO"), (QStringList{"AUTORIZADO", "PROCESSAMENTO"}));
         ui::testing::Screenshot(janela, "edoc_nativo_mdfe_enviado");
+
+        // Printed: the authorised one's DAMDFE; the rejected one has none.
+        const QString impresso = QDir(pasta.path()).filePath(QStringLiteral("impresso.pdf"));
+        report::test::PrintIntoPdfFile(impresso);
+        dialogs.Expect(QStringLiteral("Documentos impressos na impressora padrão!"));
+        Clica(janela->btnImprime);
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("MDF-e 8561: sem DAMDFE"), ui::LogColor::Red)) << Log(*janela);
+        EXPECT_TRUE(report::test::PdfPageText(impresso, 1).contains(ChaveFormatada(Chave(kMDFe7902))));
 
         // Only the rejected one, by mouse: SEFAZ does not know it.
         ClickCell(janela->DBTVMDFe, 0, 0);
@@ -177,6 +200,9 @@ TEST_F(MDFeNativoJanelaTest, AContingencyManifestIsKeptUntilTheResolveInNormalMo
         ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Sem acesso à internet"));
         Clica(janela->btnEnvia);
         EXPECT_TRUE(fake.Requests().isEmpty()) << "issued offline";
+        EXPECT_TRUE(Linha(kMDFe8561, QStringLiteral("ARQUIVO_MDFE"))[0].toString().contains(
+            QStringLiteral("<tpEmis>2</tpEmis>")))
+            << "its DAMDFE travels with the truck";
         EXPECT_TRUE(NoLog(*janela, QStringLiteral("MDFe: 8561 : Resultado: MDFe emitido em Contingência"),
                           ui::LogColor::Green))
             << Log(*janela);
