@@ -32,6 +32,18 @@ public:
     virtual QByteArray EnviarMDFeSincrono(const QByteArray& xmlAssinado) = 0;
     virtual QByteArray ConsultarMDFe(const QString& chave) = 0;
     virtual QByteArray StatusDoServico() = 0;
+    // The manifest's events, numbered `sequencia` by the caller; each answers
+    // retEventoMDFe, and a registered one leaves its procEventoMDFe as
+    // "<key>-<type>-<sequence>-proceve.xml". Cancellation (110111) with the
+    // authorisation protocol; closing (110112) on `dataEncerramento` at the
+    // town `codigoMunicipio` of the state `codigoUf`; a driver's inclusion
+    // (110114).
+    virtual QByteArray CancelarMDFe(const QString& chave, const QString& protocolo, const QString& justificativa,
+                                    int sequencia) = 0;
+    virtual QByteArray EncerrarMDFe(const QString& chave, const QString& protocolo, const QDate& dataEncerramento,
+                                    const QString& codigoUf, const QString& codigoMunicipio, int sequencia) = 0;
+    virtual QByteArray IncluirCondutorMDFe(const QString& chave, const QString& nome, const QString& cpf,
+                                           int sequencia) = 0;
     // 1 normal, 2 contingency (offline).
     virtual void ModoOperacao(int formaEmissao) = 0;
     virtual int ModoOperacao() const = 0;

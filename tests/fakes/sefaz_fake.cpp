@@ -36,7 +36,7 @@ const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLite
                                QStringLiteral("NFeRetAutorizacaoSVCAN"), QStringLiteral("NFeAutorizacaoSVCRS"),
                                QStringLiteral("NFeRetAutorizacaoSVCRS"), QStringLiteral("CTeRecepcaoSincV4"),
                                QStringLiteral("MDFeRecepcaoSinc"), QStringLiteral("MDFeConsulta"),
-                               QStringLiteral("MDFeStatusServico")};
+                               QStringLiteral("MDFeStatusServico"), QStringLiteral("MDFeRecepcaoEvento")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -174,6 +174,8 @@ void SefazFake::Serve(Connection& connection)
         reply.body = Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
                                   {PackedDocument{QStringLiteral("000000000000051"), QStringLiteral("procNFe_v4.00.xsd"),
                                                   *known}});
+    } else if (request.service == u"MDFeRecepcaoEvento") {
+        reply = AnswerMDFeEvent(request);
     } else if (request.service.endsWith(u"RecepcaoEvento") || request.service == u"NFeRecepcaoEventoUF") {
         reply = AnswerEvent(request);
     } else if (request.service.startsWith(u"NFeAutorizacao")) {
@@ -607,6 +609,58 @@ SefazReply SefazFake::AnswerMDFeSituation(const SefazRequest& request)
                                             "<verAplic>FAKE</verAplic><cStat>" + situation.cStat.toLatin1() +
                                             "</cStat><xMotivo>" + situation.xMotivo.toUtf8() + "</xMotivo><cUF>43</cUF>" +
                                             mdfeProtocols_.value(key) + situation.events + "</retConsSitMDFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerMDFeEvent(const SefazRequest& request)
+{
+    const QByteArray event = Element(request.body, "eventoMDFe");
+    const QString key = Between(event, QStringLiteral("chMDFe"));
+    const QString type = Between(event, QStringLiteral("tpEvento"));
+    const QString sequence = Between(event, QStringLiteral("nSeqEvento"));
+    const QString protocol = Between(mdfeProtocols_.value(key), QStringLiteral("nProt"));
+    const net::SignatureCheck check = net::VerifyEnveloped(event, "infEvento");
+    QString cStat = QStringLiteral("135");
+    QString reason = QStringLiteral("Evento registrado e vinculado a MDF-e");
+    if (const QString refusal = SchemaRefusal(event, "eventoMDFe_v3.00.xsd", "mdfe-PL_MDFe_300a"); !refusal.isEmpty()) {
+        schemaRefusals_ << refusal;
+        cStat = QStringLiteral("215");
+        reason = QStringLiteral("Rejeicao: Falha no schema XML");
+    } else if (!check.valid || check.signer != request.client) {
+        signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
+        cStat = QStringLiteral("297");
+        reason = QStringLiteral("Rejeicao: Assinatura difere do calculado");
+    } else if (type != u"110111" && type != u"110112" && type != u"110114") {
+        cStat = QStringLiteral("490");
+        reason = QStringLiteral("Rejeicao: Tipo de evento nao permitido");
+    } else if (protocol.isEmpty()) {
+        cStat = QStringLiteral("217");
+        reason = QStringLiteral("Rejeicao: MDF-e nao consta na base de dados da SEFAZ");
+    } else if (type != u"110114" && Between(event, QStringLiteral("nProt")) != protocol) {
+        cStat = QStringLiteral("218");
+        reason = QStringLiteral("Rejeicao: Numero do protocolo difere do autorizado");
+    } else if (mdfeEvents_.contains(key + type + sequence)) {
+        cStat = QStringLiteral("631");
+        reason = QStringLiteral("Rejeicao: Duplicidade de evento");
+    }
+    const QByteArray registered = cStat == u"135" ? QByteArray::number(958000000000000LL + protocol_++) : QByteArray();
+    const QByteArray info = "<retEventoMDFe " + kMDFeNamespace + "><infEvento><tpAmb>2</tpAmb><verAplic>FAKE</verAplic>"
+                            "<cOrgao>43</cOrgao><cStat>" + cStat.toLatin1() + "</cStat><xMotivo>" + reason.toUtf8() +
+                            "</xMotivo><chMDFe>" + key.toLatin1() + "</chMDFe><tpEvento>" + type.toLatin1() +
+                            "</tpEvento><nSeqEvento>" + sequence.toLatin1() +
+                            "</nSeqEvento><dhRegEvento>2026-12-19T11:00:00-03:00</dhRegEvento>" +
+                            (registered.isEmpty() ? QByteArray() : "<nProt>" + registered + "</nProt>") +
+                            "</infEvento></retEventoMDFe>";
+    if (!registered.isEmpty()) {
+        mdfeEvents_ << key + type + sequence;
+        if (type != u"110114")
+            mdfeSituations_[key] = {type == u"110111" ? QStringLiteral("101") : QStringLiteral("132"),
+                                    type == u"110111" ? QStringLiteral("Cancelamento de MDF-e homologado")
+                                                      : QStringLiteral("Encerramento de MDF-e homologado"),
+                                    "<procEventoMDFe " + kMDFeNamespace + ">" + event + info + "</procEventoMDFe>"};
+    }
+    SefazReply reply;
+    reply.body = MDFeResult("MDFeRecepcaoEvento", info);
     return reply;
 }
 

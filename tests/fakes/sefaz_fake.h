@@ -108,7 +108,13 @@ public:
     // 297); then answered by its key's scripted outcome, else authorised
     // (100); a key already authorised is a duplicate (204). A consultation
     // answers the situation scripted for the key, else 100 with the protocol
-    // of an authorised manifest, else 217; the status answers 107.
+    // of an authorised manifest, else 217; the status answers 107. An event
+    // (MDFeRecepcaoEvento) is checked against the schema (215), for its
+    // signature by the TLS client (297), its type (cancellation, closing,
+    // driver's inclusion, else 490), an authorised key (217) and, but for
+    // the driver's, its protocol (218); a key, type and sequence registered
+    // before is a duplicate (631); else it is registered (135) and a
+    // cancellation or closing is the manifest's situation from then on.
     void ScriptMDFe(const QString& key, NFeOutcome outcome) { mdfeScript_[key] = std::move(outcome); }
     struct MDFeSituation {
         QString cStat;       // "101" cancelled, "132" closed ...
@@ -150,6 +156,7 @@ private:
     SefazReply AnswerCTeAuthorisation(const SefazRequest& request);
     SefazReply AnswerMDFeAuthorisation(const SefazRequest& request);
     SefazReply AnswerMDFeSituation(const SefazRequest& request);
+    SefazReply AnswerMDFeEvent(const SefazRequest& request);
 
     struct Receipt {
         QStringList pending;
@@ -160,6 +167,7 @@ private:
     QHash<QString, NFeOutcome> mdfeScript_;
     QHash<QString, MDFeSituation> mdfeSituations_;
     QHash<QString, QByteArray> mdfeProtocols_;  // key -> protMDFe of an authorised manifest
+    QStringList mdfeEvents_;  // key + type + sequence of each registered event
     QHash<QString, QByteArray> nfeProtocols_;  // key -> protNFe of an authorised note
     QHash<QString, QByteArray> nfeCancellations_;  // key -> procEventoNFe of its cancellation
     QHash<QString, Receipt> receipts_;

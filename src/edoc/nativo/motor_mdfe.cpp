@@ -1,9 +1,11 @@
 #include "edoc/nativo/motor_mdfe.h"
 
 #include "edoc/danfe.h"
+#include "edoc/nativo/esquemas.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
 #include "platform/net/net_error.h"
+#include "platform/net/xml_signature.h"
 #include "platform/util/settings.h"
 
 #include <QDir>
@@ -78,6 +80,33 @@ QString EnderecoPadrao(const char* servico, bool producao)
 {
     return QStringLiteral("https://%1.svrs.rs.gov.br/ws/%2/%2.asmx")
         .arg(producao ? QStringLiteral("mdfe") : QStringLiteral("mdfe-homologacao"), QLatin1String(servico));
+}
+
+QByteArray Escapado(const QString& texto)
+{
+    return texto.toHtmlEscaped().toUtf8();
+}
+
+// Now in the session's zone, as SEFAZ's date-times carry it.
+QByteArray DataHoraEvento()
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    const int minutos = agora.offsetFromUtc() / 60;
+    return (agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+            QStringLiteral("%1%2:%3")
+                .arg(QChar(minutos < 0 ? u'-' : u'+'))
+                .arg(std::abs(minutos) / 60, 2, 10, QLatin1Char('0'))
+                .arg(std::abs(minutos) % 60, 2, 10, QLatin1Char('0')))
+        .toLatin1();
+}
+
+void ValidaEvento(const char* arquivo, const QByteArray& xml, const QString& oque)
+{
+    const auto esquema = EsquemaFiscal::Carrega(kPacoteMDFe, QString::fromLatin1(arquivo));
+    if (const auto falha = esquema->Valida(xml))
+        throw ErroMDFe(QStringLiteral("Rejeição de esquema no evento do MDF-e (%1): %2: %3")
+                           .arg(oque, falha->elemento, falha->motivo)
+                           .toStdString());
 }
 
 } // namespace
@@ -197,6 +226,69 @@ QByteArray MotorMDFe::StatusDoServico()
     if (!ret)
         throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu ao status do MDF-e sem o seu retorno."));
     return Serializa(ret);
+}
+
+QByteArray MotorMDFe::CancelarMDFe(const QString& chave, const QString& protocolo, const QString& justificativa,
+                                   int sequencia)
+{
+    return Evento(chave, "110111", sequencia,
+                  "<evCancMDFe><descEvento>Cancelamento</descEvento><nProt>" + Escapado(protocolo) + "</nProt><xJust>" +
+                      Escapado(justificativa) + "</xJust></evCancMDFe>",
+                  "evCancMDFe_v3.00.xsd");
+}
+
+QByteArray MotorMDFe::EncerrarMDFe(const QString& chave, const QString& protocolo, const QDate& dataEncerramento,
+                                   const QString& codigoUf, const QString& codigoMunicipio, int sequencia)
+{
+    return Evento(chave, "110112", sequencia,
+                  "<evEncMDFe><descEvento>Encerramento</descEvento><nProt>" + Escapado(protocolo) + "</nProt><dtEnc>" +
+                      dataEncerramento.toString(Qt::ISODate).toLatin1() + "</dtEnc><cUF>" + Escapado(codigoUf) +
+                      "</cUF><cMun>" + Escapado(codigoMunicipio) + "</cMun></evEncMDFe>",
+                  "evEncMDFe_v3.00.xsd");
+}
+
+QByteArray MotorMDFe::IncluirCondutorMDFe(const QString& chave, const QString& nome, const QString& cpf, int sequencia)
+{
+    return Evento(chave, "110114", sequencia,
+                  "<evIncCondutorMDFe><descEvento>Inclusao Condutor</descEvento><condutor><xNome>" + Escapado(nome) +
+                      "</xNome><CPF>" + Escapado(cpf) + "</CPF></condutor></evIncCondutorMDFe>",
+                  "evIncCondutorMDFe_v3.00.xsd");
+}
+
+QByteArray MotorMDFe::Evento(const QString& chave, const char* tipo, int sequencia, const QByteArray& detalhe,
+                             const char* esquemaDetalhe)
+{
+    if (!config_.certificado)
+        throw ErroMDFe("Atenção! Informe o certificado digital da empresa para assinar o evento do MDF-e.");
+    const QByteArray seq = QByteArray::number(sequencia);
+    const QByteArray id = "ID" + QByteArray(tipo) + chave.toLatin1() + seq.rightJustified(sequencia < 100 ? 2 : 3, '0');
+    const QByteArray evento = "<eventoMDFe xmlns=\"" + kNamespace + "\" versao=\"3.00\"><infEvento Id=\"" + id +
+                              "\"><cOrgao>" + chave.left(2).toLatin1() + "</cOrgao><tpAmb>" +
+                              QByteArray::number(int(config_.ambiente)) + "</tpAmb><CNPJ>" + config_.cnpj.toLatin1() +
+                              "</CNPJ><chMDFe>" + chave.toLatin1() + "</chMDFe><dhEvento>" + DataHoraEvento() +
+                              "</dhEvento><tpEvento>" + tipo + "</tpEvento><nSeqEvento>" + seq +
+                              "</nSeqEvento><detEvento versaoEvento=\"3.00\">" + detalhe +
+                              "</detEvento></infEvento></eventoMDFe>";
+    const QByteArray assinado = net::SignEnveloped(evento, "infEvento", *config_.certificado);
+    const QString oque = QString::fromLatin1(tipo);
+    ValidaEvento("eventoMDFe_v3.00.xsd", assinado, oque);
+    // The event's own part is left open by the event's schema.
+    const qsizetype inicio = detalhe.indexOf('>');
+    ValidaEvento(esquemaDetalhe, detalhe.left(inicio) + " xmlns=\"" + kNamespace + "\"" + detalhe.mid(inicio), oque);
+
+    const QByteArray resposta = Chama("MDFeRecepcaoEvento", assinado);
+    pugi::xml_document doc;
+    Carrega(doc, resposta);
+    const pugi::xml_node ret = Descendente(doc, "retEventoMDFe");
+    if (!ret)
+        throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu ao evento do MDF-e sem o seu retorno."));
+    const QByteArray texto = Serializa(ret);
+    const QString cStat = TextoDe(ret, "cStat");
+    if (cStat == u"135" || cStat == u"136")
+        GravaInteiro(Arquivo(chave, QStringLiteral("-%1-%2-proceve.xml").arg(oque).arg(sequencia).toLatin1().constData()),
+                     "<procEventoMDFe xmlns=\"" + kNamespace + "\" versao=\"3.00\">" + assinado + texto +
+                         "</procEventoMDFe>");
+    return texto;
 }
 
 QByteArray MotorMDFe::Chama(const char* servico, const QByteArray& corpoWsdl)

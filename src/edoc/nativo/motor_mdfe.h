@@ -24,6 +24,12 @@ public:
     QByteArray EnviarMDFeSincrono(const QByteArray& xmlAssinado) override;
     QByteArray ConsultarMDFe(const QString& chave) override;
     QByteArray StatusDoServico() override;
+    QByteArray CancelarMDFe(const QString& chave, const QString& protocolo, const QString& justificativa,
+                            int sequencia) override;
+    QByteArray EncerrarMDFe(const QString& chave, const QString& protocolo, const QDate& dataEncerramento,
+                            const QString& codigoUf, const QString& codigoMunicipio, int sequencia) override;
+    QByteArray IncluirCondutorMDFe(const QString& chave, const QString& nome, const QString& cpf,
+                                   int sequencia) override;
     void ModoOperacao(int formaEmissao) override { forma_ = formaEmissao; }
     int ModoOperacao() const override { return forma_; }
     // Setting mdfe/pasta_xml (NE_MDFE_PASTA_XML), else "mdfe" in the user's data folder.
@@ -33,6 +39,10 @@ public:
 
 private:
     QByteArray Transmite(const QString& chave, const QByteArray& assinado);
+    // One event: written, signed, checked against the event's schema and
+    // its detail's (`esquemaDetalhe`), sent; a registered one kept.
+    QByteArray Evento(const QString& chave, const char* tipo, int sequencia, const QByteArray& detalhe,
+                      const char* esquemaDetalhe);
     // Posts one message to a service; a silent or unreachable SEFAZ throws
     // its time limit's message.
     QByteArray Chama(const char* servico, const QByteArray& corpoWsdl);

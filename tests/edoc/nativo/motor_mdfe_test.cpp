@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace ne::edoc::nativo {
@@ -236,6 +237,52 @@ TEST_F(MotorMDFeTest, AContingencyManifestIsKeptAndTheNextNormalQuerySendsIt)
     EXPECT_EQ(mdfe::RetornoEnvioMDFe(resposta, m.chave).situacao, QStringLiteral("A")) << resposta.constData();
     EXPECT_TRUE(QFile::exists(Arquivo(m.chave, "-mdfe.xml")));
     EXPECT_FALSE(QFile::exists(Arquivo(m.chave, "-env.xml")));
+}
+
+TEST_F(MotorMDFeTest, EachEventIsSignedAndRegisteredAndARepeatedSequenceIsRefused)
+{
+    auto motor = Motor();
+    const ManifestoTX2 fechado = FixtureMDFe(QStringLiteral("simples"), 8019);
+    const ManifestoTX2 cancelado = FixtureMDFe(QStringLiteral("prazo"), 8020);
+    const QString protocolo = mdfe::RetornoEnvioMDFe(Envia(motor, fechado), fechado.chave).protocolo;
+    const QString outroProtocolo = mdfe::RetornoEnvioMDFe(Envia(motor, cancelado), cancelado.chave).protocolo;
+    struct Caso {
+        const char* oque;
+        std::function<QByteArray()> envia;
+        const char* cStat;
+    };
+    const QString chave = fechado.chave;
+    const Caso casos[] = {
+        {"driver 1", [&] { return motor.IncluirCondutorMDFe(chave, QStringLiteral("MARIA DE SOUZA"), "79079079014", 1); }, "135"},
+        {"driver 1 again", [&] { return motor.IncluirCondutorMDFe(chave, QStringLiteral("MARIA DE SOUZA"), "79079079014", 1); }, "631"},
+        {"driver 2", [&] { return motor.IncluirCondutorMDFe(chave, QStringLiteral("JOSÉ LIMA"), "79079079014", 2); }, "135"},
+        {"closing", [&] { return motor.EncerrarMDFe(chave, protocolo, QDate(2026, 12, 19), "41", "4106902", 1); }, "135"},
+        {"cancel, wrong protocol",
+         [&] { return motor.CancelarMDFe(cancelado.chave, protocolo, QStringLiteral("Carga não embarcada no veículo"), 1); },
+         "218"},
+        {"cancel",
+         [&] { return motor.CancelarMDFe(cancelado.chave, outroProtocolo, QStringLiteral("Carga não embarcada no veículo"), 1); },
+         "135"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.oque);
+        const QByteArray resposta = c.envia();
+        EXPECT_EQ(Elemento(resposta, "retEventoMDFe/infEvento/cStat"), QString::fromLatin1(c.cStat)) << resposta.constData();
+    }
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join(u'\n').toStdString();
+    for (const char* registrado : {"-110114-1-proceve.xml", "-110114-2-proceve.xml", "-110112-1-proceve.xml"})
+        EXPECT_TRUE(QFile::exists(Arquivo(chave, registrado))) << registrado;
+    QFile cancelamento(Arquivo(cancelado.chave, "-110111-1-proceve.xml"));
+    ASSERT_TRUE(cancelamento.open(QIODevice::ReadOnly));
+    const auto proc = EsquemaFiscal::Carrega(kPacoteMDFe, QStringLiteral("procEventoMDFe_v3.00.xsd"));
+    const auto falha = proc->Valida(cancelamento.readAll());
+    EXPECT_FALSE(falha) << falha->motivo.toStdString();
+
+    EXPECT_EQ(mdfe::RetornoConsultaMDFe(motor.ConsultarMDFe(chave), chave).situacao, QStringLiteral("E"));
+    const core::TRetornoManager c = mdfe::RetornoConsultaMDFe(motor.ConsultarMDFe(cancelado.chave), cancelado.chave);
+    EXPECT_EQ(c.situacao, QStringLiteral("C"));
+    EXPECT_EQ(c.dataCancelamento, QStringLiteral("19/12/2026 11:00:00"));
 }
 
 } // namespace
