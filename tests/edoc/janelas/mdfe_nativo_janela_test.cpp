@@ -10,6 +10,8 @@
 
 #include "core/u_vorna_db.h"
 #include "edoc/danfe.h"
+#include "edoc/mdfe/tx2_mdfe.h"
+#include "edoc/tx2.h"
 #include "fakes/certificado_empresa.h"
 #include "fakes/sefaz_fake.h"
 #include "platform/data/field.h"
@@ -167,6 +169,11 @@ TEST_F(MDFeNativoJanelaTest, TwoManifestsGoInTheListsOrderInOneBatchAndTheReject
     const QString lote = lotes[0][0].toString().section(u'\n', 1, 1);
     EXPECT_TRUE(lote.startsWith(QStringLiteral("idLote="))) << lote.toStdString();
     EXPECT_EQ(lotes[1][0].toString().section(u'\n', 1, 1), lote) << "one batch number for the send";
+    // The demo manifest's text is the one the server path builds and keeps.
+    mdfe::TMDFe servidor;
+    servidor.id_mdfe = kMDFe8561;
+    mdfe::montarTX2MDFe(servidor, lote.section(u'=', 1).toDouble());
+    EXPECT_EQ(lotes[1][0].toString(), tx2::Texto(servidor.MDFe));
 
     const auto autorizado = Linha(kMDFe7902, QStringLiteral("SITUACAO_MDFE, NUMERO_PROTOCOLO, DATA_AUTORIZACAO, "
                                                             "ARQUIVO_MDFE"));
