@@ -10,7 +10,6 @@
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/mdfe/roads_mdfe_nativo.h"
-#include "edoc/nativo/motor_mdfe.h"
 #include "edoc/retornos_sefaz.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -21,11 +20,11 @@
 namespace ne::edoc::janelas {
 namespace {
 
-// The company's MDF-e engine, signing with its own certificate; refuses a
+// The MDF-e engine of the window's company (or carrier); refuses a
 // certificate that is missing or out of date.
-std::unique_ptr<nativo::MotorMDFe> MotorMDFeDaEmpresa(double codigoEmpresa)
+std::unique_ptr<IComponenteMDFe> MotorMDFeDaEmpresa(double codigoEmpresa, double transportadora)
 {
-    return std::make_unique<nativo::MotorMDFe>(ConfiguracaoSefazEmpresa(codigoEmpresa, net::ModeloDocumento::NFe));
+    return CriaComponenteEmissaoMDFe(CarregaParametrosEdoc(codigoEmpresa), int(transportadora));
 }
 
 // The DAMDFE of the manifests on the print roads. Those roads know the
@@ -121,7 +120,7 @@ void TF_eDoc_Nativo::RoadMDFe(bool envio)
     habilitaBotoes(false, false);
     RichProgresso->Clear();
     try {
-        const std::unique_ptr<nativo::MotorMDFe> motor = MotorMDFeDaEmpresa(EmpresaAtiva());
+        const std::unique_ptr<IComponenteMDFe> motor = MotorMDFeDaEmpresa(EmpresaAtiva(), FEmitente_CTe);
         mdfe::ContextoMDFeNativo contexto{*motor, *log_, mdfe::formaEmissaoMDFe(comboModo->ItemIndex()),
                                           ComboBoxMotivoContingencia->Text(),
                                           [this](const core::TRetornoManager& r) {
@@ -167,9 +166,9 @@ void TF_eDoc_Nativo::ConsultaStatusDocumento(TipoDocumento tipo)
     if (!btnAtualizaStatus->Enabled())
         return;
     btnAtualizaStatus->SetEnabled(false);
-    std::unique_ptr<nativo::MotorMDFe> motor;
+    std::unique_ptr<IComponenteMDFe> motor;
     try {
-        motor = MotorMDFeDaEmpresa(EmpresaAtiva());
+        motor = MotorMDFeDaEmpresa(EmpresaAtiva(), FEmitente_CTe);
     } catch (const std::exception& e) {
         // No usable certificate: nothing can be asked until it is replaced,
         // so the button stays off and no timer frees it.

@@ -9,11 +9,13 @@
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/u_vorna_db.h"
+#include "edoc/componentes_fiscais.h"
 #include "edoc/danfe.h"
 #include "edoc/mdfe/tx2_mdfe.h"
 #include "edoc/tx2.h"
 #include "fakes/certificado_empresa.h"
 #include "fakes/sefaz_fake.h"
+#include "fakes/test_pki.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
@@ -289,6 +291,22 @@ TEST_F(MDFeNativoJanelaTest, WithoutAUsableCertificateAtualizaStaysOff)
     ScriptedDialogs dialogs;
     dialogs.Expect(QStringLiteral("Não foi possível localizar o certificado digital."));
     g->gerenciarMDFe();
+}
+
+TEST_F(MDFeNativoJanelaTest, TheComponentsIniFileSetsTheEngineUp)
+{
+    QTemporaryDir programa;
+    QFile ini(QDir(programa.path()).filePath(QStringLiteral("mdfeConfig.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Sefaz]\nAmbiente=2\nCaBundle=" + test::TestPki::Get().caPem.toUtf8() + "\n");
+    ini.close();
+    ne::testing::ScopedEnv homologacao{"NE_SEFAZ_MDFESTATUSSERVICO_HOMOLOGACAO",
+                                       fake.Url(QStringLiteral("MDFeStatusServico")).toString().toLatin1()};
+    const auto motor = CriaComponenteEmissaoMDFe(CarregaParametrosEdoc(1), 0, programa.path());
+    EXPECT_TRUE(motor->StatusDoServico().contains("<cStat>107</cStat>"));
+    const auto pedidos = fake.RequestsOf(QStringLiteral("MDFeStatusServico"));
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_TRUE(pedidos[0].body.contains("<tpAmb>2</tpAmb>")) << "the ini's environment, not the company's";
 }
 
 } // namespace
