@@ -4,7 +4,8 @@
 // certificate of that authority. It serves the services the module uses
 // (NF-e and CT-e distribution, NF-e and CT-e events, the CT-e's situation,
 // answered authorised unless scripted, the service status, and the native
-// engine's NF-e authorisation, receipt, situation and voiding) on paths of
+// engine's NF-e authorisation, receipt, situation and voiding, and its MDF-e
+// authorisation, consultation, status and events) on paths of
 // their names, records every request, and answers from the script a test set per
 // service; an event without a script is checked as SEFAZ checks it (its
 // signature, and that the signer is the client of the connection) and

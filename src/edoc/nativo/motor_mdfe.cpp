@@ -166,7 +166,7 @@ QByteArray MotorMDFe::EnviarMDFeSincrono(const QByteArray& xmlAssinado)
     // Kept until SEFAZ answers it: a protocol read by a later query is
     // joined to it, and a contingency manifest waits in it for the next one.
     GravaInteiro(Arquivo(escrito_.chave, "-env.xml"), xmlAssinado);
-    if (forma_ == 2 || escrito_.contingencia)
+    if (forma_ == 2)
         return "<retMDFe xmlns=\"" + kNamespace + "\" versao=\"3.00\"><tpAmb>" + escrito_.ambiente.toLatin1() +
                "</tpAmb><cUF>" + escrito_.chave.left(2).toLatin1() +
                "</cUF><verAplic>NE</verAplic><cStat>REGISTRADA</cStat><xMotivo>MDFe emitido em Contingência</xMotivo>"
