@@ -1,10 +1,10 @@
 // A clerk works the demo's manifests on the MDF-e tab of the native-engine
-// manager, against the loopback SEFAZ: manifest 7902 (given its loading
-// town and driver and put back in typing) and 8561 sent in the list's order
-// in one batch, one authorised and one rejected, the rejected one resolved
-// back to typing; a contingency manifest kept and transmitted by the
-// resolve in the normal mode; a manifest SEFAZ reports cancelled, a silent
-// consultation, and the service status on both labels.
+// manager, against the loopback SEFAZ: manifest 7902 (put back in typing)
+// and 8561 sent in the list's order in one batch, one authorised (and its
+// DAMDFE printed) and one rejected, the rejected one resolved back to
+// typing; a contingency manifest kept and transmitted by the resolve in the
+// normal mode; a manifest SEFAZ reports cancelled, a silent consultation,
+// the service status on both labels; the engine set up from mdfeConfig.ini.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 
@@ -71,12 +71,8 @@ protected:
         // The load list's notes are authorised: nothing blocks its manifest.
         db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL IN "
                                   "(9000501, 9000502, 9000503)"));
-        // Manifest 7902 loads in Chapecó with a driver, in typing again.
+        // Manifest 7902 in typing again.
         db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET SITUACAO_MDFE = 'D' WHERE ID_MDFE = 7902"));
-        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDFE_LOCAL_CARREGAMENTO (ID_MDFE_LOCAL_CARREGAMENTO, ID_MDFE, "
-                                  "MUNICIPIO_CODIGO, MUNICIPIO_NOME) VALUES (8001, 7902, 4204202, 'CHAPECÓ')"));
-        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, NOME, CPF) "
-                                  "VALUES (8001, 7902, 'JOÃO CARLOS DA SILVA', '79079079014')"));
         core::LimpaClausulaIn(16);
         for (const double id : {kMDFe8561, kMDFe7902})
             core::InsereClausulaIn(16, id);
