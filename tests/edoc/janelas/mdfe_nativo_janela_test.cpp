@@ -230,6 +230,27 @@ TEST_F(MDFeNativoJanelaTest, AContingencyManifestIsKeptUntilTheResolveInNormalMo
     EXPECT_EQ(Chave(kMDFe8561).mid(34, 1), QStringLiteral("2")) << "the key carries the form it went out in";
 }
 
+TEST_F(MDFeNativoJanelaTest, ASendSefazNeverAnswersLeavesTheManifestForTheResolveAndTheRestWaits)
+{
+    test::SefazFake::NFeOutcome mudo;
+    mudo.silent = true;
+    fake.ScriptMDFe(Chave(kMDFe7902), mudo);
+    ne::testing::ScopedEnv curto{"NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500"};
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        Clica(janela->btnEnvia);
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("MDFeRecepcaoSinc")).size(), 1) << Log(*janela);
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("O MDF-e fica em processamento: use o Resolve."), ui::LogColor::Red))
+            << Log(*janela);
+        janela->Close();
+    });
+    g->gerenciarMDFe();
+    EXPECT_EQ(Situacao(kMDFe7902), QStringLiteral("P")) << "it may have reached SEFAZ";
+    EXPECT_EQ(Situacao(kMDFe8561), QStringLiteral("D")) << "the rest of the list waits";
+}
+
 TEST_F(MDFeNativoJanelaTest, TheResolveWritesWhatSefazKnowsAndASilentOneLeavesTheManifestPending)
 {
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET SITUACAO_MDFE = 'P' WHERE ID_MDFE IN (7902, 9000501)"));
