@@ -418,7 +418,7 @@ void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::funct
               QStringLiteral("Documento Auxiliar de Manifesto Eletrônico de Documentos Fiscais"), Filho(inf, "emit"),
               Texto(Filho(ide, "nMDF")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 58"), chave,
               prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
-                   : QStringLiteral("EMISSÃO EM CONTINGÊNCIA - PENDENTE DE AUTORIZAÇÃO"),
+                   : QStringLiteral("EMITIDO EM CONTINGÊNCIA"),
               QStringLiteral("MODAL RODOVIÁRIO DE CARGA"),
               QStringLiteral("Consulte pela chave de acesso em https://dfe-portal.svrs.rs.gov.br/MDFE/Consulta ou "
                              "pelo QR Code"));

@@ -228,6 +228,13 @@ TEST_F(MDFeNativoJanelaTest, AContingencyManifestIsKeptUntilTheResolveInNormalMo
     EXPECT_EQ(linha[1].toInt(), 2);
     EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
     EXPECT_EQ(Chave(kMDFe8561).mid(34, 1), QStringLiteral("2")) << "the key carries the form it went out in";
+    // The demo manifest's DAMDFE from its processed XML.
+    const QString damdfe = report::test::OutputPath(QStringLiteral("damdfe_demo_8561.pdf"));
+    ExportarDamdfe(Linha(kMDFe8561, QStringLiteral("ARQUIVO_MDFE"))[0].toString().toUtf8(), damdfe);
+    report::test::SaveFirstPagePng(damdfe);
+    const QString pagina = report::test::PdfPageText(damdfe, 1);
+    for (const char* esperado : {"RQW2B34 / MLK4C21", "BLUMENAU", "CURITIBA", "79.222.333/0001-05"})
+        EXPECT_TRUE(pagina.contains(QString::fromUtf8(esperado))) << esperado << "\n" << pagina.toStdString();
 }
 
 TEST_F(MDFeNativoJanelaTest, ASendSefazNeverAnswersLeavesTheManifestForTheResolveAndTheRestWaits)
