@@ -1,6 +1,7 @@
 #include "edoc/componentes_fiscais.h"
 
 #include "core/data_module.h"
+#include "edoc/nativo/motor_mdfe.h"
 #include "edoc/nativo/motor_nfe.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -149,6 +150,26 @@ std::unique_ptr<net::SefazClient> ComponenteSefaz::Cria()
 std::unique_ptr<IComponenteNFe> ComponenteSefaz::CriaMotorNFe()
 {
     return std::make_unique<nativo::MotorNFe>(ConfiguracaoComCertificado());
+}
+
+std::unique_ptr<IComponenteMDFe> ComponenteSefaz::CriaMotorMDFe()
+{
+    return std::make_unique<nativo::MotorMDFe>(ConfiguracaoComCertificado());
+}
+
+std::unique_ptr<IComponenteMDFe> CriaComponenteEmissaoMDFe(const ParametrosEdoc& parametros, int idTransportadora,
+                                                          const QString& pastaPrograma)
+{
+    ComponenteSefaz componente(net::ModeloDocumento::NFe);
+    if (ConfiguraComponente(componente, TipoComponente::MDFe, parametros, idTransportadora, pastaPrograma))
+        return componente.CriaMotorMDFe();
+    if (idTransportadora != 0)
+        throw std::runtime_error(QStringLiteral("Arquivo de configuração %1 da transportadora %2 não encontrado.")
+                                     .arg(ArquivoIniComponente(TipoComponente::MDFe))
+                                     .arg(idTransportadora)
+                                     .toStdString());
+    return std::make_unique<nativo::MotorMDFe>(ConfiguracaoSefazEmpresa(parametros.codigoEmpresa,
+                                                                        net::ModeloDocumento::NFe));
 }
 
 std::unique_ptr<IComponenteNFe> CriaComponenteEmissaoNFe(const ParametrosEdoc& parametros, const QString& pastaPrograma)

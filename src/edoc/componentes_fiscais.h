@@ -4,6 +4,7 @@
 // environment, A1 certificate file and password) and the installation's
 // settings (CA bundle, time-outs, service addresses), and the state data
 // the events need.
+#include "edoc/componente_mdfe.h"
 #include "edoc/componente_nfe.h"
 #include "edoc/gerenciador_edoc.h"
 #include "platform/net/sefaz_client.h"
@@ -48,6 +49,8 @@ public:
     // The native NF-e engine of what was set, signing with that certificate;
     // throws as Cria().
     std::unique_ptr<IComponenteNFe> CriaMotorNFe();
+    // The native MDF-e engine of what was set; throws as Cria().
+    std::unique_ptr<IComponenteMDFe> CriaMotorMDFe();
 
 private:
     // The certificate loaded with the password, which is then forgotten.
@@ -64,6 +67,15 @@ private:
 // would otherwise talk to SEFAZ without the company's certificate.
 std::unique_ptr<IComponenteNFe> CriaComponenteEmissaoNFe(const ParametrosEdoc& parametros,
                                                         const QString& pastaPrograma = {});
+
+// The company's MDF-e component: the native engine set up from
+// "mdfeConfig.ini" in `pastaPrograma` (empty: PastaDoPrograma()), or from
+// the carrier's certificate and ini for `idTransportadora` other than 0;
+// without that file, from the company's settings, as its CT-e engine is.
+// A carrier's manifest without its file is refused: the company's
+// certificate does not sign for the carrier.
+std::unique_ptr<IComponenteMDFe> CriaComponenteEmissaoMDFe(const ParametrosEdoc& parametros, int idTransportadora,
+                                                          const QString& pastaPrograma = {});
 
 // The state's time zone ("-03:00"); "-03:00" when the state has none.
 QString RetornaFusoHorario(const QString& uf);

@@ -390,4 +390,125 @@ void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf)
     Imprime(relatorio, arquivoPdf);
 }
 
+namespace {
+
+// The DAMDFE laid out, handed to `saida` (a PDF file or a printer).
+void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::function<void(report::Report&)>& saida)
+{
+    const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
+    pugi::xml_document doc;
+    doc.load_buffer(semBom.constData(), size_t(semBom.size()));
+    const pugi::xml_node raiz = doc.document_element();
+    // A contingency manifest travels with its DAMDFE before SEFAZ saw it.
+    const bool processado = std::strcmp(LocalName(raiz), "mdfeProc") == 0;
+    const pugi::xml_node mdfe = processado ? Filho(raiz, "MDFe") : raiz;
+    const pugi::xml_node inf = Filho(mdfe, "infMDFe");
+    if (!inf || (!processado && std::strcmp(LocalName(raiz), "MDFe") != 0))
+        throw EImpressaoDocumento("O XML não é um MDF-e processado.");
+    const pugi::xml_node prot = Caminho(raiz, {"protMDFe", "infProt"});
+    const pugi::xml_node ide = Filho(inf, "ide");
+    const pugi::xml_node rodo = Caminho(inf, {"infModal", "rodo"});
+    const QString chave = QString::fromUtf8(inf.attribute("Id").value()).mid(4);
+    const bool contingencia = Texto(Filho(ide, "tpEmis")) == u"2";
+
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("DAMDFE ") + chave);
+    relatorio.Page().margins = {7, 7, 7, 7};
+    Cabecalho(relatorio, QStringLiteral("DAMDFE"),
+              QStringLiteral("Documento Auxiliar de Manifesto Eletrônico de Documentos Fiscais"), Filho(inf, "emit"),
+              Texto(Filho(ide, "nMDF")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 58"), chave,
+              prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
+                   : QStringLiteral("EMITIDO EM CONTINGÊNCIA"),
+              QStringLiteral("MODAL RODOVIÁRIO DE CARGA"),
+              QStringLiteral("Consulte pela chave de acesso em https://dfe-portal.svrs.rs.gov.br/MDFE/Consulta ou "
+                             "pelo QR Code"));
+
+    const double l = relatorio.Page().PrintableWidth();
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Manifesto"), 70);
+    Folha f(titulo);
+    const pugi::xml_node tot = Filho(inf, "tot");
+    const double w = (l - 40) / 6;
+    const std::vector<std::pair<QString, QString>> ides{
+        {QStringLiteral("DATA E HORA DE EMISSÃO"), DataHora(Texto(Filho(ide, "dhEmi")))},
+        {QStringLiteral("UF CARREGAMENTO"), Texto(Filho(ide, "UFIni"))},
+        {QStringLiteral("UF DESCARREGAMENTO"), Texto(Filho(ide, "UFFim"))},
+        {QStringLiteral("QTD. CT-e"), Texto(Filho(tot, "qCTe"))},
+        {QStringLiteral("QTD. NF-e"), Texto(Filho(tot, "qNFe"))},
+        {QStringLiteral("PESO TOTAL (%1)").arg(Texto(Filho(tot, "cUnid")) == u"01" ? QStringLiteral("KG")
+                                                                                    : QStringLiteral("TON")),
+         Valor(Filho(tot, "qCarga"), 4)}};
+    for (size_t i = 0; i < ides.size(); ++i)
+        f.Campo(w * double(i), 0, w, 8, ides[i].first, ides[i].second, Qt::AlignCenter);
+    // The QR code opens the manifest at the national portal.
+    f.Moldura(l - 38, 0, 38, 38);
+    auto& qrCode = titulo.Add<report::BarcodeItem>(QStringLiteral("QrCode"), QRectF(l - 36, 2, 34, 34),
+                                                   report::Symbology::QrCode);
+    qrCode.SetData(Texto(Caminho(mdfe, {"infMDFeSupl", "qrCodMDFe"})));
+
+    const pugi::xml_node tracao = Filho(rodo, "veicTracao");
+    QStringList placas{Texto(Filho(tracao, "placa"))}, condutores;
+    for (pugi::xml_node n : rodo.children())
+        if (std::strcmp(LocalName(n), "veicReboque") == 0)
+            placas << Texto(Filho(n, "placa"));
+    for (pugi::xml_node n : tracao.children())
+        if (std::strcmp(LocalName(n), "condutor") == 0)
+            condutores << Cnpj(Texto(Filho(n, "CPF"))) + QStringLiteral("  ") + Texto(Filho(n, "xNome"));
+    QStringList vales;
+    for (pugi::xml_node n : Caminho(rodo, {"infANTT", "valePed"}).children())
+        if (std::strcmp(LocalName(n), "disp") == 0)
+            vales << Cnpj(Texto(Filho(n, "CNPJForn"))) + QStringLiteral(" / ") + Cnpj(Texto(Filho(n, "CNPJPg"))) +
+                         QStringLiteral(" / ") + Texto(Filho(n, "nCompra"));
+    f.Secao(9, QStringLiteral("MODAL RODOVIÁRIO DE CARGA"));
+    const double m = (l - 40) / 2;
+    f.Campo(0, 12.6, m, 8, QStringLiteral("RNTRC"), Texto(Caminho(rodo, {"infANTT", "RNTRC"})));
+    f.Campo(m, 12.6, m, 8, QStringLiteral("PLACAS"), placas.join(QStringLiteral(" / ")));
+    f.Campo(0, 20.6, m, 16, QStringLiteral("CONDUTORES (CPF / NOME)"), condutores.join(u'\n'));
+    f.Campo(m, 20.6, m, 16, QStringLiteral("VALE-PEDÁGIO (CNPJ FORNECEDOR / RESPONSÁVEL / COMPROVANTE)"),
+            vales.join(u'\n'));
+    QString avisos;
+    if (Texto(Filho(ide, "tpAmb")) == u"2")
+        avisos = QStringLiteral("SEM VALOR FISCAL - EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO");
+    if (contingencia)
+        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("EMISSÃO EM CONTINGÊNCIA");
+    if (!marca.isEmpty())
+        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + marca;
+    auto& aviso = f.Rotulo(0, 38, l, 30, avisos, 16, true, Qt::AlignCenter);
+    aviso.SetWordWrap(true);
+    aviso.SetColor(QColor(200, 0, 0));
+
+    report::MemoryRowSource documentos(QStringList{"MUNICIPIO", "TIPO", "CHAVE"});
+    for (pugi::xml_node descarga : Filho(inf, "infDoc").children()) {
+        const QString municipio = Texto(Filho(descarga, "xMunDescarga"));
+        for (pugi::xml_node d : descarga.children()) {
+            const char* nome = LocalName(d);
+            if (std::strcmp(nome, "infCTe") == 0)
+                documentos.AddRow({municipio, QStringLiteral("CT-e"), ChaveFormatada(Texto(Filho(d, "chCTe")))});
+            else if (std::strcmp(nome, "infNFe") == 0)
+                documentos.AddRow({municipio, QStringLiteral("NF-e"), ChaveFormatada(Texto(Filho(d, "chNFe")))});
+        }
+    }
+    Itens(relatorio,
+          {{"MUNICIPIO", "MUNICÍPIO DE DESCARREGAMENTO", 60, Qt::AlignLeft}, {"TIPO", "TIPO", 16, Qt::AlignCenter},
+           {"CHAVE", "CHAVE DE ACESSO", l - 76, Qt::AlignLeft}},
+          QStringLiteral("DOCUMENTOS FISCAIS VINCULADOS"));
+    relatorio.SetDataSource(&documentos);
+    Adicionais(relatorio, Texto(Caminho(inf, {"infAdic", "infCpl"})));
+    relatorio.Page().paper = report::PaperSize::A4();
+    saida(relatorio);
+}
+
+} // namespace
+
+void ExportarDamdfe(const QByteArray& xml, const QString& arquivoPdf, const QString& marca)
+{
+    DesenhaDamdfe(xml, marca, [&arquivoPdf](report::Report& relatorio) { report::ExportPdf(relatorio, arquivoPdf); });
+}
+
+bool ImprimirDamdfe(const QByteArray& xml, const QString& impressora, const QString& marca)
+{
+    bool impresso = false;
+    DesenhaDamdfe(xml, marca, [&](report::Report& relatorio) { impresso = report::PrintReportOn(relatorio, {impressora, 1}); });
+    return impresso;
+}
+
 } // namespace ne::edoc

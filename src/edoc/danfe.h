@@ -1,5 +1,6 @@
 #pragma once
-// The auxiliary documents of a processed NF-e (DANFE) and CT-e (DACTE), as
+// The auxiliary documents of a processed NF-e (DANFE), CT-e (DACTE) and
+// MDF-e (DAMDFE), as
 // PDF (the DANFE also on a printer), drawn on the band report engine from the
 // stored XML: issuer, access key with its bar code and the authorisation
 // protocol on every page, the parties and totals, and the items (or the
@@ -22,6 +23,14 @@ public:
 // protocol: its DANFE carries the contingency text instead.
 void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf);
 void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf);
+// The DAMDFE of a processed manifest (mdfeProc), or of a signed manifest
+// issued in contingency before its transmission (MDFe): the key's bar code
+// and the QR code, the road modal's vehicles, drivers and toll vouchers,
+// the documents carried; marked "SEM VALOR FISCAL" in homologation, and
+// with `marca` ("MDF-e CANCELADO", "MDF-e ENCERRADO") across the page; on
+// the printer `impressora` ("" the default), false when not printed.
+void ExportarDamdfe(const QByteArray& xml, const QString& arquivoPdf, const QString& marca = {});
+bool ImprimirDamdfe(const QByteArray& xml, const QString& impressora, const QString& marca = {});
 // The DANFE on the printer `impressora` ("" the station's default); false
 // when the print was not done.
 bool ImprimirDanfe(const QByteArray& xml, const QString& impressora);

@@ -34,7 +34,9 @@ const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLite
                                QStringLiteral("NFeConsultaProtocolo"), QStringLiteral("NFeRecepcaoEventoUF"),
                                QStringLiteral("NFeInutilizacao"), QStringLiteral("NFeAutorizacaoSVCAN"),
                                QStringLiteral("NFeRetAutorizacaoSVCAN"), QStringLiteral("NFeAutorizacaoSVCRS"),
-                               QStringLiteral("NFeRetAutorizacaoSVCRS"), QStringLiteral("CTeRecepcaoSincV4")};
+                               QStringLiteral("NFeRetAutorizacaoSVCRS"), QStringLiteral("CTeRecepcaoSincV4"),
+                               QStringLiteral("MDFeRecepcaoSinc"), QStringLiteral("MDFeConsulta"),
+                               QStringLiteral("MDFeStatusServico"), QStringLiteral("MDFeRecepcaoEvento")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -172,6 +174,8 @@ void SefazFake::Serve(Connection& connection)
         reply.body = Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
                                   {PackedDocument{QStringLiteral("000000000000051"), QStringLiteral("procNFe_v4.00.xsd"),
                                                   *known}});
+    } else if (request.service == u"MDFeRecepcaoEvento") {
+        reply = AnswerMDFeEvent(request);
     } else if (request.service.endsWith(u"RecepcaoEvento") || request.service == u"NFeRecepcaoEventoUF") {
         reply = AnswerEvent(request);
     } else if (request.service.startsWith(u"NFeAutorizacao")) {
@@ -184,6 +188,12 @@ void SefazFake::Serve(Connection& connection)
         reply = AnswerNFeSituation(request);
     } else if (request.service == u"CTeRecepcaoSincV4") {
         reply = AnswerCTeAuthorisation(request);
+    } else if (request.service == u"MDFeRecepcaoSinc") {
+        reply = AnswerMDFeAuthorisation(request);
+    } else if (request.service == u"MDFeConsulta") {
+        reply = AnswerMDFeSituation(request);
+    } else if (request.service == u"MDFeStatusServico") {
+        reply.body = StatusServicoMDFe(QStringLiteral("107"), QStringLiteral("Servico em Operacao"));
     } else if (request.service == u"CTeConsulta") {
         reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"));
     } else if (request.service.startsWith(u"NFeStatusServico")) {
@@ -521,6 +531,148 @@ SefazReply SefazFake::AnswerCTeAuthorisation(const SefazRequest& request)
                           "<cUF>42</cUF><verAplic>FAKE</verAplic><cStat>" +
                           outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() + "</xMotivo>" +
                           protocol + "</retCTe></cteRecepcaoSincResult>");
+    return reply;
+}
+
+namespace {
+
+QByteArray MDFeResult(const char* service, const QByteArray& answer)
+{
+    return SefazFake::Envelope(QByteArray("<mdfeResult xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/") + service +
+                               "\">" + answer + "</mdfeResult>");
+}
+
+const QByteArray kMDFeNamespace = "xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"";
+
+} // namespace
+
+QByteArray SefazFake::StatusServicoMDFe(const QString& cStat, const QString& xMotivo)
+{
+    return MDFeResult("MDFeStatusServico",
+                      "<retConsStatServMDFe " + kMDFeNamespace + "><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><cStat>" +
+                          cStat.toUtf8() + "</cStat><xMotivo>" + xMotivo.toUtf8() +
+                          "</xMotivo><cUF>43</cUF><dhRecbto>2026-12-17T10:00:00-03:00</dhRecbto><tMed>1</tMed>"
+                          "</retConsStatServMDFe>");
+}
+
+QByteArray SefazFake::ProcEventoMDFe(const QString& key, const QString& tpEvento, const QString& nProt,
+                                     const QString& dhRegEvento)
+{
+    return "<procEventoMDFe " + kMDFeNamespace + "><eventoMDFe versao=\"3.00\"/><retEventoMDFe versao=\"3.00\">"
+           "<infEvento><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><cOrgao>43</cOrgao><cStat>135</cStat>"
+           "<xMotivo>Evento registrado e vinculado a MDF-e</xMotivo><chMDFe>" + key.toLatin1() +
+           "</chMDFe><tpEvento>" + tpEvento.toLatin1() + "</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>" +
+           dhRegEvento.toLatin1() + "</dhRegEvento><nProt>" + nProt.toLatin1() +
+           "</nProt></infEvento></retEventoMDFe></procEventoMDFe>";
+}
+
+SefazReply SefazFake::AnswerMDFeAuthorisation(const SefazRequest& request)
+{
+    QByteArray mdfe;
+    try {
+        mdfe = net::DescompactarXMLZip(Between(request.body, QStringLiteral("mdfeDadosMsg")).toLatin1());
+    } catch (const std::exception& e) {
+        schemaRefusals_ << QString::fromUtf8(e.what());
+    }
+    const QString key = QRegularExpression(QStringLiteral("Id=\"MDFe(\\d{44})\"")).match(QString::fromUtf8(mdfe)).captured(1);
+    NFeOutcome outcome = mdfeScript_.value(key, {QStringLiteral("100"), QStringLiteral("Autorizado o uso do MDF-e"), {}});
+    SefazReply reply;
+    reply.delayMs = outcome.delayMs;
+    reply.silent = outcome.silent;
+    if (const auto scripted = mdfeScript_.find(key); scripted != mdfeScript_.end())
+        scripted->silent = false;  // only the first answer is lost
+    if (const QString refusal = SchemaRefusal(mdfe, "mdfe_v3.00.xsd", "mdfe-PL_MDFe_300a"); !refusal.isEmpty()) {
+        schemaRefusals_ << refusal;
+        outcome = {QStringLiteral("215"), QStringLiteral("Rejeicao: Falha no schema XML"), {}};
+    } else if (const net::SignatureCheck check = net::VerifyEnveloped(mdfe, "infMDFe");
+               !check.valid || check.signer != request.client) {
+        signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
+        outcome = {QStringLiteral("297"), QStringLiteral("Rejeicao: Assinatura difere do calculado"), {}};
+    } else if (mdfeProtocols_.contains(key)) {
+        outcome = {QStringLiteral("204"), QStringLiteral("Rejeicao: Duplicidade de MDF-e"), {}};
+    }
+    const bool authorised = outcome.cStat == u"100";
+    const QByteArray protocol =
+        "<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><chMDFe>" +
+        (outcome.keyInProtocol.isEmpty() ? key : outcome.keyInProtocol).toLatin1() +
+        "</chMDFe><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
+        (authorised ? "<nProt>" + QByteArray::number(958000000000000LL + protocol_++) + "</nProt>" : QByteArray()) +
+        "<cStat>" + outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() +
+        "</xMotivo></infProt></protMDFe>";
+    if (authorised && outcome.keyInProtocol.isEmpty())
+        mdfeProtocols_.insert(key, protocol);
+    reply.body = MDFeResult("MDFeRecepcaoSinc", "<retMDFe " + kMDFeNamespace + "><tpAmb>2</tpAmb><cUF>43</cUF>"
+                                                "<verAplic>FAKE</verAplic><cStat>" + outcome.cStat.toLatin1() +
+                                                "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() + "</xMotivo>" +
+                                                protocol + "</retMDFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerMDFeSituation(const SefazRequest& request)
+{
+    const QString key = Between(request.body, QStringLiteral("chMDFe"));
+    MDFeSituation situation = mdfeSituations_.value(key);
+    if (situation.cStat.isEmpty())
+        situation = mdfeProtocols_.contains(key)
+                        ? MDFeSituation{QStringLiteral("100"), QStringLiteral("Autorizado o uso do MDF-e"), {}}
+                        : MDFeSituation{QStringLiteral("217"), QStringLiteral("Rejeicao: MDF-e nao consta na base de dados da SEFAZ"), {}};
+    SefazReply reply;
+    reply.body = MDFeResult("MDFeConsulta", "<retConsSitMDFe " + kMDFeNamespace + "><tpAmb>2</tpAmb>"
+                                            "<verAplic>FAKE</verAplic><cStat>" + situation.cStat.toLatin1() +
+                                            "</cStat><xMotivo>" + situation.xMotivo.toUtf8() + "</xMotivo><cUF>43</cUF>" +
+                                            mdfeProtocols_.value(key) + situation.events + "</retConsSitMDFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerMDFeEvent(const SefazRequest& request)
+{
+    const QByteArray event = Element(request.body, "eventoMDFe");
+    const QString key = Between(event, QStringLiteral("chMDFe"));
+    const QString type = Between(event, QStringLiteral("tpEvento"));
+    const QString sequence = Between(event, QStringLiteral("nSeqEvento"));
+    const QString protocol = Between(mdfeProtocols_.value(key), QStringLiteral("nProt"));
+    const net::SignatureCheck check = net::VerifyEnveloped(event, "infEvento");
+    QString cStat = QStringLiteral("135");
+    QString reason = QStringLiteral("Evento registrado e vinculado a MDF-e");
+    if (const QString refusal = SchemaRefusal(event, "eventoMDFe_v3.00.xsd", "mdfe-PL_MDFe_300a"); !refusal.isEmpty()) {
+        schemaRefusals_ << refusal;
+        cStat = QStringLiteral("215");
+        reason = QStringLiteral("Rejeicao: Falha no schema XML");
+    } else if (!check.valid || check.signer != request.client) {
+        signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
+        cStat = QStringLiteral("297");
+        reason = QStringLiteral("Rejeicao: Assinatura difere do calculado");
+    } else if (type != u"110111" && type != u"110112" && type != u"110114") {
+        cStat = QStringLiteral("490");
+        reason = QStringLiteral("Rejeicao: Tipo de evento nao permitido");
+    } else if (protocol.isEmpty()) {
+        cStat = QStringLiteral("217");
+        reason = QStringLiteral("Rejeicao: MDF-e nao consta na base de dados da SEFAZ");
+    } else if (type != u"110114" && Between(event, QStringLiteral("nProt")) != protocol) {
+        cStat = QStringLiteral("218");
+        reason = QStringLiteral("Rejeicao: Numero do protocolo difere do autorizado");
+    } else if (mdfeEvents_.contains(key + type + sequence)) {
+        cStat = QStringLiteral("631");
+        reason = QStringLiteral("Rejeicao: Duplicidade de evento");
+    }
+    const QByteArray registered = cStat == u"135" ? QByteArray::number(958000000000000LL + protocol_++) : QByteArray();
+    const QByteArray info = "<retEventoMDFe " + kMDFeNamespace + "><infEvento><tpAmb>2</tpAmb><verAplic>FAKE</verAplic>"
+                            "<cOrgao>43</cOrgao><cStat>" + cStat.toLatin1() + "</cStat><xMotivo>" + reason.toUtf8() +
+                            "</xMotivo><chMDFe>" + key.toLatin1() + "</chMDFe><tpEvento>" + type.toLatin1() +
+                            "</tpEvento><nSeqEvento>" + sequence.toLatin1() +
+                            "</nSeqEvento><dhRegEvento>2026-12-19T11:00:00-03:00</dhRegEvento>" +
+                            (registered.isEmpty() ? QByteArray() : "<nProt>" + registered + "</nProt>") +
+                            "</infEvento></retEventoMDFe>";
+    if (!registered.isEmpty()) {
+        mdfeEvents_ << key + type + sequence;
+        if (type != u"110114")
+            mdfeSituations_[key] = {type == u"110111" ? QStringLiteral("101") : QStringLiteral("132"),
+                                    type == u"110111" ? QStringLiteral("Cancelamento de MDF-e homologado")
+                                                      : QStringLiteral("Encerramento de MDF-e homologado"),
+                                    "<procEventoMDFe " + kMDFeNamespace + ">" + event + info + "</procEventoMDFe>"};
+    }
+    SefazReply reply;
+    reply.body = MDFeResult("MDFeRecepcaoEvento", info);
     return reply;
 }
 

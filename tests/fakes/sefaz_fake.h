@@ -4,7 +4,8 @@
 // certificate of that authority. It serves the services the module uses
 // (NF-e and CT-e distribution, NF-e and CT-e events, the CT-e's situation,
 // answered authorised unless scripted, the service status, and the native
-// engine's NF-e authorisation, receipt, situation and voiding) on paths of
+// engine's NF-e authorisation, receipt, situation and voiding, and its MDF-e
+// authorisation, consultation, status and events) on paths of
 // their names, records every request, and answers from the script a test set per
 // service; an event without a script is checked as SEFAZ checks it (its
 // signature, that the signer is the client of the connection, and a CT-e
@@ -103,6 +104,30 @@ public:
     // package (else 215) and for its signature by the TLS client (else 297);
     // then answered by its key's scripted outcome, else authorised (100).
     void ScriptCTe(const QString& key, NFeOutcome outcome) { cteScript_[key] = std::move(outcome); }
+    // MDF-e (MDFeRecepcaoSinc, MDFeConsulta, MDFeStatusServico): the
+    // manifest is unpacked from mdfeDadosMsg and checked against the national
+    // MDF-e package (else 215) and for its signature by the TLS client (else
+    // 297); then answered by its key's scripted outcome, else authorised
+    // (100); a key already authorised is a duplicate (204). A consultation
+    // answers the situation scripted for the key, else 100 with the protocol
+    // of an authorised manifest, else 217; the status answers 107. An event
+    // (MDFeRecepcaoEvento) is checked against the schema (215), for its
+    // signature by the TLS client (297), its type (cancellation, closing,
+    // driver's inclusion, else 490), an authorised key (217) and, but for
+    // the driver's, its protocol (218); a key, type and sequence registered
+    // before is a duplicate (631); else it is registered (135) and a
+    // cancellation or closing is the manifest's situation from then on.
+    void ScriptMDFe(const QString& key, NFeOutcome outcome) { mdfeScript_[key] = std::move(outcome); }
+    struct MDFeSituation {
+        QString cStat;       // "101" cancelled, "132" closed ...
+        QString xMotivo;
+        QByteArray events;   // procEventoMDFe ... held with it
+    };
+    void ScriptMDFeSituation(const QString& key, MDFeSituation situation) { mdfeSituations_[key] = std::move(situation); }
+    // A registered MDF-e event as a consultation holds it (procEventoMDFe).
+    static QByteArray ProcEventoMDFe(const QString& key, const QString& tpEvento, const QString& nProt,
+                                     const QString& dhRegEvento);
+    static QByteArray StatusServicoMDFe(const QString& cStat, const QString& xMotivo);
     // The answers of the next lot's receipt before its result.
     void NextReceiptSequence(QStringList cStats);
     // The protocol number SEFAZ authorised the note of `key` under; empty
@@ -131,6 +156,9 @@ private:
     SefazReply AnswerNFeSituation(const SefazRequest& request);
     SefazReply AnswerVoiding(const SefazRequest& request);
     SefazReply AnswerCTeAuthorisation(const SefazRequest& request);
+    SefazReply AnswerMDFeAuthorisation(const SefazRequest& request);
+    SefazReply AnswerMDFeSituation(const SefazRequest& request);
+    SefazReply AnswerMDFeEvent(const SefazRequest& request);
 
     struct Receipt {
         QStringList pending;
@@ -138,6 +166,10 @@ private:
     };
     QHash<QString, NFeOutcome> nfeScript_;
     QHash<QString, NFeOutcome> cteScript_;
+    QHash<QString, NFeOutcome> mdfeScript_;
+    QHash<QString, MDFeSituation> mdfeSituations_;
+    QHash<QString, QByteArray> mdfeProtocols_;  // key -> protMDFe of an authorised manifest
+    QStringList mdfeEvents_;  // key + type + sequence of each registered event
     QHash<QString, QByteArray> nfeProtocols_;  // key -> protNFe of an authorised note
     QHash<QString, QByteArray> nfeCancellations_;  // key -> procEventoNFe of its cancellation
     QHash<QString, Receipt> receipts_;

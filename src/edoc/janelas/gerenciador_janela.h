@@ -301,11 +301,18 @@ protected:
     virtual void CarregaModoAtual() = 0;
     virtual void EnviaModo(const QString& modo) = 0;
     // Envia and Resolve of the MDF-e tab on its ticked manifests, and its
-    // mode list's change; the component path has no MDF-e roads yet.
-    virtual void RoadMDFe(bool envio);
-    virtual void MudaModoMDFe();
+    // mode list's change, by the window's path.
+    virtual void RoadMDFe(bool envio) = 0;
+    virtual void MudaModoMDFe() = 0;
     // The list read again with the operated manifests ticked.
     void ReselecionaMDFe(const std::vector<double>& ids);
+    // Imprime and Preview of the MDF-e tab; false when the window's path
+    // draws no DAMDFE.
+    virtual bool ImprimeMDFe(bool visualizar)
+    {
+        Q_UNUSED(visualizar);
+        return false;
+    }
 
     // The CT-e and trip tabs (cte_janela.cpp). Envia and Resolve on the
     // ticked CT-e, through the company's CT-e engine on the component path;
@@ -454,6 +461,16 @@ protected:
     void CarregaModos() override;
     // Through the company's CT-e engine, made for this cancellation.
     void CancelaCTeDoCaminho(const cte::PedidoCancelamentoCTe& pedido) override;
+    // The MDF-e tab through the company's MDF-e engine (mdfe_nativo_janela.cpp);
+    // the status of the other kinds as the base window has it.
+    void RoadMDFe(bool envio) override;
+    void MudaModoMDFe() override;
+    void ConsultaStatusDocumento(TipoDocumento tipo) override;
+    bool ImprimeMDFe(bool visualizar) override;
+
+public:
+    // Called for each manifest a send authorised, with its id: its e-mail.
+    std::function<void(double idMdfe)> EmailMDFeAutorizado;
 
 private:
     // The normal service into lblSefaz and, when it is not running, the

@@ -33,6 +33,8 @@ void TF_eDocBase::btnImprimeClick()
             return;
         }
         const TipoDocumento tipo = TipoAbaAtiva();
+        if (tipo == TipoDocumento::MDFe && ImprimeMDFe(false))
+            return;
         if (tipo != TipoDocumento::NFe && tipo != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("impressão de documentos pelo gerenciador."));
             return;
@@ -57,6 +59,8 @@ void TF_eDocBase::btnPreviewClick()
             return;
         }
         const TipoDocumento tipo = TipoAbaAtiva();
+        if (tipo == TipoDocumento::MDFe && ImprimeMDFe(true))
+            return;
         if (tipo != TipoDocumento::NFe && tipo != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("visualização de documentos pelo gerenciador."));
             return;

@@ -1,6 +1,7 @@
 // The MDF-e tab of the manager windows: the manifests the caller listed,
 // and on the server path Envia, Resolve and the mode list through the
-// manifests' roads, with the issuer's manager connection.
+// manifests' roads, with the issuer's manager connection (the component
+// path's are in mdfe_nativo_janela.cpp).
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
@@ -65,18 +66,6 @@ void TF_eDocBase::gerenciarMDFe()
     itemModo_ = 0;
     GroupBoxMotivoContingencia->SetVisible(false);
     ShowGerenciador();
-}
-
-void TF_eDocBase::RoadMDFe(bool envio)
-{
-    NaoDisponivel(envio ? QStringLiteral("envio de MDF-e pelos componentes fiscais.")
-                        : QStringLiteral("resolução de MDF-e pelos componentes fiscais."));
-}
-
-void TF_eDocBase::MudaModoMDFe()
-{
-    comboModo->SetItemIndex(itemModo_);
-    NaoDisponivel(QStringLiteral("alteração do modo de emissão de MDF-e."));
 }
 
 void TF_eDocBase::ReselecionaMDFe(const std::vector<double>& ids)

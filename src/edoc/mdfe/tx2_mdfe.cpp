@@ -39,7 +39,7 @@ QString FusoHorario()
     const int segundos = QDateTime::currentDateTime().offsetFromUtc();
     const int minutos = std::abs(segundos) / 60;
     return QStringLiteral("%1%2:%3")
-        .arg(segundos < 0 ? u'-' : u'+')
+        .arg(QChar(segundos < 0 ? u'-' : u'+'))
         .arg(minutos / 60, 2, 10, QLatin1Char('0'))
         .arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }

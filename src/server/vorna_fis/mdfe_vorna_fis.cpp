@@ -10,7 +10,8 @@
 // Demo (company 1, ids 7900-7999): manifest 8561 of load list 9061 carries
 // two NF-e unloaded in Blumenau and a CT-e in Curitiba, with a trailer, a
 // toll voucher, an insurance with two endorsements and a payment by PIX;
-// manifest 7902, of no load list, was sent and waits in processing.
+// manifest 7902, of no load list, loading in Chapecó with one driver, was
+// sent and waits in processing.
 #include "server/demo_documents.h"
 #include "server/schema_script.h"
 #include "server/stand_in.h"
@@ -251,6 +252,11 @@ std::vector<QString> Demo()
                        "MUNICIPIO_DESCARREGAMENTO_ID, ID_NOTA_FISCAL, CHAVE_ACESSO) VALUES "
                        "(7904, 7902, 3, 4106902, 9000503, '%1')")
             .arg(ChaveAcessoDemo(42, QDate::currentDate(), kCnpjEmpresa1, 55, 1, 8503)),
+        // Its loading town and driver, without which SEFAZ refuses a manifest.
+        QStringLiteral("INSERT INTO VORNA_FIS.MDFE_LOCAL_CARREGAMENTO (ID_MDFE_LOCAL_CARREGAMENTO, ID_MDFE, "
+                       "MUNICIPIO_CODIGO, MUNICIPIO_NOME) VALUES (8001, 7902, 4204202, 'CHAPECÓ')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, NOME, CPF) "
+                       "VALUES (8001, 7902, 'JOÃO CARLOS DA SILVA', '79079079014')"),
     };
 }
 

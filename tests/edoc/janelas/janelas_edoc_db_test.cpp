@@ -368,10 +368,14 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         EXPECT_EQ(Coluna(*janela->Q_MDFe, u"TOTAL_QUANTIDADE_DOC"), QStringList{"3"});
         EXPECT_EQ(janela->Q_MDFe->FieldByName(u"SEL").AsInteger(), 0) << "beside a load list none ticked";
         Screenshot(janela, "edoc_mdfe");
-        janela->comboModo->SetItemIndex(1);
-        janela->MudaModo();
-        EXPECT_EQ(janela->comboModo->ItemIndex(), 0);
-        EXPECT_TRUE(janela->Log().Texts().last().contains("MDF-e"));
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrNo);
+            janela->comboModo->SetItemIndex(1);
+            janela->MudaModo();
+            dialogs.VerifyDone();
+        }
+        EXPECT_EQ(janela->comboModo->ItemIndex(), 0) << "the clerk kept the mode";
 
         janela->PageControl1->SetActivePage(janela->TabSheetRomaneio);
         EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DANFE");

@@ -32,7 +32,7 @@ QString Fuso()
 {
     const int s = QDateTime::currentDateTime().offsetFromUtc();
     return QStringLiteral("%1%2:%3")
-        .arg(s < 0 ? u'-' : u'+')
+        .arg(QChar(s < 0 ? u'-' : u'+'))
         .arg(std::abs(s) / 3600, 2, 10, QLatin1Char('0'))
         .arg(std::abs(s) / 60 % 60, 2, 10, QLatin1Char('0'));
 }
