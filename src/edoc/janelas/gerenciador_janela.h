@@ -50,6 +50,9 @@ class Timer;
 namespace ne::edoc::impressao {
 class IDocumentoAuxiliar;
 }
+namespace ne::edoc::cte_impressao {
+class ImpressaoCartaFrete;
+}
 
 namespace ne::edoc::janelas {
 
@@ -123,6 +126,13 @@ public:
     // given becoming the selection its checks read.
     void ResolveNotasEpec(const std::vector<double>& idsNotas) override;
 
+    // The CT-e and trip tabs' prints (cte_impressao_janela.cpp): "Documentos"
+    // opens the transport-document print form on the ticked CT-e and, once
+    // it closes, has the letters printed billed; the form asks the window
+    // for the freight letters (true prints, false previews).
+    void btnDocumentosClick();
+    void imprimeCartaFrete(bool imprimir);
+    void geraNotaEntradaCartaFrete();
 
     bool CaminhoServidor() const { return caminhoServidor_; }
     ui::RoadLog& Log() override { return *log_; }
@@ -347,6 +357,8 @@ protected:
     double idEntidadeUsuario_ = 0;
     std::optional<double> idPreferencias_;
     QString impressoraGravada_;
+    // The freight letters the last print of this window printed.
+    std::shared_ptr<cte_impressao::ImpressaoCartaFrete> cartaFrete_;
 };
 
 // The server-path window: status, modes and certificate through the

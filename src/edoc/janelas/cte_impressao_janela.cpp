@@ -1,0 +1,105 @@
+// The prints of the CT-e and trip tabs on both manager windows: "Documentos"
+// and the freight letters its print form asks for, with their entry
+// invoices once the form closed.
+#include "edoc/janelas/gerenciador_janela.h"
+
+#include "core/u_vorna_db.h"
+#include "edoc/cte_impressao/carta_frete.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+#include "printing/documents/impressao_documentos_cte.h"
+
+namespace ne::edoc::janelas {
+namespace {
+
+// Key 16: the CT-e whose transport documents the print form lists.
+constexpr int kChaveDocumentosCTe = 16;
+
+// What the print form asks of the window: a failure is told here, in the
+// form's modal loop, and the form stays open.
+class DocumentosDaJanela : public printing::IDocumentosDoGerenciador {
+public:
+    explicit DocumentosDaJanela(TF_eDocBase& janela) : janela_(janela) {}
+    void imprimeCartaFrete(bool imprimir) override
+    {
+        Executa([&] { janela_.imprimeCartaFrete(imprimir); });
+    }
+    void previewAbastecimentoViagem(bool imprimir) override
+    {
+        Q_UNUSED(imprimir);
+        janela_.exibirLog(QStringLiteral("O relatório de abastecimento da viagem não faz parte desta versão do módulo."),
+                          ui::LogColor::Red);
+    }
+
+private:
+    void Executa(const std::function<void()>& passos)
+    {
+        try {
+            passos();
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            const QString texto = QString::fromUtf8(e.what());
+            janela_.exibirLog(texto, ui::LogColor::Red);
+            ui::MessageDlg(texto, ui::mtError, ui::mbOK);
+        }
+    }
+    TF_eDocBase& janela_;
+};
+
+} // namespace
+
+void TF_eDocBase::btnDocumentosClick()
+{
+    if (TipoAbaAtiva() != TipoDocumento::CTe) {
+        NaoDisponivel(QStringLiteral("documentos da nota pelo gerenciador."));
+        return;
+    }
+    habilitaBotoes(false, false);
+    try {
+        core::LimpaClausulaIn(kChaveDocumentosCTe);
+        // The form lists what it finds: a selection that could not be read
+        // lists nothing.
+        try {
+            data::Query* selecao = selecionarCTe();
+            for (selecao->First(); !selecao->Eof(); selecao->Next())
+                core::InsereClausulaIn(kChaveDocumentosCTe, selecao->FieldByName(u"ID_CTE").AsFloat());
+        } catch (const std::exception&) {
+        }
+        DocumentosDaJanela documentos(*this);
+        {
+            auto form = ui::MakeForm<printing::TF_eDocImpressaoDocumentos>(this, documentos);
+            form->ShowModal();
+        }
+        geraNotaEntradaCartaFrete();
+    } catch (...) {
+        habilitaBotoes(true, false);
+        throw;
+    }
+    habilitaBotoes(true, false);
+}
+
+void TF_eDocBase::imprimeCartaFrete(bool imprimir)
+{
+    habilitaBotoes(false, false);
+    try {
+        selecionarCTe();
+        if (!cartaFrete_)
+            cartaFrete_ = std::make_shared<cte_impressao::ImpressaoCartaFrete>(*log_);
+        cartaFrete_->Imprime(cte_impressao::LeCTeSelecionados(), imprimir);
+    } catch (...) {
+        habilitaBotoes(true, false);
+        throw;
+    }
+    habilitaBotoes(true, false);
+}
+
+void TF_eDocBase::geraNotaEntradaCartaFrete()
+{
+    if (cartaFrete_)
+        cartaFrete_->GeraNotasEntrada();
+}
+
+} // namespace ne::edoc::janelas

@@ -1,0 +1,222 @@
+// The freight letters of the demo trip 7750: CT-e 7750 under a CIOT, 7751
+// without, 7752 to the company's own fleet. First prints, reprints with and
+// without the reprint permission, rough copies, a printer that fails, and the
+// entry invoices of the letters printed.
+#include "edoc/cte_impressao/carta_frete.h"
+
+#include "core/u_vorna_db.h"
+#include "platform/data/connection.h"
+#include "platform/data/params.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "support/report_pdf.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::cte_impressao {
+namespace {
+
+constexpr int kComCiot = 7750;
+constexpr int kSemCiot = 7751;
+constexpr int kFrotaPropria = 7752;
+
+// One report that came out: its pages, and whether the marks showed.
+struct Saida {
+    std::vector<report::PageModel> paginas;
+    bool imprimir = false;
+
+    QStringList Textos() const
+    {
+        QStringList t;
+        for (const report::PageModel& p : paginas)
+            t << p.Texts();
+        return t;
+    }
+    bool SemValor() const { return Textos().contains(QStringLiteral("Sem Valor")); }
+};
+
+class CartaFreteTest : public ::testing::Test {
+protected:
+    CartaFreteTest()
+    {
+        ui::App();
+        standIn.Conn().Session().userName = QStringLiteral("CONFERENTE");
+        impressao.Saida = [this](report::Report& relatorio, bool imprimir) {
+            if (impressoraFalha)
+                throw report::EReportError(QStringLiteral("A impressora não respondeu."));
+            saidas.push_back({report::test::RenderPages(relatorio), imprimir});
+            return true;
+        };
+    }
+
+    // The clerk ticked these CT-e.
+    std::vector<CTeDaCarta> Seleciona(std::initializer_list<int> ids)
+    {
+        core::LimpaClausulaIn(1);
+        for (const int id : ids)
+            core::InsereClausulaIn(1, id);
+        return LeCTeSelecionados();
+    }
+    int Registros()
+    {
+        return db.SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.CTE_CARTA_FRETE_EMISSAO "
+                                           "WHERE ID_CTE_CARTA_FRETE BETWEEN 7750 AND 7799"),
+                            data::Params())[0]
+            .toInt();
+    }
+    int NotasDaCarta(int carta)
+    {
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("CARTA")).SetAsFloat(carta);
+        return db.SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = :CARTA"),
+                            p)[0]
+            .toInt();
+    }
+    void PermiteReimpressao()
+    {
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("USUARIO")).SetAsString(core::UsuarioAtual());
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.PARAMETROS_USUARIO_2VIA (USUARIO) VALUES (:USUARIO)"), p);
+    }
+
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    ui::testing::ScriptedPrompts prompts;
+    ImpressaoCartaFrete impressao{prompts};
+    std::vector<Saida> saidas;
+    bool impressoraFalha = false;
+};
+
+TEST_F(CartaFreteTest, TheNumberIsTheSeriesAndNumberPaddedTo13Digits)
+{
+    EXPECT_EQ(NumeroCartaFrete(QStringLiteral("1"), 234), QStringLiteral("0000000001234"));
+    EXPECT_EQ(NumeroCartaFrete(QStringLiteral("12"), 7750), QStringLiteral("0000000127750"));
+}
+
+TEST_F(CartaFreteTest, TheTripsLettersMakeAPdfPageEach)
+{
+    core::LimpaClausulaIn(6);
+    for (const int id : {kComCiot, kSemCiot, kFrotaPropria})
+        core::InsereClausulaIn(6, id);
+    const auto cartas = LeCartasFrete(6);
+    const auto relatorio = RelatorioCartaFrete(*cartas, true);
+    const QString pdf = report::test::OutputPath(QStringLiteral("carta_frete.pdf"));
+    report::test::RenderPdf(*relatorio, pdf);
+    ASSERT_EQ(report::test::PdfPageCount(pdf), 2);
+    EXPECT_TRUE(report::test::PdfPageText(pdf, 1).contains(QStringLiteral("CONTRATO DE TRANSPORTES")));
+    EXPECT_TRUE(report::test::PdfPageText(pdf, 2).contains(QStringLiteral("Sem Valor")));
+}
+
+TEST_F(CartaFreteTest, FirstPrintsAreLoggedAndCopiesFollowThePermissionAndTheRoughBox)
+{
+    // First print: one page per letter, the own fleet's left out; logged.
+    impressao.Imprime(Seleciona({kComCiot, kSemCiot, kFrotaPropria}), true);
+    ASSERT_EQ(saidas.size(), 1u);
+    ASSERT_EQ(saidas[0].paginas.size(), 2u) << "the own fleet carries no letter";
+    const QStringList ciot = saidas[0].paginas[0].Texts();
+    EXPECT_TRUE(ciot.contains(QStringLiteral("CONTRATO DE TRANSPORTES")));
+    EXPECT_TRUE(ciot.contains(QStringLiteral("RODOVIÁRIO DE BENS")));
+    EXPECT_TRUE(ciot.join(u'\n').contains(QStringLiteral("REGISTRO NO CIOT: 775077507750")));
+    EXPECT_TRUE(ciot.contains(QStringLiteral("0000000017750")));
+    // 3000 - 30 SEST/SENAT - 1000 advance - 150 toll - 20 IRRF - 50 insurance; no INSS.
+    EXPECT_TRUE(ciot.contains(QStringLiteral("1.750,00"))) << ciot.join(u'|').toStdString();
+    const QStringList semCiot = saidas[0].paginas[1].Texts();
+    EXPECT_TRUE(semCiot.contains(QStringLiteral("CARTA FRETE")));
+    EXPECT_TRUE(semCiot.join(u'\n').contains(QStringLiteral("VALIDO PARA TROCA EM POSTOS DE COMBUSTÍVEIS")));
+    EXPECT_FALSE(saidas[0].SemValor());
+    EXPECT_TRUE(saidas[0].imprimir);
+    EXPECT_EQ(Registros(), 2);
+
+    // By row: the question's answer, whether the copy is marked, the log after.
+    struct Reimpressao {
+        const char* quem;
+        bool permissao;
+        std::optional<bool> rascunho;  // ticked box; none: not asked
+        bool semValor;
+        int registros;
+    };
+    const Reimpressao casos[] = {
+        {"without the permission", false, std::nullopt, true, 2},
+        {"with it, rough copy", true, true, true, 2},
+        {"with it, true copy", true, false, false, 4},
+    };
+    bool permitido = false;
+    for (const Reimpressao& c : casos) {
+        SCOPED_TRACE(c.quem);
+        if (c.permissao && !permitido) {
+            PermiteReimpressao();
+            permitido = true;
+        }
+        if (c.rascunho) {
+            prompts.ExpectForm(QStringLiteral("Reimpressão de Carta frete"));
+            const bool rascunho = *c.rascunho;
+            ui::testing::WhileModal([rascunho] {
+                auto* form = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
+                auto* caixa = ui::testing::Find<ui::CheckBox>(form, QStringLiteral("chkModoRascunho"));
+                EXPECT_TRUE(caixa->Checked()) << "ticked by default";
+                auto* mensagem = ui::testing::Find<ui::Label>(form, QStringLiteral("lblMensagem"));
+                EXPECT_EQ(mensagem->Caption(),
+                          QStringLiteral("Carta Frete  Nº [17750, 17751] já impressa.\nDeseja reimprimir?"));
+                if (!rascunho)
+                    QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(6, caixa->height() / 2));
+                ui::testing::ClickButton(form, QStringLiteral("btnSim"));
+            });
+        }
+        saidas.clear();
+        impressao.Imprime(Seleciona({kComCiot, kSemCiot}), false);
+        ASSERT_EQ(saidas.size(), 1u);
+        EXPECT_EQ(saidas[0].SemValor(), c.semValor);
+        EXPECT_FALSE(saidas[0].imprimir) << "previewed";
+        EXPECT_EQ(Registros(), c.registros);
+    }
+}
+
+TEST_F(CartaFreteTest, AContingencyCTeNotYetAuthorisedPrintsAndANormalOneIsSkipped)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'P', FORMA_EMISSAO = 5 WHERE ID_CTE = 7750"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'D' WHERE ID_CTE = 7751"));
+    prompts.Expect(QStringLiteral("O CT-e 7751 Não esta com situação Autorizada! Por favor Verifique."));
+    impressao.Imprime(Seleciona({kComCiot, kSemCiot}), true);
+    ASSERT_EQ(saidas.size(), 1u);
+    EXPECT_EQ(saidas[0].paginas.size(), 1u);
+    EXPECT_EQ(Registros(), 1);
+
+    prompts.Expect(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
+    EXPECT_ANY_THROW(impressao.Imprime({}, true));
+}
+
+TEST_F(CartaFreteTest, APrintThatFailedLogsNothingSoTheNextIsAFirstPrint)
+{
+    impressoraFalha = true;
+    EXPECT_THROW(impressao.Imprime(Seleciona({kSemCiot}), true), report::EReportError);
+    EXPECT_EQ(Registros(), 0);
+    impressao.GeraNotasEntrada();
+    EXPECT_EQ(NotasDaCarta(kSemCiot), 0) << "nothing printed, nothing billed";
+
+    impressoraFalha = false;
+    impressao.Imprime(Seleciona({kSemCiot}), true);
+    ASSERT_EQ(saidas.size(), 1u);
+    EXPECT_FALSE(saidas[0].SemValor());
+    EXPECT_EQ(Registros(), 1);
+}
+
+TEST_F(CartaFreteTest, ClosingThePrintFormTwiceBillsEachLetterOnce)
+{
+    impressao.Imprime(Seleciona({kComCiot, kSemCiot, kFrotaPropria}), false);
+    impressao.GeraNotasEntrada();
+    impressao.GeraNotasEntrada();
+    // A reprint (a copy without value) closes the form again.
+    impressao.Imprime(Seleciona({kComCiot}), false);
+    impressao.GeraNotasEntrada();
+    EXPECT_EQ(NotasDaCarta(kComCiot), 1);
+    EXPECT_EQ(NotasDaCarta(kSemCiot), 1);
+    EXPECT_EQ(NotasDaCarta(kFrotaPropria), 0);
+}
+
+} // namespace
+} // namespace ne::edoc::cte_impressao
