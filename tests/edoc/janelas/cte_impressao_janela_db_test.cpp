@@ -1,0 +1,128 @@
+// A clerk prints the freight letters of the demo trip 7750 from the trip tab
+// of both manager windows: the CT-e ticked by mouse, "Documentos", "Carta
+// Frete" ticked in the print form and previewed twice (a first print, then
+// a copy without value), the form closed each time; every letter printed is
+// billed once.
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/gerenciador_janela.h"
+#include "empresa_no_servidor.h"
+
+#include "core/u_vorna_db.h"
+#include "fakes/certificado_empresa.h"
+#include "platform/data/connection.h"
+#include "platform/data/params.h"
+#include "platform/report/preview.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
+#include "support/report_pdf.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ne::edoc::janelas {
+namespace {
+
+class CTeImpressaoJanelaTest : public ::testing::TestWithParam<bool> {
+protected:
+    CTeImpressaoJanelaTest()
+    {
+        RegistraJanelasEdoc();
+        standIn.Conn().Session().userName = QStringLiteral("CONFERENTE");
+        if (GetParam()) {
+            servidor = std::make_unique<teste::EmpresaNoServidor>(db);
+        } else {
+            test::UsaCertificadoDeTeste(db);
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N' WHERE CODIGO_EMPRESA = 1"));
+        }
+        core::LimpaClausulaIn(14);
+        core::InsereClausulaIn(14, 7750.0);
+        anterior = report::SetScreenDevice([this](report::Report& r) { previas.push_back(report::test::RenderPages(r)); });
+    }
+    ~CTeImpressaoJanelaTest() override { report::SetScreenDevice(anterior); }
+
+    int Contagem(const QString& sql)
+    {
+        return db.SelectRow(sql, data::Params())[0].toInt();
+    }
+
+    // "Documentos", "Carta Frete" ticked and previewed, then the form left.
+    void VisualizaCartas(TF_eDocBase& janela)
+    {
+        ui::testing::InNextModal([](QWidget* form) {
+            ui::testing::ScriptedDialogs dialogs;
+            EXPECT_TRUE(ui::testing::Find<ui::CheckBox>(form, QStringLiteral("chkCartaFrete"))->Checked())
+                << "the trip's CT-e have letters";
+            // The letters alone.
+            for (const char* outra : {"chkContrato", "chkDeclaracao", "chkAbastecimento"}) {
+                auto* caixa = ui::testing::Find<ui::CheckBox>(form, QString::fromLatin1(outra));
+                if (caixa->Checked())
+                    QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(6, caixa->height() / 2));
+            }
+            dialogs.Expect(QStringLiteral("Processo Concluído!"));
+            ui::testing::ClickButton(form, QStringLiteral("B_Visualiza"));
+            dialogs.VerifyDone();
+            ui::testing::ClickButton(form, QStringLiteral("B_Sair"));
+        });
+        ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+    }
+
+    const bool aplicacao = (ui::App(), true);
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    std::unique_ptr<teste::EmpresaNoServidor> servidor;
+    std::vector<std::vector<report::PageModel>> previas;
+    report::ScreenDevice anterior;
+};
+
+TEST_P(CTeImpressaoJanelaTest, TheTripsLettersPrintOnceAsFirstPrintsAndAreBilledOnce)
+{
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->TabSheetViagem->TabVisible());
+        ASSERT_TRUE(janela->btnDocumentos->Visible());
+        // 7750 under a CIOT and 7751; 7752 is the own fleet's.
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        for (const int linha : {0, 1, 2})
+            ui::testing::ClickCell(janela->DBTVViagem, linha, 0);
+
+        VisualizaCartas(*janela);
+        ASSERT_EQ(previas.size(), 1u) << janela->Log().Texts().join(u'\n').toStdString();
+        ASSERT_EQ(previas[0].size(), 2u) << "one page a letter, none for the own fleet";
+        EXPECT_FALSE(previas[0][0].Texts().contains(QStringLiteral("Sem Valor")));
+        EXPECT_TRUE(previas[0][0].Texts().contains(QStringLiteral("CONTRATO DE TRANSPORTES")));
+        EXPECT_TRUE(previas[0][1].Texts().contains(QStringLiteral("CARTA FRETE")));
+
+        // A clerk without the reprint permission gets copies without value.
+        VisualizaCartas(*janela);
+        ASSERT_EQ(previas.size(), 2u);
+        EXPECT_TRUE(previas[1][0].Texts().contains(QStringLiteral("Sem Valor")));
+        EXPECT_TRUE(janela->btnDocumentos->Enabled()) << "the buttons come back";
+        ui::testing::Screenshot(janela, QStringLiteral("edoc_viagem_cartas_frete"));
+        janela->Close();
+    });
+    g->gerenciarViagem();
+
+    EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.CTE_CARTA_FRETE_EMISSAO "
+                                      "WHERE ID_CTE_CARTA_FRETE IN (7750, 7751, 7752)")),
+              2)
+        << "the copies are not logged";
+    EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA "
+                                      "WHERE SEQUENCIAL_CARTA_FRETE IN (7750, 7751)")),
+              2);
+    EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 7752")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWindows, CTeImpressaoJanelaTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Servidor") : std::string("Nativo");
+                         });
+
+} // namespace
+} // namespace ne::edoc::janelas
