@@ -158,15 +158,15 @@ std::unique_ptr<report::MemoryRowSource> LeCartasFrete(int chave)
 
 // ------------------------------------------------------------------ the road
 
-ImpressaoCartaFrete::ImpressaoCartaFrete(ui::PromptService& prompts) : prompts_(prompts)
+bool SaidaRelatorio(report::Report& relatorio, bool imprimir)
 {
-    Saida = [](report::Report& relatorio, bool imprimir) {
-        if (imprimir)
-            return report::PrintReport(relatorio, false);
-        report::Preview(relatorio);
-        return true;
-    };
+    if (imprimir)
+        return report::PrintReport(relatorio, false);
+    report::Preview(relatorio);
+    return true;
 }
+
+ImpressaoCartaFrete::ImpressaoCartaFrete(ui::PromptService& prompts) : prompts_(prompts) {}
 
 void ImpressaoCartaFrete::Imprime(const std::vector<CTeDaCarta>& selecao, bool imprimir)
 {

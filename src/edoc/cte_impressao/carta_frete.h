@@ -22,6 +22,10 @@
 
 namespace ne::edoc::cte_impressao {
 
+// Where a report of these tabs goes: the station's printer without a dialog
+// (true when it went), or the preview window.
+bool SaidaRelatorio(report::Report& relatorio, bool imprimir);
+
 // A ticked CT-e as the letter print judges it.
 struct CTeDaCarta {
     double id = 0;
@@ -62,7 +66,7 @@ public:
 
     // Where a report goes: the printer (true when it went) or the preview.
     // Tests hand in their own.
-    std::function<bool(report::Report& relatorio, bool imprimir)> Saida;
+    std::function<bool(report::Report& relatorio, bool imprimir)> Saida = SaidaRelatorio;
 
 private:
     // The reprint of letters printed before: nullopt when the clerk declined,

@@ -6,6 +6,7 @@
 #include "edoc/cte_impressao/carta_frete.h"
 
 #include "core/u_vorna_db.h"
+#include "edoc/cte_impressao/fonte_relatorio.h"
 
 namespace ne::edoc::cte_impressao {
 namespace {
@@ -16,14 +17,6 @@ using report::Label;
 
 constexpr double kAlturaVia = 92;
 constexpr double kLargura = 194;
-
-QFont Fonte(double pontos, bool negrito = false)
-{
-    QFont f = report::ReportFont();
-    f.setPointSizeF(pontos);
-    f.setBold(negrito);
-    return f;
-}
 
 // The notice box of each copy, by CIOT.
 QStringList TextoAviso(bool ciot, const QString& registro, int via)

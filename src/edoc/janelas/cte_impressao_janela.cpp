@@ -4,13 +4,14 @@
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/u_vorna_db.h"
+#include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/carta_frete.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
-#include "printing/documents/impressao_documentos_cte.h"
+#include "printing/documents/documentos_cte_roads.h"
 
 namespace ne::edoc::janelas {
 namespace {
@@ -29,9 +30,7 @@ public:
     }
     void previewAbastecimentoViagem(bool imprimir) override
     {
-        Q_UNUSED(imprimir);
-        janela_.exibirLog(QStringLiteral("O relatório de abastecimento da viagem não faz parte desta versão do módulo."),
-                          ui::LogColor::Red);
+        Executa([&] { janela_.previewAbastecimentoViagem(imprimir); });
     }
 
 private:
@@ -69,10 +68,7 @@ void TF_eDocBase::btnDocumentosClick()
         } catch (const std::exception&) {
         }
         DocumentosDaJanela documentos(*this);
-        {
-            auto form = ui::MakeForm<printing::TF_eDocImpressaoDocumentos>(this, documentos);
-            form->ShowModal();
-        }
+        core::Road<printing::IImpressaoDocumentosCte>::Get().Mostra(this, documentos);
         geraNotaEntradaCartaFrete();
     } catch (...) {
         habilitaBotoes(true, false);
@@ -100,6 +96,26 @@ void TF_eDocBase::geraNotaEntradaCartaFrete()
 {
     if (cartaFrete_)
         cartaFrete_->GeraNotasEntrada();
+}
+
+void TF_eDocBase::previewAbastecimentoViagem(bool imprimir)
+{
+    // A selection that could not be read reports nothing, with the warning.
+    std::vector<double> ids;
+    try {
+        data::Query* selecao = selecionarCTe();
+        for (selecao->First(); !selecao->Eof(); selecao->Next())
+            ids.push_back(selecao->FieldByName(u"ID_CTE").AsFloat());
+    } catch (const std::exception&) {
+    }
+    habilitaBotoes(false, false);
+    try {
+        cte_impressao::ImprimeAbastecimentoViagem(ids, imprimir, *log_, cte_impressao::SaidaRelatorio);
+    } catch (...) {
+        habilitaBotoes(true, false);
+        throw;
+    }
+    habilitaBotoes(true, false);
 }
 
 } // namespace ne::edoc::janelas

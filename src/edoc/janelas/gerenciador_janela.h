@@ -129,10 +129,12 @@ public:
     // The CT-e and trip tabs' prints (cte_impressao_janela.cpp): "Documentos"
     // opens the transport-document print form on the ticked CT-e and, once
     // it closes, has the letters printed billed; the form asks the window
-    // for the freight letters (true prints, false previews).
+    // for the freight letters and the trips' refuelling (true prints, false
+    // previews).
     void btnDocumentosClick();
     void imprimeCartaFrete(bool imprimir);
     void geraNotaEntradaCartaFrete();
+    void previewAbastecimentoViagem(bool imprimir);
 
     bool CaminhoServidor() const { return caminhoServidor_; }
     ui::RoadLog& Log() override { return *log_; }

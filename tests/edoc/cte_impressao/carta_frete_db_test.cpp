@@ -4,6 +4,8 @@
 // entry invoices of the letters printed.
 #include "edoc/cte_impressao/carta_frete.h"
 
+#include "edoc/cte_impressao/abastecimento_viagem.h"
+
 #include "core/u_vorna_db.h"
 #include "platform/data/connection.h"
 #include "platform/data/params.h"
@@ -216,6 +218,29 @@ TEST_F(CartaFreteTest, ClosingThePrintFormTwiceBillsEachLetterOnce)
     EXPECT_EQ(NotasDaCarta(kComCiot), 1);
     EXPECT_EQ(NotasDaCarta(kSemCiot), 1);
     EXPECT_EQ(NotasDaCarta(kFrotaPropria), 0);
+}
+
+TEST_F(CartaFreteTest, TheTripsRefuellingPrintsWithALineUnderTheTripAndNothingWithoutRows)
+{
+    const auto saida = [this](report::Report& relatorio, bool imprimir) {
+        saidas.push_back({report::test::RenderPages(relatorio), imprimir});
+        return true;
+    };
+    // Two CT-e of the same trip: its refuellings once.
+    ImprimeAbastecimentoViagem({kComCiot, kSemCiot}, false, prompts, saida);
+    ASSERT_EQ(saidas.size(), 1u);
+    ASSERT_EQ(saidas[0].paginas.size(), 1u);
+    const report::PageModel& pagina = saidas[0].paginas[0];
+    EXPECT_EQ(pagina.Texts().filter(QStringLiteral("Posto Trevo do Oeste Ltda")).size(), 2);
+    EXPECT_TRUE(pagina.Texts().contains(QStringLiteral("CNPJ: 11.222.333/0001-81 Insc. Estadual: 123456789")));
+    int divisorias = 0;
+    for (const report::DrawnItem& item : pagina.items)
+        divisorias += item.name == QStringLiteral("ppLinhaDivisoria");
+    EXPECT_EQ(divisorias, 1) << "only under the trip's last refuelling";
+
+    prompts.Expect(QStringLiteral("Não foi Encontrado Dados para a Impressão!"));
+    ImprimeAbastecimentoViagem({7601}, true, prompts, saida);
+    EXPECT_EQ(saidas.size(), 1u) << "nothing printed";
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // of both manager windows: the CT-e ticked by mouse, "Documentos", "Carta
 // Frete" ticked in the print form and previewed twice (a first print, then
 // a copy without value), the form closed each time; every letter printed is
-// billed once.
+// billed once; then the trip's refuelling.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "empresa_no_servidor.h"
@@ -14,6 +14,7 @@
 #include "platform/report/preview.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
+#include "printing/documents/documentos_cte_roads.h"
 #include "support/report_pdf.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -32,6 +33,7 @@ protected:
     CTeImpressaoJanelaTest()
     {
         RegistraJanelasEdoc();
+        printing::RegistraImpressaoDocumentosCte();
         standIn.Conn().Session().userName = QStringLiteral("CONFERENTE");
         if (GetParam()) {
             servidor = std::make_unique<teste::EmpresaNoServidor>(db);
@@ -50,18 +52,16 @@ protected:
         return db.SelectRow(sql, data::Params())[0].toInt();
     }
 
-    // "Documentos", "Carta Frete" ticked and previewed, then the form left.
-    void VisualizaCartas(TF_eDocBase& janela)
+    // "Documentos", only `documento` ticked and previewed, then the form left.
+    void Visualiza(TF_eDocBase& janela, const QString& documento)
     {
-        ui::testing::InNextModal([](QWidget* form) {
+        ui::testing::InNextModal([documento](QWidget* form) {
             ui::testing::ScriptedDialogs dialogs;
-            EXPECT_TRUE(ui::testing::Find<ui::CheckBox>(form, QStringLiteral("chkCartaFrete"))->Checked())
-                << "the trip's CT-e have letters";
-            // The letters alone.
-            for (const char* outra : {"chkContrato", "chkDeclaracao", "chkAbastecimento"}) {
-                auto* caixa = ui::testing::Find<ui::CheckBox>(form, QString::fromLatin1(outra));
-                if (caixa->Checked())
+            for (const char* nome : {"chkContrato", "chkDeclaracao", "chkCartaFrete", "chkAbastecimento"}) {
+                auto* caixa = ui::testing::Find<ui::CheckBox>(form, QString::fromLatin1(nome));
+                if (caixa->Checked() != (documento == QLatin1String(nome)))
                     QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(6, caixa->height() / 2));
+                EXPECT_EQ(caixa->Checked(), documento == QLatin1String(nome)) << nome;
             }
             dialogs.Expect(QStringLiteral("Processo Concluído!"));
             ui::testing::ClickButton(form, QStringLiteral("B_Visualiza"));
@@ -92,7 +92,7 @@ TEST_P(CTeImpressaoJanelaTest, TheTripsLettersPrintOnceAsFirstPrintsAndAreBilled
         for (const int linha : {0, 1, 2})
             ui::testing::ClickCell(janela->DBTVViagem, linha, 0);
 
-        VisualizaCartas(*janela);
+        Visualiza(*janela, QStringLiteral("chkCartaFrete"));
         ASSERT_EQ(previas.size(), 1u) << janela->Log().Texts().join(u'\n').toStdString();
         ASSERT_EQ(previas[0].size(), 2u) << "one page a letter, none for the own fleet";
         EXPECT_FALSE(previas[0][0].Texts().contains(QStringLiteral("Sem Valor")));
@@ -100,9 +100,14 @@ TEST_P(CTeImpressaoJanelaTest, TheTripsLettersPrintOnceAsFirstPrintsAndAreBilled
         EXPECT_TRUE(previas[0][1].Texts().contains(QStringLiteral("CARTA FRETE")));
 
         // A clerk without the reprint permission gets copies without value.
-        VisualizaCartas(*janela);
+        Visualiza(*janela, QStringLiteral("chkCartaFrete"));
         ASSERT_EQ(previas.size(), 2u);
         EXPECT_TRUE(previas[1][0].Texts().contains(QStringLiteral("Sem Valor")));
+
+        // The trip's refuelling, once for its three CT-e.
+        Visualiza(*janela, QStringLiteral("chkAbastecimento"));
+        ASSERT_EQ(previas.size(), 3u);
+        EXPECT_EQ(previas[2][0].Texts().filter(QStringLiteral("Posto Trevo do Oeste Ltda")).size(), 2);
         EXPECT_TRUE(janela->btnDocumentos->Enabled()) << "the buttons come back";
         ui::testing::Screenshot(janela, QStringLiteral("edoc_viagem_cartas_frete"));
         janela->Close();
