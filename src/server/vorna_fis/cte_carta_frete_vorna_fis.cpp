@@ -6,6 +6,7 @@
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
+#include "platform/data/database.h"
 #include "platform/data/params.h"
 
 namespace ne::server {
