@@ -1,10 +1,12 @@
 // The prints of the CT-e and trip tabs on both manager windows: "Documentos"
-// and the freight letters its print form asks for, with their entry
-// invoices once the form closed.
+// and the freight letters and refuelling its print form asks for, with the
+// letters' entry invoices once the form closed; and "Averbar Seguro", the
+// endorsement with the carrier's insurer.
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/u_vorna_db.h"
 #include "edoc/cte_impressao/abastecimento_viagem.h"
+#include "edoc/cte_impressao/averbacao_seguro.h"
 #include "edoc/cte_impressao/carta_frete.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -116,6 +118,40 @@ void TF_eDocBase::previewAbastecimentoViagem(bool imprimir)
         throw;
     }
     habilitaBotoes(true, false);
+}
+
+void TF_eDocBase::CriaBotoesCTeImpressao()
+{
+    // Where "Comprovantes" stands on the other tabs.
+    btnAverbarSeguro = new ui::Button(Panel1, QStringLiteral("btnAverbarSeguro"), QStringLiteral("Averbar Seguro"));
+    btnAverbarSeguro->SetBounds(705, 50, 95, 25);
+    btnAverbarSeguro->SetVisible(false);
+    btnAverbarSeguro->OnClick = [this] { Road(QStringLiteral("averbacao"), [this] { btnAverbarSeguroClick(); }); };
+}
+
+void TF_eDocBase::btnAverbarSeguroClick()
+{
+    RichProgresso->Clear();
+    exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."));
+    std::vector<double> ids;
+    data::Query* selecao = selecionarCTe();
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        ids.push_back(selecao->FieldByName(u"ID_CTE").AsFloat());
+    habilitaBotoes(false, false);
+    averbarSeguroCTe(ids);
+    ReselecionaCTe(ids);
+    habilitaBotoes(true, false);
+}
+
+void TF_eDocBase::averbarSeguroCTe(const std::vector<double>& ids)
+{
+    // The send or resolve is done: a failure here only leaves the
+    // endorsement for the next run.
+    try {
+        cte_impressao::AverbaSeguroCTe(cte_impressao::LeCTeAverbacao(ids), *log_);
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
 }
 
 } // namespace ne::edoc::janelas

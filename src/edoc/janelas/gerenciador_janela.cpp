@@ -595,6 +595,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
     btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
     btnDocumentos->OnClick = [this] { Road(QStringLiteral("documentos"), [this] { btnDocumentosClick(); }); };
+    CriaBotoesCTeImpressao();
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},

@@ -135,6 +135,13 @@ public:
     void imprimeCartaFrete(bool imprimir);
     void geraNotaEntradaCartaFrete();
     void previewAbastecimentoViagem(bool imprimir);
+    // "Averbar Seguro" of the CT-e and trip tabs, and the endorsement after a
+    // send, resolve or cancellation: the CT-e of `ids` with the insurer, then
+    // the pending cancellations; the caller ticks its CT-e again.
+    ui::Button* btnAverbarSeguro = nullptr;
+    void CriaBotoesCTeImpressao();
+    void btnAverbarSeguroClick();
+    void averbarSeguroCTe(const std::vector<double>& ids);
 
     bool CaminhoServidor() const { return caminhoServidor_; }
     ui::RoadLog& Log() override { return *log_; }

@@ -5,6 +5,8 @@
 // reading of the answers.
 #include "edoc/cte_impressao/averbacao_seguro.h"
 
+#include "xml_cancelamento_cte.h"
+
 #include "fakes/averbacao_fake.h"
 #include "fakes/test_pki.h"
 #include "platform/data/connection.h"
@@ -29,14 +31,7 @@ protected:
     AverbacaoTest()
     {
         standIn.Conn().Session().userName = QStringLiteral("CONFERENTE");
-        // The cancellation's XML, where the CT-e cancellation keeps it.
-        try {
-            db.SelectRow(QStringLiteral("SELECT XML_CANCELAMENTO FROM VORNA_FIS.CTE WHERE ID_CTE = 0"), data::Params());
-        } catch (const std::exception&) {
-            db.ExecSQL(QStringLiteral("ALTER TABLE VORNA_FIS.CTE ADD XML_CANCELAMENTO CLOB"));
-        }
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET XML_CANCELAMENTO = "
-                                  "'<procEventoCTe><eventoCTe Id=\"CTe7761\"/></procEventoCTe>' WHERE ID_CTE = 7761"));
+        teste::CancelamentoDoCTe7761(db);
     }
 
     QVariant Seguro(int idCte, const char* coluna)

@@ -2,20 +2,27 @@
 // of both manager windows: the CT-e ticked by mouse, "Documentos", "Carta
 // Frete" ticked in the print form and previewed twice (a first print, then
 // a copy without value), the form closed each time; every letter printed is
-// billed once; then the trip's refuelling.
+// billed once; then the trip's refuelling. And "Averbar Seguro" on a trip
+// with an authorised CT-e and a cancelled one, against the loopback insurer.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "empresa_no_servidor.h"
+#include "../cte_impressao/xml_cancelamento_cte.h"
 
 #include "core/u_vorna_db.h"
+#include "fakes/averbacao_fake.h"
 #include "fakes/certificado_empresa.h"
+#include "fakes/test_pki.h"
 #include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/data/params.h"
 #include "platform/report/preview.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
 #include "printing/documents/documentos_cte_roads.h"
 #include "support/report_pdf.h"
+#include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -122,6 +129,38 @@ TEST_P(CTeImpressaoJanelaTest, TheTripsLettersPrintOnceAsFirstPrintsAndAreBilled
                                       "WHERE SEQUENCIAL_CARTA_FRETE IN (7750, 7751)")),
               2);
     EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 7752")), 0);
+}
+
+TEST_P(CTeImpressaoJanelaTest, AverbarSeguroEndorsesTheTickedCTeAndThePendingCancellationAndKeepsTheTicks)
+{
+    test::AverbacaoFake seguradora;
+    ne::testing::ScopedEnv url{"NE_AVERBACAO_URL", seguradora.Url().toUtf8()};
+    ne::testing::ScopedEnv autoridade{"NE_AVERBACAO_CA_BUNDLE", test::TestPki::Get().caPem.toUtf8()};
+    edoc::teste::CancelamentoDoCTe7761(db);
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7760.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->btnAverbarSeguro->Visible());
+        // 7760 authorised, 7761 cancelled: the clerk ticks the first only.
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        ui::testing::ClickButton(janela, QStringLiteral("btnAverbarSeguro"));
+        ASSERT_EQ(seguradora.Chamadas().size(), 2) << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(seguradora.Chamadas()[1].xmlCTe.contains(QStringLiteral("procEventoCTe")))
+            << "then the pending cancellation";
+        const QString log = janela->Log().Texts().join(u'\n');
+        EXPECT_TRUE(log.contains(QStringLiteral("Averbação Seguro. CTe 7760 Averbado com Sucesso!")));
+        EXPECT_TRUE(log.contains(QStringLiteral("Averbação Seguro. CTe 7761 Cancelamento Averbação com Sucesso!")));
+        QStringList ticks;
+        for (janela->Q_Viagem->First(); !janela->Q_Viagem->Eof(); janela->Q_Viagem->Next())
+            ticks << janela->Q_Viagem->FieldByName(u"SEL").AsString();
+        EXPECT_EQ(ticks, (QStringList{"1", "0"})) << "the clerk's ticks stand";
+        janela->Close();
+    });
+    g->gerenciarViagem();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWindows, CTeImpressaoJanelaTest, ::testing::Values(false, true),
