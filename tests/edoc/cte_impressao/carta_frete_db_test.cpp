@@ -16,9 +16,12 @@
 #include "support/ui_testing.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace ne::edoc::cte_impressao {
 namespace {
@@ -241,6 +244,46 @@ TEST_F(CartaFreteTest, TheTripsRefuellingPrintsWithALineUnderTheTripAndNothingWi
     prompts.Expect(QStringLiteral("Não foi Encontrado Dados para a Impressão!"));
     ImprimeAbastecimentoViagem({7601}, true, prompts, saida);
     EXPECT_EQ(saidas.size(), 1u) << "nothing printed";
+}
+
+// Benchmark: 50 letters of the demo trip to PDF, read from the database, and
+// the same rows already in memory through the band engine alone.
+TEST_F(CartaFreteTest, FiftyLettersOfTheTripToPdf)
+{
+    core::LimpaClausulaIn(6);
+    for (int i = 0; i < 50; ++i) {
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(77000 + i);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, ESPECIE, CHAVE_ACESSO, "
+                                  "DATA_EMISSAO, VALOR_TOTAL_SERVICO, VALOR_TOTAL_CARGA, SITUACAO, FORMA_EMISSAO, TIPO_CTE, "
+                                  "TOMADOR_PAPEL, REMETENTE_ID_ENTIDADE, SUBCONTRATADO_ID_ENTIDADE, SUBCONTRATADO_ADIANTAMENTO) "
+                                  "SELECT :ID, CODIGO_EMPRESA, :ID, SERIE, ESPECIE, CHAVE_ACESSO, DATA_EMISSAO, "
+                                  "VALOR_TOTAL_SERVICO, VALOR_TOTAL_CARGA, SITUACAO, FORMA_EMISSAO, TIPO_CTE, TOMADOR_PAPEL, "
+                                  "REMETENTE_ID_ENTIDADE, SUBCONTRATADO_ID_ENTIDADE, SUBCONTRATADO_ADIANTAMENTO "
+                                  "FROM VORNA_FIS.CTE WHERE ID_CTE = 7750"),
+                   p);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, "
+                                  "REGISTRO_CIOT, CARTA_FRETE_PEDAGIO_VALOR) VALUES (:ID, 7750, :ID, '775077507750', 150)"),
+                   p);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, DATA_EMISSAO, "
+                                  "TOTAL_SUBCONTRATACAO, VALOR_SUBCONTRATACAO) VALUES (:ID, :ID, TRUNC(SYSDATE), 3000, 3000)"),
+                   p);
+        core::InsereClausulaIn(6, 77000 + i);
+    }
+    const QString pdf = report::test::OutputPath(QStringLiteral("cinquenta_cartas.pdf"));
+    QElapsedTimer relogio;
+    relogio.start();
+    const auto cartas = LeCartasFrete(6);
+    report::test::RenderPdf(*RelatorioCartaFrete(*cartas, false), pdf);
+    const double comLeitura = relogio.elapsed() / 1000.0;
+    relogio.restart();
+    report::test::RenderPdf(*RelatorioCartaFrete(*cartas, false), pdf);
+    const double soMotor = relogio.elapsed() / 1000.0;
+    EXPECT_EQ(report::test::PdfPageCount(pdf), 50);
+    std::printf("cartas frete: %.1f por segundo lidas do banco; %.1f por segundo das linhas em memória\n",
+                50 / comLeitura, 50 / soMotor);
+    RecordProperty("cartas_por_segundo", QString::number(50 / comLeitura, 'f', 1).toStdString());
+    RecordProperty("cartas_por_segundo_memoria", QString::number(50 / soMotor, 'f', 1).toStdString());
 }
 
 } // namespace
