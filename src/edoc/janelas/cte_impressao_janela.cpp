@@ -4,10 +4,17 @@
 // endorsement with the carrier's insurer.
 #include "edoc/janelas/gerenciador_janela.h"
 
+#include "core/data_module.h"
+#include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/averbacao_seguro.h"
 #include "edoc/cte_impressao/carta_frete.h"
+#include "edoc/i_implements_edoc.h"
+#include "edoc/janelas/selecao_edoc.h"
+#include "platform/data/database.h"
+#include "platform/data/datasource.h"
+#include "platform/data/params.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -20,6 +27,29 @@ namespace {
 
 // Key 16: the CT-e whose transport documents the print form lists.
 constexpr int kChaveDocumentosCTe = 16;
+
+data::Database& BancoCTeImpressao()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
+}
+
+std::vector<double> IdsDaSelecaoCTe(data::Query& selecao)
+{
+    std::vector<double> ids;
+    for (selecao.First(); !selecao.Eof(); selecao.Next())
+        ids.push_back(selecao.FieldByName(u"ID_CTE").AsFloat());
+    return ids;
+}
+
+// The trip a CT-e travels on (its first trip order's).
+double ViagemDoCTe(double idCte)
+{
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idCte);
+    const std::vector<QVariant> linha = BancoCTeImpressao().SelectRow(
+        QStringLiteral("SELECT MIN(ID_CTE_VIAGEM) FROM VORNA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE = :ID"), p);
+    return linha.empty() ? 0 : linha[0].toDouble();
+}
 
 // What the print form asks of the window: a failure is told here, in the
 // form's modal loop, and the form stays open.
@@ -127,6 +157,93 @@ void TF_eDocBase::CriaBotoesCTeImpressao()
     btnAverbarSeguro->SetBounds(705, 50, 95, 25);
     btnAverbarSeguro->SetVisible(false);
     btnAverbarSeguro->OnClick = [this] { Road(QStringLiteral("averbacao"), [this] { btnAverbarSeguroClick(); }); };
+    // Where "Termo Compromisso" and "Encerra" stand on the other tabs.
+    btnObservacoesCTe = new ui::Button(Panel1, QStringLiteral("btnObservacoesCTe"), QStringLiteral("Observações"));
+    btnObservacoesCTe->SetBounds(374, 50, 95, 25);
+    btnObservacoesCTe->OnClick = [this] { Road(QStringLiteral("observacoes"), [this] { btnObservacoesCTeClick(); }); };
+    btnDesfazerManifestacao =
+        new ui::Button(Panel1, QStringLiteral("btnDesfazerManifestacao"), QStringLiteral("Desfazer Manifestação"));
+    btnDesfazerManifestacao->SetBounds(11, 50, 158, 25);
+    btnDesfazerManifestacao->OnClick = [this] {
+        Road(QStringLiteral("desfazer"), [this] { btnDesfazerManifestacaoClick(); });
+    };
+    for (ui::Button* b : {btnAverbarSeguro, btnObservacoesCTe, btnDesfazerManifestacao})
+        b->SetVisible(false);
+}
+
+void TF_eDocBase::MostraBotoesCTeImpressao(ui::TabSheet* aba)
+{
+    btnAverbarSeguro->SetVisible(true);
+    const bool viagemDoServidor = caminhoServidor_ && aba == TabSheetViagem;
+    btnObservacoesCTe->SetVisible(viagemDoServidor);
+    btnDesfazerManifestacao->SetVisible(viagemDoServidor);
+}
+
+void TF_eDocBase::btnObservacoesCTeClick()
+{
+    data::Query* selecao = selecionarCTe();
+    if (selecao->IsEmpty())
+        ui::Stop(*log_, QStringLiteral("Selecione um conhecimento para prosseguir!"), ui::mtWarning);
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        if (selecao->FieldByName(u"SITUACAO").AsString().trimmed() != u"D")
+            ui::Stop(*log_,
+                     QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"),
+                     ui::mtWarning);
+    selecao->First();
+    data::Query observacoes;
+    observacoes.SetDatabase(&BancoCTeImpressao());
+    observacoes.SQL().SetText(
+        QStringLiteral("SELECT OBSERVACOES_GERAIS AS OBSERVACOES, ID_CTE FROM VORNA_FIS.CTE WHERE ID_CTE = :ID"));
+    observacoes.ParamByName(u"ID").SetAsFloat(selecao->FieldByName(u"ID_CTE").AsFloat());
+    observacoes.Open();
+    data::DataSource fonte;
+    fonte.SetDataSet(&observacoes);
+    core::Road<IEditorObservacoes>::Get().Edita(this, *this, fonte, QStringLiteral("ct"),
+                                                selecao->FieldByName(u"SITUACAO").AsString().trimmed());
+}
+
+void TF_eDocBase::btnDesfazerManifestacaoClick()
+{
+    data::Query* selecao = selecionarCTe();
+    const Recusas recusas = VerificaSelecaoFaturamento(*selecao, AbaSelecao::CTe);
+    if (!recusas.isEmpty())
+        ui::Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+    if (log_->Ask({.text = QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"),
+                   .icon = ui::mtConfirmation,
+                   .buttons = ui::mbYesNo,
+                   .unattended = ui::mrNo}) != ui::mrYes)
+        return;
+    const std::vector<double> ids = IdsDaSelecaoCTe(*selecao);
+    habilitaBotoes(false, false);
+    // The trip of the load list shown, or the trip the row travels on.
+    data::Database& db = BancoCTeImpressao();
+    try {
+        for (const double id : ids) {
+            data::Params p;
+            p.CreateParam(data::ftFloat, QStringLiteral("ID_CTE")).SetAsFloat(id);
+            db.StartTransaction();
+            try {
+                if (v_sequencial_romaneio_viagem != 0) {
+                    db.ExecSQL(QStringLiteral("BEGIN VORNA_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO(0, :ID_CTE); END;"), p);
+                } else {
+                    p.CreateParam(data::ftFloat, QStringLiteral("ID_VIAGEM")).SetAsFloat(ViagemDoCTe(id));
+                    db.ExecSQL(QStringLiteral("BEGIN VORNA_FIS.PKG_CTE.DESFATURAR_CTE(:ID_VIAGEM, :ID_CTE); END;"), p);
+                }
+                db.Commit();
+            } catch (...) {
+                if (db.InTransaction())
+                    db.Rollback();
+                throw;
+            }
+        }
+    } catch (...) {
+        habilitaBotoes(true, false);
+        ReselecionaCTe(ids);
+        throw;
+    }
+    log_->Ask({.text = QStringLiteral("Processamento Concluído!"), .unattended = ui::mrOk});
+    ReselecionaCTe({});
+    habilitaBotoes(true, false);
 }
 
 void TF_eDocBase::btnAverbarSeguroClick()

@@ -78,7 +78,7 @@ bool TF_eDocBase::PreparaListaCTe(ui::TabSheet* aba, data::Query& lista)
                                                               btnTermoCompromisso, btnComprovante})
         c->SetVisible(false);
     btnDocumentos->SetVisible(true);
-    btnAverbarSeguro->SetVisible(true);
+    MostraBotoesCTeImpressao(aba);
     PosicionaImpressao(QStringLiteral("DACTE"), 273);
     lista.Close();
     lista.Open();

@@ -1,7 +1,8 @@
 // What the freight letters of subcontracted CT-e read and write: the
 // letter's values and deductions, the trip order's CIOT and retentions, the
 // print log, who may reprint a true copy, the carrier's header setting and
-// the server's entry invoice of a letter; and the demo's trip with three
+// the server's entry invoice of a letter and the undoing of a CT-e's
+// invoicing; and the demo's trip with three
 // letters: one under a CIOT, one without, one to the company's own fleet.
 #include "server/schema_script.h"
 #include "server/stand_in.h"
@@ -133,6 +134,29 @@ const PackageRegistrar kPkgCartaFrete([](ne::data::ServerRegistry& registry) {
                 params);
         },
         {{QStringLiteral("P_ID_CTE"), ne::data::ftFloat, ne::data::ptInput}});
+    // Undoing a CT-e's invoicing takes it off its trip (the load list's, or
+    // the one named) and opens it again for typing; the caller commits.
+    const auto desfatura = [](ne::data::ServerCall& call, bool daViagem) {
+        ne::data::Params cte;
+        cte.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(call.ArgFloat(1));
+        if (daViagem) {
+            ne::data::Params viagem;
+            viagem.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(call.ArgFloat(1));
+            viagem.CreateParam(ne::data::ftFloat, QStringLiteral("VIAGEM")).SetAsFloat(call.ArgFloat(0));
+            call.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE = :ID "
+                                             "AND ID_CTE_VIAGEM = :VIAGEM"),
+                              viagem);
+        } else {
+            call.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE = :ID"), cte);
+        }
+        call.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET FECHADO = 0 WHERE ID_CTE = :ID"), cte);
+    };
+    const std::vector<ne::data::ArgSpec> argumentos{{QStringLiteral("P_ID_CTE_VIAGEM"), ne::data::ftFloat, ne::data::ptInput},
+                                                    {QStringLiteral("P_ID_CTE"), ne::data::ftFloat, ne::data::ptInput}};
+    registry.AddProcedure(QStringLiteral("VORNA_FIS.PKG_CTE.DESFATURAR_CTE"),
+                          [desfatura](ne::data::ServerCall& call) { desfatura(call, true); }, argumentos);
+    registry.AddProcedure(QStringLiteral("VORNA_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO"),
+                          [desfatura](ne::data::ServerCall& call) { desfatura(call, false); }, argumentos);
 });
 
 } // namespace

@@ -163,6 +163,48 @@ TEST_P(CTeImpressaoJanelaTest, AverbarSeguroEndorsesTheTickedCTeAndThePendingCan
     g->gerenciarViagem();
 }
 
+// The server path's trip tab: remarks only of CT-e in typing, and the undoing
+// of their invoicing, which takes them off the trip.
+TEST_P(CTeImpressaoJanelaTest, TheServerTripTabUndoesTheInvoicingOfACTeInTyping)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'D' WHERE ID_CTE = 7752"));
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        EXPECT_EQ(janela->btnObservacoesCTe->Visible(), GetParam());
+        EXPECT_EQ(janela->btnDesfazerManifestacao->Visible(), GetParam());
+        if (!GetParam()) {
+            janela->Close();
+            return;
+        }
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        dialogs.Expect(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnObservacoesCTe"));
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        dialogs.Expect(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnObservacoesCTe"));
+        dialogs.Expect(QStringLiteral("Somente é permitido Desfazer o faturamento de CTe´s em digitaçao!"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
+
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        ui::testing::ClickCell(janela->DBTVViagem, 2, 0);
+        dialogs.Expect(QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"), ui::mrNo);
+        ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
+        EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE = 7752")), 1);
+        dialogs.Expect(QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"), ui::mrYes)
+            .Expect(QStringLiteral("Processamento Concluído!"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
+        dialogs.VerifyDone();
+        EXPECT_EQ(janela->Q_Viagem->RecordCount(), 2) << "off the trip";
+        janela->Close();
+    });
+    g->gerenciarViagem();
+    EXPECT_EQ(Contagem(QStringLiteral("SELECT FECHADO FROM VORNA_FIS.CTE WHERE ID_CTE = 7752")), GetParam() ? 0 : 1)
+        << "open for typing again";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWindows, CTeImpressaoJanelaTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Servidor") : std::string("Nativo");
