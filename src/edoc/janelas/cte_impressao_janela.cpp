@@ -10,6 +10,7 @@
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/averbacao_seguro.h"
 #include "edoc/cte_impressao/carta_frete.h"
+#include "edoc/cte_impressao/conferencia_cte.h"
 #include "edoc/i_implements_edoc.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "platform/data/database.h"
@@ -143,6 +144,32 @@ void TF_eDocBase::previewAbastecimentoViagem(bool imprimir)
     habilitaBotoes(false, false);
     try {
         cte_impressao::ImprimeAbastecimentoViagem(ids, imprimir, *log_, cte_impressao::SaidaRelatorio);
+    } catch (...) {
+        habilitaBotoes(true, false);
+        throw;
+    }
+    habilitaBotoes(true, false);
+}
+
+void TF_eDocBase::imprimeConferenciaCTe(bool imprimir)
+{
+    data::Query* selecao = selecionarCTe();
+    if (selecao->IsEmpty())
+        ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning);
+    std::vector<double> conferencia;
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+        if (cte_impressao::CTeDeConferencia(selecao->FieldByName(u"ESPECIE").AsString(),
+                                            selecao->FieldByName(u"SITUACAO").AsString().trimmed()))
+            conferencia.push_back(selecao->FieldByName(u"ID_CTE").AsFloat());
+        else
+            NaoDisponivel(QStringLiteral("DACTE do CT-e ") + selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString() +
+                          QStringLiteral("."));
+    }
+    if (conferencia.empty())
+        return;
+    habilitaBotoes(false, false);
+    try {
+        cte_impressao::ImprimeConferenciaCTe(conferencia, imprimir, cte_impressao::SaidaRelatorio);
     } catch (...) {
         habilitaBotoes(true, false);
         throw;

@@ -135,6 +135,9 @@ public:
     void imprimeCartaFrete(bool imprimir);
     void geraNotaEntradaCartaFrete();
     void previewAbastecimentoViagem(bool imprimir);
+    // Imprime and Preview of the CT-e tabs: the conference copy of the ticked
+    // CT-e SEFAZ has not authorised.
+    void imprimeConferenciaCTe(bool imprimir);
     // "Averbar Seguro" of the CT-e and trip tabs, and the endorsement after a
     // send, resolve or cancellation: the CT-e of `ids` with the insurer, then
     // the pending cancellations; the caller ticks its CT-e again.

@@ -32,6 +32,10 @@ void TF_eDocBase::btnImprimeClick()
             return;
         }
         const TipoDocumento tipo = TipoAbaAtiva();
+        if (tipo == TipoDocumento::CTe) {
+            imprimeConferenciaCTe(true);
+            return;
+        }
         if (tipo != TipoDocumento::NFe && tipo != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("impressão de documentos pelo gerenciador."));
             return;
@@ -56,6 +60,10 @@ void TF_eDocBase::btnPreviewClick()
             return;
         }
         const TipoDocumento tipo = TipoAbaAtiva();
+        if (tipo == TipoDocumento::CTe) {
+            imprimeConferenciaCTe(false);
+            return;
+        }
         if (tipo != TipoDocumento::NFe && tipo != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("visualização de documentos pelo gerenciador."));
             return;

@@ -5,6 +5,7 @@
 #include "edoc/cte_impressao/carta_frete.h"
 
 #include "edoc/cte_impressao/abastecimento_viagem.h"
+#include "edoc/cte_impressao/conferencia_cte.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/connection.h"
@@ -244,6 +245,33 @@ TEST_F(CartaFreteTest, TheTripsRefuellingPrintsWithALineUnderTheTripAndNothingWi
     prompts.Expect(QStringLiteral("Não foi Encontrado Dados para a Impressão!"));
     ImprimeAbastecimentoViagem({7601}, true, prompts, saida);
     EXPECT_EQ(saidas.size(), 1u) << "nothing printed";
+}
+
+TEST_F(CartaFreteTest, ConferenceCopiesCountTheirPagesFromOneAtEveryPrint)
+{
+    // 7601 in typing, 7604 in typing: two pages.
+    for (int vez = 0; vez < 2; ++vez) {
+        saidas.clear();
+        ImprimeConferenciaCTe({7601, 7604}, false, impressao.Saida);
+        ASSERT_EQ(saidas.size(), 1u);
+        ASSERT_EQ(saidas[0].paginas.size(), 2u);
+        EXPECT_EQ(saidas[0].paginas[0].FindByName(QStringLiteral("ppLabelPagina"))->text, QStringLiteral("1/1"));
+        EXPECT_EQ(saidas[0].paginas[1].FindByName(QStringLiteral("ppLabelPagina"))->text, QStringLiteral("1/2"));
+    }
+    const QStringList primeira = saidas[0].paginas[0].Texts();
+    EXPECT_TRUE(primeira.contains(QStringLiteral("Documento para Conferência - Sem Valor Fiscal")));
+    EXPECT_TRUE(primeira.join(u'\n').contains(
+        QStringLiteral("NFe CHAVE: 42260376017601000179550010000045611000045618 NF 000004561")));
+    EXPECT_TRUE(primeira.join(u'\n').contains(QStringLiteral("PEDAGIO: 180,00"))) << primeira.join(u'|').toStdString();
+    const QString pdf = report::test::OutputPath(QStringLiteral("conferencia_cte.pdf"));
+    ImprimeConferenciaCTe({7601}, false, [&pdf](report::Report& relatorio, bool) {
+        report::test::RenderPdf(relatorio, pdf);
+        return true;
+    });
+    EXPECT_EQ(report::test::PdfPageCount(pdf), 1);
+    EXPECT_TRUE(CTeDeConferencia(QStringLiteral("CT"), QStringLiteral("A"))) << "typed by hand";
+    EXPECT_FALSE(CTeDeConferencia(QStringLiteral("CTE"), QStringLiteral("A")));
+    EXPECT_FALSE(CTeDeConferencia(QStringLiteral("CTE"), QStringLiteral("C")));
 }
 
 // Benchmark: 50 letters of the demo trip to PDF, read from the database, and

@@ -163,6 +163,26 @@ TEST_P(CTeImpressaoJanelaTest, AverbarSeguroEndorsesTheTickedCTeAndThePendingCan
     g->gerenciarViagem();
 }
 
+TEST_P(CTeImpressaoJanelaTest, PreviewShowsTheConferenceCopyOfACTeSefazHasNotAuthorised)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'D' WHERE ID_CTE = 7752"));
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        ui::testing::ClickCell(janela->DBTVViagem, 2, 0);
+        ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
+        ASSERT_EQ(previas.size(), 1u) << janela->Log().Texts().join(u'\n').toStdString();
+        ASSERT_EQ(previas[0].size(), 1u) << "the authorised one is no conference copy";
+        EXPECT_EQ(previas[0][0].FindByName(QStringLiteral("ppLabelPagina"))->text, QStringLiteral("1/1"));
+        EXPECT_TRUE(janela->Log().Texts().join(u'\n').contains(QStringLiteral("DACTE do CT-e 7750.")));
+        janela->Close();
+    });
+    g->gerenciarViagem();
+}
+
 // The server path's trip tab: remarks only of CT-e in typing, and the undoing
 // of their invoicing, which takes them off the trip.
 TEST_P(CTeImpressaoJanelaTest, TheServerTripTabUndoesTheInvoicingOfACTeInTyping)
