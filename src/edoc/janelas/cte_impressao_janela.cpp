@@ -5,16 +5,13 @@
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
-#include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/averbacao_seguro.h"
 #include "edoc/cte_impressao/carta_frete.h"
 #include "edoc/cte_impressao/conferencia_cte.h"
-#include "edoc/i_implements_edoc.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "platform/data/database.h"
-#include "platform/data/datasource.h"
 #include "platform/data/params.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -179,54 +176,27 @@ void TF_eDocBase::imprimeConferenciaCTe(bool imprimir)
 
 void TF_eDocBase::CriaBotoesCTeImpressao()
 {
-    // Where "Comprovantes" stands on the other tabs.
+    // "Documentos" of the CT-e tabs, in place of the placeholder the window
+    // gives the buttons not built yet.
+    btnDocumentos->OnClick = [this] { Road(QStringLiteral("documentos"), [this] { btnDocumentosClick(); }); };
+    // Where "Comprovantes" and "Encerra" stand on the other tabs.
     btnAverbarSeguro = new ui::Button(Panel1, QStringLiteral("btnAverbarSeguro"), QStringLiteral("Averbar Seguro"));
     btnAverbarSeguro->SetBounds(705, 50, 95, 25);
-    btnAverbarSeguro->SetVisible(false);
     btnAverbarSeguro->OnClick = [this] { Road(QStringLiteral("averbacao"), [this] { btnAverbarSeguroClick(); }); };
-    // Where "Termo Compromisso" and "Encerra" stand on the other tabs.
-    btnObservacoesCTe = new ui::Button(Panel1, QStringLiteral("btnObservacoesCTe"), QStringLiteral("Observações"));
-    btnObservacoesCTe->SetBounds(374, 50, 95, 25);
-    btnObservacoesCTe->OnClick = [this] { Road(QStringLiteral("observacoes"), [this] { btnObservacoesCTeClick(); }); };
     btnDesfazerManifestacao =
         new ui::Button(Panel1, QStringLiteral("btnDesfazerManifestacao"), QStringLiteral("Desfazer Manifestação"));
     btnDesfazerManifestacao->SetBounds(11, 50, 158, 25);
     btnDesfazerManifestacao->OnClick = [this] {
         Road(QStringLiteral("desfazer"), [this] { btnDesfazerManifestacaoClick(); });
     };
-    for (ui::Button* b : {btnAverbarSeguro, btnObservacoesCTe, btnDesfazerManifestacao})
+    for (ui::Button* b : {btnAverbarSeguro, btnDesfazerManifestacao})
         b->SetVisible(false);
 }
 
 void TF_eDocBase::MostraBotoesCTeImpressao(ui::TabSheet* aba)
 {
     btnAverbarSeguro->SetVisible(true);
-    const bool viagemDoServidor = caminhoServidor_ && aba == TabSheetViagem;
-    btnObservacoesCTe->SetVisible(viagemDoServidor);
-    btnDesfazerManifestacao->SetVisible(viagemDoServidor);
-}
-
-void TF_eDocBase::btnObservacoesCTeClick()
-{
-    data::Query* selecao = selecionarCTe();
-    if (selecao->IsEmpty())
-        ui::Stop(*log_, QStringLiteral("Selecione um conhecimento para prosseguir!"), ui::mtWarning);
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
-        if (selecao->FieldByName(u"SITUACAO").AsString().trimmed() != u"D")
-            ui::Stop(*log_,
-                     QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"),
-                     ui::mtWarning);
-    selecao->First();
-    data::Query observacoes;
-    observacoes.SetDatabase(&BancoCTeImpressao());
-    observacoes.SQL().SetText(
-        QStringLiteral("SELECT OBSERVACOES_GERAIS AS OBSERVACOES, ID_CTE FROM VORNA_FIS.CTE WHERE ID_CTE = :ID"));
-    observacoes.ParamByName(u"ID").SetAsFloat(selecao->FieldByName(u"ID_CTE").AsFloat());
-    observacoes.Open();
-    data::DataSource fonte;
-    fonte.SetDataSet(&observacoes);
-    core::Road<IEditorObservacoes>::Get().Edita(this, *this, fonte, QStringLiteral("ct"),
-                                                selecao->FieldByName(u"SITUACAO").AsString().trimmed());
+    btnDesfazerManifestacao->SetVisible(caminhoServidor_ && aba == TabSheetViagem);
 }
 
 void TF_eDocBase::btnDesfazerManifestacaoClick()

@@ -594,9 +594,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnExporta->OnClick = [this] { Road(QStringLiteral("exporta"), [this] { exportarXmlFacade(); }); };
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
     btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
-    btnDocumentos->OnClick = [this] { Road(QStringLiteral("documentos"), [this] { btnDocumentosClick(); }); };
-    CriaBotoesCTeImpressao();
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
+        {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
         {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
         {btnEncerra, QStringLiteral("encerramento de MDF-e.")},
@@ -610,6 +609,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
         const QString texto = oque;
         botao->OnClick = [this, texto] { NaoDisponivel(texto); };
     }
+    CriaBotoesCTeImpressao();
     for (ui::TabSheet* aba : {TabSheetDFe})
         aba->SetTabVisible(false);
 }

@@ -143,14 +143,11 @@ public:
     // the pending cancellations; the caller ticks its CT-e again.
     ui::Button* btnAverbarSeguro = nullptr;
     void CriaBotoesCTeImpressao();
-    // The tab's own buttons: "Averbar Seguro" on both CT-e tabs, and on the
-    // server path's trip tab "Observações" and "Desfazer Manifestação".
+    // The tab's own buttons: "Averbar Seguro" on both CT-e tabs, and
+    // "Desfazer Manifestação" on the server path's trip tab.
     void MostraBotoesCTeImpressao(ui::TabSheet* aba);
     void btnAverbarSeguroClick();
     void averbarSeguroCTe(const std::vector<double>& ids);
-    // The remarks of the first ticked CT-e, only while in typing.
-    ui::Button* btnObservacoesCTe = nullptr;
-    void btnObservacoesCTeClick();
     // Undoes the invoicing of the ticked CT-e in typing.
     ui::Button* btnDesfazerManifestacao = nullptr;
     void btnDesfazerManifestacaoClick();

@@ -4,9 +4,9 @@
 // the declaration its payer asks for, filled per CT-e through key 17, and the
 // manager's own freight letters and trip refuelling report.
 #include "forms/print_form5.h"
-#include "printing/documents/documentos_cte_roads.h"
 #include "platform/office/print_spool.h"
 #include "printing/documents/documento_office.h"
+#include "printing/documents/documentos_cte_roads.h"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,9 @@
 // of both manager windows: the CT-e ticked by mouse, "Documentos", "Carta
 // Frete" ticked in the print form and previewed twice (a first print, then
 // a copy without value), the form closed each time; every letter printed is
-// billed once; then the trip's refuelling. And "Averbar Seguro" on a trip
-// with an authorised CT-e and a cancelled one, against the loopback insurer.
+// billed once; then the trip's refuelling. "Averbar Seguro" on a trip with
+// an authorised CT-e and a cancelled one, against the loopback insurer; the
+// conference copy; the undoing of a CT-e's invoicing.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "empresa_no_servidor.h"
@@ -183,8 +184,8 @@ TEST_P(CTeImpressaoJanelaTest, PreviewShowsTheConferenceCopyOfACTeSefazHasNotAut
     g->gerenciarViagem();
 }
 
-// The server path's trip tab: remarks only of CT-e in typing, and the undoing
-// of their invoicing, which takes them off the trip.
+// The server path's trip tab undoes the invoicing of CT-e in typing, which
+// takes them off the trip.
 TEST_P(CTeImpressaoJanelaTest, TheServerTripTabUndoesTheInvoicingOfACTeInTyping)
 {
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'D' WHERE ID_CTE = 7752"));
@@ -192,7 +193,6 @@ TEST_P(CTeImpressaoJanelaTest, TheServerTripTabUndoesTheInvoicingOfACTeInTyping)
     auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
     ASSERT_NE(janela, nullptr);
     ui::testing::WhileModal([&] {
-        EXPECT_EQ(janela->btnObservacoesCTe->Visible(), GetParam());
         EXPECT_EQ(janela->btnDesfazerManifestacao->Visible(), GetParam());
         if (!GetParam()) {
             janela->Close();
@@ -200,11 +200,9 @@ TEST_P(CTeImpressaoJanelaTest, TheServerTripTabUndoesTheInvoicingOfACTeInTyping)
         }
         ui::testing::ScriptedDialogs dialogs;
         ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
-        dialogs.Expect(QStringLiteral("Selecione um conhecimento para prosseguir!"));
-        ui::testing::ClickButton(janela, QStringLiteral("btnObservacoesCTe"));
+        dialogs.Expect(QStringLiteral("Selecione um CTe para prosseguir!"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
         ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
-        dialogs.Expect(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
-        ui::testing::ClickButton(janela, QStringLiteral("btnObservacoesCTe"));
         dialogs.Expect(QStringLiteral("Somente é permitido Desfazer o faturamento de CTe´s em digitaçao!"));
         ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
 
