@@ -179,6 +179,18 @@ void TF_eDocBase::CriaBotoesCTeImpressao()
     // "Documentos" of the CT-e tabs, in place of the placeholder the window
     // gives the buttons not built yet.
     btnDocumentos->OnClick = [this] { Road(QStringLiteral("documentos"), [this] { btnDocumentosClick(); }); };
+    // Imprime and Preview of the CT-e tabs print the conference copies; the
+    // other tabs keep their own.
+    for (const bool imprimir : {true, false}) {
+        (imprimir ? btnImprime : btnPreview)->OnClick = [this, imprimir] {
+            if (TipoAbaAtiva() != TipoDocumento::CTe || dfe_) {
+                imprimir ? btnImprimeClick() : btnPreviewClick();
+                return;
+            }
+            Road(imprimir ? QStringLiteral("imprime") : QStringLiteral("preview"),
+                 [this, imprimir] { imprimeConferenciaCTe(imprimir); });
+        };
+    }
     // Where "Comprovantes" and "Encerra" stand on the other tabs.
     btnAverbarSeguro = new ui::Button(Panel1, QStringLiteral("btnAverbarSeguro"), QStringLiteral("Averbar Seguro"));
     btnAverbarSeguro->SetBounds(705, 50, 95, 25);

@@ -32,10 +32,6 @@ void TF_eDocBase::btnImprimeClick()
             return;
         }
         const TipoDocumento tipo = TipoAbaAtiva();
-        if (tipo == TipoDocumento::CTe) {
-            imprimeConferenciaCTe(true);
-            return;
-        }
         if (tipo != TipoDocumento::NFe && tipo != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("impressão de documentos pelo gerenciador."));
             return;
@@ -60,10 +56,6 @@ void TF_eDocBase::btnPreviewClick()
             return;
         }
         const TipoDocumento tipo = TipoAbaAtiva();
-        if (tipo == TipoDocumento::CTe) {
-            imprimeConferenciaCTe(false);
-            return;
-        }
         if (tipo != TipoDocumento::NFe && tipo != TipoDocumento::NFSe) {
             NaoDisponivel(QStringLiteral("visualização de documentos pelo gerenciador."));
             return;
