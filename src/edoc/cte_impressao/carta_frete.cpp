@@ -100,6 +100,17 @@ QString NomeEEndereco(const data::Query& q, const char16_t* nome, const char16_t
     return e.isEmpty() ? n : n + QStringLiteral(" - ") + e;
 }
 
+// Users allowed to reprint a letter as a true copy have a row of their own.
+bool PodeReimprimir()
+{
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("USUARIO")).SetAsString(core::UsuarioAtual().trimmed());
+    return !Banco()
+                .SelectRow(QStringLiteral("SELECT 1 FROM VORNA_FIS.PARAMETROS_USUARIO_2VIA WHERE TRIM(USUARIO) = :USUARIO"),
+                           p)
+                .empty();
+}
+
 void LimpaChaves()
 {
     core::LimpaClausulaIn(kChaveReimpressao);
@@ -197,17 +208,7 @@ void ImpressaoCartaFrete::Imprime(const std::vector<CTeDaCarta>& selecao, bool i
     const std::unique_ptr<report::MemoryRowSource> anteriores = LeCartasFrete(kChaveReimpressao);
     if (anteriores->RowCount() == 0)
         return;
-    const bool podeReimprimir =
-        !Banco()
-             .SelectRow(QStringLiteral("SELECT 1 FROM VORNA_FIS.PARAMETROS_USUARIO_2VIA WHERE TRIM(USUARIO) = :USUARIO"),
-                        [] {
-                            data::Params p;
-                            p.CreateParam(data::ftString, QStringLiteral("USUARIO"))
-                                .SetAsString(core::UsuarioAtual().trimmed());
-                            return p;
-                        }())
-             .empty();
-    if (!podeReimprimir) {
+    if (!PodeReimprimir()) {
         ImprimeLote(kChaveReimpressao, true, false, imprimir);
         return;
     }

@@ -17,7 +17,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace ne::edoc::cte_impressao {
@@ -69,9 +68,7 @@ public:
     std::function<bool(report::Report& relatorio, bool imprimir)> Saida = SaidaRelatorio;
 
 private:
-    // The reprint of letters printed before: nullopt when the clerk declined,
-    // else whether it is a rough copy.
-    std::optional<bool> PerguntaReimpressao(const QStringList& numeros);
+    // The letters of the CT-e under `chave`, marked or not, logged or not.
     void ImprimeLote(int chave, bool semValor, bool registra, bool imprimir);
 
     ui::PromptService& prompts_;

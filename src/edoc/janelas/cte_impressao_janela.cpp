@@ -1,7 +1,8 @@
 // The prints of the CT-e and trip tabs on both manager windows: "Documentos"
 // and the freight letters and refuelling its print form asks for, with the
-// letters' entry invoices once the form closed; and "Averbar Seguro", the
-// endorsement with the carrier's insurer.
+// letters' entry invoices once the form closed; Imprime and Preview of the
+// conference copies; "Averbar Seguro", the endorsement with the carrier's
+// insurer; and the server trip tab's "Desfazer Manifestação".
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
@@ -12,8 +13,8 @@
 #include "edoc/cte_impressao/conferencia_cte.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "platform/data/database.h"
-#include "platform/data/params.h"
 #include "platform/data/field.h"
+#include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -48,6 +49,19 @@ double ViagemDoCTe(double idCte)
         QStringLiteral("SELECT MIN(ID_CTE_VIAGEM) FROM VORNA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE = :ID"), p);
     return linha.empty() ? 0 : linha[0].toDouble();
 }
+
+// The operation buttons are held while a print or endorsement runs, and
+// come back however it ends.
+class BotoesSuspensos {
+public:
+    explicit BotoesSuspensos(TF_eDocBase& janela) : janela_(janela) { janela_.habilitaBotoes(false, false); }
+    ~BotoesSuspensos() { janela_.habilitaBotoes(true, false); }
+    BotoesSuspensos(const BotoesSuspensos&) = delete;
+    BotoesSuspensos& operator=(const BotoesSuspensos&) = delete;
+
+private:
+    TF_eDocBase& janela_;
+};
 
 // What the print form asks of the window: a failure is told here, in the
 // form's modal loop, and the form stays open.
@@ -86,40 +100,27 @@ void TF_eDocBase::btnDocumentosClick()
         NaoDisponivel(QStringLiteral("documentos da nota pelo gerenciador."));
         return;
     }
-    habilitaBotoes(false, false);
+    const BotoesSuspensos botoes(*this);
+    core::LimpaClausulaIn(kChaveDocumentosCTe);
+    // The form lists what it finds: a selection that could not be read
+    // lists nothing.
     try {
-        core::LimpaClausulaIn(kChaveDocumentosCTe);
-        // The form lists what it finds: a selection that could not be read
-        // lists nothing.
-        try {
-            data::Query* selecao = selecionarCTe();
-            for (selecao->First(); !selecao->Eof(); selecao->Next())
-                core::InsereClausulaIn(kChaveDocumentosCTe, selecao->FieldByName(u"ID_CTE").AsFloat());
-        } catch (const std::exception&) {
-        }
-        DocumentosDaJanela documentos(*this);
-        core::Road<printing::IImpressaoDocumentosCte>::Get().Mostra(this, documentos);
-        geraNotaEntradaCartaFrete();
-    } catch (...) {
-        habilitaBotoes(true, false);
-        throw;
+        for (const double id : IdsDaSelecaoCTe(*selecionarCTe()))
+            core::InsereClausulaIn(kChaveDocumentosCTe, id);
+    } catch (const std::exception&) {
     }
-    habilitaBotoes(true, false);
+    DocumentosDaJanela documentos(*this);
+    core::Road<printing::IImpressaoDocumentosCte>::Get().Mostra(this, documentos);
+    geraNotaEntradaCartaFrete();
 }
 
 void TF_eDocBase::imprimeCartaFrete(bool imprimir)
 {
-    habilitaBotoes(false, false);
-    try {
-        selecionarCTe();
-        if (!cartaFrete_)
-            cartaFrete_ = std::make_shared<cte_impressao::ImpressaoCartaFrete>(*log_);
-        cartaFrete_->Imprime(cte_impressao::LeCTeSelecionados(), imprimir);
-    } catch (...) {
-        habilitaBotoes(true, false);
-        throw;
-    }
-    habilitaBotoes(true, false);
+    const BotoesSuspensos botoes(*this);
+    selecionarCTe();
+    if (!cartaFrete_)
+        cartaFrete_ = std::make_shared<cte_impressao::ImpressaoCartaFrete>(*log_);
+    cartaFrete_->Imprime(cte_impressao::LeCTeSelecionados(), imprimir);
 }
 
 void TF_eDocBase::geraNotaEntradaCartaFrete()
@@ -133,19 +134,11 @@ void TF_eDocBase::previewAbastecimentoViagem(bool imprimir)
     // A selection that could not be read reports nothing, with the warning.
     std::vector<double> ids;
     try {
-        data::Query* selecao = selecionarCTe();
-        for (selecao->First(); !selecao->Eof(); selecao->Next())
-            ids.push_back(selecao->FieldByName(u"ID_CTE").AsFloat());
+        ids = IdsDaSelecaoCTe(*selecionarCTe());
     } catch (const std::exception&) {
     }
-    habilitaBotoes(false, false);
-    try {
-        cte_impressao::ImprimeAbastecimentoViagem(ids, imprimir, *log_, cte_impressao::SaidaRelatorio);
-    } catch (...) {
-        habilitaBotoes(true, false);
-        throw;
-    }
-    habilitaBotoes(true, false);
+    const BotoesSuspensos botoes(*this);
+    cte_impressao::ImprimeAbastecimentoViagem(ids, imprimir, *log_, cte_impressao::SaidaRelatorio);
 }
 
 void TF_eDocBase::imprimeConferenciaCTe(bool imprimir)
@@ -164,14 +157,8 @@ void TF_eDocBase::imprimeConferenciaCTe(bool imprimir)
     }
     if (conferencia.empty())
         return;
-    habilitaBotoes(false, false);
-    try {
-        cte_impressao::ImprimeConferenciaCTe(conferencia, imprimir, cte_impressao::SaidaRelatorio);
-    } catch (...) {
-        habilitaBotoes(true, false);
-        throw;
-    }
-    habilitaBotoes(true, false);
+    const BotoesSuspensos botoes(*this);
+    cte_impressao::ImprimeConferenciaCTe(conferencia, imprimir, cte_impressao::SaidaRelatorio);
 }
 
 void TF_eDocBase::CriaBotoesCTeImpressao()
@@ -223,15 +210,17 @@ void TF_eDocBase::btnDesfazerManifestacaoClick()
                    .unattended = ui::mrNo}) != ui::mrYes)
         return;
     const std::vector<double> ids = IdsDaSelecaoCTe(*selecao);
-    habilitaBotoes(false, false);
-    // The trip of the load list shown, or the trip the row travels on.
+    const BotoesSuspensos botoes(*this);
     data::Database& db = BancoCTeImpressao();
     try {
+        // Each CT-e on its own: one that fails leaves the others undone.
         for (const double id : ids) {
             data::Params p;
             p.CreateParam(data::ftFloat, QStringLiteral("ID_CTE")).SetAsFloat(id);
             db.StartTransaction();
             try {
+                // The load list shown has its trip's CT-e; else the trip the
+                // CT-e travels on.
                 if (v_sequencial_romaneio_viagem != 0) {
                     db.ExecSQL(QStringLiteral("BEGIN VORNA_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO(0, :ID_CTE); END;"), p);
                 } else {
@@ -246,27 +235,21 @@ void TF_eDocBase::btnDesfazerManifestacaoClick()
             }
         }
     } catch (...) {
-        habilitaBotoes(true, false);
         ReselecionaCTe(ids);
         throw;
     }
     log_->Ask({.text = QStringLiteral("Processamento Concluído!"), .unattended = ui::mrOk});
     ReselecionaCTe({});
-    habilitaBotoes(true, false);
 }
 
 void TF_eDocBase::btnAverbarSeguroClick()
 {
     RichProgresso->Clear();
     exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."));
-    std::vector<double> ids;
-    data::Query* selecao = selecionarCTe();
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
-        ids.push_back(selecao->FieldByName(u"ID_CTE").AsFloat());
-    habilitaBotoes(false, false);
+    const std::vector<double> ids = IdsDaSelecaoCTe(*selecionarCTe());
+    const BotoesSuspensos botoes(*this);
     averbarSeguroCTe(ids);
     ReselecionaCTe(ids);
-    habilitaBotoes(true, false);
 }
 
 void TF_eDocBase::averbarSeguroCTe(const std::vector<double>& ids)
