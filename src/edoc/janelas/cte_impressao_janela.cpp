@@ -10,6 +10,7 @@
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/averbacao_seguro.h"
 #include "edoc/cte_impressao/carta_frete.h"
+#include "edoc/cte_impressao/comprovante_entrega.h"
 #include "edoc/cte_impressao/conferencia_cte.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "platform/data/database.h"
@@ -178,6 +179,7 @@ void TF_eDocBase::CriaBotoesCTeImpressao()
                  [this, imprimir] { imprimeConferenciaCTe(imprimir); });
         };
     }
+    btnComprovante->OnClick = [this] { Road(QStringLiteral("comprovantes"), [this] { btnComprovanteClick(); }); };
     // Where "Comprovantes" and "Encerra" stand on the other tabs.
     btnAverbarSeguro = new ui::Button(Panel1, QStringLiteral("btnAverbarSeguro"), QStringLiteral("Averbar Seguro"));
     btnAverbarSeguro->SetBounds(705, 50, 95, 25);
@@ -240,6 +242,46 @@ void TF_eDocBase::btnDesfazerManifestacaoClick()
     }
     log_->Ask({.text = QStringLiteral("Processamento Concluído!"), .unattended = ui::mrOk});
     ReselecionaCTe({});
+}
+
+void TF_eDocBase::btnComprovanteClick()
+{
+    data::Query* selecao = selecionarNFe();
+    if (selecao->IsEmpty())
+        ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"), ui::mtWarning);
+    std::vector<cte_impressao::NotaComprovante> notas;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        notas.push_back({selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat(),
+                         selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString(),
+                         selecao->FieldByName(u"SITUACAO").AsString().trimmed(),
+                         int(selecao->FieldByName(u"FORMA_EMISSAO").AsInteger())});
+    const QStringList bloqueadas = cte_impressao::NotasSemAutorizacao(notas);
+    std::vector<double> ids;
+    for (const cte_impressao::NotaComprovante& nota : notas)
+        if (!bloqueadas.contains(nota.numero))
+            ids.push_back(nota.id);
+    // The others do print, as the warning says.
+    if (!bloqueadas.isEmpty())
+        log_->Ask({.text = QStringLiteral("Os Documentos ") + bloqueadas.join(QStringLiteral(", ")) +
+                           QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                                          "Denegados!") +
+                           QStringLiteral("\r") + QStringLiteral("OS outros Documentos Selecionados foram impressos!"),
+                   .icon = ui::mtWarning,
+                   .unattended = ui::mrOk});
+    if (ids.empty())
+        return;
+    const std::optional<cte_impressao::OpcoesComprovantes> opcoes = cte_impressao::PerguntaOpcoesComprovantes(this, *log_);
+    if (!opcoes)
+        return;
+    const BotoesSuspensos botoes(*this);
+    if (opcoes->comprovanteEntrega)
+        cte_impressao::ImprimeComprovante(ids, 13, opcoes->visualiza, cte_impressao::SaidaRelatorio);
+    if (opcoes->relacaoCanhotos)
+        NaoDisponivel(QStringLiteral("relação de canhotos pelo gerenciador."));
+    if (opcoes->controleCanhoto)
+        NaoDisponivel(QStringLiteral("controle de canhotos pelo gerenciador."));
+    if (opcoes->romaneioExpedicao)
+        NaoDisponivel(QStringLiteral("romaneio por expedição pelo gerenciador."));
 }
 
 void TF_eDocBase::btnAverbarSeguroClick()

@@ -151,6 +151,9 @@ public:
     // Undoes the invoicing of the ticked CT-e in typing.
     ui::Button* btnDesfazerManifestacao = nullptr;
     void btnDesfazerManifestacaoClick();
+    // "Comprovantes" of the load-list tab: the delivery receipts of the
+    // ticked notes SEFAZ authorised or cancelled.
+    void btnComprovanteClick();
 
     bool CaminhoServidor() const { return caminhoServidor_; }
     ui::RoadLog& Log() override { return *log_; }

@@ -3,7 +3,8 @@
 // print log, who may reprint a true copy, the carrier's header setting and
 // the server's entry invoice of a letter and the undoing of a CT-e's
 // invoicing; and the demo's trip with three
-// letters: one under a CIOT, one without, one to the company's own fleet.
+// letters: one under a CIOT, one without, one to the company's own fleet,
+// and a 27-item note for the delivery receipt.
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
@@ -113,6 +114,36 @@ const SchemaRegistrar kCartaFrete({
             VALUES (7751, 2, TRUNC(SYSDATE), 180, 1080.00, 7750, 7750))"),
     },
 });
+
+// The delivery receipt's demo: NF-e 7780 of 27 items, authorised, to a
+// butcher's shop.
+std::vector<QString> NotaDe27Itens()
+{
+    std::vector<QString> demo = {
+        QStringLiteral("INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF) "
+                       "VALUES (7780, 'Casa de Carnes Trevo Ltda', '77.807.780/0001-00', 'SC')"),
+        QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
+                       "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, NOME_DEST, DATA_EMISSAO, DATA_CRIACAO) VALUES "
+                       "(7780, 1, 1, 'A', 1, 7780, '1', 1, 'Casa de Carnes Trevo Ltda', TRUNC(SYSDATE), SYSDATE)"),
+        QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                       "CODIGO_CLIENTE, SITUACAO, ID_NOTA_FISCAL) VALUES (7780, 1, 7780, '1', 7780, 'A', 7780)"),
+    };
+    // Cuts sold by the kilo, boxes by the unit.
+    for (int i = 1; i <= 27; ++i)
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_NOTA_SAIDA, "
+                                      "CODIGO_PRODUTO, DESCRICAO, UNIDADE_MEDIDA, VALOR_UNITARIO, QUANTIDADE, "
+                                      "QUANTIDADE_VOLUMES) VALUES (%1, 7780, 7780, '%2', 'CORTE BOVINO %3', '%4', %5, %6, %7)")
+                           .arg(778000 + i)
+                           .arg(7780 + i)
+                           .arg(i)
+                           .arg(i % 3 == 0 ? QStringLiteral("CX") : QStringLiteral("KG"))
+                           .arg(10 + i)
+                           .arg(20 * i)
+                           .arg(i));
+    return demo;
+}
+
+const SchemaRegistrar kComprovante({QStringLiteral("VORNA_MAT"), 1000, {}, {}, NotaDe27Itens()});
 
 // The server's entry invoice of each freight letter of a CT-e: the
 // subcontractor bills the letter's total. It makes one per call; the caller

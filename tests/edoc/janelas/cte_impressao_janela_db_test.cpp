@@ -4,7 +4,8 @@
 // a copy without value), the form closed each time; every letter printed is
 // billed once; then the trip's refuelling. "Averbar Seguro" on a trip with
 // an authorised CT-e and a cancelled one, against the loopback insurer; the
-// conference copy; the undoing of a CT-e's invoicing.
+// conference copy; the undoing of a CT-e's invoicing; and the delivery
+// receipts of the load-list tab.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "empresa_no_servidor.h"
@@ -221,6 +222,40 @@ TEST_P(CTeImpressaoJanelaTest, TheServerTripTabUndoesTheInvoicingOfACTeInTyping)
     g->gerenciarViagem();
     EXPECT_EQ(Contagem(QStringLiteral("SELECT FECHADO FROM VORNA_FIS.CTE WHERE ID_CTE = 7752")), GetParam() ? 0 : 1)
         << "open for typing again";
+}
+
+// "Comprovantes" of the load-list tab: a denied note is named and left out,
+// the authorised 27-item note's receipt is previewed.
+TEST_P(CTeImpressaoJanelaTest, ComprovantesPrintTheAuthorisedNotesReceiptAndNameTheOthers)
+{
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
+                              "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, DATA_CRIACAO) VALUES "
+                              "(7781, 1, 1, 'G', 1, 7781, '1', 1, SYSDATE)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                              "SITUACAO, ID_NOTA_FISCAL) VALUES (7781, 1, 7781, '1', 'A', 7781)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 7780 WHERE SEQUENCIAL_NOTA_SAIDA IN (7780, 7781)"));
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7780.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Os Documentos 7781 não serão impressos pois não se encontram Autorizados, "
+                                      "Cancelados ou Denegados!"));
+        ui::testing::InNextModal([](QWidget* opcoes) {
+            auto* entrega = ui::testing::Find<ui::CheckBox>(opcoes, QStringLiteral("cbxComprovanteEntrega"));
+            QTest::mouseClick(entrega, Qt::LeftButton, {}, QPoint(6, entrega->height() / 2));
+            ui::testing::ClickButton(opcoes, QStringLiteral("B_Visualiza"));
+        });
+        ui::testing::ClickButton(janela, QStringLiteral("btnComprovante"));
+        dialogs.VerifyDone();
+        ASSERT_EQ(previas.size(), 1u) << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_EQ(previas[0].size(), 3u) << "the 27 items in pages of 13";
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWindows, CTeImpressaoJanelaTest, ::testing::Values(false, true),
