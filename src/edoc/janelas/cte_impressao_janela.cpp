@@ -286,6 +286,11 @@ void TF_eDocBase::btnComprovanteClick()
 
 void TF_eDocBase::btnAverbarSeguroClick()
 {
+    // Without the manager at opening nothing of the CT-e is known for sure.
+    if (caminhoServidor_ && FSemControle)
+        ui::Stop(*log_,
+                 QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."),
+                 ui::mtWarning);
     RichProgresso->Clear();
     exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."));
     const std::vector<double> ids = IdsDaSelecaoCTe(*selecionarCTe());

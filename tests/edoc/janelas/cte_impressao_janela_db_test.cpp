@@ -224,6 +224,32 @@ TEST_P(CTeImpressaoJanelaTest, TheServerTripTabUndoesTheInvoicingOfACTeInTyping)
         << "open for typing again";
 }
 
+TEST_P(CTeImpressaoJanelaTest, WithTheManagerUnreachableAtShowAverbarSeguroOnlyWarns)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "the manager server's window";
+    test::AverbacaoFake seguradora;
+    ne::testing::ScopedEnv url{"NE_AVERBACAO_URL", seguradora.Url().toUtf8()};
+    servidor.reset();
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7760.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    janela->DefineLimites({.conexaoMs = 2000, .totalMs = 3000});
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->FSemControle);
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! "
+                                      "Processo sem Controle."));
+        ui::testing::ClickButton(janela, QStringLiteral("btnAverbarSeguro"));
+        dialogs.VerifyDone();
+        EXPECT_TRUE(seguradora.Chamadas().isEmpty());
+        janela->Close();
+    });
+    g->gerenciarViagem();
+}
+
 // "Comprovantes" of the load-list tab: a denied note is named and left out,
 // the authorised 27-item note's receipt is previewed.
 TEST_P(CTeImpressaoJanelaTest, ComprovantesPrintTheAuthorisedNotesReceiptAndNameTheOthers)
