@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <functional>
@@ -64,6 +65,18 @@ void ExigeXmlDoDocumento(const QString& xml, const NotaExportacao& nota)
         throw std::runtime_error(QStringLiteral("O XML %1 %2 não foi encontrado (chave %3).")
                                      .arg(nota.especie, nota.numero, nota.chave)
                                      .toStdString());
+}
+
+// The file is named by the document's key: anything but the 44 digits of one
+// could name a file elsewhere.
+QString ArquivoDaChave(const QString& pasta, const NotaExportacao& nota)
+{
+    static const QRegularExpression chave(QStringLiteral("^[0-9]{44}$"));
+    if (!chave.match(nota.chave).hasMatch())
+        throw std::runtime_error(QStringLiteral("A chave de acesso %1 %2 não tem 44 dígitos (%3).")
+                                     .arg(nota.especie, nota.numero, nota.chave)
+                                     .toStdString());
+    return QDir(pasta).filePath(nota.chave + QStringLiteral(".xml"));
 }
 
 void Grava(const QString& caminho, const QByteArray& conteudo)
@@ -147,7 +160,7 @@ void GerenciaExportacao(const std::vector<double>& idsNotas, const QString& past
             } else {
                 validaException(xml, QStringLiteral("|"));
             }
-            Grava(QDir(pasta).filePath(nota.chave + QStringLiteral(".xml")), xml.toUtf8());
+            Grava(ArquivoDaChave(pasta, nota), xml.toUtf8());
         });
     }
 }
@@ -170,7 +183,7 @@ void GerenciaExportacaoCTe(const std::vector<double>& idsCte, const QString& pas
             } else {
                 validaException(xml, QStringLiteral("|"));
             }
-            Grava(QDir(pasta).filePath(cte.chave + QStringLiteral(".xml")), xml.toUtf8());
+            Grava(ArquivoDaChave(pasta, cte), xml.toUtf8());
         });
     }
 }

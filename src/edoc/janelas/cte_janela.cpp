@@ -78,6 +78,7 @@ bool TF_eDocBase::PreparaListaCTe(ui::TabSheet* aba, data::Query& lista)
                                                               btnTermoCompromisso, btnComprovante})
         c->SetVisible(false);
     btnDocumentos->SetVisible(true);
+    MostraBotoesCTeImpressao(aba);
     PosicionaImpressao(QStringLiteral("DACTE"), 273);
     lista.Close();
     lista.Open();
@@ -264,6 +265,7 @@ void TF_eDocBase::enviarCTe(data::Query& selecao)
         if (linhas.isEmpty() || !linhas.last().endsWith(mensagem))
             exibirLog(mensagem, ui::LogColor::Red);
     }
+    averbarSeguroCTe(ids);
     ReselecionaCTe(ids);
     habilitaBotoes(true, false);
 }
@@ -287,6 +289,7 @@ void TF_eDocBase::resolverCTeSelecionados(data::Query& selecao)
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
+    averbarSeguroCTe(ids);
     ReselecionaCTe(ids);
     habilitaBotoes(true, false);
 }

@@ -627,6 +627,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
         const QString texto = oque;
         botao->OnClick = [this, texto] { NaoDisponivel(texto); };
     }
+    CriaBotoesCTeImpressao();
     for (ui::TabSheet* aba : {TabSheetDFe})
         aba->SetTabVisible(false);
 }

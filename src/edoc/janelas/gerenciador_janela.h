@@ -51,6 +51,9 @@ class Timer;
 namespace ne::edoc::impressao {
 class IDocumentoAuxiliar;
 }
+namespace ne::edoc::cte_impressao {
+class ImpressaoCartaFrete;
+}
 
 namespace ne::edoc::janelas {
 
@@ -124,6 +127,34 @@ public:
     // given becoming the selection its checks read.
     void ResolveNotasEpec(const std::vector<double>& idsNotas) override;
 
+    // The CT-e and trip tabs' prints (cte_impressao_janela.cpp): "Documentos"
+    // opens the transport-document print form on the ticked CT-e and, once
+    // it closes, has the letters printed billed; the form asks the window
+    // for the freight letters and the trips' refuelling (true prints, false
+    // previews).
+    void btnDocumentosClick();
+    void imprimeCartaFrete(bool imprimir);
+    void geraNotaEntradaCartaFrete();
+    void previewAbastecimentoViagem(bool imprimir);
+    // Imprime and Preview of the CT-e tabs: the conference copy of the ticked
+    // CT-e SEFAZ has not authorised.
+    void imprimeConferenciaCTe(bool imprimir);
+    // "Averbar Seguro" of the CT-e and trip tabs, and the endorsement after a
+    // send, resolve or cancellation: the CT-e of `ids` with the insurer, then
+    // the pending cancellations; the caller ticks its CT-e again.
+    ui::Button* btnAverbarSeguro = nullptr;
+    void CriaBotoesCTeImpressao();
+    // The tab's own buttons: "Averbar Seguro" on both CT-e tabs, and
+    // "Desfazer Manifestação" on the server path's trip tab.
+    void MostraBotoesCTeImpressao(ui::TabSheet* aba);
+    void btnAverbarSeguroClick();
+    void averbarSeguroCTe(const std::vector<double>& ids);
+    // Undoes the invoicing of the ticked CT-e in typing.
+    ui::Button* btnDesfazerManifestacao = nullptr;
+    void btnDesfazerManifestacaoClick();
+    // "Comprovantes" of the load-list tab: the delivery receipts of the
+    // ticked notes SEFAZ authorised or cancelled.
+    void btnComprovanteClick();
 
     bool CaminhoServidor() const { return caminhoServidor_; }
     ui::RoadLog& Log() override { return *log_; }
@@ -393,6 +424,8 @@ protected:
     double idEntidadeUsuario_ = 0;
     std::optional<double> idPreferencias_;
     QString impressoraGravada_;
+    // The freight letters the last print of this window printed.
+    std::shared_ptr<cte_impressao::ImpressaoCartaFrete> cartaFrete_;
 };
 
 // The server-path window: status, modes and certificate through the

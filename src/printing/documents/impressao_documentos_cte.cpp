@@ -209,4 +209,25 @@ void TF_eDocImpressaoDocumentos::FormClose(ui::CloseAction& action) {
     TF_Print_Form5::FormClose(action);
 }
 
+namespace {
+
+class ImpressaoDocumentosCte : public IImpressaoDocumentosCte {
+public:
+    void Mostra(QWidget* owner, IDocumentosDoGerenciador& gerenciador) override
+    {
+        auto form = ui::MakeForm<TF_eDocImpressaoDocumentos>(owner, gerenciador);
+        form->ShowModal();
+    }
+};
+
+const core::RoadRegistration<IImpressaoDocumentosCte> kImpressaoDocumentosCte(
+    std::make_shared<ImpressaoDocumentosCte>());
+
+} // namespace
+
+void RegistraImpressaoDocumentosCte()
+{
+    core::Road<IImpressaoDocumentosCte>::Register(std::make_shared<ImpressaoDocumentosCte>());
+}
+
 } // namespace ne::printing

@@ -6,6 +6,7 @@
 #include "forms/print_form5.h"
 #include "platform/office/print_spool.h"
 #include "printing/documents/documento_office.h"
+#include "printing/documents/documentos_cte_roads.h"
 
 #include <memory>
 #include <vector>
@@ -15,15 +16,6 @@ class CheckBox;
 }
 
 namespace ne::printing {
-
-// What the form asks of the manager that opened it.
-class IDocumentosDoGerenciador {
-public:
-    virtual ~IDocumentosDoGerenciador() = default;
-    // True prints, false previews (the manager's own messages and errors).
-    virtual void imprimeCartaFrete(bool imprimir) = 0;
-    virtual void previewAbastecimentoViagem(bool imprimir) = 0;
-};
 
 // One document of a selected CT-e.
 struct DocumentoCte {

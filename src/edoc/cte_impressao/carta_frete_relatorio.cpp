@@ -1,0 +1,259 @@
+// The freight letter's page: three copies of the letter (the driver's, the
+// subcontractor's, the carrier's), each with its number as a bar code, the
+// issuer's block and logo, the parties, vehicles and cargo, the freight and
+// its deductions, and the notice box whose text depends on whether the trip
+// is registered under a CIOT.
+#include "edoc/cte_impressao/carta_frete.h"
+
+#include "core/u_vorna_db.h"
+#include "edoc/cte_impressao/fonte_relatorio.h"
+
+namespace ne::edoc::cte_impressao {
+namespace {
+
+using report::BandKind;
+using report::DataField;
+using report::Label;
+
+constexpr double kAlturaVia = 92;
+constexpr double kLargura = 194;
+
+// The notice box of each copy, by CIOT.
+QStringList TextoAviso(bool ciot, const QString& registro, int via)
+{
+    if (ciot)
+        return {QStringLiteral("A T E N Ç Ã O"), QStringLiteral("NÃO NEGOGIAVEL EM POSTOS DE COMBUSTÍVEIS"),
+                QStringLiteral("REGISTRO NO CIOT: ") + registro};
+    switch (via) {
+    case 1:
+        return {QStringLiteral("A T E N Ç Ã O"), QStringLiteral("NO PAGAMENTO DE ADIANTAMENTO CHECAR NOTA FISCAL,"),
+                QStringLiteral("PLACA E DADOS DO MOTORISTA")};
+    case 2:
+        return {QStringLiteral("A T E N Ç Ã O"), QStringLiteral("NÃO VALE PARA RECEBIMENTO DE FRETE")};
+    default:
+        return {QStringLiteral("A T E N Ç Ã O"), QStringLiteral("VALIDO PARA TROCA EM POSTOS DE COMBUSTÍVEIS"),
+                QStringLiteral("EM ATÉ 10 DIAS DA EMISSÃO")};
+    }
+}
+
+// What the road sets on a copy per letter.
+struct Via {
+    Label* titulo = nullptr;       // pplblcontrato
+    Label* subtitulo = nullptr;    // ppLabel278
+    Label* aviso = nullptr;        // ppMemoN
+    Label* semValor = nullptr;     // pplblSemValorN
+    report::ImageItem* logo = nullptr;
+    std::vector<report::ReportItem*> cabecalho;  // the issuer's block
+};
+
+class MontagemVia {
+public:
+    MontagemVia(report::Band& banda, int via) : banda_(banda), via_(via), topo_((via - 1) * kAlturaVia) {}
+
+    Label& Rotulo(const QString& texto, double x, double y, double w, double h = 3.6, double pontos = 6.5,
+                  bool negrito = false)
+    {
+        auto& l = banda_.Add<Label>(Nome(QStringLiteral("ppLbl")), QRectF(x, topo_ + y, w, h), texto);
+        l.SetFont(Fonte(pontos, negrito));
+        return l;
+    }
+    DataField& Campo(const char* coluna, double x, double y, double w, const QString& formato = {}, double h = 3.6,
+                     double pontos = 7.5)
+    {
+        auto& f = banda_.Add<DataField>(Nome(QStringLiteral("ppDB") + QString::fromLatin1(coluna)),
+                                        QRectF(x, topo_ + y, w, h), QString::fromLatin1(coluna), formato);
+        f.SetFont(Fonte(pontos));
+        return f;
+    }
+    // A caption and its field under it, framed.
+    void Caixa(const QString& rotulo, const char* coluna, double x, double y, double w, const QString& formato = {})
+    {
+        Moldura(x, y, w, 8);
+        Rotulo(rotulo, x + 0.8, y + 0.2, w - 1.6, 3);
+        Campo(coluna, x + 0.8, y + 3.8, w - 1.6, formato);
+    }
+    // A caption and its value on one line, the value to the right.
+    void Valor(const QString& rotulo, const char* coluna, double x, double y, double w, bool negrito = false)
+    {
+        Rotulo(rotulo, x, y, w * 0.6, 4, 7, negrito);
+        Campo(coluna, x + w * 0.6, y, w * 0.4, QStringLiteral("#,##0.00"), 4, negrito ? 8.5 : 7.5)
+            .SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    report::Shape& Moldura(double x, double y, double w, double h)
+    {
+        auto& s = banda_.Add<report::Shape>(Nome(QStringLiteral("ppShape")), QRectF(x, topo_ + y, w, h));
+        s.SetPen(0.2);
+        return s;
+    }
+    report::Band& Banda() { return banda_; }
+    double Topo() const { return topo_; }
+    QString Nome(const QString& prefixo) { return QStringLiteral("%1%2_%3").arg(prefixo).arg(via_).arg(++itens_); }
+
+private:
+    report::Band& banda_;
+    int via_;
+    double topo_;
+    int itens_ = 0;
+};
+
+Via MontaVia(report::Band& banda, int via)
+{
+    MontagemVia m(banda, via);
+    Via v;
+    const QString sufixo = via == 1 ? QString() : QString::number(via);
+
+    // The issuer's block and logo.
+    v.logo = &banda.Add<report::ImageItem>(QStringLiteral("ppLogoEmpresa") + (via == 1 ? QString() : QString::number(via - 1)),
+                                           QRectF(0, m.Topo(), 24, 13));
+    v.logo->SetKeepAspect(true);
+    v.cabecalho.push_back(v.logo);
+    v.cabecalho.push_back(&m.Campo("EMITENTE_RAZAO_SOCIAL", 26, 0, 86, {}, 4.5, 9));
+    static_cast<DataField*>(v.cabecalho.back())->SetBold(true);
+    v.cabecalho.push_back(&m.Rotulo(QStringLiteral("CNPJ:"), 26, 4.6, 9));
+    v.cabecalho.push_back(&m.Campo("EMITENTE_CNPJ", 35, 4.6, 32));
+    v.cabecalho.push_back(&m.Rotulo(QStringLiteral("Insc. Est.:"), 68, 4.6, 13));
+    v.cabecalho.push_back(&m.Campo("EMITENTE_INSCRICAO_ESTADUAL", 81, 4.6, 31));
+    v.cabecalho.push_back(&m.Rotulo(QStringLiteral("CEP:"), 26, 8.4, 9));
+    v.cabecalho.push_back(&m.Campo("EMITENTE_CEP", 35, 8.4, 25));
+    v.cabecalho.push_back(&m.Campo("EMITENTE_UF", 61, 8.4, 10));
+    v.cabecalho.push_back(&m.Rotulo(QStringLiteral("ADIANTAMENTO DE FRETE"), 26, 12.2, 50, 3.6, 6.5, true));
+    v.cabecalho.push_back(&m.Rotulo(QStringLiteral("MOTORISTA"), 80, 12.2, 30, 3.6, 6.5, true));
+
+    v.titulo = &banda.Add<Label>(QStringLiteral("pplblcontrato") + sufixo, QRectF(113, m.Topo(), 50, 6));
+    v.titulo->SetFont(Fonte(9, true));
+    v.titulo->SetAlignment(Qt::AlignCenter);
+    v.subtitulo = &banda.Add<Label>(QStringLiteral("ppLabel278") + sufixo, QRectF(113, m.Topo() + 6, 50, 4));
+    v.subtitulo->SetFont(Fonte(8, true));
+    v.subtitulo->SetAlignment(Qt::AlignCenter);
+    m.Rotulo(QStringLiteral("Nº"), 165, 0, 6, 4, 8, true);
+    m.Campo("NUMERO_CARTA_FRETE", 171, 0, 23, {}, 4, 8).SetBold(true);
+    banda.Add<report::Code128Item>(m.Nome(QStringLiteral("ppBarCode")), QRectF(165, m.Topo() + 4.5, 29, 8),
+                                   QStringLiteral("NUMERO_CARTA_FRETE"));
+
+    // The letter, the trip and the parties.
+    m.Caixa(QStringLiteral("Emissão"), "DATA_EMISSAO", 0, 16, 22, QStringLiteral("dd/mm/yyyy"));
+    m.Caixa(QStringLiteral("Viagem"), "ID_CTE_VIAGEM", 22, 16, 18);
+    m.Caixa(QStringLiteral("Chave CT-e"), "CHAVE_ACESSO", 40, 16, 76);
+    m.Caixa(QStringLiteral("Cliente Pagador"), "TOMADOR_NOME", 116, 16, 78);
+    m.Caixa(QStringLiteral("Motorista"), "MOTORISTA_NOME", 0, 24, 70);
+    m.Caixa(QStringLiteral("CPF"), "MOTORISTA_CPF", 70, 24, 26);
+    m.Caixa(QStringLiteral("Proprietário"), "SUBCONTRATADO_NOME", 96, 24, 60);
+    m.Caixa(QStringLiteral("CNPJ / CPF"), "SUBCONTRATADO_CPF_CNPJ", 156, 24, 38);
+    m.Caixa(QStringLiteral("Endereço"), "SUBCONTRATADO_ENDERECO", 0, 32, 70);
+    m.Caixa(QStringLiteral("Cidade"), "SUBCONTRATADO_CIDADE", 70, 32, 40);
+    m.Caixa(QStringLiteral("UF"), "SUBCONTRATADO_UF", 110, 32, 10);
+    m.Caixa(QStringLiteral("Fone"), "SUBCONTRATADO_FONE", 120, 32, 36);
+    m.Caixa(QStringLiteral("Insc. Est. / RG"), "SUBCONTRATADO_RG", 156, 32, 38);
+    // Up to four vehicles of the trip.
+    const char* const placas[] = {"PLACA1", "PLACA2", "PLACA3", "PLACA4"};
+    const char* const marcas[] = {"MARCA1", "MARCA2", "MARCA3", "MARCA4"};
+    const char* const ufs[] = {"UF_PLACA1", "UF_PLACA2", "UF_PLACA3", "UF_PLACA4"};
+    for (int i = 0; i < 4; ++i) {
+        const double x = i * 48.5;
+        m.Caixa(QStringLiteral("Placa"), placas[i], x, 40, 14);
+        m.Caixa(QStringLiteral("Marca"), marcas[i], x + 14, 40, 26);
+        m.Caixa(QStringLiteral("UF"), ufs[i], x + 40, 40, 8.5);
+    }
+    m.Rotulo(QStringLiteral("M E R C A D O R I A    T R A N S P O R T A D A"), 0, 48.3, 120, 3.4, 6.5, true);
+    m.Caixa(QStringLiteral("Natureza Carga"), "PRODUTO_PREDOMINANTE", 0, 51.5, 60);
+    m.Caixa(QStringLiteral("Valor Mercadoria"), "VALOR_TOTAL_CARGA", 60, 51.5, 30, QStringLiteral("#,##0.00"));
+    m.Caixa(QStringLiteral("Peso Chegada"), "QUANTIDADE_ENTREGUE", 90, 51.5, 26, QStringLiteral("#,##0.###"));
+    m.Caixa(QStringLiteral("Tolerância %"), "PERCENTUAL_TOLERANCIA", 116, 51.5, 20, QStringLiteral("#,##0.00##"));
+    m.Caixa(QStringLiteral("Local de Coleta"), "EXPEDIDOR", 136, 51.5, 58);
+    m.Caixa(QStringLiteral("Local de Entrega"), "RECEBEDOR", 136, 59.5, 58);
+
+    // The freight and its deductions; the balance is what is left to pay.
+    m.Moldura(0, 59.5, 136, 22.5);
+    m.Valor(QStringLiteral("Frete Combinando R$"), "VALOR_COMBINADO", 1, 60, 42);
+    m.Valor(QStringLiteral("Total Subcontratação"), "TOTAL_SUBCONTRATACAO", 1, 64.5, 42);
+    m.Valor(QStringLiteral("Adiantamento de Frete"), "SUBCONTRATADO_ADIANTAMENTO", 1, 69, 42);
+    m.Valor(QStringLiteral("(-) Outros"), "OUTROS_DESCONTOS", 1, 73.5, 42);
+    m.Valor(QStringLiteral("Saldo a Receber"), "SALDO_RECEBER", 1, 77.5, 42, true);
+    m.Valor(QStringLiteral("(-) Seguro"), "VALOR_SEGURO", 46, 60, 42);
+    m.Valor(QStringLiteral("(-) Pedagio"), "VALOR_PEDAGIO", 46, 64.5, 42);
+    m.Valor(QStringLiteral("(-) INSS"), "VALOR_INSS", 46, 69, 42);
+    m.Valor(QStringLiteral("(-) SEST/SENAT"), "VALOR_SISTSENAT", 46, 73.5, 42);
+    m.Valor(QStringLiteral("( - ) IRRF"), "VALOR_IRRF", 46, 77.5, 42);
+    m.Rotulo(QStringLiteral("CT-e Nº"), 92, 60, 42, 3.4);
+    m.Campo("NUMERO_DOCUMENTO", 92, 63.4, 42);
+
+    // The notice box, beside the freight.
+    m.Moldura(136, 67.5, 58, 14.5);
+    v.aviso = &banda.Add<Label>(QStringLiteral("ppMemo") + QString::number(via), QRectF(137, m.Topo() + 68, 56, 13.5));
+    v.aviso->SetFont(Fonte(6.5, true));
+    v.aviso->SetWordWrap(true);
+    v.aviso->SetAlignment(Qt::AlignCenter);
+
+    m.Rotulo(QStringLiteral("Reimpresso por:"), 0, 83, 20, 4, 6.5);
+    m.Campo("FUNCIONARIO", 20, 83, 50, {}, 4);
+    m.Rotulo(QStringLiteral("Nome do Funcionário"), 72, 86.5, 50, 3);
+    m.Rotulo(QStringLiteral("Assinatura"), 140, 86.5, 54, 3);
+    banda.Add<report::Shape>(m.Nome(QStringLiteral("ppLinha")), QRectF(72, m.Topo() + 86, 50, 0.5),
+                             report::Shape::Kind::HorizontalLine);
+    banda.Add<report::Shape>(m.Nome(QStringLiteral("ppLinha")), QRectF(140, m.Topo() + 86, 54, 0.5),
+                             report::Shape::Kind::HorizontalLine);
+    // The cut between copies.
+    if (via < 3) {
+        auto& corte = banda.Add<report::Shape>(m.Nome(QStringLiteral("ppCorte")),
+                                               QRectF(0, m.Topo() + kAlturaVia - 1.5, kLargura, 0.5),
+                                               report::Shape::Kind::HorizontalLine);
+        corte.SetPen(0.2, Qt::DashLine);
+    }
+
+    v.semValor = &banda.Add<Label>(QStringLiteral("pplblSemValor") + QString::number(via),
+                                   QRectF(40, m.Topo() + 30, 114, 18), QStringLiteral("Sem Valor"));
+    v.semValor->SetFont(Fonte(40, true));
+    v.semValor->SetColor(QColor(200, 0, 0));
+    v.semValor->SetAlignment(Qt::AlignCenter);
+    return v;
+}
+
+} // namespace
+
+std::unique_ptr<report::Report> RelatorioCartaFrete(report::RowSource& cartas, bool semValor)
+{
+    auto relatorio = std::make_unique<report::Report>();
+    report::Report& r = *relatorio;
+    r.SetTitle(QStringLiteral("Carta Frete"));
+    r.Page().paper = report::PaperSize::A4();
+    r.Page().margins = {8, 8, 8, 8};
+    r.SetDataSource(&cartas);
+
+    report::Band& detalhe = r.AddBand(BandKind::Detail, QStringLiteral("ppDetailBand7"), 3 * kAlturaVia);
+    detalhe.SetPageBreakAfter(true);
+    auto vias = std::make_shared<std::vector<Via>>();
+    for (int via = 1; via <= 3; ++via)
+        vias->push_back(MontaVia(detalhe, via));
+    for (Via& v : *vias)
+        v.semValor->SetEnabled(semValor);
+
+    // The logo is read once per report.
+    auto logoCarregado = std::make_shared<bool>(false);
+    detalhe.OnBeforePrint = [vias, logoCarregado](report::Band&, const report::PrintContext& contexto) {
+        if (!*logoCarregado) {
+            *logoCarregado = true;
+            if (const std::optional<QImage> logo = core::LogotipoEmpresa())
+                for (Via& v : *vias)
+                    v.logo->SetImage(*logo);
+        }
+        const QString registro = contexto.row->Value(QStringLiteral("REGISTRO_CIOT")).toString().trimmed();
+        const bool ciot = !registro.isEmpty();
+        // A carrier that prints on its own form asks for the issuer's block
+        // only on a CIOT contract, never for the title.
+        const bool semCabecalho = contexto.row->Value(QStringLiteral("RETIRAR_CABECALHO")).toInt() == 1;
+        for (int i = 0; i < 3; ++i) {
+            Via& v = (*vias)[i];
+            v.aviso->SetCaption(TextoAviso(ciot, registro, i + 1).join(u'\n'));
+            v.titulo->SetCaption(ciot ? QStringLiteral("CONTRATO DE TRANSPORTES") : QStringLiteral("CARTA FRETE"));
+            v.subtitulo->SetCaption(ciot ? QStringLiteral("RODOVIÁRIO DE BENS") : QString());
+            v.titulo->SetEnabled(!semCabecalho);
+            v.subtitulo->SetEnabled(!semCabecalho || ciot);
+            for (report::ReportItem* item : v.cabecalho)
+                item->SetEnabled(!semCabecalho || ciot);
+        }
+        return true;
+    };
+    return relatorio;
+}
+
+} // namespace ne::edoc::cte_impressao

@@ -1,0 +1,259 @@
+#include "edoc/cte_impressao/comprovante_entrega.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "edoc/cte_impressao/fonte_relatorio.h"
+#include "edoc/cte_impressao/tf_edoc_impressao_comprovantes.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/report/row_source.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/format.h"
+
+#include <cmath>
+
+namespace ne::edoc::cte_impressao {
+namespace {
+
+data::Database& BancoComprovante()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("comprovante de entrega"));
+}
+
+data::Params ParamNota(double id)
+{
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+    return p;
+}
+
+int ItensDaNota(double idNota)
+{
+    return BancoComprovante()
+        .SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = :ID"), ParamNota(idNota))[0]
+        .toInt();
+}
+
+// The items of a note in their order, with the value a line is worth: the
+// weight when sold by the kilo, else the volumes, times the unit value.
+std::vector<std::vector<QVariant>> Itens(double idNota)
+{
+    return BancoComprovante().SelectRows(
+        QStringLiteral("SELECT I.CODIGO_PRODUTO, I.DESCRICAO, I.UNIDADE_MEDIDA, I.QUANTIDADE_VOLUMES, I.QUANTIDADE, "
+                       "I.VALOR_UNITARIO FROM VORNA_NFE.ITEM_NOTA I WHERE I.ID_NOTA_FISCAL = :ID ORDER BY I.ID_ITEM_NOTA"),
+        ParamNota(idNota));
+}
+
+double ValorDaLinha(const std::vector<QVariant>& item)
+{
+    const bool porQuilo = item[2].toString().trimmed().toUpper() == u"KG";
+    return std::round((porQuilo ? item[4].toDouble() : item[3].toDouble()) * item[5].toDouble() * 100) / 100;
+}
+
+QString Moeda(double valor)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), valor);
+}
+
+const QStringList kCampos{
+    QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("SERIE"),   QStringLiteral("DATA_EMISSAO"),
+    QStringLiteral("CLIENTE"),          QStringLiteral("CNPJ"),    QStringLiteral("PAGINA"),
+    QStringLiteral("VIA"),              QStringLiteral("ITENS"),   QStringLiteral("ULTIMA"),
+    QStringLiteral("TOTAIS"),           QStringLiteral("RECIBO"),
+};
+
+// One row per copy of each page.
+std::unique_ptr<report::MemoryRowSource> LeComprovantes(const std::vector<double>& idsNotas, int linhas)
+{
+    auto rows = std::make_unique<report::MemoryRowSource>(kCampos);
+    for (const double idNota : idsNotas) {
+        const std::vector<QVariant> nota = BancoComprovante().SelectRow(
+            QStringLiteral("SELECT N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, C.RAZAO_SOCIAL, C.CGC "
+                           "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                           "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE WHERE N.ID_NOTA_FISCAL = :ID"),
+            ParamNota(idNota));
+        if (nota.empty())
+            continue;
+        const std::vector<std::vector<QVariant>> itens = Itens(idNota);
+        double volumes = 0, peso = 0, total = 0;
+        for (const std::vector<QVariant>& item : itens) {
+            volumes += item[3].toDouble();
+            peso += item[4].toDouble();
+            total += ValorDaLinha(item);
+        }
+        const QString totais = QStringLiteral("Itens: %1   Volumes: %2   Peso: %3   Valor Total: R$ %4")
+                                   .arg(itens.size())
+                                   .arg(FormatFloat(QStringLiteral("#,##0"), volumes), FormatFloat(QStringLiteral("#,##0.000"), peso),
+                                        Moeda(total));
+        const QString recibo = QStringLiteral("Recebemos de ") + nota[3].toString().trimmed() + QStringLiteral(" (") +
+                               nota[4].toString().trimmed() + QStringLiteral(") a importância de ") + QStringLiteral("R$ ") +
+                               Moeda(total);
+        for (const PaginaComprovante& pagina : PaginasComprovante({idNota}, linhas)) {
+            QStringList linhasDaPagina;
+            for (int i = pagina.inicio; i <= pagina.fim && i <= int(itens.size()); ++i) {
+                const std::vector<QVariant>& item = itens[i - 1];
+                linhasDaPagina << QStringLiteral("%1  %2  %3 %4  %5")
+                                      .arg(item[0].toString().trimmed(), item[1].toString().trimmed())
+                                      .arg(FormatFloat(QStringLiteral("#,##0.000"), item[4].toDouble()), item[2].toString().trimmed())
+                                      .arg(Moeda(ValorDaLinha(item)));
+            }
+            const bool ultima = pagina.quebra == pagina.quebraFinal;
+            for (const QString& via : {QStringLiteral("1a. Via"), QStringLiteral("2a. Via")})
+                rows->AddRow({nota[0], nota[1], nota[2], nota[3], nota[4],
+                              QStringLiteral("Página %1/%2").arg(pagina.quebra).arg(pagina.quebraFinal), via,
+                              linhasDaPagina.join(u'\n'), ultima ? 1 : 0, ultima ? totais : QString(),
+                              ultima ? recibo : QString()});
+        }
+    }
+    return rows;
+}
+
+std::unique_ptr<report::Report> RelatorioComprovante(report::RowSource& linhas)
+{
+    using report::DataField;
+    using report::Label;
+    auto relatorio = std::make_unique<report::Report>();
+    report::Report& r = *relatorio;
+    r.SetTitle(QStringLiteral("Comprovante de Entrega"));
+    r.Page().paper = report::PaperSize::A4();
+    r.SetDataSource(&linhas);
+    report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("ppDetailBand8"), 135);
+    auto& logo = detalhe.Add<report::ImageItem>(QStringLiteral("ppImageLogo"), QRectF(0, 0, 30, 15));
+    logo.SetKeepAspect(true);
+    auto& titulo = detalhe.Add<Label>(QStringLiteral("ppLblTitulo"), QRectF(34, 0, 110, 7),
+                                      QStringLiteral("COMPROVANTE DE ENTREGA"));
+    titulo.SetFont(Fonte(12, true));
+    detalhe.Add<DataField>(QStringLiteral("ppDBVia"), QRectF(150, 0, 40, 5), QStringLiteral("VIA")).SetFont(Fonte(9, true));
+    detalhe.Add<DataField>(QStringLiteral("ppDBPagina"), QRectF(150, 5.5, 40, 5), QStringLiteral("PAGINA"))
+        .SetFont(Fonte(8));
+    detalhe.Add<Label>(QStringLiteral("ppLblNota"), QRectF(34, 8, 18, 5), QStringLiteral("NF-e Nº")).SetFont(Fonte(8));
+    detalhe.Add<DataField>(QStringLiteral("ppDBNota"), QRectF(52, 8, 30, 5), QStringLiteral("NUMERO_DOCUMENTO"))
+        .SetFont(Fonte(8, true));
+    detalhe.Add<DataField>(QStringLiteral("ppDBEmissao"), QRectF(84, 8, 30, 5), QStringLiteral("DATA_EMISSAO"),
+                           QStringLiteral("dd/mm/yyyy"))
+        .SetFont(Fonte(8));
+    detalhe.Add<DataField>(QStringLiteral("ppDBCliente"), QRectF(0, 17, 130, 5), QStringLiteral("CLIENTE"))
+        .SetFont(Fonte(9, true));
+    detalhe.Add<DataField>(QStringLiteral("ppDBCnpj"), QRectF(132, 17, 58, 5), QStringLiteral("CNPJ")).SetFont(Fonte(9));
+    detalhe.Add<report::Shape>(QStringLiteral("ppLinhaItens"), QRectF(0, 23, 190, 0.5), report::Shape::Kind::HorizontalLine);
+    auto& itens = detalhe.Add<DataField>(QStringLiteral("ppDBItens"), QRectF(0, 24, 190, 78), QStringLiteral("ITENS"));
+    itens.SetFont(Fonte(8));
+    itens.SetWordWrap(true);
+    itens.SetAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The note goes on: the dots say so where its totals will stand.
+    auto& continua = detalhe.Add<Label>(QStringLiteral("ppLblContinua"), QRectF(0, 104, 190, 5),
+                                        QStringLiteral("..... continua na próxima página ....."));
+    continua.SetFont(Fonte(8));
+    continua.SetAlignment(Qt::AlignCenter);
+    auto& totais = detalhe.Add<DataField>(QStringLiteral("ppDBTotais"), QRectF(0, 104, 190, 5), QStringLiteral("TOTAIS"));
+    totais.SetFont(Fonte(8.5, true));
+    auto& recibo = detalhe.Add<DataField>(QStringLiteral("ppDBRecibo"), QRectF(0, 111, 190, 10), QStringLiteral("RECIBO"));
+    recibo.SetFont(Fonte(9));
+    recibo.SetWordWrap(true);
+    detalhe.Add<Label>(QStringLiteral("ppLblAssinatura"), QRectF(100, 127, 90, 4),
+                       QStringLiteral("Assinatura / Data do Recebimento"))
+        .SetFont(Fonte(7));
+    detalhe.Add<report::Shape>(QStringLiteral("ppLinhaAssinatura"), QRectF(100, 126, 90, 0.5),
+                               report::Shape::Kind::HorizontalLine);
+    detalhe.Add<report::Shape>(QStringLiteral("ppLinhaCorte"), QRectF(0, 133, 190, 0.5), report::Shape::Kind::HorizontalLine)
+        .SetPen(0.2, Qt::DashLine);
+    auto carregado = std::make_shared<bool>(false);
+    detalhe.OnBeforePrint = [&, carregado](report::Band&, const report::PrintContext& contexto) {
+        if (!*carregado) {
+            *carregado = true;
+            if (const std::optional<QImage> imagem = core::LogotipoEmpresa())
+                logo.SetImage(*imagem);
+        }
+        const bool ultima = contexto.row->Value(QStringLiteral("ULTIMA")).toInt() == 1;
+        continua.SetEnabled(!ultima);
+        totais.SetEnabled(ultima);
+        recibo.SetEnabled(ultima);
+        return true;
+    };
+    return relatorio;
+}
+
+} // namespace
+
+QStringList NotasSemAutorizacao(const std::vector<NotaComprovante>& notas)
+{
+    QStringList numeros;
+    for (const NotaComprovante& nota : notas)
+        if (nota.situacao != u"A" && nota.situacao != u"C" && nota.formaEmissao == 1)
+            numeros << nota.numero;
+    return numeros;
+}
+
+std::vector<PaginaComprovante> PaginasComprovante(const std::vector<double>& idsNotas, int linhas)
+{
+    std::vector<PaginaComprovante> paginas;
+    if (linhas <= 0)
+        return paginas;
+    for (const double idNota : idsNotas) {
+        // The last page by the lines a page holds, whatever their number.
+        const int quebraFinal = (ItensDaNota(idNota) + linhas - 1) / linhas;
+        for (int quebra = 1; quebra <= quebraFinal; ++quebra)
+            paginas.push_back({idNota, quebra, quebraFinal, quebra * linhas - (linhas - 1), quebra * linhas});
+    }
+    return paginas;
+}
+
+void ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
+                        const std::function<bool(report::Report&, bool)>& saida)
+{
+    const std::unique_ptr<report::MemoryRowSource> rows = LeComprovantes(idsNotas, linhas);
+    if (rows->RowCount() == 0)
+        return;
+    saida(*RelatorioComprovante(*rows), !visualiza);
+}
+
+// ------------------------------------------------------------------ the dialog
+
+TF_eDoc_Impressao_Comprovantes::TF_eDoc_Impressao_Comprovantes(QWidget* owner)
+    : TF_Print_Form5(owner, QStringLiteral("F_eDoc_Impressao_Comprovantes"))
+{
+    SetCaption(QStringLiteral("Impressão Comprovantes"));
+    const auto caixa = [this](const char* nome, const char* texto, int y) {
+        auto* c = new ui::CheckBox(this, QString::fromLatin1(nome), QString::fromUtf8(texto));
+        c->SetBounds(16, y, 260, 20);
+        return c;
+    };
+    cbxComprovanteEntrega = caixa("cbxComprovanteEntrega", "Comprovante de Entrega", 52);
+    cbxRelacaoCanhotos = caixa("cbxRelacaoCanhotos", "Relação de Canhotos", 76);
+    cbxControleCanhoto = caixa("cbxControleCanhoto", "Controle de Canhotos", 100);
+    cbxRomaneioExpedicao = caixa("cbxRomaneioExpedicao", "Romaneio por Expedição", 124);
+    resize(300, 160);
+    B_Imprime->OnClick = [this] { Escolhe(false); };
+    B_Visualiza->OnClick = [this] { Escolhe(true); };
+}
+
+void TF_eDoc_Impressao_Comprovantes::FormShow()
+{
+    TF_Print_Form5::FormShow();
+    vVisualiza = false;
+}
+
+void TF_eDoc_Impressao_Comprovantes::Escolhe(bool visualiza)
+{
+    if (!cbxComprovanteEntrega->Checked() && !cbxRelacaoCanhotos->Checked() && !cbxControleCanhoto->Checked() &&
+        !cbxRomaneioExpedicao->Checked()) {
+        ui::MessageDlg(QStringLiteral("Não foi selecionado uma opção para impressão!"), ui::mtWarning, ui::mbOK);
+        return;
+    }
+    vVisualiza = visualiza;
+    SetModalResult(ui::mrOk);
+}
+
+std::optional<OpcoesComprovantes> PerguntaOpcoesComprovantes(QWidget* owner, ui::PromptService& prompts)
+{
+    const auto dialogo = ui::MakeForm<TF_eDoc_Impressao_Comprovantes>(owner);
+    if (prompts.ShowModal(QStringLiteral("Impressão Comprovantes"), [&dialogo] { return dialogo->ShowModal(); }, ui::mrCancel) !=
+        ui::mrOk)
+        return std::nullopt;
+    return OpcoesComprovantes{dialogo->cbxComprovanteEntrega->Checked(), dialogo->cbxRelacaoCanhotos->Checked(),
+                              dialogo->cbxControleCanhoto->Checked(), dialogo->cbxRomaneioExpedicao->Checked(),
+                              dialogo->vVisualiza};
+}
+
+} // namespace ne::edoc::cte_impressao

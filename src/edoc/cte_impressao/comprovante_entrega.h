@@ -1,0 +1,56 @@
+#pragma once
+// The delivery receipt of outgoing notes: each note's items in pages of
+// `linhas`, every page in two copies on one sheet ("1a. Via", "2a. Via"), the totals and
+// the payment receipt text on the note's last page; and the options of the
+// managers' "Comprovantes".
+#include "platform/report/report.h"
+#include "platform/ui/prompts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ne::edoc::cte_impressao {
+
+// A ticked note as the receipt judges it.
+struct NotaComprovante {
+    double id = 0;
+    QString numero;
+    QString situacao;
+    int formaEmissao = 1;
+};
+
+// The notes that may not print: issued in the normal form and neither
+// authorised nor cancelled.
+QStringList NotasSemAutorizacao(const std::vector<NotaComprovante>& notas);
+
+// The page of a note: its number, the note's last page, the items' range.
+struct PaginaComprovante {
+    double idNota = 0;
+    int quebra = 0;
+    int quebraFinal = 0;
+    int inicio = 0;
+    int fim = 0;
+};
+// The pages of the notes with that many items a page.
+std::vector<PaginaComprovante> PaginasComprovante(const std::vector<double>& idsNotas, int linhas);
+
+// The receipts of the notes through `saida` (true prints, false previews).
+void ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
+                        const std::function<bool(report::Report&, bool)>& saida);
+
+// What the clerk chose in "Impressão Comprovantes"; nullopt when the dialog
+// was left.
+struct OpcoesComprovantes {
+    bool comprovanteEntrega = false;
+    bool relacaoCanhotos = false;
+    bool controleCanhoto = false;
+    bool romaneioExpedicao = false;
+    bool visualiza = false;
+};
+std::optional<OpcoesComprovantes> PerguntaOpcoesComprovantes(QWidget* owner, ui::PromptService& prompts);
+
+} // namespace ne::edoc::cte_impressao

@@ -1,0 +1,313 @@
+// The prints of the CT-e and trip tabs on both manager windows: "Documentos"
+// and the freight letters and refuelling its print form asks for, with the
+// letters' entry invoices once the form closed; Imprime and Preview of the
+// conference copies; "Averbar Seguro", the endorsement with the carrier's
+// insurer; and the server trip tab's "Desfazer Manifestação".
+#include "edoc/janelas/gerenciador_janela.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "edoc/cte_impressao/abastecimento_viagem.h"
+#include "edoc/cte_impressao/averbacao_seguro.h"
+#include "edoc/cte_impressao/carta_frete.h"
+#include "edoc/cte_impressao/comprovante_entrega.h"
+#include "edoc/cte_impressao/conferencia_cte.h"
+#include "edoc/janelas/selecao_edoc.h"
+#include "platform/data/database.h"
+#include "platform/data/field.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+#include "printing/documents/documentos_cte_roads.h"
+
+namespace ne::edoc::janelas {
+namespace {
+
+// Key 16: the CT-e whose transport documents the print form lists.
+constexpr int kChaveDocumentosCTe = 16;
+
+data::Database& BancoCTeImpressao()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
+}
+
+std::vector<double> IdsDaSelecaoCTe(data::Query& selecao)
+{
+    std::vector<double> ids;
+    for (selecao.First(); !selecao.Eof(); selecao.Next())
+        ids.push_back(selecao.FieldByName(u"ID_CTE").AsFloat());
+    return ids;
+}
+
+// The trip a CT-e travels on (its first trip order's).
+double ViagemDoCTe(double idCte)
+{
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idCte);
+    const std::vector<QVariant> linha = BancoCTeImpressao().SelectRow(
+        QStringLiteral("SELECT MIN(ID_CTE_VIAGEM) FROM VORNA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE = :ID"), p);
+    return linha.empty() ? 0 : linha[0].toDouble();
+}
+
+// The operation buttons are held while a print or endorsement runs, and
+// come back however it ends.
+class BotoesSuspensos {
+public:
+    explicit BotoesSuspensos(TF_eDocBase& janela) : janela_(janela) { janela_.habilitaBotoes(false, false); }
+    ~BotoesSuspensos() { janela_.habilitaBotoes(true, false); }
+    BotoesSuspensos(const BotoesSuspensos&) = delete;
+    BotoesSuspensos& operator=(const BotoesSuspensos&) = delete;
+
+private:
+    TF_eDocBase& janela_;
+};
+
+// What the print form asks of the window: a failure is told here, in the
+// form's modal loop, and the form stays open.
+class DocumentosDaJanela : public printing::IDocumentosDoGerenciador {
+public:
+    explicit DocumentosDaJanela(TF_eDocBase& janela) : janela_(janela) {}
+    void imprimeCartaFrete(bool imprimir) override
+    {
+        Executa([&] { janela_.imprimeCartaFrete(imprimir); });
+    }
+    void previewAbastecimentoViagem(bool imprimir) override
+    {
+        Executa([&] { janela_.previewAbastecimentoViagem(imprimir); });
+    }
+
+private:
+    void Executa(const std::function<void()>& passos)
+    {
+        try {
+            passos();
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            const QString texto = QString::fromUtf8(e.what());
+            janela_.exibirLog(texto, ui::LogColor::Red);
+            ui::MessageDlg(texto, ui::mtError, ui::mbOK);
+        }
+    }
+    TF_eDocBase& janela_;
+};
+
+} // namespace
+
+void TF_eDocBase::btnDocumentosClick()
+{
+    if (TipoAbaAtiva() != TipoDocumento::CTe) {
+        NaoDisponivel(QStringLiteral("documentos da nota pelo gerenciador."));
+        return;
+    }
+    const BotoesSuspensos botoes(*this);
+    core::LimpaClausulaIn(kChaveDocumentosCTe);
+    // The form lists what it finds: a selection that could not be read
+    // lists nothing.
+    try {
+        for (const double id : IdsDaSelecaoCTe(*selecionarCTe()))
+            core::InsereClausulaIn(kChaveDocumentosCTe, id);
+    } catch (const std::exception&) {
+    }
+    DocumentosDaJanela documentos(*this);
+    core::Road<printing::IImpressaoDocumentosCte>::Get().Mostra(this, documentos);
+    geraNotaEntradaCartaFrete();
+}
+
+void TF_eDocBase::imprimeCartaFrete(bool imprimir)
+{
+    const BotoesSuspensos botoes(*this);
+    selecionarCTe();
+    if (!cartaFrete_)
+        cartaFrete_ = std::make_shared<cte_impressao::ImpressaoCartaFrete>(*log_);
+    cartaFrete_->Imprime(cte_impressao::LeCTeSelecionados(), imprimir);
+}
+
+void TF_eDocBase::geraNotaEntradaCartaFrete()
+{
+    if (cartaFrete_)
+        cartaFrete_->GeraNotasEntrada();
+}
+
+void TF_eDocBase::previewAbastecimentoViagem(bool imprimir)
+{
+    // A selection that could not be read reports nothing, with the warning.
+    std::vector<double> ids;
+    try {
+        ids = IdsDaSelecaoCTe(*selecionarCTe());
+    } catch (const std::exception&) {
+    }
+    const BotoesSuspensos botoes(*this);
+    cte_impressao::ImprimeAbastecimentoViagem(ids, imprimir, *log_, cte_impressao::SaidaRelatorio);
+}
+
+void TF_eDocBase::imprimeConferenciaCTe(bool imprimir)
+{
+    data::Query* selecao = selecionarCTe();
+    if (selecao->IsEmpty())
+        ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning);
+    std::vector<double> conferencia;
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+        if (cte_impressao::CTeDeConferencia(selecao->FieldByName(u"ESPECIE").AsString(),
+                                            selecao->FieldByName(u"SITUACAO").AsString().trimmed()))
+            conferencia.push_back(selecao->FieldByName(u"ID_CTE").AsFloat());
+        else
+            NaoDisponivel(QStringLiteral("DACTE do CT-e ") + selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString() +
+                          QStringLiteral("."));
+    }
+    if (conferencia.empty())
+        return;
+    const BotoesSuspensos botoes(*this);
+    cte_impressao::ImprimeConferenciaCTe(conferencia, imprimir, cte_impressao::SaidaRelatorio);
+}
+
+void TF_eDocBase::CriaBotoesCTeImpressao()
+{
+    // "Documentos" of the CT-e tabs, in place of the placeholder the window
+    // gives the buttons not built yet.
+    btnDocumentos->OnClick = [this] { Road(QStringLiteral("documentos"), [this] { btnDocumentosClick(); }); };
+    // Imprime and Preview of the CT-e tabs print the conference copies; the
+    // other tabs keep their own.
+    for (const bool imprimir : {true, false}) {
+        (imprimir ? btnImprime : btnPreview)->OnClick = [this, imprimir] {
+            if (TipoAbaAtiva() != TipoDocumento::CTe || dfe_) {
+                imprimir ? btnImprimeClick() : btnPreviewClick();
+                return;
+            }
+            Road(imprimir ? QStringLiteral("imprime") : QStringLiteral("preview"),
+                 [this, imprimir] { imprimeConferenciaCTe(imprimir); });
+        };
+    }
+    btnComprovante->OnClick = [this] { Road(QStringLiteral("comprovantes"), [this] { btnComprovanteClick(); }); };
+    // Where "Comprovantes" and "Encerra" stand on the other tabs.
+    btnAverbarSeguro = new ui::Button(Panel1, QStringLiteral("btnAverbarSeguro"), QStringLiteral("Averbar Seguro"));
+    btnAverbarSeguro->SetBounds(705, 50, 95, 25);
+    btnAverbarSeguro->OnClick = [this] { Road(QStringLiteral("averbacao"), [this] { btnAverbarSeguroClick(); }); };
+    btnDesfazerManifestacao =
+        new ui::Button(Panel1, QStringLiteral("btnDesfazerManifestacao"), QStringLiteral("Desfazer Manifestação"));
+    btnDesfazerManifestacao->SetBounds(11, 50, 158, 25);
+    btnDesfazerManifestacao->OnClick = [this] {
+        Road(QStringLiteral("desfazer"), [this] { btnDesfazerManifestacaoClick(); });
+    };
+    for (ui::Button* b : {btnAverbarSeguro, btnDesfazerManifestacao})
+        b->SetVisible(false);
+}
+
+void TF_eDocBase::MostraBotoesCTeImpressao(ui::TabSheet* aba)
+{
+    btnAverbarSeguro->SetVisible(true);
+    btnDesfazerManifestacao->SetVisible(caminhoServidor_ && aba == TabSheetViagem);
+}
+
+void TF_eDocBase::btnDesfazerManifestacaoClick()
+{
+    data::Query* selecao = selecionarCTe();
+    const Recusas recusas = VerificaSelecaoFaturamento(*selecao, AbaSelecao::CTe);
+    if (!recusas.isEmpty())
+        ui::Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+    if (log_->Ask({.text = QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"),
+                   .icon = ui::mtConfirmation,
+                   .buttons = ui::mbYesNo,
+                   .unattended = ui::mrNo}) != ui::mrYes)
+        return;
+    const std::vector<double> ids = IdsDaSelecaoCTe(*selecao);
+    const BotoesSuspensos botoes(*this);
+    data::Database& db = BancoCTeImpressao();
+    try {
+        // Each CT-e on its own: one that fails leaves the others undone.
+        for (const double id : ids) {
+            data::Params p;
+            p.CreateParam(data::ftFloat, QStringLiteral("ID_CTE")).SetAsFloat(id);
+            db.StartTransaction();
+            try {
+                // The load list shown has its trip's CT-e; else the trip the
+                // CT-e travels on.
+                if (v_sequencial_romaneio_viagem != 0) {
+                    db.ExecSQL(QStringLiteral("BEGIN VORNA_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO(0, :ID_CTE); END;"), p);
+                } else {
+                    p.CreateParam(data::ftFloat, QStringLiteral("ID_VIAGEM")).SetAsFloat(ViagemDoCTe(id));
+                    db.ExecSQL(QStringLiteral("BEGIN VORNA_FIS.PKG_CTE.DESFATURAR_CTE(:ID_VIAGEM, :ID_CTE); END;"), p);
+                }
+                db.Commit();
+            } catch (...) {
+                if (db.InTransaction())
+                    db.Rollback();
+                throw;
+            }
+        }
+    } catch (...) {
+        ReselecionaCTe(ids);
+        throw;
+    }
+    log_->Ask({.text = QStringLiteral("Processamento Concluído!"), .unattended = ui::mrOk});
+    ReselecionaCTe({});
+}
+
+void TF_eDocBase::btnComprovanteClick()
+{
+    data::Query* selecao = selecionarNFe();
+    if (selecao->IsEmpty())
+        ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"), ui::mtWarning);
+    std::vector<cte_impressao::NotaComprovante> notas;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        notas.push_back({selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat(),
+                         selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString(),
+                         selecao->FieldByName(u"SITUACAO").AsString().trimmed(),
+                         int(selecao->FieldByName(u"FORMA_EMISSAO").AsInteger())});
+    const QStringList bloqueadas = cte_impressao::NotasSemAutorizacao(notas);
+    std::vector<double> ids;
+    for (const cte_impressao::NotaComprovante& nota : notas)
+        if (!bloqueadas.contains(nota.numero))
+            ids.push_back(nota.id);
+    // The others do print, as the warning says.
+    if (!bloqueadas.isEmpty())
+        log_->Ask({.text = QStringLiteral("Os Documentos ") + bloqueadas.join(QStringLiteral(", ")) +
+                           QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                                          "Denegados!") +
+                           QStringLiteral("\r") + QStringLiteral("OS outros Documentos Selecionados foram impressos!"),
+                   .icon = ui::mtWarning,
+                   .unattended = ui::mrOk});
+    if (ids.empty())
+        return;
+    const std::optional<cte_impressao::OpcoesComprovantes> opcoes = cte_impressao::PerguntaOpcoesComprovantes(this, *log_);
+    if (!opcoes)
+        return;
+    const BotoesSuspensos botoes(*this);
+    if (opcoes->comprovanteEntrega)
+        cte_impressao::ImprimeComprovante(ids, 13, opcoes->visualiza, cte_impressao::SaidaRelatorio);
+    if (opcoes->relacaoCanhotos)
+        NaoDisponivel(QStringLiteral("relação de canhotos pelo gerenciador."));
+    if (opcoes->controleCanhoto)
+        NaoDisponivel(QStringLiteral("controle de canhotos pelo gerenciador."));
+    if (opcoes->romaneioExpedicao)
+        NaoDisponivel(QStringLiteral("romaneio por expedição pelo gerenciador."));
+}
+
+void TF_eDocBase::btnAverbarSeguroClick()
+{
+    // Without the manager at opening nothing of the CT-e is known for sure.
+    if (caminhoServidor_ && FSemControle)
+        ui::Stop(*log_,
+                 QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."),
+                 ui::mtWarning);
+    RichProgresso->Clear();
+    exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."));
+    const std::vector<double> ids = IdsDaSelecaoCTe(*selecionarCTe());
+    const BotoesSuspensos botoes(*this);
+    averbarSeguroCTe(ids);
+    ReselecionaCTe(ids);
+}
+
+void TF_eDocBase::averbarSeguroCTe(const std::vector<double>& ids)
+{
+    // The send or resolve is done: a failure here only leaves the
+    // endorsement for the next run.
+    try {
+        cte_impressao::AverbaSeguroCTe(cte_impressao::LeCTeAverbacao(ids), *log_);
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
+}
+
+} // namespace ne::edoc::janelas

@@ -1,0 +1,293 @@
+// A clerk prints the freight letters of the demo trip 7750 from the trip tab
+// of both manager windows: the CT-e ticked by mouse, "Documentos", "Carta
+// Frete" ticked in the print form and previewed twice (a first print, then
+// a copy without value), the form closed each time; every letter printed is
+// billed once; then the trip's refuelling. "Averbar Seguro" on a trip with
+// an authorised CT-e and a cancelled one, against the loopback insurer; the
+// conference copy; the undoing of a CT-e's invoicing; and the delivery
+// receipts of the load-list tab.
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/gerenciador_janela.h"
+#include "empresa_no_servidor.h"
+#include "../cte_impressao/xml_cancelamento_cte.h"
+
+#include "core/u_vorna_db.h"
+#include "fakes/averbacao_fake.h"
+#include "fakes/certificado_empresa.h"
+#include "fakes/test_pki.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/data/params.h"
+#include "platform/report/preview.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
+#include "printing/documents/documentos_cte_roads.h"
+#include "support/report_pdf.h"
+#include "support/scoped_env.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ne::edoc::janelas {
+namespace {
+
+class CTeImpressaoJanelaTest : public ::testing::TestWithParam<bool> {
+protected:
+    CTeImpressaoJanelaTest()
+    {
+        RegistraJanelasEdoc();
+        printing::RegistraImpressaoDocumentosCte();
+        standIn.Conn().Session().userName = QStringLiteral("CONFERENTE");
+        if (GetParam()) {
+            servidor = std::make_unique<teste::EmpresaNoServidor>(db);
+        } else {
+            test::UsaCertificadoDeTeste(db);
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N' WHERE CODIGO_EMPRESA = 1"));
+        }
+        core::LimpaClausulaIn(14);
+        core::InsereClausulaIn(14, 7750.0);
+        anterior = report::SetScreenDevice([this](report::Report& r) { previas.push_back(report::test::RenderPages(r)); });
+    }
+    ~CTeImpressaoJanelaTest() override { report::SetScreenDevice(anterior); }
+
+    int Contagem(const QString& sql)
+    {
+        return db.SelectRow(sql, data::Params())[0].toInt();
+    }
+
+    // "Documentos", only `documento` ticked and previewed, then the form left.
+    void Visualiza(TF_eDocBase& janela, const QString& documento)
+    {
+        ui::testing::InNextModal([documento](QWidget* form) {
+            ui::testing::ScriptedDialogs dialogs;
+            for (const char* nome : {"chkContrato", "chkDeclaracao", "chkCartaFrete", "chkAbastecimento"}) {
+                auto* caixa = ui::testing::Find<ui::CheckBox>(form, QString::fromLatin1(nome));
+                if (caixa->Checked() != (documento == QLatin1String(nome)))
+                    QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(6, caixa->height() / 2));
+                EXPECT_EQ(caixa->Checked(), documento == QLatin1String(nome)) << nome;
+            }
+            dialogs.Expect(QStringLiteral("Processo Concluído!"));
+            ui::testing::ClickButton(form, QStringLiteral("B_Visualiza"));
+            dialogs.VerifyDone();
+            ui::testing::ClickButton(form, QStringLiteral("B_Sair"));
+        });
+        ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+    }
+
+    const bool aplicacao = (ui::App(), true);
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    std::unique_ptr<teste::EmpresaNoServidor> servidor;
+    std::vector<std::vector<report::PageModel>> previas;
+    report::ScreenDevice anterior;
+};
+
+TEST_P(CTeImpressaoJanelaTest, TheTripsLettersPrintOnceAsFirstPrintsAndAreBilledOnce)
+{
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->TabSheetViagem->TabVisible());
+        ASSERT_TRUE(janela->btnDocumentos->Visible());
+        // 7750 under a CIOT and 7751; 7752 is the own fleet's.
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        for (const int linha : {0, 1, 2})
+            ui::testing::ClickCell(janela->DBTVViagem, linha, 0);
+
+        Visualiza(*janela, QStringLiteral("chkCartaFrete"));
+        ASSERT_EQ(previas.size(), 1u) << janela->Log().Texts().join(u'\n').toStdString();
+        ASSERT_EQ(previas[0].size(), 2u) << "one page a letter, none for the own fleet";
+        EXPECT_FALSE(previas[0][0].Texts().contains(QStringLiteral("Sem Valor")));
+        EXPECT_TRUE(previas[0][0].Texts().contains(QStringLiteral("CONTRATO DE TRANSPORTES")));
+        EXPECT_TRUE(previas[0][1].Texts().contains(QStringLiteral("CARTA FRETE")));
+
+        // A clerk without the reprint permission gets copies without value.
+        Visualiza(*janela, QStringLiteral("chkCartaFrete"));
+        ASSERT_EQ(previas.size(), 2u);
+        EXPECT_TRUE(previas[1][0].Texts().contains(QStringLiteral("Sem Valor")));
+
+        // The trip's refuelling, once for its three CT-e.
+        Visualiza(*janela, QStringLiteral("chkAbastecimento"));
+        ASSERT_EQ(previas.size(), 3u);
+        EXPECT_EQ(previas[2][0].Texts().filter(QStringLiteral("Posto Trevo do Oeste Ltda")).size(), 2);
+        EXPECT_TRUE(janela->btnDocumentos->Enabled()) << "the buttons come back";
+        ui::testing::Screenshot(janela, QStringLiteral("edoc_viagem_cartas_frete"));
+        janela->Close();
+    });
+    g->gerenciarViagem();
+
+    EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.CTE_CARTA_FRETE_EMISSAO "
+                                      "WHERE ID_CTE_CARTA_FRETE IN (7750, 7751, 7752)")),
+              2)
+        << "the copies are not logged";
+    EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA "
+                                      "WHERE SEQUENCIAL_CARTA_FRETE IN (7750, 7751)")),
+              2);
+    EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 7752")), 0);
+}
+
+TEST_P(CTeImpressaoJanelaTest, AverbarSeguroEndorsesTheTickedCTeAndThePendingCancellationAndKeepsTheTicks)
+{
+    test::AverbacaoFake seguradora;
+    ne::testing::ScopedEnv url{"NE_AVERBACAO_URL", seguradora.Url().toUtf8()};
+    ne::testing::ScopedEnv autoridade{"NE_AVERBACAO_CA_BUNDLE", test::TestPki::Get().caPem.toUtf8()};
+    edoc::teste::CancelamentoDoCTe7761(db);
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7760.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->btnAverbarSeguro->Visible());
+        // 7760 authorised, 7761 cancelled: the clerk ticks the first only.
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        ui::testing::ClickButton(janela, QStringLiteral("btnAverbarSeguro"));
+        ASSERT_EQ(seguradora.Chamadas().size(), 2) << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(seguradora.Chamadas()[1].xmlCTe.contains(QStringLiteral("procEventoCTe")))
+            << "then the pending cancellation";
+        const QString log = janela->Log().Texts().join(u'\n');
+        EXPECT_TRUE(log.contains(QStringLiteral("Averbação Seguro. CTe 7760 Averbado com Sucesso!")));
+        EXPECT_TRUE(log.contains(QStringLiteral("Averbação Seguro. CTe 7761 Cancelamento Averbação com Sucesso!")));
+        QStringList ticks;
+        for (janela->Q_Viagem->First(); !janela->Q_Viagem->Eof(); janela->Q_Viagem->Next())
+            ticks << janela->Q_Viagem->FieldByName(u"SEL").AsString();
+        EXPECT_EQ(ticks, (QStringList{"1", "0"})) << "the clerk's ticks stand";
+        janela->Close();
+    });
+    g->gerenciarViagem();
+}
+
+TEST_P(CTeImpressaoJanelaTest, PreviewShowsTheConferenceCopyOfACTeSefazHasNotAuthorised)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'D' WHERE ID_CTE = 7752"));
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        ui::testing::ClickCell(janela->DBTVViagem, 2, 0);
+        ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
+        ASSERT_EQ(previas.size(), 1u) << janela->Log().Texts().join(u'\n').toStdString();
+        ASSERT_EQ(previas[0].size(), 1u) << "the authorised one is no conference copy";
+        EXPECT_EQ(previas[0][0].FindByName(QStringLiteral("ppLabelPagina"))->text, QStringLiteral("1/1"));
+        EXPECT_TRUE(janela->Log().Texts().join(u'\n').contains(QStringLiteral("DACTE do CT-e 7750.")));
+        janela->Close();
+    });
+    g->gerenciarViagem();
+}
+
+// The server path's trip tab undoes the invoicing of CT-e in typing, which
+// takes them off the trip.
+TEST_P(CTeImpressaoJanelaTest, TheServerTripTabUndoesTheInvoicingOfACTeInTyping)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'D' WHERE ID_CTE = 7752"));
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        EXPECT_EQ(janela->btnDesfazerManifestacao->Visible(), GetParam());
+        if (!GetParam()) {
+            janela->Close();
+            return;
+        }
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        dialogs.Expect(QStringLiteral("Selecione um CTe para prosseguir!"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        dialogs.Expect(QStringLiteral("Somente é permitido Desfazer o faturamento de CTe´s em digitaçao!"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
+
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 0);
+        ui::testing::ClickCell(janela->DBTVViagem, 2, 0);
+        dialogs.Expect(QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"), ui::mrNo);
+        ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
+        EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE = 7752")), 1);
+        dialogs.Expect(QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"), ui::mrYes)
+            .Expect(QStringLiteral("Processamento Concluído!"));
+        ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
+        dialogs.VerifyDone();
+        EXPECT_EQ(janela->Q_Viagem->RecordCount(), 2) << "off the trip";
+        janela->Close();
+    });
+    g->gerenciarViagem();
+    EXPECT_EQ(Contagem(QStringLiteral("SELECT FECHADO FROM VORNA_FIS.CTE WHERE ID_CTE = 7752")), GetParam() ? 0 : 1)
+        << "open for typing again";
+}
+
+TEST_P(CTeImpressaoJanelaTest, WithTheManagerUnreachableAtShowAverbarSeguroOnlyWarns)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "the manager server's window";
+    test::AverbacaoFake seguradora;
+    ne::testing::ScopedEnv url{"NE_AVERBACAO_URL", seguradora.Url().toUtf8()};
+    servidor.reset();
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7760.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    janela->DefineLimites({.conexaoMs = 2000, .totalMs = 3000});
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->FSemControle);
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! "
+                                      "Processo sem Controle."));
+        ui::testing::ClickButton(janela, QStringLiteral("btnAverbarSeguro"));
+        dialogs.VerifyDone();
+        EXPECT_TRUE(seguradora.Chamadas().isEmpty());
+        janela->Close();
+    });
+    g->gerenciarViagem();
+}
+
+// "Comprovantes" of the load-list tab: a denied note is named and left out,
+// the authorised 27-item note's receipt is previewed.
+TEST_P(CTeImpressaoJanelaTest, ComprovantesPrintTheAuthorisedNotesReceiptAndNameTheOthers)
+{
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
+                              "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, DATA_CRIACAO) VALUES "
+                              "(7781, 1, 1, 'G', 1, 7781, '1', 1, SYSDATE)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                              "SITUACAO, ID_NOTA_FISCAL) VALUES (7781, 1, 7781, '1', 'A', 7781)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 7780 WHERE SEQUENCIAL_NOTA_SAIDA IN (7780, 7781)"));
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7780.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Os Documentos 7781 não serão impressos pois não se encontram Autorizados, "
+                                      "Cancelados ou Denegados!"));
+        ui::testing::InNextModal([](QWidget* opcoes) {
+            auto* entrega = ui::testing::Find<ui::CheckBox>(opcoes, QStringLiteral("cbxComprovanteEntrega"));
+            QTest::mouseClick(entrega, Qt::LeftButton, {}, QPoint(6, entrega->height() / 2));
+            ui::testing::ClickButton(opcoes, QStringLiteral("B_Visualiza"));
+        });
+        ui::testing::ClickButton(janela, QStringLiteral("btnComprovante"));
+        dialogs.VerifyDone();
+        ASSERT_EQ(previas.size(), 1u) << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_EQ(previas[0].size(), 3u) << "the 27 items in pages of 13";
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWindows, CTeImpressaoJanelaTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Servidor") : std::string("Nativo");
+                         });
+
+} // namespace
+} // namespace ne::edoc::janelas
