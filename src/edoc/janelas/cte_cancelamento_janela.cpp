@@ -46,7 +46,7 @@ void TF_eDocBase::CancelaCTe()
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
-    AverbaSeguroCTe(ids);
+    averbarSeguroCTe(ids);
     ReselecionaCTe(ids);
     habilitaBotoes(true, false);
 }

@@ -43,7 +43,7 @@ void TF_eDoc::RoadCTeServidor(bool envio)
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
-    AverbaSeguroCTe(ids);
+    averbarSeguroCTe(ids);
     ReselecionaCTe(ids);
     habilitaBotoes(true, false);
 }

@@ -148,6 +148,8 @@ public:
     // "Desfazer Manifestação" on the server path's trip tab.
     void MostraBotoesCTeImpressao(ui::TabSheet* aba);
     void btnAverbarSeguroClick();
+    // After each CT-e road (send, resolve, cancellation) and on the button:
+    // the insurer's endorsement of the CT-e it operated.
     void averbarSeguroCTe(const std::vector<double>& ids);
     // Undoes the invoicing of the ticked CT-e in typing.
     ui::Button* btnDesfazerManifestacao = nullptr;
@@ -370,9 +372,6 @@ protected:
     // (cte_cancelamento_janela.cpp).
     void CancelaCTe();
     virtual void CancelaCTeDoCaminho(const cte::PedidoCancelamentoCTe& pedido) = 0;
-    // After each CT-e road: the insurer's endorsement of the CT-e it
-    // operated (the prints' and endorsement's issue fills it).
-    virtual void AverbaSeguroCTe(const std::vector<double>& idsCte) { Q_UNUSED(idsCte); }
     // The CT-e of the trips the caller put under key 14.
     static QString SelectViagensListadas();
     // The CT-e or trip tab alone with its buttons, its list read; with CT-e
