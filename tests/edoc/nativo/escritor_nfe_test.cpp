@@ -204,8 +204,8 @@ TEST(EscritorNFe, ACodeWithoutGroupAFieldOutOfItsGroupAndAMemberOutOfOrderAreCau
     QFile arquivo(NE_SOURCE_DIR "/src/fiscal_xml/layouts/NFe_v400.escrita");
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     QString texto = QString::fromUtf8(arquivo.readAll());
-    ASSERT_TRUE(texto.contains("xProd=I04 NCM=I05"));
-    const auto trocado = LeiauteEscrita::Le(texto.replace("xProd=I04 NCM=I05", "NCM=I05 xProd=I04"));
+    ASSERT_TRUE(texto.contains("xProd=I04:C1-120 NCM=I05:N2-8"));
+    const auto trocado = LeiauteEscrita::Le(texto.replace("xProd=I04:C1-120 NCM=I05:N2-8", "NCM=I05:N2-8 xProd=I04:C1-120"));
     const auto nota = NotaTX2(4, 3, {{kIcmsNormal00, "01"}}, {}).join("\n");
     EXPECT_EQ(mensagem(nota), QString()) << "the built-in layout";
     EXPECT_TRUE(mensagem(nota, trocado).startsWith("Rejeição de esquema na NF-e 4: NCM: "))
