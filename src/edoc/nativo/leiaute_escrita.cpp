@@ -133,11 +133,12 @@ QString TipoCampo::Ajusta(QString& valor) const
         return {};
     switch (classe) {
     case Classe::Texto: {
+        // The schema counts characters, not the bytes of an accented name.
         const auto caracteres = valor.toUcs4().size();
-        if (maximo > 0 && caracteres > maximo)
-            return QStringLiteral("texto de %1 caracteres, mais que os %2 do campo").arg(caracteres).arg(maximo);
-        if (caracteres < minimo)
-            return QStringLiteral("texto de %1 caracteres, menos que os %2 do campo").arg(caracteres).arg(minimo);
+        if ((maximo > 0 && caracteres > maximo) || caracteres < minimo)
+            return QStringLiteral("texto de %1 %2, o campo tem %3")
+                .arg(QString::number(caracteres), caracteres == 1 ? QStringLiteral("caractere") : QStringLiteral("caracteres"),
+                     Tamanhos(*this));
         return {};
     }
     case Classe::Digitos:
