@@ -73,8 +73,11 @@ QString AjustaDecimal(const TipoCampo& tipo, QString& valor)
         return ValorRecusado(valor, QStringLiteral("tem mais de %1 casas decimais").arg(tipo.decimaisMaximo));
     if (tipo.maximo > 0 && inteiros.size() > tipo.maximo)
         return ValorRecusado(valor, QStringLiteral("tem mais de %1 dígitos inteiros").arg(tipo.maximo));
-    while (decimais.size() < tipo.decimaisMinimo)
-        decimais += QLatin1Char('0');
+    // A whole number is written whole, as the schema takes it; decimals
+    // given get the places the schema wants ("12.5" is no "12.50").
+    if (!decimais.isEmpty())
+        while (decimais.size() < tipo.decimaisMinimo)
+            decimais += QLatin1Char('0');
     valor = decimais.isEmpty() ? inteiros : inteiros + QLatin1Char('.') + decimais;
     return {};
 }

@@ -370,10 +370,11 @@ TEST(EscritorNFe, NumbersAreWrittenInTheSchemasFormAndTheNoteValidates)
         const char* escrito;
     };
     const Caso casos[] = {
-        {"vProd_I11=", "vProd_I11=10", "prod", "vProd", "10.00"},
+        {"vProd_I11=", "vProd_I11=10,5", "prod", "vProd", "10.50"},
         {"qCom_I10=", "qCom_I10=1,5", "prod", "qCom", "1.5"},
         {"vUnCom_I10a=", "vUnCom_I10a=010.500000000000", "prod", "vUnCom", "10.5000000000"},
-        {"pICMS_N16=", "pICMS_N16=17", "imposto/ICMS/ICMS00", "pICMS", "17.00"},
+        {"pICMS_N16=", "pICMS_N16=17,5", "imposto/ICMS/ICMS00", "pICMS", "17.50"},
+        {"vICMS_N17=", "vICMS_N17=002", "imposto/ICMS/ICMS00", "vICMS", "2"},
     };
     QStringList nota = NotaTX2(6, 3, {{kIcmsNormal00, "01"}}, {});
     for (const auto& caso : casos)
