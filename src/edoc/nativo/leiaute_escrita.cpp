@@ -92,7 +92,8 @@ QString Tamanhos(const TipoCampo& tipo)
 
 std::optional<TipoCampo> TipoCampo::Le(const QString& notacao)
 {
-    static const QRegularExpression forma(QStringLiteral("^(C|N|DH|D)(?:(\\d+)(?:-(\\d+))?)?(?:,(\\d+)(?:-(\\d+))?)?$"));
+    static const QRegularExpression forma(
+        QStringLiteral("^(C|N|DH|D)(?:(\\d+)(?:-(\\d+))?)?(?:,(\\d+)(?:-(\\d+))?)?$"));
     const auto m = forma.match(notacao);
     if (!m.hasMatch())
         return std::nullopt;
@@ -140,16 +141,18 @@ QString TipoCampo::Ajusta(QString& valor) const
         const auto caracteres = valor.toUcs4().size();
         if ((maximo > 0 && caracteres > maximo) || caracteres < minimo)
             return QStringLiteral("texto de %1 %2, o campo tem %3")
-                .arg(QString::number(caracteres), caracteres == 1 ? QStringLiteral("caractere") : QStringLiteral("caracteres"),
-                     Tamanhos(*this));
+                .arg(QString::number(caracteres),
+                     caracteres == 1 ? QStringLiteral("caractere") : QStringLiteral("caracteres"), Tamanhos(*this));
         return {};
     }
-    case Classe::Digitos:
-        if (!std::all_of(valor.begin(), valor.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+    case Classe::Digitos: {
+        static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+        if (!digitos.match(valor).hasMatch())
             return ValorRecusado(valor, QStringLiteral("não é numérico"));
         if (valor.size() < minimo || valor.size() > maximo)
             return ValorRecusado(valor, QStringLiteral("deve ter %1 dígitos").arg(Tamanhos(*this)));
         return {};
+    }
     case Classe::Decimal:
         return AjustaDecimal(*this, valor);
     case Classe::Data:

@@ -207,7 +207,8 @@ TEST(EscritorNFe, ACodeWithoutGroupAFieldOutOfItsGroupAndAMemberOutOfOrderAreCau
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     QString texto = QString::fromUtf8(arquivo.readAll());
     ASSERT_TRUE(texto.contains("xProd=I04:C1-120 NCM=I05:N2-8"));
-    const auto trocado = LeiauteEscrita::Le(texto.replace("xProd=I04:C1-120 NCM=I05:N2-8", "NCM=I05:N2-8 xProd=I04:C1-120"));
+    const auto trocado =
+        LeiauteEscrita::Le(texto.replace("xProd=I04:C1-120 NCM=I05:N2-8", "NCM=I05:N2-8 xProd=I04:C1-120"));
     const auto nota = NotaTX2(4, 3, {{kIcmsNormal00, "01"}}, {}).join("\n");
     EXPECT_EQ(mensagem(nota), QString()) << "the built-in layout";
     EXPECT_TRUE(mensagem(nota, trocado).startsWith("Rejeição de esquema na NF-e 4: NCM: "))
@@ -397,8 +398,8 @@ TEST(EscritorNFe, ALayoutWithAnUnreadableTypeIsRefusedNamingItsLine)
             LeiauteEscrita::Le(QStringLiteral("NFe: infNFe\ninfNFe: vProd=I11:%1").arg(QLatin1String(tipo)));
             ADD_FAILURE() << "read";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()),
-                      QStringLiteral("Leiaute de escrita, linha 2: tipo ilegível: vProd=I11:%1").arg(QLatin1String(tipo)));
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Leiaute de escrita, linha 2: tipo ilegível: vProd=I11:%1")
+                                                       .arg(QLatin1String(tipo)));
         }
     }
 }
