@@ -274,8 +274,12 @@ private:
             if (!campo)
                 return false;
             escritos_.insert(campo);
+            QString ajustado = campo->valor;
+            if (const QString recusa = membro.tipoCampo.Ajusta(ajustado); !recusa.isEmpty())
+                RecusaNFe(QStringLiteral("Campo TX2 %1 (linha %2): %3")
+                              .arg(membro.CampoTX2(), QString::number(campo->linha), recusa));
             const QByteArray tag = membro.tag.toUtf8();
-            const QByteArray valor = campo->valor.toUtf8();
+            const QByteArray valor = ajustado.toUtf8();
             if (membro.tipo == MembroLeiaute::Tipo::Atributo)
                 no.append_attribute(tag.constData()) = valor.constData();
             else

@@ -1,7 +1,9 @@
 #include "edoc/nativo/leiaute_escrita.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTime>
 
 #include <algorithm>
 #include <functional>
@@ -18,7 +20,7 @@ namespace {
 
 MembroLeiaute LeMembro(const QString& palavra, int linha)
 {
-    static const QRegularExpression folha(QStringLiteral("^(@?)(\\w+)=(\\w+)$"));
+    static const QRegularExpression folha(QStringLiteral("^(@?)(\\w+)=(\\w+)(?::(\\S+))?$"));
     static const QRegularExpression grupo(QStringLiteral("^(\\w+)(?::(\\w+))?(?:\\[(\\w+)\\])?$"));
     MembroLeiaute m;
     if (palavra.contains(QLatin1Char('|'))) {
@@ -31,6 +33,12 @@ MembroLeiaute LeMembro(const QString& palavra, int linha)
         m.tipo = f.captured(1).isEmpty() ? MembroLeiaute::Tipo::Folha : MembroLeiaute::Tipo::Atributo;
         m.tag = f.captured(2);
         m.id = f.captured(3);
+        if (f.hasCaptured(4)) {
+            const auto tipo = TipoCampo::Le(f.captured(4));
+            if (!tipo)
+                RecusaLeiaute(QStringLiteral("tipo ilegível: ") + palavra, linha);
+            m.tipoCampo = *tipo;
+        }
         return m;
     }
     const auto g = grupo.match(palavra);
@@ -43,7 +51,126 @@ MembroLeiaute LeMembro(const QString& palavra, int linha)
     return m;
 }
 
+QString ValorRecusado(const QString& valor, const QString& motivo)
+{
+    return QStringLiteral("valor \"%1\" %2").arg(valor, motivo);
+}
+
+QString AjustaDecimal(const TipoCampo& tipo, QString& valor)
+{
+    static const QRegularExpression numero(QStringLiteral("^([0-9]+)(?:[.,]([0-9]+))?$"));
+    const auto m = numero.match(valor);
+    if (!m.hasMatch())
+        return ValorRecusado(valor, QStringLiteral("não é numérico"));
+    QString inteiros = m.captured(1);
+    while (inteiros.size() > 1 && inteiros.front() == QLatin1Char('0'))
+        inteiros.remove(0, 1);
+    QString decimais = m.captured(2);
+    while (decimais.size() > tipo.decimaisMaximo && decimais.endsWith(QLatin1Char('0')))
+        decimais.chop(1);
+    // Rounding would change a fiscal value the issuer computed: refused.
+    if (decimais.size() > tipo.decimaisMaximo)
+        return ValorRecusado(valor, QStringLiteral("tem mais de %1 casas decimais").arg(tipo.decimaisMaximo));
+    if (tipo.maximo > 0 && inteiros.size() > tipo.maximo)
+        return ValorRecusado(valor, QStringLiteral("tem mais de %1 dígitos inteiros").arg(tipo.maximo));
+    // A whole number is written whole, as the schema takes it; decimals
+    // given get the places the schema wants ("12.5" is no "12.50").
+    if (!decimais.isEmpty())
+        while (decimais.size() < tipo.decimaisMinimo)
+            decimais += QLatin1Char('0');
+    valor = decimais.isEmpty() ? inteiros : inteiros + QLatin1Char('.') + decimais;
+    return {};
+}
+
+QString Tamanhos(const TipoCampo& tipo)
+{
+    return tipo.minimo == tipo.maximo ? QString::number(tipo.maximo)
+                                      : QStringLiteral("de %1 a %2").arg(tipo.minimo).arg(tipo.maximo);
+}
+
 } // namespace
+
+std::optional<TipoCampo> TipoCampo::Le(const QString& notacao)
+{
+    static const QRegularExpression forma(
+        QStringLiteral("^(C|N|DH|D)(?:(\\d+)(?:-(\\d+))?)?(?:,(\\d+)(?:-(\\d+))?)?$"));
+    const auto m = forma.match(notacao);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString classe = m.captured(1);
+    const bool tamanho = m.hasCaptured(2);
+    const bool decimais = m.hasCaptured(4);
+    TipoCampo tipo;
+    tipo.minimo = m.captured(2).toInt();
+    tipo.maximo = m.hasCaptured(3) ? m.captured(3).toInt() : tipo.minimo;
+    if (tipo.minimo > tipo.maximo)
+        return std::nullopt;
+    if (classe == QLatin1String("D") || classe == QLatin1String("DH")) {
+        if (tamanho)
+            return std::nullopt;
+        tipo.classe = classe == QLatin1String("D") ? Classe::Data : Classe::DataHora;
+    } else if (classe == QLatin1String("C")) {
+        if (decimais)
+            return std::nullopt;
+        tipo.classe = Classe::Texto;
+    } else if (!decimais) {
+        if (!tamanho || tipo.minimo == 0)
+            return std::nullopt;
+        tipo.classe = Classe::Digitos;
+    } else {
+        // A decimal's integer digits are a maximum, never a range.
+        if (!tamanho || m.hasCaptured(3))
+            return std::nullopt;
+        tipo.classe = Classe::Decimal;
+        tipo.minimo = 0;
+        tipo.decimaisMinimo = m.captured(4).toInt();
+        tipo.decimaisMaximo = m.hasCaptured(5) ? m.captured(5).toInt() : tipo.decimaisMinimo;
+        if (tipo.decimaisMinimo > tipo.decimaisMaximo)
+            return std::nullopt;
+    }
+    return tipo;
+}
+
+QString TipoCampo::Ajusta(QString& valor) const
+{
+    if (valor.isEmpty())
+        return {};
+    switch (classe) {
+    case Classe::Texto: {
+        // The schema counts characters, not the bytes of an accented name.
+        const auto caracteres = valor.toUcs4().size();
+        if ((maximo > 0 && caracteres > maximo) || caracteres < minimo)
+            return QStringLiteral("texto de %1 %2, o campo tem %3")
+                .arg(QString::number(caracteres),
+                     caracteres == 1 ? QStringLiteral("caractere") : QStringLiteral("caracteres"), Tamanhos(*this));
+        return {};
+    }
+    case Classe::Digitos: {
+        static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+        if (!digitos.match(valor).hasMatch())
+            return ValorRecusado(valor, QStringLiteral("não é numérico"));
+        if (valor.size() < minimo || valor.size() > maximo)
+            return ValorRecusado(valor, QStringLiteral("deve ter %1 dígitos").arg(Tamanhos(*this)));
+        return {};
+    }
+    case Classe::Decimal:
+        return AjustaDecimal(*this, valor);
+    case Classe::Data:
+        if (valor.size() != 10 || !QDate::fromString(valor, QStringLiteral("yyyy-MM-dd")).isValid())
+            return ValorRecusado(valor, QStringLiteral("não é uma data (AAAA-MM-DD)"));
+        return {};
+    case Classe::DataHora: {
+        static const QRegularExpression forma(
+            QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})T(\\d{2}:\\d{2}:\\d{2})[-+](?:0\\d|1[0-4]):[0-5]\\d$"));
+        const auto m = forma.match(valor);
+        if (!m.hasMatch() || !QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd")).isValid() ||
+            !QTime::fromString(m.captured(2), QStringLiteral("HH:mm:ss")).isValid())
+            return ValorRecusado(valor, QStringLiteral("não é data e hora com fuso (AAAA-MM-DDThh:mm:ss-03:00)"));
+        return {};
+    }
+    }
+    return {};
+}
 
 const GrupoLeiaute* LeiauteEscrita::Grupo(const QString& nome) const
 {

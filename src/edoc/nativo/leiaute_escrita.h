@@ -1,23 +1,45 @@
 #pragma once
 // A write-side layout of a fiscal document: its groups with their members in
 // the schema's order, each leaf with the field id of the national manual
-// that names its TX2 field ("xProd" and "I04" read "xProd_I04"). The text
-// format is told at the head of src/fiscal_xml/layouts/NFe_v400.escrita.
+// that names its TX2 field ("xProd" and "I04" read "xProd_I04") and the
+// field's type. The text format is told at the head of
+// src/fiscal_xml/layouts/NFe_v400.escrita.
 #include "edoc/nativo/lote_tx2.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace ne::edoc::nativo {
+
+// A leaf's type in the national manual: text, a code of digits, a decimal, a
+// date or a date and time, with their sizes.
+struct TipoCampo {
+    enum class Classe { Texto, Digitos, Decimal, Data, DataHora };
+    Classe classe = Classe::Texto;
+    int minimo = 0;  // text: characters; digits: digits; 0 is no limit
+    int maximo = 0;  // the same; decimals: integer digits
+    int decimaisMinimo = 0;
+    int decimaisMaximo = 0;
+
+    // The layout's notation ("C2-60", "N8", "N13,2", "N3,2-4", "D", "DH");
+    // nullopt when it reads none.
+    static std::optional<TipoCampo> Le(const QString& notacao);
+    // Puts `valor` in the form the schema writes (a decimal with a point and
+    // its decimals); answers why it does not fit the type, empty when it
+    // does. A blank fits: the roads deliver required blanks.
+    QString Ajusta(QString& valor) const;
+};
 
 struct MembroLeiaute {
     enum class Tipo { Folha, Atributo, Grupo, Escolha };
     Tipo tipo = Tipo::Folha;
     QString tag;    // the element's or attribute's name
     QString id;     // leaves and attributes: the field id
+    TipoCampo tipoCampo;  // leaves and attributes
     QString grupo;  // groups: the definition they follow
     // Groups: where their TX2 blocks come from: empty for the block at hand,
     // "ITEM" and "COBRANCA" for the note's items and billing records, else a

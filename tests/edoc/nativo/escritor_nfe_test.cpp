@@ -13,6 +13,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace ne::edoc::nativo {
@@ -204,8 +206,9 @@ TEST(EscritorNFe, ACodeWithoutGroupAFieldOutOfItsGroupAndAMemberOutOfOrderAreCau
     QFile arquivo(NE_SOURCE_DIR "/src/fiscal_xml/layouts/NFe_v400.escrita");
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     QString texto = QString::fromUtf8(arquivo.readAll());
-    ASSERT_TRUE(texto.contains("xProd=I04 NCM=I05"));
-    const auto trocado = LeiauteEscrita::Le(texto.replace("xProd=I04 NCM=I05", "NCM=I05 xProd=I04"));
+    ASSERT_TRUE(texto.contains("xProd=I04:C1-120 NCM=I05:N2-8"));
+    const auto trocado =
+        LeiauteEscrita::Le(texto.replace("xProd=I04:C1-120 NCM=I05:N2-8", "NCM=I05:N2-8 xProd=I04:C1-120"));
     const auto nota = NotaTX2(4, 3, {{kIcmsNormal00, "01"}}, {}).join("\n");
     EXPECT_EQ(mensagem(nota), QString()) << "the built-in layout";
     EXPECT_TRUE(mensagem(nota, trocado).startsWith("Rejeição de esquema na NF-e 4: NCM: "))
@@ -304,6 +307,101 @@ TEST(EscritorNFe, TheRecipientWritesTheDocumentThatHoldsAValue)
     auto estrangeiro = Escreve(NotaComPagamento(pagamento, casos[0].documento).join("\n"));
     AssinaNotas(estrangeiro, Certificado());
     EXPECT_NO_THROW(ValidaEnviNFe(EnvelopeEnviNFe("1", false, estrangeiro), estrangeiro));
+}
+
+// Replaces the note's line that starts with `inicio` by `linha`; answers
+// that line's number in the lot.
+int TrocaLinha(QStringList& nota, const QString& inicio, const QString& linha)
+{
+    const auto i = std::find_if(nota.begin(), nota.end(), [&](const QString& l) { return l.startsWith(inicio); });
+    EXPECT_NE(i, nota.end()) << inicio.toStdString();
+    if (i == nota.end())
+        return 0;
+    *i = linha;
+    return int(i - nota.begin()) + 1;
+}
+
+TEST(EscritorNFe, AValueThatDoesNotFitItsFieldsTypeIsRefusedNamingTheFieldAndItsLine)
+{
+    struct Caso {
+        const char* inicio;  // the fixture's line replaced
+        QString linha;
+        QString motivo;
+    };
+    const Caso casos[] = {
+        {"vProd_I11=", "vProd_I11=12,5x", "valor \"12,5x\" não é numérico"},
+        {"vProd_I11=", "VPROD_I11=-10.00", "valor \"-10.00\" não é numérico"},
+        {"vProd_I11=", "vProd_I11=1.234,56", "valor \"1.234,56\" não é numérico"},
+        {"vNF_W16=", "vNF_W16=10.001", "valor \"10.001\" tem mais de 2 casas decimais"},
+        {"vNF_W16=", "vNF_W16=12345678901234.00", "valor \"12345678901234.00\" tem mais de 13 dígitos inteiros"},
+        {"vUnCom_I10a=", "vUnCom_I10a=10.00000000001", "valor \"10.00000000001\" tem mais de 10 casas decimais"},
+        {"cMunFG_B12=", "cMunFG_B12=420540", "valor \"420540\" deve ter 7 dígitos"},
+        {"nItem_H02=", "nItem_H02=1000", "valor \"1000\" deve ter de 1 a 3 dígitos"},
+        {"CEP_C13=", "CEP_C13=88010-000", "valor \"88010-000\" não é numérico"},
+        {"dVenc_Y09=", "dVenc_Y09=10/01/2027", "valor \"10/01/2027\" não é uma data (AAAA-MM-DD)"},
+        {"dVenc_Y09=", "dVenc_Y09=2027-02-30", "valor \"2027-02-30\" não é uma data (AAAA-MM-DD)"},
+        {"dhEmi_B09=", "dhEmi_B09=2026-12-10T10:00:00",
+         "valor \"2026-12-10T10:00:00\" não é data e hora com fuso (AAAA-MM-DDThh:mm:ss-03:00)"},
+        {"xProd_I04=", "xProd_I04=" + QString(121, QChar(u'ç')), "texto de 121 caracteres, o campo tem de 1 a 120"},
+        {"xNome_C03=", "xNome_C03=F", "texto de 1 caractere, o campo tem de 2 a 60"},
+        {"CNPJ_E02=", "CNPJ_E02=11.222.333/0001-81", "texto de 18 caracteres, o campo tem 14"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.linha.toStdString());
+        QStringList nota = NotaTX2(6, 3, {{kIcmsNormal00, "01"}}, {});
+        const int numero = TrocaLinha(nota, caso.inicio, caso.linha);
+        const QString campo = QString::fromLatin1(caso.inicio).chopped(1);
+        try {
+            Escreve(nota.join("\n"));
+            ADD_FAILURE() << "written";
+        } catch (const ErroNFe& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("Campo TX2 %1 (linha %2): %3").arg(campo).arg(numero).arg(caso.motivo));
+        }
+    }
+}
+
+TEST(EscritorNFe, NumbersAreWrittenInTheSchemasFormAndTheNoteValidates)
+{
+    struct Caso {
+        const char* inicio;
+        const char* linha;
+        const char* grupo;  // the leaf's parent, below det
+        const char* tag;
+        const char* escrito;
+    };
+    const Caso casos[] = {
+        {"vProd_I11=", "vProd_I11=10,5", "prod", "vProd", "10.50"},
+        {"qCom_I10=", "qCom_I10=1,5", "prod", "qCom", "1.5"},
+        {"vUnCom_I10a=", "vUnCom_I10a=010.500000000000", "prod", "vUnCom", "10.5000000000"},
+        {"pICMS_N16=", "pICMS_N16=17,5", "imposto/ICMS/ICMS00", "pICMS", "17.50"},
+        {"vICMS_N17=", "vICMS_N17=002", "imposto/ICMS/ICMS00", "vICMS", "2"},
+    };
+    QStringList nota = NotaTX2(6, 3, {{kIcmsNormal00, "01"}}, {});
+    for (const auto& caso : casos)
+        TrocaLinha(nota, caso.inicio, caso.linha);
+    auto notas = Escreve(nota.join("\n"));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(notas[0].xml.constData(), size_t(notas[0].xml.size())));
+    const auto det = doc.child("NFe").child("infNFe").child("det");
+    for (const auto& caso : casos)
+        EXPECT_STREQ(det.first_element_by_path(caso.grupo).child_value(caso.tag), caso.escrito) << caso.linha;
+    AssinaNotas(notas, Certificado());
+    EXPECT_NO_THROW(ValidaEnviNFe(EnvelopeEnviNFe("1", false, notas), notas));
+}
+
+TEST(EscritorNFe, ALayoutWithAnUnreadableTypeIsRefusedNamingItsLine)
+{
+    for (const char* tipo : {"X5", "N", "C2,1", "D3", "N13-14,2", "N3,4-2", "C60-2", "N0"}) {
+        SCOPED_TRACE(tipo);
+        try {
+            LeiauteEscrita::Le(QStringLiteral("NFe: infNFe\ninfNFe: vProd=I11:%1").arg(QLatin1String(tipo)));
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Leiaute de escrita, linha 2: tipo ilegível: vProd=I11:%1")
+                                                       .arg(QLatin1String(tipo)));
+        }
+    }
 }
 
 TEST(EscritorNFe, AMissingSchemaPackageRefusesNamingTheSettingAndThePath)

@@ -224,12 +224,18 @@ TEST_F(EnvioNFeComponenteTest, ALotThatFailsBeforeItLeavesGivesItsNotesBack)
              nota.NFe->insert(2, "campoInexistente_Z99=1");
          },
          "campoInexistente_Z99"},
-        {"the national schema refuses the lot at the door",
+        {"a value that does not fit its field's type",
          [](TNFe& nota, const OpcoesTX2NFe& o, ui::RoadLog& log) {
              testing::MontaTX2DeTeste(nota, o, log);
              nota.NFe->replaceInStrings("CEP_C13=88010000", "CEP_C13=8801");
          },
-         "Rejeição de esquema na NF-e 51: CEP"},
+         "Campo TX2 CEP_C13 (linha 34): valor \"8801\" deve ter 8 dígitos"},
+        {"the national schema refuses the lot at the door",
+         [](TNFe& nota, const OpcoesTX2NFe& o, ui::RoadLog& log) {
+             testing::MontaTX2DeTeste(nota, o, log);
+             nota.NFe->replaceInStrings("UF_C12=SC", "UF_C12=XX");
+         },
+         "Rejeição de esquema na NF-e 51: UF"},
     };
     ServicosEnvioNFe s = TrocaServicosEnvioNFe({});
     for (const Caso& caso : casos) {
