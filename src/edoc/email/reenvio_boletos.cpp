@@ -46,7 +46,7 @@ QString TipoRemessa(payments::boleto::AbaGerenciador aba)
     const bool listaNotas = aba != payments::boleto::AbaGerenciador::Outra;
     const QList<QVariantMap> titulos = payments::boleto::SelecionaTitulosBoleto(
         BancoDosBoletos(), listaNotas ? payments::boleto::TextoSelecao::Avulso : payments::boleto::TextoSelecao::Laser,
-        payments::boleto::OrigemSelecao::Notas, {});
+        payments::boleto::OrigemSelecao::Notas, {0, QDate::currentDate()});
     if (titulos.isEmpty())
         return QStringLiteral("SM");
     data::Params p;
