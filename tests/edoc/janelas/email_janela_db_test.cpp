@@ -480,6 +480,21 @@ TEST_F(BoletosJanelaTest, NativeWindowResendsTheStoredSlipsOfTheTickedNotes)
     ui::testing::WhileModal([&] {
         ReenviaBoletosDoRomaneio(*janela);
         EsperaSoOBoletoBancarioAnunciado(*janela);
+        ui::testing::Screenshot(janela, "edoc_nativo_reenvia_boletos");
+
+        // A customer without finance addresses: the clerk reads why in the
+        // log, and the run ends as a failure.
+        Executa(db, "DELETE FROM VORNA_VEN.ENTIDADE_EMAIL WHERE TIPO_MAIL = 'FI' AND ID_ENTIDADE = "
+                    "(SELECT ID_ENTIDADE FROM VORNA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 501)");
+        ReenviaBoletosDoRomaneio(*janela);
+        const QStringList log = janela->Log().Texts();
+        EXPECT_TRUE(log.contains(QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos "
+                                                "emails da Entidade) para a NFe 4901 série 1")))
+            << log.join(u'\n').toStdString();
+        bool falhaEmVermelho = false;
+        for (const ui::LogLine& linha : janela->Log().Lines())
+            falhaEmVermelho |= linha.text == u"Falha no Envio dos Boletos!" && linha.color == ui::LogColor::Red;
+        EXPECT_TRUE(falhaEmVermelho) << log.join(u'\n').toStdString();
         janela->Close();
     });
     g->gerenciarRomaneio();
