@@ -367,8 +367,6 @@ TEST_F(EmailJanelaTest, ServiceNoteTabExportsTheManagersFileAndResendsThroughIts
 namespace ne::edoc::janelas {
 namespace {
 
-using nfe::testing::Executa;
-
 constexpr double kRomaneioBoletos = 9000900;
 
 // A clerk who lets every message of a fixture's run pass.
