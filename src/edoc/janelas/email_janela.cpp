@@ -1,14 +1,16 @@
 // Exporta XML and Reenvia Email of both manager windows: the ticked NF-e or
 // CT-e checked, the clerk's answers, then the window's path (the stored XML
 // and the company's mail server for the components, the manager server's
-// for TF_eDoc; the service notes through the manager server on both). On the
-// load-list tab the resend also queues the carrier's e-mail and the
-// expedition files of the ticked notes.
+// for TF_eDoc; the service notes through the manager server on both). The
+// resend may take the notes' bank slips along; on the load-list tab it also
+// queues the carrier's e-mail and the expedition files of the ticked notes.
+// An invoice imported from a DF-e exports the document as received.
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
 #include "edoc/email/email_edoc.h"
 #include "edoc/email/exportacao_xml.h"
+#include "edoc/email/reenvio_boletos.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/nfe/ganchos_nfe.h"
 #include "edoc/nfse/roads_nfse.h"
@@ -29,6 +31,14 @@ std::vector<double> IdsDaSelecao(data::Query& selecao)
     for (selecao.First(); !selecao.Eof(); selecao.Next())
         ids.push_back(selecao.FieldByName(u"ID_NOTA_FISCAL").AsFloat());
     return ids;
+}
+
+std::vector<email::NotaComBoletos> NotasComBoletos(data::Query& selecao)
+{
+    std::vector<email::NotaComBoletos> notas;
+    for (selecao.First(); !selecao.Eof(); selecao.Next())
+        notas.push_back({selecao.FieldByName(u"ID_NOTA_FISCAL").AsFloat(), selecao.FieldByName(u"SITUACAO").AsString()});
+    return notas;
 }
 
 // The ticked CT-e of the trip or the CT-e tab, in the list's order.
@@ -91,6 +101,12 @@ private:
 
 void TF_eDocBase::exportarXmlFacade()
 {
+    // An invoice imported from a document addressed to the company has only
+    // the received XML to give, whatever the tabs show.
+    if (dfe_) {
+        gerenciarDocumentoImportado(QStringLiteral("Exportar"));
+        return;
+    }
     if (TipoAbaAtiva() == TipoDocumento::MDFe) {
         NaoDisponivel(QStringLiteral("exportação de XML de MDF-e pelo gerenciador."));
         return;
@@ -162,14 +178,21 @@ void TF_eDocBase::reenviarEmailFacade()
     if (!recusas.isEmpty())
         ui::Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
+    const std::vector<email::NotaComBoletos> notasComBoletos = NotasComBoletos(*selecao);
     if (Confirma(*log_, QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"))) {
         RichProgresso->Clear();
         habilitaBotoes(false, false);
         ReenviaEmailNFe(pedido.idsNotas);
     }
     if (EnviaEmailBoleto(pedido.codigoEmpresa) &&
-        Confirma(*log_, QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")))
-        NaoDisponivel(QStringLiteral("reenvio dos boletos por e-mail pelo gerenciador."));
+        Confirma(*log_, QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"))) {
+        RichProgresso->Clear();
+        habilitaBotoes(false, false);
+        email::ReenviaBoletos(notasComBoletos,
+                              PageControl1->ActivePage() == TabSheetNFe ? payments::boleto::AbaGerenciador::NFe
+                                                                        : payments::boleto::AbaGerenciador::Outra,
+                              *log_);
+    }
     if (pedido.aba == nfe::AbaNFe::Romaneio) {
         nfe::ExecutaGancho(nfe::GanchoNFe::EmailTransportadora, pedido, *log_);
         nfe::ExecutaGancho(nfe::GanchoNFe::ArquivoExpedicao, pedido, *log_);

@@ -4,7 +4,9 @@
 // Reenvia Email pressed, the mails read at the loopback mail server (native
 // engine) or the requests at the manager server fake; a service note's XML
 // downloaded from the file the manager names, its resend on its own road;
-// the trip tab's CT-e the same way, refused while one in typing is ticked.
+// the trip tab's CT-e the same way, refused while one in typing is ticked;
+// the notes' bank slips announced again; an invoice imported from a DF-e
+// saving the document as received.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "edoc/nfe_componente/envio_componente_fixture.h"
@@ -16,9 +18,11 @@
 #include "fakes/smtp_fake.h"
 #include "fakes/test_pki.h"
 #include "platform/ui/controls.h"
+#include "payments/boleto/impressao_boleto.h"
 #include "platform/ui/db_grid.h"
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
+#include "support/test_database.h"
 #include "support/ui_testing.h"
 
 #include <QDir>
@@ -355,6 +359,228 @@ TEST_F(EmailJanelaTest, ServiceNoteTabExportsTheManagersFileAndResendsThroughIts
         janela->Close();
     });
     g->gerenciarNFSe(79);
+}
+
+} // namespace
+} // namespace ne::edoc::janelas
+
+namespace ne::edoc::janelas {
+namespace {
+
+constexpr double kRomaneioBoletos = 9000900;
+
+// A clerk who lets every message of a fixture's run pass.
+class Calado : public ui::PromptService {
+public:
+    int Ask(const ui::Prompt& prompt) override { return prompt.unattended.value_or(ui::mrOk); }
+    int ShowModal(const QString&, const std::function<int()>&, std::optional<int> semNinguem) override
+    {
+        return semNinguem.value_or(ui::mrCancel);
+    }
+    bool Watched() const override { return false; }
+};
+
+class BoletosJanelaTest : public ::testing::Test {
+protected:
+    BoletosJanelaTest()
+    {
+        RegistraJanelasEdoc();
+        Executa(db, "UPDATE VORNA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1, ID_AUTO_TEXTO = 1 WHERE CODIGO_EMPRESA = 1");
+        Executa(db, "INSERT INTO VORNA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) "
+                    "VALUES (9000900, 'CARTEIRA DO CLIENTE', 'CA')");
+        // Two authorised notes of the load list, each with one title of
+        // the demo client (a copy of title 615): the first by bank slip,
+        // the second charged by the customer's own charge.
+        for (int i = 1; i <= 2; ++i) {
+            const int id = 9000900 + i;
+            Executa(db,
+                    "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
+                    "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, CHAVE_ACESSO, NOME_DEST, ARQUIVO_NFE, DATA_CRIACAO) "
+                    "VALUES (:ID, 1, 1, 'A', 1, :N, '1', 1, :C, 'CLIENTE DEMO', '<nfeProc/>', SYSDATE)",
+                    {{"ID", id}, {"N", 4900 + i}, {"C", QStringLiteral("42261200000000000000550010000049%1").arg(i, 12, 10, QLatin1Char('0'))}});
+            Executa(db,
+                    "INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                    "CODIGO_CLIENTE, SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL, ID_ESPECIE_COBRANCA) "
+                    "VALUES (:S, 1, :N, '1', 501, :R, 'I', :S, :E)",
+                    {{"S", id}, {"N", 4900 + i}, {"R", kRomaneioBoletos}, {"E", i == 2 ? QVariant(9000900) : QVariant()}});
+            Executa(db,
+                    "INSERT INTO VORNA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, "
+                    "CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, "
+                    "CODIGO_INDICE, VALOR, VALOR_ABERTO, NUMERO_TITULO_BANCO, CODIGO_BANCO, "
+                    "SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, DESCONTO, MORA_DIARIA, MULTA) "
+                    "SELECT :ID, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, :NUMERO, DATA_EMISSAO, "
+                    "DATA_VENCIMENTO, CODIGO_INDICE, VALOR, VALOR_ABERTO, NUMERO_TITULO_BANCO, CODIGO_BANCO, "
+                    "SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, DESCONTO, MORA_DIARIA, MULTA "
+                    "FROM VORNA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 615",
+                    {{"ID", id}, {"NUMERO", QStringLiteral("%1/1").arg(4900 + i)}});
+            Executa(db,
+                    "INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                    "SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (:ID, 0, :ID)",
+                    {{"ID", id}});
+        }
+        // Both slips were stored when the notes were invoiced.
+        Executa(db, "DELETE FROM VORNA.CLAUSULA_IN WHERE CHAVE IN (9, 10)");
+        for (int titulo : {9000901, 9000902})
+            Executa(db, "INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (10, :T)", {{"T", titulo}});
+        Calado calado;
+        payments::boleto::TF_eDocImpressaoBoleto faturamento(db, calado);
+        faturamento.Faturamento = 1;
+        EXPECT_TRUE(faturamento.GerarBoleto(QStringLiteral("M"), QStringLiteral("I"), 0, QDate::currentDate(), {},
+                                            false, false, false, false));
+        Executa(db, "DELETE FROM VORNA.CLAUSULA_IN WHERE CHAVE = 10");
+        core::LimpaClausulaIn(14);
+        core::InsereClausulaIn(14, kRomaneioBoletos);
+    }
+
+    QStringList Rows(const char* sql) { return test::Rows(db, QString::fromLatin1(sql)); }
+
+    // Both notes ticked on the load-list tab, the notes' own e-mail declined
+    // and the slips' resend accepted.
+    void ReenviaBoletosDoRomaneio(TF_eDocBase& janela)
+    {
+        ui::testing::ClickButton(&janela, QStringLiteral("b_SelecionarTodos"));
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::mrNo)
+            .Expect(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"), ui::mrYes);
+        ui::testing::ClickButton(&janela, QStringLiteral("btnReenvia"));
+    }
+
+    // The stored slip of the bank-slip note is announced again, nothing is
+    // generated, the other note's title is left alone, and the run's lists
+    // are emptied.
+    void EsperaSoOBoletoBancarioAnunciado(TF_eDocBase& janela)
+    {
+        const QString log = janela.Log().Texts().join(u'\n');
+        EXPECT_EQ(Rows("SELECT CHAVE FROM VORNA.NOTIFICACAO WHERE TABELA = 'VORNA_FIN.TITULO_RECEBER' AND "
+                       "CHAVE IN ('9000901', '9000902')"),
+                  QStringList{QStringLiteral("9000901")})
+            << log.toStdString();
+        EXPECT_EQ(Rows("SELECT SEQUENCIAL_TITULO_RECEBER || ':' || COUNT(*) FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
+                       "WHERE SEQUENCIAL_TITULO_RECEBER IN (9000901, 9000902) GROUP BY SEQUENCIAL_TITULO_RECEBER "
+                       "ORDER BY 1"),
+                  (QStringList{QStringLiteral("9000901:1"), QStringLiteral("9000902:1")}));
+        EXPECT_TRUE(log.contains(QStringLiteral("Iniciando geração e envio dos Boletos...\nGeração dos Boletos Concluída...")))
+            << log.toStdString();
+        EXPECT_TRUE(Rows("SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE IN (7, 9)").isEmpty());
+        EXPECT_TRUE(janela.btnReenvia->Enabled());
+    }
+
+    const bool aplicacao_ = (ui::App(), true);
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+};
+
+TEST_F(BoletosJanelaTest, NativeWindowResendsTheStoredSlipsOfTheTickedNotes)
+{
+    auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ReenviaBoletosDoRomaneio(*janela);
+        EsperaSoOBoletoBancarioAnunciado(*janela);
+        ui::testing::Screenshot(janela, "edoc_nativo_reenvia_boletos");
+
+        // A customer without finance addresses: the clerk reads why in the
+        // log, and the run ends as a failure.
+        Executa(db, "DELETE FROM VORNA_VEN.ENTIDADE_EMAIL WHERE TIPO_MAIL = 'FI' AND ID_ENTIDADE = "
+                    "(SELECT ID_ENTIDADE FROM VORNA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 501)");
+        ReenviaBoletosDoRomaneio(*janela);
+        const QStringList log = janela->Log().Texts();
+        EXPECT_TRUE(log.contains(QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos "
+                                                "emails da Entidade) para a NFe 4901 série 1")))
+            << log.join(u'\n').toStdString();
+        bool falhaEmVermelho = false;
+        for (const ui::LogLine& linha : janela->Log().Lines())
+            falhaEmVermelho |= linha.text == u"Falha no Envio dos Boletos!" && linha.color == ui::LogColor::Red;
+        EXPECT_TRUE(falhaEmVermelho) << log.join(u'\n').toStdString();
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
+TEST_F(BoletosJanelaTest, ServerWindowResendsTheStoredSlipsUnlessTheBankSlipServiceKeepsThem)
+{
+    ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    teste::EmpresaNoServidor empresa(db);
+    auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        // An account whose slips the bank-slip service registers: that
+        // service mails them, nothing is announced here.
+        Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PG' WHERE SEQUENCIAL_CONTA_CORRENTE = "
+                    "(SELECT SEQUENCIAL_CONTA_CORRENTE FROM VORNA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 615)");
+        ReenviaBoletosDoRomaneio(*janela);
+        EXPECT_TRUE(Rows("SELECT CHAVE FROM VORNA.NOTIFICACAO WHERE TABELA = 'VORNA_FIN.TITULO_RECEBER' AND "
+                         "CHAVE IN ('9000901', '9000902')")
+                        .isEmpty());
+        Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = NULL WHERE SEQUENCIAL_CONTA_CORRENTE = "
+                    "(SELECT SEQUENCIAL_CONTA_CORRENTE FROM VORNA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 615)");
+        ReenviaBoletosDoRomaneio(*janela);
+        EsperaSoOBoletoBancarioAnunciado(*janela);
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
+// From the workbench, an invoice imported from a DF-e: Exporta XML saves the
+// document as received under its zip entry's name, with none of the tabs'
+// checks or questions, on both windows; a key whose document has not arrived
+// is a red line and no file.
+TEST(ImportadaJanelaTest, ExportaXmlSavesTheReceivedDocumentOnBothWindows)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    const QString chave = QStringLiteral("42261211222333000181550010000949011000949014");
+    const QByteArray recebido = "<nfeProc versao=\"4.00\">recebida \xc3\xa9</nfeProc>";
+    Executa(db,
+            "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, "
+            "CODIGO_FORNECEDOR, DATA_EMISSAO, VALOR_TOTAL, SITUACAO, IMPORTADA, ID_NOTA_FISCAL, CHAVE_ACESSO_NFE) "
+            "SELECT 9000910, 1, 94901, '1', 'NFE', MIN(F.CODIGO_FORNECEDOR), TRUNC(SYSDATE), 120.75, 'F', 1, 9000911, :C "
+            "FROM VORNA_MAT.FORNECEDOR F",
+            {{"C", chave}});
+    Executa(db,
+            "INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ARQUIVO_XML, ARQUIVO_ZIP_NOME) "
+            "VALUES (9000912, :C, :X, 'nfe-recebida-94901')",
+            {{"C", chave}, {"X", QString::fromUtf8(recebido)}});
+    ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    std::optional<teste::EmpresaNoServidor> empresa;
+    for (const bool servidor : {false, true}) {
+        SCOPED_TRACE(servidor ? "server window" : "native window");
+        if (servidor)
+            empresa.emplace(db);
+        auto g = Gerenciador();
+        auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+        ASSERT_NE(janela, nullptr);
+        ASSERT_EQ(janela->CaminhoServidor(), servidor);
+        QTemporaryDir pasta;
+        const QString salvo = pasta.filePath(QStringLiteral("nfe-recebida-94901.xml"));
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {salvo});
+        ui::testing::WhileModal([&] {
+            ui::testing::ClickButton(janela, QStringLiteral("btnExporta"));
+            janela->Close();
+        });
+        g->gerenciarNFe(9000911);
+        QFile f(salvo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_EQ(f.readAll(), recebido);
+        EXPECT_EQ(janela->Log().Texts().last(), QStringLiteral("Documento eletrônico salvo na pasta selecionada..."));
+    }
+
+    Executa(db, "DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE ID_XMLNFE = 9000912");
+    auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("btnExporta"));
+        janela->Close();
+    });
+    g->gerenciarNFe(9000911);
+    ASSERT_FALSE(janela->Log().Lines().empty());
+    EXPECT_EQ(janela->Log().Lines().back().text, QStringLiteral("Documento eletrônico ainda não disponibilizado pela Sefaz..."));
+    EXPECT_EQ(janela->Log().Lines().back().color, ui::LogColor::Red);
 }
 
 } // namespace
