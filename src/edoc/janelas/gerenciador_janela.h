@@ -454,6 +454,8 @@ protected:
     void CarregaModos() override;
     // Through the company's CT-e engine, made for this cancellation.
     void CancelaCTeDoCaminho(const cte::PedidoCancelamentoCTe& pedido) override;
+    // CT-e: the company's CT-e engine asks SEFAZ; the other kinds as the base.
+    void ConsultaStatusDocumento(TipoDocumento tipo) override;
 
 private:
     // The normal service into lblSefaz and, when it is not running, the
