@@ -89,15 +89,14 @@ bool TF_eDocBase::PreparaListaCTe(ui::TabSheet* aba, data::Query& lista)
     tipoModos_ = TipoDocumento::CTe;
     itemModo_ = 0;
     GroupBoxMotivoContingencia->SetVisible(false);
-    if (caminhoServidor_) {
+    try {
         ConsultaStatusDocumento(TipoDocumento::CTe);
-    } else {
-        // Without its engine the tab opens all the same; the red line says why.
-        try {
-            ConsultaStatusDocumento(TipoDocumento::CTe);
-        } catch (const std::exception& e) {
-            exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
-        }
+    } catch (const std::exception& e) {
+        // Without the company's CT-e engine the tab opens all the same; the
+        // red line says what is missing.
+        if (caminhoServidor_)
+            throw;
+        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
     return true;
 }
