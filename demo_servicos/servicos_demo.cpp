@@ -20,7 +20,9 @@ constexpr quint16 kPortaSatDemo = 18484;
 
 const QStringList kServicosSefaz = {QStringLiteral("NFeDistribuicaoDFe"), QStringLiteral("NFeRecepcaoEvento"),
                                     QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento"),
-                                    QStringLiteral("CTeConsulta"),        QStringLiteral("NFeStatusServico")};
+                                    QStringLiteral("CTeConsulta"),        QStringLiteral("NFeStatusServico"),
+                                    QStringLiteral("CTeStatusServico"),   QStringLiteral("CTeStatusServicoSVCSP"),
+                                    QStringLiteral("CTeStatusServicoSVCRS")};
 
 } // namespace
 

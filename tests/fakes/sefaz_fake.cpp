@@ -36,7 +36,9 @@ const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLite
                                QStringLiteral("NFeRetAutorizacaoSVCAN"), QStringLiteral("NFeAutorizacaoSVCRS"),
                                QStringLiteral("NFeRetAutorizacaoSVCRS"), QStringLiteral("CTeRecepcaoSincV4"),
                                QStringLiteral("MDFeRecepcaoSinc"), QStringLiteral("MDFeConsulta"),
-                               QStringLiteral("MDFeStatusServico"), QStringLiteral("MDFeRecepcaoEvento")};
+                               QStringLiteral("MDFeStatusServico"), QStringLiteral("MDFeRecepcaoEvento"),
+                               QStringLiteral("CTeStatusServico"), QStringLiteral("CTeStatusServicoSVCSP"),
+                               QStringLiteral("CTeStatusServicoSVCRS")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -98,6 +100,15 @@ QByteArray SefazFake::StatusServico(const QString& cStat, const QString& xMotivo
                     "<verAplic>FAKE</verAplic><cStat>" + cStat.toUtf8() + "</cStat><xMotivo>" + xMotivo.toUtf8() +
                     "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-17T10:00:00-03:00</dhRecbto><tMed>1</tMed>"
                     "</retConsStatServ></nfeResultMsg>");
+}
+
+QByteArray SefazFake::StatusServicoCTe(const QString& cStat, const QString& xMotivo)
+{
+    return Envelope("<cteStatusServicoCTResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4\">"
+                    "<retConsStatServCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>1</tpAmb>"
+                    "<verAplic>FAKE</verAplic><cStat>" + cStat.toUtf8() + "</cStat><xMotivo>" + xMotivo.toUtf8() +
+                    "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-17T10:00:00-03:00</dhRecbto><tMed>1</tMed>"
+                    "</retConsStatServCTe></cteStatusServicoCTResult>");
 }
 
 QUrl SefazFake::Url(const QString& service) const
@@ -196,6 +207,8 @@ void SefazFake::Serve(Connection& connection)
         reply.body = StatusServicoMDFe(QStringLiteral("107"), QStringLiteral("Servico em Operacao"));
     } else if (request.service == u"CTeConsulta") {
         reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"));
+    } else if (request.service.startsWith(u"CTeStatusServico")) {
+        reply = AnswerCTeStatus(request);
     } else if (request.service.startsWith(u"NFeStatusServico")) {
         reply.body = StatusServico(QStringLiteral("107"), QStringLiteral("Servico em Operacao"));
     } else if (kServices.contains(request.service)) {
@@ -754,6 +767,17 @@ SefazReply SefazFake::AnswerVoiding(const SefazRequest& request)
                                                 : QByteArray()) +
                                "</infInut></retInutNFe>");
     return reply;
+}
+
+SefazReply SefazFake::AnswerCTeStatus(const SefazRequest& request)
+{
+    const QByteArray pedido = Element(request.body, "consStatServCTe");
+    if (const QString refusal = SchemaRefusal(pedido, "consStatServCTe_v4.00.xsd", "cte-PL_CTe_400_RTC");
+        !refusal.isEmpty()) {
+        schemaRefusals_ << refusal;
+        return {200, StatusServicoCTe(QStringLiteral("215"), QStringLiteral("Rejeicao: Falha no schema XML"))};
+    }
+    return {200, StatusServicoCTe(QStringLiteral("107"), QStringLiteral("Servico em Operacao"))};
 }
 
 } // namespace ne::test

@@ -3,9 +3,9 @@
 // authority's server certificate, refusing any handshake without a client
 // certificate of that authority. It serves the services the module uses
 // (NF-e and CT-e distribution, NF-e and CT-e events, the CT-e's situation,
-// answered authorised unless scripted, the service status, and the native
-// engine's NF-e authorisation, receipt, situation and voiding, and its MDF-e
-// authorisation, consultation, status and events) on paths of
+// answered authorised unless scripted, the NF-e and CT-e service status, and
+// the native engine's NF-e authorisation, receipt, situation and voiding, and
+// its MDF-e authorisation, consultation, status and events) on paths of
 // their names, records every request, and answers from the script a test set per
 // service; an event without a script is checked as SEFAZ checks it (its
 // signature, that the signer is the client of the connection, and a CT-e
@@ -143,6 +143,10 @@ public:
     static QByteArray GzipBase64(const QByteArray& xml);
     // The NF-e service status answer (retConsStatServ); 107 by default.
     static QByteArray StatusServico(const QString& cStat, const QString& xMotivo);
+    // The CT-e service status answer (retConsStatServCTe). Unscripted, a
+    // request checked against the national CT-e schema is answered 107,
+    // else 215.
+    static QByteArray StatusServicoCTe(const QString& cStat, const QString& xMotivo);
     // A CT-e situation answer (retConsSitCTe) with `eventos` (procEventoCTe ...) inside.
     static QByteArray SituacaoCTe(const QString& cStat, const QString& xMotivo, const QByteArray& eventos = {});
 
@@ -159,6 +163,7 @@ private:
     SefazReply AnswerMDFeAuthorisation(const SefazRequest& request);
     SefazReply AnswerMDFeSituation(const SefazRequest& request);
     SefazReply AnswerMDFeEvent(const SefazRequest& request);
+    SefazReply AnswerCTeStatus(const SefazRequest& request);
 
     struct Receipt {
         QStringList pending;

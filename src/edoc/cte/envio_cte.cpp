@@ -143,6 +143,16 @@ QByteArray IComponenteCTe::ProcEventoCancelamentoCTe(const QString&)
     return {};
 }
 
+QByteArray IComponenteCTe::StatusDoServico(net::ServicoStatus)
+{
+    throw std::runtime_error("Função não disponível: status do serviço de CT-e por este componente.");
+}
+
+QDateTime IComponenteCTe::VencimentoCertificado() const
+{
+    return {};
+}
+
 void AtualizarSituacaoCTe(const core::TRetornoManager& retorno, bool resolvendo)
 {
     if (retorno.situacao == u"A")

@@ -8,8 +8,10 @@
 // processing for the resolve and the send ends.
 #include "core/u_vorna_fiscal.h"
 #include "edoc/cte/modos_cte.h"
+#include "platform/net/sefaz_client.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -45,6 +47,13 @@ public:
     // The processed event (procEventoCTe) of the key's accepted
     // cancellation; empty when the component kept none.
     virtual QByteArray ProcEventoCancelamentoCTe(const QString& chave);
+    // SEFAZ's service status (retConsStatServCTe) of the company's state at
+    // its authoriser or at the virtual one `servico` names; throws when SEFAZ
+    // could not be reached or did not answer. A component without it refuses.
+    virtual QByteArray StatusDoServico(net::ServicoStatus servico);
+    // When the certificate the component signs with expires; invalid when
+    // the component does not know.
+    virtual QDateTime VencimentoCertificado() const;
 };
 
 // One row of the CT-e list as the clerk sees it.

@@ -173,6 +173,18 @@ QByteArray MotorCTe::ProcEventoCancelamentoCTe(const QString& chave)
     return eventosCancelamento_.value(chave);
 }
 
+QByteArray MotorCTe::StatusDoServico(net::ServicoStatus servico)
+{
+    net::ConfiguracaoSefaz configuracao = config_;
+    configuracao.modelo = net::ModeloDocumento::CTe;
+    return net::SefazClient(configuracao).ConsultarStatusServico(config_.codigoUf, servico);
+}
+
+QDateTime MotorCTe::VencimentoCertificado() const
+{
+    return config_.certificado ? config_.certificado->Certificate().expiryDate() : QDateTime();
+}
+
 QString MotorCTe::DiretorioXmlTomadorServico() const
 {
     const QString padrao =

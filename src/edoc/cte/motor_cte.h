@@ -35,6 +35,9 @@ public:
     // The signed event and SEFAZ's answer of the key's last cancellation
     // this engine sent.
     QByteArray ProcEventoCancelamentoCTe(const QString& chave) override;
+    // The status of the company's state (consStatServCTe, not signed).
+    QByteArray StatusDoServico(net::ServicoStatus servico) override;
+    QDateTime VencimentoCertificado() const override;
 
 private:
     net::ConfiguracaoSefaz config_;

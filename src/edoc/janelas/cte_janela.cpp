@@ -3,6 +3,7 @@
 // CT-e operation reads, and on the component path Envia, Resolve and the
 // mode list through the company's CT-e engine.
 #include "edoc/janelas/gerenciador_janela.h"
+#include "edoc/janelas/componente_cte_janela.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
@@ -60,15 +61,14 @@ std::vector<double> IdsCTeDaSelecao(data::Query& selecao)
     return ids;
 }
 
-// The company's CT-e engine, signing with its own certificate.
+} // namespace
+
 std::unique_ptr<cte::IComponenteCTe> ComponenteCTeDaEmpresa(double codigoEmpresa, double emitente)
 {
     if (emitente != 0)
         throw std::runtime_error("O certificado de transportadora não faz parte desta versão do módulo.");
     return std::make_unique<cte::MotorCTe>(ConfiguracaoSefazEmpresa(codigoEmpresa, net::ModeloDocumento::CTe));
 }
-
-} // namespace
 
 bool TF_eDocBase::PreparaListaCTe(ui::TabSheet* aba, data::Query& lista)
 {
@@ -90,8 +90,15 @@ bool TF_eDocBase::PreparaListaCTe(ui::TabSheet* aba, data::Query& lista)
     tipoModos_ = TipoDocumento::CTe;
     itemModo_ = 0;
     GroupBoxMotivoContingencia->SetVisible(false);
-    if (caminhoServidor_)
+    try {
         ConsultaStatusDocumento(TipoDocumento::CTe);
+    } catch (const std::exception& e) {
+        // Without the company's CT-e engine the tab opens all the same; the
+        // red line says what is missing.
+        if (caminhoServidor_)
+            throw;
+        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
     return true;
 }
 

@@ -1273,7 +1273,8 @@ void TF_eDocBase::TrocaTipoDocumento(TipoDocumento tipo, double codigoEmpresa, c
         itemModo_ = 0;
         GroupBoxMotivoContingencia->SetVisible(false);
         TrataIndicadoresContingencia();
-        if (caminhoServidor_)
+        // The component path asks SEFAZ itself for the CT-e only.
+        if (caminhoServidor_ || tipo == TipoDocumento::CTe)
             ConsultaStatusDocumento(tipo);
     });
 }

@@ -493,12 +493,16 @@ protected:
     void CarregaModos() override;
     // Through the company's CT-e engine, made for this cancellation.
     void CancelaCTeDoCaminho(const cte::PedidoCancelamentoCTe& pedido) override;
-    // The MDF-e tab through the company's MDF-e engine (mdfe_nativo_janela.cpp);
-    // the status of the other kinds as the base window has it.
+    // The MDF-e tab through the company's MDF-e engine (mdfe_nativo_janela.cpp).
     void RoadMDFe(bool envio) override;
     void MudaModoMDFe() override;
-    void ConsultaStatusDocumento(TipoDocumento tipo) override;
     bool ImprimeMDFe(bool visualizar) override;
+    // The CT-e's and the MDF-e's through the company's engine of the kind
+    // (cte_status_janela.cpp, mdfe_nativo_janela.cpp); the other kinds as
+    // the base window has them.
+    void ConsultaStatusDocumento(TipoDocumento tipo) override;
+    void ConsultaStatusCTe();
+    void ConsultaStatusMDFe();
 
 public:
     // Called for each manifest a send authorised, with its id: its e-mail.

@@ -157,12 +157,8 @@ void TF_eDoc_Nativo::MudaModoMDFe()
                    ui::mtInformation, ui::mbOK);
 }
 
-void TF_eDoc_Nativo::ConsultaStatusDocumento(TipoDocumento tipo)
+void TF_eDoc_Nativo::ConsultaStatusMDFe()
 {
-    if (tipo != TipoDocumento::MDFe) {
-        TF_eDocBase::ConsultaStatusDocumento(tipo);
-        return;
-    }
     if (!btnAtualizaStatus->Enabled())
         return;
     btnAtualizaStatus->SetEnabled(false);

@@ -82,31 +82,38 @@ const Servico& Descricao(ServicoSefaz servico)
         {"NFeRetAutorizacaoSVCRS", "https://nfe.svrs.rs.gov.br/ws/NfeRetAutorizacao/NFeRetAutorizacao4.asmx",
          "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeRetAutorizacao/NFeRetAutorizacao4.asmx",
          "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4"},
+        {"CTeStatusServico", "https://cte.svrs.rs.gov.br/ws/CTeStatusServicoV4/CTeStatusServicoV4.asmx",
+         "https://cte-homologacao.svrs.rs.gov.br/ws/CTeStatusServicoV4/CTeStatusServicoV4.asmx",
+         "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4"},
+        {"CTeStatusServicoSVCSP", "https://nfe.fazenda.sp.gov.br/CTeWS/WS/CTeStatusServicoV4.asmx",
+         "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/CTeStatusServicoV4.asmx",
+         "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4"},
+        {"CTeStatusServicoSVCRS", "https://cte.svrs.rs.gov.br/ws/CTeStatusServicoV4/CTeStatusServicoV4.asmx",
+         "https://cte-homologacao.svrs.rs.gov.br/ws/CTeStatusServicoV4/CTeStatusServicoV4.asmx",
+         "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4"},
     };
     return kServicos[int(servico)];
 }
 
 struct AutorizadorCTe {
     std::initializer_list<const char*> codigosUf;  // IBGE codes of the states it serves
+    // The addresses with %1 for the service ("CTeRecepcaoEventoV4").
     const char* producao;
     const char* homologacao;
 };
 
-// The CT-e event service of the states with their own authoriser, and of São
+// The CT-e services of the states with their own authoriser, and of São
 // Paulo's virtual authoriser, which serves Amapá, Pernambuco and Roraima.
-const AutorizadorCTe* AutorizadorEventosCTe(const QString& codigoUf)
+const AutorizadorCTe* AutorizadorCTeDaUF(const QString& codigoUf)
 {
     static const AutorizadorCTe kAutorizadores[] = {
-        {{"51"}, "https://cte.sefaz.mt.gov.br/ctews2/services/CTeRecepcaoEventoV4",
-         "https://homologacao.sefaz.mt.gov.br/ctews2/services/CTeRecepcaoEventoV4"},
-        {{"50"}, "https://producao.cte.ms.gov.br/ws/CTeRecepcaoEventoV4",
-         "https://homologacao.cte.ms.gov.br/ws/CTeRecepcaoEventoV4"},
-        {{"31"}, "https://cte.fazenda.mg.gov.br/cte/services/CTeRecepcaoEventoV4",
-         "https://hcte.fazenda.mg.gov.br/cte/services/CTeRecepcaoEventoV4"},
-        {{"41"}, "https://cte.fazenda.pr.gov.br/cte4/CTeRecepcaoEventoV4",
-         "https://homologacao.cte.fazenda.pr.gov.br/cte4/CTeRecepcaoEventoV4"},
-        {{"35", "16", "26", "14"}, "https://nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoEventoV4.asmx",
-         "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoEventoV4.asmx"},
+        {{"51"}, "https://cte.sefaz.mt.gov.br/ctews2/services/%1",
+         "https://homologacao.sefaz.mt.gov.br/ctews2/services/%1"},
+        {{"50"}, "https://producao.cte.ms.gov.br/ws/%1", "https://homologacao.cte.ms.gov.br/ws/%1"},
+        {{"31"}, "https://cte.fazenda.mg.gov.br/cte/services/%1", "https://hcte.fazenda.mg.gov.br/cte/services/%1"},
+        {{"41"}, "https://cte.fazenda.pr.gov.br/cte4/%1", "https://homologacao.cte.fazenda.pr.gov.br/cte4/%1"},
+        {{"35", "16", "26", "14"}, "https://nfe.fazenda.sp.gov.br/CTeWS/WS/%1.asmx",
+         "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/%1.asmx"},
     };
     for (const AutorizadorCTe& a : kAutorizadores)
         for (const char* codigo : a.codigosUf)
@@ -161,13 +168,15 @@ QUrl EnderecoServico(ServicoSefaz servico, AmbienteSefaz ambiente, const QString
             return QUrl(porUf);
     }
     const bool producao = ambiente == AmbienteSefaz::Producao;
-    const char* publico = producao ? s.producao : s.homologacao;
-    if (servico == ServicoSefaz::CTeRecepcaoEvento)
-        if (const AutorizadorCTe* autorizador = AutorizadorEventosCTe(ufAutorizador))
-            publico = producao ? autorizador->producao : autorizador->homologacao;
+    QString publico = QString::fromLatin1(producao ? s.producao : s.homologacao);
+    const bool servicoCTeDaUF = servico == ServicoSefaz::CTeRecepcaoEvento || servico == ServicoSefaz::CTeStatusServico;
+    if (const AutorizadorCTe* autorizador = servicoCTeDaUF ? AutorizadorCTeDaUF(ufAutorizador) : nullptr)
+        publico = QString::fromLatin1(producao ? autorizador->producao : autorizador->homologacao)
+                      .arg(servico == ServicoSefaz::CTeStatusServico ? QStringLiteral("CTeStatusServicoV4")
+                                                                    : QStringLiteral("CTeRecepcaoEventoV4"));
     const QString chave = nome + u'_' + amb;
     return QUrl(InstallationSetting(("NE_SEFAZ_" + chave.toUpper()).toLatin1().constData(),
-                                    QStringLiteral("sefaz/") + chave, QString::fromLatin1(publico)));
+                                    QStringLiteral("sefaz/") + chave, publico));
 }
 
 QUrl EnderecoServicoNFCe(ServicoSefaz servico, AmbienteSefaz ambiente, const QString& codigoUf)
@@ -253,18 +262,31 @@ QByteArray SefazClient::Chama(ServicoSefaz servico, const QString& ufAutorizador
 
 QByteArray SefazClient::ConsultarStatusServico(const QString& codigoUf, ServicoStatus servico)
 {
-    Exige(config_.modelo == ModeloDocumento::NFe, QStringLiteral("A consulta de status deste serviço é de NF-e."));
     Exige(QRegularExpression(QStringLiteral("^\\d{2}$")).match(codigoUf).hasMatch(),
           QStringLiteral("Código da UF inválido: %1").arg(codigoUf));
+    // The request is not signed: the client certificate of the connection
+    // is the one SEFAZ checks.
+    const QByteArray pedido = "<tpAmb>" + QByteArray::number(int(config_.ambiente)) + "</tpAmb><cUF>" +
+                              codigoUf.toLatin1() + "</cUF><xServ>STATUS</xServ>";
+    const QString porUf = servico == ServicoStatus::Normal ? codigoUf : QString();
+    if (config_.modelo == ModeloDocumento::CTe) {
+        Exige(servico != ServicoStatus::SVCAN, QStringLiteral("O CT-e não tem contingência em SVC-AN."));
+        const ServicoSefaz s = servico == ServicoStatus::SVCSP   ? ServicoSefaz::CTeStatusServicoSVCSP
+                               : servico == ServicoStatus::SVCRS ? ServicoSefaz::CTeStatusServicoSVCRS
+                                                                 : ServicoSefaz::CTeStatusServico;
+        return Chama(s, porUf, "cteStatusServicoCT",
+                     "<cteDadosMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4\">"
+                     "<consStatServCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">" +
+                         pedido + "</consStatServCTe></cteDadosMsg>");
+    }
+    Exige(servico != ServicoStatus::SVCSP, QStringLiteral("A NF-e não tem contingência em SVC-SP."));
     const ServicoSefaz s = servico == ServicoStatus::SVCAN   ? ServicoSefaz::NFeStatusServicoSVCAN
                            : servico == ServicoStatus::SVCRS ? ServicoSefaz::NFeStatusServicoSVCRS
                                                              : ServicoSefaz::NFeStatusServico;
-    const QByteArray msg = "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" +
-                           QByteArray::number(int(config_.ambiente)) + "</tpAmb><cUF>" + codigoUf.toLatin1() +
-                           "</cUF><xServ>STATUS</xServ></consStatServ>";
-    return Chama(s, servico == ServicoStatus::Normal ? codigoUf : QString(), "nfeStatusServicoNF",
-                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">" + msg +
-                     "</nfeDadosMsg>");
+    return Chama(s, porUf, "nfeStatusServicoNF",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
+                 "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" +
+                     pedido + "</consStatServ></nfeDadosMsg>");
 }
 
 QByteArray SefazClient::ConsultarDistribuicaoDFeChave(const QString& codigoUf, const QString& cnpj,

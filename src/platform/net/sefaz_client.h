@@ -57,16 +57,22 @@ enum class ServicoSefaz {
     NFeRetAutorizacaoSVCAN,
     NFeAutorizacaoSVCRS,
     NFeRetAutorizacaoSVCRS,
+    // The CT-e service status at the state's authoriser and at the two
+    // virtual contingency authorisers.
+    CTeStatusServico,
+    CTeStatusServicoSVCSP,
+    CTeStatusServicoSVCRS,
 };
-enum class ServicoStatus { Normal, SVCAN, SVCRS };
+// SVC-AN serves only NF-e, SVC-SP only CT-e.
+enum class ServicoStatus { Normal, SVCAN, SVCRS, SVCSP };
 
 // The address of a service: the installation setting
 // sefaz/<service>_<authoriser>_<env> or sefaz/<service>_<env> (env "producao" or
 // "homologacao"; environment NE_SEFAZ_<SERVICE>_<AUTHORISER>_<ENV> and
 // NE_SEFAZ_<SERVICE>_<ENV>) when set, else the public address. The
-// authoriser of a CT-e event is the IBGE code of the state in its key; its
-// public address is that state's authoriser's, or the virtual one's that
-// serves the state.
+// authoriser of a CT-e event is the IBGE code of the state in its key, and
+// of a CT-e status the company's state; its public address is that state's
+// authoriser's, or the virtual one's that serves the state.
 QUrl EnderecoServico(ServicoSefaz servico, AmbienteSefaz ambiente, const QString& ufAutorizador = {});
 
 // The address of a service at the state's NFC-e authoriser: only the
@@ -117,8 +123,9 @@ public:
     // CT-e only: the situation of one CT-e (retConsSitCTe, with its
     // protocol and events), asked of the authoriser of the state in its key.
     QByteArray ConsultarSituacaoCTe(const QString& chave);
-    // NF-e only: the service status (retConsStatServ) of the company's state
-    // at the service the emission mode uses, within the client's time limits.
+    // The service status (retConsStatServ, or retConsStatServCTe for the CT-e
+    // client) of the company's state at the service the emission mode uses,
+    // within the client's time limits.
     QByteArray ConsultarStatusServico(const QString& codigoUf, ServicoStatus servico = ServicoStatus::Normal);
     // NF-e only, at the authoriser of the state `codigoUf`: a signed enviNFe
     // lot (retEnviNFe), the result of a lot's receipt (retConsReciNFe) and the

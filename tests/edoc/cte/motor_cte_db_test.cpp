@@ -13,6 +13,7 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/net/client_certificate.h"
+#include "platform/net/net_error.h"
 #include "platform/net/sefaz_answers.h"
 #include "platform/net/xml_signature.h"
 #include "platform/ui/prompts.h"
@@ -154,6 +155,34 @@ TEST_F(MotorCTeTest, ASilentSefazLeavesTheCTePendingWithinTheTimeLimit)
     EXPECT_THROW(Envia(motor), std::exception);
     EXPECT_EQ(Linha(QStringLiteral("SITUACAO"))[0].toString(), QStringLiteral("P"));
     EXPECT_TRUE(log.Texts().last().startsWith(QStringLiteral("CTe 12: "))) << log.Texts().last().toStdString();
+}
+
+TEST_F(MotorCTeTest, TheServiceStatusIsAskedOfTheStatesAuthoriserOrOfTheContingencyOne)
+{
+    fake.Then(QStringLiteral("CTeStatusServicoSVCSP"),
+              {200, test::SefazFake::StatusServicoCTe(QStringLiteral("108"),
+                                                      QStringLiteral("Servico Paralisado Momentaneamente"))});
+    fake.Then(QStringLiteral("CTeStatusServicoSVCRS"), {.silent = true});
+    MotorCTe motor = Motor(1500);
+    struct Caso {
+        net::ServicoStatus servico;
+        const char* servicoNaSefaz;
+        QByteArray cStat;
+    };
+    for (const Caso& c : {Caso{net::ServicoStatus::Normal, "CTeStatusServico", "<cStat>107</cStat>"},
+                          Caso{net::ServicoStatus::SVCSP, "CTeStatusServicoSVCSP", "<cStat>108</cStat>"}}) {
+        const QByteArray resposta = motor.StatusDoServico(c.servico);
+        EXPECT_TRUE(resposta.startsWith("<retConsStatServCTe") && resposta.contains(c.cStat)) << resposta.toStdString();
+        const QList<test::SefazRequest> pedidos = fake.RequestsOf(QString::fromLatin1(c.servicoNaSefaz));
+        ASSERT_EQ(pedidos.size(), 1) << c.servicoNaSefaz;
+        EXPECT_TRUE(pedidos[0].body.contains("<cUF>42</cUF><xServ>STATUS</xServ>")) << pedidos[0].body.toStdString();
+        EXPECT_EQ(pedidos[0].action, "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4/cteStatusServicoCT");
+        EXPECT_FALSE(pedidos[0].client.isNull()) << "asked with the company's certificate";
+    }
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    EXPECT_THROW(motor.StatusDoServico(net::ServicoStatus::SVCRS), net::ENetError) << "silence ends at the limit";
+    EXPECT_THROW(motor.StatusDoServico(net::ServicoStatus::SVCAN), net::ENetError) << "no CT-e contingency there";
+    EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeStatusServico")).size(), 1);
 }
 
 TEST_F(MotorCTeTest, TheCancellationEventIsSignedRegisteredAndKeptWithItsRegistration)

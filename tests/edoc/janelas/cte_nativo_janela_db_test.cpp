@@ -4,18 +4,22 @@
 // checks answered in their dialogs, FS-DA and the resolve that transmits
 // the CT-e kept in it, a trip's CT-e waiting for its NF-e. And two
 // authorised CT-e cancelled by mouse: the free one at SEFAZ, the one on an
-// MDF-e in force refused.
+// MDF-e in force refused. And the service status the tab opens with and
+// the clerk's Atualiza, which an expired certificate keeps off.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/u_vorna_db.h"
 #include "fakes/certificado_empresa.h"
 #include "fakes/sefaz_fake.h"
+#include "fakes/test_pki.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
+#include "platform/net/client_certificate.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
+#include "server/stand_in.h"
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -285,6 +289,69 @@ TEST_F(CTeNativoJanelaTest, AnAuthorisedCTeIsCancelledAtSefazWithTheTypedJustifi
     const std::vector<QVariant> l = Linha(7701, QStringLiteral("JUSTIFICATIVA_CANCELAMENTO, XML_CANCELAMENTO"));
     EXPECT_EQ(l[0].toString(), QStringLiteral("Frete emitido para o tomador errado"));
     EXPECT_TRUE(l[1].toString().contains(QStringLiteral("<xJust>Frete emitido para o tomador errado</xJust>")));
+}
+
+// The company is in Santa Catarina: its authoriser is asked, and São
+// Paulo's virtual one whatever the first answer.
+TEST_F(CTeNativoJanelaTest, TheTabOpensWithTheServiceStatusAndAtualizaAsksAgainInAnyMode)
+{
+    ne::testing::ScopedEnv limite{"NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500"};
+    fake.Then(QStringLiteral("CTeStatusServico"),
+              {200, test::SefazFake::StatusServicoCTe(QStringLiteral("108"),
+                                                      QStringLiteral("Servico Paralisado Momentaneamente"))});
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        EXPECT_EQ(janela->lblSefaz->Caption(), QStringLiteral("Servico Paralisado Momentaneamente"));
+        EXPECT_EQ(janela->lblScan->Caption(), QStringLiteral("Serviço em operação"));
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeStatusServicoSVCSP")).size(), 1);
+        EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeStatusServicoSVCRS")).isEmpty());
+        EXPECT_FALSE(janela->btnAtualizaStatus->Enabled()) << "it rests after a consultation";
+        EXPECT_TRUE(janela->TimerAtualizaStatus->Enabled());
+
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência NFF"));
+        janela->comboModo->SetItemIndex(4);
+        janela->MudaModo();
+        janela->TimerAtualizaStatus->OnTimer();
+        ASSERT_TRUE(janela->btnAtualizaStatus->Enabled());
+        fake.Then(QStringLiteral("CTeStatusServicoSVCSP"), {.silent = true});
+        ui::testing::ClickButton(janela, QStringLiteral("btnAtualizaStatus"));
+        EXPECT_EQ(janela->lblSefaz->Caption(), QStringLiteral("Serviço em operação"));
+        EXPECT_EQ(janela->lblScan->Caption(), QStringLiteral("Não foi possível verificar o status do serviço"))
+            << "a silent service ends at the time limit";
+        EXPECT_EQ(janela->comboModo->Text(), QStringLiteral("NFF")) << "a status check leaves the mode";
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeStatusServico")).size(), 2);
+        EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+        ui::testing::Screenshot(janela, "edoc_nativo_cte_status");
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarCTe();
+}
+
+TEST_F(CTeNativoJanelaTest, PastTheCertificatesExpiryAtualizaStaysOff)
+{
+    // The database server's date two days after the company certificate's expiry.
+    const QDateTime vencimento =
+        net::ClientCertificate::ExpiryDate(test::TestPki::Get().clientPfx, test::TestPki::Get().password);
+    struct Relogio {
+        explicit Relogio(qint64 adiante) { ne::server::StandInRegistry().SetClockOffsetMs(adiante); }
+        ~Relogio() { ne::server::StandInRegistry().SetClockOffsetMs(0); }
+    } relogio(QDateTime::currentDateTimeUtc().msecsTo(vencimento.addDays(2)));
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        EXPECT_EQ(janela->lblInfoCertificado->Caption(), QStringLiteral("O Certificado Digital expirou!"));
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeStatusServico")).size(), 1);
+        EXPECT_FALSE(janela->btnAtualizaStatus->Enabled());
+        EXPECT_FALSE(janela->TimerAtualizaStatus->Enabled()) << "nothing will free the button";
+        janela->Close();
+    });
+    g->gerenciarCTe();
 }
 
 } // namespace

@@ -354,8 +354,10 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         }
         janela->btnAtualizaStatus->SetEnabled(true);
         janela->btnAtualizaStatus->Click();
-        EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
-        EXPECT_TRUE(janela->Log().Texts().last().contains("CT-e")) << janela->Log().Texts().last().toStdString();
+        EXPECT_TRUE(janela->Log().Texts().last().startsWith(
+            "Atenção! Parâmetros de documentos eletrônicos não configurados para a empresa 1"))
+            << "the CT-e status needs the company's certificate: " << janela->Log().Texts().last().toStdString();
+        EXPECT_TRUE(janela->btnAtualizaStatus->Enabled()) << "nothing was asked: nothing to wait for";
 
         janela->PageControl1->SetActivePage(janela->TabSheetMDFe);
         EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DAMDFE");

@@ -122,31 +122,48 @@ TEST(ClientCertificate, ReadsTheCompanysA1AndRefusesWhatCannotBeUsed)
     }
 }
 
-// A CT-e event goes to the authoriser of the state that issued it; a
+// A CT-e event goes to the authoriser of the state that issued it, and a
+// CT-e status question to the company's state's or to a virtual one; a
 // setting names another address for one state or for all.
-TEST(SefazAddresses, CteEventsGoToTheAuthoriserOfTheIssuingState)
+TEST(SefazAddresses, CteEventsAndStatusGoToTheAuthoriserOfTheState)
 {
-    for (const char* variavel : {"NE_SEFAZ_CTERECEPCAOEVENTO_PRODUCAO", "NE_SEFAZ_CTERECEPCAOEVENTO_HOMOLOGACAO",
-                                 "NE_SEFAZ_CTERECEPCAOEVENTO_41_PRODUCAO"})
+    for (const char* variavel :
+         {"NE_SEFAZ_CTERECEPCAOEVENTO_PRODUCAO", "NE_SEFAZ_CTERECEPCAOEVENTO_HOMOLOGACAO",
+          "NE_SEFAZ_CTERECEPCAOEVENTO_41_PRODUCAO", "NE_SEFAZ_CTESTATUSSERVICO_PRODUCAO",
+          "NE_SEFAZ_CTESTATUSSERVICO_HOMOLOGACAO", "NE_SEFAZ_CTESTATUSSERVICOSVCSP_PRODUCAO",
+          "NE_SEFAZ_CTESTATUSSERVICOSVCRS_HOMOLOGACAO"})
         qunsetenv(variavel);
+    constexpr ServicoSefaz evento = ServicoSefaz::CTeRecepcaoEvento;
+    constexpr ServicoSefaz status = ServicoSefaz::CTeStatusServico;
     const struct {
+        ServicoSefaz servico;
         const char* uf;
         AmbienteSefaz ambiente;
         const char* endereco;
     } casos[] = {
-        {"51", AmbienteSefaz::Producao, "https://cte.sefaz.mt.gov.br/ctews2/services/CTeRecepcaoEventoV4"},
-        {"50", AmbienteSefaz::Homologacao, "https://homologacao.cte.ms.gov.br/ws/CTeRecepcaoEventoV4"},
-        {"31", AmbienteSefaz::Producao, "https://cte.fazenda.mg.gov.br/cte/services/CTeRecepcaoEventoV4"},
-        {"41", AmbienteSefaz::Producao, "https://cte.fazenda.pr.gov.br/cte4/CTeRecepcaoEventoV4"},
-        {"35", AmbienteSefaz::Producao, "https://nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoEventoV4.asmx"},
-        {"26", AmbienteSefaz::Homologacao,
+        {evento, "51", AmbienteSefaz::Producao, "https://cte.sefaz.mt.gov.br/ctews2/services/CTeRecepcaoEventoV4"},
+        {evento, "50", AmbienteSefaz::Homologacao, "https://homologacao.cte.ms.gov.br/ws/CTeRecepcaoEventoV4"},
+        {evento, "31", AmbienteSefaz::Producao, "https://cte.fazenda.mg.gov.br/cte/services/CTeRecepcaoEventoV4"},
+        {evento, "41", AmbienteSefaz::Producao, "https://cte.fazenda.pr.gov.br/cte4/CTeRecepcaoEventoV4"},
+        {evento, "35", AmbienteSefaz::Producao, "https://nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoEventoV4.asmx"},
+        {evento, "26", AmbienteSefaz::Homologacao,
          "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoEventoV4.asmx"},
-        {"42", AmbienteSefaz::Producao, "https://cte.svrs.rs.gov.br/ws/CTeRecepcaoEventoV4/CTeRecepcaoEventoV4.asmx"},
-        {"29", AmbienteSefaz::Homologacao,
+        {evento, "42", AmbienteSefaz::Producao,
+         "https://cte.svrs.rs.gov.br/ws/CTeRecepcaoEventoV4/CTeRecepcaoEventoV4.asmx"},
+        {evento, "29", AmbienteSefaz::Homologacao,
          "https://cte-homologacao.svrs.rs.gov.br/ws/CTeRecepcaoEventoV4/CTeRecepcaoEventoV4.asmx"},
+        {status, "51", AmbienteSefaz::Producao, "https://cte.sefaz.mt.gov.br/ctews2/services/CTeStatusServicoV4"},
+        {status, "35", AmbienteSefaz::Homologacao,
+         "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/CTeStatusServicoV4.asmx"},
+        {status, "42", AmbienteSefaz::Producao,
+         "https://cte.svrs.rs.gov.br/ws/CTeStatusServicoV4/CTeStatusServicoV4.asmx"},
+        {ServicoSefaz::CTeStatusServicoSVCSP, "", AmbienteSefaz::Producao,
+         "https://nfe.fazenda.sp.gov.br/CTeWS/WS/CTeStatusServicoV4.asmx"},
+        {ServicoSefaz::CTeStatusServicoSVCRS, "", AmbienteSefaz::Homologacao,
+         "https://cte-homologacao.svrs.rs.gov.br/ws/CTeStatusServicoV4/CTeStatusServicoV4.asmx"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(EnderecoServico(ServicoSefaz::CTeRecepcaoEvento, c.ambiente, QString::fromLatin1(c.uf)).toString(),
+        EXPECT_EQ(EnderecoServico(c.servico, c.ambiente, QString::fromLatin1(c.uf)).toString(),
                   QString::fromLatin1(c.endereco))
             << c.uf;
     qputenv("NE_SEFAZ_CTERECEPCAOEVENTO_41_PRODUCAO", "https://127.0.0.1:1/pr");
