@@ -3,6 +3,8 @@
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
 #include "platform/net/net_error.h"
+#include "platform/net/sefaz_answers.h"
+#include "platform/net/xml_nodes.h"
 #include "platform/net/xml_signature.h"
 #include "platform/util/settings.h"
 
@@ -11,7 +13,6 @@
 #include <QStandardPaths>
 
 #include <pugixml.hpp>
-#include <zlib.h>
 
 #include <cstring>
 #include <sstream>
@@ -22,37 +23,6 @@ namespace {
 using Kind = net::ENetError::Kind;
 
 const char* const kWsdl = "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4";
-
-// The CT-e as the reception takes it: gzip.
-QByteArray Gzip(const QByteArray& dados)
-{
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw net::ENetError(Kind::Answer, QStringLiteral("Não foi possível compactar o CT-e."));
-    QByteArray saida(int(deflateBound(&z, uLong(dados.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
-    z.avail_in = uInt(dados.size());
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = uInt(saida.size());
-    const int resultado = deflate(&z, Z_FINISH);
-    saida.resize(int(z.total_out));
-    deflateEnd(&z);
-    if (resultado != Z_STREAM_END)
-        throw net::ENetError(Kind::Answer, QStringLiteral("Não foi possível compactar o CT-e."));
-    return saida;
-}
-
-const char* NomeSemPrefixo(const pugi::xml_node& no)
-{
-    const char* nome = no.name();
-    const char* doisPontos = std::strchr(nome, ':');
-    return doisPontos ? doisPontos + 1 : nome;
-}
-
-pugi::xml_node DescendenteDeNome(const pugi::xml_node& raiz, const char* nome)
-{
-    return raiz.find_node([nome](const pugi::xml_node& n) { return std::strcmp(NomeSemPrefixo(n), nome) == 0; });
-}
 
 QByteArray TextoXml(const pugi::xml_node& no)
 {
@@ -103,7 +73,7 @@ QByteArray MotorCTe::EnviarCTSincrono(const QByteArray& xmlAssinado)
     const QByteArray envelope =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
         "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-        "<cteDadosMsg xmlns=\"" + QByteArray(kWsdl) + "\">" + Gzip(xmlAssinado).toBase64() +
+        "<cteDadosMsg xmlns=\"" + QByteArray(kWsdl) + "\">" + net::CompactarXMLZip(xmlAssinado, QStringLiteral("o CT-e")).toBase64() +
         "</cteDadosMsg></soap12:Body></soap12:Envelope>";
     const net::HttpAnswer resposta = net::HttpsPost(
         EnderecoRecepcaoSincronaCTe(config_.ambiente),
@@ -111,13 +81,13 @@ QByteArray MotorCTe::EnviarCTSincrono(const QByteArray& xmlAssinado)
         envelope, config_.https);
     pugi::xml_document doc;
     doc.load_buffer(resposta.body.constData(), size_t(resposta.body.size()), pugi::parse_default & ~pugi::parse_doctype);
-    const pugi::xml_node retCTe = DescendenteDeNome(doc, "retCTe");
+    const pugi::xml_node retCTe = net::xml::Descendant(doc, "retCTe");
     if (resposta.status != 200 || !retCTe)
         throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu HTTP %1 à recepção do CT-e sem o seu "
                                                           "retorno.")
                                                .arg(resposta.status));
-    const pugi::xml_node protocolo = DescendenteDeNome(retCTe, "protCTe");
-    if (protocolo && std::strcmp(DescendenteDeNome(protocolo, "cStat").child_value(), "100") == 0 &&
+    const pugi::xml_node protocolo = net::xml::Descendant(retCTe, "protCTe");
+    if (protocolo && std::strcmp(net::xml::Descendant(protocolo, "cStat").child_value(), "100") == 0 &&
         xmlAssinado == escrito_.xml) {
         // The processed CT-e: the signed CT-e as sent and its protocol.
         QDir().mkpath(DiretorioXmlTomadorServico());
@@ -157,7 +127,7 @@ QByteArray MotorCTe::CancelarCTEvento(const QString& chave, const QString& proto
     const QByteArray resposta = net::SefazClient(configuracao).EnviarEventoCTe(assinado, chave);
     pugi::xml_document doc;
     doc.load_buffer(resposta.constData(), size_t(resposta.size()), pugi::parse_default & ~pugi::parse_doctype);
-    const pugi::xml_node ret = DescendenteDeNome(doc, "retEventoCTe");
+    const pugi::xml_node ret = net::xml::Descendant(doc, "retEventoCTe");
     if (!ret)
         throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu ao evento do CT-e sem o seu retorno."));
     const QByteArray retorno = TextoXml(ret);

@@ -5,6 +5,8 @@
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
 #include "platform/net/net_error.h"
+#include "platform/net/sefaz_answers.h"
+#include "platform/net/xml_nodes.h"
 #include "platform/net/xml_signature.h"
 #include "platform/util/settings.h"
 
@@ -14,7 +16,6 @@
 #include <QStandardPaths>
 
 #include <pugixml.hpp>
-#include <zlib.h>
 
 #include <cstring>
 #include <sstream>
@@ -27,40 +28,9 @@ using Kind = net::ENetError::Kind;
 const QByteArray kNamespace = "http://www.portalfiscal.inf.br/mdfe";
 const QByteArray kWsdl = "http://www.portalfiscal.inf.br/mdfe/wsdl/";
 
-// The manifest as the synchronous reception takes it: gzip.
-QByteArray GzipMDFe(const QByteArray& dados)
-{
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw net::ENetError(Kind::Answer, QStringLiteral("Não foi possível compactar o MDF-e."));
-    QByteArray saida(int(deflateBound(&z, uLong(dados.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
-    z.avail_in = uInt(dados.size());
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = uInt(saida.size());
-    const int resultado = deflate(&z, Z_FINISH);
-    saida.resize(int(z.total_out));
-    deflateEnd(&z);
-    if (resultado != Z_STREAM_END)
-        throw net::ENetError(Kind::Answer, QStringLiteral("Não foi possível compactar o MDF-e."));
-    return saida;
-}
-
-const char* SemPrefixo(const pugi::xml_node& no)
-{
-    const char* nome = no.name();
-    const char* doisPontos = std::strchr(nome, ':');
-    return doisPontos ? doisPontos + 1 : nome;
-}
-
-pugi::xml_node Descendente(const pugi::xml_node& raiz, const char* nome)
-{
-    return raiz.find_node([nome](const pugi::xml_node& n) { return std::strcmp(SemPrefixo(n), nome) == 0; });
-}
-
 QString TextoDe(const pugi::xml_node& raiz, const char* nome)
 {
-    return QString::fromUtf8(Descendente(raiz, nome).child_value()).trimmed();
+    return QString::fromUtf8(net::xml::Descendant(raiz, nome).child_value()).trimmed();
 }
 
 QByteArray Serializa(const pugi::xml_node& no)
@@ -176,10 +146,10 @@ QByteArray MotorMDFe::EnviarMDFeSincrono(const QByteArray& xmlAssinado)
 
 QByteArray MotorMDFe::Transmite(const QString& chave, const QByteArray& assinado)
 {
-    const QByteArray resposta = Chama("MDFeRecepcaoSinc", GzipMDFe(assinado).toBase64());
+    const QByteArray resposta = Chama("MDFeRecepcaoSinc", net::CompactarXMLZip(assinado, QStringLiteral("o MDF-e")).toBase64());
     pugi::xml_document doc;
     Carrega(doc, resposta);
-    const pugi::xml_node retMDFe = Descendente(doc, "retMDFe");
+    const pugi::xml_node retMDFe = net::xml::Descendant(doc, "retMDFe");
     if (!retMDFe)
         throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu à recepção do MDF-e sem o seu retorno."));
     const QByteArray texto = Serializa(retMDFe);
@@ -206,7 +176,7 @@ QByteArray MotorMDFe::ConsultarMDFe(const QString& chave)
     const QByteArray resposta = Chama("MDFeConsulta", pedido);
     pugi::xml_document doc;
     Carrega(doc, resposta);
-    const pugi::xml_node ret = Descendente(doc, "retConsSitMDFe");
+    const pugi::xml_node ret = net::xml::Descendant(doc, "retConsSitMDFe");
     if (!ret)
         throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu à consulta do MDF-e sem o seu retorno."));
     const QByteArray texto = Serializa(ret);
@@ -222,7 +192,7 @@ QByteArray MotorMDFe::StatusDoServico()
     const QByteArray resposta = Chama("MDFeStatusServico", pedido);
     pugi::xml_document doc;
     Carrega(doc, resposta);
-    const pugi::xml_node ret = Descendente(doc, "retConsStatServMDFe");
+    const pugi::xml_node ret = net::xml::Descendant(doc, "retConsStatServMDFe");
     if (!ret)
         throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu ao status do MDF-e sem o seu retorno."));
     return Serializa(ret);
@@ -279,7 +249,7 @@ QByteArray MotorMDFe::Evento(const QString& chave, const char* tipo, int sequenc
     const QByteArray resposta = Chama("MDFeRecepcaoEvento", assinado);
     pugi::xml_document doc;
     Carrega(doc, resposta);
-    const pugi::xml_node ret = Descendente(doc, "retEventoMDFe");
+    const pugi::xml_node ret = net::xml::Descendant(doc, "retEventoMDFe");
     if (!ret)
         throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu ao evento do MDF-e sem o seu retorno."));
     const QByteArray texto = Serializa(ret);
@@ -320,7 +290,7 @@ void MotorMDFe::GravaProcessado(const QString& chave, const QByteArray& resposta
 {
     pugi::xml_document doc;
     Carrega(doc, resposta);
-    const pugi::xml_node protocolo = Descendente(doc, "protMDFe");
+    const pugi::xml_node protocolo = net::xml::Descendant(doc, "protMDFe");
     if (!protocolo || TextoDe(protocolo, "cStat") != u"100" || TextoDe(protocolo, "chMDFe") != chave)
         return;
     QByteArray assinado;

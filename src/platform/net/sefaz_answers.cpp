@@ -188,4 +188,24 @@ RetornoDistribuicao LerRetornoDistribuicao(const QByteArray& answer)
     return result;
 }
 
+QByteArray CompactarXMLZip(const QByteArray& xml, const QString& documento)
+{
+    const QString falha = QStringLiteral("Não foi possível compactar ") + documento + u'.';
+    z_stream z{};
+    // 16 + MAX_WBITS: a gzip stream.
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw ENetError(ENetError::Kind::Answer, falha);
+    QByteArray saida(int(deflateBound(&z, uLong(xml.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(xml.constData()));
+    z.avail_in = uInt(xml.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = uInt(saida.size());
+    const int resultado = deflate(&z, Z_FINISH);
+    saida.resize(int(z.total_out));
+    deflateEnd(&z);
+    if (resultado != Z_STREAM_END)
+        throw ENetError(ENetError::Kind::Answer, falha);
+    return saida;
+}
+
 } // namespace ne::net

@@ -42,5 +42,8 @@ RetornoDistribuicao LerRetornoDistribuicao(const QByteArray& answer);
 // sefaz/limite_documento_mb, 64 MB when unset). Throws ENetError, whose
 // message names `identificacao` ("NSU 000000000000050", "chave ...").
 QByteArray DescompactarXMLZip(const QByteArray& base64Gzip, const QString& identificacao = QString());
+// A document as SEFAZ's synchronous receptions take it (CT-e, MDF-e): gzip.
+// Throws ENetError naming `documento` ("o CT-e") when it cannot be packed.
+QByteArray CompactarXMLZip(const QByteArray& xml, const QString& documento);
 
 } // namespace ne::net

@@ -37,6 +37,13 @@ inline pugi::xml_node Path(pugi::xml_node node, std::initializer_list<const char
     return node;
 }
 
+// The first element of that name at any depth below `root`, in document
+// order; null when none.
+inline pugi::xml_node Descendant(const pugi::xml_node& root, const char* name)
+{
+    return root.find_node([name](const pugi::xml_node& node) { return Named(node, name); });
+}
+
 // The element's text, trimmed.
 inline QString Text(const pugi::xml_node& node)
 {
