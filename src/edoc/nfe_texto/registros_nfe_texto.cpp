@@ -202,6 +202,12 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
                               "PROCEMI", "VERPROC"})
         escritor.Campo(Coluna(c, campo));
     escritor.Fim();
+    for (const LinhaNFe& referenciada : nota.referenciadas) {
+        if (referenciada.value(QStringLiteral("REFNFE")).trimmed().isEmpty())
+            escritor.Registro(QStringLiteral("B14"), referenciada, {"CUF", "AAMM", "CNPJ", "MOD", "SERIE", "NNF"});
+        else
+            escritor.Registro(QStringLiteral("B13"), referenciada, {"REFNFE"});
+    }
     escritor.Registro(QStringLiteral("C"), c, {"XNOME", "XFANT", "IE", "IEST", "IM", "CNAE"});
     escritor.Registro(QStringLiteral("C02"), c, {"CNPJ"});
     escritor.Registro(QStringLiteral("C05"), c,

@@ -22,6 +22,9 @@ LinhaNFe LinhaDeColunas(const std::vector<QString>& nomes, const std::vector<QSt
 struct NotaNFeTexto {
     LinhaNFe cabecalho;
     std::vector<LinhaNFe> itens;
+    // The notes this one refers to (returns, complements): B13 with the
+    // access key, B14 for a note without one.
+    std::vector<LinhaNFe> referenciadas;
     QString numeroNota;         // the note number written in B
     QString observacoesExtras;  // appended to infCpl in Z
 };

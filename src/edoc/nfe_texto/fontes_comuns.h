@@ -1,0 +1,37 @@
+#pragma once
+// Pieces of the NF-e text statements that every document kind writes alike:
+// the issuing company (records C to C05 and the settings of record A and B),
+// a recipient that is a registered entity or a rural producer's property,
+// and the tax columns of an item with the tags of its tax groups.
+#include <QString>
+
+namespace ne::edoc::nfe_texto {
+
+// A phone as the emitter reads it: its last ten digits.
+QString Fone(const QString& coluna);
+
+// The company's columns; they read EMP (VORNA_FIS.EMPRESA), CID_EMP (its
+// city) and P (its sales parameters), joined by JuncaoEmpresa.
+QString ColunasEmpresa();
+// A company without a CEP the register knows gives no row.
+QString JuncaoEmpresa(const QString& colunaEmpresa);
+
+// The recipient's columns from ENT (VORNA_VEN.ENTIDADE), PR (an optional
+// VORNA_PEC.PROPRIEDADE_RURAL that stands in with its address and producer
+// registration) and CID_DEST (the city of the entity's CEP).
+QString ColunasDestinatarioEntidade();
+
+// The carrier's columns (records X03 to X05) from TR
+// (VORNA_VEN.TRANSPORTADORA, outer-joined) and ENT_TR (its entity).
+QString ColunasTransportador();
+
+// The ICMS, IPI, PIS and COFINS columns of the item alias I, whose table
+// names its tax columns as VORNA_MAT.ITEM_ENTRADA does; the ICMS base and
+// the IPI flag are the kind's own.
+QString ColunasImpostoItem();
+
+// The item statement `itens` (a SELECT of the columns above) with the tags
+// of the tax groups each item's situations pick, in `ordem`.
+QString ComTagsDeImposto(const QString& itens, const QString& ordem);
+
+} // namespace ne::edoc::nfe_texto

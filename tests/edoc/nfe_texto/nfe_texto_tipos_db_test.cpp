@@ -1,0 +1,152 @@
+// The NF-e text of the other document kinds on the stand-in: one demo note
+// per kind written to the emitter's file and stored as its own text, and the
+// notes each refers to.
+#include "edoc/nfe_texto/tf_nfe.h"
+
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/ui/application.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::nfe_texto {
+namespace {
+
+class NFeTextoTiposTest : public ::testing::Test {
+protected:
+    NFeTextoTiposTest()
+    {
+        ui::App();
+        Exec(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:EMPRESA); END;"), {{"EMPRESA", 1.0}});
+        Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :PASTA WHERE CODIGO_EMPRESA = 1"),
+             {{"PASTA", pasta.path()}});
+    }
+
+    void Exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores = {})
+    {
+        data::Params params;
+        for (const auto& [nome, valor] : valores)
+            params.CreateParam(valor.typeId() == QMetaType::QString ? data::ftString : data::ftFloat,
+                               QLatin1String(nome))
+                .SetValue(valor);
+        standIn.Db().ExecSQL(sql, params);
+    }
+
+    // The stored text of an exit note or of an entry note.
+    QString TextoGravado(bool notaSaida, double chave)
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("CHAVE")).SetAsFloat(chave);
+        const std::vector<QVariant> linha = standIn.Db().SelectRow(
+            notaSaida ? QStringLiteral("SELECT NFE FROM VORNA_MAT.ARQUIVO_TEXTO_NFE WHERE SEQUENCIAL_NOTA_SAIDA = :CHAVE")
+                      : QStringLiteral("SELECT NFE FROM VORNA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA "
+                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :CHAVE"),
+            params);
+        return linha.empty() ? QString() : linha.front().toString();
+    }
+
+    test::StandInDb standIn;
+    QTemporaryDir pasta;
+};
+
+QByteArray BytesDoArquivo(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << caminho.toStdString();
+    return arquivo.readAll();
+}
+
+// Part of the boxes of entry note 9751 go back to their supplier.
+const char* const kDevolucaoFornecedor[] = {
+    "A|4.00|NFe42260311222333000181550010000970011000970009|",
+    "B|42|000097000|5202 - DEVOLUCAO DE COMPRA PARA COMERCIALIZACAO|0|55|1|97001|2026-03-20|2026-03-21|1|4204202|1|1|9|2|1|3|"
+    "4.00|",
+    "B13|41260323456789000195550010000075111000097512|",
+    "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
+    "C02|11222333000181|",
+    "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
+    "E|Embalagens Sul Ltda|9012345678| |",
+    "E02|23456789000195|",
+    "E05|Rua das Industrias|450| |CIC|4106902|Curitiba|PR|80010000|1058|BRASIL|4130302020|",
+    "H|1| |",
+    "I|CFOP5202| |CAIXA DE PAPELAO 60X40| | | |5202|UN|100.0000|1.2000|120.00| |UN|100.0000|1.2000| | | |",
+    "M|",
+    "N|",
+    "N02|0|00|3|120.00|12.00|14.40|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q02|01|120.00|1.65|1.98|",
+    "R|1.98|",
+    "R02|120.00|1.65|",
+    "S|",
+    "S02|01|120.00|7.60|9.12|",
+    "W|",
+    "W02|120.00|14.40|0.00|0.00|120.00|0.00| |0.00| |0.00|1.98|9.12|0.00|120.00|",
+    "X|1|",
+    "X03|Transportes Rapido Oeste Ltda|254001122|Rua Xanxere 77|SC|CHAPECO|",
+    "X04|55666777000181|",
+    "X18|MKT4D21|SC| |",
+    "X26|2|FARDOS| | |12.500|13.250|",
+    "Z|Mercadoria em desacordo com o pedido.Conferida na portaria.|Devolucao parcial da NF 7511. Caixas amassadas.|",
+};
+
+struct NotaDoTipo {
+    const char* tipo;
+    double chave;
+    bool notaSaida;
+    const char* numero;  // lowest and highest of the file name
+    std::vector<const char*> registros;
+};
+
+QByteArray Texto(const std::vector<const char*>& registros)
+{
+    QByteArray texto = "NOTA FISCAL|1|\r";
+    for (const char* linha : registros)
+        texto += QByteArray(linha) + '\r';
+    return texto;
+}
+
+TEST_F(NFeTextoTiposTest, EachKindWritesItsDemoNoteAsTheEmitterReadsItAndStoresItsText)
+{
+    const NotaDoTipo tipos[] = {
+        {"DE", 97000, true, "97001", {std::begin(kDevolucaoFornecedor), std::end(kDevolucaoFornecedor)}},
+    };
+    for (const NotaDoTipo& caso : tipos) {
+        SCOPED_TRACE(caso.tipo);
+        ui::testing::ScriptedPrompts prompts;
+        prompts.Expect(QStringLiteral(" gerado com sucesso!"), ui::mrOk);
+        TF_NFe nfe(nullptr, prompts);
+        nfe.gerarNFe({caso.chave}, 1, QLatin1String(caso.tipo), -1, 0);
+        EXPECT_TRUE(nfe.NotasSemTexto().empty());
+        EXPECT_TRUE(QFileInfo(nfe.ArquivoGerado())
+                        .fileName()
+                        .startsWith(QStringLiteral("NFe_%1-%1_").arg(QLatin1String(caso.numero))))
+            << nfe.ArquivoGerado().toStdString();
+        const QByteArray esperado = Texto(caso.registros);
+        EXPECT_EQ(BytesDoArquivo(nfe.ArquivoGerado()), esperado);
+        EXPECT_EQ(TextoGravado(caso.notaSaida, caso.chave).toLatin1(), esperado);
+        EXPECT_TRUE(TextoGravado(!caso.notaSaida, caso.chave).isEmpty()) << "stored with the other kind of note";
+    }
+}
+
+TEST_F(NFeTextoTiposTest, AReturnedNoteWithoutAccessKeyIsReferredToByItsNumber)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9751"));
+    ui::UnattendedPrompts semTela;
+    TF_NFe nfe(nullptr, semTela);
+    nfe.gerarNFe({97000}, 1, QStringLiteral("DE"), -1, 0);
+    const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+    ASSERT_GT(linhas.size(), 4);
+    EXPECT_EQ(linhas[3], QStringLiteral("B14|42|2603|11222333000181|01|1|7511|"));
+    EXPECT_TRUE(linhas[4].startsWith(QStringLiteral("C|")));
+}
+
+} // namespace
+} // namespace ne::edoc::nfe_texto
