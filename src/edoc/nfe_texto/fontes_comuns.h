@@ -16,6 +16,12 @@ QString ColunasEmpresa();
 // A company without a CEP the register knows gives no row.
 QString JuncaoEmpresa(const QString& colunaEmpresa);
 
+// An entry note's identification, totals and weights from NE
+// (VORNA_MAT.NOTA_ENTRADA) and P, with the model MD of its category, joined
+// by JuncaoCategoriaEntrada.
+QString ColunasNotaEntrada();
+QString JuncaoCategoriaEntrada();
+
 // The recipient's columns from ENT (VORNA_VEN.ENTIDADE), PR (an optional
 // VORNA_PEC.PROPRIEDADE_RURAL that stands in with its address and producer
 // registration) and CID_DEST (the city of the entity's CEP).

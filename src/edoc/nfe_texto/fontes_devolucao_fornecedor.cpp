@@ -5,7 +5,7 @@
 #include "edoc/nfe_texto/fontes_nfe.h"
 
 namespace ne::edoc::nfe_texto {
-namespace {
+namespace devolucao_fornecedor {
 
 QString SqlCabecalho()
 {
@@ -154,10 +154,11 @@ QString SqlListagem()
  ORDER BY 2, 1)");
 }
 
-} // namespace
+} // namespace devolucao_fornecedor
 
 FontesTipoNFe FontesDevolucaoFornecedor()
 {
+    using namespace devolucao_fornecedor;
     return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), true};
 }
 

@@ -11,6 +11,8 @@ std::optional<FontesTipoNFe> FontesDoTipo(const QString& tpnf)
                              {}, false};
     if (tpnf == u"DE")
         return FontesDevolucaoFornecedor();
+    if (tpnf == u"DS")
+        return FontesDevolucaoCliente();
     return std::nullopt;
 }
 

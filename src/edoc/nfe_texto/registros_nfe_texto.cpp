@@ -260,7 +260,11 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
     escritor.Registro(QStringLiteral("X26"), c, {"QVOL", "ESP", "MARCA", "NVOL", "PESOL", "PESOB"});
     escritor.Inicio(QStringLiteral("Z"));
     escritor.Campo(Coluna(c, "INFADFISCO"));
-    escritor.Campo(Coluna(c, "INFCPL") + nota.observacoesExtras);
+    // The extra remarks start a sentence of their own after the note's.
+    QString observacoes = Coluna(c, "INFCPL");
+    if (!nota.observacoesExtras.isEmpty() && !observacoes.trimmed().isEmpty() && !observacoes.endsWith(u' '))
+        observacoes += u' ';
+    escritor.Campo(observacoes + nota.observacoesExtras);
     escritor.Fim();
     return {core::RemoveAcentos(texto), {}};
 }

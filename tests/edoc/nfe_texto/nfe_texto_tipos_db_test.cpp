@@ -97,6 +97,40 @@ const char* const kDevolucaoFornecedor[] = {
     "Z|Mercadoria em desacordo com o pedido.Conferida na portaria.|Devolucao parcial da NF 7511. Caixas amassadas.|",
 };
 
+// Two boxes of ribs come back from the client that bought them on exit
+// note 97002.
+const char* const kDevolucaoCliente[] = {
+    "A|4.00|NFe42260311222333000181550010000097001000097000|",
+    "B|42|000009700|1202 - DEVOLUCAO DE VENDA DE MERCADORIA|0|55|1|9700|2026-03-25|2026-03-26|0|4204202|1|1|0|2|1|3|4.00|",
+    "B13|42260311222333000181550010000970021000970014|",
+    "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
+    "C02|11222333000181|",
+    "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
+    "E|Acougue Vila Nova Ltda|9070809010| |",
+    "E02|97000097000174|",
+    "E05|Rua Marechal Deodoro|310| |Centro|4106902|Curitiba|PR|80010000|1058|BRASIL|4132229700|",
+    "H|1| |",
+    "I|9700| |COSTELA BOVINA CONGELADA CX 20KG| | | |1202|KG|40.0000|6.2500|250.00| |KG|40.0000|6.2500| | | |",
+    "M|",
+    "N|",
+    "N02|0|00|3|250.00|12.00|30.00|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "W|",
+    "W02|250.00|30.00|0.00|0.00|250.00|0.00| |0.00| |0.00|0.00|0.00|0.00|250.00|",
+    "X|0|",
+    "X03|Transportes Rapido Oeste Ltda|254001122|Rua Xanxere 77|SC|CHAPECO|",
+    "X04|55666777000181|",
+    "X18| | | |",
+    "X26|2|CAIXAS| | |40.000|41.200|",
+    "Z|Devolucao por avaria no transporte.|Autorizacao de devolucao 118 Entrada devolucao referente a: Nota fiscal "
+    "Nro. 97002 emitida em: 02/03/2026|",
+};
+
 struct NotaDoTipo {
     const char* tipo;
     double chave;
@@ -117,6 +151,7 @@ TEST_F(NFeTextoTiposTest, EachKindWritesItsDemoNoteAsTheEmitterReadsItAndStoresI
 {
     const NotaDoTipo tipos[] = {
         {"DE", 97000, true, "97001", {std::begin(kDevolucaoFornecedor), std::end(kDevolucaoFornecedor)}},
+        {"DS", 9700, false, "9700", {std::begin(kDevolucaoCliente), std::end(kDevolucaoCliente)}},
     };
     for (const NotaDoTipo& caso : tipos) {
         SCOPED_TRACE(caso.tipo);
@@ -146,6 +181,28 @@ TEST_F(NFeTextoTiposTest, AReturnedNoteWithoutAccessKeyIsReferredToByItsNumber)
     ASSERT_GT(linhas.size(), 4);
     EXPECT_EQ(linhas[3], QStringLiteral("B14|42|2603|11222333000181|01|1|7511|"));
     EXPECT_TRUE(linhas[4].startsWith(QStringLiteral("C|")));
+}
+
+TEST_F(NFeTextoTiposTest, AForeignClientsReturnNamesTheCountryInsteadOfACityAndAReturnWithoutCarrierIsListed)
+{
+    Exec(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET TIPO_ENTIDADE = 'E', ID_PAIS = 2 WHERE ID_ENTIDADE = 9700"));
+    ui::UnattendedPrompts semTela;
+    TF_NFe nfe(nullptr, semTela);
+    nfe.gerarNFe({9700}, 1, QStringLiteral("DS"), -1, 0);
+    const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+    EXPECT_TRUE(linhas.contains(QStringLiteral("E|Acougue Vila Nova Ltda| | |")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("E03| |")));
+    EXPECT_TRUE(linhas.contains(
+        QStringLiteral("E05|Rua Marechal Deodoro|310| |Centro|9999999|EXTERIOR|EX|80010000|5860|PARAGUAI|4132229700|")));
+
+    Exec(QStringLiteral("UPDATE VORNA_VEN.DEVOLUCAO_CLIENTE SET SEQUENCIAL_TRANSPORTADORA = NULL "
+                        "WHERE ID_DEVOLUCAO_CLIENTE = 9700"));
+    TF_NFe semTransportador(nullptr, semTela);
+    semTransportador.gerarNFe({9700}, 1, QStringLiteral("DS"), -1, 0);
+    EXPECT_TRUE(semTransportador.ArquivoGerado().isEmpty());
+    ASSERT_EQ(semTransportador.NotasSemTexto().size(), 1u);
+    EXPECT_EQ(semTransportador.NotasSemTexto()[0].destinatario,
+              QStringLiteral("Destinatário: 9700 - Açougue Vila Nova Ltda"));
 }
 
 } // namespace
