@@ -191,25 +191,16 @@ QUrl EnderecoEmissor(const QString& host, const QString& porta)
 
 const int kMaximoObservacoes = 4344;
 
-// The remarks that name the notes this one refers to, after its own: a
-// customer return names the exit notes it takes back, a standalone note the
-// returns or the note it complements, each row adding its own words.
+// The remarks of a customer return end naming the exit notes it takes
+// back, each in its own words.
 QString ObservacoesReferencias(const QString& tpnf, const QString& observacoes,
                                const std::vector<LinhaNFe>& referenciadas)
 {
-    if (referenciadas.empty())
+    if (tpnf != u"DS" || referenciadas.empty())
         return observacoes;
-    const QString tipo = referenciadas.front().value(QStringLiteral("TIPO")).trimmed();
-    QString titulo;
-    if (tpnf == u"DS")
-        titulo = QStringLiteral("Entrada devolução referente a:");
-    else if (tpnf == u"A" && tipo == u"D")
-        titulo = QStringLiteral("Saída devolução referente a:");
-    else if (tipo == u"C")
-        titulo = QStringLiteral("Nota Complementar referente a:");
-    if (tpnf == u"DS" || tpnf == u"A")
-        for (const LinhaNFe& referenciada : referenciadas)
-            titulo += referenciada.value(QStringLiteral("OBSERVACAO"));
+    QString titulo = QStringLiteral("Entrada devolução referente a:");
+    for (const LinhaNFe& referenciada : referenciadas)
+        titulo += referenciada.value(QStringLiteral("OBSERVACAO"));
     return (observacoes.trimmed() + u' ' + titulo.trimmed()).trimmed().left(kMaximoObservacoes);
 }
 
