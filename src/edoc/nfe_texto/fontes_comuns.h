@@ -22,10 +22,21 @@ QString JuncaoEmpresa(const QString& colunaEmpresa);
 QString ColunasNotaEntrada();
 QString JuncaoCategoriaEntrada();
 
+// An exit note's identification, totals of its tax rows and fiscal
+// remarks from NS (VORNA_MAT.NOTA_SAIDA).
+QString ColunasNotaSaida();
+
 // The recipient's columns from ENT (VORNA_VEN.ENTIDADE), PR (an optional
 // VORNA_PEC.PROPRIEDADE_RURAL that stands in with its address and producer
 // registration) and CID_DEST (the city of the entity's CEP).
 QString ColunasDestinatarioEntidade();
+
+// The client CL (VORNA_FIN.CLIENTE) as recipient, from its register and,
+// where it has no value, its entity ENT, with the entity's country PA
+// (VORNA_FIS.PAIS) and CID_DEST, the city of its CEP. A foreign client
+// (person type "E") has no CNPJ and no city of the register: the emitter
+// takes "EXTERIOR" and the country's Bacen code.
+QString ColunasDestinatarioCliente();
 
 // The carrier's columns (records X03 to X05) from TR
 // (VORNA_VEN.TRANSPORTADORA, outer-joined) and ENT_TR (its entity).

@@ -7,38 +7,6 @@
 namespace ne::edoc::nfe_texto {
 namespace devolucao_cliente {
 
-// The client as recipient, from the client's register and, where it has
-// no value, its entity. A foreign client (person type "E") has no CNPJ
-// and no city of the register: the emitter takes "EXTERIOR" and the
-// country's Bacen code.
-QString ColunasDestinatarioCliente()
-{
-    return QStringLiteral(R"(ENT.TIPO_ENTIDADE AS "TIPO_DEST",
-       NVL(TRIM(SUBSTR(NVL(CL.RAZAO_SOCIAL, ENT.NOME), 1, 60)), ' ') AS "xNomedest",
-       CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN ' '
-            ELSE NVL(VORNA.COMPLETAR_IE(NVL(CL.INSCRICAO_ESTADUAL, ENT.RG_INSCRICAO), NVL(CL.UF, ENT.UF),
-                                        ENT.TIPO_ENTIDADE), ' ') END AS "IEdest",
-       NVL(SUBSTR(CL.SUFRAMA, 1, 9), ' ') AS "ISUF",
-       CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN '02' ELSE '03' END AS "TAG_E02_03",
-       CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN ' '
-            ELSE LPAD(NVL(VORNA.SO_NUMERO(NVL(CL.CGC, ENT.CPF_CNPJ)), '0'),
-                      CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN 14 ELSE 11 END, '0') END AS "CNPJdest",
-       NVL(NVL(CL.ENDERECO, ENT.ENDERECO), ' ') AS "xLgrdest",
-       NVL(NVL(CL.NUMERO, ENT.NUMERO), 'SN') AS "nrodest",
-       ' ' AS "xCpldest",
-       NVL(NVL(CL.BAIRRO, ENT.BAIRRO), ' ') AS "xBairrodest",
-       CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN '9999999' ELSE TO_CHAR(CID_DEST.CODIGO_CIDADE) END AS "cMundest",
-       CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN 'EXTERIOR'
-            ELSE NVL(INITCAP(TRIM(CID_DEST.NOME)), ' ') END AS "xMundest",
-       CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN 'EX' ELSE NVL(CID_DEST.UF, ' ') END AS "UFdest",
-       NVL(REPLACE(NVL(CL.CEP, ENT.CEP), '-', ''), ' ') AS "CEPdest",
-       CASE WHEN PA.ID_PAIS IS NULL THEN '1058' WHEN PA.CODIGO_BACEN = -1 THEN ' '
-            ELSE NVL(TO_CHAR(PA.CODIGO_BACEN), ' ') END AS "cPaisdest",
-       CASE WHEN PA.ID_PAIS IS NULL THEN 'BRASIL' ELSE NVL(UPPER(PA.DESCRICAO), ' ') END AS "xPaisdest",
-       NVL(%1, ' ') AS "fonedest")")
-        .arg(Fone(QStringLiteral("NVL(CL.FONE, ENT.FONE)")));
-}
-
 // The carrier is the return record's, and a return without one gives no
 // row.
 QString SqlCabecalho()
@@ -159,7 +127,7 @@ QString SqlListagem()
 FontesTipoNFe FontesDevolucaoCliente()
 {
     using namespace devolucao_cliente;
-    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), false};
+    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), {}, false};
 }
 
 } // namespace ne::edoc::nfe_texto

@@ -9,30 +9,12 @@ namespace devolucao_fornecedor {
 
 QString SqlCabecalho()
 {
-    return QStringLiteral(R"(SELECT NS.SEQUENCIAL_NOTA_SAIDA AS "SEQUENCIAL_NOTA",
-       NS.CODIGO_EMPRESA AS "CODIGO_EMPRESA",
-       NS.ID_NOTA_FISCAL AS "ID_NOTA_FISCAL",
+    return QStringLiteral(R"(SELECT %5,
        ND.TIPO_DEVOLUCAO AS "TIPO_DEVOLUCAO",
        %1,
-       'NFe' || VORNA_MAT.CHAVE_ACESSO_NFE(NS.SEQUENCIAL_NOTA_SAIDA, 'S') AS "id",
-       TO_CHAR(NS.SEQUENCIAL_NOTA_SAIDA, 'FM000000000') AS "cNF",
-       NVL(SUBSTR(VORNA_VEN.CONCATENA_CFOP_SAIDA(NS.SEQUENCIAL_NOTA_SAIDA), 1, 60), ' ') AS "natOp",
        '0' AS "indPag",
-       '55' AS "mod",
-       NVL(VORNA.SO_NUMERO(NS.SERIE), '1') AS "serie",
-       NS.NOTA_SAIDA AS "nNF",
-       NVL(TO_CHAR(NS.DATA_EMISSAO, 'YYYY-MM-DD'), ' ') AS "dEmi",
-       NVL(TO_CHAR(NS.DATA_SAIDA, 'YYYY-MM-DD'), ' ') AS "dSaiEnt",
-       '1' AS "tpNF",
-       NVL(SUBSTR(VORNA_MAT.CHAVE_ACESSO_NFE(NS.SEQUENCIAL_NOTA_SAIDA, 'S'), 44, 1), ' ') AS "cDV",
        '1' AS "finNFe",
        %2,
-       TO_CHAR(NVL(VORNA_FIS.BASE_ICMS(NS.SEQUENCIAL_NOTA_SAIDA), 0), 'FM999999999999990.00') AS "vBC_ICMS",
-       TO_CHAR(NVL(VORNA_FIS.VALOR_ICMS(NS.SEQUENCIAL_NOTA_SAIDA), 0), 'FM999999999999990.00') AS "vICMS",
-       TO_CHAR(NVL(VORNA_FIS.BASE_ICMS_SUBSTITUICAO(NS.SEQUENCIAL_NOTA_SAIDA), 0), 'FM999999999999990.00')
-           AS "vBCST_ICMS",
-       TO_CHAR(NVL(VORNA_FIS.VALOR_ICMS_SUBSTITUICAO(NS.SEQUENCIAL_NOTA_SAIDA), 0), 'FM999999999999990.00')
-           AS "vST",
        TO_CHAR(NVL((SELECT SUM(IV.VALOR_TOTAL) FROM VORNA_MAT.ITEM_NOTA_DEVOLUCAO IV
                      WHERE IV.ID_NOTA_DEVOLUCAO = ND.ID_NOTA_DEVOLUCAO), 0), 'FM999999999999990.00') AS "vProd",
        CASE WHEN P.EXIBE_VALOR_FRETE_NFE = 0 THEN ' '
@@ -40,15 +22,7 @@ QString SqlCabecalho()
        ' ' AS "vSeg",
        '0.00' AS "vDesc",
        ' ' AS "vII",
-       TO_CHAR(NVL(NS.VALOR_IPI, 0), 'FM999999999999990.00') AS "vIPI",
-       TO_CHAR(NVL((SELECT SUM(T.IMPOSTO_DEBITADO) FROM VORNA_FIS.TRIBUTACAO_SAIDA T
-                     WHERE T.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND T.CODIGO_TIPO_IMPOSTO = 3), 0),
-               'FM999999999999990.00') AS "vPIS",
-       TO_CHAR(NVL((SELECT SUM(T.IMPOSTO_DEBITADO) FROM VORNA_FIS.TRIBUTACAO_SAIDA T
-                     WHERE T.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND T.CODIGO_TIPO_IMPOSTO = 4), 0),
-               'FM999999999999990.00') AS "vCOFINS",
        TO_CHAR(NVL(ND.DESPESAS_ACESSORIAS, 0), 'FM999999999999990.00') AS "vOutro",
-       NVL(TO_CHAR(NS.VALOR_TOTAL, 'FM999999999999990.00'), ' ') AS "vNF",
        CASE WHEN ND.TIPO_FRETE = 'C' THEN '0' ELSE '1' END AS "modFrete",
        ND.SEQUENCIAL_TRANSPORTADORA AS "SEQUENCIAL_TRANSPORTADORA",
        %3,
@@ -66,7 +40,6 @@ QString SqlCabecalho()
             ELSE NVL(TO_CHAR(ROUND(ND.PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
        END AS "pesoB",
        ' ' AS "nLacre",
-       NVL(SUBSTR(REPLACE(REPLACE(TRIM(NS.OBSERVACOES), CHR(13), ''), CHR(10), ''), 1, 255), ' ') AS "infAdFisco",
        NVL(NS.OBSERVACOES_CORPO, '') || '. ' || NVL(NS.OBSERVACOES_ADICIONAIS, '') || '.' AS "infCpl"
   FROM VORNA_MAT.NOTA_SAIDA NS
   JOIN VORNA_MAT.NOTA_DEVOLUCAO ND ON ND.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
@@ -81,7 +54,7 @@ QString SqlCabecalho()
  WHERE NS.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = :CHAVE_LISTA)
  ORDER BY NS.NOTA_SAIDA)")
         .arg(ColunasEmpresa(), ColunasDestinatarioEntidade(), ColunasTransportador(),
-             JuncaoEmpresa(QStringLiteral("NS.CODIGO_EMPRESA")));
+             JuncaoEmpresa(QStringLiteral("NS.CODIGO_EMPRESA")), ColunasNotaSaida());
 }
 
 // The items carry no product of the company's own: they are named by the
@@ -159,7 +132,7 @@ QString SqlListagem()
 FontesTipoNFe FontesDevolucaoFornecedor()
 {
     using namespace devolucao_fornecedor;
-    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), true};
+    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), {}, true};
 }
 
 } // namespace ne::edoc::nfe_texto

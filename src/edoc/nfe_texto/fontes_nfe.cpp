@@ -8,9 +8,11 @@ std::optional<FontesTipoNFe> FontesDoTipo(const QString& tpnf)
 {
     if (tpnf == u"ES")
         return FontesTipoNFe{SqlCabecalhoEntradaSuprimento(), SqlItensEntradaSuprimento(), SqlListagemNotaEntrada(),
-                             {}, false};
+                             {}, {}, false};
     if (tpnf == u"DE")
         return FontesDevolucaoFornecedor();
+    if (tpnf == u"A")
+        return FontesNotaAvulsa();
     if (tpnf == u"DS")
         return FontesDevolucaoCliente();
     return std::nullopt;

@@ -14,11 +14,14 @@ struct FontesTipoNFe {
     QString itens;          // the items of :SEQUENCIAL_NOTA
     QString listagem;       // NOTA, SERIE and DESTINATARIO of :SEQUENCIAL_NOTA
     QString referenciadas;  // the notes :SEQUENCIAL_NOTA refers to; empty: none
+    QString titulos;        // the bill of :SEQUENCIAL_NOTA; empty: none
     bool notaSaida = false; // keyed by SEQUENCIAL_NOTA_SAIDA, else by SEQUENCIAL_NOTA_ENTRADA
 };
 
 // Exit notes that give goods back to their supplier ("DE").
 FontesTipoNFe FontesDevolucaoFornecedor();
+// Standalone exit notes, also complementary ones ("A").
+FontesTipoNFe FontesNotaAvulsa();
 // Entry notes of goods a customer gave back ("DS").
 FontesTipoNFe FontesDevolucaoCliente();
 

@@ -258,6 +258,13 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
     texto += documento + u'|' + kFimDeRegistro;
     escritor.Registro(QStringLiteral("X18"), c, {"PLACA", "UF_PLACA", "RNTC"});
     escritor.Registro(QStringLiteral("X26"), c, {"QVOL", "ESP", "MARCA", "NVOL", "PESOL", "PESOB"});
+    if (nota.cobranca) {
+        escritor.Registro(QStringLiteral("Y"), c, {});
+        escritor.Registro(QStringLiteral("Y02"), nota.titulos.empty() ? LinhaNFe() : nota.titulos.front(),
+                          {"NFAT", "VORIG", "VDESC", "VLIQ"});
+        for (const LinhaNFe& titulo : nota.titulos)
+            escritor.Registro(QStringLiteral("Y07"), titulo, {"NDUP", "DVENC", "VDUP"});
+    }
     escritor.Inicio(QStringLiteral("Z"));
     escritor.Campo(Coluna(c, "INFADFISCO"));
     // The extra remarks start a sentence of their own after the note's.

@@ -25,6 +25,10 @@ struct NotaNFeTexto {
     // The notes this one refers to (returns, complements): B13 with the
     // access key, B14 for a note without one.
     std::vector<LinhaNFe> referenciadas;
+    // The bill of a note that is sold on terms (records Y to Y07): its
+    // receivable titles, the first row also carrying the bill's totals.
+    bool cobranca = false;
+    std::vector<LinhaNFe> titulos;
     QString numeroNota;         // the note number written in B
     QString observacoesExtras;  // appended to infCpl in Z
 };

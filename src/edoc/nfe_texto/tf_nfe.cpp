@@ -191,16 +191,22 @@ QUrl EnderecoEmissor(const QString& host, const QString& porta)
 
 const int kMaximoObservacoes = 4344;
 
-// The remarks of a customer return end naming the exit notes it takes
-// back, each in its own words.
+// The remarks that name the notes this one refers to, after its own: a
+// customer return names the exit notes it takes back, a standalone note the
+// note it complements, each in its own words.
 QString ObservacoesReferencias(const QString& tpnf, const QString& observacoes,
                                const std::vector<LinhaNFe>& referenciadas)
 {
-    if (tpnf != u"DS" || referenciadas.empty())
+    if (referenciadas.empty())
         return observacoes;
-    QString titulo = QStringLiteral("Entrada devolução referente a:");
-    for (const LinhaNFe& referenciada : referenciadas)
-        titulo += referenciada.value(QStringLiteral("OBSERVACAO"));
+    QString titulo;
+    if (tpnf == u"DS")
+        titulo = QStringLiteral("Entrada devolução referente a:");
+    else if (referenciadas.front().value(QStringLiteral("TIPO")).trimmed() == u"C")
+        titulo = QStringLiteral("Nota Complementar referente a:");
+    if (tpnf == u"DS" || tpnf == u"A")
+        for (const LinhaNFe& referenciada : referenciadas)
+            titulo += referenciada.value(QStringLiteral("OBSERVACAO"));
     return (observacoes.trimmed() + u' ' + titulo.trimmed()).trimmed().left(kMaximoObservacoes);
 }
 
@@ -318,6 +324,11 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
             }
             nota.itens = Etapa(QStringLiteral(" - Erro ao selecionar os dados do(s) item(ns) da nota: "),
                                [&] { return Linhas(fontes->itens, ParametroNota(chave.toDouble())); });
+            if (!fontes->titulos.isEmpty()) {
+                nota.cobranca = true;
+                nota.titulos = Etapa(QStringLiteral(" - Erro ao selecionar as informações do(s) título(s): "),
+                                     [&] { return Linhas(fontes->titulos, ParametroNota(chave.toDouble())); });
+            }
             const TextoNota texto = MontaTextoNota(nota);
             if (texto.Recusada()) {
                 recusas.insert(chave, texto.recusa);

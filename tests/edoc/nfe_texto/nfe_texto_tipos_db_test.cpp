@@ -131,6 +131,44 @@ const char* const kDevolucaoCliente[] = {
     "Nro. 97002 emitida em: 02/03/2026|",
 };
 
+// The price of the ribs of exit note 97002 complemented on a standalone
+// note sold on terms.
+const char* const kNotaAvulsaComplementar[] = {
+    "A|4.00|NFe42260311222333000181550010000970031000970020|",
+    "B|42|000097002|5102 - VENDA DE MERCADORIA|1|55|1|97003|2026-03-28|2026-03-28|1|4204202|1|1|0|2|2|3|4.00|",
+    "B13|42260311222333000181550010000970021000970014|",
+    "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
+    "C02|11222333000181|",
+    "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
+    "E|Acougue Vila Nova Ltda|9070809010| |",
+    "E02|97000097000174|",
+    "E05|Rua Marechal Deodoro|310| |Centro|4106902|Curitiba|PR|80010000|1058|BRASIL|4132229700|",
+    "H|1| |",
+    "I|CFOP5102| |COMPLEMENTO DE PRECO COSTELA BOVINA (1.000)| | | |5102|UN|1.0000|50.0000|50.00| |UN|1.0000|50.0000| "
+    "| | |",
+    "M|",
+    "N|",
+    "N02|0|00|3|50.00|12.00|6.00|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "W|",
+    "W02|50.00|6.00|0.00|0.00|50.00|0.00| |5.00| |0.00|0.00|0.00|0.00|45.00|",
+    "X|0|",
+    "X03| | | | | |",
+    "X05||",
+    "X18| | | |",
+    "X26| | | | | | |",
+    "Y|",
+    "Y02|97003|45.00| |45.00|",
+    "Y07|97003/1|2026-04-27|45.00|",
+    "Z| |Complemento de preco conforme contrato. Pagamentoem 30 dias. Nota Complementar referente a: Nota fiscal Nro. "
+    "97002 emitida em: 02/03/2026|",
+};
+
 struct NotaDoTipo {
     const char* tipo;
     double chave;
@@ -152,6 +190,7 @@ TEST_F(NFeTextoTiposTest, EachKindWritesItsDemoNoteAsTheEmitterReadsItAndStoresI
     const NotaDoTipo tipos[] = {
         {"DE", 97000, true, "97001", {std::begin(kDevolucaoFornecedor), std::end(kDevolucaoFornecedor)}},
         {"DS", 9700, false, "9700", {std::begin(kDevolucaoCliente), std::end(kDevolucaoCliente)}},
+        {"A", 97002, true, "97003", {std::begin(kNotaAvulsaComplementar), std::end(kNotaAvulsaComplementar)}},
     };
     for (const NotaDoTipo& caso : tipos) {
         SCOPED_TRACE(caso.tipo);
