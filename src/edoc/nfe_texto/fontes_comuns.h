@@ -1,8 +1,9 @@
 #pragma once
-// Pieces of the NF-e text statements that every document kind writes alike:
-// the issuing company (records C to C05 and the settings of record A and B),
-// a recipient that is a registered entity or a rural producer's property,
-// and the tax columns of an item with the tags of its tax groups.
+// Pieces of the NF-e text statements that the document kinds write alike:
+// the issuing company (records C to C05 and the settings of records A and
+// B), an entry or exit note's identification and totals, a recipient that
+// is a registered entity, a rural producer's property or a client, the
+// carrier, and the tax columns of an item with the tags of its tax groups.
 #include <QString>
 
 namespace ne::edoc::nfe_texto {
