@@ -202,6 +202,12 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
                               "PROCEMI", "VERPROC"})
         escritor.Campo(Coluna(c, campo));
     escritor.Fim();
+    for (const LinhaNFe& referenciada : nota.referenciadas) {
+        if (referenciada.value(QStringLiteral("REFNFE")).trimmed().isEmpty())
+            escritor.Registro(QStringLiteral("B14"), referenciada, {"CUF", "AAMM", "CNPJ", "MOD", "SERIE", "NNF"});
+        else
+            escritor.Registro(QStringLiteral("B13"), referenciada, {"REFNFE"});
+    }
     escritor.Registro(QStringLiteral("C"), c, {"XNOME", "XFANT", "IE", "IEST", "IM", "CNAE"});
     escritor.Registro(QStringLiteral("C02"), c, {"CNPJ"});
     escritor.Registro(QStringLiteral("C05"), c,
@@ -252,9 +258,20 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
     texto += documento + u'|' + kFimDeRegistro;
     escritor.Registro(QStringLiteral("X18"), c, {"PLACA", "UF_PLACA", "RNTC"});
     escritor.Registro(QStringLiteral("X26"), c, {"QVOL", "ESP", "MARCA", "NVOL", "PESOL", "PESOB"});
+    if (nota.cobranca) {
+        escritor.Registro(QStringLiteral("Y"), c, {});
+        escritor.Registro(QStringLiteral("Y02"), nota.titulos.empty() ? LinhaNFe() : nota.titulos.front(),
+                          {"NFAT", "VORIG", "VDESC", "VLIQ"});
+        for (const LinhaNFe& titulo : nota.titulos)
+            escritor.Registro(QStringLiteral("Y07"), titulo, {"NDUP", "DVENC", "VDUP"});
+    }
     escritor.Inicio(QStringLiteral("Z"));
     escritor.Campo(Coluna(c, "INFADFISCO"));
-    escritor.Campo(Coluna(c, "INFCPL") + nota.observacoesExtras);
+    // The extra remarks start a sentence of their own after the note's.
+    QString observacoes = Coluna(c, "INFCPL");
+    if (!nota.observacoesExtras.isEmpty() && !observacoes.trimmed().isEmpty() && !observacoes.endsWith(u' '))
+        observacoes += u' ';
+    escritor.Campo(observacoes + nota.observacoesExtras);
     escritor.Fim();
     return {core::RemoveAcentos(texto), {}};
 }

@@ -22,6 +22,13 @@ LinhaNFe LinhaDeColunas(const std::vector<QString>& nomes, const std::vector<QSt
 struct NotaNFeTexto {
     LinhaNFe cabecalho;
     std::vector<LinhaNFe> itens;
+    // The notes this one refers to (returns, complements): B13 with the
+    // access key, B14 for a note without one.
+    std::vector<LinhaNFe> referenciadas;
+    // The bill of a note that is sold on terms (records Y to Y07): its
+    // receivable titles, the first row also carrying the bill's totals.
+    bool cobranca = false;
+    std::vector<LinhaNFe> titulos;
     QString numeroNota;         // the note number written in B
     QString observacoesExtras;  // appended to infCpl in Z
 };

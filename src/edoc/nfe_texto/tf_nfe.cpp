@@ -3,7 +3,7 @@
 #include "core/data_module.h"
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
-#include "edoc/nfe_texto/fontes_entrada_suprimento.h"
+#include "edoc/nfe_texto/fontes_nfe.h"
 #include "edoc/nfe_texto/registros_nfe_texto.h"
 #include "edoc/nfe_texto/relatorio_conferencia.h"
 #include "platform/data/connection.h"
@@ -113,8 +113,9 @@ ParametrosEmissao LeParametrosEmissao()
 }
 
 // The note's text replaces what an earlier emission stored; committed at
-// once unless the caller has a transaction of its own open.
-void GravaTextoNota(double chave, const QString& nfe)
+// once unless the caller has a transaction of its own open. Exit notes keep
+// their texts apart from entry notes.
+void GravaTextoNota(double chave, const QString& nfe, bool notaSaida)
 {
     data::Database& db = Banco();
     const bool propria = !db.InTransaction();
@@ -124,12 +125,18 @@ void GravaTextoNota(double chave, const QString& nfe)
         data::Params params = ParametroNota(chave);
         params.CreateParam(data::ftMemo, QStringLiteral("NFE")).SetAsString(nfe);
         const long long alteradas = db.ExecSQL(
-            QStringLiteral("UPDATE VORNA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA SET NFE = :NFE, DATA_CRIACAO = SYSDATE, "
-                           "USUARIO_CRIACAO = USER WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"),
+            notaSaida ? QStringLiteral("UPDATE VORNA_MAT.ARQUIVO_TEXTO_NFE SET NFE = :NFE, DATA_CRIACAO = SYSDATE, "
+                                       "USUARIO_CRIACAO = USER WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA")
+                      : QStringLiteral("UPDATE VORNA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA SET NFE = :NFE, DATA_CRIACAO = SYSDATE, "
+                                       "USUARIO_CRIACAO = USER WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"),
             params);
         if (alteradas == 0)
-            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NFE, "
-                                      "DATA_CRIACAO, USUARIO_CRIACAO) VALUES (:SEQUENCIAL_NOTA, :NFE, SYSDATE, USER)"),
+            db.ExecSQL(notaSaida ? QStringLiteral("INSERT INTO VORNA_MAT.ARQUIVO_TEXTO_NFE (SEQUENCIAL_NOTA_SAIDA, NFE, "
+                                                  "DATA_CRIACAO, USUARIO_CRIACAO) "
+                                                  "VALUES (:SEQUENCIAL_NOTA, :NFE, SYSDATE, USER)")
+                                 : QStringLiteral("INSERT INTO VORNA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA "
+                                                  "(SEQUENCIAL_NOTA_ENTRADA, NFE, DATA_CRIACAO, USUARIO_CRIACAO) "
+                                                  "VALUES (:SEQUENCIAL_NOTA, :NFE, SYSDATE, USER)"),
                        params);
         if (propria)
             db.Commit();
@@ -182,6 +189,27 @@ QUrl EnderecoEmissor(const QString& host, const QString& porta)
     return url;
 }
 
+const int kMaximoObservacoes = 4344;
+
+// The remarks that name the notes this one refers to, after its own: a
+// customer return names the exit notes it takes back, a standalone note the
+// note it complements, each in its own words.
+QString ObservacoesReferencias(const QString& tpnf, const QString& observacoes,
+                               const std::vector<LinhaNFe>& referenciadas)
+{
+    if (referenciadas.empty())
+        return observacoes;
+    QString titulo;
+    if (tpnf == u"DS")
+        titulo = QStringLiteral("Entrada devolução referente a:");
+    else if (referenciadas.front().value(QStringLiteral("TIPO")).trimmed() == u"C")
+        titulo = QStringLiteral("Nota Complementar referente a:");
+    if (tpnf == u"DS" || tpnf == u"A")
+        for (const LinhaNFe& referenciada : referenciadas)
+            titulo += referenciada.value(QStringLiteral("OBSERVACAO"));
+    return (observacoes.trimmed() + u' ' + titulo.trimmed()).trimmed().left(kMaximoObservacoes);
+}
+
 QString NumeroNota(const QString& nNF)
 {
     bool ok = false;
@@ -228,7 +256,8 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
                                      .arg(count)
                                      .arg(nronf.size())
                                      .toStdString());
-    if (tpnf != u"ES")
+    const std::optional<FontesTipoNFe> fontes = FontesDoTipo(tpnf);
+    if (!fontes)
         throw core::EFuncaoIndisponivel(QStringLiteral("texto NF-e do tipo ") + tpnf);
     count = std::max(count, 0);
 
@@ -245,7 +274,7 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
         core::LimpaClausulaIn(kListaNotas);
         for (int i = 0; i < count; ++i) {
             core::InsereClausulaIn(kListaNotas, nronf[size_t(i)]);
-            const std::vector<LinhaNFe> linha = Linhas(SqlListagemNotaEntrada(), ParametroNota(nronf[size_t(i)]));
+            const std::vector<LinhaNFe> linha = Linhas(fontes->listagem, ParametroNota(nronf[size_t(i)]));
             if (!linha.empty())
                 pedidas.push_back({QString::number(qint64(nronf[size_t(i)])),
                                    QStringLiteral("Nota: ") + linha.front().value(QStringLiteral("NOTA")),
@@ -262,7 +291,7 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
     const std::vector<LinhaNFe> notas = Etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): "), [&] {
         data::Params params;
         params.CreateParam(data::ftFloat, QStringLiteral("CHAVE_LISTA")).SetAsFloat(kListaNotas);
-        return Linhas(SqlCabecalhoEntradaSuprimento(), params);
+        return Linhas(fontes->cabecalho, params);
     });
 
     QSet<QString> escritas;
@@ -287,15 +316,26 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
             NotaNFeTexto nota;
             nota.cabecalho = cabecalho;
             nota.numeroNota = NumeroNota(cabecalho.value(QStringLiteral("NNF")));
+            if (!fontes->referenciadas.isEmpty()) {
+                nota.referenciadas =
+                    Etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s) referenciada(s): "),
+                          [&] { return Linhas(fontes->referenciadas, ParametroNota(chave.toDouble())); });
+                nota.observacoesExtras = ObservacoesReferencias(tpnf, nota.observacoesExtras, nota.referenciadas);
+            }
             nota.itens = Etapa(QStringLiteral(" - Erro ao selecionar os dados do(s) item(ns) da nota: "),
-                               [&] { return Linhas(SqlItensEntradaSuprimento(), ParametroNota(chave.toDouble())); });
+                               [&] { return Linhas(fontes->itens, ParametroNota(chave.toDouble())); });
+            if (!fontes->titulos.isEmpty()) {
+                nota.cobranca = true;
+                nota.titulos = Etapa(QStringLiteral(" - Erro ao selecionar as informações do(s) título(s): "),
+                                     [&] { return Linhas(fontes->titulos, ParametroNota(chave.toDouble())); });
+            }
             const TextoNota texto = MontaTextoNota(nota);
             if (texto.Recusada()) {
                 recusas.insert(chave, texto.recusa);
                 continue;
             }
             Etapa(QStringLiteral(" - Erro ao registro de log: "),
-                  [&] { GravaTextoNota(chave.toDouble(), LinhaAbertura(1) + texto.texto); });
+                  [&] { GravaTextoNota(chave.toDouble(), LinhaAbertura(1) + texto.texto, fontes->notaSaida); });
             escritas.insert(chave);
             ++notasEscritas_;
             menor = std::min(menor, nota.numeroNota.toLongLong());

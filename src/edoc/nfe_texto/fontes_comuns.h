@@ -1,0 +1,55 @@
+#pragma once
+// Pieces of the NF-e text statements that the document kinds write alike:
+// the issuing company (records C to C05 and the settings of records A and
+// B), an entry or exit note's identification and totals, a recipient that
+// is a registered entity, a rural producer's property or a client, the
+// carrier, and the tax columns of an item with the tags of its tax groups.
+#include <QString>
+
+namespace ne::edoc::nfe_texto {
+
+// A phone as the emitter reads it: its last ten digits.
+QString Fone(const QString& coluna);
+
+// The company's columns; they read EMP (VORNA_FIS.EMPRESA), CID_EMP (its
+// city) and P (its sales parameters), joined by JuncaoEmpresa.
+QString ColunasEmpresa();
+// A company without a CEP the register knows gives no row.
+QString JuncaoEmpresa(const QString& colunaEmpresa);
+
+// An entry note's identification, totals and weights from NE
+// (VORNA_MAT.NOTA_ENTRADA) and P, with the model MD of its category, joined
+// by JuncaoCategoriaEntrada.
+QString ColunasNotaEntrada();
+QString JuncaoCategoriaEntrada();
+
+// An exit note's identification, totals of its tax rows and fiscal
+// remarks from NS (VORNA_MAT.NOTA_SAIDA).
+QString ColunasNotaSaida();
+
+// The recipient's columns from ENT (VORNA_VEN.ENTIDADE), PR (an optional
+// VORNA_PEC.PROPRIEDADE_RURAL that stands in with its address and producer
+// registration) and CID_DEST (the city of the entity's CEP).
+QString ColunasDestinatarioEntidade();
+
+// The client CL (VORNA_FIN.CLIENTE) as recipient, from its register and,
+// where it has no value, its entity ENT, with the entity's country PA
+// (VORNA_FIS.PAIS) and CID_DEST, the city of its CEP. A foreign client
+// (person type "E") has no CNPJ and no city of the register: the emitter
+// takes "EXTERIOR" and the country's Bacen code.
+QString ColunasDestinatarioCliente();
+
+// The carrier's columns (records X03 to X05) from TR
+// (VORNA_VEN.TRANSPORTADORA, outer-joined) and ENT_TR (its entity).
+QString ColunasTransportador();
+
+// The ICMS, IPI, PIS and COFINS columns of the item alias I, whose table
+// names its tax columns as VORNA_MAT.ITEM_ENTRADA does; the ICMS base and
+// the IPI flag are the kind's own.
+QString ColunasImpostoItem();
+
+// The item statement `itens` (a SELECT of the columns above) with the tags
+// of the tax groups each item's situations pick, in `ordem`.
+QString ComTagsDeImposto(const QString& itens, const QString& ordem);
+
+} // namespace ne::edoc::nfe_texto

@@ -1,0 +1,248 @@
+// The NF-e text of the other document kinds on the stand-in: one demo note
+// per kind written to the emitter's file and stored as its own text, and the
+// notes each refers to.
+#include "edoc/nfe_texto/tf_nfe.h"
+
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/ui/application.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::nfe_texto {
+namespace {
+
+class NFeTextoTiposTest : public ::testing::Test {
+protected:
+    NFeTextoTiposTest()
+    {
+        ui::App();
+        Exec(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:EMPRESA); END;"), {{"EMPRESA", 1.0}});
+        Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :PASTA WHERE CODIGO_EMPRESA = 1"),
+             {{"PASTA", pasta.path()}});
+    }
+
+    void Exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores = {})
+    {
+        data::Params params;
+        for (const auto& [nome, valor] : valores)
+            params.CreateParam(valor.typeId() == QMetaType::QString ? data::ftString : data::ftFloat,
+                               QLatin1String(nome))
+                .SetValue(valor);
+        standIn.Db().ExecSQL(sql, params);
+    }
+
+    // The stored text of an exit note or of an entry note.
+    QString TextoGravado(bool notaSaida, double chave)
+    {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("CHAVE")).SetAsFloat(chave);
+        const std::vector<QVariant> linha = standIn.Db().SelectRow(
+            notaSaida ? QStringLiteral("SELECT NFE FROM VORNA_MAT.ARQUIVO_TEXTO_NFE WHERE SEQUENCIAL_NOTA_SAIDA = :CHAVE")
+                      : QStringLiteral("SELECT NFE FROM VORNA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA "
+                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :CHAVE"),
+            params);
+        return linha.empty() ? QString() : linha.front().toString();
+    }
+
+    test::StandInDb standIn;
+    QTemporaryDir pasta;
+};
+
+QByteArray BytesDoArquivo(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << caminho.toStdString();
+    return arquivo.readAll();
+}
+
+// Part of the boxes of entry note 9751 go back to their supplier.
+const char* const kDevolucaoFornecedor[] = {
+    "A|4.00|NFe42260311222333000181550010000970011000970009|",
+    "B|42|000097000|5202 - DEVOLUCAO DE COMPRA PARA COMERCIALIZACAO|0|55|1|97001|2026-03-20|2026-03-21|1|4204202|1|1|9|2|1|3|"
+    "4.00|",
+    "B13|41260323456789000195550010000075111000097512|",
+    "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
+    "C02|11222333000181|",
+    "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
+    "E|Embalagens Sul Ltda|9012345678| |",
+    "E02|23456789000195|",
+    "E05|Rua das Industrias|450| |CIC|4106902|Curitiba|PR|80010000|1058|BRASIL|4130302020|",
+    "H|1| |",
+    "I|CFOP5202| |CAIXA DE PAPELAO 60X40| | | |5202|UN|100.0000|1.2000|120.00| |UN|100.0000|1.2000| | | |",
+    "M|",
+    "N|",
+    "N02|0|00|3|120.00|12.00|14.40|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q02|01|120.00|1.65|1.98|",
+    "R|1.98|",
+    "R02|120.00|1.65|",
+    "S|",
+    "S02|01|120.00|7.60|9.12|",
+    "W|",
+    "W02|120.00|14.40|0.00|0.00|120.00|0.00| |0.00| |0.00|1.98|9.12|0.00|120.00|",
+    "X|1|",
+    "X03|Transportes Rapido Oeste Ltda|254001122|Rua Xanxere 77|SC|CHAPECO|",
+    "X04|55666777000181|",
+    "X18|MKT4D21|SC| |",
+    "X26|2|FARDOS| | |12.500|13.250|",
+    "Z|Mercadoria em desacordo com o pedido.Conferida na portaria.|Devolucao parcial da NF 7511. Caixas amassadas.|",
+};
+
+// Two boxes of ribs come back from the client that bought them on exit
+// note 97002.
+const char* const kDevolucaoCliente[] = {
+    "A|4.00|NFe42260311222333000181550010000097001000097000|",
+    "B|42|000009700|1202 - DEVOLUCAO DE VENDA DE MERCADORIA|0|55|1|9700|2026-03-25|2026-03-26|0|4204202|1|1|0|2|1|3|4.00|",
+    "B13|42260311222333000181550010000970021000970014|",
+    "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
+    "C02|11222333000181|",
+    "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
+    "E|Acougue Vila Nova Ltda|9070809010| |",
+    "E02|97000097000174|",
+    "E05|Rua Marechal Deodoro|310| |Centro|4106902|Curitiba|PR|80010000|1058|BRASIL|4132229700|",
+    "H|1| |",
+    "I|9700| |COSTELA BOVINA CONGELADA CX 20KG| | | |1202|KG|40.0000|6.2500|250.00| |KG|40.0000|6.2500| | | |",
+    "M|",
+    "N|",
+    "N02|0|00|3|250.00|12.00|30.00|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "W|",
+    "W02|250.00|30.00|0.00|0.00|250.00|0.00| |0.00| |0.00|0.00|0.00|0.00|250.00|",
+    "X|0|",
+    "X03|Transportes Rapido Oeste Ltda|254001122|Rua Xanxere 77|SC|CHAPECO|",
+    "X04|55666777000181|",
+    "X18| | | |",
+    "X26|2|CAIXAS| | |40.000|41.200|",
+    "Z|Devolucao por avaria no transporte.|Autorizacao de devolucao 118 Entrada devolucao referente a: Nota fiscal "
+    "Nro. 97002 emitida em: 02/03/2026|",
+};
+
+// The price of the ribs of exit note 97002 complemented on a standalone
+// note sold on terms.
+const char* const kNotaAvulsaComplementar[] = {
+    "A|4.00|NFe42260311222333000181550010000970031000970020|",
+    "B|42|000097002|5102 - VENDA DE MERCADORIA|1|55|1|97003|2026-03-28|2026-03-28|1|4204202|1|1|0|2|2|3|4.00|",
+    "B13|42260311222333000181550010000970021000970014|",
+    "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
+    "C02|11222333000181|",
+    "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
+    "E|Acougue Vila Nova Ltda|9070809010| |",
+    "E02|97000097000174|",
+    "E05|Rua Marechal Deodoro|310| |Centro|4106902|Curitiba|PR|80010000|1058|BRASIL|4132229700|",
+    "H|1| |",
+    "I|CFOP5102| |COMPLEMENTO DE PRECO COSTELA BOVINA (1.000)| | | |5102|UN|1.0000|50.0000|50.00| |UN|1.0000|50.0000| "
+    "| | |",
+    "M|",
+    "N|",
+    "N02|0|00|3|50.00|12.00|6.00|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "W|",
+    "W02|50.00|6.00|0.00|0.00|50.00|0.00| |5.00| |0.00|0.00|0.00|0.00|45.00|",
+    "X|0|",
+    "X03| | | | | |",
+    "X05||",
+    "X18| | | |",
+    "X26| | | | | | |",
+    "Y|",
+    "Y02|97003|45.00| |45.00|",
+    "Y07|97003/1|2026-04-27|45.00|",
+    "Z| |Complemento de preco conforme contrato. Pagamentoem 30 dias. Nota Complementar referente a: Nota fiscal Nro. "
+    "97002 emitida em: 02/03/2026|",
+};
+
+struct NotaDoTipo {
+    const char* tipo;
+    double chave;
+    bool notaSaida;
+    const char* numero;  // lowest and highest of the file name
+    std::vector<const char*> registros;
+};
+
+QByteArray Texto(const std::vector<const char*>& registros)
+{
+    QByteArray texto = "NOTA FISCAL|1|\r";
+    for (const char* linha : registros)
+        texto += QByteArray(linha) + '\r';
+    return texto;
+}
+
+TEST_F(NFeTextoTiposTest, EachKindWritesItsDemoNoteAsTheEmitterReadsItAndStoresItsText)
+{
+    const NotaDoTipo tipos[] = {
+        {"DE", 97000, true, "97001", {std::begin(kDevolucaoFornecedor), std::end(kDevolucaoFornecedor)}},
+        {"DS", 9700, false, "9700", {std::begin(kDevolucaoCliente), std::end(kDevolucaoCliente)}},
+        {"A", 97002, true, "97003", {std::begin(kNotaAvulsaComplementar), std::end(kNotaAvulsaComplementar)}},
+    };
+    for (const NotaDoTipo& caso : tipos) {
+        SCOPED_TRACE(caso.tipo);
+        ui::testing::ScriptedPrompts prompts;
+        prompts.Expect(QStringLiteral(" gerado com sucesso!"), ui::mrOk);
+        TF_NFe nfe(nullptr, prompts);
+        nfe.gerarNFe({caso.chave}, 1, QLatin1String(caso.tipo), -1, 0);
+        EXPECT_TRUE(nfe.NotasSemTexto().empty());
+        EXPECT_TRUE(QFileInfo(nfe.ArquivoGerado())
+                        .fileName()
+                        .startsWith(QStringLiteral("NFe_%1-%1_").arg(QLatin1String(caso.numero))))
+            << nfe.ArquivoGerado().toStdString();
+        const QByteArray esperado = Texto(caso.registros);
+        EXPECT_EQ(BytesDoArquivo(nfe.ArquivoGerado()), esperado);
+        EXPECT_EQ(TextoGravado(caso.notaSaida, caso.chave).toLatin1(), esperado);
+        EXPECT_TRUE(TextoGravado(!caso.notaSaida, caso.chave).isEmpty()) << "stored with the other kind of note";
+    }
+}
+
+TEST_F(NFeTextoTiposTest, AReturnedNoteWithoutAccessKeyIsReferredToByItsNumber)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9751"));
+    ui::UnattendedPrompts semTela;
+    TF_NFe nfe(nullptr, semTela);
+    nfe.gerarNFe({97000}, 1, QStringLiteral("DE"), -1, 0);
+    const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+    ASSERT_GT(linhas.size(), 4);
+    EXPECT_EQ(linhas[3], QStringLiteral("B14|42|2603|11222333000181|01|1|7511|"));
+    EXPECT_TRUE(linhas[4].startsWith(QStringLiteral("C|")));
+}
+
+TEST_F(NFeTextoTiposTest, AForeignClientsReturnNamesTheCountryInsteadOfACityAndAReturnWithoutCarrierIsListed)
+{
+    Exec(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET TIPO_ENTIDADE = 'E', ID_PAIS = 2 WHERE ID_ENTIDADE = 9700"));
+    ui::UnattendedPrompts semTela;
+    TF_NFe nfe(nullptr, semTela);
+    nfe.gerarNFe({9700}, 1, QStringLiteral("DS"), -1, 0);
+    const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+    EXPECT_TRUE(linhas.contains(QStringLiteral("E|Acougue Vila Nova Ltda| | |")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("E03| |")));
+    EXPECT_TRUE(linhas.contains(
+        QStringLiteral("E05|Rua Marechal Deodoro|310| |Centro|9999999|EXTERIOR|EX|80010000|5860|PARAGUAI|4132229700|")));
+
+    Exec(QStringLiteral("UPDATE VORNA_VEN.DEVOLUCAO_CLIENTE SET SEQUENCIAL_TRANSPORTADORA = NULL "
+                        "WHERE ID_DEVOLUCAO_CLIENTE = 9700"));
+    TF_NFe semTransportador(nullptr, semTela);
+    semTransportador.gerarNFe({9700}, 1, QStringLiteral("DS"), -1, 0);
+    EXPECT_TRUE(semTransportador.ArquivoGerado().isEmpty());
+    ASSERT_EQ(semTransportador.NotasSemTexto().size(), 1u);
+    EXPECT_EQ(semTransportador.NotasSemTexto()[0].destinatario,
+              QStringLiteral("Destinatário: 9700 - Açougue Vila Nova Ltda"));
+}
+
+} // namespace
+} // namespace ne::edoc::nfe_texto
