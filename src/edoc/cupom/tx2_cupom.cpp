@@ -2,6 +2,7 @@
 // remarks, technical contact), the totals, the items, the payments and the
 // intermediary, the printer and e-mail lines.
 #include "edoc/cupom/cupom_edoc.h"
+#include "edoc/cupom/tx2_comum_cupom.h"
 
 #include "edoc/nfe/pagamento_tx2_nfe.h"
 #include "edoc/tx2.h"
@@ -45,11 +46,6 @@ Decimal D(const Registro& r, const char* nome)
     return v.isNull() ? Decimal() : data::DecimalOfValue(v);
 }
 
-QVariant Fmt(const Decimal& valor, int casas)
-{
-    return valor.Round(casas).ToString(casas);
-}
-
 // A column's value in the layout's decimals; null stays null (no line).
 QVariant FmtOuNulo(const Registro& r, const char* nome, int casas)
 {
@@ -61,46 +57,12 @@ QVariant NuloSeVazio(const QString& texto)
     return texto.isEmpty() ? QVariant() : QVariant(texto);
 }
 
-QString Digitos(const QString& texto)
-{
-    QString d;
-    for (const QChar c : texto)
-        if (c.isDigit())
-            d += c;
-    return d;
-}
-
 // The phone of the layout: the digits padded to 12, without the first.
 QString Fone(const QString& fone)
 {
     return Digitos(fone).rightJustified(12, u'0').mid(1);
 }
 
-QString IniciaisMaiusculas(const QString& texto)
-{
-    QString r = texto.toLower();
-    bool inicio = true;
-    for (QChar& c : r) {
-        if (inicio && c.isLetter())
-            c = c.toUpper();
-        inicio = !c.isLetterOrNumber();
-    }
-    return r;
-}
-
-bool Em(const QString& codigo, std::initializer_list<const char*> lista)
-{
-    return std::any_of(lista.begin(), lista.end(), [&](const char* c) { return codigo == QLatin1String(c); });
-}
-
-const std::initializer_list<const char*> kOrig = {
-    "000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "101",
-    "102", "110", "120", "130", "140", "141", "150", "151", "160", "170", "190", "200", "201",
-    "202", "210", "220", "230", "240", "241", "250", "251", "260", "270", "290", "500", "900"};
-const std::initializer_list<const char*> kSimples = {"101", "102", "201", "202", "500", "900"};
-const std::initializer_list<const char*> kIcms = {"000", "010", "020", "051", "070", "090", "100",
-                                                  "110", "120", "151", "170", "190", "200", "210",
-                                                  "220", "251", "270", "290", "900"};
 const std::initializer_list<const char*> kSt = {"010", "030", "070", "110", "130", "170", "190",
                                                 "201", "202", "210", "230", "270", "290", "900"};
 const std::initializer_list<const char*> kReducao = {"020", "051", "070", "090", "120", "151", "170",
@@ -169,8 +131,8 @@ tx2::LinhaTX2 Totais(const Registro& c, const std::vector<Registro>& itens, cons
     t.reserve(24);
     t.emplace_back("VBC_W03", soma("ICMS_BASE_CALCULO").Sign() == 0 || (simples && !existeCst900)
                                   ? QVariant(QStringLiteral("0.00"))
-                                  : Fmt(soma("ICMS_BASE_CALCULO", kIcms), 2));
-    t.emplace_back("VICMS_W04", Fmt(soma("ICMS_VALOR", kIcms), 2));
+                                  : Fmt(soma("ICMS_BASE_CALCULO", kCodigosComAliquota), 2));
+    t.emplace_back("VICMS_W04", Fmt(soma("ICMS_VALOR", kCodigosComAliquota), 2));
     t.emplace_back("VBCST_W05", Fmt(soma("ICMS_ST_BASE_CALCULO", kBaseSt), 2));
     t.emplace_back("VST_W06", Fmt(soma("ICMS_ST_VALOR"), 2));
     t.emplace_back("VFCPST_W06A", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
@@ -227,11 +189,11 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     it.emplace_back("UTRIB_I13", T(i, "CODIGO_UNIDADE_MEDIDA"));
     it.emplace_back("QTRIB_I14", FmtOuNulo(i, "QUANTIDADE", 4));
     it.emplace_back("VUNTRIB_I14A", FmtOuNulo(i, "VALOR_UNITARIO", 2));
-    const bool simplesCst = Em(cst, kSimples);
-    it.emplace_back("ORIG_N11", Em(cst, kOrig) ? QVariant(T(i, "ORIGEM") == u"9" ? QStringLiteral("0") : T(i, "ORIGEM"))
+    const bool simplesCst = Em(cst, kCodigosSimples);
+    it.emplace_back("ORIG_N11", Em(cst, kCodigosComOrigem) ? QVariant(T(i, "ORIGEM") == u"9" ? QStringLiteral("0") : T(i, "ORIGEM"))
                                                : QVariant());
-    it.emplace_back("CST_N12", Em(cst, kOrig) && !simplesCst ? QVariant(cst.right(2)) : QVariant());
-    const bool icms = Em(cst, kIcms);
+    it.emplace_back("CST_N12", Em(cst, kCodigosComOrigem) && !simplesCst ? QVariant(cst.right(2)) : QVariant());
+    const bool icms = Em(cst, kCodigosComAliquota);
     it.emplace_back("MODBC_N13", icms ? QVariant(T(i, "ORIGEM")) : QVariant());
     it.emplace_back("VBC_N15", icms ? FmtOuNulo(i, "ICMS_BASE_CALCULO", 2) : QVariant());
     it.emplace_back("PICMS_N16", icms ? FmtOuNulo(i, "ICMS_ALIQUOTA", 2) : QVariant());

@@ -3,6 +3,7 @@
 // payments (cards, other manual receipts, then cash with the change).
 #include "edoc/sat/sat.h"
 
+#include "edoc/cupom/tx2_comum_cupom.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/data/types.h"
@@ -12,6 +13,14 @@
 
 namespace ne::edoc::sat {
 namespace {
+
+using cupom::Digitos;
+using cupom::Em;
+using cupom::Fmt;
+using cupom::IniciaisMaiusculas;
+using cupom::kCodigosComAliquota;
+using cupom::kCodigosComOrigem;
+using cupom::kCodigosSimples;
 
 using Linha = std::vector<QVariant>;
 
@@ -25,52 +34,12 @@ Decimal D(const Linha& l, int i)
     return l[size_t(i)].isNull() ? Decimal() : data::DecimalOfValue(l[size_t(i)]);
 }
 
-QVariant Fmt(const Decimal& valor, int casas)
-{
-    return valor.Round(casas).ToString(casas);
-}
-
 // The point of sale's database keeps no empty texts: an empty value writes
 // no line.
 QVariant Valor(const QString& texto)
 {
     return texto.isEmpty() ? QVariant() : QVariant(texto);
 }
-
-QString Digitos(const QString& texto)
-{
-    QString d;
-    for (const QChar c : texto)
-        if (c.isDigit())
-            d += c;
-    return d;
-}
-
-QString IniciaisMaiusculas(const QString& texto)
-{
-    QString r = texto.toLower();
-    bool inicio = true;
-    for (QChar& c : r) {
-        if (inicio && c.isLetter())
-            c = c.toUpper();
-        inicio = !c.isLetterOrNumber();
-    }
-    return r;
-}
-
-bool Em(const QString& codigo, std::initializer_list<const char*> lista)
-{
-    return std::any_of(lista.begin(), lista.end(), [&](const char* c) { return codigo == QLatin1String(c); });
-}
-
-const std::initializer_list<const char*> kOrigem = {
-    "000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "101",
-    "102", "110", "120", "130", "140", "141", "150", "151", "160", "170", "190", "200", "201",
-    "202", "210", "220", "230", "240", "241", "250", "251", "260", "270", "290", "500", "900"};
-const std::initializer_list<const char*> kCsosn = {"101", "102", "201", "202", "500", "900"};
-const std::initializer_list<const char*> kAliquota = {"000", "010", "020", "051", "070", "090", "100",
-                                                      "110", "120", "151", "170", "190", "200", "210",
-                                                      "220", "251", "270", "290", "900"};
 
 const QString kAnonimo = QStringLiteral("00000000000");
 
@@ -214,12 +183,12 @@ QStringList TSAT::GerarTX2Sat()
         t.emplace_back("vDesc_I12", desconto.Sign() == 0 ? QVariant() : Fmt(desconto, 2));
         t.emplace_back("vOutro_I13", acrescimo.Sign() == 0 ? QVariant() : Fmt(acrescimo, 2));
         t.emplace_back("VITEM12741_M02", Fmt(Tributos(D(i, 12), D(i, 13)), 2));
-        t.emplace_back("Orig_N06", Em(cst, kOrigem) ? QVariant(T(i, 15) == u"9" ? QStringLiteral("0") : T(i, 15))
+        t.emplace_back("Orig_N06", Em(cst, kCodigosComOrigem) ? QVariant(T(i, 15) == u"9" ? QStringLiteral("0") : T(i, 15))
                                                     : QVariant());
-        t.emplace_back("CST_N07", Em(cst, kOrigem) && !Em(cst, kCsosn) ? QVariant(cst.right(2)) : QVariant());
-        t.emplace_back("pICMS_N08", Em(cst, kAliquota) ? Fmt(D(i, 16), 2) : QVariant());
+        t.emplace_back("CST_N07", Em(cst, kCodigosComOrigem) && !Em(cst, kCodigosSimples) ? QVariant(cst.right(2)) : QVariant());
+        t.emplace_back("pICMS_N08", Em(cst, kCodigosComAliquota) ? Fmt(D(i, 16), 2) : QVariant());
         // The CF-e's CSOSN is the three-digit code (101 ... 900).
-        t.emplace_back("CSOSN_N10", Em(cst, kCsosn) ? QVariant(cst) : QVariant());
+        t.emplace_back("CSOSN_N10", Em(cst, kCodigosSimples) ? QVariant(cst) : QVariant());
         EscreveContribuicao(t, {"Q", "pPIS", 17, 18, 19, 20}, i, T(i, 6));
         EscreveContribuicao(t, {"S", "pCOFINS", 21, 22, 23, 24}, i, D(i, 6).Round(2).ToString(2));
         t.emplace_back("FIM", QStringLiteral("#FIM TAGS#"));
