@@ -216,6 +216,12 @@ bool EmContingencia(const QString& modo, const QString& linha)
     return false;
 }
 
+bool SemDesfechoNoManager(const core::TRetornoManager& consulta)
+{
+    const QString s = consulta.situacao.trimmed().toUpper();
+    return s == u"P" || s.isEmpty() || s == u"REGISTRADA" || s == u"ENVIADA" || s == u"REJEITADA";
+}
+
 void AplicaRegrasContingencia(core::TRetornoManager& r, const QString& modo, bool contingencia)
 {
     if (r.EPEC && r.codigoRetorno == u"468")

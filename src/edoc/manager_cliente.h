@@ -88,6 +88,10 @@ bool EmContingencia(const QString& modo, const QString& linha);
 // wait for the national environment; a document in contingency stays in
 // processing with the mode's code and reason.
 void AplicaRegrasContingencia(core::TRetornoManager& retorno, const QString& modo, bool contingencia);
+// Whether the manager's consultation of a CT-e or MDF-e gives it no outcome
+// yet (processing, registered, sent, rejected, or no situation): the
+// resolve posts it again.
+bool SemDesfechoNoManager(const core::TRetornoManager& consulta);
 
 // The time limits of the manager's requests: to have the connection
 // (NE_MANAGER_TEMPO_CONEXAO_MS or manager/tempo_conexao_ms, 10 s when unset)

@@ -231,9 +231,7 @@ core::TRetornoManager ResolverCTeServidor(ContextoCTeServidor& contexto, double 
     try {
         contexto.log.Write(QStringLiteral("Consultando CTe ..."));
         r = ConsultarCTeServidor(contexto.cliente, chave, id);
-        const QString s = r.situacao.trimmed().toUpper();
-        const bool semDesfecho = s == u"P" || s.isEmpty() || s == u"REGISTRADA" || s == u"ENVIADA" || s == u"REJEITADA";
-        if (!semDesfecho) {
+        if (!SemDesfechoNoManager(r)) {
             if (r.descricaoRetorno.trimmed().isEmpty())
                 r.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
         } else {

@@ -516,9 +516,7 @@ core::TRetornoManager resolverMDFe(ContextoMDFe& contexto, double id, const QStr
     try {
         contexto.log.Write(QStringLiteral("Consultando MDFe ..."));
         r = consultarMDFe(contexto.cliente, chave, id);
-        const QString s = r.situacao.trimmed().toUpper();
-        const bool semDesfecho = s == u"P" || s.isEmpty() || s == u"REGISTRADA" || s == u"ENVIADA" || s == u"REJEITADA";
-        if (!semDesfecho) {
+        if (!SemDesfechoNoManager(r)) {
             if (r.descricaoRetorno.trimmed().isEmpty())
                 r.descricaoRetorno = QStringLiteral("MDFe Resolvido, faça as correções e transmita novamente");
         } else {
