@@ -1,4 +1,5 @@
 #include "edoc/boletos/boletos_notas.h"
+#include "edoc/boletos/mensagem_boleto.h"
 
 #include "core/data_module.h"
 #include "core/road_registry.h"
@@ -151,6 +152,22 @@ bool existemTitulosSemBoleto()
                                                       "WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)"));
 }
 
+bool perguntarEnvioBoleto(ui::PromptService& prompts, QWidget* dono, int& resposta)
+{
+    resposta = ui::mrYes;
+    try {
+        if (!existemTitulosSemBoleto())
+            return true;
+        resposta = prompts.ShowModal(
+            QStringLiteral("Boletos pendentes"), [dono] { return PerguntaBoletosPendentes(dono); }, ui::mrNo);
+        return resposta != ui::mrCancel;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 bool verificarHomologacaoBoletos(ui::PromptService& prompts)
 {
     // The slip's account: the correspondent's, else the title's, else its bank's.
@@ -233,9 +250,16 @@ void processarBoletosNotas(const std::vector<double>& idsNotas, AbaGerenciador a
     ListaNotas(idsNotas, false, false);
     const QString tipo = TipoRemessaBoleto();
     EsvaziaListas({kChaveNotas});
-    if (RemessaPeloServicoRest(tipo))
-        EnviaBoletosRest(idsNotas, log);
-    else if (tipo == u"SM")
+    if (RemessaPeloServicoRest(tipo)) {
+        // The invoices are sent already: what follows the slips still runs.
+        try {
+            EnviaBoletosRest(idsNotas, log);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+        }
+    } else if (tipo == u"SM")
         // The lists carry no typeable line of their own: a send, which reuses
         // and announces the slips already stored.
         gerarEnviarBoletos(idsNotas, payments::boleto::opEnviar, aba, log);

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <vector>
 
 namespace ne::edoc::boletos {
@@ -58,6 +60,12 @@ inline bool RemessaPeloServicoRest(const QString& tipo)
 bool semTitulosEmAberto();
 // A title of the exit notes of key 9 has no stored slip yet.
 bool existemTitulosSemBoleto();
+// The question when a title of key 9 has no stored slip yet, shown over
+// `dono` through `prompts` (nobody watching: Não, only the stored slips
+// print): `resposta` 6 Sim (also when not asked), 7 Não or 2 Cancela; false
+// for Cancela. A failure of the check answers true.
+bool perguntarEnvioBoleto(ui::PromptService& prompts, QWidget* dono, int& resposta);
+
 // Every charge species and account of the slip titles of the listed
 // invoices (key 7, exit notes of key 9: a portfolio title has no slip
 // account) may print slips: a title the supplier already authorised passes,

@@ -8,7 +8,6 @@
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "edoc/boletos/boletos_notas.h"
-#include "edoc/boletos/mensagem_boleto.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "payments/boleto/impressao_boleto.h"
 #include "payments/boleto/relatorio_duplicata.h"
@@ -43,6 +42,34 @@ bool TemDuplicatas()
                .toInt() > 0;
 }
 
+// The work lists of one Documentos run, emptied however it ends.
+class ListasDaExecucao {
+public:
+    explicit ListasDaExecucao(TF_eDocBase& janela) : janela_(janela) {}
+    ~ListasDaExecucao()
+    {
+        try {
+            for (int chave : {boletos::kChaveNotas, boletos::kChaveDuplicatas, boletos::kChaveBoletos})
+                core::LimpaClausulaIn(chave);
+        } catch (const std::exception& e) {
+            janela_.exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+        }
+    }
+
+private:
+    TF_eDocBase& janela_;
+};
+
+// The operation buttons off while the documents print, on again after.
+class BotoesDesligados {
+public:
+    explicit BotoesDesligados(TF_eDocBase& janela) : janela_(janela) { janela_.habilitaBotoes(false, false); }
+    ~BotoesDesligados() { janela_.habilitaBotoes(true, true); }
+
+private:
+    TF_eDocBase& janela_;
+};
+
 } // namespace
 
 void TF_eDocBase::imprimeDuplicatas()
@@ -72,24 +99,6 @@ void TF_eDocBase::imprimeDuplicatas()
          ui::mtWarning);
 }
 
-bool TF_eDocBase::perguntarEnvioBoleto(int& resposta)
-{
-    resposta = ui::mrYes;
-    try {
-        if (!boletos::existemTitulosSemBoleto())
-            return true;
-        // Nobody to answer: only the slips already stored print.
-        resposta = log_->ShowModal(
-            QStringLiteral("Boletos pendentes"), [this] { return boletos::PerguntaBoletosPendentes(this); },
-            ui::mrNo);
-        return resposta != ui::mrCancel;
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception&) {
-        return true;
-    }
-}
-
 void TF_eDocBase::imprimeBoletosDocumentos()
 {
     if (boletos::semTitulosEmAberto()) {
@@ -102,7 +111,7 @@ void TF_eDocBase::imprimeBoletosDocumentos()
     int resposta = ui::mrYes;
     // The server path prints what the slip form makes of every title; the
     // component path lets the clerk keep the missing slips for later.
-    if (!caminhoServidor_ && !perguntarEnvioBoleto(resposta))
+    if (!caminhoServidor_ && !boletos::perguntarEnvioBoleto(*log_, this, resposta))
         return;
     try {
         if (!boletos::verificarHomologacaoBoletos(*log_))
@@ -127,6 +136,7 @@ void TF_eDocBase::btnDocumentosClick()
             NaoDisponivel(QStringLiteral("documentos do CT-e pelo gerenciador."));
             return;
         }
+        const ListasDaExecucao listasDaExecucao(*this);
         const std::vector<double> ids = NotasDosDocumentos();
         if (const QString remessa = boletos::TipoRemessaBoleto(); boletos::RemessaPeloServicoRest(remessa)) {
             boletos::EnviaBoletosRest(ids, *log_);
@@ -134,20 +144,7 @@ void TF_eDocBase::btnDocumentosClick()
         } else if (remessa != u"SM") {
             return;
         }
-        habilitaBotoes(false, false);
-        struct Limpeza {
-            TF_eDocBase& janela;
-            ~Limpeza()
-            {
-                try {
-                    for (int chave : {boletos::kChaveNotas, boletos::kChaveDuplicatas, boletos::kChaveBoletos})
-                        core::LimpaClausulaIn(chave);
-                } catch (const std::exception& e) {
-                    janela.exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
-                }
-                janela.habilitaBotoes(true, true);
-            }
-        } limpeza{*this};
+        const BotoesDesligados botoes(*this);
         const boletos::ListasDocumentos listas =
             boletos::PreencheListasDocumentos(boletos::DocumentosFinanceiros());
         if (listas.duplicatas)

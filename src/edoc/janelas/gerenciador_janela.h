@@ -209,9 +209,6 @@ public:
     // "Documentos" of the NF-e tabs: the ticked invoices' duplicatas and
     // bank slips (boletos_janela.cpp).
     void btnDocumentosClick();
-    // The component path's question when a title has no stored slip yet:
-    // `resposta` 6 (also when not asked), 7 or 2; false for 2 (cancel).
-    bool perguntarEnvioBoleto(int& resposta);
     ui::Button *btnObservacoesRomaneio, *btnObservacoesCompraGado, *btnObservacoesViagem;
     // The remarks row the editor shows, of the kind asked for.
     data::Query* Q_Observacoes = nullptr;

@@ -216,7 +216,7 @@ TEST_F(BoletosJanelaTest, ServerWindowTellsTheDuplicataLayoutsTheSettledTitlesAn
             dialogs.Expect(QStringLiteral("Layout de Duplicata (OUTRO) não homologado para o eDoc! Verifique os "
                                           "parametros de configuração do sistema."));
             ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
-            EXPECT_EQ(estacao.Paginas(2).size(), 1u) << "nothing more printed";
+            EXPECT_EQ(estacao.Paginas(1).size(), 1u) << "nothing more printed";
             EXPECT_TRUE(Listas().isEmpty());
         }
         {
