@@ -184,7 +184,9 @@ bool verificarHomologacaoBoletos(ui::PromptService& prompts)
         const double especie = titulo[0].toDouble();
         const double conta = titulo[1].toDouble();
         const QString autorizacao = titulo[2].toString().trimmed();
-        if (!vistos.insert({especie, conta, autorizacao}).second || !autorizacao.isEmpty())
+        // A title without any account has no slip to print, nor an account
+        // to homologate.
+        if (conta <= 0 || !vistos.insert({especie, conta, autorizacao}).second || !autorizacao.isEmpty())
             continue;
         data::Params params = Parametro(QStringLiteral("CONTA"), conta);
         params.CreateParam(data::ftFloat, QStringLiteral("ESPECIE")).SetAsFloat(especie);

@@ -70,8 +70,8 @@ bool perguntarEnvioBoleto(ui::PromptService& prompts, QWidget* dono, int& respos
 // invoices (key 7, exit notes of key 9: a portfolio title has no slip
 // account) may print slips: a title the supplier already authorised passes,
 // any other needs its account's homologation for the species. The first
-// account that fails is told (through `prompts`) and answers false; no title
-// at all answers false too.
+// account that fails is told (through `prompts`) and answers false; no
+// title with an account answers false too.
 bool verificarHomologacaoBoletos(ui::PromptService& prompts);
 
 // The slips of the invoices just sent: the authorised ones (a return entry

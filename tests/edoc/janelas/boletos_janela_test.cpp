@@ -147,11 +147,13 @@ protected:
     }
     static QString Log(TF_eDocBase& janela) { return janela.Log().Texts().join(u'\n'); }
 
-    QTemporaryDir temporaria;
-    ne::testing::ScopedEnv tmpdir{"TMPDIR", temporaria.path().toUtf8()};
     const bool aplicacao_ = (ui::App(), true);
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
+    // The slip runs' folders (the opener may still read them) go with the
+    // test; set after the database, whose template is kept in the usual one.
+    QTemporaryDir temporaria;
+    ne::testing::ScopedEnv tmpdir{"TMPDIR", temporaria.path().toUtf8()};
     Estacao estacao;
     int duplicatasMostradas = 0;
 
