@@ -616,8 +616,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
     btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
     BtnCertificados->OnClick = [this] { BtnCertificadosClick(); };
+    btnDocumentos->OnClick = [this] { btnDocumentosClick(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
-        {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
         {btnEncerra, QStringLiteral("encerramento de MDF-e.")},
         {BtnMonitoramento, QStringLiteral("monitoramento de viagem.")},

@@ -239,12 +239,22 @@ public:
     void observacoes();
     void btnObservacoesViagemClick();
     void BtnCertificadosClick();
+    // "Documentos" of the NF-e tabs: the ticked invoices' duplicatas and
+    // bank slips (boletos_janela.cpp).
+    void btnDocumentosClick();
     ui::Button *btnObservacoesRomaneio, *btnObservacoesCompraGado, *btnObservacoesViagem;
     // The remarks row the editor shows, of the kind asked for.
     data::Query* Q_Observacoes = nullptr;
     data::DataSource* DS_Observacoes = nullptr;
 
 protected:
+    // The ticked invoices listed under key 7 for their documents.
+    std::vector<double> NotasDosDocumentos();
+    // The duplicatas of key 8 by the installation's layout; a layout the
+    // module does not know stops the road.
+    void imprimeDuplicatas();
+    // The slips of key 9 viewed, unless every title is settled.
+    void imprimeBoletosDocumentos();
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
     void FormCloseQuery(bool& canClose) override;
@@ -517,6 +527,15 @@ private:
     void ExigeComponenteConfigurado();
     // The request with this window's receipt waits from nfeConfig.ini.
     nfe::PedidoNFe ComEsperasDoRecibo(nfe::PedidoNFe pedido) const;
+};
+
+// A customer's duplicata routine, registered under its name, reading the
+// manager window it is handed.
+class IRotinaDuplicata {
+public:
+    virtual ~IRotinaDuplicata() = default;
+    virtual void ImprimeDuplicatas(TF_eDocBase& gerenciador) = 0;
+    static QString RoadDescription(const QString& nome) { return QStringLiteral("rotina de duplicata ") + nome; }
 };
 
 // Registers both windows with the kernel's manager factory, and the

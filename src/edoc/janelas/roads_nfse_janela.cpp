@@ -1,8 +1,10 @@
 // The NFS-e tab's Envia and Resolve: the kernel's NFS-e roads, with the
-// company's manager client and the window's road log.
+// company's manager client and the window's road log; the slips of the
+// service notes just sent follow the send.
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/road_registry.h"
+#include "edoc/boletos/boletos_notas.h"
 #include "edoc/manager_cliente.h"
 #include "edoc/nfse/roads_nfse.h"
 
@@ -17,6 +19,12 @@ public:
         ClienteManager cliente;
         cliente.Configura(codigoEmpresa);
         nfse::ContextoNFSe contexto{cliente, nfse::LeConfiguracaoNFSe(codigoEmpresa), log, impressora};
+        contexto.ganchos.boletosAposEnvio = [](const std::vector<nfse::NotaNFSe>& enviadas, ui::RoadLog& log) {
+            std::vector<double> idsEnviadas;
+            for (const nfse::NotaNFSe& nota : enviadas)
+                idsEnviadas.push_back(nota.idNotaFiscal);
+            boletos::processarBoletosNotas(idsEnviadas, payments::boleto::AbaGerenciador::NFSe, log);
+        };
         std::vector<nfse::NotaNFSe> notas = nfse::LeNotasNFSe(ids);
         nfse::EnviarNFSe(contexto, notas);
     }

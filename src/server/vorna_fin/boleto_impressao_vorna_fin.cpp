@@ -31,6 +31,11 @@ const SchemaRegistrar kBoletoImpressaoVornaFin({
         QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_COBRANCA ADD NAO_EMITE_BOLETO_FATURAMENTO NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_RH.FUNCIONARIO ADD MODO_EMISSAO_DOCUMENTO_EDOC VARCHAR2(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD CAMINHO_IMAGENS_COBREBEMX VARCHAR2(260)"),
+        // The managers' Documentos: the installation's duplicata layout
+        // ("PADRAO" the module's own, a customer routine's name, empty none)
+        // and the accounts whose slips go through the bank-slip REST service.
+        QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD IMPRIME_DUPLICATA VARCHAR2(60)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD ID_CONTA_PLUGBOLETO VARCHAR2(60)"),
         // The instruction templates of a bank and of an account that keeps
         // its own, and the species' daily interest percentage.
         QStringLiteral("ALTER TABLE VORNA_FIN.BANCO ADD OBSERVACAO_BOLETO VARCHAR2(2000)"),

@@ -1,0 +1,286 @@
+// A clerk presses Documentos on the load-list tab of both manager windows:
+// invoice 8600 bills the demo's exit note 8590 in three slip titles,
+// invoice 8601 a portfolio title printed as a duplicata. The duplicata
+// preview is taken by the screen device, the slips' merged file by the
+// station's printer or opener; the question of the missing slips is
+// answered with the mouse. After a send, the slips of the sent invoices are
+// generated and sent unattended, their lines in the road's log.
+#include "edoc/boletos/boletos_notas.h"
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/gerenciador_janela.h"
+#include "edoc/nfe/envio_nfe.h"
+#include "edoc/nfe/ganchos_nfe.h"
+#include "edoc/nfe_componente/envio_componente_fixture.h"
+#include "empresa_no_servidor.h"
+
+#include "core/u_vorna_db.h"
+#include "platform/report/preview.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
+#include "support/report_pdf.h"
+#include "support/scoped_env.h"
+#include "support/stand_in_db.h"
+#include "support/test_database.h"
+#include "support/ui_testing.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::janelas {
+namespace {
+
+using nfe::testing::Executa;
+
+constexpr double kRomaneio = 8600;
+
+// The station's printer (lp) and opener (xdg-open), both keeping a copy of
+// each file they get in one folder.
+class Estacao {
+public:
+    Estacao()
+    {
+        for (const char* nome : {"lp", "xdg-open"}) {
+            QFile programa(pasta_.filePath(QString::fromLatin1(nome)));
+            EXPECT_TRUE(programa.open(QIODevice::WriteOnly));
+            programa.write("#!/bin/sh\ncp \"$1\" '" + pasta_.path().toUtf8() + "/copia-'$$.pdf\n");
+            programa.setPermissions(programa.permissions() | QFileDevice::ExeOwner);
+        }
+        caminhoAntes_ = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(pasta_.path()) + ':' + caminhoAntes_);
+    }
+    ~Estacao() { qputenv("PATH", caminhoAntes_); }
+
+    // The pages of each file received, waiting for `esperados` of them
+    // (the programs start detached).
+    std::vector<int> Paginas(int esperados) const
+    {
+        QStringList copias;
+        QDeadlineTimer prazo(5000);
+        do {
+            copias = QDir(pasta_.path()).entryList({QStringLiteral("copia-*.pdf")}, QDir::Files, QDir::Time);
+            if (copias.size() >= esperados)
+                break;
+            QThread::msleep(20);
+        } while (!prazo.hasExpired());
+        std::vector<int> paginas;
+        for (const QString& copia : copias)
+            paginas.push_back(report::test::PdfPageCount(pasta_.filePath(copia)));
+        return paginas;
+    }
+
+private:
+    QTemporaryDir pasta_;
+    QByteArray caminhoAntes_;
+};
+
+class BoletosJanelaTest : public ::testing::Test {
+protected:
+    BoletosJanelaTest()
+    {
+        RegistraJanelasEdoc();
+        // The slip form's own tests cover PIX; here only the slips matter.
+        Executa(db, "UPDATE VORNA_FIN.PARAMETROS_COBRANCA SET QR_CODE_GERAR = 0");
+        Executa(db, "INSERT INTO VORNA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) "
+                    "VALUES (8600, 'CARTEIRA', 'CA')");
+        for (int i = 0; i < 2; ++i)
+            Executa(db,
+                    "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
+                    "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, CHAVE_ACESSO, ID_ENTIDADE_DEST, "
+                    "NOME_DEST, DATA_CRIACAO) VALUES (:ID, 1, 1, 'A', 1, :ID, '1', 1, :C, 501, 'CLIENTE', SYSDATE)",
+                    {{"ID", 8600 + i}, {"C", QStringLiteral("422612000000000000005500100000860%1100008600").arg(i)}});
+        Executa(db, "UPDATE VORNA_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL = 8600, SEQUENCIAL_ROMANEIO = 8600 "
+                    "WHERE SEQUENCIAL_NOTA_SAIDA = 8590");
+        Executa(db, "INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                    "CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_ROMANEIO, ID_NOTA_FISCAL, ID_ESPECIE_COBRANCA, VALOR_TOTAL) "
+                    "VALUES (8601, 1, 8601, '1', 501, 'I', 8600, 8601, 8600, 500)");
+        Executa(db, "INSERT INTO VORNA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, "
+                    "CODIGO_CLIENTE, NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, VALOR_ABERTO, "
+                    "ID_ESPECIE_COBRANCA) VALUES (8601, 1, 501, '8601/1', TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, "
+                    "500, 500, 8600)");
+        Executa(db, "INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                    "SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (8601, 0, 8601)");
+        // The three slip accounts are homologated for the slips' species.
+        for (int conta : {11, 15, 16})
+            Executa(db,
+                    "INSERT INTO VORNA_FIN.HOMOLOGACAO_BOLETO (SEQUENCIAL_HOMOLOGACAO, ID_HOMOLOGACAO_BOLETO, "
+                    "SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, HOMOLOGADO, VERSAO_CHAVE_BOLETO) "
+                    "VALUES (:C + 8600, :C + 8600, :C, 3, '1', '2')",
+                    {{"C", conta}});
+        core::LimpaClausulaIn(14);
+        core::InsereClausulaIn(14, kRomaneio);
+        anterior_ = report::SetScreenDevice([this](report::Report&) { ++duplicatasMostradas; });
+    }
+    ~BoletosJanelaTest() override { report::SetScreenDevice(anterior_); }
+
+    void Duplicata(const char* layout)
+    {
+        Executa(db, "UPDATE VORNA.CONFIG_VORNA SET IMPRIME_DUPLICATA = :L", {{"L", QString::fromLatin1(layout)}});
+    }
+    QStringList Rows(const QString& sql) { return test::Rows(db, sql); }
+    QStringList Guardados()
+    {
+        return Rows(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
+                                   "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8590 AND 8601 ORDER BY 1"));
+    }
+    QStringList Listas()
+    {
+        return Rows(QStringLiteral("SELECT CHAVE FROM VORNA.CLAUSULA_IN WHERE CHAVE IN (7, 8, 9)"));
+    }
+    // The window of the company's path on the load list, both notes ticked.
+    void NoRomaneio(const std::function<void(TF_eDocBase&)>& passos)
+    {
+        auto g = CriaGerenciadorEdoc(0, 1);
+        g->fncSetIdentificador(IdentificadorNotaEntrada());
+        auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+        ASSERT_NE(janela, nullptr);
+        ui::testing::WhileModal([&] {
+            ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+            passos(*janela);
+            janela->Close();
+        });
+        g->gerenciarRomaneio();
+    }
+    static QString Log(TF_eDocBase& janela) { return janela.Log().Texts().join(u'\n'); }
+
+    const bool aplicacao_ = (ui::App(), true);
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    // The slip runs' folders (the opener may still read them) go with the
+    // test; set after the database, whose template is kept in the usual one.
+    QTemporaryDir temporaria;
+    ne::testing::ScopedEnv tmpdir{"TMPDIR", temporaria.path().toUtf8()};
+    Estacao estacao;
+    int duplicatasMostradas = 0;
+
+private:
+    report::ScreenDevice anterior_;
+};
+
+TEST_F(BoletosJanelaTest, ComponentWindowAsksForTheMissingSlipsAndPrintsTheStoredOnesOnNo)
+{
+    Duplicata("padrao");
+    NoRomaneio([&](TF_eDocBase& janela) {
+        ASSERT_TRUE(dynamic_cast<TF_eDoc_Nativo*>(&janela));
+        {
+            // Não: only stored slips, and there are none yet.
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Nenhum Boleto a Ser Impresso!"));
+            ui::testing::WhileModal([] { ui::testing::ClickButton(QApplication::activeModalWidget(), QStringLiteral("btnNao")); });
+            ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+        }
+        EXPECT_EQ(duplicatasMostradas, 1);
+        EXPECT_TRUE(Guardados().isEmpty()) << Log(janela).toStdString();
+
+        // Cancela: nothing at all.
+        ui::testing::WhileModal([] { ui::testing::ClickButton(QApplication::activeModalWidget(), QStringLiteral("btnCancela")); });
+        ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+        EXPECT_TRUE(Guardados().isEmpty());
+
+        // Sim: the three slips generated, stored and merged for the printer.
+        ui::testing::WhileModal([] { ui::testing::ClickButton(QApplication::activeModalWidget(), QStringLiteral("btnSim")); });
+        ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+        EXPECT_EQ(Guardados(), (QStringList{"8590", "8591", "8592"})) << Log(janela).toStdString();
+        EXPECT_EQ(estacao.Paginas(1), std::vector<int>{3});
+
+        // Every slip stored: no question, the stored slips print again.
+        ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+        EXPECT_EQ(estacao.Paginas(2).size(), 2u);
+        EXPECT_EQ(Guardados().size(), 3);
+        EXPECT_EQ(duplicatasMostradas, 4);
+        EXPECT_TRUE(Listas().isEmpty());
+        EXPECT_TRUE(janela.btnDocumentos->Enabled());
+    });
+}
+
+TEST_F(BoletosJanelaTest, ServerWindowTellsTheDuplicataLayoutsTheSettledTitlesAndTheRestRoad)
+{
+    teste::EmpresaNoServidor empresa(db);
+    NoRomaneio([&](TF_eDocBase& janela) {
+        ASSERT_TRUE(dynamic_cast<TF_eDoc*>(&janela));
+        {
+            // No routine of that name: the error box, and the slips follow
+            // without a question.
+            Duplicata("EX_EDOC_IMPRESSAO_DUPLICATA_CORDANE");
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Não foi possível executar a impressão da(s) duplicata(s)!"));
+            ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+            EXPECT_EQ(Guardados(), (QStringList{"8590", "8591", "8592"})) << Log(janela).toStdString();
+            EXPECT_EQ(estacao.Paginas(1), std::vector<int>{3});
+        }
+        {
+            Duplicata("OUTRO");
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Layout de Duplicata (OUTRO) não homologado para o eDoc! Verifique os "
+                                          "parametros de configuração do sistema."));
+            ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+            EXPECT_EQ(estacao.Paginas(1).size(), 1u) << "nothing more printed";
+            EXPECT_TRUE(Listas().isEmpty());
+        }
+        {
+            Duplicata("");
+            Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET DATA_BAIXA = TRUNC(SYSDATE) "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8590 AND 8592");
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser "
+                                          "feito direto no programa de Títulos a Receber."));
+            ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+        }
+        {
+            // The slips' account registers through the REST service: only
+            // that road runs (not part of this build yet).
+            Duplicata("PADRAO");
+            Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET DATA_BAIXA = NULL, SEQ_CONTA_CORRENTE_DEFAULT = 15 "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8590 AND 8592");
+            Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'c-15' "
+                        "WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
+            ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+            EXPECT_EQ(janela.Log().Texts().last(),
+                      QStringLiteral("Função não disponível: boletos pelo serviço de boletos REST."));
+            EXPECT_EQ(duplicatasMostradas, 0);
+        }
+        EXPECT_EQ(duplicatasMostradas, 0);
+    });
+}
+
+TEST_F(BoletosJanelaTest, AfterASendTheAuthorisedInvoicesSlipsAreGeneratedAndSentUnattended)
+{
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog log(ninguem);
+    nfe::PedidoNFe pedido;
+    pedido.codigoEmpresa = 1;
+    pedido.aba = nfe::AbaNFe::Romaneio;
+
+    // A note still in typing has no slips: nothing is tried.
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 8600");
+    pedido.idsNotas = {8600};
+    nfe::ExecutaGancho(nfe::GanchoNFe::BoletosAposEnvio, pedido, log);
+    EXPECT_FALSE(log.Texts().contains(QStringLiteral("Iniciando geração e envio dos Boletos...")));
+
+    // An account not homologated for the species stops before the slip form.
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 8600");
+    Executa(db, "DELETE FROM VORNA_FIN.HOMOLOGACAO_BOLETO WHERE SEQUENCIAL_CONTA_CORRENTE = 16");
+    nfe::ExecutaGancho(nfe::GanchoNFe::BoletosAposEnvio, pedido, log);
+    EXPECT_FALSE(log.Texts().contains(QStringLiteral("Iniciando geração e envio dos Boletos...")));
+    EXPECT_TRUE(Guardados().isEmpty());
+
+    Executa(db, "INSERT INTO VORNA_FIN.HOMOLOGACAO_BOLETO (SEQUENCIAL_HOMOLOGACAO, ID_HOMOLOGACAO_BOLETO, "
+                "SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, HOMOLOGADO, VERSAO_CHAVE_BOLETO) "
+                "VALUES (8616, 8616, 16, 3, '1', '2')");
+    pedido.idsNotas = {8600, 8601};
+    nfe::ExecutaGancho(nfe::GanchoNFe::BoletosAposEnvio, pedido, log);
+    const QStringList linhas = log.Texts();
+    const qsizetype inicio = linhas.indexOf(QStringLiteral("Iniciando geração e envio dos Boletos..."));
+    ASSERT_GE(inicio, 0) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(log.Lines().back().text, QStringLiteral("Geração dos Boletos Concluída..."));
+    EXPECT_EQ(log.Lines().back().color, ui::LogColor::Green);
+    EXPECT_EQ(Guardados(), (QStringList{"8590", "8591", "8592"})) << "the portfolio title gets no slip";
+    EXPECT_TRUE(Listas().isEmpty());
+}
+
+} // namespace
+} // namespace ne::edoc::janelas
