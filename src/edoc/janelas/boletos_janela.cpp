@@ -128,33 +128,24 @@ void TF_eDocBase::imprimeBoletosDocumentos()
     }
 }
 
-void TF_eDocBase::btnDocumentosClick()
+void TF_eDocBase::documentosNotas()
 {
-    Road(QStringLiteral("documentos"), [this] {
-        const TipoDocumento tipo = TipoAbaAtiva();
-        if (tipo == TipoDocumento::CTe || tipo == TipoDocumento::MDFe) {
-            NaoDisponivel(QStringLiteral("documentos do CT-e pelo gerenciador."));
-            return;
-        }
-        const ListasDaExecucao listasDaExecucao(*this);
-        const std::vector<double> ids = NotasDosDocumentos();
-        if (const QString remessa = boletos::TipoRemessaBoleto(); boletos::RemessaPeloServicoRest(remessa)) {
-            boletos::EnviaBoletosRest(ids, *log_);
-            return;
-        } else if (remessa != u"SM") {
-            return;
-        }
-        const BotoesDesligados botoes(*this);
-        const boletos::ListasDocumentos listas =
-            boletos::PreencheListasDocumentos(boletos::DocumentosFinanceiros());
-        if (listas.duplicatas)
-            imprimeDuplicatas();
-        if (const Recusas recusas = VerificaSelecaoLista(*selecionarNFe(), ChecagemLista::Autorizada);
-            !recusas.isEmpty())
-            Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-        if (listas.boletos)
-            imprimeBoletosDocumentos();
-    });
+    const ListasDaExecucao listasDaExecucao(*this);
+    const std::vector<double> ids = NotasDosDocumentos();
+    if (const QString remessa = boletos::TipoRemessaBoleto(); boletos::RemessaPeloServicoRest(remessa)) {
+        boletos::EnviaBoletosRest(ids, *log_);
+        return;
+    } else if (remessa != u"SM") {
+        return;
+    }
+    const BotoesDesligados botoes(*this);
+    const boletos::ListasDocumentos listas = boletos::PreencheListasDocumentos(boletos::DocumentosFinanceiros());
+    if (listas.duplicatas)
+        imprimeDuplicatas();
+    if (const Recusas recusas = VerificaSelecaoLista(*selecionarNFe(), ChecagemLista::Autorizada); !recusas.isEmpty())
+        Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+    if (listas.boletos)
+        imprimeBoletosDocumentos();
 }
 
 std::vector<double> TF_eDocBase::NotasDosDocumentos()

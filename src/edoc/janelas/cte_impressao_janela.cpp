@@ -95,12 +95,8 @@ private:
 
 } // namespace
 
-void TF_eDocBase::btnDocumentosClick()
+void TF_eDocBase::documentosCTe()
 {
-    if (TipoAbaAtiva() != TipoDocumento::CTe) {
-        NaoDisponivel(QStringLiteral("documentos da nota pelo gerenciador."));
-        return;
-    }
     const BotoesSuspensos botoes(*this);
     core::LimpaClausulaIn(kChaveDocumentosCTe);
     // The form lists what it finds: a selection that could not be read
@@ -164,9 +160,6 @@ void TF_eDocBase::imprimeConferenciaCTe(bool imprimir)
 
 void TF_eDocBase::CriaBotoesCTeImpressao()
 {
-    // "Documentos" of the CT-e tabs, in place of the placeholder the window
-    // gives the buttons not built yet.
-    btnDocumentos->OnClick = [this] { Road(QStringLiteral("documentos"), [this] { btnDocumentosClick(); }); };
     // Imprime and Preview of the CT-e tabs print the conference copies; the
     // other tabs keep their own.
     for (const bool imprimir : {true, false}) {

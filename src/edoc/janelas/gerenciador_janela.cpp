@@ -1526,6 +1526,22 @@ void TF_eDocBase::btnCancelaClick()
     });
 }
 
+void TF_eDocBase::btnDocumentosClick()
+{
+    Road(QStringLiteral("documentos"), [this] {
+        switch (TipoAbaAtiva()) {
+        case TipoDocumento::CTe:
+            documentosCTe();
+            break;
+        case TipoDocumento::MDFe:
+            NaoDisponivel(QStringLiteral("documentos do MDF-e pelo gerenciador."));
+            break;
+        default:
+            documentosNotas();
+        }
+    });
+}
+
 void TF_eDocBase::btnInutilizaClick()
 {
     RichProgresso->Clear();

@@ -127,12 +127,15 @@ public:
     // given becoming the selection its checks read.
     void ResolveNotasEpec(const std::vector<double>& idsNotas) override;
 
+    // "Documentos": the CT-e tabs' transport documents, the other tabs'
+    // duplicatas and bank slips.
+    void btnDocumentosClick();
     // The CT-e and trip tabs' prints (cte_impressao_janela.cpp): "Documentos"
     // opens the transport-document print form on the ticked CT-e and, once
     // it closes, has the letters printed billed; the form asks the window
     // for the freight letters and the trips' refuelling (true prints, false
     // previews).
-    void btnDocumentosClick();
+    void documentosCTe();
     void imprimeCartaFrete(bool imprimir);
     void geraNotaEntradaCartaFrete();
     void previewAbastecimentoViagem(bool imprimir);
@@ -241,7 +244,7 @@ public:
     void BtnCertificadosClick();
     // "Documentos" of the NF-e tabs: the ticked invoices' duplicatas and
     // bank slips (boletos_janela.cpp).
-    void btnDocumentosClick();
+    void documentosNotas();
     ui::Button *btnObservacoesRomaneio, *btnObservacoesCompraGado, *btnObservacoesViagem;
     // The remarks row the editor shows, of the kind asked for.
     data::Query* Q_Observacoes = nullptr;
