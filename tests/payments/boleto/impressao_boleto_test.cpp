@@ -181,11 +181,14 @@ protected:
         return titulos;
     }
 
-    // The runs' folders stay after them (the opener may still read their
-    // files): here they go with the test.
+    // The database and the test certificates come from the usual temporary
+    // folder, where their shared copies are kept; the runs' folders stay
+    // after them (the opener may still read their files): here they go with
+    // the test.
+    test::StandInDb standIn;
+    const test::TestPki& pki_ = test::TestPki::Get();
     QTemporaryDir temporaria;
     testing::ScopedEnv tmpdir{"TMPDIR", temporaria.path().toUtf8()};
-    test::StandInDb standIn;
     Estacao estacao;
     Balconista balconista;
 };
@@ -382,15 +385,15 @@ TEST_F(ImpressaoBoletoTest, PixWithoutQrCodeADivergingKeyAndComAccountsStoreNoth
     testing::ScopedEnv token{"NE_PIX_ITAU_HOST_TOKEN", psp.Url().toUtf8()};
     testing::ScopedEnv api{"NE_PIX_ITAU_HOST_API", psp.Url().toUtf8()};
     testing::ScopedEnv sandbox{"NE_PIX_ITAU_HOST_SANDBOX", psp.Url().toUtf8()};
-    testing::ScopedEnv autoridade{"NE_PIX_CA_BUNDLE", test::TestPki::Get().caPem.toUtf8()};
+    testing::ScopedEnv autoridade{"NE_PIX_CA_BUNDLE", pki_.caPem.toUtf8()};
     testing::ScopedEnv homologacao{"NE_BOLETO_HOMOLOGACAO_CHAVE", "segredo da instalação de teste"};
     Executa(db(),
             QStringLiteral("UPDATE VORNA_FIN.PARAMETROS_COBRANCA SET QR_CODE_GERAR = 1, QR_CODE_CLIENT_ID = 'cliente-341', "
                            "QR_CODE_CLIENT_SECRET = 'segredo do cliente +&=', QR_CODE_CAMINHO_CERTIFICADO = :certificado, "
                            "QR_CODE_CAMINHO_ARQ_KEY = :chave WHERE SEQUENCIAL_CONTA = 16"),
-            {{QStringLiteral("certificado"), test::TestPki::Get().clientPem},
+            {{QStringLiteral("certificado"), pki_.clientPem},
              {QStringLiteral("chave"),
-              QFileInfo(test::TestPki::Get().clientPem).absolutePath() + QStringLiteral("/client.key")}});
+              QFileInfo(pki_.clientPem).absolutePath() + QStringLiteral("/client.key")}});
     db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.HOMOLOGACAO_BOLETO (SEQUENCIAL_HOMOLOGACAO, "
                                 "SEQUENCIAL_CONTA_CORRENTE, ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, HOMOLOGADO, "
                                 "CHAVE_BOLETO, VERSAO_CHAVE_BOLETO) VALUES (8500, 11, 8500, 3, '1', 'ilegível', '1')"));
