@@ -38,6 +38,38 @@ const QString kSqlItemNota = QStringLiteral(
     "AND X.ID_ITEM_NOTA <= I.ID_ITEM_NOTA) QUANTIDADE_ACUMULADA "
     "FROM VORNA_NFE.VW_ITEM_NFE2 I WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL ORDER BY I.NUMERO_ITEM");
 
+// An IVA retention receipt with its supplier, currency, the company's
+// retention parameters, the titles it covers and its retention in Spanish
+// words.
+const QString kSqlComprovanteRetencao = QStringLiteral(
+    "SELECT C.*, F.RAZAO_SOCIAL, F.CGC, F.UF, I.DESCRICAO DESCRICAO_INDICE, I.CIFRA, P.NUMERO_AGENTE_RETENCAO, "
+    "P.PERCENTUAL_RETENCAO PERCENTUAL_RETENCAO_EMPRESA, P.TEXTO_COMPROVANTE, "
+    "VORNA_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE(:ID_RELACIONAMENTO_RETENCAO_IVA) TITULOS, "
+    "VORNA.EXTENSO_ESPANHOL(:TOTAL_RETENCAO) TOTAL_RETENCAO_EXTENSO "
+    "FROM VORNA_FIS.COMPROVANTE_RETENCAO_IVA C "
+    "JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = C.CODIGO_FORNECEDOR "
+    "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = C.CODIGO_INDICE "
+    "LEFT JOIN VORNA_FIS.PARAMETRO_RETENCAO_IVA P ON P.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
+    "WHERE C.ID_RELACIONAMENTO_RETENCAO_IVA = :ID_RELACIONAMENTO_RETENCAO_IVA");
+
+std::unique_ptr<data::Query> AbreComprovanteRetencao(double idRelacionamento)
+{
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idRelacionamento);
+    const std::vector<QVariant> total = BancoDoFormulario().SelectRow(
+        QStringLiteral("SELECT VALOR_RETENCAO FROM VORNA_FIS.COMPROVANTE_RETENCAO_IVA "
+                       "WHERE ID_RELACIONAMENTO_RETENCAO_IVA = :ID"),
+        p);
+    auto q = std::make_unique<data::Query>();
+    q->setObjectName(QStringLiteral("Q_Imprime_Comprovante_Retencao"));
+    q->SetDatabaseName(core::AliasBanco());
+    q->SQL().SetText(kSqlComprovanteRetencao);
+    q->ParamByName(u"ID_RELACIONAMENTO_RETENCAO_IVA").SetAsFloat(idRelacionamento);
+    q->ParamByName(u"TOTAL_RETENCAO").SetAsFloat(total.empty() ? 0 : total.front().toDouble());
+    q->Open();
+    return q;
+}
+
 std::unique_ptr<data::Query> AbreDaNota(const QString& nome, const QString& sql, double idNotaFiscal)
 {
     auto q = std::make_unique<data::Query>();
@@ -63,13 +95,15 @@ QString NumeroDaNota(data::Query& nota)
 
 } // namespace
 
-std::unique_ptr<DadosLayoutNota> DadosDoLayout(double idNotaFiscal)
+std::unique_ptr<DadosLayoutNota> DadosDoLayout(double idNotaFiscal, double idRelacionamentoRetencaoIva)
 {
     auto dados = std::make_unique<DadosLayoutNota>();
     dados->notaFiscal = AbreDaNota(QStringLiteral("Q_NotaFiscal"), kSqlNotaFiscal, idNotaFiscal);
     dados->itemNota = AbreDaNota(QStringLiteral("Q_ItemNota"), kSqlItemNota, idNotaFiscal);
+    dados->comprovanteRetencao = AbreComprovanteRetencao(idRelacionamentoRetencaoIva);
     dados->linhasNota = std::make_unique<report::DataSetRows>(*dados->notaFiscal);
     dados->linhasItens = std::make_unique<report::DataSetRows>(*dados->itemNota);
+    dados->linhasComprovante = std::make_unique<report::DataSetRows>(*dados->comprovanteRetencao);
     return dados;
 }
 
@@ -87,6 +121,8 @@ std::unique_ptr<report::Report> RelatorioDoLayout(const QByteArray& layout, cons
             linhas = dados.linhasNota.get();
         else if (nome.compare(kDadosItemNota, Qt::CaseInsensitive) == 0)
             linhas = dados.linhasItens.get();
+        else if (nome.compare(kDadosComprovanteRetencao, Qt::CaseInsensitive) == 0)
+            linhas = dados.linhasComprovante.get();
         return linhas;
     });
     relatorio->Page().paper = report::PaperSize::Custom(kFormularioLarguraMm, kFormularioAlturaMm);

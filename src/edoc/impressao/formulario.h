@@ -5,8 +5,10 @@
 // VORNA_FIS.LAYOUT_NOTA_FISCAL) on the form loaded in the user's printer,
 // and is marked printed ('A') once its job went through.
 //
-// The layouts read two data sets under fixed names: "RBpp_NotaFiscal", the
-// note's header, and "RBpp_ItemNota", its items with running totals.
+// The layouts read their data sets under fixed names: "RBpp_NotaFiscal", the
+// note's header, "RBpp_ItemNota", its items with running totals, and
+// "RBpp_Imprime_Comprovante_Retencao", an IVA retention receipt of a
+// supplier abroad (filled only when one is asked for).
 #include "platform/data/query.h"
 #include "platform/report/dataset_rows.h"
 #include "platform/report/report.h"
@@ -18,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace ne::edoc::impressao {
 
 // The paper form: 18 × 18 cm, set on each job (the printer's own forms are
@@ -28,16 +32,20 @@ constexpr double kFormularioAlturaMm = 180;
 // The names the layouts read their data by.
 inline const QString kDadosNotaFiscal = QStringLiteral("RBpp_NotaFiscal");
 inline const QString kDadosItemNota = QStringLiteral("RBpp_ItemNota");
+inline const QString kDadosComprovanteRetencao = QStringLiteral("RBpp_Imprime_Comprovante_Retencao");
 
-// The two data sets of one note, open.
+// The data sets of one note, open.
 struct DadosLayoutNota {
     std::unique_ptr<data::Query> notaFiscal;
     std::unique_ptr<data::Query> itemNota;
+    std::unique_ptr<data::Query> comprovanteRetencao;
     std::unique_ptr<report::DataSetRows> linhasNota;
     std::unique_ptr<report::DataSetRows> linhasItens;
+    std::unique_ptr<report::DataSetRows> linhasComprovante;
 };
-// Raises when the note cannot be read.
-std::unique_ptr<DadosLayoutNota> DadosDoLayout(double idNotaFiscal);
+// The receipt's set holds the receipt `idRelacionamentoRetencaoIva`, or no
+// row for 0. Raises when the note cannot be read.
+std::unique_ptr<DadosLayoutNota> DadosDoLayout(double idNotaFiscal, double idRelacionamentoRetencaoIva = 0);
 
 // The report of a layout template on a note's data, on the paper form.
 // Raises with the text the clerk is shown when the template is not one of
@@ -58,5 +66,9 @@ void SetarNotaImpressa(double idNotaFiscal);
 // line; that note stays in typing, since the forms that follow in the
 // printer no longer match). Answers how many notes were printed.
 int ImprimeNotasFormulario(const std::vector<double>& idsNotas, const QString& impressora, ui::RoadLog& log);
+
+// "Layout Nota Fiscal", the list of the forms' layouts, shown modally over
+// `dono`.
+void MostraLayoutsNotaFiscal(QWidget* dono);
 
 } // namespace ne::edoc::impressao

@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace ne::edoc::impressao {
@@ -105,8 +107,13 @@ TF_GeradorRelatorios::TF_GeradorRelatorios(QWidget* owner, LayoutNotaFiscal layo
     rotulo->SetBounds(8, 522, 100, 23);
     edNotaFiscal = new ui::Edit(this, QStringLiteral("edNotaFiscal"));
     edNotaFiscal->SetBounds(110, 520, 110, 23);
+    auto* rotuloComprovante =
+        new ui::Label(this, QStringLiteral("lbComprovanteRetencao"), QStringLiteral("Comprovante IVA"));
+    rotuloComprovante->SetBounds(228, 522, 110, 23);
+    edComprovanteRetencao = new ui::Edit(this, QStringLiteral("edComprovanteRetencao"));
+    edComprovanteRetencao->SetBounds(340, 520, 110, 23);
     B_Visualizar = new ui::Button(this, QStringLiteral("B_Visualizar"), QStringLiteral("&Visualizar"));
-    B_Visualizar->SetBounds(228, 518, 100, 27);
+    B_Visualizar->SetBounds(458, 518, 100, 27);
     B_Visualizar->OnClick = [this] { B_VisualizarClick(); };
     B_Fechar = new ui::Button(this, QStringLiteral("B_Fechar"), QStringLiteral("&Fechar"));
     B_Fechar->SetBounds(652, 518, 100, 27);
@@ -115,18 +122,24 @@ TF_GeradorRelatorios::TF_GeradorRelatorios(QWidget* owner, LayoutNotaFiscal layo
 
 void TF_GeradorRelatorios::B_VisualizarClick()
 {
-    bool numero = false;
-    const double idNota = edNotaFiscal->Text().trimmed().toDouble(&numero);
-    if (!numero || idNota <= 0) {
-        Erro(QStringLiteral("Informe o código da nota fiscal para visualizar o layout."));
+    const auto codigo = [](ui::Edit* campo) { return std::max(0.0, campo->Text().trimmed().toDouble()); };
+    const double idNota = codigo(edNotaFiscal);
+    const double idComprovante = codigo(edComprovanteRetencao);
+    if (idNota <= 0 && idComprovante <= 0) {
+        Erro(QStringLiteral("Informe o código da nota fiscal ou do comprovante de retenção para visualizar o layout."));
         return;
     }
     try {
-        const std::unique_ptr<DadosLayoutNota> dados = DadosDoLayout(idNota);
-        if (dados->notaFiscal->Eof())
+        const std::unique_ptr<DadosLayoutNota> dados = DadosDoLayout(idNota, idComprovante);
+        if (idNota > 0 && dados->notaFiscal->Eof())
             throw std::runtime_error(QStringLiteral("A nota fiscal %1 não foi encontrada.").arg(qlonglong(idNota)).toStdString());
+        if (idComprovante > 0 && dados->comprovanteRetencao->Eof())
+            throw std::runtime_error(QStringLiteral("O comprovante de retenção %1 não foi encontrado.")
+                                         .arg(qlonglong(idComprovante))
+                                         .toStdString());
         const auto relatorio = RelatorioDoLayout(MemoModelo->Text().toUtf8(), layout_.descricao, *dados);
-        const QString arquivo = QDir(PastaDaExecucao()).filePath(QStringLiteral("layout-%1.pdf").arg(qlonglong(idNota)));
+        const QString arquivo = QDir(PastaDaExecucao())
+                                    .filePath(QStringLiteral("layout-%1.pdf").arg(qlonglong(idNota > 0 ? idNota : idComprovante)));
         report::ExportPdf(*relatorio, arquivo);
         if (!core::AbreArquivo(arquivo))
             throw std::runtime_error(QStringLiteral("Não foi possível abrir o arquivo %1.").arg(arquivo).toStdString());
@@ -272,6 +285,12 @@ void TF_LayoutNotaFiscal::B_AlteraClick()
     if (Q_Layouts->IsEmpty())
         return;
     Edita(Q_Layouts->FieldByName(u"ID_LAYOUT_NOTA_FISCAL").AsFloat());
+}
+
+void MostraLayoutsNotaFiscal(QWidget* dono)
+{
+    TF_LayoutNotaFiscal layouts(dono);
+    layouts.ShowModal();
 }
 
 void TF_LayoutNotaFiscal::B_ExcluiClick()

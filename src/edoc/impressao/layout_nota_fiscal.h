@@ -30,18 +30,20 @@ void GravaModeloLayout(double id, const QByteArray& layout);
 void ExcluiLayout(double id);
 
 // "Gerador de Relatórios": the layout's template, shown on the data of the
-// note whose id the clerk gives; closing with changes asks whether to save
-// them (Cancel keeps the designer open).
+// note and the IVA retention receipt whose codes the clerk gives; closing
+// with changes asks whether to save them (Cancel keeps the designer open).
 class TF_GeradorRelatorios : public ui::Form {
 public:
     TF_GeradorRelatorios(QWidget* owner, LayoutNotaFiscal layout);
     ui::Memo* MemoModelo;
     ui::Edit* edNotaFiscal;
+    ui::Edit* edComprovanteRetencao;
     ui::Button* B_Visualizar;
     ui::Button* B_Fechar;
 
-    // The template on the note's data as a PDF opened with the desktop's
-    // viewer; a note or template that cannot be shown says why.
+    // The template on the note's and receipt's data as a PDF opened with the
+    // desktop's viewer; a note, receipt or template that cannot be shown
+    // says why.
     void B_VisualizarClick();
 
 protected:

@@ -6,6 +6,7 @@
 #include "core/u_vorna_export.h"
 #include "edoc/componentes_fiscais.h"
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/impressao/formulario.h"
 #include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/config_nfe.h"
 #include "edoc/cte/inutilizacao_cte.h"
@@ -583,9 +584,20 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     Pnl_Impressao->SetAlign(ui::Align::Bottom);
     Pnl_Impressao->SetHeight(60);
     Pnl_Impressao->SetVisible(false);
-    btnImprimeNota = Botao(Pnl_Impressao, "btnImprimeNota", "Imprime", 11, 22);
-    BtnCancelaIntegral = Botao(Pnl_Impressao, "BtnCancelaIntegral", "Integral", 120, 22);
-    BtnCancelaFormulario = Botao(Pnl_Impressao, "BtnCancelaFormulario", "Formulário", 199, 22);
+    auto* operacoesFormulario = new ui::GroupBox(Pnl_Impressao, QStringLiteral("GroupBoxOperacoes"),
+                                                 QStringLiteral("Operações"));
+    operacoesFormulario->SetBounds(8, 2, 180, 54);
+    btnImprimeNota = Botao(operacoesFormulario, "btnImprimeNota", "Imprime", 8, 20);
+    // The forms' layouts are designed by the same clerks who print on them.
+    btnLayoutsFormulario = Botao(operacoesFormulario, "btnLayoutsFormulario", "Layouts", 92, 20);
+    btnLayoutsFormulario->OnClick = [this] {
+        Road(QStringLiteral("layouts"), [this] { impressao::MostraLayoutsNotaFiscal(this); });
+    };
+    auto* cancelamentoFormulario = new ui::GroupBox(Pnl_Impressao, QStringLiteral("GroupBoxCancelamentoFormulario"),
+                                                    QStringLiteral("Cancelamento"));
+    cancelamentoFormulario->SetBounds(196, 2, 180, 54);
+    BtnCancelaIntegral = Botao(cancelamentoFormulario, "BtnCancelaIntegral", "Integral", 8, 20);
+    BtnCancelaFormulario = Botao(cancelamentoFormulario, "BtnCancelaFormulario", "Formulário", 92, 20);
     btnImprimeNota->OnClick = [this] { Road(QStringLiteral("formulário"), [this] { imprimirNotasFormulario(); }); };
     BtnCancelaIntegral->OnClick = [this] { Road(QStringLiteral("cancela integral"), [this] { cancelarImpressao(0); }); };
     BtnCancelaFormulario->OnClick = [this] {

@@ -185,7 +185,7 @@ public:
     ui::CheckBox* CheckUtilizaImpressaoEdoc;
     ui::Button *btnEnvia, *btnResolve, *btnCancela, *btnImprime, *btnPreview, *btnReenvia, *btnExporta, *btnInutiliza,
         *btnDocumentos, *BtnCertificados, *btnComprovante, *btnEncerra, *BtnMonitoramento, *btnTermoCompromisso,
-        *btnAtualizaStatus, *btnContingencia, *btnImprimeNota, *BtnCancelaIntegral, *BtnCancelaFormulario,
+        *btnAtualizaStatus, *btnContingencia, *btnImprimeNota, *btnLayoutsFormulario, *BtnCancelaIntegral, *BtnCancelaFormulario,
         *btnExportaRomaneioExcel;
     ui::SpeedButton *b_InverterSelecao, *b_DesmarcarTodos, *b_SelecionarTodos;
     ui::Timer *TimerAtualizaStatus, *TimerStandBy;

@@ -8,18 +8,23 @@
 #include "edoc/janelas/gerenciador_janela.h"
 #include "../janelas/empresa_no_servidor.h"
 #include "apoio_impressao.h"
+#include "edoc/impressao/layout_nota_fiscal.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/params.h"
+#include "platform/data/query.h"
 #include "platform/report/printing.h"
 #include "platform/ui/controls.h"
+#include "support/cups_privado.h"
 #include "support/report_pdf.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <optional>
 
@@ -215,6 +220,73 @@ TEST(FormularioJanelaTest, NotesInTypingPrintOnTheirLayoutUntilOneCannot)
     // Kept with the test outputs, to be looked at as the clerk sees it.
     QFile::remove(report::test::OutputPath(QStringLiteral("formulario-8201.pdf")));
     QFile::copy(trabalho(1), report::test::OutputPath(QStringLiteral("formulario-8201.pdf")));
+}
+
+// Through a real print queue: the job carries the paper form's size as its
+// media, so the printer feeds the form instead of a sheet of its default
+// paper.
+TEST(FormularioJanelaTest, TheJobReachesTheClerksQueueOnTheFormsPaper)
+{
+    testing::CupsPrivado cups;
+    if (!cups.PodeRodar())
+        GTEST_SKIP() << "a private CUPS scheduler needs cupsd and root";
+    const QString erro = cups.Inicia();
+    ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    PreparaFormularios(db);
+    Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9060 WHERE ID_NOTA_FISCAL IN "
+                               "(9000202, 9000203)"));
+    // The clerk's printer is the one kept in the user's preferences.
+    Executa(db, QStringLiteral("INSERT INTO VORNA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, ID_ENTIDADE, "
+                               "UTILIZA_IMPRESSAO_EDOC, IMPRESSORA) SELECT 9000801, F.ID_ENTIDADE, 1, :FILA FROM "
+                               "VORNA_RH.FUNCIONARIO F WHERE UPPER(F.USERNAME) = UPPER(TRIM(USER))"),
+            {{"FILA", testing::CupsPrivado::Fila()}});
+    NoGerenciador([&](TF_eDocBase& janela) {
+        ClickButton(&janela, QStringLiteral("b_SelecionarTodos"));
+        ConfirmaNumero(QStringLiteral("8201"));
+        ClickButton(&janela, QStringLiteral("btnImprimeNota"));
+    });
+
+    EXPECT_EQ(Situacao(db, 9000201), u"A");
+    QDeadlineTimer prazo(20000);
+    while (cups.Trabalhos().isEmpty() && !prazo.hasExpired())
+        QThread::msleep(50);
+    ASSERT_EQ(cups.Trabalhos().size(), 1);
+    const int trabalho = cups.Trabalhos().front();
+    while (!QFile::exists(cups.Arquivo(trabalho, QStringLiteral("options"))) && !prazo.hasExpired())
+        QThread::msleep(50);
+    QFile opcoes(cups.Arquivo(trabalho, QStringLiteral("options")));
+    ASSERT_TRUE(opcoes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(opcoes.readAll().contains("media=Custom.180x180mm"));
+    const QString pdf = cups.Arquivo(trabalho, QStringLiteral("pdf"));
+    EXPECT_TRUE(PdfPageText(pdf, 1).contains(QStringLiteral("NOTA 8201")));
+    const QSizeF pagina = report::test::PdfPageSizePoints(pdf);
+    EXPECT_NEAR(pagina.width(), 180 / 25.4 * 72, 1);
+    EXPECT_NEAR(pagina.height(), 180 / 25.4 * 72, 1);
+}
+
+// The layouts of the forms are kept from the same panel.
+TEST(FormularioJanelaTest, LayoutsOpensTheListOfTheFormsLayouts)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    PreparaFormularios(standIn.Db());
+    bool listou = false;
+    NoGerenciador([&](TF_eDocBase& janela) {
+        ui::testing::InNextModal([&](QWidget* lista) {
+            auto* layouts = dynamic_cast<impressao::TF_LayoutNotaFiscal*>(lista);
+            ASSERT_NE(layouts, nullptr);
+            EXPECT_EQ(lista->windowTitle(), QStringLiteral("Layout Nota Fiscal"));
+            listou = layouts->Q_Layouts->Locate(QStringLiteral("DESCRICAO"), QStringLiteral("FORMULARIO 18X18"));
+            ClickButton(lista, QStringLiteral("B_Sair"));
+        });
+        ClickButton(&janela, QStringLiteral("btnLayoutsFormulario"));
+    });
+    EXPECT_TRUE(listou);
 }
 
 // A job the printer refuses leaves the note in typing, named in red, and

@@ -72,6 +72,65 @@ TEST(LayoutNotaFiscalTest, ANewLayoutIsDesignedOnANoteAndKeptOnceOnYes)
     EXPECT_TRUE(report::test::PdfPageText(abertos[0], 1).contains(QStringLiteral("NOTA 8201")));
 }
 
+// The retention receipt of a supplier abroad is designed on the receipt's
+// own data: its supplier, the titles it covers and the retention in Spanish
+// words.
+TEST(LayoutNotaFiscalTest, AReceiptLayoutShowsTheReceiptsTitlesAndRetentionInWords)
+{
+    ui::App();
+    test::StandInDb standIn;
+    ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
+    ui::testing::ScriptedDialogs dialogs;
+    const QByteArray modelo =
+        R"(<relatorio dados="RBpp_Imprime_Comprovante_Retencao"><banda tipo="detalhe" altura="30">)"
+        R"(<campo x="0" y="0" largura="120" altura="6" campo="RAZAO_SOCIAL"/>)"
+        R"(<campo x="0" y="7" largura="60" altura="6" campo="NUMERO_COMPROVANTE"/>)"
+        R"(<campo x="0" y="14" largura="120" altura="6" campo="TITULOS"/>)"
+        R"(<campo x="0" y="21" largura="15" altura="6" campo="CIFRA"/>)"
+        R"(<campo x="15" y="21" largura="160" altura="6" campo="TOTAL_RETENCAO_EXTENSO"/></banda></relatorio>)";
+    impressao::TF_GeradorRelatorios designer(nullptr, {9000810, QStringLiteral("COMPROVANTE IVA"), modelo});
+    ui::testing::WhileModal([&] {
+        dialogs.Expect(QStringLiteral("O comprovante de retenção 9000899 não foi encontrado."));
+        ui::testing::TypeInto(&designer, QStringLiteral("edComprovanteRetencao"), QStringLiteral("9000899"));
+        ClickButton(&designer, QStringLiteral("B_Visualizar"));
+        ui::testing::ReplaceText(&designer, QStringLiteral("edComprovanteRetencao"), QStringLiteral("9000830"));
+        ClickButton(&designer, QStringLiteral("B_Visualizar"));
+        ui::testing::Screenshot(&designer, QStringLiteral("edoc/gerador_relatorios_comprovante_iva"));
+        ClickButton(&designer, QStringLiteral("B_Fechar"));
+    });
+    designer.ShowModal();
+
+    const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
+    ASSERT_EQ(abertos.size(), 1);
+    const QString texto = report::test::PdfPageText(abertos[0], 1).simplified();
+    for (const char* esperado : {"FRIGORIFICO DEL ESTE S.A.", "0001-00000830", "FE-1187/1, FE-1187/2",
+                                 "US$ mil doscientos treinta y cuatro con 32/100"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+}
+
+// Amounts in Spanish words, as the retention receipts print them.
+TEST(LayoutNotaFiscalTest, AmountsAreWrittenInSpanishWords)
+{
+    test::StandInDb standIn;
+    struct Caso {
+        double valor;
+        const char* texto;
+    };
+    for (const Caso& caso : {Caso{0, "cero con 00/100"}, {1, "uno con 00/100"}, {0.5, "cero con 50/100"},
+                             {16, "dieciséis con 00/100"}, {21, "veintiuno con 00/100"}, {45.07, "cuarenta y cinco con 07/100"},
+                             {100, "cien con 00/100"}, {101, "ciento uno con 00/100"}, {1000, "mil con 00/100"},
+                             {21000, "veintiún mil con 00/100"}, {31500, "treinta y un mil quinientos con 00/100"},
+                             {1000000, "un millón con 00/100"},
+                             {2500000.25, "dos millones quinientos mil con 25/100"},
+                             {21000001, "veintiún millones uno con 00/100"}}) {
+        data::Params p;
+        p.CreateParam(data::ftBCD, QStringLiteral("V")).SetAsFloat(caso.valor);
+        EXPECT_EQ(standIn.Db().SelectRow(QStringLiteral("SELECT VORNA.EXTENSO_ESPANHOL(:V) FROM DUAL"), p)[0].toString(),
+                  QString::fromUtf8(caso.texto))
+            << caso.valor;
+    }
+}
+
 // The list: Novo stores a layout typed in the detail, Exclui deletes the
 // chosen one only once the clerk says Yes.
 TEST(LayoutNotaFiscalTest, TheListAddsALayoutAndDeletesItOnYes)

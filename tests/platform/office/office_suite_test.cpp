@@ -2,6 +2,7 @@
 #include "platform/office/office_suite.h"
 #include "platform/office/print_spool.h"
 
+#include "support/cups_privado.h"
 #include "support/office_files.h"
 #include "support/scoped_env.h"
 #include "support/spool_double.h"
@@ -14,11 +15,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -189,97 +188,36 @@ TEST(PrintSpoolWait, AnAbortedJobIsAnErrorNotASuccess) {
     EXPECT_THROW(WaitForJob(spool, "fila", 3, 1000, {}, 10), EOfficeError);
 }
 
-// A CUPS scheduler of the test's own on a loopback port, with one queue
-// whose backend writes each job into a folder.
+// The private scheduler of the test, its queue writing each job to a folder.
 class PrivateCups : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString cupsd = QStandardPaths::findExecutable("cupsd", {"/usr/sbin", "/sbin"});
-        if (cupsd.isEmpty() || ::geteuid() != 0 || !QFileInfo::exists("/usr/lib/cups/daemon/cups-exec"))
+        if (!cups_.PodeRodar())
             GTEST_SKIP() << "a private CUPS scheduler needs cupsd and root";
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port_ = probe.serverPort();
-        probe.close();
-        const QString root = dir_.path();
-        for (const char* sub : {"spool", "tmp", "cache", "state", "log", "out", "bin/backend"})
-            QDir().mkpath(QDir(root).filePath(sub));
-        QFile::link("/usr/lib/cups/daemon", QDir(root).filePath("bin/daemon"));
-        const QString backend = QDir(root).filePath("bin/backend/nefile");
-        QFile script(backend);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "if [ $# -eq 0 ]; then echo 'direct nefile \"Unknown\" \"Arquivo\"'; exit 0; fi\n"
-                     "dir=${DEVICE_URI#nefile:}\n"
-                     "echo \"$4\" > \"$dir/job-$1.copies\"\n"
-                     "if [ -n \"$6\" ]; then cat \"$6\" > \"$dir/job-$1.pdf\"; else cat > \"$dir/job-$1.pdf\"; fi\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        WriteFile("cups-files.conf", QString("ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\n"
-                                             "StateDir %1/state\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
-                                             "PageLog %1/log/page_log\nServerBin %1/bin\nSandboxing Relaxed\n").arg(root));
-        WriteFile("cupsd.conf", QString("Listen 127.0.0.1:%1\nLogLevel warn\nBrowsing No\nWebInterface No\n"
-                                        "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                                    .arg(port_));
-        scheduler_.setProgram(cupsd);
-        scheduler_.setArguments({"-f", "-c", QDir(root).filePath("cupsd.conf"), "-s", QDir(root).filePath("cups-files.conf")});
-        scheduler_.start();
-        ASSERT_TRUE(scheduler_.waitForStarted());
-        server_ = QString("127.0.0.1:%1").arg(port_).toLatin1();
-        cupsSetServer(server_.constData());
-        QElapsedTimer clock;
-        clock.start();
-        int rc = -1;
-        while (clock.elapsed() < 10000) {
-            rc = QProcess::execute("lpadmin", {"-h", QString::fromLatin1(server_), "-p", "nefila", "-E", "-v",
-                                               "nefile:" + QDir(root).filePath("out")});
-            if (rc == 0)
-                break;
-            QThread::msleep(200);
-        }
-        ASSERT_EQ(rc, 0) << "lpadmin could not create the queue";
+        const QString erro = cups_.Inicia();
+        ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
     }
 
-    void TearDown() override {
-        cupsSetServer(nullptr);
-        if (scheduler_.state() != QProcess::NotRunning) {
-            scheduler_.terminate();
-            if (!scheduler_.waitForFinished(5000)) {
-                scheduler_.kill();
-                scheduler_.waitForFinished(2000);
-            }
-        }
-    }
-
-    void WriteFile(const QString& name, const QString& text) {
-        QFile file(dir_.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-    }
-
+    CupsPrivado cups_;
     QTemporaryDir dir_;
-    QProcess scheduler_;
-    quint16 port_ = 0;
-    QByteArray server_;
 };
 
 TEST_F(PrivateCups, AConvertedCopyIsPrintedAndWeWaitForOurJobId) {
     if (!HaveRealSoffice())
         GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh installs it)";
     PrintSpool& spool = CupsSpool();
-    EXPECT_TRUE(spool.Printers().contains("nefila"));
+    EXPECT_TRUE(spool.Printers().contains(CupsPrivado::Fila()));
     const QStringList copies = FillCopies(MakeDocx(DocxParagraph({"Termo de <<NO", "ME>>"})), ModelFormat::Docx,
                                           "termo.docx", {FillRow{{"NOME", "Joana Prado"}}}, dir_.filePath("copias"));
     const QString pdf = ConvertDocument(copies[0], "pdf", dir_.filePath("pdf"), dir_.filePath("perfil"));
-    const int job = spool.Submit("nefila", pdf, 2, "termo.docx");
+    const int job = spool.Submit(CupsPrivado::Fila(), pdf, 2, "termo.docx");
     EXPECT_GT(job, 0);
-    EXPECT_EQ(WaitForJob(spool, "nefila", job, 20000, {}, 100), WaitResult::Done);
-    const QString printed = dir_.filePath(QString("out/job-%1.pdf").arg(job));
+    EXPECT_EQ(WaitForJob(spool, CupsPrivado::Fila(), job, 20000, {}, 100), WaitResult::Done);
+    const QString printed = cups_.Arquivo(job, "pdf");
     ASSERT_TRUE(QFileInfo::exists(printed));
     EXPECT_EQ(PdfPageCount(printed), 1);
     EXPECT_TRUE(PdfPageText(printed, 1).contains("Joana Prado"));
-    EXPECT_EQ(ReadFileBytes(dir_.filePath(QString("out/job-%1.copies").arg(job))).trimmed(), "2");
+    EXPECT_EQ(ReadFileBytes(cups_.Arquivo(job, "copies")).trimmed(), "2");
 }
 
 TEST_F(PrivateCups, AnUnknownPrinterIsAnErrorShown) {
