@@ -53,6 +53,7 @@ class IDocumentoAuxiliar;
 }
 namespace ne::edoc::mdfe {
 class IEventosMDFe;
+struct MDFeSelecionado;
 }
 namespace ne::edoc::cte_impressao {
 class ImpressaoCartaFrete;
@@ -375,6 +376,9 @@ protected:
     void btnInserirCondutorClick();
     // `road` with the window's path to SEFAZ for the manifests' company.
     virtual void ComEventosMDFe(const std::function<void(mdfe::IEventosMDFe&)>& road) = 0;
+    // `passos` on the ticked manifests, the buttons held (the server's status
+    // asked first when `status`); a failure is an empty line and its text in red.
+    void EventoNaSelecaoMDFe(bool status, const std::function<void(const std::vector<mdfe::MDFeSelecionado>&)>& passos);
 
     // The CT-e and trip tabs (cte_janela.cpp). Envia and Resolve on the
     // ticked CT-e, through the company's CT-e engine on the component path;

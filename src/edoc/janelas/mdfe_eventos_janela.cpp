@@ -28,27 +28,24 @@ void TF_eDocBase::CriaBotoesEventosMDFe()
     btnInserirCondutor->OnClick = [this] { btnInserirCondutorClick(); };
 }
 
-namespace {
-
-// The ticked manifests' road with the buttons held: a failure is an empty
-// line and its text in red; the list is read again with them ticked.
-void EventoNaSelecao(TF_eDocBase& janela, data::Query& lista, const std::function<void(const std::vector<mdfe::MDFeSelecionado>&)>& passos,
-                     const std::function<void(const std::vector<double>&)>& reseleciona)
+void TF_eDocBase::EventoNaSelecaoMDFe(bool status,
+                                      const std::function<void(const std::vector<mdfe::MDFeSelecionado>&)>& passos)
 {
-    const std::vector<double> ids = LeMarcadas(lista, QStringLiteral("ID_MDFE")).ids;
-    janela.habilitaBotoes(false, false);
+    const std::vector<double> ids = LeMarcadas(*Q_MDFe, QStringLiteral("ID_MDFE")).ids;
+    RichProgresso->Clear();
+    if (status && caminhoServidor_)
+        ConsultaStatusDocumento(TipoDocumento::MDFe);
+    habilitaBotoes(false, false);
     try {
         passos(mdfe::LeMDFeSelecionados(ids));
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        janela.exibirLog({});
-        janela.exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+        exibirLog({});
+        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
-    janela.habilitaBotoes(true, false);
-    reseleciona(ids);
+    habilitaBotoes(true, false);
+    ReselecionaMDFe(ids);
 }
-
-} // namespace
 
 void TF_eDocBase::CancelaMDFe()
 {
@@ -73,15 +70,11 @@ void TF_eDocBase::CancelaMDFe()
         ui::mrCancel);
     if (!resposta.confirmado)
         return;
-    RichProgresso->Clear();
-    EventoNaSelecao(
-        *this, *Q_MDFe,
-        [&](const std::vector<mdfe::MDFeSelecionado>& selecao) {
-            ComEventosMDFe([&](mdfe::IEventosMDFe& eventos) {
-                mdfe::gerenciarCancelamentoMDFe(eventos, selecao, resposta.justificativa);
-            });
-        },
-        [this](const std::vector<double>& marcados) { ReselecionaMDFe(marcados); });
+    EventoNaSelecaoMDFe(true, [&](const std::vector<mdfe::MDFeSelecionado>& selecao) {
+        ComEventosMDFe([&](mdfe::IEventosMDFe& eventos) {
+            mdfe::gerenciarCancelamentoMDFe(eventos, selecao, resposta.justificativa);
+        });
+    });
 }
 
 void TF_eDocBase::btnEncerraClick()
@@ -94,13 +87,9 @@ void TF_eDocBase::btnEncerraClick()
                        .buttons = ui::mbYesNo,
                        .unattended = ui::mrNo}) != ui::mrYes)
             return;
-        RichProgresso->Clear();
-        EventoNaSelecao(
-            *this, *Q_MDFe,
-            [this](const std::vector<mdfe::MDFeSelecionado>& selecao) {
-                ComEventosMDFe([&](mdfe::IEventosMDFe& eventos) { mdfe::encerrarMDFeSelecionados(eventos, selecao); });
-            },
-            [this](const std::vector<double>& marcados) { ReselecionaMDFe(marcados); });
+        EventoNaSelecaoMDFe(true, [this](const std::vector<mdfe::MDFeSelecionado>& selecao) {
+            ComEventosMDFe([&](mdfe::IEventosMDFe& eventos) { mdfe::encerrarMDFeSelecionados(eventos, selecao); });
+        });
     });
 }
 
@@ -112,24 +101,19 @@ void TF_eDocBase::btnInserirCondutorClick()
         const QVariant codigo = forms::F_PesquisaGlobal5->Open(mdfe::SqlPesquisaCondutor(), 1, 2, 3, forms::pgWordSearch);
         if (codigo.isNull())
             return;
-        RichProgresso->Clear();
-        EventoNaSelecao(
-            *this, *Q_MDFe,
-            [&](const std::vector<mdfe::MDFeSelecionado>& selecao) {
-                ComEventosMDFe([&](mdfe::IEventosMDFe& eventos) {
-                    if (!mdfe::inserirCondutorMDFe(eventos, selecao, codigo.toDouble()))
-                        RichProgresso->Clear();
-                });
-            },
-            [this](const std::vector<double>& marcados) { ReselecionaMDFe(marcados); });
+        EventoNaSelecaoMDFe(false, [&](const std::vector<mdfe::MDFeSelecionado>& selecao) {
+            ComEventosMDFe([&](mdfe::IEventosMDFe& eventos) {
+                if (!mdfe::inserirCondutorMDFe(eventos, selecao, codigo.toDouble()))
+                    RichProgresso->Clear();
+            });
+        });
     });
 }
 
 void TF_eDoc::ComEventosMDFe(const std::function<void(mdfe::IEventosMDFe&)>& road)
 {
     mdfe::ContextoMDFe contexto{cliente_, *log_, mdfe::formaEmissaoMDFe(comboModo->ItemIndex()),
-                                ComboBoxMotivoContingencia->Text(),
-                                [this] { ConsultaStatusServidor(TipoDocumento::MDFe); }};
+                                ComboBoxMotivoContingencia->Text(), {}};
     road(*mdfe::EventosPeloServidor(contexto));
 }
 

@@ -69,11 +69,6 @@ class EventosServidor final : public IEventosMDFe {
 public:
     explicit EventosServidor(ContextoMDFe& contexto) : contexto_(contexto) {}
     ui::RoadLog& Log() override { return contexto_.log; }
-    void ConsultaStatus() override
-    {
-        if (contexto_.consultaStatus)
-            contexto_.consultaStatus();
-    }
 
     RetornoEventoMDFe Cancela(const ManifestoEvento& m, const QString& justificativa) override
     {
@@ -313,7 +308,6 @@ std::optional<QString> verificarSelecaoCancelamentoMDFe(const std::vector<MDFeSe
 void gerenciarCancelamentoMDFe(IEventosMDFe& eventos, const std::vector<MDFeSelecionado>& selecao,
                                const QString& justificativa)
 {
-    eventos.ConsultaStatus();
     for (const MDFeSelecionado& m : selecao)
         cancelarMDFe(eventos, m.id, justificativa);
 }
@@ -363,7 +357,6 @@ QString validaRetornoCancelamentoMDFe(ui::RoadLog& log, const RetornoEventoMDFe&
 
 void encerrarMDFeSelecionados(IEventosMDFe& eventos, const std::vector<MDFeSelecionado>& selecao)
 {
-    eventos.ConsultaStatus();
     for (const MDFeSelecionado& m : selecao)
         encerrarMDFe(eventos, m.id);
 }

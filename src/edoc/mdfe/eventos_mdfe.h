@@ -66,8 +66,6 @@ class IEventosMDFe {
 public:
     virtual ~IEventosMDFe() = default;
     virtual ui::RoadLog& Log() = 0;
-    // The service status asked before a cancellation or closing loop.
-    virtual void ConsultaStatus() {}
     // Each sends its event and answers what SEFAZ said; raises when the
     // event got no answer or the server refused the request.
     virtual RetornoEventoMDFe Cancela(const ManifestoEvento& m, const QString& justificativa) = 0;
@@ -85,8 +83,8 @@ std::unique_ptr<IEventosMDFe> EventosPeloMotor(ContextoMDFeNativo& contexto);
 // The refusal of a selection: a manifest neither authorised nor closed (a
 // closed one is refused later, by itself), or none.
 std::optional<QString> verificarSelecaoCancelamentoMDFe(const std::vector<MDFeSelecionado>& selecao);
-// After the dialog: the status, then each manifest; the first failure ends
-// the loop and is raised.
+// After the dialog (and the server's status), each manifest; the first
+// failure ends the loop and is raised.
 void gerenciarCancelamentoMDFe(IEventosMDFe& eventos, const std::vector<MDFeSelecionado>& selecao,
                                const QString& justificativa);
 void cancelarMDFe(IEventosMDFe& eventos, double id, const QString& justificativa);
@@ -98,8 +96,8 @@ QString validaRetornoCancelamentoMDFe(ui::RoadLog& log, const RetornoEventoMDFe&
 
 // ---- closing ---------------------------------------------------------------
 
-// The status, then each manifest; the first failure ends the loop and is
-// raised after the closing's error box.
+// Each manifest after the server's status; the first failure ends the loop
+// and is raised after the closing's error box.
 void encerrarMDFeSelecionados(IEventosMDFe& eventos, const std::vector<MDFeSelecionado>& selecao);
 void encerrarMDFe(IEventosMDFe& eventos, double id);
 
