@@ -42,6 +42,8 @@ QByteArray ManagerServidorFake::EventoMDFe(const QString& operacao, const QHash<
     const QString protocolo = QString::number(958100000000000LL + ++protocolosCancelamento_);
     if (operacao == u"cancela") {
         d.situacao = QStringLiteral("CANCELADA");
+        d.cstat = QStringLiteral("101");
+        d.motivo = QStringLiteral("Cancelamento de MDF-e homologado");
         d.protocoloCancelamento = protocolo;
         d.dtCancelamento = QStringLiteral("19/12/2026 11:00:00");
         d.xmlCancelamento =
@@ -53,6 +55,8 @@ QByteArray ManagerServidorFake::EventoMDFe(const QString& operacao, const QHash<
                 .arg(d.chave, campos.value(QStringLiteral("justificativa")).toHtmlEscaped(), protocolo);
     } else if (operacao == u"encerra") {
         d.situacao = QStringLiteral("ENCERRADA");
+        d.cstat = QStringLiteral("132");
+        d.motivo = QStringLiteral("Encerramento de MDF-e homologado");
         d.protocoloEncerramento = protocolo;
         d.dtEncerramento =
             QDate::fromString(campos.value(QStringLiteral("dataencerramento")), Qt::ISODate).toString(u"dd/MM/yyyy") +

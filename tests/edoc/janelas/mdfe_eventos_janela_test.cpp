@@ -248,7 +248,9 @@ TEST_F(EventosMDFeServidorTest, DriversAreIncludedUnderTheirOwnSequenceAndTheMan
 
         dialogs.Expect(QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?"), ui::mrYes);
         QTest::mouseClick(janela->btnEncerra, Qt::LeftButton);
-        EXPECT_TRUE(NoLog(*janela, QStringLiteral("MDFe: 8051 : Resultado:"), ui::LogColor::Green)) << Log(*janela);
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("MDFe: 8051 : Resultado: 132  Encerramento de MDF-e homologado"),
+                          ui::LogColor::Green)) << Log(*janela);
+        ui::testing::Screenshot(janela, "edoc_mdfe_encerrado");
 
         // Closed: no driver any more.
         dialogs.Expect(QStringLiteral("Atenção! Somente é permitido inserir um novo condutor para uma MDFe na "
