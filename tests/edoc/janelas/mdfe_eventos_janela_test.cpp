@@ -211,6 +211,14 @@ TEST_F(EventosMDFeServidorTest, ACancellationSefazRefusesStaysInProcessing)
     Lista({8050});
     servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/mdfe/cancela"),
                             "|101|Rejeicao: Prazo de cancelamento superior ao previsto");
+    // While the event is out, nothing is held open: the manifest already
+    // waits in processing.
+    int esperas = 0;
+    servidor.AoReceber(QStringLiteral("/ManagerAPIWeb/mdfe/cancela"), [&] {
+        ++esperas;
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_EQ(Situacao(8050), QStringLiteral("P"));
+    });
     const auto g = CriaGerenciadorEdoc(0, 1);
     auto* janela = dynamic_cast<TF_eDoc*>(g.get());
     ASSERT_NE(janela, nullptr);
@@ -226,6 +234,7 @@ TEST_F(EventosMDFeServidorTest, ACancellationSefazRefusesStaysInProcessing)
     });
     g->gerenciarMDFe();
     const auto c = Linha(8050, QStringLiteral("SITUACAO_MDFE, NUMERO_PROTOCOLO_CANCELAMENTO"));
+    EXPECT_EQ(esperas, 1);
     EXPECT_EQ(c[0].toString(), QStringLiteral("P")) << "for the resolve";
     EXPECT_TRUE(c[1].isNull() || c[1].toString().isEmpty());
 }
