@@ -44,7 +44,8 @@ ManagerServidorFake::ManagerServidorFake(QString cnpj, QString grupo, QString us
             const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/%2").arg(tipo, QLatin1String(operacao));
             service_.On("GET", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }
-        for (const char* operacao : {"envia", "resolve", "descarta", "cancela", "email", "exportaxml", "inutiliza"}) {
+        for (const char* operacao : {"envia", "resolve", "descarta", "cancela", "email", "exportaxml", "inutiliza", "encerra",
+                                     "inccond"}) {
             const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/%2").arg(tipo, QLatin1String(operacao));
             service_.On("POST", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }
@@ -125,6 +126,9 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
                                                  : Texto("OK");
     if (operacao == u"cancela" && tipo == u"cte")
         return CancelaCTe(campos);
+    if (tipo == u"mdfe")
+        if (const QByteArray evento = EventoMDFe(operacao, campos); !evento.isEmpty())
+            return Texto(evento);
     const auto it = documentos_.find(chave);
     if (it == documentos_.end())
         return Texto("EXCEPTION" + delimitador_.toUtf8() +

@@ -169,6 +169,10 @@ public:
     // lot and number come from the lot); without one it is authorised with a
     // protocol and an XML of its own.
     void RoteiroMDFe(const QString& chave, DocumentoManager resultado) { roteirosMDFe_[chave] = std::move(resultado); }
+    // Each MDF-e event request (cancela, encerra, inccond), its operation
+    // under "operacao" and its fields decoded (names in lower case); see
+    // manager_servidor_fake_mdfe.cpp for the answers.
+    const QList<QHash<QString, QString>>& EventosMDFe() const { return eventosMDFe_; }
 
     // ---- CT-e ----
     // Each CT-e lot received: its idLote (none from layout 4.00 on, one CT-e
@@ -241,6 +245,8 @@ private:
     CannedReply EnviaMDFe(const QString& lote);
     CannedReply EnviaCTe(const QString& lote);
     CannedReply CancelaCTe(const QHash<QString, QString>& campos);
+    // The answer of an MDF-e event; empty: `operacao` is none.
+    QByteArray EventoMDFe(const QString& operacao, const QHash<QString, QString>& campos);
     CannedReply CancelaNFe(DocumentoManager& documento, const QHash<QString, QString>& campos);
     CannedReply CancelaNFCe(DocumentoManager& documento, const QHash<QString, QString>& campos);
     CannedReply EmailDocumento(const ReceivedRequest& pedido);
@@ -282,6 +288,7 @@ private:
     QList<QHash<QString, QString>> cancelamentosCTe_;
     QHash<QString, std::function<void()>> aoReceber_;
     QList<QHash<QString, QString>> cancelamentosNFSe_;
+    QList<QHash<QString, QString>> eventosMDFe_;
 };
 
 } // namespace ne::test

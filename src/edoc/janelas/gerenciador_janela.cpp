@@ -631,7 +631,6 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnDocumentos->OnClick = [this] { btnDocumentosClick(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
-        {btnEncerra, QStringLiteral("encerramento de MDF-e.")},
         {BtnMonitoramento, QStringLiteral("monitoramento de viagem.")},
         {btnTermoCompromisso, QStringLiteral("termo de compromisso do romaneio.")},
     };
@@ -640,6 +639,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
         botao->OnClick = [this, texto] { NaoDisponivel(texto); };
     }
     CriaBotoesCTeImpressao();
+    CriaBotoesEventosMDFe();
     for (ui::TabSheet* aba : {TabSheetDFe})
         aba->SetTabVisible(false);
 }
@@ -1482,6 +1482,10 @@ void TF_eDocBase::btnCancelaClick()
     Road(QStringLiteral("cancela"), [this] {
         if (TipoAbaAtiva() == TipoDocumento::CTe) {
             CancelaCTe();
+            return;
+        }
+        if (TipoAbaAtiva() == TipoDocumento::MDFe) {
+            CancelaMDFe();
             return;
         }
         // The other kinds' cancellations are roads of their own.

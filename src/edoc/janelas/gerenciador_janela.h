@@ -51,6 +51,10 @@ class Timer;
 namespace ne::edoc::impressao {
 class IDocumentoAuxiliar;
 }
+namespace ne::edoc::mdfe {
+class IEventosMDFe;
+struct MDFeSelecionado;
+}
 namespace ne::edoc::cte_impressao {
 class ImpressaoCartaFrete;
 }
@@ -187,6 +191,8 @@ public:
         *btnDocumentos, *BtnCertificados, *btnComprovante, *btnEncerra, *BtnMonitoramento, *btnTermoCompromisso,
         *btnAtualizaStatus, *btnContingencia, *btnImprimeNota, *btnLayoutsFormulario, *BtnCancelaIntegral, *BtnCancelaFormulario,
         *btnExportaRomaneioExcel;
+    // Under the MDF-e grid; hidden, as the installations have it.
+    ui::Button* btnInserirCondutor = nullptr;
     ui::SpeedButton *b_InverterSelecao, *b_DesmarcarTodos, *b_SelecionarTodos;
     ui::Timer *TimerAtualizaStatus, *TimerStandBy;
     data::Query *Q_NFe, *Q_NotasDestinadas, *Q_Parametros, *Q_ParametrosVendas, *Q_Romaneio, *Q_OrdemCompra, *Q_NFSe,
@@ -360,6 +366,20 @@ protected:
         return false;
     }
 
+    // The events of the MDF-e tab's ticked manifests (mdfe_eventos_janela.cpp):
+    // Cancela after its check, question and justification dialog; Encerra;
+    // Inserir Condutor after the driver's search. The list is read again
+    // with them ticked.
+    void CriaBotoesEventosMDFe();
+    void CancelaMDFe();
+    void btnEncerraClick();
+    void btnInserirCondutorClick();
+    // `road` with the window's path to SEFAZ for the manifests' company.
+    virtual void ComEventosMDFe(const std::function<void(mdfe::IEventosMDFe&)>& road) = 0;
+    // `passos` on the ticked manifests, the buttons held (the server's status
+    // asked first when `status`); a failure is an empty line and its text in red.
+    void EventoNaSelecaoMDFe(bool status, const std::function<void(const std::vector<mdfe::MDFeSelecionado>&)>& passos);
+
     // The CT-e and trip tabs (cte_janela.cpp). Envia and Resolve on the
     // ticked CT-e, through the company's CT-e engine on the component path;
     // the server path has no CT-e roads yet.
@@ -465,6 +485,7 @@ protected:
     void EnviaModo(const QString& modo) override;
     void RoadMDFe(bool envio) override;
     void MudaModoMDFe() override;
+    void ComEventosMDFe(const std::function<void(mdfe::IEventosMDFe&)>& road) override;
     void RoadCTeServidor(bool envio) override;
     void MudaModoCTeServidor() override;
     void CancelaCTeDoCaminho(const cte::PedidoCancelamentoCTe& pedido) override;
@@ -509,6 +530,7 @@ protected:
     // The MDF-e tab through the company's MDF-e engine (mdfe_nativo_janela.cpp).
     void RoadMDFe(bool envio) override;
     void MudaModoMDFe() override;
+    void ComEventosMDFe(const std::function<void(mdfe::IEventosMDFe&)>& road) override;
     bool ImprimeMDFe(bool visualizar) override;
     // The CT-e's and the MDF-e's through the company's engine of the kind
     // (cte_status_janela.cpp, mdfe_nativo_janela.cpp); the other kinds as
