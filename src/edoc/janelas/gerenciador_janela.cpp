@@ -13,6 +13,7 @@
 #include "edoc/janelas/inutilizacao_cte_janela.h"
 #include "edoc/janelas/inutilizacao_edoc_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
+#include "edoc/mdfe/monitoramento_viagem.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/log_edoc.h"
 #include "edoc/nfe/envio_nfe_componente.h"
@@ -93,8 +94,8 @@ const QString kSelectParametros = QStringLiteral(
     "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
 
 const QString kSelectParametrosVendas = QStringLiteral(
-    "SELECT NVL(P.UTILIZA_NFE, 0) UTILIZA_NFE, NVL(P.PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA "
-    "FROM VORNA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+    "SELECT NVL(P.UTILIZA_NFE, 0) UTILIZA_NFE, NVL(P.PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA, "
+    "P.ID_DOCUMENTO_TERMO_COMPROMISSO FROM VORNA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
 
 // The order a note delivers is the one it is sent on behalf of, when it
 // has one, else its own. An order sent again after a failed delivery
@@ -620,14 +621,15 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
         {btnEncerra, QStringLiteral("encerramento de MDF-e.")},
-        {BtnMonitoramento, QStringLiteral("monitoramento de viagem.")},
-        {btnTermoCompromisso, QStringLiteral("termo de compromisso do romaneio.")},
     };
+    BtnMonitoramento->OnClick = [this] { BtnMonitoramentoClick(); };
+    btnTermoCompromisso->OnClick = [this] { btnTermoCompromissoClick(); };
     for (const auto& [botao, oque] : naoConstruidos) {
         const QString texto = oque;
         botao->OnClick = [this, texto] { NaoDisponivel(texto); };
     }
     CriaBotoesCTeImpressao();
+    CriaBotoesDocumentosMDFe();
     for (ui::TabSheet* aba : {TabSheetDFe})
         aba->SetTabVisible(false);
 }
@@ -777,6 +779,7 @@ void TF_eDocBase::ModoPeloServidor(const QString& modoServidor, TipoDocumento ti
 void TF_eDocBase::PreparaNFe(double codigoEmpresa)
 {
     AbreParametros(codigoEmpresa);
+    BtnMonitoramento->SetVisible(mdfe::LeMonitoramentoEmpresa(codigoEmpresa).sistemaMonitoramento);
     if (!CaminhoPapel(codigoEmpresa)) {
         CarregaModos();
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
@@ -1521,6 +1524,8 @@ void TF_eDocBase::btnCancelaClick()
             ReselecionaNotas(pedido.idsNotas);
             throw;
         }
+        if (!servico)
+            mdfe::MonitoramentoAposCancelamentoNFe(int(pedido.codigoEmpresa), pedido.idsNotas, *log_);
         ReselecionaNotas(pedido.idsNotas);
         habilitaBotoes(true, false);
     });
