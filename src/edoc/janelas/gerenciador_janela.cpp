@@ -125,6 +125,10 @@ const QString kSelectRomaneio =
     PedidoNaLista(QStringLiteral("S2"), QStringLiteral("P2")) +
     QStringLiteral(
         ") QTDE_REENTREGA, SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA, "
+        "(SELECT COUNT(*) FROM VORNA_FIN.TITULO_RECEBER T JOIN VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER RT "
+        "ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE RT.SEQUENCIAL_NOTA_SAIDA = "
+        "S.SEQUENCIAL_NOTA_SAIDA AND T.DATA_BAIXA IS NULL AND NOT EXISTS (SELECT 1 FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
+        "B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)) QUANTIDADE_BOLETOS_PENDENTES, "
         "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO "
         "FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
         "LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NVL(S.SEQ_PEDIDO_CONTA_ORDEM, S.SEQUENCIAL_PEDIDO) "
@@ -408,6 +412,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
                                {"NOME_DEST", "Razão Social", 200},
                                {"DATA_SAIDA_ENTRADA", "Movimento", 80},
                                {"VALOR_TOTAL", "Valor Total", 90},
+                               {"QUANTIDADE_BOLETOS_PENDENTES", "Boletos Pendentes", 110},
                                {"ID_NOTA_FISCAL", "ID", 0},
                                {"CHAVE_ACESSO", "Chave de Acesso", 310}});
     const std::initializer_list<forms::ColunaDaGrade> colunasCte{{"ESPECIE", "Esp", 45},
@@ -630,6 +635,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     }
     CriaBotoesCTeImpressao();
     CriaBotoesDocumentosMDFe();
+    MostraBoletosPendentes();
     for (ui::TabSheet* aba : {TabSheetDFe})
         aba->SetTabVisible(false);
 }

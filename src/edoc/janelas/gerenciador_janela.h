@@ -368,6 +368,9 @@ protected:
     void reenviarEmailMDFe();
     void exportarXmlMDFe();
     void CriaBotoesDocumentosMDFe();
+    // The load-list grid's count of each note's slips still to be made, red
+    // with a warning sign above 0.
+    void MostraBoletosPendentes();
 
 public:
     ui::Button* btnObservacaoMDFe = nullptr;

@@ -12,7 +12,13 @@
 #include "platform/data/query.h"
 #include "printing/documents/imprime_documento.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
 
 namespace ne::edoc::janelas {
 namespace {
@@ -115,6 +121,26 @@ void TF_eDoc_Nativo::EnviaEmailMDFeAutorizado(double idMdfe)
 } // namespace ne::edoc::janelas
 
 namespace ne::edoc::janelas {
+
+void TF_eDocBase::MostraBoletosPendentes()
+{
+    ui::GridColumn* coluna = DBTVRomaneio->Column(QStringLiteral("QUANTIDADE_BOLETOS_PENDENTES"));
+    coluna->SetPicture([this, coluna](int linha) {
+        const int pendentes = DBTVRomaneio->CellValue(linha, QStringLiteral("QUANTIDADE_BOLETOS_PENDENTES")).toInt();
+        const QIcon sinal = DBTVRomaneio->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        constexpr int kLado = 16;
+        QPixmap celula(coluna->Width(), kLado + 4);
+        celula.fill(Qt::transparent);
+        QPainter pintor(&celula);
+        if (pendentes > 0)
+            pintor.setPen(Qt::red);
+        pintor.drawText(QRect(0, 2, celula.width() - kLado - 10, kLado), Qt::AlignRight | Qt::AlignVCenter,
+                        QString::number(pendentes));
+        if (pendentes > 0)
+            pintor.drawPixmap(celula.width() - kLado - 2, 2, sinal.pixmap(kLado, kLado));
+        return celula;
+    });
+}
 
 void TF_eDocBase::BtnMonitoramentoClick()
 {

@@ -307,6 +307,41 @@ TEST_F(MDFeDocumentosJanelaTest, OnlyTheRemarksOfAManifestInTypingAreEditedAndSa
     }
 }
 
+// The load-list tab of the component window over load list 9060: its
+// pending slips counted per note, "Monitoramento" asking first, "Termo
+// Compromisso" refusing without the company's model.
+TEST_F(MDFeDocumentosJanelaTest, TheLoadListTabCountsPendingSlipsAndAsksBeforeItsTripButtons)
+{
+    test::UsaCertificadoDeTeste(db);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET ID_DOCUMENTO_TERMO_COMPROMISSO = NULL, "
+                              "UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO = 'R' WHERE CODIGO_EMPRESA = 1"));
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 9060.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        ASSERT_GT(janela->DBTVRomaneio->RowCount(), 0);
+        const ui::GridColumn* coluna = janela->DBTVRomaneio->Column(QStringLiteral("QUANTIDADE_BOLETOS_PENDENTES"));
+        ASSERT_NE(coluna, nullptr);
+        EXPECT_EQ(coluna->Caption(), QStringLiteral("Boletos Pendentes"));
+        EXPECT_FALSE(coluna->Picture(0).isNull());
+        ui::testing::Screenshot(janela, "edoc_romaneio_boletos_pendentes");
+
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(janela->BtnMonitoramento->Visible()) << "the company tracks its trips by the SOAP service";
+        dialogs.Expect(QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?"), ui::mrNo);
+        Clica(janela->BtnMonitoramento);
+        dialogs.Expect(QStringLiteral("É necessário parametrizar o documento referente ao Termo de Compromisso nos "
+                                      "Parâmetros Comerciais aba Faturamento. Verifique!"));
+        Clica(janela->btnTermoCompromisso);
+        dialogs.VerifyDone();
+        EXPECT_TRUE(janela->Log().Lines().empty()) << Log(*janela);
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
 TEST_F(MDFeDocumentosJanelaTest, OnlyAManifestInForceHoldsTheDocumentsItCarries)
 {
     // Note 8073 rides the authorised manifest, note 8072 only the cancelled one.
