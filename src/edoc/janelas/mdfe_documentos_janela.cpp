@@ -5,12 +5,12 @@
 // the server's DAMDFE on Preview and the remarks of a manifest in typing.
 #include "edoc/janelas/gerenciador_janela.h"
 
+#include "core/module_roads.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/mdfe/documentos_mdfe.h"
 #include "edoc/mdfe/monitoramento_viagem.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
-#include "printing/documents/imprime_documento.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
@@ -171,9 +171,7 @@ void TF_eDocBase::btnTermoCompromissoClick()
         const QString romaneios = mdfe::RomaneiosDasNotasSelecionadas();
         if (romaneios.isEmpty())
             return;
-        printing::TF_ImprimeDocumento impressao(this);
-        impressao.ImprimeDocumentoSemTela({{QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneios}}, impressao.B_Visualiza,
-                                          modelo);
+        core::Road<core::IDocumentoModelo>::Get().Imprime(modelo, {{QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneios}});
     });
 }
 

@@ -96,6 +96,16 @@ std::optional<bool> StatusParaIntegrarViagem(const QString& status)
     return valor == 0;
 }
 
+// The integration form's colours in the manager's log: its reds and greens.
+ui::LogColor CorDoLog(const QColor& cor)
+{
+    if (cor.red() > cor.green() && cor.red() > cor.blue())
+        return ui::LogColor::Red;
+    if (cor.green() > cor.red() && cor.green() > cor.blue())
+        return ui::LogColor::Green;
+    return ui::LogColor::Black;
+}
+
 QString FalhaRomaneioMonitorado(const QString& inicio, const QString& romaneio, const std::exception& e)
 {
     return inicio + romaneio + QStringLiteral(". Erro: ") + QString::fromUtf8(e.what());
@@ -158,11 +168,8 @@ void integrarMonitoramentoViagem(int empresa, ui::RoadLog& log)
         try {
             log.Write(QStringLiteral(" "));
             const EnvioViagem envio = core::Road<IEnvioViagemMonitorada>::Get().EnviaViagem(
-                empresa, r.sequencial.toDouble(), [&log](const QString& linha, const QColor& cor) {
-                    log.Write(linha, cor == QColor(Qt::red)     ? ui::LogColor::Red
-                                     : cor == QColor(Qt::darkGreen) || cor == QColor(Qt::green) ? ui::LogColor::Green
-                                                                                               : ui::LogColor::Black);
-                });
+                empresa, r.sequencial.toDouble(),
+                [&log](const QString& linha, const QColor& cor) { log.Write(linha, CorDoLog(cor)); });
             if (envio.aceita) {
                 log.Write(QStringLiteral("Envio da Integração Concluída!"), ui::LogColor::Green);
                 log.Write(envio.progresso, ui::LogColor::Green);

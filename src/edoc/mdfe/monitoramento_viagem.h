@@ -10,7 +10,6 @@
 // Each hook writes its lines into the road's log and never stops the road:
 // the failure of one load list is a red line naming it, and the next follows.
 #include <QString>
-#include <QStringList>
 
 #include <vector>
 
