@@ -121,6 +121,9 @@ void EnviarEmailComponente(const ManifestoDocumentos& mdfe, bool progresso, ui::
         log.Write(QStringLiteral("Configurando envio de email..."));
         log.Write(QStringLiteral("Carregando parâmetros..."));
     }
+    const QStringList enderecos = EnderecosEmailMDFe(mdfe.id);
+    if (enderecos.isEmpty())
+        return;
     // A folder of this send alone: two mails of one key never share a file.
     QTemporaryDir pasta;
     if (!pasta.isValid())
@@ -137,7 +140,7 @@ void EnviarEmailComponente(const ManifestoDocumentos& mdfe, bool progresso, ui::
     mensagem.attachments = {{mdfe.chave + QStringLiteral(".xml"), "application/xml", xml},
                             {mdfe.chave + QStringLiteral(".pdf"), "application/pdf", arquivoPdf.readAll()}};
     const net::SmtpServer smtp = ServidorSmtp(mdfe.codigoEmpresa, mensagem.sender);
-    for (const QString& endereco : EnderecosEmailMDFe(mdfe.id)) {
+    for (const QString& endereco : enderecos) {
         if (progresso)
             log.Write(QStringLiteral("Enviando email..."));
         ExigeEnderecoDeUmaLinha(endereco, mdfe);

@@ -11,6 +11,8 @@
 #include "core/module_roads.h"
 #include "core/u_vorna_db.h"
 #include "edoc/monitoramento_viagem.h"
+#include "edoc/nfe/envio_nfe.h"
+#include "edoc/nfe/ganchos_nfe.h"
 #include "platform/data/params.h"
 #include "platform/ui/prompts.h"
 #include "support/stand_in_db.h"
@@ -147,7 +149,11 @@ protected:
 TEST_F(MonitoramentoViagemTest, AfterTheSendTheSoapTrackingAndTheTraceabilityTakeTheReadyLoadLists)
 {
     Layout("R");
-    MonitoramentoAposEnvioNFe(1, notas, log);
+    // As the NF-e send road runs its trip step.
+    nfe::PedidoNFe pedido;
+    pedido.codigoEmpresa = 1;
+    pedido.idsNotas = notas;
+    nfe::ExecutaGancho(nfe::GanchoNFe::MonitoramentoViagem, pedido, log);
     EXPECT_EQ(entregas->enviados, (QStringList{"8080", "8083"})) << "'P' only, the part under its master";
     EXPECT_TRUE(NoLog(QStringLiteral("Envio do XML Concluído!"), ui::LogColor::Green));
     EXPECT_TRUE(NoLog(QStringLiteral("Falha ao enviar o XML da Viagem Monitoramento do Romaneio: 8083. Erro: serviço de "
