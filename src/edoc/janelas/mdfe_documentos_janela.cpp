@@ -3,6 +3,8 @@
 // server path, from the stored XML and the company's mail server on the
 // component path), the e-mail right after a component send authorised one,
 // the server's DAMDFE on Preview and the remarks of a manifest in typing.
+// Beside them the load-list tab's trip buttons ("Monitoramento", "Termo
+// Compromisso") and its count of pending slips.
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/module_roads.h"
@@ -117,10 +119,6 @@ void TF_eDoc_Nativo::EnviaEmailMDFeAutorizado(double idMdfe)
 {
     mdfe::gerenciaReenvioEmailsMDFe(nullptr, mdfe::LeManifestosDocumentos({idMdfe}), true, *log_);
 }
-
-} // namespace ne::edoc::janelas
-
-namespace ne::edoc::janelas {
 
 void TF_eDocBase::MostraBoletosPendentes()
 {
