@@ -17,11 +17,13 @@
 #include "empresa_no_servidor.h"
 #include "../impressao/apoio_impressao.h"
 
+#include "core/module_roads.h"
 #include "core/u_vorna_db.h"
 #include "fakes/certificado_empresa.h"
 #include "fakes/smtp_fake.h"
 #include "fakes/test_pki.h"
 #include "platform/data/params.h"
+#include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
@@ -309,9 +311,22 @@ TEST_F(MDFeDocumentosJanelaTest, OnlyTheRemarksOfAManifestInTypingAreEditedAndSa
 
 // The load-list tab of the component window over load list 9060: its
 // pending slips counted per note, "Monitoramento" asking first, "Termo
-// Compromisso" refusing without the company's model.
+// Compromisso" refusing without the company's model and, with it, handing
+// the ticked notes' load list to the document-model printer once.
 TEST_F(MDFeDocumentosJanelaTest, TheLoadListTabCountsPendingSlipsAndAsksBeforeItsTripButtons)
 {
+    // The document-model printer stood in by a recorder of what it prints.
+    struct TermoGravado final : core::IDocumentoModelo {
+        QStringList impressos;
+        int GravaDocumentos(double, const QList<QPair<QString, QString>>&, const QString&) override { return 0; }
+        void Imprime(double modelo, const QList<QPair<QString, QString>>& parametros) override
+        {
+            for (const auto& [nome, valor] : parametros)
+                impressos << QStringLiteral("%1: %2=%3").arg(modelo).arg(nome, valor);
+        }
+    };
+    const auto termo = std::make_shared<TermoGravado>();
+    core::Road<core::IDocumentoModelo>::Register(termo);
     test::UsaCertificadoDeTeste(db);
     db.ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET ID_DOCUMENTO_TERMO_COMPROMISSO = NULL, "
                               "UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO = 'R' WHERE CODIGO_EMPRESA = 1"));
@@ -337,9 +352,17 @@ TEST_F(MDFeDocumentosJanelaTest, TheLoadListTabCountsPendingSlipsAndAsksBeforeIt
         Clica(janela->btnTermoCompromisso);
         dialogs.VerifyDone();
         EXPECT_TRUE(janela->Log().Lines().empty()) << Log(*janela);
+
+        // With the model set the ticked notes' load list is handed over once.
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET ID_DOCUMENTO_TERMO_COMPROMISSO = 9001 "
+                                  "WHERE CODIGO_EMPRESA = 1"));
+        janela->Q_ParametrosVendas->Close();
+        Clica(janela->btnTermoCompromisso);
+        EXPECT_EQ(termo->impressos, (QStringList{QStringLiteral("9001: SEQUENCIAL_ROMANEIO=9060")})) << Log(*janela);
         janela->Close();
     });
     g->gerenciarRomaneio();
+    core::Road<core::IDocumentoModelo>::Unregister();
 }
 
 TEST_F(MDFeDocumentosJanelaTest, OnlyAManifestInForceHoldsTheDocumentsItCarries)
