@@ -61,6 +61,9 @@ class IDocumentoModelo {
 public:
     virtual ~IDocumentoModelo() = default;
     virtual int GravaDocumentos(double modelo, const QList<QPair<QString, QString>>& parametros, const QString& pasta) = 0;
+    // The same model printed as its print button prints it; a printing
+    // error reaches the caller.
+    virtual void Imprime(double modelo, const QList<QPair<QString, QString>>& parametros) = 0;
 
     static QString RoadDescription(const QString&) { return QStringLiteral("impressão de documentos"); }
 };

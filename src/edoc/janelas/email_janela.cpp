@@ -108,7 +108,8 @@ void TF_eDocBase::exportarXmlFacade()
         return;
     }
     if (TipoAbaAtiva() == TipoDocumento::MDFe) {
-        NaoDisponivel(QStringLiteral("exportação de XML de MDF-e pelo gerenciador."));
+        const BotoesAoFim botoes(*this);
+        exportarXmlMDFe();
         return;
     }
     const bool cte = TipoAbaAtiva() == TipoDocumento::CTe;
@@ -150,11 +151,11 @@ void TF_eDocBase::exportarXmlFacade()
 
 void TF_eDocBase::reenviarEmailFacade()
 {
+    const BotoesAoFim botoes(*this);
     if (TipoAbaAtiva() == TipoDocumento::MDFe) {
-        NaoDisponivel(QStringLiteral("reenvio de e-mail de MDF-e pelo gerenciador."));
+        reenviarEmailMDFe();
         return;
     }
-    const BotoesAoFim botoes(*this);
     if (TipoAbaAtiva() == TipoDocumento::CTe) {
         const std::vector<double> ids = CTeMarcados(*this);
         VerificaCTe(ids, ChecagemLista::ReenviaEmailCTe, *log_);

@@ -14,6 +14,7 @@
 #include "edoc/janelas/inutilizacao_cte_janela.h"
 #include "edoc/janelas/inutilizacao_edoc_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
+#include "edoc/mdfe/monitoramento_viagem.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/log_edoc.h"
 #include "edoc/nfe/envio_nfe_componente.h"
@@ -94,8 +95,8 @@ const QString kSelectParametros = QStringLiteral(
     "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
 
 const QString kSelectParametrosVendas = QStringLiteral(
-    "SELECT NVL(P.UTILIZA_NFE, 0) UTILIZA_NFE, NVL(P.PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA "
-    "FROM VORNA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+    "SELECT NVL(P.UTILIZA_NFE, 0) UTILIZA_NFE, NVL(P.PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA, "
+    "P.ID_DOCUMENTO_TERMO_COMPROMISSO FROM VORNA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
 
 // The order a note delivers is the one it is sent on behalf of, when it
 // has one, else its own. An order sent again after a failed delivery
@@ -125,6 +126,10 @@ const QString kSelectRomaneio =
     PedidoNaLista(QStringLiteral("S2"), QStringLiteral("P2")) +
     QStringLiteral(
         ") QTDE_REENTREGA, SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA, "
+        "(SELECT COUNT(*) FROM VORNA_FIN.TITULO_RECEBER T JOIN VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER RT "
+        "ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE RT.SEQUENCIAL_NOTA_SAIDA = "
+        "S.SEQUENCIAL_NOTA_SAIDA AND T.DATA_BAIXA IS NULL AND NOT EXISTS (SELECT 1 FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
+        "B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)) QUANTIDADE_BOLETOS_PENDENTES, "
         "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO "
         "FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
         "LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NVL(S.SEQ_PEDIDO_CONTA_ORDEM, S.SEQUENCIAL_PEDIDO) "
@@ -408,6 +413,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
                                {"NOME_DEST", "Razão Social", 200},
                                {"DATA_SAIDA_ENTRADA", "Movimento", 80},
                                {"VALOR_TOTAL", "Valor Total", 90},
+                               {"QUANTIDADE_BOLETOS_PENDENTES", "Boletos Pendentes", 110},
                                {"ID_NOTA_FISCAL", "ID", 0},
                                {"CHAVE_ACESSO", "Chave de Acesso", 310}});
     const std::initializer_list<forms::ColunaDaGrade> colunasCte{{"ESPECIE", "Esp", 45},
@@ -631,15 +637,17 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnDocumentos->OnClick = [this] { btnDocumentosClick(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
-        {BtnMonitoramento, QStringLiteral("monitoramento de viagem.")},
-        {btnTermoCompromisso, QStringLiteral("termo de compromisso do romaneio.")},
     };
+    BtnMonitoramento->OnClick = [this] { BtnMonitoramentoClick(); };
+    btnTermoCompromisso->OnClick = [this] { btnTermoCompromissoClick(); };
     for (const auto& [botao, oque] : naoConstruidos) {
         const QString texto = oque;
         botao->OnClick = [this, texto] { NaoDisponivel(texto); };
     }
     CriaBotoesCTeImpressao();
     CriaBotoesEventosMDFe();
+    CriaBotoesDocumentosMDFe();
+    MostraBoletosPendentes();
     for (ui::TabSheet* aba : {TabSheetDFe})
         aba->SetTabVisible(false);
 }
@@ -789,6 +797,7 @@ void TF_eDocBase::ModoPeloServidor(const QString& modoServidor, TipoDocumento ti
 void TF_eDocBase::PreparaNFe(double codigoEmpresa)
 {
     AbreParametros(codigoEmpresa);
+    BtnMonitoramento->SetVisible(mdfe::LeMonitoramentoEmpresa(codigoEmpresa).sistemaMonitoramento);
     if (!CaminhoPapel(codigoEmpresa)) {
         CarregaModos();
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
@@ -1537,6 +1546,8 @@ void TF_eDocBase::btnCancelaClick()
             ReselecionaNotas(pedido.idsNotas);
             throw;
         }
+        if (!servico)
+            mdfe::MonitoramentoAposCancelamentoNFe(int(pedido.codigoEmpresa), pedido.idsNotas, *log_);
         ReselecionaNotas(pedido.idsNotas);
         habilitaBotoes(true, false);
     });

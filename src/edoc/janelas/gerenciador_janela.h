@@ -14,6 +14,7 @@
 #include "edoc/i_implements_edoc.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/manager_cliente.h"
+#include "edoc/mdfe/documentos_mdfe.h"
 #include "edoc/nfe/cancelamento_nfe.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "forms/single_forms.h"
@@ -365,6 +366,28 @@ protected:
         Q_UNUSED(visualizar);
         return false;
     }
+    // Reenvia Email, Exporta XML and "Observações" of the MDF-e tab on its
+    // ticked manifests (mdfe_documentos_janela.cpp), through the issuer's
+    // manager connection where the window's path has one.
+    std::vector<mdfe::ManifestoDocumentos> ManifestosMarcados() const;
+    virtual const ClienteManager* ClienteMDFe() const { return nullptr; }
+    void reenviarEmailMDFe();
+    void exportarXmlMDFe();
+    void CriaBotoesDocumentosMDFe();
+    // The load-list grid's count of each note's slips still to be made, red
+    // with a warning sign above 0.
+    void MostraBoletosPendentes();
+
+public:
+    ui::Button* btnObservacaoMDFe = nullptr;
+    void btnObservacaoMDFeClick();
+    // "Monitoramento": the trips of the notes the last road listed, to the
+    // delivery tracking; "Termo Compromisso": the commitment term of the
+    // ticked load lists through the company's document model.
+    void BtnMonitoramentoClick();
+    void btnTermoCompromissoClick();
+
+protected:
 
     // The events of the MDF-e tab's ticked manifests (mdfe_eventos_janela.cpp):
     // Cancela after its check, question and justification dialog; Encerra;
@@ -486,6 +509,9 @@ protected:
     void RoadMDFe(bool envio) override;
     void MudaModoMDFe() override;
     void ComEventosMDFe(const std::function<void(mdfe::IEventosMDFe&)>& road) override;
+    // Preview: the manager server's DAMDFE of the ticked manifests.
+    bool ImprimeMDFe(bool visualizar) override;
+    const ClienteManager* ClienteMDFe() const override { return &cliente_; }
     void RoadCTeServidor(bool envio) override;
     void MudaModoCTeServidor() override;
     void CancelaCTeDoCaminho(const cte::PedidoCancelamentoCTe& pedido) override;
@@ -540,8 +566,10 @@ protected:
     void ConsultaStatusMDFe();
 
 public:
-    // Called for each manifest a send authorised, with its id: its e-mail.
-    std::function<void(double idMdfe)> EmailMDFeAutorizado;
+    // Called for each manifest a send authorised, with its id: its e-mail,
+    // quiet but for failures.
+    std::function<void(double idMdfe)> EmailMDFeAutorizado = [this](double id) { EnviaEmailMDFeAutorizado(id); };
+    void EnviaEmailMDFeAutorizado(double idMdfe);
 
 private:
     // The normal service into lblSefaz and, when it is not running, the

@@ -435,6 +435,13 @@ public:
             valores.append({nome, valor});
         return form->GravaDocumentosSemTela(valores, modelo, pasta);
     }
+    void Imprime(double modelo, const QList<QPair<QString, QString>>& parametros) override {
+        auto form = ui::MakeForm<TF_ImprimeDocumento>();
+        ParametrosDocumento valores;
+        for (const auto& [nome, valor] : parametros)
+            valores.append({nome, valor});
+        form->ImprimeDocumentoSemTela(valores, form->B_Visualiza, modelo);
+    }
 };
 
 const ne::core::RoadRegistration<ne::core::IDocumentoModelo> kDocumentoModelo(std::make_shared<DocumentoModeloSemTela>());
