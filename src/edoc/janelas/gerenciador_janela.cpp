@@ -5,6 +5,7 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_export.h"
 #include "edoc/componentes_fiscais.h"
+#include "edoc/cte/modos_cte.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/config_nfe.h"
@@ -548,7 +549,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnAtualizaStatus->OnClick = [this] { AtualizaStatus(); };
     Rotulo(GroupBoxEdoc, "lbSefaz", QStringLiteral("Situação SEFAZ"), 8, 70, 95);
     lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 105, 70, 284);
-    Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 95);
+    Label22 = Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 95);
     lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 105, 92, 284);
     GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));
@@ -1218,12 +1219,16 @@ void TF_eDocBase::PosicionaImpressao(const QString& rotulo, int esquerda)
 
 void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)
 {
+    Label22->SetCaption(QStringLiteral("Situação SCAN"));
     switch (tipo) {
     case TipoDocumento::NFe:
         comboModo->SetItems(caminhoServidor_ ? ModosNFe(svc_) : ModosNFeComponente(uf_));
         break;
     case TipoDocumento::CTe:
         comboModo->SetItems(caminhoServidor_ ? ModosCTe() : ModosCTeComponente(uf_));
+        // lblScan tells the virtual authoriser the state falls back on.
+        if (!caminhoServidor_ && !cte::ServicoContingenciaCTeUF(uf_).isEmpty())
+            Label22->SetCaption(QStringLiteral("Situação ") + cte::ServicoContingenciaCTeUF(uf_));
         break;
     case TipoDocumento::MDFe:
         comboModo->SetItems(ModosMDFe());

@@ -2,7 +2,8 @@
 // manager, against the loopback SEFAZ: two CT-e numbered 12 in two series
 // and the CST 60 one listed; ticks by mouse, Envia from the keyboard, the
 // checks answered in their dialogs, FS-DA and the resolve that transmits
-// the CT-e kept in it, a trip's CT-e waiting for its NF-e. And two
+// the CT-e kept in it, EPEC at the virtual authoriser and the same resolve,
+// SVC, a trip's CT-e waiting for its NF-e. And two
 // authorised CT-e cancelled by mouse: the free one at SEFAZ, the one on an
 // MDF-e in force refused. And the service status the tab opens with and
 // the clerk's Atualiza, which an expired certificate keeps off.
@@ -200,6 +201,98 @@ TEST_F(CTeNativoJanelaTest, AnFsdaCTeIsKeptUntilTheResolveInNormalModeTransmitsI
     EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
 }
 
+// The company is in Santa Catarina: its contingencies are São Paulo's
+// virtual authoriser. EPEC registers the CT-e there as an event and keeps it
+// signed; back in Normal the resolve transmits it to the state's authoriser.
+TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransmittedByTheResolve)
+{
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        EXPECT_EQ(janela->Label22->Caption(), QStringLiteral("Situação SVC-SP"));
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência EPEC"));
+        janela->comboModo->SetItemIndex(3);
+        janela->MudaModo();
+        // SEFAZ takes no reason shorter than 15 characters.
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Queda da SEFAZ"));
+        dialogs.Expect(QStringLiteral("Atenção! O motivo da Contingência deve ter ao menos 15 caracteres!"));
+        Envia(*janela);
+        EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("D"));
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Sem acesso à internet"));
+        Envia(*janela);
+        const QString log = janela->Log().Texts().join(u'\n');
+        ASSERT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoEventoV4SVCSP")).size(), 1) << log.toStdString();
+        EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).isEmpty()) << "only its event goes";
+        const QByteArray evento = fake.RequestsOf(QStringLiteral("CTeRecepcaoEventoV4SVCSP")).front().body;
+        EXPECT_TRUE(evento.contains("<tpEvento>110113</tpEvento>"));
+        EXPECT_TRUE(evento.contains("<xJust>Sem acesso à internet</xJust>"));
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe: 12 : Resultado: CT-e emitido em contingência EPEC"),
+                          ui::LogColor::Green))
+            << log.toStdString();
+        EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("P"));
+
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Normal"));
+        janela->comboModo->SetItemIndex(0);
+        janela->MudaModo();
+        fake.Then(QStringLiteral("CTeConsulta"),
+                  {200, test::SefazFake::SituacaoCTe(QStringLiteral("217"),
+                                                     QStringLiteral("Rejeição: CT-e não consta na base de dados da SEFAZ"))});
+        janela->btnResolve->Click();
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).size(), 1)
+            << janela->Log().Texts().join(u'\n').toStdString();
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarCTe();
+
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join(u'\n').toStdString();
+    const auto linha = Linha(kSerie1Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO, CONTINGENCIA_JUSTIFICATIVA"));
+    EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
+    EXPECT_EQ(linha[1].toInt(), 4);
+    EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
+}
+
+TEST_F(CTeNativoJanelaTest, AnSvcCTeGoesToTheVirtualAuthoriserWithItsFormAndReason)
+{
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência SVC-SP"));
+        janela->comboModo->SetItemIndex(2);
+        janela->MudaModo();
+        dialogs.Expect(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir!"));
+        Envia(*janela);
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Sem acesso à internet"));
+        Envia(*janela);
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4SVCSP")).size(), 1)
+            << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).isEmpty());
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe: 12 : Resultado: 100  "), ui::LogColor::Green));
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarCTe();
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    const auto linha = Linha(kSerie1Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO, ARQUIVO_CTE"));
+    EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
+    EXPECT_EQ(linha[1].toInt(), 8);
+    const QString xml = linha[2].toString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>8</tpEmis>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<xJust>Sem acesso à internet</xJust>")));
+}
+
 TEST_F(CTeNativoJanelaTest, ATripsCTeWaitsForItsNFeAndOneTypedByHandIsOnlyPrinted)
 {
     // Trip 7601 carries CT-e 12 (with the load list's NF-e 74011, still in
@@ -289,6 +382,29 @@ TEST_F(CTeNativoJanelaTest, AnAuthorisedCTeIsCancelledAtSefazWithTheTypedJustifi
     const std::vector<QVariant> l = Linha(7701, QStringLiteral("JUSTIFICATIVA_CANCELAMENTO, XML_CANCELAMENTO"));
     EXPECT_EQ(l[0].toString(), QStringLiteral("Frete emitido para o tomador errado"));
     EXPECT_TRUE(l[1].toString().contains(QStringLiteral("<xJust>Frete emitido para o tomador errado</xJust>")));
+}
+
+TEST_F(CTeNativoJanelaTest, ACTeIssuedOutsideTheSystemMayStillBeCancelled)
+{
+    // Both typed by hand; 7704's category marks it issued at SEFAZ's portal.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET ESPECIE = 'CT' WHERE ID_CTE IN (7701, 7704)"));
+    core::LimpaClausulaIn(15);
+    for (const double id : {7701.0, 7704.0})
+        core::InsereClausulaIn(15, id);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        EXPECT_FALSE(janela->btnCancela->Enabled());
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        ui::testing::ClickCell(janela->DBTVCTe, 1, 0);
+        EXPECT_TRUE(janela->btnCancela->Enabled());
+        EXPECT_FALSE(janela->btnEnvia->Enabled());
+        janela->Close();
+    });
+    g->gerenciarCTe();
 }
 
 // The company is in Santa Catarina: its authoriser is asked, and São
