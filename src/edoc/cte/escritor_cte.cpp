@@ -1,5 +1,6 @@
 #include "edoc/cte/escritor_cte.h"
 
+#include "edoc/cte/modos_cte.h"
 #include "edoc/nativo/escritor_nfe.h"
 #include "edoc/nativo/esquemas.h"
 #include "platform/net/xml_signature.h"
@@ -470,6 +471,18 @@ CTeEscrito EscreveCTe400(const QStringList& tx2)
 
 void AssinaCTe(CTeEscrito& cte, const net::ClientCertificate& certificado)
 {
+    pugi::xml_document doc;
+    doc.load_buffer(cte.xml.constData(), size_t(cte.xml.size()));
+    const pugi::xml_node raiz = doc.child("CTe");
+    const QString forma = QString::fromUtf8(raiz.child("infCte").child("ide").child("tpEmis").child_value());
+    // A CT-e that travels on its DACTE before SEFAZ authorises it (FS-DA,
+    // EPEC) proves its QR code with the issuer's signature of its key.
+    if (forma.toInt() == kFormaEmissaoFSDA || forma.toInt() == kFormaEmissaoEPEC) {
+        pugi::xml_text qrCode = raiz.child("infCTeSupl").child("qrCodCTe").text();
+        const QByteArray assinado = QByteArray(qrCode.get()) + "&sign=" + net::SignSha1RsaBase64(cte.chave.toLatin1(), certificado);
+        qrCode.set(assinado.constData());
+        cte.xml = Texto(raiz);
+    }
     cte.xml = net::SignEnveloped(cte.xml, "infCte", certificado);
 }
 

@@ -29,9 +29,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <memory>
 
 namespace ne::edoc::janelas {
 namespace {
@@ -40,6 +46,25 @@ namespace {
 constexpr int kSerie1Numero12 = 7601;
 constexpr int kCst60 = 7605;
 constexpr int kSerie2Numero12 = 7604;
+
+// Whether `base64` is the company certificate's RSA-SHA1 signature of `chave`.
+bool AssinaturaDaChave(const QString& chave, const QByteArray& base64)
+{
+    const QByteArray pem =
+        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password).Certificate().toPem();
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
+    std::unique_ptr<X509, decltype(&X509_free)> certificado(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr),
+                                                            X509_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chavePublica(X509_get_pubkey(certificado.get()), EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> contexto(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const QByteArray assinatura = QByteArray::fromBase64(base64);
+    const QByteArray dados = chave.toLatin1();
+    return chavePublica &&
+           EVP_DigestVerifyInit(contexto.get(), nullptr, EVP_sha1(), nullptr, chavePublica.get()) == 1 &&
+           EVP_DigestVerify(contexto.get(), reinterpret_cast<const unsigned char*>(assinatura.constData()),
+                            size_t(assinatura.size()), reinterpret_cast<const unsigned char*>(dados.constData()),
+                            size_t(dados.size())) == 1;
+}
 
 QStringList Coluna(data::Query& q, const char16_t* coluna)
 {
@@ -253,10 +278,15 @@ TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransm
 
     EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join(u'\n').toStdString();
-    const auto linha = Linha(kSerie1Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO, CONTINGENCIA_JUSTIFICATIVA"));
+    const auto linha =
+        Linha(kSerie1Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO, CONTINGENCIA_JUSTIFICATIVA, ARQUIVO_CTE"));
     EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
     EXPECT_EQ(linha[1].toInt(), 4);
     EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
+    // Its DACTE went out first: the QR code carries the issuer's signature of the key.
+    const QString assinatura =
+        QRegularExpression(QStringLiteral("&amp;sign=([^<]+)</qrCodCTe>")).match(linha[3].toString()).captured(1);
+    EXPECT_TRUE(AssinaturaDaChave(Chave(kSerie1Numero12), assinatura.toLatin1())) << assinatura.toStdString();
 }
 
 TEST_F(CTeNativoJanelaTest, AnSvcCTeGoesToTheVirtualAuthoriserWithItsFormAndReason)
