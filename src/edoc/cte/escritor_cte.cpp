@@ -293,6 +293,13 @@ void IbsCbs(pugi::xml_node imp, const RegistroCTe& m)
     Folha(g, "vIBS", m.Valor(QStringLiteral("vIBS_1628")));
     ente(g, {"gCBS", "pCBS", "pCBS_1597", "pDif_1598", "vDif_1599", "vDevTrib_1600", "pRedAliq_1601",
              "pAliqEfet_1602", "vCBS", "vCBS_1603"});
+    // Under a special regime, what the regular taxation would have been.
+    if (m.Tem(QStringLiteral("CSTReg_1604")))
+        Folhas(g.append_child("gTribRegular"), m,
+               {{"CSTReg", "CSTReg_1604"}, {"cClassTribReg", "cClassTribReg_1605"},
+                {"pAliqEfetRegIBSUF", "pAliqEfetRegIBSUF_1606"}, {"vTribRegIBSUF", "vTribRegIBSUF_1607"},
+                {"pAliqEfetRegIBSMun", "pAliqEfetRegIBSMun_1608"}, {"vTribRegIBSMun", "vTribRegIBSMun_1609"},
+                {"pAliqEfetRegCBS", "pAliqEfetRegCBS_1610"}, {"vTribRegCBS", "vTribRegCBS_1611"}});
 }
 
 void Impostos(pugi::xml_node infCte, const RegistroCTe& m)

@@ -121,6 +121,21 @@ TEST_F(EscritorCTeTest, ComplementSubstituteAndSimplesFollowTheirKinds)
     EXPECT_STREQ(cst90.child("imp").child("ICMSUFFim").child_value("pICMSUFFim"), "18.00");
 }
 
+TEST_F(EscritorCTeTest, TheRegularTaxationOfASpecialRegimeIsWrittenBesideTheCBS)
+{
+    standIn.Db().ExecSQL(QStringLiteral(
+        "UPDATE VORNA_FIS.CTE_DADOS_EMISSAO SET IND_GTRIBREGULAR = '1', TRIBREG_CST = '000', "
+        "TRIBREG_CCLASSTRIB = '000001', TRIBREG_ALIQ_IBS_UF = '0.10', TRIBREG_VALOR_IBS_UF = '2.45', "
+        "TRIBREG_ALIQ_IBS_MUN = '0.00', TRIBREG_VALOR_IBS_MUN = '0.00', TRIBREG_ALIQ_CBS = '0.90', "
+        "TRIBREG_VALOR_CBS = '22.05' WHERE ID_CTE_DADOS = 7601"));
+    pugi::xml_document doc;
+    const pugi::xml_node g = InfCte(doc, Pronto(7601).xml).child("imp").child("IBSCBS").child("gIBSCBS");
+    const pugi::xml_node regular = g.child("gTribRegular");
+    EXPECT_STREQ(regular.previous_sibling().name(), "gCBS");
+    EXPECT_STREQ(regular.child_value("cClassTribReg"), "000001");
+    EXPECT_STREQ(regular.child_value("vTribRegCBS"), "22.05");
+}
+
 TEST_F(EscritorCTeTest, WhatSefazWouldRefuseStopsTheCTeNamingIt)
 {
     const QStringList tx2 = TX2(7601);
