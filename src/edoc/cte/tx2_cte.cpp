@@ -180,20 +180,48 @@ void IncluirSeguroCTe(QStringList& linhas, double idCte, const Cabecalho& c)
     }
 }
 
+struct DocumentosAnteriores {
+    std::vector<tx2::LinhaTX2> chaves;  // chave_acesso, in their order
+    QVariant papel;  // who issued them: 0 sender ... 4 payer; null when not told
+};
+
+// The previous documents a CT-e carries: its trip orders' when they hold
+// any (the order names their issuer), else the CT-e's own.
+DocumentosAnteriores LeDocumentosAnteriores(double idCte)
+{
+    DocumentosAnteriores d;
+    d.chaves = LinhasCTe(QStringLiteral("SELECT D.CHAVE_ACESSO, VP.EMISSOR_DOC_ANTERIOR_PAPEL, "
+                                        "D.ID_VIAGEM_PEDIDO_DOCANTERIOR FROM VORNA_FIS.VIAGEM_PEDIDO_DOCANTERIOR D "
+                                        "JOIN VORNA_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE_VIAGEM_PEDIDO = D.ID_CTE_VIAGEM_PEDIDO "
+                                        "WHERE VP.ID_CTE = :ID_CTE AND D.CHAVE_ACESSO IS NOT NULL "
+                                        "ORDER BY VP.ID_CTE_VIAGEM_PEDIDO, D.ID_VIAGEM_PEDIDO_DOCANTERIOR"),
+                         idCte);
+    if (!d.chaves.empty()) {
+        d.papel = ColunasCTe(d.chaves.front())("emissor_doc_anterior_papel");
+        return d;
+    }
+    d.chaves = LinhasCTe(QStringLiteral("SELECT CHAVE_ACESSO, ID_CTE_DOCANTERIOR FROM VORNA_FIS.CTE_DOCANTERIOR "
+                                        "WHERE ID_CTE = :ID_CTE AND CHAVE_ACESSO IS NOT NULL "
+                                        "ORDER BY ID_CTE_DOCANTERIOR"),
+                         idCte);
+    const auto papeis = LinhasCTe(QStringLiteral("SELECT EMISSOR_DOC_ANTERIOR_PAPEL, ID_CTE FROM VORNA_FIS.CTE "
+                                                 "WHERE ID_CTE = :ID_CTE"), idCte);
+    if (!papeis.empty())
+        d.papel = ColunasCTe(papeis.front())("emissor_doc_anterior_papel");
+    return d;
+}
+
 // The previous documents' issuer: the party the CT-e names for them, else
 // the entity whose CNPJ the first previous key carries.
 void IncluirDocumentosAnterioresCTe(QStringList& linhas, double idCte, const Cabecalho& c)
 {
     if (!ComDocumentos(c))
         return;
-    const auto chaves = LinhasCTe(QStringLiteral("SELECT CHAVE_ACESSO, ID_CTE_DOCANTERIOR FROM VORNA_FIS.CTE_DOCANTERIOR "
-                                                 "WHERE ID_CTE = :ID_CTE AND CHAVE_ACESSO IS NOT NULL "
-                                                 "ORDER BY ID_CTE_DOCANTERIOR"), idCte);
+    const DocumentosAnteriores anteriores = LeDocumentosAnteriores(idCte);
+    const auto& chaves = anteriores.chaves;
     if (chaves.empty())
         return;
-    const auto papeis = LinhasCTe(QStringLiteral("SELECT EMISSOR_DOC_ANTERIOR_PAPEL, ID_CTE FROM VORNA_FIS.CTE "
-                                                 "WHERE ID_CTE = :ID_CTE"), idCte);
-    const QVariant papel = papeis.empty() ? QVariant() : ColunasCTe(papeis.front())("emissor_doc_anterior_papel");
+    const QVariant& papel = anteriores.papel;
     const QString cnpjDaChave = ColunasCTe(chaves.front()).Texto("chave_acesso").mid(6, 14);
     tx2::LinhaTX2 emissor;
     if (!papel.isNull()) {
@@ -243,10 +271,7 @@ void IncluirMultimodalCTe(QStringList& linhas, double idCte, const Cabecalho& c)
 {
     if (c.tipoServico != 4)
         return;
-    const auto chaves = LinhasCTe(QStringLiteral("SELECT CHAVE_ACESSO, ID_CTE_DOCANTERIOR FROM VORNA_FIS.CTE_DOCANTERIOR "
-                                                 "WHERE ID_CTE = :ID_CTE AND CHAVE_ACESSO IS NOT NULL "
-                                                 "ORDER BY ID_CTE_DOCANTERIOR"), idCte);
-    for (const auto& chave : chaves)
+    for (const auto& chave : LeDocumentosAnteriores(idCte).chaves)
         EscreveRegistro(linhas, QStringLiteral("incluirinfCTeMultimodal"),
                         {{"ChCTeMultimodal_1415", ColunasCTe(chave)("chave_acesso")}, {"id", {}}},
                         QStringLiteral("salvarinfCTeMultimodal"));

@@ -380,6 +380,14 @@ std::vector<QString> Ddl()
             ID_CTE NUMBER(10) NOT NULL,
             CHAVE_ACESSO VARCHAR2(44),
             PRIMARY KEY (ID_CTE_DOCANTERIOR)))"),
+        // A trip order's previous documents and their issuer, which its CT-e
+        // carries in place of its own.
+        QStringLiteral("ALTER TABLE VORNA_FIS.CTE_VIAGEM_PEDIDO ADD EMISSOR_DOC_ANTERIOR_PAPEL NUMBER(1)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.VIAGEM_PEDIDO_DOCANTERIOR (
+            ID_VIAGEM_PEDIDO_DOCANTERIOR NUMBER(10) NOT NULL,
+            ID_CTE_VIAGEM_PEDIDO NUMBER(10) NOT NULL,
+            CHAVE_ACESSO VARCHAR2(44),
+            PRIMARY KEY (ID_VIAGEM_PEDIDO_DOCANTERIOR)))"),
         QStringLiteral(R"(CREATE TABLE VORNA_FIS.CTE_COMPLEMENTO (
             ID_CTE_COMPLEMENTO NUMBER(10) NOT NULL,
             ID_CTE NUMBER(10) NOT NULL,
