@@ -296,6 +296,10 @@ std::vector<QString> Demo()
         "VALUES (7601, 7601, 'JOAO CARLOS DA SILVA', '76012345')",
         "INSERT INTO VORNA_FIS.CTE_MOTORISTA (ID_CTE_MOTORISTA, ID_CTE, NOME, CPF) "
         "VALUES (7602, 7604, 'PEDRO ALVES', '76098765')",
+        // A trip of two of them, sent from the trip tab.
+        "INSERT INTO VORNA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, SITUACAO, DATA_EMISSAO) VALUES (7620, 'A', TRUNC(SYSDATE))",
+        "INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE) VALUES (7620, 7620, 7605)",
+        "INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE) VALUES (7621, 7620, 7607)",
     };
     for (const char* linha : linhas)
         demo.push_back(QString::fromUtf8(linha));

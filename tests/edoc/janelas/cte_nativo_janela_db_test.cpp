@@ -323,6 +323,35 @@ TEST_F(CTeNativoJanelaTest, AnSvcCTeGoesToTheVirtualAuthoriserWithItsFormAndReas
     EXPECT_TRUE(xml.contains(QStringLiteral("<xJust>Sem acesso à internet</xJust>")));
 }
 
+TEST_F(CTeNativoJanelaTest, TheDemoTripsCTeGoInEpecFromTheTripTab)
+{
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7620.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->TabSheetViagem->TabVisible());
+        EXPECT_EQ(Coluna(*janela->Q_Viagem, u"ID_CTE"), (QStringList{"7605", "7607"}));
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência EPEC"));
+        janela->comboModo->SetItemIndex(3);
+        janela->MudaModo();
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Sem acesso à internet"));
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        Envia(*janela);
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoEventoV4SVCSP")).size(), 2)
+            << janela->Log().Texts().join(u'\n').toStdString();
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarViagem();
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    for (const int id : {7605, 7607})
+        EXPECT_EQ(Situacao(id), QStringLiteral("P")) << id;
+}
+
 TEST_F(CTeNativoJanelaTest, ATripsCTeWaitsForItsNFeAndOneTypedByHandIsOnlyPrinted)
 {
     // Trip 7601 carries CT-e 12 (with the load list's NF-e 74011, still in
