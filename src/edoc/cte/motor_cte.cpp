@@ -219,11 +219,14 @@ QByteArray MotorCTe::EnviarCTSincrono(const QByteArray& xmlAssinado)
                                                           "retorno.")
                                                .arg(resposta.status));
     const pugi::xml_node protocolo = net::xml::Descendant(retCTe, "protCTe");
+    // The CT-e as sent: written now, or kept signed by a contingency send.
+    const QString chave =
+        QString::fromUtf8(net::xml::Child(enviado.document_element(), "infCte").attribute("Id").value()).mid(3);
     if (protocolo && std::strcmp(net::xml::Descendant(protocolo, "cStat").child_value(), "100") == 0 &&
-        xmlAssinado == escrito_.xml) {
+        chave == net::xml::Text(net::xml::Descendant(protocolo, "chCTe"))) {
         // The processed CT-e: the signed CT-e as sent and its protocol.
         QDir().mkpath(DiretorioXmlTomadorServico());
-        QFile arquivo(QDir(DiretorioXmlTomadorServico()).filePath(escrito_.chave + QStringLiteral("-cte.xml")));
+        QFile arquivo(QDir(DiretorioXmlTomadorServico()).filePath(chave + QStringLiteral("-cte.xml")));
         if (arquivo.open(QIODevice::WriteOnly))
             arquivo.write("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">" + xmlAssinado +
                           TextoXml(protocolo) + "</cteProc>");

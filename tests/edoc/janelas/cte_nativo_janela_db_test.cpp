@@ -283,6 +283,7 @@ TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransm
     EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
     EXPECT_EQ(linha[1].toInt(), 4);
     EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
+    EXPECT_TRUE(linha[3].toString().startsWith(QStringLiteral("<cteProc"))) << "kept with its protocol";
     // Its DACTE went out first: the QR code carries the issuer's signature of the key.
     const QString assinatura =
         QRegularExpression(QStringLiteral("&amp;sign=([^<]+)</qrCodCTe>")).match(linha[3].toString()).captured(1);
