@@ -533,11 +533,11 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     lblResultado = Rotulo(GroupBoxProgresso, "lblResultado", {}, 6, 204, 458);
     GroupBoxEdoc = new ui::GroupBox(pnlGerenciador, QStringLiteral("GroupBoxEdoc"), QStringLiteral("Gerenciador e-Doc"));
     GroupBoxEdoc->SetBounds(476, 0, 394, 230);
-    Rotulo(GroupBoxEdoc, "lbAmbiente", QStringLiteral("Ambiente"), 8, 20, 95);
-    lblAmbiente = Rotulo(GroupBoxEdoc, "lblAmbiente", {}, 105, 20, 284);
-    Rotulo(GroupBoxEdoc, "lbModo", QStringLiteral("Modo"), 8, 44, 95);
+    Rotulo(GroupBoxEdoc, "lbAmbiente", QStringLiteral("Ambiente"), 8, 20, 105);
+    lblAmbiente = Rotulo(GroupBoxEdoc, "lblAmbiente", {}, 115, 20, 274);
+    Rotulo(GroupBoxEdoc, "lbModo", QStringLiteral("Modo"), 8, 44, 105);
     comboModo = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("comboModo"));
-    comboModo->SetBounds(105, 40, 120, 23);
+    comboModo->SetBounds(115, 40, 120, 23);
     comboModo->SetItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SCAN"), QStringLiteral("EPEC")});
     comboModo->SetItemIndex(0);
     comboModo->OnCloseUp = [this] { MudaModo(); };
@@ -545,12 +545,12 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     new EscFechaSoLista(comboModo->view());
     btnAtualizaStatus = new ui::Button(GroupBoxEdoc, QStringLiteral("btnAtualizaStatus"), QStringLiteral("Atualiza"),
                                        QStringLiteral("Consulta e Atualiza Status Serviço"));
-    btnAtualizaStatus->SetBounds(232, 40, 80, 24);
+    btnAtualizaStatus->SetBounds(242, 40, 80, 24);
     btnAtualizaStatus->OnClick = [this] { AtualizaStatus(); };
-    Rotulo(GroupBoxEdoc, "lbSefaz", QStringLiteral("Situação SEFAZ"), 8, 70, 95);
-    lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 105, 70, 284);
-    Label22 = Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 95);
-    lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 105, 92, 284);
+    Rotulo(GroupBoxEdoc, "lbSefaz", QStringLiteral("Situação SEFAZ"), 8, 70, 105);
+    lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 115, 70, 274);
+    Label22 = Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 105);
+    lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 115, 92, 274);
     GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));
     GroupBoxMotivoContingencia->SetBounds(8, 114, 306, 50);
@@ -558,12 +558,12 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     ComboBoxMotivoContingencia = new ui::ComboBox(GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"),
                                                   ui::ComboBox::Style::Editable);
     ComboBoxMotivoContingencia->SetBounds(8, 20, 290, 23);
-    Rotulo(GroupBoxEdoc, "lbImpressao", QStringLiteral("Impressão"), 8, 172, 95);
+    Rotulo(GroupBoxEdoc, "lbImpressao", QStringLiteral("Impressão"), 8, 172, 105);
     CheckUtilizaImpressaoEdoc = new ui::CheckBox(GroupBoxEdoc, QStringLiteral("CheckUtilizaImpressaoEdoc"),
                                                  QStringLiteral("Utilizar Gerenciador eDoc"));
-    CheckUtilizaImpressaoEdoc->SetBounds(105, 170, 200, 20);
+    CheckUtilizaImpressaoEdoc->SetBounds(115, 170, 200, 20);
     ComboBoxImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("ComboBoxImpressoras"));
-    ComboBoxImpressoras->SetBounds(105, 194, 200, 23);
+    ComboBoxImpressoras->SetBounds(115, 194, 200, 23);
     ComboBoxImpressoras->SetVisible(false);
     CheckUtilizaImpressaoEdoc->OnClick = [this] {
         ComboBoxImpressoras->SetVisible(CheckUtilizaImpressaoEdoc->Checked());

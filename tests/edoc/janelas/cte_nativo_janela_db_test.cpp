@@ -260,6 +260,7 @@ TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransm
                           ui::LogColor::Green))
             << log.toStdString();
         EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("P"));
+        ui::testing::Screenshot(janela, "edoc_nativo_cte_epec");
 
         dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
             .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Normal"));
