@@ -2,7 +2,6 @@
 
 #include "edoc/cte/modos_cte.h"
 #include "edoc/nativo/esquemas.h"
-
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
 #include "platform/net/net_error.h"
@@ -33,10 +32,6 @@ QByteArray TextoXml(const pugi::xml_node& no)
     no.print(saida, "", pugi::format_raw | pugi::format_no_declaration);
     return QByteArray::fromStdString(saida.str());
 }
-
-} // namespace
-
-namespace {
 
 // A CT-e service's address: the installation setting sefaz/<servico>_<env>
 // (NE_SEFAZ_<SERVICO>_<ENV>), else the public one.
@@ -72,7 +67,6 @@ int FormaEmissaoDoXml(const pugi::xml_document& doc)
     return QString::fromUtf8(net::xml::Path(doc.document_element(), {"infCte", "ide", "tpEmis"}).child_value()).toInt();
 }
 
-
 const char* const kWsdlEvento = "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoEventoV4";
 
 // The party the CT-e names as its taker: the sender, dispatcher, receiver or
@@ -95,8 +89,8 @@ std::pair<pugi::xml_node, pugi::xml_node> TomadorDoCTe(const pugi::xml_node& inf
     return {parte, net::xml::Child(parte, kPartes[indice].second)};
 }
 
-// The ICMS of the CT-e's own tax group, whichever it is; "0.00" for the
-// groups without one (exempt, Simples).
+// A value of the CT-e's own ICMS group, whichever it is; empty for the
+// groups without it (exempt, Simples).
 QByteArray ValorIcms(const pugi::xml_node& infCte, const char* campo)
 {
     for (const pugi::xml_node grupo : net::xml::Path(infCte, {"imp", "ICMS"}).children())
@@ -157,6 +151,7 @@ void ValidaEventoEPEC(const QByteArray& evento, const QString& chave)
             nativo::EsquemaFiscal::Carrega(kPacoteCTe, QStringLiteral("evEPECCTe_v4.00.xsd"))->Valida(TextoXml(copia)))
         recusa(*falha, "evEPECCTe");
 }
+
 } // namespace
 
 QUrl EnderecoRecepcaoSincronaCTe(net::AmbienteSefaz ambiente, int formaEmissao)
