@@ -22,7 +22,9 @@ const QStringList kServicosSefaz = {QStringLiteral("NFeDistribuicaoDFe"), QStrin
                                     QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento"),
                                     QStringLiteral("CTeConsulta"),        QStringLiteral("NFeStatusServico"),
                                     QStringLiteral("CTeStatusServico"),   QStringLiteral("CTeStatusServicoSVCSP"),
-                                    QStringLiteral("CTeStatusServicoSVCRS")};
+                                    QStringLiteral("CTeStatusServicoSVCRS"), QStringLiteral("CTeRecepcaoSincV4"),
+                                    QStringLiteral("CTeRecepcaoSincV4SVCSP"), QStringLiteral("CTeRecepcaoSincV4SVCRS"),
+                                    QStringLiteral("CTeRecepcaoEventoV4SVCSP"), QStringLiteral("CTeRecepcaoEventoV4SVCRS")};
 
 } // namespace
 

@@ -38,7 +38,9 @@ const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLite
                                QStringLiteral("MDFeRecepcaoSinc"), QStringLiteral("MDFeConsulta"),
                                QStringLiteral("MDFeStatusServico"), QStringLiteral("MDFeRecepcaoEvento"),
                                QStringLiteral("CTeStatusServico"), QStringLiteral("CTeStatusServicoSVCSP"),
-                               QStringLiteral("CTeStatusServicoSVCRS")};
+                               QStringLiteral("CTeStatusServicoSVCRS"), QStringLiteral("CTeRecepcaoSincV4SVCSP"),
+                               QStringLiteral("CTeRecepcaoSincV4SVCRS"), QStringLiteral("CTeRecepcaoEventoV4SVCSP"),
+                               QStringLiteral("CTeRecepcaoEventoV4SVCRS")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -187,7 +189,8 @@ void SefazFake::Serve(Connection& connection)
                                                   *known}});
     } else if (request.service == u"MDFeRecepcaoEvento") {
         reply = AnswerMDFeEvent(request);
-    } else if (request.service.endsWith(u"RecepcaoEvento") || request.service == u"NFeRecepcaoEventoUF") {
+    } else if (request.service.endsWith(u"RecepcaoEvento") || request.service == u"NFeRecepcaoEventoUF" ||
+               request.service.startsWith(u"CTeRecepcaoEvento")) {
         reply = AnswerEvent(request);
     } else if (request.service.startsWith(u"NFeAutorizacao")) {
         reply = AnswerAuthorisation(request);
@@ -197,7 +200,7 @@ void SefazFake::Serve(Connection& connection)
         reply = AnswerVoiding(request);
     } else if (request.service == u"NFeConsultaProtocolo") {
         reply = AnswerNFeSituation(request);
-    } else if (request.service == u"CTeRecepcaoSincV4") {
+    } else if (request.service.startsWith(u"CTeRecepcaoSincV4")) {
         reply = AnswerCTeAuthorisation(request);
     } else if (request.service == u"MDFeRecepcaoSinc") {
         reply = AnswerMDFeAuthorisation(request);
@@ -264,13 +267,18 @@ SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
     // A CT-e cancellation is checked by the event's schema, and its detail
     // by its own, as a document of the CT-e namespace.
     QString cteRefusal;
-    if (cte && type == u"110111") {
+    // A CT-e's EPEC (110113) is the virtual authoriser's, its cancellation the state's.
+    const bool cteEpec = cte && type == u"110113";
+    if (cte && (type == u"110111" || cteEpec)) {
+        const QByteArray detail = cteEpec ? "evEPECCTe" : "evCancCTe";
         cteRefusal = SchemaRefusal(document, "eventoCTe_v4.00.xsd", "cte-PL_CTe_400_RTC");
         if (cteRefusal.isEmpty())
-            cteRefusal = SchemaRefusal(QByteArray(Element(document, "evCancCTe"))
-                                           .replace("<evCancCTe>", "<evCancCTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"),
-                                       "evCancCTe_v4.00.xsd", "cte-PL_CTe_400_RTC");
+            cteRefusal = SchemaRefusal(QByteArray(Element(document, detail))
+                                           .replace("<" + detail + ">", "<" + detail + " xmlns=\"http://www.portalfiscal.inf.br/cte\">"),
+                                       (detail + "_v4.00.xsd").constData(), "cte-PL_CTe_400_RTC");
     }
+    if (cteEpec && cteRefusal.isEmpty() && !request.service.contains(u"SVC"))
+        cteRefusal = QStringLiteral("EPEC of a CT-e outside a virtual authoriser");
     if (const QString refusal = cte ? cteRefusal : schema ? SchemaRefusal(document, schema) : QString();
         !refusal.isEmpty()) {
         schemaRefusals_ << refusal;
@@ -290,9 +298,9 @@ SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
     } else {
         registered_ << key + type;
         // A prior emission in contingency is registered before its note exists.
-        if (type == u"110140") {
+        if (type == u"110140" || cteEpec) {
             cStat = QStringLiteral("136");
-            reason = QStringLiteral("Evento registrado, mas nao vinculado a NF-e");
+            reason = QStringLiteral("Evento registrado, mas nao vinculado a %1").arg(cte ? "CT-e" : "NF-e");
         }
     }
     const QByteArray protocol = cStat == u"135" || cStat == u"136" ? QByteArray::number(142000000000000LL + protocol_++) : QByteArray();

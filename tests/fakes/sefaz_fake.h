@@ -9,8 +9,11 @@
 // their names, records every request, and answers from the script a test set per
 // service; an event without a script is checked as SEFAZ checks it (its
 // signature, that the signer is the client of the connection, and a CT-e
-// cancellation against the national CT-e event schemas) and answered
-// registered (135), duplicate (573/631) or refused (297, 215).
+// cancellation or EPEC against the national CT-e event schemas, an EPEC only
+// at a virtual authoriser) and answered registered (135; an EPEC 136, its
+// document not known yet), duplicate (573/631) or refused (297, 215). A
+// CT-e goes to the synchronous reception of its authoriser or of a virtual
+// one (CTeRecepcaoSincV4, ...SVCSP, ...SVCRS).
 #include <QByteArray>
 #include <QHash>
 #include <QList>

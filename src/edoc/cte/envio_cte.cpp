@@ -1,13 +1,18 @@
 #include "edoc/cte/envio_cte.h"
 
+#include "core/u_vorna_db.h"
 #include "edoc/cte/consultas_cte.h"
+#include "edoc/cte/escritor_cte.h"
 #include "edoc/cte/situacao_cte.h"
 #include "edoc/cte/tx2_cte.h"
 #include "edoc/retornos_sefaz.h"
+#include "platform/net/xml_nodes.h"
 #include "platform/ui/prompts.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <pugixml.hpp>
 
 #include <stdexcept>
 
@@ -43,6 +48,36 @@ core::TRetornoManager RegistraContingencia(const LinhaCTe& linha, const QByteArr
     return r;
 }
 
+// SEFAZ's answer to a CT-e's EPEC event: registered (with or without the
+// CT-e, which SEFAZ has not seen yet), the CT-e waits in processing for the
+// resolve to transmit it; refused, nothing stands and it is typed again.
+core::TRetornoManager LeRespostaEPEC(const LinhaCTe& linha, const QByteArray& resposta)
+{
+    pugi::xml_document doc;
+    doc.load_buffer(resposta.constData(), size_t(resposta.size()), pugi::parse_default & ~pugi::parse_doctype);
+    const pugi::xml_node info = net::xml::Descendant(doc, "infEvento");
+    core::TRetornoManager r;
+    r.id_documento = linha.id_cte;
+    r.numero_documento = linha.numero;
+    r.chaveAcesso = linha.chave_acesso;
+    r.codigoRetorno = net::xml::Text(net::xml::Child(info, "cStat"));
+    const bool registrado = r.codigoRetorno == u"135" || r.codigoRetorno == u"136";
+    r.situacao = registrado ? QStringLiteral("P") : QStringLiteral("D");
+    r.descricaoFormaEmissao = QStringLiteral("EPEC");
+    r.descricaoRetorno = registrado ? QStringLiteral("CT-e emitido em contingência EPEC (evento %1), a transmitir quando "
+                                                     "a SEFAZ voltar")
+                                          .arg(net::xml::Text(net::xml::Child(info, "nProt")))
+                                    : net::xml::Text(net::xml::Child(info, "xMotivo"));
+    return r;
+}
+
+// The forms whose CT-e went out on paper with its signed XML kept, before
+// SEFAZ authorised it.
+bool EmitidoAntesDaSefaz(int forma)
+{
+    return forma == kFormaEmissaoFSDA || forma == kFormaEmissaoEPEC;
+}
+
 core::TRetornoManager LeResposta(const LinhaCTe& linha, const QByteArray& resposta, const IComponenteCTe& componente,
                                  const FormaEmissaoCTe& forma)
 {
@@ -74,7 +109,7 @@ constexpr int kCTeNaoConsta = 217;
 struct CTeEmProcessamento {
     bool emProcessamento = false;
     int forma = 1;
-    QByteArray guardado;  // the signed CT-e kept by an FS-DA send
+    QByteArray guardado;  // the signed CT-e kept by an FS-DA or EPEC send
 };
 
 CTeEmProcessamento LeCTe(int idCte)
@@ -109,7 +144,7 @@ void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLo
         try {
             core::TRetornoManager r = LerRetornoConsultaSituacao(QString::fromUtf8(componente.ConsultarCT(linha.chave_acesso)));
             const int codigo = r.situacao.trimmed().toInt();
-            if (codigo == kCTeNaoConsta && cte.forma == kFormaEmissaoFSDA && cte.guardado.contains("<Signature")) {
+            if (codigo == kCTeNaoConsta && EmitidoAntesDaSefaz(cte.forma) && cte.guardado.contains("<Signature")) {
                 // The CT-e travels with its DACTE: its number must not be
                 // issued again, so the kept CT-e goes to SEFAZ now.
                 const QByteArray resposta = componente.EnviarCTSincrono(cte.guardado);
@@ -148,6 +183,11 @@ QByteArray IComponenteCTe::StatusDoServico(net::ServicoStatus)
     throw std::runtime_error("Função não disponível: status do serviço de CT-e por este componente.");
 }
 
+QByteArray IComponenteCTe::EnviarEventoEPEC(const QByteArray&, const QString&)
+{
+    throw std::runtime_error("Função não disponível: EPEC de CT-e por este componente.");
+}
+
 QDateTime IComponenteCTe::VencimentoCertificado() const
 {
     return {};
@@ -168,7 +208,8 @@ void AtualizarSituacaoCTe(const core::TRetornoManager& retorno, bool resolvendo)
 void ExibirRetornoCTe(const core::TRetornoManager& retorno, ui::RoadLog& log)
 {
     const QString inicio = QStringLiteral("CTe: ") + retorno.numero_documento + QStringLiteral(" : Resultado: ");
-    if (retorno.situacao == u"C" || (retorno.situacao == u"P" && retorno.descricaoFormaEmissao == u"FS-DA")) {
+    const bool contingencia = retorno.descricaoFormaEmissao == u"FS-DA" || retorno.descricaoFormaEmissao == u"EPEC";
+    if (retorno.situacao == u"C" || (retorno.situacao == u"P" && contingencia)) {
         log.Write(inicio + retorno.descricaoRetorno, ui::LogColor::Green);
         return;
     }
@@ -217,6 +258,29 @@ core::TRetornoManager EnviarLoteCTe(const EnvioCTe& envio, IComponenteCTe& compo
         }
         if (envio.forma.codigo == kFormaEmissaoFSDA) {
             ultimo = RegistraContingencia(enviada, assinado);
+            ExibirRetornoCTe(ultimo, log);
+            log.Write(QString());
+            continue;
+        }
+        if (envio.forma.codigo == kFormaEmissaoEPEC) {
+            // Kept before the event leaves: once it may have reached SEFAZ,
+            // the resolve transmits this very CT-e.
+            SetarXmlCTe(QString::fromUtf8(assinado), linha.id_cte);
+            QByteArray resposta;
+            try {
+                resposta = componente.EnviarEventoEPEC(assinado, FormataDataHoraSefaz(envio.fuso, core::DataHoraServidor()));
+            } catch (const ErroCTe& e) {
+                // Refused before it left.
+                SetarSituacaoCTeDigitacao(linha.id_cte);
+                log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+                continue;
+            } catch (const std::exception& e) {
+                log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+                throw;
+            }
+            ultimo = LeRespostaEPEC(enviada, resposta);
+            if (ultimo.situacao == u"D")
+                SetarSituacaoCTeDigitacao(linha.id_cte);
             ExibirRetornoCTe(ultimo, log);
             log.Write(QString());
             continue;

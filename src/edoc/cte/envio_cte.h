@@ -2,7 +2,9 @@
 // The CT-e send of the component path: the ticked CT-e of the list, in the
 // list's order, each checked, given its emission form, put in processing,
 // written as TX2, converted, signed and sent to SEFAZ in one synchronous
-// call; the answer written back and told in the road's log. A CT-e that
+// call (in SVC to that virtual authoriser; in EPEC only its event, the
+// signed CT-e kept for the resolve, as in FS-DA); the answer written back
+// and told in the road's log. A CT-e that
 // cannot go out (its data, its conversion or signature) goes back to typing
 // and the next one goes; once a CT-e went out without an answer it stays in
 // processing for the resolve and the send ends.
@@ -51,6 +53,11 @@ public:
     // its authoriser or at the virtual one `servico` names; throws when SEFAZ
     // could not be reached or did not answer. A component without it refuses.
     virtual QByteArray StatusDoServico(net::ServicoStatus servico);
+    // SEFAZ's answer (retEventoCTe) to the EPEC event of a CT-e signed in
+    // EPEC contingency, `dataHoraEvento` with the state's offset; throws when
+    // SEFAZ could not be reached or did not answer. A component without it
+    // refuses.
+    virtual QByteArray EnviarEventoEPEC(const QByteArray& cteAssinado, const QString& dataHoraEvento);
     // When the certificate the component signs with expires; invalid when
     // the component does not know.
     virtual QDateTime VencimentoCertificado() const;
@@ -70,6 +77,8 @@ struct EnvioCTe {
     QSet<int> selecionados;
     FormaEmissaoCTe forma;
     QString motivoContingencia;
+    // The offset of the company's state ("-03:00"), for the time of an event.
+    QString fuso;
 };
 
 // The answer of the last CT-e sent. Throws std::exception (after telling it
@@ -78,8 +87,8 @@ core::TRetornoManager EnviarLoteCTe(const EnvioCTe& envio, IComponenteCTe& compo
 
 // The resolve of the ticked CT-e in processing, only in the normal mode:
 // each asked of SEFAZ and written as SEFAZ knows it; one SEFAZ does not know
-// goes back to typing, unless it went out in FS-DA, whose kept signed CT-e
-// is then transmitted (its number is on a DACTE already).
+// goes back to typing, unless it went out in FS-DA or EPEC, whose kept
+// signed CT-e is then transmitted (its number is on a DACTE already).
 void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLog& log);
 
 // Writes what an answer says: authorised, denied, processing, or back to

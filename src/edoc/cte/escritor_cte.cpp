@@ -1,5 +1,6 @@
 #include "edoc/cte/escritor_cte.h"
 
+#include "edoc/cte/modos_cte.h"
 #include "edoc/nativo/escritor_nfe.h"
 #include "edoc/nativo/esquemas.h"
 #include "platform/net/xml_signature.h"
@@ -292,6 +293,13 @@ void IbsCbs(pugi::xml_node imp, const RegistroCTe& m)
     Folha(g, "vIBS", m.Valor(QStringLiteral("vIBS_1628")));
     ente(g, {"gCBS", "pCBS", "pCBS_1597", "pDif_1598", "vDif_1599", "vDevTrib_1600", "pRedAliq_1601",
              "pAliqEfet_1602", "vCBS", "vCBS_1603"});
+    // Under a special regime, what the regular taxation would have been.
+    if (m.Tem(QStringLiteral("CSTReg_1604")))
+        Folhas(g.append_child("gTribRegular"), m,
+               {{"CSTReg", "CSTReg_1604"}, {"cClassTribReg", "cClassTribReg_1605"},
+                {"pAliqEfetRegIBSUF", "pAliqEfetRegIBSUF_1606"}, {"vTribRegIBSUF", "vTribRegIBSUF_1607"},
+                {"pAliqEfetRegIBSMun", "pAliqEfetRegIBSMun_1608"}, {"vTribRegIBSMun", "vTribRegIBSMun_1609"},
+                {"pAliqEfetRegCBS", "pAliqEfetRegCBS_1610"}, {"vTribRegCBS", "vTribRegCBS_1611"}});
 }
 
 void Impostos(pugi::xml_node infCte, const RegistroCTe& m)
@@ -470,6 +478,18 @@ CTeEscrito EscreveCTe400(const QStringList& tx2)
 
 void AssinaCTe(CTeEscrito& cte, const net::ClientCertificate& certificado)
 {
+    pugi::xml_document doc;
+    doc.load_buffer(cte.xml.constData(), size_t(cte.xml.size()));
+    const pugi::xml_node raiz = doc.child("CTe");
+    const QString forma = QString::fromUtf8(raiz.child("infCte").child("ide").child("tpEmis").child_value());
+    // A CT-e that travels on its DACTE before SEFAZ authorises it (FS-DA,
+    // EPEC) proves its QR code with the issuer's signature of its key.
+    if (forma.toInt() == kFormaEmissaoFSDA || forma.toInt() == kFormaEmissaoEPEC) {
+        pugi::xml_text qrCode = raiz.child("infCTeSupl").child("qrCodCTe").text();
+        const QByteArray assinado = QByteArray(qrCode.get()) + "&sign=" + net::SignSha1RsaBase64(cte.chave.toLatin1(), certificado);
+        qrCode.set(assinado.constData());
+        cte.xml = Texto(raiz);
+    }
     cte.xml = net::SignEnveloped(cte.xml, "infCte", certificado);
 }
 

@@ -20,6 +20,11 @@ QStringList ModosEmissaoCTe(const QString& uf);
 // before SEFAZ sees it; NFF is issued by the national application.
 inline constexpr int kFormaEmissaoFSDA = 5;
 inline constexpr int kFormaEmissaoNFF = 3;
+// EPEC registers the CT-e as an event at the state's virtual authoriser
+// first; SVC-RS and SVC-SP send it to that virtual authoriser.
+inline constexpr int kFormaEmissaoEPEC = 4;
+inline constexpr int kFormaEmissaoSVCRS = 7;
+inline constexpr int kFormaEmissaoSVCSP = 8;
 
 struct FormaEmissaoCTe {
     int codigo = 1;

@@ -1,5 +1,7 @@
 #include "edoc/cte/motor_cte.h"
 
+#include "edoc/cte/modos_cte.h"
+#include "edoc/nativo/esquemas.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
 #include "platform/net/net_error.h"
@@ -31,19 +33,142 @@ QByteArray TextoXml(const pugi::xml_node& no)
     return QByteArray::fromStdString(saida.str());
 }
 
+// A CT-e service's address: the installation setting sefaz/<servico>_<env>
+// (NE_SEFAZ_<SERVICO>_<ENV>), else the public one.
+QUrl EnderecoCTe(const QString& servico, net::AmbienteSefaz ambiente, const char* producao, const char* homologacao)
+{
+    const bool emProducao = ambiente == net::AmbienteSefaz::Producao;
+    const QString chave = servico + (emProducao ? QStringLiteral("_producao") : QStringLiteral("_homologacao"));
+    return QUrl(InstallationSetting(("NE_SEFAZ_" + chave.toUpper()).toLatin1().constData(),
+                                    QStringLiteral("sefaz/") + chave,
+                                    QString::fromLatin1(emProducao ? producao : homologacao)));
+}
+
+const char* const kSvrs = "https://cte.svrs.rs.gov.br/ws/%1/%1.asmx";
+const char* const kSvrsHomologacao = "https://cte-homologacao.svrs.rs.gov.br/ws/%1/%1.asmx";
+const char* const kSvcSp = "https://nfe.fazenda.sp.gov.br/CTeWS/WS/%1.asmx";
+const char* const kSvcSpHomologacao = "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/%1.asmx";
+
+// `servico` at the virtual authoriser "SVC-SP" or "SVC-RS"; the setting
+// names it with the authoriser's name ("CTeRecepcaoSincV4SVCSP").
+QUrl EnderecoContingenciaCTe(const char* servico, const QString& svc, net::AmbienteSefaz ambiente)
+{
+    const bool sp = svc == u"SVC-SP";
+    const QString nome = QString::fromLatin1(servico);
+    const QByteArray producao = QString::fromLatin1(sp ? kSvcSp : kSvrs).arg(nome).toLatin1();
+    const QByteArray homologacao = QString::fromLatin1(sp ? kSvcSpHomologacao : kSvrsHomologacao).arg(nome).toLatin1();
+    return EnderecoCTe(nome + (sp ? QStringLiteral("SVCSP") : QStringLiteral("SVCRS")), ambiente, producao.constData(),
+                       homologacao.constData());
+}
+
+// The emission form a CT-e carries (ide/tpEmis); 0 when unreadable.
+int FormaEmissaoDoXml(const pugi::xml_document& doc)
+{
+    return QString::fromUtf8(net::xml::Path(doc.document_element(), {"infCte", "ide", "tpEmis"}).child_value()).toInt();
+}
+
+const char* const kWsdlEvento = "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoEventoV4";
+
+// The party the CT-e names as its taker: the sender, dispatcher, receiver or
+// recipient its role (toma3) points at, or the fourth party (toma4), and
+// the element of that party's address.
+std::pair<pugi::xml_node, pugi::xml_node> TomadorDoCTe(const pugi::xml_node& infCte, QString& papel)
+{
+    const pugi::xml_node ide = net::xml::Child(infCte, "ide");
+    if (const pugi::xml_node toma4 = net::xml::Child(ide, "toma4")) {
+        papel = QStringLiteral("4");
+        return {toma4, net::xml::Child(toma4, "enderToma")};
+    }
+    papel = net::xml::Text(net::xml::Path(ide, {"toma3", "toma"}));
+    static const std::pair<const char*, const char*> kPartes[] = {
+        {"rem", "enderReme"}, {"exped", "enderExped"}, {"receb", "enderReceb"}, {"dest", "enderDest"}};
+    const int indice = papel.toInt();
+    if (indice < 0 || indice > 3)
+        return {};
+    const pugi::xml_node parte = net::xml::Child(infCte, kPartes[indice].first);
+    return {parte, net::xml::Child(parte, kPartes[indice].second)};
+}
+
+// A value of the CT-e's own ICMS group, whichever it is; empty for the
+// groups without it (exempt, Simples).
+QByteArray ValorIcms(const pugi::xml_node& infCte, const char* campo)
+{
+    for (const pugi::xml_node grupo : net::xml::Path(infCte, {"imp", "ICMS"}).children())
+        if (const pugi::xml_node valor = net::xml::Child(grupo, campo))
+            return valor.child_value();
+    return {};
+}
+
+// The EPEC event (110113) of a CT-e written in EPEC contingency: what SEFAZ
+// registers before the CT-e itself can go, all read from the CT-e.
+QByteArray EventoEPEC(const pugi::xml_document& cte, const net::ConfiguracaoSefaz& config, const QString& dataHoraEvento)
+{
+    const pugi::xml_node infCte = net::xml::Child(cte.document_element(), "infCte");
+    const pugi::xml_node ide = net::xml::Child(infCte, "ide");
+    const QByteArray chave = QByteArray(infCte.attribute("Id").value()).mid(3);
+    const auto folha = [](const pugi::xml_node& no, const char* nome) {
+        const pugi::xml_node valor = net::xml::Child(no, nome);
+        return valor ? "<" + QByteArray(nome) + ">" + QString::fromUtf8(valor.child_value()).toHtmlEscaped().toUtf8() + "</" +
+                           nome + ">"
+                     : QByteArray();
+    };
+    QString papel;
+    const auto [tomador, endereco] = TomadorDoCTe(infCte, papel);
+    const QByteArray icms = ValorIcms(infCte, "vICMS");
+    const QByteArray icmsSt = ValorIcms(infCte, "vICMSSTRet");
+    return "<eventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><infEvento Id=\"ID110113" + chave +
+           "001\"><cOrgao>" + chave.left(2) + "</cOrgao><tpAmb>" + QByteArray::number(int(config.ambiente)) +
+           "</tpAmb><CNPJ>" + config.cnpj.toLatin1() + "</CNPJ><chCTe>" + chave + "</chCTe><dhEvento>" +
+           dataHoraEvento.toHtmlEscaped().toUtf8() +
+           "</dhEvento><tpEvento>110113</tpEvento><nSeqEvento>1</nSeqEvento><detEvento versaoEvento=\"4.00\">"
+           "<evEPECCTe><descEvento>EPEC</descEvento>" + folha(ide, "xJust") + "<vICMS>" +
+           (icms.isEmpty() ? QByteArray("0.00") : icms) + "</vICMS>" +
+           (icmsSt.isEmpty() ? QByteArray() : "<vICMSST>" + icmsSt + "</vICMSST>") +
+           folha(net::xml::Child(infCte, "vPrest"), "vTPrest") +
+           folha(net::xml::Path(infCte, {"infCTeNorm", "infCarga"}), "vCarga") + "<toma4><toma>" + papel.toLatin1() +
+           "</toma>" + folha(endereco, "UF") + folha(tomador, "CNPJ") + folha(tomador, "CPF") + folha(tomador, "IE") +
+           "</toma4>" + folha(ide, "modal") + folha(ide, "UFIni") + folha(ide, "UFFim") + folha(ide, "tpCTe") +
+           folha(ide, "dhEmi") + "</evEPECCTe></detEvento></infEvento></eventoCTe>";
+}
+
+// SEFAZ checks the event and its detail each by its own schema: so does
+// the engine, before it leaves.
+void ValidaEventoEPEC(const QByteArray& evento, const QString& chave)
+{
+    const auto recusa = [&](const nativo::FalhaEsquema& falha, const char* raiz) {
+        throw ErroCTe(QStringLiteral("Rejeição de esquema no EPEC do CT-e %1: %2: %3")
+                          .arg(chave, falha.elemento.isEmpty() ? QString::fromLatin1(raiz) : falha.elemento, falha.motivo)
+                          .toStdString());
+    };
+    if (const auto falha = nativo::EsquemaFiscal::Carrega(kPacoteCTe, QStringLiteral("eventoCTe_v4.00.xsd"))->Valida(evento))
+        recusa(*falha, "eventoCTe");
+    pugi::xml_document doc;
+    doc.load_buffer(evento.constData(), size_t(evento.size()));
+    pugi::xml_document detalhe;
+    pugi::xml_node copia = detalhe.append_copy(net::xml::Descendant(doc, "evEPECCTe"));
+    copia.append_attribute("xmlns") = "http://www.portalfiscal.inf.br/cte";
+    if (const auto falha =
+            nativo::EsquemaFiscal::Carrega(kPacoteCTe, QStringLiteral("evEPECCTe_v4.00.xsd"))->Valida(TextoXml(copia)))
+        recusa(*falha, "evEPECCTe");
+}
+
 } // namespace
 
-QUrl EnderecoRecepcaoSincronaCTe(net::AmbienteSefaz ambiente)
+QUrl EnderecoRecepcaoSincronaCTe(net::AmbienteSefaz ambiente, int formaEmissao)
 {
-    const bool producao = ambiente == net::AmbienteSefaz::Producao;
-    const QString padrao = producao
-                               ? QStringLiteral("https://cte.svrs.rs.gov.br/ws/CTeRecepcaoSincV4/CTeRecepcaoSincV4.asmx")
-                               : QStringLiteral("https://cte-homologacao.svrs.rs.gov.br/ws/CTeRecepcaoSincV4/"
-                                                "CTeRecepcaoSincV4.asmx");
-    return QUrl(InstallationSetting(producao ? "NE_SEFAZ_CTERECEPCAOSINCV4_PRODUCAO" : "NE_SEFAZ_CTERECEPCAOSINCV4_HOMOLOGACAO",
-                                    producao ? QStringLiteral("sefaz/CTeRecepcaoSincV4_producao")
-                                             : QStringLiteral("sefaz/CTeRecepcaoSincV4_homologacao"),
-                                    padrao));
+    // A CT-e issued in SVC goes to the virtual authoriser its form names.
+    if (formaEmissao == kFormaEmissaoSVCRS)
+        return EnderecoContingenciaCTe("CTeRecepcaoSincV4", QStringLiteral("SVC-RS"), ambiente);
+    if (formaEmissao == kFormaEmissaoSVCSP)
+        return EnderecoContingenciaCTe("CTeRecepcaoSincV4", QStringLiteral("SVC-SP"), ambiente);
+    const QByteArray producao = QString::fromLatin1(kSvrs).arg(QStringLiteral("CTeRecepcaoSincV4")).toLatin1();
+    const QByteArray homologacao = QString::fromLatin1(kSvrsHomologacao).arg(QStringLiteral("CTeRecepcaoSincV4")).toLatin1();
+    return EnderecoCTe(QStringLiteral("CTeRecepcaoSincV4"), ambiente, producao.constData(), homologacao.constData());
+}
+
+QUrl EnderecoEventoContingenciaCTe(net::AmbienteSefaz ambiente, const QString& svc)
+{
+    return EnderecoContingenciaCTe("CTeRecepcaoEventoV4", svc, ambiente);
 }
 
 MotorCTe::MotorCTe(net::ConfiguracaoSefaz configuracao) : config_(std::move(configuracao))
@@ -75,8 +200,10 @@ QByteArray MotorCTe::EnviarCTSincrono(const QByteArray& xmlAssinado)
         "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
         "<cteDadosMsg xmlns=\"" + QByteArray(kWsdl) + "\">" + net::CompactarXMLZip(xmlAssinado, QStringLiteral("o CT-e")).toBase64() +
         "</cteDadosMsg></soap12:Body></soap12:Envelope>";
+    pugi::xml_document enviado;
+    enviado.load_buffer(xmlAssinado.constData(), size_t(xmlAssinado.size()), pugi::parse_default & ~pugi::parse_doctype);
     const net::HttpAnswer resposta = net::HttpsPost(
-        EnderecoRecepcaoSincronaCTe(config_.ambiente),
+        EnderecoRecepcaoSincronaCTe(config_.ambiente, FormaEmissaoDoXml(enviado)),
         {{"Content-Type", "application/soap+xml; charset=utf-8; action=\"" + QByteArray(kWsdl) + "/cteRecepcao\""}},
         envelope, config_.https);
     pugi::xml_document doc;
@@ -87,11 +214,14 @@ QByteArray MotorCTe::EnviarCTSincrono(const QByteArray& xmlAssinado)
                                                           "retorno.")
                                                .arg(resposta.status));
     const pugi::xml_node protocolo = net::xml::Descendant(retCTe, "protCTe");
+    // The CT-e as sent: written now, or kept signed by a contingency send.
+    const QString chave =
+        QString::fromUtf8(net::xml::Child(enviado.document_element(), "infCte").attribute("Id").value()).mid(3);
     if (protocolo && std::strcmp(net::xml::Descendant(protocolo, "cStat").child_value(), "100") == 0 &&
-        xmlAssinado == escrito_.xml) {
+        chave == net::xml::Text(net::xml::Descendant(protocolo, "chCTe"))) {
         // The processed CT-e: the signed CT-e as sent and its protocol.
         QDir().mkpath(DiretorioXmlTomadorServico());
-        QFile arquivo(QDir(DiretorioXmlTomadorServico()).filePath(escrito_.chave + QStringLiteral("-cte.xml")));
+        QFile arquivo(QDir(DiretorioXmlTomadorServico()).filePath(chave + QStringLiteral("-cte.xml")));
         if (arquivo.open(QIODevice::WriteOnly))
             arquivo.write("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">" + xmlAssinado +
                           TextoXml(protocolo) + "</cteProc>");
@@ -136,6 +266,36 @@ QByteArray MotorCTe::CancelarCTEvento(const QString& chave, const QString& proto
     eventosCancelamento_.insert(chave, "<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">" +
                                            assinado + retorno + "</procEventoCTe>");
     return retorno;
+}
+
+QByteArray MotorCTe::EnviarEventoEPEC(const QByteArray& cteAssinado, const QString& dataHoraEvento)
+{
+    if (!config_.certificado)
+        throw ErroCTe("Atenção! Informe o certificado digital da empresa para assinar o evento EPEC do CT-e.");
+    const QString svc = ServicoContingenciaCTeUF(config_.uf);
+    if (svc.isEmpty())
+        throw ErroCTe("Atenção! O estado da empresa não tem autorizador virtual de contingência para o EPEC do CT-e.");
+    pugi::xml_document cte;
+    cte.load_buffer(cteAssinado.constData(), size_t(cteAssinado.size()), pugi::parse_default & ~pugi::parse_doctype);
+    const QString chave = QString::fromUtf8(net::xml::Child(cte.document_element(), "infCte").attribute("Id").value()).mid(3);
+    const QByteArray assinado = net::SignEnveloped(EventoEPEC(cte, config_, dataHoraEvento), "infEvento", *config_.certificado);
+    ValidaEventoEPEC(assinado, chave);
+    const net::HttpAnswer resposta = net::HttpsPost(
+        EnderecoEventoContingenciaCTe(config_.ambiente, svc),
+        {{"Content-Type", "application/soap+xml; charset=utf-8; action=\"" + QByteArray(kWsdlEvento) +
+                              "/cteRecepcaoEvento\""}},
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+        "<cteDadosMsg xmlns=\"" + QByteArray(kWsdlEvento) + "\">" + assinado +
+            "</cteDadosMsg></soap12:Body></soap12:Envelope>",
+        config_.https);
+    pugi::xml_document doc;
+    doc.load_buffer(resposta.body.constData(), size_t(resposta.body.size()), pugi::parse_default & ~pugi::parse_doctype);
+    const pugi::xml_node ret = net::xml::Descendant(doc, "retEventoCTe");
+    if (resposta.status != 200 || !ret)
+        throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu HTTP %1 ao EPEC do CT-e sem o seu retorno.")
+                                               .arg(resposta.status));
+    return TextoXml(ret);
 }
 
 QByteArray MotorCTe::ProcEventoCancelamentoCTe(const QString& chave)

@@ -37,6 +37,10 @@ public:
     QByteArray ProcEventoCancelamentoCTe(const QString& chave) override;
     // The status of the company's state (consStatServCTe, not signed).
     QByteArray StatusDoServico(net::ServicoStatus servico) override;
+    // The EPEC event written from the CT-e, signed with the company's
+    // certificate, checked against the national event schemas and sent to
+    // the virtual authoriser of the company's state.
+    QByteArray EnviarEventoEPEC(const QByteArray& cteAssinado, const QString& dataHoraEvento) override;
     QDateTime VencimentoCertificado() const override;
 
 private:
@@ -45,9 +49,14 @@ private:
     QHash<QString, QByteArray> eventosCancelamento_;  // key -> procEventoCTe
 };
 
-// The synchronous reception's address: the installation setting
-// sefaz/CTeRecepcaoSincV4_<env> (NE_SEFAZ_CTERECEPCAOSINCV4_<ENV>), else the
-// virtual authoriser of Rio Grande do Sul's.
-QUrl EnderecoRecepcaoSincronaCTe(net::AmbienteSefaz ambiente);
+// The synchronous reception's address for a CT-e of that emission form:
+// SVC-RS (7) and SVC-SP (8) at that virtual authoriser, the setting
+// sefaz/CTeRecepcaoSincV4SVCRS_<env> or ...SVCSP_<env>; any other form the
+// setting sefaz/CTeRecepcaoSincV4_<env> (NE_SEFAZ_CTERECEPCAOSINCV4_<ENV>),
+// else the virtual authoriser of Rio Grande do Sul's.
+QUrl EnderecoRecepcaoSincronaCTe(net::AmbienteSefaz ambiente, int formaEmissao = 1);
+// The event reception of the virtual authoriser "SVC-SP" or "SVC-RS"
+// (setting sefaz/CTeRecepcaoEventoV4SVCSP_<env> or ...SVCRS_<env>).
+QUrl EnderecoEventoContingenciaCTe(net::AmbienteSefaz ambiente, const QString& svc);
 
 } // namespace ne::edoc::cte

@@ -102,7 +102,9 @@ void SetarXmlCTe(const QString& xml, double idCte)
 void SetarFormaEmissaoCTe(double idCte, int formaEmissao, const QString& motivoContingencia)
 {
     data::Params params = ParametroCTe(idCte);
-    const bool contingencia = formaEmissao == kFormaEmissaoFSDA;
+    // Every contingency form carries its time and reason on the CT-e (and
+    // EPEC on its event): SEFAZ refuses one without them.
+    const bool contingencia = formaEmissao != 1;
     params.CreateParam(data::ftInteger, QStringLiteral("FORMA")).SetAsInteger(formaEmissao);
     params.CreateParam(data::ftDateTime, QStringLiteral("DATA"))
         .SetValue(contingencia ? QVariant(core::DataHoraServidor()) : QVariant());

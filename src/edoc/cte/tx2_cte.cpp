@@ -91,21 +91,32 @@ void IncluirDocumentosCTe(QStringList& linhas, double idCte, const Cabecalho& c)
         return;
     const auto documentos = LinhasCTe(QStringLiteral(
         "SELECT MODELO, SERIE, NUMERO_DOCUMENTO, DATA_EMISSAO, VALOR_BASE_ICMS, VALOR_ICMS, VALOR_BASE_ICMS_ST, "
-        "VALOR_ICMS_ST, VALOR_PRODUTOS, VALOR_NOTA, CFOP, CHAVE_ACESSO, PIN, DATA_PREVISAO_ENTREGA, ID_CTE_DOCUMENTO "
+        "VALOR_ICMS_ST, VALOR_PRODUTOS, VALOR_NOTA, CFOP, CHAVE_ACESSO, PIN, DATA_PREVISAO_ENTREGA, "
+        "RETIRADA_DIFERENTE, RETIRADA_CNPJ, RETIRADA_RAZAO_SOCIAL, RETIRADA_ENDERECO, RETIRADA_NUMERO, RETIRADA_BAIRRO, "
+        "RETIRADA_CIDADE_COD_IBGE, RETIRADA_CIDADE, RETIRADA_UF, ID_CTE_DOCUMENTO "
         "FROM VORNA_FIS.CTE_DOCUMENTO WHERE ID_CTE = :ID_CTE ORDER BY ID_CTE_DOCUMENTO"), idCte);
     for (const auto& linha : documentos) {
         const ColunasCTe d(linha);
         const int modelo = d("modelo").toInt();
         const QVariant modeloTexto = QString::number(modelo).rightJustified(2, u'0');
         if ((modelo == 1 || modelo == 4) && c.tipoCte != 2) {
-            EscreveRegistro(linhas, QStringLiteral("incluirInfNF"),
-                            {{"mod_605", modeloTexto}, {"serie_132", d("serie")}, {"nDoc_133", d("numero_documento")},
-                             {"dEmi_134", DataISO(d("data_emissao"))}, {"vBC_135", Decimais(d("valor_base_icms"), 2)},
-                             {"vICMS_136", Decimais(d("valor_icms"), 2)},
-                             {"vBCST_137", Decimais(d("valor_base_icms_st"), 2)},
-                             {"vST_138", Decimais(d("valor_icms_st"), 2)}, {"vProd_139", Decimais(d("valor_produtos"), 2)},
-                             {"vNF_140", Decimais(d("valor_nota"), 2)}, {"nCFOP_141", d("cfop")}, {"id", {}}},
-                            QStringLiteral("salvarInfNF"));
+            tx2::LinhaTX2 nota{{"mod_605", modeloTexto}, {"serie_132", d("serie")}, {"nDoc_133", d("numero_documento")},
+                               {"dEmi_134", DataISO(d("data_emissao"))}, {"vBC_135", Decimais(d("valor_base_icms"), 2)},
+                               {"vICMS_136", Decimais(d("valor_icms"), 2)},
+                               {"vBCST_137", Decimais(d("valor_base_icms_st"), 2)},
+                               {"vST_138", Decimais(d("valor_icms_st"), 2)},
+                               {"vProd_139", Decimais(d("valor_produtos"), 2)}, {"vNF_140", Decimais(d("valor_nota"), 2)},
+                               {"nCFOP_141", d("cfop")}};
+            // Only the 2.00 layout tells where a note's goods are picked up.
+            if (c.leiaute == Leiaute::V200 && d.Inteiro("retirada_diferente") == 1)
+                for (const auto& [campo, coluna] :
+                     {std::pair{"cnpj_145", "retirada_cnpj"}, std::pair{"xNome_147", "retirada_razao_social"},
+                      std::pair{"xLgr_148", "retirada_endereco"}, std::pair{"nro_149", "retirada_numero"},
+                      std::pair{"xBairro_151", "retirada_bairro"}, std::pair{"cMun_152", "retirada_cidade_cod_ibge"},
+                      std::pair{"xMun_153", "retirada_cidade"}, std::pair{"uf_154", "retirada_uf"}})
+                    nota.push_back({QString::fromLatin1(campo), d(coluna)});
+            nota.push_back({QStringLiteral("id"), {}});
+            EscreveRegistro(linhas, QStringLiteral("incluirInfNF"), nota, QStringLiteral("salvarInfNF"));
         } else if (modelo == 55 && c.tipoCte != 2) {
             EscreveRegistro(linhas, QStringLiteral("incluirInfNFe"),
                             {{"chave_156", d("chave_acesso")}, {"pin_157", d("pin")}, {"id", {}}},
@@ -180,20 +191,48 @@ void IncluirSeguroCTe(QStringList& linhas, double idCte, const Cabecalho& c)
     }
 }
 
+struct DocumentosAnteriores {
+    std::vector<tx2::LinhaTX2> chaves;  // chave_acesso, in their order
+    QVariant papel;  // who issued them: 0 sender ... 4 payer; null when not told
+};
+
+// The previous documents a CT-e carries: its trip orders' when they hold
+// any (the order names their issuer), else the CT-e's own.
+DocumentosAnteriores LeDocumentosAnteriores(double idCte)
+{
+    DocumentosAnteriores d;
+    d.chaves = LinhasCTe(QStringLiteral("SELECT D.CHAVE_ACESSO, VP.EMISSOR_DOC_ANTERIOR_PAPEL, "
+                                        "D.ID_VIAGEM_PEDIDO_DOCANTERIOR FROM VORNA_FIS.VIAGEM_PEDIDO_DOCANTERIOR D "
+                                        "JOIN VORNA_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE_VIAGEM_PEDIDO = D.ID_CTE_VIAGEM_PEDIDO "
+                                        "WHERE VP.ID_CTE = :ID_CTE AND D.CHAVE_ACESSO IS NOT NULL "
+                                        "ORDER BY VP.ID_CTE_VIAGEM_PEDIDO, D.ID_VIAGEM_PEDIDO_DOCANTERIOR"),
+                         idCte);
+    if (!d.chaves.empty()) {
+        d.papel = ColunasCTe(d.chaves.front())("emissor_doc_anterior_papel");
+        return d;
+    }
+    d.chaves = LinhasCTe(QStringLiteral("SELECT CHAVE_ACESSO, ID_CTE_DOCANTERIOR FROM VORNA_FIS.CTE_DOCANTERIOR "
+                                        "WHERE ID_CTE = :ID_CTE AND CHAVE_ACESSO IS NOT NULL "
+                                        "ORDER BY ID_CTE_DOCANTERIOR"),
+                         idCte);
+    const auto papeis = LinhasCTe(QStringLiteral("SELECT EMISSOR_DOC_ANTERIOR_PAPEL, ID_CTE FROM VORNA_FIS.CTE "
+                                                 "WHERE ID_CTE = :ID_CTE"), idCte);
+    if (!papeis.empty())
+        d.papel = ColunasCTe(papeis.front())("emissor_doc_anterior_papel");
+    return d;
+}
+
 // The previous documents' issuer: the party the CT-e names for them, else
 // the entity whose CNPJ the first previous key carries.
 void IncluirDocumentosAnterioresCTe(QStringList& linhas, double idCte, const Cabecalho& c)
 {
     if (!ComDocumentos(c))
         return;
-    const auto chaves = LinhasCTe(QStringLiteral("SELECT CHAVE_ACESSO, ID_CTE_DOCANTERIOR FROM VORNA_FIS.CTE_DOCANTERIOR "
-                                                 "WHERE ID_CTE = :ID_CTE AND CHAVE_ACESSO IS NOT NULL "
-                                                 "ORDER BY ID_CTE_DOCANTERIOR"), idCte);
+    const DocumentosAnteriores anteriores = LeDocumentosAnteriores(idCte);
+    const auto& chaves = anteriores.chaves;
     if (chaves.empty())
         return;
-    const auto papeis = LinhasCTe(QStringLiteral("SELECT EMISSOR_DOC_ANTERIOR_PAPEL, ID_CTE FROM VORNA_FIS.CTE "
-                                                 "WHERE ID_CTE = :ID_CTE"), idCte);
-    const QVariant papel = papeis.empty() ? QVariant() : ColunasCTe(papeis.front())("emissor_doc_anterior_papel");
+    const QVariant& papel = anteriores.papel;
     const QString cnpjDaChave = ColunasCTe(chaves.front()).Texto("chave_acesso").mid(6, 14);
     tx2::LinhaTX2 emissor;
     if (!papel.isNull()) {
@@ -243,10 +282,7 @@ void IncluirMultimodalCTe(QStringList& linhas, double idCte, const Cabecalho& c)
 {
     if (c.tipoServico != 4)
         return;
-    const auto chaves = LinhasCTe(QStringLiteral("SELECT CHAVE_ACESSO, ID_CTE_DOCANTERIOR FROM VORNA_FIS.CTE_DOCANTERIOR "
-                                                 "WHERE ID_CTE = :ID_CTE AND CHAVE_ACESSO IS NOT NULL "
-                                                 "ORDER BY ID_CTE_DOCANTERIOR"), idCte);
-    for (const auto& chave : chaves)
+    for (const auto& chave : LeDocumentosAnteriores(idCte).chaves)
         EscreveRegistro(linhas, QStringLiteral("incluirinfCTeMultimodal"),
                         {{"ChCTeMultimodal_1415", ColunasCTe(chave)("chave_acesso")}, {"id", {}}},
                         QStringLiteral("salvarinfCTeMultimodal"));

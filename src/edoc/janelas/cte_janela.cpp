@@ -29,7 +29,9 @@ const QString kSelectCTeSelecionado = QStringLiteral(
     "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO, C.FORMA_EMISSAO, C.TOMADOR_PAPEL, "
     "C.REMETENTE_ID_ENTIDADE, C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE, C.EXPEDIDOR_ID_ENTIDADE, "
     "C.RECEBEDOR_ID_ENTIDADE, C.EMITENTE_ID_ENTIDADE, NVL(C.FECHADO, 0) FECHADO, C.ARQUIVO_CTE, C.CODIGO_EMPRESA, "
-    "'' LINHA_DIGITAVEL, 0 CTE_IMPORTADO_TERCEIRO FROM VORNA_FIS.CTE C "
+    "'' LINHA_DIGITAVEL, 0 CTE_IMPORTADO_TERCEIRO, "
+    "NVL(CAT.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA FROM VORNA_FIS.CTE C "
+    "LEFT JOIN VORNA_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE "
     "WHERE C.ID_CTE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1) "
     "ORDER BY NVL(C.ESPECIE, 'CTe'), C.SERIE, C.NUMERO_CTE");
 
@@ -42,6 +44,8 @@ const QString kSelectNFeNaoAutorizadas = QStringLiteral(
     "JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
     "WHERE VP.ID_CTE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1) "
     "AND NVL(N.SITUACAO, 'D') <> 'A' ORDER BY C.NUMERO_CTE, N.NUMERO_DOCUMENTO");
+
+constexpr int kMinimoMotivoContingencia = 15;
 
 data::Database& BancoJanelaCTe()
 {
@@ -177,6 +181,10 @@ void TF_eDocBase::MarcacaoCTeMudou(data::DataSet& lista)
         } else {
             habilitaBotoes(false, false);
         }
+        // A CT-e issued outside the system (at SEFAZ's portal) is still
+        // cancelled here.
+        if (TemCTe(selecao) && selecao->FieldByName(u"DOCUMENTO_EMITIDO_FORA_SISTEMA").AsInteger() == 1)
+            btnCancela->SetEnabled(true);
     });
 }
 
@@ -211,8 +219,15 @@ QStringList TF_eDocBase::validarSelecaoCTe(data::Query& selecao, char operacao) 
         recusas << QStringLiteral("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\n"
                                   "Verifique: \n") +
                        pendentes.join(u',');
-    if (formaEmissaoCTe().codigo == cte::kFormaEmissaoFSDA && ComboBoxMotivoContingencia->Text().trimmed().isEmpty())
-        recusas << QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! ");
+    // SEFAZ takes a contingency reason of 15 characters at least.
+    const QString motivo = ComboBoxMotivoContingencia->Text().trimmed();
+    if (const int forma = formaEmissaoCTe().codigo; forma != 1 && forma != cte::kFormaEmissaoNFF) {
+        if (motivo.isEmpty())
+            recusas << QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! ");
+        else if (motivo.size() < kMinimoMotivoContingencia)
+            recusas << QStringLiteral("Atenção! O motivo da Contingência deve ter ao menos %1 caracteres! ")
+                           .arg(kMinimoMotivoContingencia);
+    }
     return recusas;
 }
 
@@ -256,7 +271,8 @@ void TF_eDocBase::enviarCTe(data::Query& selecao)
     if (!recusas.isEmpty())
         Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     data::Query& lista = TabSheetCTe->TabVisible() ? *Q_Cte : *Q_Viagem;
-    const cte::EnvioCTe envio = PedidoCTe(lista, selecao, formaEmissaoCTe(), ComboBoxMotivoContingencia->Text());
+    cte::EnvioCTe envio = PedidoCTe(lista, selecao, formaEmissaoCTe(), ComboBoxMotivoContingencia->Text().trimmed());
+    envio.fuso = RetornaFusoHorario(uf_);
     const std::vector<double> ids = IdsCTeDaSelecao(selecao);
     RichProgresso->Clear();
     habilitaBotoes(false, false);

@@ -5,6 +5,7 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_export.h"
 #include "edoc/componentes_fiscais.h"
+#include "edoc/cte/modos_cte.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/impressao/formulario.h"
 #include "edoc/janelas/cancelamento_nfe_janela.h"
@@ -539,11 +540,11 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     lblResultado = Rotulo(GroupBoxProgresso, "lblResultado", {}, 6, 204, 458);
     GroupBoxEdoc = new ui::GroupBox(pnlGerenciador, QStringLiteral("GroupBoxEdoc"), QStringLiteral("Gerenciador e-Doc"));
     GroupBoxEdoc->SetBounds(476, 0, 394, 230);
-    Rotulo(GroupBoxEdoc, "lbAmbiente", QStringLiteral("Ambiente"), 8, 20, 95);
-    lblAmbiente = Rotulo(GroupBoxEdoc, "lblAmbiente", {}, 105, 20, 284);
-    Rotulo(GroupBoxEdoc, "lbModo", QStringLiteral("Modo"), 8, 44, 95);
+    Rotulo(GroupBoxEdoc, "lbAmbiente", QStringLiteral("Ambiente"), 8, 20, 105);
+    lblAmbiente = Rotulo(GroupBoxEdoc, "lblAmbiente", {}, 115, 20, 274);
+    Rotulo(GroupBoxEdoc, "lbModo", QStringLiteral("Modo"), 8, 44, 105);
     comboModo = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("comboModo"));
-    comboModo->SetBounds(105, 40, 120, 23);
+    comboModo->SetBounds(115, 40, 120, 23);
     comboModo->SetItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SCAN"), QStringLiteral("EPEC")});
     comboModo->SetItemIndex(0);
     comboModo->OnCloseUp = [this] { MudaModo(); };
@@ -551,12 +552,12 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     new EscFechaSoLista(comboModo->view());
     btnAtualizaStatus = new ui::Button(GroupBoxEdoc, QStringLiteral("btnAtualizaStatus"), QStringLiteral("Atualiza"),
                                        QStringLiteral("Consulta e Atualiza Status Serviço"));
-    btnAtualizaStatus->SetBounds(232, 40, 80, 24);
+    btnAtualizaStatus->SetBounds(242, 40, 80, 24);
     btnAtualizaStatus->OnClick = [this] { AtualizaStatus(); };
-    Rotulo(GroupBoxEdoc, "lbSefaz", QStringLiteral("Situação SEFAZ"), 8, 70, 95);
-    lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 105, 70, 284);
-    Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 95);
-    lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 105, 92, 284);
+    Rotulo(GroupBoxEdoc, "lbSefaz", QStringLiteral("Situação SEFAZ"), 8, 70, 105);
+    lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 115, 70, 274);
+    Label22 = Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 105);
+    lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 115, 92, 274);
     GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));
     GroupBoxMotivoContingencia->SetBounds(8, 114, 306, 50);
@@ -564,12 +565,12 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     ComboBoxMotivoContingencia = new ui::ComboBox(GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"),
                                                   ui::ComboBox::Style::Editable);
     ComboBoxMotivoContingencia->SetBounds(8, 20, 290, 23);
-    Rotulo(GroupBoxEdoc, "lbImpressao", QStringLiteral("Impressão"), 8, 172, 95);
+    Rotulo(GroupBoxEdoc, "lbImpressao", QStringLiteral("Impressão"), 8, 172, 105);
     CheckUtilizaImpressaoEdoc = new ui::CheckBox(GroupBoxEdoc, QStringLiteral("CheckUtilizaImpressaoEdoc"),
                                                  QStringLiteral("Utilizar Gerenciador eDoc"));
-    CheckUtilizaImpressaoEdoc->SetBounds(105, 170, 200, 20);
+    CheckUtilizaImpressaoEdoc->SetBounds(115, 170, 200, 20);
     ComboBoxImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("ComboBoxImpressoras"));
-    ComboBoxImpressoras->SetBounds(105, 194, 200, 23);
+    ComboBoxImpressoras->SetBounds(115, 194, 200, 23);
     ComboBoxImpressoras->SetVisible(false);
     CheckUtilizaImpressaoEdoc->OnClick = [this] {
         ComboBoxImpressoras->SetVisible(CheckUtilizaImpressaoEdoc->Checked());
@@ -1239,12 +1240,16 @@ void TF_eDocBase::PosicionaImpressao(const QString& rotulo, int esquerda)
 
 void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)
 {
+    Label22->SetCaption(QStringLiteral("Situação SCAN"));
     switch (tipo) {
     case TipoDocumento::NFe:
         comboModo->SetItems(caminhoServidor_ ? ModosNFe(svc_) : ModosNFeComponente(uf_));
         break;
     case TipoDocumento::CTe:
         comboModo->SetItems(caminhoServidor_ ? ModosCTe() : ModosCTeComponente(uf_));
+        // lblScan tells the virtual authoriser the state falls back on.
+        if (!caminhoServidor_ && !cte::ServicoContingenciaCTeUF(uf_).isEmpty())
+            Label22->SetCaption(QStringLiteral("Situação ") + cte::ServicoContingenciaCTeUF(uf_));
         break;
     case TipoDocumento::MDFe:
         comboModo->SetItems(ModosMDFe());

@@ -184,7 +184,7 @@ public:
     ui::Memo* MemoMensagemFalhaComunicacao;
     ui::GroupBox *GroupBoxProgresso, *GroupBoxEdoc, *GroupBoxMotivoContingencia, *GroupCancelamento;
     ui::RichMemo* RichProgresso;
-    ui::Label *lblAmbiente, *lblSefaz, *lblScan, *LblDanfeDacte, *Label15, *Label17, *lblInfoCertificado,
+    ui::Label *lblAmbiente, *lblSefaz, *lblScan, *Label22, *LblDanfeDacte, *Label15, *Label17, *lblInfoCertificado,
         *lblInfoDataCertificado, *lblTextoDocumentosPendentes, *lblResultado;
     ui::ComboBox *comboModo, *ComboBoxMotivoContingencia, *ComboBoxImpressoras;
     ui::CheckBox* CheckUtilizaImpressaoEdoc;

@@ -9,8 +9,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <pugixml.hpp>
 
@@ -399,24 +397,11 @@ QString UrlQrCodeMDFe()
 
 QString AssinaturaChaveMDFe(const QString& chave, const net::ClientCertificate& certificado)
 {
-    const QByteArray pem = certificado.Key().toPem();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chavePrivada(
-        PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> contexto(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    const QByteArray dados = chave.toLatin1();
-    size_t tamanho = 0;
-    if (!chavePrivada || !contexto ||
-        EVP_DigestSignInit(contexto.get(), nullptr, EVP_sha1(), nullptr, chavePrivada.get()) != 1 ||
-        EVP_DigestSign(contexto.get(), nullptr, &tamanho,
-                       reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) != 1)
+    try {
+        return QString::fromLatin1(net::SignSha1RsaBase64(chave.toLatin1(), certificado));
+    } catch (const std::exception&) {
         RecusaMDFe(QStringLiteral("Não foi possível assinar a chave do MDF-e em contingência com o certificado."));
-    QByteArray assinatura(qsizetype(tamanho), Qt::Uninitialized);
-    if (EVP_DigestSign(contexto.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho,
-                       reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) != 1)
-        RecusaMDFe(QStringLiteral("Não foi possível assinar a chave do MDF-e em contingência com o certificado."));
-    assinatura.resize(qsizetype(tamanho));
-    return QString::fromLatin1(assinatura.toBase64());
+    }
 }
 
 MDFeEscrito EscreveMDFe300(const QStringList& tx2, const net::ClientCertificate* assinaChave)

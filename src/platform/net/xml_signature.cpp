@@ -14,6 +14,8 @@
 
 #include <QFile>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
@@ -98,6 +100,25 @@ QByteArray TextOf(xmlNode* node)
 }
 
 } // namespace
+
+QByteArray SignSha1RsaBase64(const QByteArray& data, const ClientCertificate& signer)
+{
+    const QByteArray pem = signer.Key().toPem();
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr),
+                                                             EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+    size_t size = 0;
+    if (!key || !context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1 ||
+        EVP_DigestSign(context.get(), nullptr, &size, in, size_t(data.size())) != 1)
+        throw ENetError(ENetError::Kind::Signature, QStringLiteral("Não foi possível assinar com o certificado."));
+    QByteArray signature(qsizetype(size), Qt::Uninitialized);
+    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &size, in, size_t(data.size())) != 1)
+        throw ENetError(ENetError::Kind::Signature, QStringLiteral("Não foi possível assinar com o certificado."));
+    signature.resize(qsizetype(size));
+    return signature.toBase64();
+}
 
 QByteArray SignEnveloped(const QByteArray& xml, const QByteArray& element, const ClientCertificate& signer)
 {

@@ -18,6 +18,10 @@ class ClientCertificate;
 // signed document without an XML declaration. Throws ENetError.
 QByteArray SignEnveloped(const QByteArray& xml, const QByteArray& element, const ClientCertificate& signer);
 
+// The RSA-SHA1 signature of `data` with the signer's key, as Base64 (what
+// a contingency QR code carries of the document's key). Throws ENetError.
+QByteArray SignSha1RsaBase64(const QByteArray& data, const ClientCertificate& signer);
+
 struct SignatureCheck {
     bool valid = false;
     bool absent = false;  // the element carries no signature at all

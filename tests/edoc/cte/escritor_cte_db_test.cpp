@@ -6,6 +6,7 @@
 
 #include "fakes/test_pki.h"
 #include "platform/data/database.h"
+#include "platform/data/params.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/xml_signature.h"
 #include "platform/ui/prompts.h"
@@ -119,6 +120,48 @@ TEST_F(EscritorCTeTest, ComplementSubstituteAndSimplesFollowTheirKinds)
     const pugi::xml_node cst90 = InfCte(outraUf, Pronto(7606).xml);
     EXPECT_STREQ(cst90.child("imp").child("ICMS").child("ICMSOutraUF").child_value("pICMSOutraUF"), "12.00");
     EXPECT_STREQ(cst90.child("imp").child("ICMSUFFim").child_value("pICMSUFFim"), "18.00");
+}
+
+TEST_F(EscritorCTeTest, TheRegularTaxationOfASpecialRegimeIsWrittenBesideTheCBS)
+{
+    standIn.Db().ExecSQL(QStringLiteral(
+        "UPDATE VORNA_FIS.CTE_DADOS_EMISSAO SET IND_GTRIBREGULAR = '1', TRIBREG_CST = '000', "
+        "TRIBREG_CCLASSTRIB = '000001', TRIBREG_ALIQ_IBS_UF = '0.10', TRIBREG_VALOR_IBS_UF = '2.45', "
+        "TRIBREG_ALIQ_IBS_MUN = '0.00', TRIBREG_VALOR_IBS_MUN = '0.00', TRIBREG_ALIQ_CBS = '0.90', "
+        "TRIBREG_VALOR_CBS = '22.05' WHERE ID_CTE_DADOS = 7601"));
+    pugi::xml_document doc;
+    const pugi::xml_node g = InfCte(doc, Pronto(7601).xml).child("imp").child("IBSCBS").child("gIBSCBS");
+    const pugi::xml_node regular = g.child("gTribRegular");
+    EXPECT_STREQ(regular.previous_sibling().name(), "gCBS");
+    EXPECT_STREQ(regular.child_value("cClassTribReg"), "000001");
+    EXPECT_STREQ(regular.child_value("vTribRegCBS"), "22.05");
+}
+
+TEST_F(EscritorCTeTest, ATripOrdersPreviousDocumentsAndTheirIssuerReplaceTheCTesOwn)
+{
+    data::Database& db = standIn.Db();
+    const auto chave = [&](int idCte) {
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idCte);
+        return db.SelectRow(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_FIS.CTE WHERE ID_CTE = :ID"), p)[0].toString();
+    };
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_DOCANTERIOR (ID_CTE_DOCANTERIOR, ID_CTE, CHAVE_ACESSO) "
+                              "VALUES (7640, 7601, '") + chave(7602) + "')");
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET EMISSOR_DOC_ANTERIOR_PAPEL = 3 WHERE ID_CTE = 7601"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, "
+                              "EMISSOR_DOC_ANTERIOR_PAPEL) VALUES (7640, 7601, 7601, 0)"));
+    for (const int id : {7603, 7604})
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.VIAGEM_PEDIDO_DOCANTERIOR (ID_VIAGEM_PEDIDO_DOCANTERIOR, "
+                                  "ID_CTE_VIAGEM_PEDIDO, CHAVE_ACESSO) VALUES (%1, 7640, '")
+                       .arg(id + 40) +
+                   chave(id) + "')");
+    pugi::xml_document doc;
+    const pugi::xml_node emi = InfCte(doc, Pronto(7601).xml).child("infCTeNorm").child("docAnt").child("emiDocAnt");
+    EXPECT_STREQ(emi.child_value("CNPJ"), "76017601000179") << "the trip order names the sender";
+    QStringList chaves;
+    for (const pugi::xml_node ele : emi.child("idDocAnt").children("idDocAntEle"))
+        chaves << QString::fromUtf8(ele.child_value("chCTe"));
+    EXPECT_EQ(chaves, (QStringList{chave(7603), chave(7604)}));
 }
 
 TEST_F(EscritorCTeTest, WhatSefazWouldRefuseStopsTheCTeNamingIt)

@@ -64,9 +64,15 @@ TEST_F(SituacaoCTeTest, ProcessingAuthorisedAndTypingAreWrittenAndCommitted)
     linha = Linha(QStringLiteral("SITUACAO, FORMA_EMISSAO"));
     EXPECT_EQ(linha[0].toString(), QStringLiteral("D"));
     EXPECT_EQ(linha[1].toInt(), 1);
-    SetarFormaEmissaoCTe(kCTe, 8, QStringLiteral("ignorado fora do FS-DA"));
+    // Every contingency carries its time and reason; the normal form none.
+    SetarFormaEmissaoCTe(kCTe, 8, QStringLiteral("SEFAZ de origem fora do ar"));
     linha = Linha(QStringLiteral("FORMA_EMISSAO, CONTINGENCIA_DATA, CONTINGENCIA_JUSTIFICATIVA"));
     EXPECT_EQ(linha[0].toInt(), 8);
+    EXPECT_FALSE(linha[1].isNull());
+    EXPECT_EQ(linha[2].toString(), QStringLiteral("SEFAZ de origem fora do ar"));
+    SetarFormaEmissaoCTe(kCTe, 1, QStringLiteral("ignorado no modo Normal"));
+    linha = Linha(QStringLiteral("FORMA_EMISSAO, CONTINGENCIA_DATA, CONTINGENCIA_JUSTIFICATIVA"));
+    EXPECT_EQ(linha[0].toInt(), 1);
     EXPECT_TRUE(linha[1].isNull());
     EXPECT_TRUE(linha[2].isNull());
 }

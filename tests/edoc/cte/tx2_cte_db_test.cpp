@@ -78,6 +78,14 @@ QStringList Registros(const QStringList& tx2)
     return registros;
 }
 
+const QString kLeiaute200 = QStringLiteral("UPDATE VORNA_FIS.CTE SET VERSAO_MODAL = '2.00' WHERE ID_CTE = 7604");
+const QString kNotaRetiradaEmOutroLugar = QStringLiteral(
+    "INSERT INTO VORNA_FIS.CTE_DOCUMENTO (ID_CTE_DOCUMENTO, ID_CTE, MODELO, SERIE, NUMERO_DOCUMENTO, VALOR_NOTA, CFOP, "
+    "RETIRADA_DIFERENTE, RETIRADA_CNPJ, RETIRADA_RAZAO_SOCIAL, RETIRADA_ENDERECO, RETIRADA_NUMERO, RETIRADA_BAIRRO, "
+    "RETIRADA_CIDADE_COD_IBGE, RETIRADA_CIDADE, RETIRADA_UF) VALUES (7641, 7604, 1, '1', 7641, 1200.00, '5352', 1, "
+    "'76417641000108', 'Frigorifico Oeste Filial', 'Rodovia SC 480', 'KM 3', 'Distrito Industrial', '4204202', "
+    "'Chapecó', 'SC')");
+
 struct CasoTX2 {
     const char* nome;
     int cte;
@@ -175,6 +183,11 @@ TEST_F(TX2CTeTest, DemoCTeWriteWhatLayoutKindPayerAndTaxesDecide)
          {"indSN_635=1", "CRT_1573=1"}, {"cst_", "vBC_6", "pICMS_6"}},
         {"a payer without a billing e-mail: the line goes empty", kSubstituto, CaminhoCTe::Servidor, {}, {},
          {"emaildestinatario="}, {"emaildestinatario=f"}},
+        {"2.00: a paper note picked up elsewhere names the pickup place after its CFOP", kLeiaute300,
+         CaminhoCTe::Servidor, {kLeiaute200, kNotaRetiradaEmOutroLugar}, {}, {"nCFOP_141=5352", "cnpj_145=76417641000108",
+         "xNome_147=Frigorifico Oeste Filial", "cMun_152=4204202", "uf_154=SC"}, {}},
+        {"3.00: the same note without its pickup place", kLeiaute300, CaminhoCTe::Servidor,
+         {kNotaRetiradaEmOutroLugar}, {}, {"nCFOP_141=5352"}, {"cnpj_145=", "xNome_147="}},
     };
     for (const CasoTX2& caso : casos) {
         SCOPED_TRACE(caso.nome);

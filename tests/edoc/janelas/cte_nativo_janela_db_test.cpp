@@ -2,7 +2,8 @@
 // manager, against the loopback SEFAZ: two CT-e numbered 12 in two series
 // and the CST 60 one listed; ticks by mouse, Envia from the keyboard, the
 // checks answered in their dialogs, FS-DA and the resolve that transmits
-// the CT-e kept in it, a trip's CT-e waiting for its NF-e. And two
+// the CT-e kept in it, EPEC at the virtual authoriser and the same resolve,
+// SVC, a trip's CT-e waiting for its NF-e. And two
 // authorised CT-e cancelled by mouse: the free one at SEFAZ, the one on an
 // MDF-e in force refused. And the service status the tab opens with and
 // the clerk's Atualiza, which an expired certificate keeps off.
@@ -28,9 +29,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <memory>
 
 namespace ne::edoc::janelas {
 namespace {
@@ -39,6 +46,25 @@ namespace {
 constexpr int kSerie1Numero12 = 7601;
 constexpr int kCst60 = 7605;
 constexpr int kSerie2Numero12 = 7604;
+
+// Whether `base64` is the company certificate's RSA-SHA1 signature of `chave`.
+bool AssinaturaDaChave(const QString& chave, const QByteArray& base64)
+{
+    const QByteArray pem =
+        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password).Certificate().toPem();
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
+    std::unique_ptr<X509, decltype(&X509_free)> certificado(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr),
+                                                            X509_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chavePublica(X509_get_pubkey(certificado.get()), EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> contexto(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const QByteArray assinatura = QByteArray::fromBase64(base64);
+    const QByteArray dados = chave.toLatin1();
+    return chavePublica &&
+           EVP_DigestVerifyInit(contexto.get(), nullptr, EVP_sha1(), nullptr, chavePublica.get()) == 1 &&
+           EVP_DigestVerify(contexto.get(), reinterpret_cast<const unsigned char*>(assinatura.constData()),
+                            size_t(assinatura.size()), reinterpret_cast<const unsigned char*>(dados.constData()),
+                            size_t(dados.size())) == 1;
+}
 
 QStringList Coluna(data::Query& q, const char16_t* coluna)
 {
@@ -200,6 +226,134 @@ TEST_F(CTeNativoJanelaTest, AnFsdaCTeIsKeptUntilTheResolveInNormalModeTransmitsI
     EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
 }
 
+// The company is in Santa Catarina: its contingencies are São Paulo's
+// virtual authoriser. EPEC registers the CT-e there as an event and keeps it
+// signed; back in Normal the resolve transmits it to the state's authoriser.
+TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransmittedByTheResolve)
+{
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        EXPECT_EQ(janela->Label22->Caption(), QStringLiteral("Situação SVC-SP"));
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência EPEC"));
+        janela->comboModo->SetItemIndex(3);
+        janela->MudaModo();
+        // SEFAZ takes no reason shorter than 15 characters.
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Queda da SEFAZ"));
+        dialogs.Expect(QStringLiteral("Atenção! O motivo da Contingência deve ter ao menos 15 caracteres!"));
+        Envia(*janela);
+        EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("D"));
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Sem acesso à internet"));
+        Envia(*janela);
+        const QString log = janela->Log().Texts().join(u'\n');
+        ASSERT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoEventoV4SVCSP")).size(), 1) << log.toStdString();
+        EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).isEmpty()) << "only its event goes";
+        const QByteArray evento = fake.RequestsOf(QStringLiteral("CTeRecepcaoEventoV4SVCSP")).front().body;
+        EXPECT_TRUE(evento.contains("<tpEvento>110113</tpEvento>"));
+        EXPECT_TRUE(evento.contains("<xJust>Sem acesso à internet</xJust>"));
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe: 12 : Resultado: CT-e emitido em contingência EPEC"),
+                          ui::LogColor::Green))
+            << log.toStdString();
+        EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("P"));
+        ui::testing::Screenshot(janela, "edoc_nativo_cte_epec");
+
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Normal"));
+        janela->comboModo->SetItemIndex(0);
+        janela->MudaModo();
+        fake.Then(QStringLiteral("CTeConsulta"),
+                  {200, test::SefazFake::SituacaoCTe(QStringLiteral("217"),
+                                                     QStringLiteral("Rejeição: CT-e não consta na base de dados da SEFAZ"))});
+        janela->btnResolve->Click();
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).size(), 1)
+            << janela->Log().Texts().join(u'\n').toStdString();
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarCTe();
+
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join(u'\n').toStdString();
+    const auto linha =
+        Linha(kSerie1Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO, CONTINGENCIA_JUSTIFICATIVA, ARQUIVO_CTE"));
+    EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
+    EXPECT_EQ(linha[1].toInt(), 4);
+    EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
+    EXPECT_TRUE(linha[3].toString().startsWith(QStringLiteral("<cteProc"))) << "kept with its protocol";
+    // Its DACTE went out first: the QR code carries the issuer's signature of the key.
+    const QString assinatura =
+        QRegularExpression(QStringLiteral("&amp;sign=([^<]+)</qrCodCTe>")).match(linha[3].toString()).captured(1);
+    EXPECT_TRUE(AssinaturaDaChave(Chave(kSerie1Numero12), assinatura.toLatin1())) << assinatura.toStdString();
+}
+
+TEST_F(CTeNativoJanelaTest, AnSvcCTeGoesToTheVirtualAuthoriserWithItsFormAndReason)
+{
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência SVC-SP"));
+        janela->comboModo->SetItemIndex(2);
+        janela->MudaModo();
+        dialogs.Expect(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir!"));
+        Envia(*janela);
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Sem acesso à internet"));
+        Envia(*janela);
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4SVCSP")).size(), 1)
+            << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).isEmpty());
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe: 12 : Resultado: 100  "), ui::LogColor::Green));
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarCTe();
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    const auto linha = Linha(kSerie1Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO, ARQUIVO_CTE"));
+    EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
+    EXPECT_EQ(linha[1].toInt(), 8);
+    const QString xml = linha[2].toString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>8</tpEmis>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<xJust>Sem acesso à internet</xJust>")));
+}
+
+TEST_F(CTeNativoJanelaTest, TheDemoTripsCTeGoInEpecFromTheTripTab)
+{
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7620.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->TabSheetViagem->TabVisible());
+        EXPECT_EQ(Coluna(*janela->Q_Viagem, u"ID_CTE"), (QStringList{"7605", "7607"}));
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência EPEC"));
+        janela->comboModo->SetItemIndex(3);
+        janela->MudaModo();
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Sem acesso à internet"));
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        Envia(*janela);
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoEventoV4SVCSP")).size(), 2)
+            << janela->Log().Texts().join(u'\n').toStdString();
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarViagem();
+    EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
+    for (const int id : {7605, 7607})
+        EXPECT_EQ(Situacao(id), QStringLiteral("P")) << id;
+}
+
 TEST_F(CTeNativoJanelaTest, ATripsCTeWaitsForItsNFeAndOneTypedByHandIsOnlyPrinted)
 {
     // Trip 7601 carries CT-e 12 (with the load list's NF-e 74011, still in
@@ -289,6 +443,29 @@ TEST_F(CTeNativoJanelaTest, AnAuthorisedCTeIsCancelledAtSefazWithTheTypedJustifi
     const std::vector<QVariant> l = Linha(7701, QStringLiteral("JUSTIFICATIVA_CANCELAMENTO, XML_CANCELAMENTO"));
     EXPECT_EQ(l[0].toString(), QStringLiteral("Frete emitido para o tomador errado"));
     EXPECT_TRUE(l[1].toString().contains(QStringLiteral("<xJust>Frete emitido para o tomador errado</xJust>")));
+}
+
+TEST_F(CTeNativoJanelaTest, ACTeIssuedOutsideTheSystemMayStillBeCancelled)
+{
+    // Both typed by hand; 7704's category marks it issued at SEFAZ's portal.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET ESPECIE = 'CT' WHERE ID_CTE IN (7701, 7704)"));
+    core::LimpaClausulaIn(15);
+    for (const double id : {7701.0, 7704.0})
+        core::InsereClausulaIn(15, id);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        EXPECT_FALSE(janela->btnCancela->Enabled());
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        ui::testing::ClickCell(janela->DBTVCTe, 1, 0);
+        EXPECT_TRUE(janela->btnCancela->Enabled());
+        EXPECT_FALSE(janela->btnEnvia->Enabled());
+        janela->Close();
+    });
+    g->gerenciarCTe();
 }
 
 // The company is in Santa Catarina: its authoriser is asked, and São
