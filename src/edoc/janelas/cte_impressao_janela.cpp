@@ -1,7 +1,7 @@
 // The prints of the CT-e and trip tabs on both manager windows: "Documentos"
 // and the freight letters and refuelling its print form asks for, with the
 // letters' entry invoices once the form closed; Imprime and Preview of the
-// conference copies; "Averbar Seguro", the endorsement with the carrier's
+// DACTE and the conference copies; "Averbar Seguro", the endorsement with the carrier's
 // insurer; and the server trip tab's "Desfazer Manifestação".
 #include "edoc/janelas/gerenciador_janela.h"
 
@@ -12,6 +12,8 @@
 #include "edoc/cte_impressao/carta_frete.h"
 #include "edoc/cte_impressao/comprovante_entrega.h"
 #include "edoc/cte_impressao/conferencia_cte.h"
+#include "edoc/cte_impressao/impressao_dacte.h"
+#include "edoc/janelas/componente_cte_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "platform/data/database.h"
 #include "platform/data/field.h"
@@ -138,30 +140,52 @@ void TF_eDocBase::previewAbastecimentoViagem(bool imprimir)
     cte_impressao::ImprimeAbastecimentoViagem(ids, imprimir, *log_, cte_impressao::SaidaRelatorio);
 }
 
-void TF_eDocBase::imprimeConferenciaCTe(bool imprimir)
+void TF_eDocBase::imprimeCTe(bool imprimir)
 {
     data::Query* selecao = selecionarCTe();
     if (selecao->IsEmpty())
         ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning);
+    std::vector<cte_impressao::CTeImpressao> comDacte;
     std::vector<double> conferencia;
-    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-        if (cte_impressao::CTeDeConferencia(selecao->FieldByName(u"ESPECIE").AsString(),
-                                            selecao->FieldByName(u"SITUACAO").AsString().trimmed()))
-            conferencia.push_back(selecao->FieldByName(u"ID_CTE").AsFloat());
+    for (cte_impressao::CTeImpressao& cte : cte_impressao::LeCTeImpressao(IdsDaSelecaoCTe(*selecao))) {
+        if (cte_impressao::CTeComDacte(cte))
+            comDacte.push_back(std::move(cte));
         else
-            NaoDisponivel(QStringLiteral("DACTE do CT-e ") + selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString() +
-                          QStringLiteral("."));
+            conferencia.push_back(cte.id);
     }
-    if (conferencia.empty())
-        return;
+    RichProgresso->Clear();
     const BotoesSuspensos botoes(*this);
-    cte_impressao::ImprimeConferenciaCTe(conferencia, imprimir, cte_impressao::SaidaRelatorio);
+    if (!comDacte.empty()) {
+        const std::unique_ptr<cte_impressao::IDacte> dacte = DacteDaJanela();
+        if (imprimir)
+            cte_impressao::ImprimeDactes(comDacte, *dacte, *log_);
+        else
+            cte_impressao::VisualizaDactes(comDacte, *dacte, *log_);
+    }
+    if (!conferencia.empty())
+        cte_impressao::ImprimeConferenciaCTe(conferencia, imprimir, cte_impressao::SaidaRelatorio);
+}
+
+std::unique_ptr<cte_impressao::IDacte> TF_eDocBase::DacteDaJanela()
+{
+    const double empresa = EmpresaAtiva();
+    if (caminhoServidor_) {
+        ClienteManager cliente;
+        cliente.Configura(empresa);
+        if (limites_)
+            cliente.DefineLimites(*limites_);
+        return cte_impressao::DacteDoServidor(std::move(cliente));
+    }
+    const double emitente = FEmitente_CTe;
+    return cte_impressao::DacteDosComponentes(impressoraGravada_, [empresa, emitente] {
+        return ComponenteCTeDaEmpresa(empresa, emitente)->DiretorioXmlTomadorServico();
+    });
 }
 
 void TF_eDocBase::CriaBotoesCTeImpressao()
 {
-    // Imprime and Preview of the CT-e tabs print the conference copies; the
-    // other tabs keep their own.
+    // Imprime and Preview of the CT-e tabs print the DACTE or the conference
+    // copies; the other tabs keep their own.
     for (const bool imprimir : {true, false}) {
         (imprimir ? btnImprime : btnPreview)->OnClick = [this, imprimir] {
             if (TipoAbaAtiva() != TipoDocumento::CTe || dfe_) {
@@ -169,7 +193,7 @@ void TF_eDocBase::CriaBotoesCTeImpressao()
                 return;
             }
             Road(imprimir ? QStringLiteral("imprime") : QStringLiteral("preview"),
-                 [this, imprimir] { imprimeConferenciaCTe(imprimir); });
+                 [this, imprimir] { imprimeCTe(imprimir); });
         };
     }
     btnComprovante->OnClick = [this] { Road(QStringLiteral("comprovantes"), [this] { btnComprovanteClick(); }); };
