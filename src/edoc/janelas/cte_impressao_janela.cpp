@@ -6,6 +6,7 @@
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
+#include "core/module_roads.h"
 #include "core/u_vorna_db.h"
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/averbacao_seguro.h"
@@ -267,11 +268,16 @@ void TF_eDocBase::btnComprovanteClick()
     if (selecao->IsEmpty())
         ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"), ui::mtWarning);
     std::vector<cte_impressao::NotaComprovante> notas;
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
+    QList<int> romaneios;
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
         notas.push_back({selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat(),
                          selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString(),
                          selecao->FieldByName(u"SITUACAO").AsString().trimmed(),
                          int(selecao->FieldByName(u"FORMA_EMISSAO").AsInteger())});
+        const int romaneio = int(selecao->FieldByName(u"SEQUENCIAL_ROMANEIO").AsInteger());
+        if (romaneio != 0 && !romaneios.contains(romaneio))
+            romaneios << romaneio;
+    }
     const QStringList bloqueadas = cte_impressao::NotasSemAutorizacao(notas);
     std::vector<double> ids;
     for (const cte_impressao::NotaComprovante& nota : notas)
@@ -294,11 +300,27 @@ void TF_eDocBase::btnComprovanteClick()
     if (opcoes->comprovanteEntrega)
         cte_impressao::ImprimeComprovante(ids, 13, opcoes->visualiza, cte_impressao::SaidaRelatorio);
     if (opcoes->relacaoCanhotos)
-        NaoDisponivel(QStringLiteral("relação de canhotos pelo gerenciador."));
+        cte_impressao::ImprimeRelacaoCanhotos(ids, opcoes->visualiza, cte_impressao::SaidaRelatorio);
+    if (!opcoes->controleCanhoto && !opcoes->romaneioExpedicao)
+        return;
+    // The stub control and the expedition report of the day and load list of
+    // the last note printed; to the preview window (0) or the default
+    // printer (3).
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(ids.back());
+    const std::vector<QVariant> nota = BancoCTeImpressao().SelectRow(
+        QStringLiteral("SELECT N.CODIGO_EMPRESA, TO_CHAR(N.DATA_EMISSAO, 'dd/mm/yyyy'), S.SEQUENCIAL_ROMANEIO "
+                       "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                       "WHERE N.ID_NOTA_FISCAL = :ID"),
+        p);
+    if (nota.empty())
+        return;
+    const int saida = opcoes->visualiza ? 0 : 3;
+    core::IRelatoriosExpedicao& expedicao = core::Road<core::IRelatoriosExpedicao>::Get();
     if (opcoes->controleCanhoto)
-        NaoDisponivel(QStringLiteral("controle de canhotos pelo gerenciador."));
+        expedicao.RelacaoCanhotos(nota[0].toInt(), nota[2].toInt(), nota[1].toString(), saida, {});
     if (opcoes->romaneioExpedicao)
-        NaoDisponivel(QStringLiteral("romaneio por expedição pelo gerenciador."));
+        expedicao.RomaneioCarregamento(nota[0].toInt(), nota[1].toString(), romaneios, 0, false, saida, {});
 }
 
 void TF_eDocBase::btnAverbarSeguroClick()

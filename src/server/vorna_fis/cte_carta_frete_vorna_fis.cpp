@@ -140,10 +140,29 @@ std::vector<QString> NotaDe27Itens()
                            .arg(10 + i)
                            .arg(20 * i)
                            .arg(i));
+    // Invoiced into two titles, and the company collects on delivery: the
+    // receipt lists the titles and ends with the payment receipt.
+    for (const int parcela : {1, 2}) {
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, "
+                                      "CODIGO_CLIENTE, NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, VALOR_ABERTO) "
+                                      "VALUES (%1, 1, 7780, '7780/%2', TRUNC(SYSDATE), TRUNC(SYSDATE) + %3, 4200.00, 4200.00)")
+                           .arg(7799 + parcela)
+                           .arg(parcela)
+                           .arg(28 * parcela));
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                                      "SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (%1, 0, 7780)")
+                           .arg(7799 + parcela));
+    }
+    demo.push_back(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET IMPRIME_RECIBO_PGTO_ENTREGA = 1 WHERE CODIGO_EMPRESA = 1"));
     return demo;
 }
 
-const SchemaRegistrar kComprovante({QStringLiteral("VORNA_MAT"), 1000, {}, {}, NotaDe27Itens()});
+// 1: the delivery receipt ends with the payment receipt the customer signs.
+const SchemaRegistrar kComprovante({QStringLiteral("VORNA_MAT"),
+                                    1000,
+                                    {QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD IMPRIME_RECIBO_PGTO_ENTREGA NUMBER(1)")},
+                                    {},
+                                    NotaDe27Itens()});
 
 // The server's entry invoice of each freight letter of a CT-e: the
 // subcontractor bills the letter's total. It makes one per call; the caller

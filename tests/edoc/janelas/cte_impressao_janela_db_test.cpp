@@ -332,7 +332,7 @@ TEST_P(CTeImpressaoJanelaTest, WithTheManagerUnreachableAtShowAverbarSeguroOnlyW
 }
 
 // "Comprovantes" of the load-list tab: a denied note is named and left out,
-// the authorised 27-item note's receipt is previewed.
+// the authorised 27-item note's receipt and its stub are previewed.
 TEST_P(CTeImpressaoJanelaTest, ComprovantesPrintTheAuthorisedNotesReceiptAndNameTheOthers)
 {
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
@@ -352,14 +352,19 @@ TEST_P(CTeImpressaoJanelaTest, ComprovantesPrintTheAuthorisedNotesReceiptAndName
         dialogs.Expect(QStringLiteral("Os Documentos 7781 não serão impressos pois não se encontram Autorizados, "
                                       "Cancelados ou Denegados!"));
         ui::testing::InNextModal([](QWidget* opcoes) {
-            auto* entrega = ui::testing::Find<ui::CheckBox>(opcoes, QStringLiteral("cbxComprovanteEntrega"));
-            QTest::mouseClick(entrega, Qt::LeftButton, {}, QPoint(6, entrega->height() / 2));
+            for (const char* nome : {"cbxComprovanteEntrega", "cbxRelacaoCanhotos"}) {
+                auto* caixa = ui::testing::Find<ui::CheckBox>(opcoes, QString::fromLatin1(nome));
+                QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(6, caixa->height() / 2));
+            }
             ui::testing::ClickButton(opcoes, QStringLiteral("B_Visualiza"));
         });
         ui::testing::ClickButton(janela, QStringLiteral("btnComprovante"));
         dialogs.VerifyDone();
-        ASSERT_EQ(previas.size(), 1u) << janela->Log().Texts().join(u'\n').toStdString();
+        ASSERT_EQ(previas.size(), 2u) << janela->Log().Texts().join(u'\n').toStdString();
         EXPECT_EQ(previas[0].size(), 3u) << "the 27 items in pages of 13";
+        ASSERT_EQ(previas[1].size(), 1u);
+        EXPECT_TRUE(previas[1][0].Texts().contains(QStringLiteral("RELAÇÃO DE CANHOTOS")));
+        EXPECT_EQ(previas[1][0].Texts().filter(QStringLiteral("NF-e Nº 77")).size(), 1) << "the denied note is left out";
         janela->Close();
     });
     g->gerenciarRomaneio();
