@@ -11,6 +11,7 @@
 #include "empresa_no_servidor.h"
 #include "../impressao/apoio_impressao.h"
 
+#include "core/module_roads.h"
 #include "core/u_vorna_db.h"
 #include "fakes/averbacao_fake.h"
 #include "fakes/certificado_empresa.h"
@@ -368,6 +369,61 @@ TEST_P(CTeImpressaoJanelaTest, ComprovantesPrintTheAuthorisedNotesReceiptAndName
         janela->Close();
     });
     g->gerenciarRomaneio();
+}
+
+// The expedition reports as the host prints them, written down.
+class RelatoriosExpedicaoAnotados final : public core::IRelatoriosExpedicao {
+public:
+    int RelacaoCanhotos(int empresa, int romaneio, const QString& data, int saida, const QString&) override
+    {
+        chamadas << QStringLiteral("canhotos %1 %2 %3 %4").arg(empresa).arg(romaneio).arg(data).arg(saida);
+        return 1;
+    }
+    int RomaneioCarregamento(int empresa, const QString& data, const QList<int>& romaneios, int, bool matricial,
+                             int saida, const QString&) override
+    {
+        QStringList lista;
+        for (const int r : romaneios)
+            lista << QString::number(r);
+        chamadas << QStringLiteral("romaneio %1 %2 %3 %4 %5")
+                        .arg(empresa)
+                        .arg(data, lista.join(u','))
+                        .arg(matricial)
+                        .arg(saida);
+        return 1;
+    }
+    QStringList chamadas;
+};
+
+// "Controle de Canhotos" and "Romaneio por Expedição" by mouse, printed: the
+// host's reports of the note's company, day and load list, on the printer.
+TEST_P(CTeImpressaoJanelaTest, ComprovantesOpenTheStubControlAndTheExpeditionReportOfTheNotesDayAndLoadList)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 7780 WHERE SEQUENCIAL_NOTA_SAIDA = 7780"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_EMISSAO = DATE '2026-12-18' WHERE ID_NOTA_FISCAL = 7780"));
+    const auto relatorios = std::make_shared<RelatoriosExpedicaoAnotados>();
+    core::Road<core::IRelatoriosExpedicao>::Register(relatorios);
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7780.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        ui::testing::InNextModal([](QWidget* opcoes) {
+            for (const char* nome : {"cbxControleCanhoto", "cbxRomaneioExpedicao"}) {
+                auto* caixa = ui::testing::Find<ui::CheckBox>(opcoes, QString::fromLatin1(nome));
+                QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(6, caixa->height() / 2));
+            }
+            ui::testing::ClickButton(opcoes, QStringLiteral("B_Imprime"));
+        });
+        ui::testing::ClickButton(janela, QStringLiteral("btnComprovante"));
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+    core::Road<core::IRelatoriosExpedicao>::Unregister();
+    EXPECT_EQ(relatorios->chamadas,
+              (QStringList{"canhotos 1 7780 18/12/2026 3", "romaneio 1 18/12/2026 7780 0 3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWindows, CTeImpressaoJanelaTest, ::testing::Values(false, true),
