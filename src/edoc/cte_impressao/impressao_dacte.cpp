@@ -122,8 +122,9 @@ std::vector<CTeImpressao> LeCTeImpressao(const std::vector<double>& ids)
     std::vector<CTeImpressao> ctes;
     for (const double id : ids) {
         const std::vector<QVariant> l = db.SelectRow(
-            QStringLiteral("SELECT NUMERO_CTE, ESPECIE, SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, ARQUIVO_CTE "
-                           "FROM VORNA_FIS.CTE WHERE ID_CTE = :ID"),
+            QStringLiteral("SELECT C.NUMERO_CTE, C.ESPECIE, C.SITUACAO, C.FORMA_EMISSAO, C.CHAVE_ACESSO, C.ARQUIVO_CTE, "
+                           "NVL(G.DOCUMENTO_MANUAL, 0) FROM VORNA_FIS.CTE C LEFT JOIN VORNA_FIS.CATEGORIA_CTE G "
+                           "ON G.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE WHERE C.ID_CTE = :ID"),
             ComId(id));
         if (l.empty())
             continue;
@@ -135,6 +136,7 @@ std::vector<CTeImpressao> LeCTeImpressao(const std::vector<double>& ids)
         c.formaEmissao = l[3].isNull() ? 1 : l[3].toInt();
         c.chave = l[4].toString().trimmed();
         c.xml = l[5].toString().toUtf8();
+        c.manual = c.especie == u"CT" || l[6].toInt() != 0;
         ctes.push_back(std::move(c));
     }
     return ctes;

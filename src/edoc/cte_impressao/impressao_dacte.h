@@ -25,6 +25,7 @@ struct CTeImpressao {
     int formaEmissao = 1;
     QString chave;
     QByteArray xml;  // ARQUIVO_CTE, empty when not stored
+    bool manual = false;  // issued by hand: typed as "CT" or of a manual category
 };
 
 // The CT-e of the ids, in the given order; ids not found are left out.

@@ -147,12 +147,12 @@ void TF_eDocBase::imprimeCTe(bool imprimir)
     if (selecao->IsEmpty())
         ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning);
     std::vector<cte_impressao::CTeImpressao> comDacte;
-    std::vector<double> conferencia;
+    std::vector<double> conferencia, manuais;
     for (cte_impressao::CTeImpressao& cte : cte_impressao::LeCTeImpressao(IdsDaSelecaoCTe(*selecao))) {
         if (cte_impressao::CTeComDacte(cte))
             comDacte.push_back(std::move(cte));
         else
-            conferencia.push_back(cte.id);
+            (cte.manual ? manuais : conferencia).push_back(cte.id);
     }
     RichProgresso->Clear();
     const BotoesSuspensos botoes(*this);
@@ -165,6 +165,8 @@ void TF_eDocBase::imprimeCTe(bool imprimir)
     }
     if (!conferencia.empty())
         cte_impressao::ImprimeConferenciaCTe(conferencia, imprimir, cte_impressao::SaidaRelatorio);
+    if (!manuais.empty())
+        cte_impressao::ImprimeConferenciaCTe(manuais, imprimir, cte_impressao::SaidaRelatorio, true);
 }
 
 std::unique_ptr<cte_impressao::IDacte> TF_eDocBase::DacteDaJanela()

@@ -6,6 +6,7 @@
 
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/conferencia_cte.h"
+#include "edoc/cte_impressao/impressao_dacte.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/connection.h"
@@ -269,9 +270,32 @@ TEST_F(CartaFreteTest, ConferenceCopiesCountTheirPagesFromOneAtEveryPrint)
         return true;
     });
     EXPECT_EQ(report::test::PdfPageCount(pdf), 1);
-    EXPECT_TRUE(CTeDeConferencia(QStringLiteral("CT"), QStringLiteral("A"))) << "typed by hand";
-    EXPECT_FALSE(CTeDeConferencia(QStringLiteral("CTE"), QStringLiteral("A")));
-    EXPECT_FALSE(CTeDeConferencia(QStringLiteral("CTE"), QStringLiteral("C")));
+
+    // A CT-e issued by hand prints on its own report, marked so.
+    saidas.clear();
+    ImprimeConferenciaCTe({7601}, false, impressao.Saida, true);
+    ASSERT_EQ(saidas.size(), 1u);
+    EXPECT_TRUE(saidas[0].paginas[0].Texts().contains(QStringLiteral("Conhecimento Emitido Manualmente - Sem Valor Fiscal")));
+}
+
+// Which CT-e have a DACTE: those SEFAZ authorised or cancelled, and those
+// issued in a contingency; never one typed by hand.
+TEST(CTeComDacteTest, AuthorisedCancelledOrContingencyButNotTypedByHand)
+{
+    struct Caso {
+        const char* especie;
+        const char* situacao;
+        int forma;
+        bool dacte;
+    };
+    for (const Caso& c : {Caso{"CTE", "A", 1, true}, Caso{"CTE", "C", 1, true}, Caso{"CTE", "P", 5, true},
+                          Caso{"CTE", "D", 1, false}, Caso{"CTE", "G", 1, false}, Caso{"CT", "A", 1, false}}) {
+        CTeImpressao cte;
+        cte.especie = QString::fromLatin1(c.especie);
+        cte.situacao = QString::fromLatin1(c.situacao);
+        cte.formaEmissao = c.forma;
+        EXPECT_EQ(CTeComDacte(cte), c.dacte) << c.especie << ' ' << c.situacao << ' ' << c.forma;
+    }
 }
 
 // Benchmark: 50 letters of the demo trip to PDF, read from the database, and
