@@ -13,6 +13,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ne::edoc::cte_impressao {
@@ -93,8 +94,32 @@ bool ImprimeReciboPagamento(double idNota)
     return !linha.empty() && linha[0].toInt() == 1;
 }
 
-// One row per copy of each page.
-std::unique_ptr<report::MemoryRowSource> LeComprovantes(const std::vector<double>& idsNotas, int linhas)
+// The slaughter lots the notes' orders were shipped from, a line per lot and
+// product: where each cut came from, for the customer's traceability.
+QStringList Rastreabilidade(const std::vector<double>& idsNotas)
+{
+    QStringList linhas;
+    for (const double idNota : idsNotas)
+        for (const std::vector<QVariant>& l : BancoComprovante().SelectRows(
+                 QStringLiteral("SELECT L.NUMERO_LOTE, L.DATA_ABATE, L.CODIGO_SIF, IP.SEQUENCIAL_PRODUTO, SUM(IPL.QUANTIDADE), "
+                                "SUM(IPL.PESO) FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_VEN.ITEM_PEDIDO IP "
+                                "ON IP.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO JOIN VORNA_VEN.ITEM_PEDIDO_LOTE IPL "
+                                "ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO JOIN VORNA_PCP.LOTE_ENTRADA L "
+                                "ON L.ID_LOTE_ENTRADA = IPL.ID_LOTE_ENTRADA WHERE S.ID_NOTA_FISCAL = :ID "
+                                "GROUP BY L.NUMERO_LOTE, L.DATA_ABATE, L.CODIGO_SIF, IP.SEQUENCIAL_PRODUTO "
+                                "ORDER BY L.DATA_ABATE, L.NUMERO_LOTE, IP.SEQUENCIAL_PRODUTO"),
+                 ParamNota(idNota)))
+            linhas << QStringLiteral("Lote %1   Abate %2   SIF %3   Produto %4   Quantidade %5   Peso %6")
+                          .arg(l[0].toString().trimmed(), l[1].toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                               l[2].toString(), l[3].toString(), FormatFloat(QStringLiteral("#,##0"), l[4].toDouble()),
+                               FormatFloat(QStringLiteral("#,##0.000"), l[5].toDouble()));
+    return linhas;
+}
+
+// One row per copy of each page; `reciboPagamento` whether the notes' last
+// pages may carry the payment receipt.
+std::unique_ptr<report::MemoryRowSource> LeComprovantes(const std::vector<double>& idsNotas, int linhas,
+                                                        bool reciboPagamento)
 {
     auto rows = std::make_unique<report::MemoryRowSource>(kCampos);
     for (const double idNota : idsNotas) {
@@ -120,7 +145,7 @@ std::unique_ptr<report::MemoryRowSource> LeComprovantes(const std::vector<double
                                nota[4].toString().trimmed() + QStringLiteral(") a importância de ") + QStringLiteral("R$ ") +
                                Moeda(total);
         const QString titulos = TitulosDaNota(idNota);
-        const bool reciboPagamento = ImprimeReciboPagamento(idNota);
+        const bool comReciboPagamento = reciboPagamento && ImprimeReciboPagamento(idNota);
         for (const PaginaComprovante& pagina : PaginasComprovante({idNota}, linhas)) {
             QStringList linhasDaPagina;
             for (int i = pagina.inicio; i <= pagina.fim && i <= int(itens.size()); ++i) {
@@ -135,13 +160,13 @@ std::unique_ptr<report::MemoryRowSource> LeComprovantes(const std::vector<double
                 rows->AddRow({nota[0], nota[1], nota[2], nota[3], nota[4],
                               QStringLiteral("Página %1/%2").arg(pagina.quebra).arg(pagina.quebraFinal), via,
                               linhasDaPagina.join(u'\n'), ultima ? 1 : 0, ultima ? totais : QString(),
-                              ultima ? recibo : QString(), titulos, ultima && reciboPagamento ? 1 : 0});
+                              ultima ? recibo : QString(), titulos, ultima && comReciboPagamento ? 1 : 0});
         }
     }
     return rows;
 }
 
-std::unique_ptr<report::Report> RelatorioComprovante(report::RowSource& linhas)
+std::unique_ptr<report::Report> RelatorioComprovante(report::RowSource& linhas, const QStringList& rastreabilidade)
 {
     using report::DataField;
     using report::Label;
@@ -218,6 +243,19 @@ std::unique_ptr<report::Report> RelatorioComprovante(report::RowSource& linhas)
         linhaPagamento.SetEnabled(pagamentoVisivel);
         return true;
     };
+    if (!rastreabilidade.isEmpty()) {
+        // On a page of its own, after the receipts.
+        report::Band& resumo = r.AddBand(report::BandKind::Summary, QStringLiteral("ppSummaryBand5"),
+                                         std::min(12 + 4.0 * double(rastreabilidade.size()), 260.0));
+        resumo.SetForceNewPage(true);
+        resumo.Add<Label>(QStringLiteral("ppLblRastreabilidade"), QRectF(0, 0, 190, 7), QStringLiteral("RASTREABILIDADE"))
+            .SetFont(Fonte(11, true));
+        auto& lotes = resumo.Add<Label>(QStringLiteral("ppLblLotes"), QRectF(0, 9, 190, resumo.Height() - 10),
+                                        rastreabilidade.join(u'\n'));
+        lotes.SetFont(Fonte(8));
+        lotes.SetWordWrap(true);
+        lotes.SetAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     return relatorio;
 }
 
@@ -318,10 +356,12 @@ std::vector<PaginaComprovante> PaginasComprovante(const std::vector<double>& ids
 void ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
                         const std::function<bool(report::Report&, bool)>& saida)
 {
-    const std::unique_ptr<report::MemoryRowSource> rows = LeComprovantes(idsNotas, linhas);
+    // The payment receipt stands where no traceability summary follows.
+    const QStringList rastreabilidade = Rastreabilidade(idsNotas);
+    const std::unique_ptr<report::MemoryRowSource> rows = LeComprovantes(idsNotas, linhas, rastreabilidade.isEmpty());
     if (rows->RowCount() == 0)
         return;
-    saida(*RelatorioComprovante(*rows), !visualiza);
+    saida(*RelatorioComprovante(*rows, rastreabilidade), !visualiza);
 }
 
 bool ImprimeRelacaoCanhotos(const std::vector<double>& idsNotas, bool visualiza,

@@ -39,8 +39,10 @@ struct PaginaComprovante {
 std::vector<PaginaComprovante> PaginasComprovante(const std::vector<double>& idsNotas, int linhas);
 
 // The receipts of the notes through `saida` (true prints, false previews):
-// the note's receivable titles on each page, and on its last page the
-// payment receipt when the company's sales parameters ask for it.
+// the note's receivable titles on each page; then, on a page of its own,
+// the slaughter lots the notes' orders were shipped from; or, without lots,
+// the payment receipt on each note's last page when the company's sales
+// parameters ask for it.
 void ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
                         const std::function<bool(report::Report&, bool)>& saida);
 

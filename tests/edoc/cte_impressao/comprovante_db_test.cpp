@@ -85,6 +85,30 @@ TEST_F(ComprovanteTest, ThePaymentReceiptFollowsTheSalesParameter)
     EXPECT_FALSE(paginas[2].Texts().contains(QStringLiteral("Recibo de Pagamento: Assinatura / Data do Pagamento")));
 }
 
+// The order's slaughter lots follow the receipts on a page of their own, and
+// then the payment receipt stays off.
+TEST_F(ComprovanteTest, TheOrdersSlaughterLotsFollowOnAPageOfTheirOwnInPlaceOfThePaymentReceipt)
+{
+    data::Database& db = standIn.Db();
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO = 7800 WHERE SEQUENCIAL_NOTA_SAIDA = 7780"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, "
+                              "SEQUENCIAL_PRODUTO, QUANTIDADE) VALUES (7800, 7800, 7801, 12)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_LOTE, DATA_ABATE, CODIGO_SIF) "
+                              "VALUES (7800, 'L7800', DATE '2026-12-10', 4567)"));
+    for (const char* lote : {"(7800, 7800, 7800, 5, 120.5)", "(7801, 7800, 7800, 7, 130.25)"})
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, "
+                                  "SEQUENCIAL_ITEM_PEDIDO, ID_LOTE_ENTRADA, QUANTIDADE, PESO) VALUES ") +
+                   QString::fromLatin1(lote));
+    const std::vector<report::PageModel> paginas = Paginas(13);
+    ASSERT_EQ(paginas.size(), 4u);
+    const QString ultima = paginas[3].Texts().join(u'\n');
+    EXPECT_TRUE(ultima.contains(QStringLiteral("RASTREABILIDADE")));
+    EXPECT_TRUE(ultima.contains(
+        QStringLiteral("Lote L7800   Abate 10/12/2026   SIF 4567   Produto 7801   Quantidade 12   Peso 250,750")))
+        << ultima.toStdString();
+    EXPECT_FALSE(paginas[2].Texts().contains(QStringLiteral("Recibo de Pagamento: Assinatura / Data do Pagamento")));
+}
+
 // The stub list: a block per note with its customer, load list and the key
 // as a bar code; notes not found give no report.
 TEST_F(ComprovanteTest, TheStubListHasABlockPerNoteWithItsKey)
