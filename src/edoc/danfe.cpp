@@ -59,7 +59,7 @@ QString Endereco(const pugi::xml_node& e)
     QString endereco = partes.join(QStringLiteral(", "));
     const QString municipio = Texto(Filho(e, "xMun"));
     if (!municipio.isEmpty())
-        endereco += QStringLiteral(" - ") + municipio + u'/' + Texto(Filho(e, "UF"));
+        endereco += (endereco.isEmpty() ? QString() : QStringLiteral(" - ")) + municipio + u'/' + Texto(Filho(e, "UF"));
     return endereco;
 }
 

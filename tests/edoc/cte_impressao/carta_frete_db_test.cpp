@@ -7,6 +7,7 @@
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/conferencia_cte.h"
 #include "edoc/cte_impressao/impressao_dacte.h"
+#include "edoc/danfe.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/connection.h"
@@ -276,6 +277,20 @@ TEST_F(CartaFreteTest, ConferenceCopiesCountTheirPagesFromOneAtEveryPrint)
     ImprimeConferenciaCTe({7601}, false, impressao.Saida, true);
     ASSERT_EQ(saidas.size(), 1u);
     EXPECT_TRUE(saidas[0].paginas[0].Texts().contains(QStringLiteral("Conhecimento Emitido Manualmente - Sem Valor Fiscal")));
+}
+
+// The demo trip's CT-e keep the processed XML their DACTE is drawn from.
+TEST_F(CartaFreteTest, TheDemoTripsCTeDrawTheirDacteFromTheirProcessedXml)
+{
+    const std::vector<CTeImpressao> ctes = LeCTeImpressao({7751});
+    ASSERT_EQ(ctes.size(), 1u);
+    ASSERT_TRUE(CTeComDacte(ctes[0]));
+    const QString pdf = report::test::OutputPath(QStringLiteral("dacte_demo_7751.pdf"));
+    DacteDosComponentes({}, {})->Exportar(ctes[0], pdf);
+    const QString texto = report::test::PdfPageText(pdf, 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Cooperativa de Carnes Oeste Catarinense"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(ChaveFormatada(ctes[0].chave)));
+    EXPECT_TRUE(texto.contains(QStringLiteral("342260000007751")));
 }
 
 // Which CT-e have a DACTE: those SEFAZ authorised or cancelled, and those
