@@ -413,9 +413,11 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const std::functi
     Folha f(titulo);
     const double w = (l - 40) / 4;
     const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
+    const QString modal = Texto(Filho(ide, "modal"));
+    const QString tipo = Texto(Filho(ide, "tpCTe"));
     const std::vector<std::pair<QString, QString>> ides{
-        {QStringLiteral("MODAL"), Texto(Filho(ide, "modal")) == u"01" ? QStringLiteral("RODOVIÁRIO") : Texto(Filho(ide, "modal"))},
-        {QStringLiteral("TIPO DO CT-E"), Texto(Filho(ide, "tpCTe")) == u"0" ? QStringLiteral("NORMAL") : Texto(Filho(ide, "tpCTe"))},
+        {QStringLiteral("MODAL"), modal == u"01" ? QStringLiteral("RODOVIÁRIO") : modal},
+        {QStringLiteral("TIPO DO CT-E"), tipo == u"0" ? QStringLiteral("NORMAL") : tipo},
         {QStringLiteral("DATA E HORA DE EMISSÃO"), DataHora(emissao)},
         {QStringLiteral("FORMA DE EMISSÃO"), contingencia.isEmpty() ? QStringLiteral("NORMAL") : contingencia.mid(23)}};
     for (size_t i = 0; i < ides.size(); ++i)
@@ -429,7 +431,9 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const std::functi
     auto& qrCode =
         titulo.Add<report::BarcodeItem>(QStringLiteral("QrCode"), QRectF(l - 36, 2, 34, 34), report::Symbology::QrCode);
     qrCode.SetData(Texto(Caminho(cte, {"infCTeSupl", "qrCodCTe"})));
-    f.Campo(0, 16, l - 40, 8, QStringLiteral("TOMADOR DO SERVIÇO"), Parte(TomadorDoCTe(inf)).section(u'\n', 0, 1).replace(u'\n', QStringLiteral("   ")));
+    // The taker's name and registration on one line.
+    f.Campo(0, 16, l - 40, 8, QStringLiteral("TOMADOR DO SERVIÇO"),
+            Parte(TomadorDoCTe(inf)).section(u'\n', 0, 1).replace(u'\n', QStringLiteral("   ")));
     f.Campo(0, 24, l - 40, 14, QStringLiteral("OBSERVAÇÕES"), Texto(Caminho(inf, {"compl", "xObs"})),
             Qt::AlignLeft | Qt::AlignTop);
     struct Papel {
@@ -495,7 +499,8 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const std::functi
         else if (std::strcmp(nome, "infOutros") == 0)
             documentos.AddRow({QStringLiteral("Outros"), Texto(Filho(d, "descOutros")) + u' ' + Texto(Filho(d, "nDoc"))});
     }
-    Itens(relatorio, {{"TIPO", "TIPO", 20, Qt::AlignCenter}, {"DOCUMENTO", "CHAVE DE ACESSO / DOCUMENTO", l - 20, Qt::AlignLeft}},
+    Itens(relatorio,
+          {{"TIPO", "TIPO", 20, Qt::AlignCenter}, {"DOCUMENTO", "CHAVE DE ACESSO / DOCUMENTO", l - 20, Qt::AlignLeft}},
           QStringLiteral("DOCUMENTOS ORIGINÁRIOS"));
     relatorio.SetDataSource(&documentos);
     relatorio.Page().paper = report::PaperSize::A4();

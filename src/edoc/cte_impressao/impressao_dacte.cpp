@@ -88,8 +88,9 @@ public:
 
     void Exportar(const CTeImpressao& cte, const QString& arquivoPdf) override
     {
-        const QString resposta = cliente_.Get(QStringLiteral("/ManagerAPIWeb/cte/imprime"),
-                                              {{QStringLiteral("ChaveNota"), cte.chave}, {QStringLiteral("url"), QStringLiteral("1")}});
+        const QString resposta =
+            cliente_.Get(QStringLiteral("/ManagerAPIWeb/cte/imprime"),
+                         {{QStringLiteral("ChaveNota"), cte.chave}, {QStringLiteral("url"), QStringLiteral("1")}});
         validaException(resposta, cliente_.Delimitador());
         impressao::GuardaPdfBaixado(cliente_.Baixa(resposta.trimmed()), arquivoPdf);
     }
@@ -157,7 +158,7 @@ std::unique_ptr<IDacte> DacteDoServidor(ClienteManager cliente)
     return std::make_unique<DacteServidor>(std::move(cliente));
 }
 
-int ImprimeDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui::RoadLog& log)
+void ImprimeDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui::RoadLog& log)
 {
     impressao::ResultadoImpressao r;
     for (const CTeImpressao& cte : ctes) {
@@ -170,10 +171,9 @@ int ImprimeDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui::Road
         }
     }
     impressao::ResumoImpressao(r, log);
-    return r.impressos;
 }
 
-QString VisualizaDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui::RoadLog& log)
+void VisualizaDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui::RoadLog& log)
 {
     const QString pasta = impressao::PastaDaExecucao();
     QStringList arquivos;
@@ -189,7 +189,7 @@ QString VisualizaDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui
         }
     }
     if (arquivos.isEmpty())
-        return {};
+        return;
     log.Write(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), ui::LogColor::Green);
     const QString mesclado = QDir(pasta).filePath(
         QStringLiteral("Dactes") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss")) +
@@ -197,7 +197,6 @@ QString VisualizaDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui
     report::MergePdfFiles(arquivos, mesclado);
     if (!core::AbreArquivo(mesclado))
         log.Write(QStringLiteral("Não foi possível abrir o arquivo ") + mesclado, ui::LogColor::Red);
-    return mesclado;
 }
 
 } // namespace ne::edoc::cte_impressao

@@ -57,11 +57,11 @@ std::unique_ptr<IDacte> DacteDosComponentes(const QString& impressora, std::func
 std::unique_ptr<IDacte> DacteDoServidor(ClienteManager cliente);
 
 // Imprime: each DACTE to the printer; a CT-e that failed is named in red;
-// then the summary, asked through `log`. The number of DACTE printed.
-int ImprimeDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui::RoadLog& log);
+// then the summary, asked through `log`.
+void ImprimeDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui::RoadLog& log);
 // Preview: the DACTE merged, in the order of the selection, into
-// "Dactes<timestamp>.pdf" and opened with the desktop's viewer; the merged
-// file, empty when none was made.
-QString VisualizaDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui::RoadLog& log);
+// "Dactes<timestamp>.pdf" and opened with the desktop's viewer; a CT-e whose
+// DACTE failed is named in red and left out.
+void VisualizaDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui::RoadLog& log);
 
 } // namespace ne::edoc::cte_impressao

@@ -52,8 +52,8 @@ namespace ne::edoc::impressao {
 class IDocumentoAuxiliar;
 }
 namespace ne::edoc::cte_impressao {
-class IDacte;
 class ImpressaoCartaFrete;
+class IDacte;
 }
 
 namespace ne::edoc::janelas {
