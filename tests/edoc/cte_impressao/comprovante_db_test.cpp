@@ -129,6 +129,12 @@ TEST_F(ComprovanteTest, TheStubListHasABlockPerNoteWithItsKey)
     EXPECT_TRUE(textos.contains(QStringLiteral("NF-e Nº 7780  Série 1")));
     EXPECT_TRUE(textos.contains(QStringLiteral("4226 1211 2223 3300 0181 5500 1000 0077 8010 0007 7806")));
     EXPECT_NE(paginas[0].FindByName(QStringLiteral("ppBarrasChave")), nullptr);
+    const QString pdf = report::test::OutputPath(QStringLiteral("relacao_canhotos.pdf"));
+    ImprimeRelacaoCanhotos({7780}, false, [&pdf](report::Report& relatorio, bool) {
+        report::test::RenderPdf(relatorio, pdf);
+        return true;
+    });
+    EXPECT_TRUE(report::test::PdfPageText(pdf, 1).contains(QStringLiteral("Casa de Carnes Trevo Ltda")));
     paginas.clear();
     EXPECT_FALSE(ImprimeRelacaoCanhotos({999999}, true, saida));
     EXPECT_TRUE(paginas.empty());
