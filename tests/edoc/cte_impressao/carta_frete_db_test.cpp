@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -291,6 +293,27 @@ TEST_F(CartaFreteTest, TheDemoTripsCTeDrawTheirDacteFromTheirProcessedXml)
     EXPECT_TRUE(texto.contains(QStringLiteral("Cooperativa de Carnes Oeste Catarinense"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(ChaveFormatada(ctes[0].chave)));
     EXPECT_TRUE(texto.contains(QStringLiteral("342260000007751")));
+}
+
+// A CT-e authorised while its XML could not be stored takes the processed
+// file the engine left in its folder, and keeps it; without one it is refused.
+TEST_F(CartaFreteTest, ACTeWithoutItsXmlTakesTheEnginesProcessedFileAndKeepsIt)
+{
+    const QByteArray xml = LeCTeImpressao({7751})[0].xml;
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET ARQUIVO_CTE = NULL WHERE ID_CTE = 7751"));
+    const CTeImpressao cte = LeCTeImpressao({7751})[0];
+    QTemporaryDir pasta;
+    const QString pdf = report::test::OutputPath(QStringLiteral("dacte_do_motor.pdf"));
+    const auto dacte = DacteDosComponentes({}, [&pasta] { return pasta.path(); });
+    EXPECT_THROW(dacte->Exportar(cte, pdf), std::runtime_error);
+
+    QFile arquivo(pasta.filePath(cte.chave + QStringLiteral("-cte.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(xml);
+    arquivo.close();
+    dacte->Exportar(cte, pdf);
+    EXPECT_TRUE(report::test::PdfPageText(pdf, 1).contains(QStringLiteral("342260000007751")));
+    EXPECT_EQ(LeCTeImpressao({7751})[0].xml, xml) << "the CT-e keeps the engine's file";
 }
 
 // Which CT-e have a DACTE: those SEFAZ authorised or cancelled, and those
