@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "edoc/cte_impressao/fonte_relatorio.h"
+#include "edoc/danfe.h"
 #include "edoc/cte_impressao/tf_edoc_impressao_comprovantes.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -277,16 +278,13 @@ std::unique_ptr<report::MemoryRowSource> LeCanhotos(const std::vector<double>& i
         if (l.empty())
             continue;
         const QString chave = l[8].toString().trimmed();
-        QStringList grupos;
-        for (int i = 0; i < chave.size(); i += 4)
-            grupos << chave.mid(i, 4);
         rows->AddRow({l[0].toString().trimmed(), l[1].toString().trimmed(),
                       QStringLiteral("NF-e Nº %1  Série %2").arg(l[2].toString(), l[3].toString().trimmed()),
                       l[4].toDate().toString(QStringLiteral("dd/MM/yyyy")),
                       l[5].isNull() ? QString()
                                     : QStringLiteral("Romaneio %1  Placa %2").arg(l[5].toString(), l[6].toString().trimmed()),
                       l[7].isNull() ? QString() : QStringLiteral("Pedido %1").arg(l[7].toString()), chave,
-                      grupos.join(u' ')});
+                      ChaveFormatada(chave)});
     }
     return rows;
 }
