@@ -4,8 +4,8 @@
 // a copy without value), the form closed each time; every letter printed is
 // billed once; then the trip's refuelling. "Averbar Seguro" on a trip with
 // an authorised CT-e and a cancelled one, against the loopback insurer; the
-// conference copy; the undoing of a CT-e's invoicing; and the delivery
-// receipts of the load-list tab.
+// DACTE and the conference copy; the undoing of a CT-e's invoicing; and the
+// delivery receipts, stubs and expedition reports of the load-list tab.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "empresa_no_servidor.h"
