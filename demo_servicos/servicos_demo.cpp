@@ -55,6 +55,7 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
                        p);
         }
 
+    seguradora_ = std::make_unique<test::AverbacaoFake>();
     sat_ = std::make_unique<test::ManagerServidorFake>(
         QLatin1String(kCredenciaisSat[0].second), QLatin1String(kCredenciaisSat[1].second),
         QLatin1String(kCredenciaisSat[2].second), QLatin1String(kCredenciaisSat[3].second), QStringLiteral("|"),
@@ -121,6 +122,8 @@ QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
     ambiente.append(qMakePair(QByteArray("NE_SEFAZ_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
     ambiente.append(qMakePair(QByteArray("NE_CADEIA_ICP_BRASIL"), test::TestPki::Get().caPem.toLocal8Bit()));
     ambiente.append(qMakePair(QByteArray("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA"), QByteArray("1")));
+    ambiente.append(qMakePair(QByteArray("NE_AVERBACAO_URL"), seguradora_->Url().toUtf8()));
+    ambiente.append(qMakePair(QByteArray("NE_AVERBACAO_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
     for (const auto& [nome, valor] : kCredenciaisSat)
         ambiente.append(qMakePair(QByteArray(nome), QByteArray(valor)));
     return ambiente;

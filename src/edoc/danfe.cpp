@@ -59,7 +59,7 @@ QString Endereco(const pugi::xml_node& e)
     QString endereco = partes.join(QStringLiteral(", "));
     const QString municipio = Texto(Filho(e, "xMun"));
     if (!municipio.isEmpty())
-        endereco += QStringLiteral(" - ") + municipio + u'/' + Texto(Filho(e, "UF"));
+        endereco += (endereco.isEmpty() ? QString() : QStringLiteral(" - ")) + municipio + u'/' + Texto(Filho(e, "UF"));
     return endereco;
 }
 
@@ -202,12 +202,6 @@ pugi::xml_node Documento(pugi::xml_document& doc, const QByteArray& xml, const c
     return no;
 }
 
-void Imprime(report::Report& relatorio, const QString& arquivoPdf)
-{
-    relatorio.Page().paper = report::PaperSize::A4();
-    report::ExportPdf(relatorio, arquivoPdf);
-}
-
 } // namespace
 
 QString ChaveFormatada(const QString& chave)
@@ -332,62 +326,199 @@ bool ImprimirDanfe(const QByteArray& xml, const QString& impressora)
     return impresso;
 }
 
-void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf)
+namespace {
+
+// The taker of the service: one of the parties (toma3, 0 to 3) or its own
+// group (toma4).
+pugi::xml_node TomadorDoCTe(const pugi::xml_node& inf)
 {
-    pugi::xml_document doc;
-    const pugi::xml_node inf = Documento(doc, xml, "cteProc", "CTe", "infCte", "um CT-e");
-    const pugi::xml_node prot = Caminho(doc.document_element(), {"protCTe", "infProt"});
     const pugi::xml_node ide = Filho(inf, "ide");
-    const QString chave = Texto(Filho(prot, "chCTe"));
+    if (const pugi::xml_node toma4 = Filho(ide, "toma4"))
+        return toma4;
+    const pugi::xml_node toma3 = Filho(ide, "toma3");
+    const QString papel = Texto(Filho(toma3 ? toma3 : Filho(ide, "toma03"), "toma"));
+    static const char* const partes[] = {"rem", "exped", "receb", "dest"};
+    const int i = papel.toInt();
+    return papel.isEmpty() || i < 0 || i > 3 ? pugi::xml_node() : Filho(inf, partes[i]);
+}
+
+QString EnderecoDaParte(const pugi::xml_node& parte)
+{
+    for (const char* grupo : {"enderReme", "enderDest", "enderExped", "enderReceb", "enderToma"})
+        if (const pugi::xml_node e = Filho(parte, grupo))
+            return Endereco(e);
+    return {};
+}
+
+QString Parte(const pugi::xml_node& parte)
+{
+    if (!parte)
+        return {};
+    return Texto(Filho(parte, "xNome")) + QStringLiteral("\nCNPJ/CPF: ") + CnpjDe(parte) + QStringLiteral("   IE: ") +
+           Texto(Filho(parte, "IE")) + u'\n' + EnderecoDaParte(parte);
+}
+
+// What the contingency the CT-e was issued in is called on its DACTE.
+QString TextoContingenciaCTe(const QString& tpEmis)
+{
+    if (tpEmis == u"4")
+        return QStringLiteral("EMISSÃO EM CONTINGÊNCIA - EPEC");
+    if (tpEmis == u"5")
+        return QStringLiteral("EMISSÃO EM CONTINGÊNCIA - FS-DA");
+    if (tpEmis == u"7")
+        return QStringLiteral("EMISSÃO EM CONTINGÊNCIA - SVC-RS");
+    if (tpEmis == u"8")
+        return QStringLiteral("EMISSÃO EM CONTINGÊNCIA - SVC-SP");
+    return {};
+}
+
+// The DACTE laid out, handed to `saida` (a PDF file or a printer). A CT-e
+// issued in EPEC or FS-DA travels with its DACTE before SEFAZ saw it: the
+// signed CTe then stands alone, without protocol.
+void DesenhaDacte(const QByteArray& xml, const QString& marca, const std::function<void(report::Report&)>& saida)
+{
+    const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
+    pugi::xml_document doc;
+    doc.load_buffer(semBom.constData(), size_t(semBom.size()));
+    const pugi::xml_node raiz = doc.document_element();
+    const bool processado = std::strcmp(LocalName(raiz), "cteProc") == 0;
+    const pugi::xml_node cte = processado ? Filho(raiz, "CTe") : raiz;
+    const pugi::xml_node inf = Filho(cte, "infCte");
+    const pugi::xml_node ide = Filho(inf, "ide");
+    const QString tpEmis = Texto(Filho(ide, "tpEmis"));
+    const QString contingencia = TextoContingenciaCTe(tpEmis);
+    const bool semProtocoloPermitido = tpEmis == u"4" || tpEmis == u"5";
+    if (!inf || (!processado && (std::strcmp(LocalName(raiz), "CTe") != 0 || !semProtocoloPermitido)))
+        throw EImpressaoDocumento("O XML não é um CT-e processado.");
+    const pugi::xml_node prot = Caminho(raiz, {"protCTe", "infProt"});
+    const QString chaveProtocolo = Texto(Filho(prot, "chCTe"));
+    const QString chave =
+        chaveProtocolo.isEmpty() ? QString::fromUtf8(inf.attribute("Id").value()).mid(3) : chaveProtocolo;
+    const QString protocolo =
+        prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
+             : contingencia;
 
     report::Report relatorio;
     relatorio.SetTitle(QStringLiteral("DACTE ") + chave);
     relatorio.Page().margins = {7, 7, 7, 7};
     Cabecalho(relatorio, QStringLiteral("DACTE"),
               QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico"), Filho(inf, "emit"),
-              Texto(Filho(ide, "nCT")), Texto(Filho(ide, "serie")), QStringLiteral("MODAL ") + Texto(Filho(ide, "modal")),
-              chave, Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto"))),
+              Texto(Filho(ide, "nCT")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 57"), chave, protocolo,
               Texto(Filho(ide, "CFOP")) + QStringLiteral(" - ") + Texto(Filho(ide, "natOp")),
               QStringLiteral("Consulta de autenticidade no portal nacional do CT-e www.cte.fazenda.gov.br/portal ou no "
-                             "site da Sefaz Autorizadora"));
+                             "site da Sefaz Autorizadora, ou pelo QR Code"));
 
     const double l = relatorio.Page().PrintableWidth();
-    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Partes"), 48);
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Partes"), 131);
     Folha f(titulo);
-    f.Campo(0, 0, l / 2, 8, QStringLiteral("INÍCIO DA PRESTAÇÃO"),
+    const double w = (l - 40) / 4;
+    const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
+    const QString modal = Texto(Filho(ide, "modal"));
+    const QString tipo = Texto(Filho(ide, "tpCTe"));
+    const std::vector<std::pair<QString, QString>> ides{
+        {QStringLiteral("MODAL"), modal == u"01" ? QStringLiteral("RODOVIÁRIO") : modal},
+        {QStringLiteral("TIPO DO CT-E"), tipo == u"0" ? QStringLiteral("NORMAL") : tipo},
+        {QStringLiteral("DATA E HORA DE EMISSÃO"), DataHora(emissao)},
+        {QStringLiteral("FORMA DE EMISSÃO"), contingencia.isEmpty() ? QStringLiteral("NORMAL") : contingencia.mid(23)}};
+    for (size_t i = 0; i < ides.size(); ++i)
+        f.Campo(w * double(i), 0, w, 8, ides[i].first, ides[i].second, Qt::AlignCenter);
+    f.Campo(0, 8, 2 * w, 8, QStringLiteral("INÍCIO DA PRESTAÇÃO"),
             Texto(Filho(ide, "xMunIni")) + u'/' + Texto(Filho(ide, "UFIni")));
-    f.Campo(l / 2, 0, l / 2, 8, QStringLiteral("TÉRMINO DA PRESTAÇÃO"),
+    f.Campo(2 * w, 8, 2 * w, 8, QStringLiteral("TÉRMINO DA PRESTAÇÃO"),
             Texto(Filho(ide, "xMunFim")) + u'/' + Texto(Filho(ide, "UFFim")));
-    struct Parte {
+    // The QR code opens the CT-e at the national portal.
+    f.Moldura(l - 38, 0, 38, 38);
+    auto& qrCode =
+        titulo.Add<report::BarcodeItem>(QStringLiteral("QrCode"), QRectF(l - 36, 2, 34, 34), report::Symbology::QrCode);
+    qrCode.SetData(Texto(Caminho(cte, {"infCTeSupl", "qrCodCTe"})));
+    // The taker's name and registration on one line.
+    f.Campo(0, 16, l - 40, 8, QStringLiteral("TOMADOR DO SERVIÇO"),
+            Parte(TomadorDoCTe(inf)).section(u'\n', 0, 1).replace(u'\n', QStringLiteral("   ")));
+    f.Campo(0, 24, l - 40, 14, QStringLiteral("OBSERVAÇÕES"), Texto(Caminho(inf, {"compl", "xObs"})),
+            Qt::AlignLeft | Qt::AlignTop);
+    struct Papel {
         const char* no;
-        const char* endereco;
         const char* titulo;
     };
-    const std::vector<Parte> partes{{"rem", "enderReme", "REMETENTE"}, {"dest", "enderDest", "DESTINATÁRIO"},
-                                    {"exped", "enderExped", "EXPEDIDOR"}, {"receb", "enderReceb", "RECEBEDOR"}};
-    for (size_t i = 0; i < partes.size(); ++i) {
-        const pugi::xml_node parte = Filho(inf, partes[i].no);
-        const double x = (i % 2) * l / 2, y = 9 + 13 * double(i / 2);
-        f.Campo(x, y, l / 2, 13, QString::fromUtf8(partes[i].titulo),
-                parte ? Texto(Filho(parte, "xNome")) + QStringLiteral("\nCNPJ/CPF: ") + CnpjDe(parte) + u'\n' +
-                            Endereco(Filho(parte, partes[i].endereco))
-                      : QString());
-    }
-    const pugi::xml_node prest = Filho(inf, "vPrest");
-    f.Campo(0, 36, l / 3, 8, QStringLiteral("VALOR TOTAL DA PRESTAÇÃO"), Valor(Filho(prest, "vTPrest")), Qt::AlignRight);
-    f.Campo(l / 3, 36, l / 3, 8, QStringLiteral("VALOR A RECEBER"), Valor(Filho(prest, "vRec")), Qt::AlignRight);
-    const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
-    f.Campo(2 * l / 3, 36, l / 3, 8, QStringLiteral("DATA E HORA DE EMISSÃO"), DataHora(emissao));
+    const std::vector<Papel> papeis{{"rem", "REMETENTE"}, {"dest", "DESTINATÁRIO"}, {"exped", "EXPEDIDOR"},
+                                    {"receb", "RECEBEDOR"}};
+    for (size_t i = 0; i < papeis.size(); ++i)
+        f.Campo(double(i % 2) * l / 2, 39 + 14 * double(i / 2), l / 2, 14, QString::fromUtf8(papeis[i].titulo),
+                Parte(Filho(inf, papeis[i].no)), Qt::AlignLeft | Qt::AlignTop);
 
-    report::MemoryRowSource componentes(QStringList{"NOME", "VALOR"});
+    const pugi::xml_node carga = Caminho(inf, {"infCTeNorm", "infCarga"});
+    QStringList quantidades;
+    for (pugi::xml_node q : carga.children())
+        if (std::strcmp(LocalName(q), "infQ") == 0)
+            quantidades << Texto(Filho(q, "tpMed")) + u' ' + Valor(Filho(q, "qCarga"), 4);
+    f.Campo(0, 68, l / 2, 8, QStringLiteral("PRODUTO PREDOMINANTE"), Texto(Filho(carga, "proPred")));
+    f.Campo(l / 2, 68, l / 4, 8, QStringLiteral("VALOR TOTAL DA CARGA"), Valor(Filho(carga, "vCarga")), Qt::AlignRight);
+    f.Campo(3 * l / 4, 68, l / 4, 8, QStringLiteral("QUANTIDADE"), quantidades.join(QStringLiteral(" / ")));
+
+    const pugi::xml_node prest = Filho(inf, "vPrest");
+    QStringList componentes;
     for (pugi::xml_node comp : prest.children())
         if (std::strcmp(LocalName(comp), "Comp") == 0)
-            componentes.AddRow({Texto(Filho(comp, "xNome")), Valor(Filho(comp, "vComp"))});
-    Itens(relatorio, {{"NOME", "COMPONENTE", l - 40, Qt::AlignLeft}, {"VALOR", "VALOR", 40, Qt::AlignRight}},
-          QStringLiteral("COMPONENTES DO VALOR DA PRESTAÇÃO DO SERVIÇO"));
-    relatorio.SetDataSource(&componentes);
-    Adicionais(relatorio, Texto(Caminho(inf, {"compl", "xObs"})));
-    Imprime(relatorio, arquivoPdf);
+            componentes << Texto(Filho(comp, "xNome")) + QStringLiteral(": ") + Valor(Filho(comp, "vComp"));
+    f.Secao(77, QStringLiteral("COMPONENTES DO VALOR DA PRESTAÇÃO DO SERVIÇO"));
+    f.Campo(0, 80.6, l / 2, 12, QStringLiteral("COMPONENTES"), componentes.join(QStringLiteral("   ")),
+            Qt::AlignLeft | Qt::AlignTop);
+    f.Campo(l / 2, 80.6, l / 4, 12, QStringLiteral("VALOR TOTAL DA PRESTAÇÃO"), Valor(Filho(prest, "vTPrest")),
+            Qt::AlignRight);
+    f.Campo(3 * l / 4, 80.6, l / 4, 12, QStringLiteral("VALOR A RECEBER"), Valor(Filho(prest, "vRec")), Qt::AlignRight);
+    // The ICMS group is named by its tax situation (ICMS00, ICMS20 ...).
+    const pugi::xml_node icms = Caminho(inf, {"imp", "ICMS"}).first_child();
+    const double wi = l / 5;
+    f.Secao(93, QStringLiteral("INFORMAÇÕES RELATIVAS AO IMPOSTO"));
+    f.Campo(0, 96.6, wi, 8, QStringLiteral("SITUAÇÃO TRIBUTÁRIA"), Texto(Filho(icms, "CST")), Qt::AlignCenter);
+    f.Campo(wi, 96.6, wi, 8, QStringLiteral("BASE DE CÁLCULO"), Valor(Filho(icms, "vBC")), Qt::AlignRight);
+    f.Campo(2 * wi, 96.6, wi, 8, QStringLiteral("ALÍQ. ICMS"), Valor(Filho(icms, "pICMS")), Qt::AlignRight);
+    f.Campo(3 * wi, 96.6, wi, 8, QStringLiteral("VALOR ICMS"), Valor(Filho(icms, "vICMS")), Qt::AlignRight);
+    f.Campo(4 * wi, 96.6, wi, 8, QStringLiteral("RNTRC DA EMPRESA"),
+            Texto(Caminho(inf, {"infCTeNorm", "infModal", "rodo", "RNTRC"})), Qt::AlignCenter);
+
+    QString avisos;
+    if (Texto(Filho(ide, "tpAmb")) == u"2")
+        avisos = QStringLiteral("SEM VALOR FISCAL - EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO");
+    if (!contingencia.isEmpty())
+        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + contingencia;
+    if (!marca.isEmpty())
+        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + marca;
+    auto& aviso = f.Rotulo(0, 105, l, 25, avisos, 14, true, Qt::AlignCenter);
+    aviso.SetWordWrap(true);
+    aviso.SetColor(QColor(200, 0, 0));
+
+    report::MemoryRowSource documentos(QStringList{"TIPO", "DOCUMENTO"});
+    for (pugi::xml_node d : Caminho(inf, {"infCTeNorm", "infDoc"}).children()) {
+        const char* nome = LocalName(d);
+        if (std::strcmp(nome, "infNFe") == 0)
+            documentos.AddRow({QStringLiteral("NF-e"), ChaveFormatada(Texto(Filho(d, "chave")))});
+        else if (std::strcmp(nome, "infNF") == 0)
+            documentos.AddRow({QStringLiteral("NF"), QStringLiteral("Série %1 Nº %2").arg(Texto(Filho(d, "serie")),
+                                                                                       Texto(Filho(d, "nDoc")))});
+        else if (std::strcmp(nome, "infOutros") == 0)
+            documentos.AddRow({QStringLiteral("Outros"), Texto(Filho(d, "descOutros")) + u' ' + Texto(Filho(d, "nDoc"))});
+    }
+    Itens(relatorio,
+          {{"TIPO", "TIPO", 20, Qt::AlignCenter}, {"DOCUMENTO", "CHAVE DE ACESSO / DOCUMENTO", l - 20, Qt::AlignLeft}},
+          QStringLiteral("DOCUMENTOS ORIGINÁRIOS"));
+    relatorio.SetDataSource(&documentos);
+    relatorio.Page().paper = report::PaperSize::A4();
+    saida(relatorio);
+}
+
+} // namespace
+
+void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf, const QString& marca)
+{
+    DesenhaDacte(xml, marca, [&arquivoPdf](report::Report& relatorio) { report::ExportPdf(relatorio, arquivoPdf); });
+}
+
+bool ImprimirDacte(const QByteArray& xml, const QString& impressora, const QString& marca)
+{
+    bool impresso = false;
+    DesenhaDacte(xml, marca, [&](report::Report& relatorio) { impresso = report::PrintReportOn(relatorio, {impressora, 1}); });
+    return impresso;
 }
 
 namespace {

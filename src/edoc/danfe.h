@@ -22,7 +22,14 @@ public:
 // nfeProc of a note in EPEC or FS-DA contingency may come without its
 // protocol: its DANFE carries the contingency text instead.
 void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf);
-void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf);
+// The DACTE of a processed CT-e (cteProc), or of a signed CT-e issued in
+// EPEC or FS-DA before SEFAZ saw it (CTe): the key's bar code and the QR
+// code, the parties, cargo, values, tax and the documents carried; marked
+// "SEM VALOR FISCAL" in homologation, with its contingency, and with
+// `marca` ("CT-e CANCELADO") across the page; on the printer `impressora`
+// ("" the default), false when not printed.
+void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf, const QString& marca = {});
+bool ImprimirDacte(const QByteArray& xml, const QString& impressora, const QString& marca = {});
 // The DAMDFE of a processed manifest (mdfeProc), or of a signed manifest
 // issued in contingency before its transmission (MDFe): the key's bar code
 // and the QR code, the road modal's vehicles, drivers and toll vouchers,

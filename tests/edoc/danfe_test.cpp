@@ -103,6 +103,59 @@ TEST_F(DanfeTest, DacteShowsThePartiesAndTheComponents)
     report::test::SaveFirstPagePng(pdf);
 }
 
+// The CT-e 4.00 sample of the homologation environment: its parties, cargo,
+// tax and the NF-e it carries, with the test mark.
+TEST_F(DanfeTest, DacteOfACTe400ShowsItsCargoTaxDocumentsAndTheHomologationMark)
+{
+    const QString pdf = OutputPath(QStringLiteral("dacte-cte-4.00.pdf"));
+    ExportarDacte(Amostra("cte-4.00.xml"), pdf);
+    EXPECT_TRUE(QpdfAceita(pdf));
+    ASSERT_EQ(PdfPageCount(pdf), 1);
+    const QString texto = PdfPageText(pdf, 1);
+    for (const QString& esperado :
+         {QStringLiteral("MODELO 57"), QStringLiteral("2324240111249023"), QStringLiteral("FITA GOMADA"),
+          QStringLiteral("3.016,92"), QStringLiteral("221,19"), QStringLiteral("23920392"),
+          QStringLiteral("SEM VALOR FISCAL - EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO"),
+          ChaveFormatada(QStringLiteral("02394910232349239234934138491040891884149930"))})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("CONTINGÊNCIA")));
+    report::test::SaveFirstPagePng(pdf);
+}
+
+// The marks across the DACTE: a cancelled CT-e's, and the contingency of a
+// CT-e that travels with its DACTE before SEFAZ saw it (the signed CTe, its
+// key from its Id); a signed CT-e of the normal form has no DACTE yet.
+TEST_F(DanfeTest, DacteMarksCancelledAndContingencyCTeAndRefusesAnUnprocessedNormalOne)
+{
+    const QByteArray processado = Amostra("cte-4.00.xml");
+    const qsizetype inicio = processado.indexOf("<CTe");
+    const QByteArray assinado = processado.mid(inicio, processado.indexOf("</CTe>") + 6 - inicio);
+    QByteArray fsda = assinado;
+    fsda.replace("<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>");
+    struct Caso {
+        const char* nome;
+        QByteArray xml;
+        QString marca;
+        QString esperado;
+        QString chave;
+    };
+    const std::vector<Caso> casos{
+        {"cancelado", processado, QStringLiteral("CT-e CANCELADO"), QStringLiteral("CT-e CANCELADO"),
+         QStringLiteral("4224030248244242523254224232424242")},
+        {"fsda", fsda, {}, QStringLiteral("EMISSÃO EM CONTINGÊNCIA - FS-DA"),
+         QStringLiteral("42240302484555000343570020003396861082134657")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString pdf = OutputPath(QStringLiteral("dacte-%1.pdf").arg(QLatin1String(c.nome)));
+        ExportarDacte(c.xml, pdf, c.marca);
+        const QString texto = PdfPageText(pdf, 1);
+        EXPECT_TRUE(texto.contains(c.esperado)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(ChaveFormatada(c.chave))) << texto.toStdString();
+    }
+    EXPECT_THROW(ExportarDacte(assinado, OutputPath(QStringLiteral("nao-gerado-cte.pdf"))), EImpressaoDocumento);
+}
+
 TEST_F(DanfeTest, RefusesWhatIsNotAProcessedDocumentOfItsKind)
 {
     const QString pdf = OutputPath(QStringLiteral("nao-gerado.pdf"));

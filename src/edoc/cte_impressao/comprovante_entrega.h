@@ -1,8 +1,8 @@
 #pragma once
 // The delivery receipt of outgoing notes: each note's items in pages of
 // `linhas`, every page in two copies on one sheet ("1a. Via", "2a. Via"), the totals and
-// the payment receipt text on the note's last page; and the options of the
-// managers' "Comprovantes".
+// the payment receipt text on the note's last page; the list of their
+// receipt stubs; and the options of the managers' "Comprovantes".
 #include "platform/report/report.h"
 #include "platform/ui/prompts.h"
 
@@ -38,9 +38,18 @@ struct PaginaComprovante {
 // The pages of the notes with that many items a page.
 std::vector<PaginaComprovante> PaginasComprovante(const std::vector<double>& idsNotas, int linhas);
 
-// The receipts of the notes through `saida` (true prints, false previews).
+// The receipts of the notes through `saida` (true prints, false previews):
+// the note's receivable titles on each page; then, on a page of its own,
+// the slaughter lots the notes' orders were shipped from; or, without lots,
+// the payment receipt on each note's last page when the company's sales
+// parameters ask for it.
 void ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
                         const std::function<bool(report::Report&, bool)>& saida);
+
+// The list of the notes' receipt stubs, each with its access key as a bar
+// code, through `saida`; false when none of the notes was found.
+bool ImprimeRelacaoCanhotos(const std::vector<double>& idsNotas, bool visualiza,
+                            const std::function<bool(report::Report&, bool)>& saida);
 
 // What the clerk chose in "Impressão Comprovantes"; nullopt when the dialog
 // was left.

@@ -90,13 +90,13 @@ std::unique_ptr<report::MemoryRowSource> LeConferencia(const std::vector<double>
     return linhas;
 }
 
-std::unique_ptr<report::Report> RelatorioConferencia(report::RowSource& linhas)
+std::unique_ptr<report::Report> RelatorioConferencia(report::RowSource& linhas, bool manual)
 {
     using report::DataField;
     using report::Label;
     auto relatorio = std::make_unique<report::Report>();
     report::Report& r = *relatorio;
-    r.SetTitle(QStringLiteral("DACTE - Conferência"));
+    r.SetTitle(manual ? QStringLiteral("CT-e Manual") : QStringLiteral("DACTE - Conferência"));
     r.Page().paper = report::PaperSize::A4();
     r.SetDataSource(&linhas);
 
@@ -117,7 +117,8 @@ std::unique_ptr<report::Report> RelatorioConferencia(report::RowSource& linhas)
     pagina.SetFont(Fonte(8));
     pagina.SetAlignment(Qt::AlignCenter);
     auto& aviso = detalhe.Add<Label>(QStringLiteral("ppLblConferencia"), QRectF(0, 17, 190, 7),
-                                     QStringLiteral("Documento para Conferência - Sem Valor Fiscal"));
+                                     manual ? QStringLiteral("Conhecimento Emitido Manualmente - Sem Valor Fiscal")
+                                            : QStringLiteral("Documento para Conferência - Sem Valor Fiscal"));
     aviso.SetFont(Fonte(12, true));
     aviso.SetColor(QColor(200, 0, 0));
     aviso.SetAlignment(Qt::AlignCenter);
@@ -191,18 +192,13 @@ std::unique_ptr<report::Report> RelatorioConferencia(report::RowSource& linhas)
 
 } // namespace
 
-bool CTeDeConferencia(const QString& especie, const QString& situacao)
-{
-    return especie.trimmed().toUpper() == u"CT" || (situacao != u"A" && situacao != u"C");
-}
-
 void ImprimeConferenciaCTe(const std::vector<double>& ids, bool imprimir,
-                           const std::function<bool(report::Report&, bool)>& saida)
+                           const std::function<bool(report::Report&, bool)>& saida, bool manual)
 {
     const std::unique_ptr<report::MemoryRowSource> linhas = LeConferencia(ids);
     if (!linhas)
         return;
-    saida(*RelatorioConferencia(*linhas), imprimir);
+    saida(*RelatorioConferencia(*linhas, manual), imprimir);
 }
 
 } // namespace ne::edoc::cte_impressao

@@ -1,6 +1,6 @@
 #pragma once
-// The conference copy of CT-e that SEFAZ has not authorised (typed by hand,
-// or still in typing or processing): a page per CT-e with its parties,
+// The conference copy of CT-e without a DACTE (impressao_dacte.h: typed by
+// hand, or still in typing or processing): a page per CT-e with its parties,
 // values, tax, documents and service components, marked without fiscal
 // value, its pages counted "1/1", "1/2"... from 1 at every print.
 #include "platform/report/report.h"
@@ -11,13 +11,10 @@
 
 namespace ne::edoc::cte_impressao {
 
-// A CT-e that prints as a conference copy: typed by hand ("CT"), or not
-// authorised nor cancelled.
-bool CTeDeConferencia(const QString& especie, const QString& situacao);
-
 // The conference copies of the CT-e of `ids`, in that order, to the printer
-// (true, no dialog) or the preview, through `saida`.
+// (true, no dialog) or the preview, through `saida`; `manual` the CT-e
+// issued by hand, on their own report and marked so.
 void ImprimeConferenciaCTe(const std::vector<double>& ids, bool imprimir,
-                           const std::function<bool(report::Report&, bool)>& saida);
+                           const std::function<bool(report::Report&, bool)>& saida, bool manual = false);
 
 } // namespace ne::edoc::cte_impressao

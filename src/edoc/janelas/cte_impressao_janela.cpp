@@ -1,17 +1,20 @@
 // The prints of the CT-e and trip tabs on both manager windows: "Documentos"
 // and the freight letters and refuelling its print form asks for, with the
 // letters' entry invoices once the form closed; Imprime and Preview of the
-// conference copies; "Averbar Seguro", the endorsement with the carrier's
+// DACTE and the conference copies; "Averbar Seguro", the endorsement with the carrier's
 // insurer; and the server trip tab's "Desfazer Manifestação".
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
+#include "core/module_roads.h"
 #include "core/u_vorna_db.h"
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/averbacao_seguro.h"
 #include "edoc/cte_impressao/carta_frete.h"
 #include "edoc/cte_impressao/comprovante_entrega.h"
 #include "edoc/cte_impressao/conferencia_cte.h"
+#include "edoc/cte_impressao/impressao_dacte.h"
+#include "edoc/janelas/componente_cte_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "platform/data/database.h"
 #include "platform/data/field.h"
@@ -138,30 +141,54 @@ void TF_eDocBase::previewAbastecimentoViagem(bool imprimir)
     cte_impressao::ImprimeAbastecimentoViagem(ids, imprimir, *log_, cte_impressao::SaidaRelatorio);
 }
 
-void TF_eDocBase::imprimeConferenciaCTe(bool imprimir)
+void TF_eDocBase::imprimeCTe(bool imprimir)
 {
     data::Query* selecao = selecionarCTe();
     if (selecao->IsEmpty())
         ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning);
-    std::vector<double> conferencia;
-    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-        if (cte_impressao::CTeDeConferencia(selecao->FieldByName(u"ESPECIE").AsString(),
-                                            selecao->FieldByName(u"SITUACAO").AsString().trimmed()))
-            conferencia.push_back(selecao->FieldByName(u"ID_CTE").AsFloat());
+    std::vector<cte_impressao::CTeImpressao> comDacte;
+    std::vector<double> conferencia, manuais;
+    for (cte_impressao::CTeImpressao& cte : cte_impressao::LeCTeImpressao(IdsDaSelecaoCTe(*selecao))) {
+        if (cte_impressao::CTeComDacte(cte))
+            comDacte.push_back(std::move(cte));
         else
-            NaoDisponivel(QStringLiteral("DACTE do CT-e ") + selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString() +
-                          QStringLiteral("."));
+            (cte.manual ? manuais : conferencia).push_back(cte.id);
     }
-    if (conferencia.empty())
-        return;
+    RichProgresso->Clear();
     const BotoesSuspensos botoes(*this);
-    cte_impressao::ImprimeConferenciaCTe(conferencia, imprimir, cte_impressao::SaidaRelatorio);
+    if (!comDacte.empty()) {
+        const std::unique_ptr<cte_impressao::IDacte> dacte = DacteDaJanela();
+        if (imprimir)
+            cte_impressao::ImprimeDactes(comDacte, *dacte, *log_);
+        else
+            cte_impressao::VisualizaDactes(comDacte, *dacte, *log_);
+    }
+    if (!conferencia.empty())
+        cte_impressao::ImprimeConferenciaCTe(conferencia, imprimir, cte_impressao::SaidaRelatorio);
+    if (!manuais.empty())
+        cte_impressao::ImprimeConferenciaCTe(manuais, imprimir, cte_impressao::SaidaRelatorio, true);
+}
+
+std::unique_ptr<cte_impressao::IDacte> TF_eDocBase::DacteDaJanela()
+{
+    const double empresa = EmpresaAtiva();
+    if (caminhoServidor_) {
+        ClienteManager cliente;
+        cliente.Configura(empresa);
+        if (limites_)
+            cliente.DefineLimites(*limites_);
+        return cte_impressao::DacteDoServidor(std::move(cliente));
+    }
+    const double emitente = FEmitente_CTe;
+    return cte_impressao::DacteDosComponentes(impressoraGravada_, [empresa, emitente] {
+        return ComponenteCTeDaEmpresa(empresa, emitente)->DiretorioXmlTomadorServico();
+    });
 }
 
 void TF_eDocBase::CriaBotoesCTeImpressao()
 {
-    // Imprime and Preview of the CT-e tabs print the conference copies; the
-    // other tabs keep their own.
+    // Imprime and Preview of the CT-e tabs print the DACTE or the conference
+    // copies; the other tabs keep their own.
     for (const bool imprimir : {true, false}) {
         (imprimir ? btnImprime : btnPreview)->OnClick = [this, imprimir] {
             if (TipoAbaAtiva() != TipoDocumento::CTe || dfe_) {
@@ -169,7 +196,7 @@ void TF_eDocBase::CriaBotoesCTeImpressao()
                 return;
             }
             Road(imprimir ? QStringLiteral("imprime") : QStringLiteral("preview"),
-                 [this, imprimir] { imprimeConferenciaCTe(imprimir); });
+                 [this, imprimir] { imprimeCTe(imprimir); });
         };
     }
     btnComprovante->OnClick = [this] { Road(QStringLiteral("comprovantes"), [this] { btnComprovanteClick(); }); };
@@ -243,11 +270,16 @@ void TF_eDocBase::btnComprovanteClick()
     if (selecao->IsEmpty())
         ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"), ui::mtWarning);
     std::vector<cte_impressao::NotaComprovante> notas;
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
+    QList<int> romaneios;
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
         notas.push_back({selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat(),
                          selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString(),
                          selecao->FieldByName(u"SITUACAO").AsString().trimmed(),
                          int(selecao->FieldByName(u"FORMA_EMISSAO").AsInteger())});
+        const int romaneio = int(selecao->FieldByName(u"SEQUENCIAL_ROMANEIO").AsInteger());
+        if (romaneio != 0 && !romaneios.contains(romaneio))
+            romaneios << romaneio;
+    }
     const QStringList bloqueadas = cte_impressao::NotasSemAutorizacao(notas);
     std::vector<double> ids;
     for (const cte_impressao::NotaComprovante& nota : notas)
@@ -270,11 +302,27 @@ void TF_eDocBase::btnComprovanteClick()
     if (opcoes->comprovanteEntrega)
         cte_impressao::ImprimeComprovante(ids, 13, opcoes->visualiza, cte_impressao::SaidaRelatorio);
     if (opcoes->relacaoCanhotos)
-        NaoDisponivel(QStringLiteral("relação de canhotos pelo gerenciador."));
+        cte_impressao::ImprimeRelacaoCanhotos(ids, opcoes->visualiza, cte_impressao::SaidaRelatorio);
+    if (!opcoes->controleCanhoto && !opcoes->romaneioExpedicao)
+        return;
+    // The stub control and the expedition report of the day and load list of
+    // the last note printed; to the preview window (0) or the default
+    // printer (3).
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(ids.back());
+    const std::vector<QVariant> nota = BancoCTeImpressao().SelectRow(
+        QStringLiteral("SELECT N.CODIGO_EMPRESA, TO_CHAR(N.DATA_EMISSAO, 'dd/mm/yyyy'), S.SEQUENCIAL_ROMANEIO "
+                       "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                       "WHERE N.ID_NOTA_FISCAL = :ID"),
+        p);
+    if (nota.empty())
+        return;
+    const int saida = opcoes->visualiza ? 0 : 3;
+    core::IRelatoriosExpedicao& expedicao = core::Road<core::IRelatoriosExpedicao>::Get();
     if (opcoes->controleCanhoto)
-        NaoDisponivel(QStringLiteral("controle de canhotos pelo gerenciador."));
+        expedicao.RelacaoCanhotos(nota[0].toInt(), nota[2].toInt(), nota[1].toString(), saida, {});
     if (opcoes->romaneioExpedicao)
-        NaoDisponivel(QStringLiteral("romaneio por expedição pelo gerenciador."));
+        expedicao.RomaneioCarregamento(nota[0].toInt(), nota[1].toString(), romaneios, 0, false, saida, {});
 }
 
 void TF_eDocBase::btnAverbarSeguroClick()

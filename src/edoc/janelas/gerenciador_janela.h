@@ -58,6 +58,7 @@ struct MDFeSelecionado;
 }
 namespace ne::edoc::cte_impressao {
 class ImpressaoCartaFrete;
+class IDacte;
 }
 
 namespace ne::edoc::janelas {
@@ -144,9 +145,9 @@ public:
     void imprimeCartaFrete(bool imprimir);
     void geraNotaEntradaCartaFrete();
     void previewAbastecimentoViagem(bool imprimir);
-    // Imprime and Preview of the CT-e tabs: the conference copy of the ticked
-    // CT-e SEFAZ has not authorised.
-    void imprimeConferenciaCTe(bool imprimir);
+    // Imprime and Preview of the CT-e tabs: the DACTE of the ticked CT-e
+    // SEFAZ knows, the conference copy of the others.
+    void imprimeCTe(bool imprimir);
     // "Averbar Seguro" of the CT-e and trip tabs, and the endorsement after a
     // send, resolve or cancellation: the CT-e of `ids` with the insurer, then
     // the pending cancellations; the caller ticks its CT-e again.
@@ -312,6 +313,8 @@ protected:
                                                                                 const std::vector<double>& ids) = 0;
     // The service notes' print of the company, through its manager server.
     std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFSe(double codigoEmpresa);
+    // The DACTE of the window's road for the active company's CT-e.
+    std::unique_ptr<cte_impressao::IDacte> DacteDaJanela();
     // Exporta XML and Reenvia Email of the NF-e, service-note, trip and
     // CT-e tabs: the selection check, the question, the folder, then the
     // road (email_janela.cpp); the NF-e's and the CT-e's differ by path.

@@ -1,8 +1,8 @@
 // The cargo insurers a carrier endorses its CT-e with, the endorsement state
 // of a CT-e's insurance row, the endorsement numbers of its trip order's
 // insurance and of the manifests that carry it; and the demo's insured CT-e:
-// 7760 authorised, 7761 cancelled with its endorsement pending, both on
-// manifest 7760.
+// 7760 authorised, 7761 cancelled with its cancellation event kept and the
+// cancellation's endorsement pending, both on manifest 7760.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -56,9 +56,10 @@ const SchemaRegistrar kAverbacao({
             1, 0, 0, 7601, 7602, 1, '4.00', '<cteProc versao="4.00"><CTe><infCte Id="CTe7760"/></CTe></cteProc>'))"),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, ESPECIE, CHAVE_ACESSO, DATA_EMISSAO,
             VALOR_TOTAL_SERVICO, VALOR_TOTAL_CARGA, SITUACAO, FORMA_EMISSAO, TIPO_CTE, TOMADOR_PAPEL, REMETENTE_ID_ENTIDADE,
-            DESTINATARIO_ID_ENTIDADE, FECHADO, VERSAO_MODAL, ARQUIVO_CTE) VALUES (7761, 1, 7761, '1', 'CTE',
+            DESTINATARIO_ID_ENTIDADE, FECHADO, VERSAO_MODAL, ARQUIVO_CTE, XML_CANCELAMENTO) VALUES (7761, 1, 7761, '1', 'CTE',
             VORNA.PKG_DEMO.CHAVE_ACESSO(42, 1, '11222333000181', 57, 1, 7761), TRUNC(SYSDATE) - 3, 1800.00, 52000.00, 'C',
-            1, 0, 0, 7601, 7602, 1, '4.00', '<cteProc versao="4.00"><CTe><infCte Id="CTe7761"/></CTe></cteProc>'))"),
+            1, 0, 0, 7601, 7602, 1, '4.00', '<cteProc versao="4.00"><CTe><infCte Id="CTe7761"/></CTe></cteProc>',
+            '<procEventoCTe><eventoCTe Id="CTe7761"/></procEventoCTe>'))"),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.CTE_SEGURO (ID_CTE_SEGURO, ID_CTE, RESPONSAVEL, SEGURADORA, APOLICE, VALOR_CARGA,
             RESPONSAVEL_SEGURO, ID_SEGURADORA, SITUACAO_AVERBACAO) VALUES (7760, 7760, 4, 'Seguradora Oeste de Cargas',
             '7760-APOL', 64000.00, 4, 7760, 'P'))"),

@@ -28,6 +28,35 @@ QString InsereCTe(int id, int subcontratado, double adiantamento)
         .arg(adiantamento, 0, 'f', 2);
 }
 
+// The processed XML SEFAZ gave the trip's CT-e (homologation), from which
+// their DACTE is drawn: the CT-e's own key, number and day.
+QString XmlProcessadoDaViagem()
+{
+    return QStringLiteral(
+        "UPDATE VORNA_FIS.CTE SET ARQUIVO_CTE = "
+        "'<cteProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><CTe><infCte versao=\"4.00\" Id=\"CTe' "
+        "|| CHAVE_ACESSO || '\"><ide><cUF>42</cUF><CFOP>6353</CFOP><natOp>PRESTACAO DE SERVICO DE TRANSPORTE</natOp>"
+        "<mod>57</mod><serie>1</serie><nCT>' || NUMERO_CTE || '</nCT><dhEmi>' || TO_CHAR(DATA_EMISSAO, 'YYYY-MM-DD') || "
+        "'T08:30:00-03:00</dhEmi><tpImp>1</tpImp><tpEmis>1</tpEmis><tpAmb>2</tpAmb><tpCTe>0</tpCTe><modal>01</modal>"
+        "<tpServ>0</tpServ><xMunIni>CHAPECO</xMunIni><UFIni>SC</UFIni><xMunFim>SAO PAULO</xMunFim><UFFim>SP</UFFim>"
+        "<toma3><toma>0</toma></toma3></ide><emit><CNPJ>11222333000181</CNPJ><IE>123456789</IE>"
+        "<xNome>Frigorifico Serra Azul Ltda</xNome><enderEmit><xLgr>Rodovia SC 480</xLgr><nro>7750</nro>"
+        "<xMun>CHAPECO</xMun><UF>SC</UF></enderEmit></emit><rem><CNPJ>76017601000179</CNPJ>"
+        "<xNome>Cooperativa de Carnes Oeste Catarinense</xNome><enderReme><xMun>CHAPECO</xMun><UF>SC</UF></enderReme>"
+        "</rem><dest><CNPJ>76027602000102</CNPJ><xNome>Distribuidora Paulista de Alimentos Ltda</xNome><enderDest>"
+        "<xMun>SAO PAULO</xMun><UF>SP</UF></enderDest></dest><vPrest><vTPrest>3200.00</vTPrest><vRec>3200.00</vRec>"
+        "<Comp><xNome>FRETE PESO</xNome><vComp>2900.00</vComp></Comp><Comp><xNome>PEDAGIO</xNome><vComp>300.00</vComp>"
+        "</Comp></vPrest><imp><ICMS><ICMS00><CST>00</CST><vBC>3200.00</vBC><pICMS>12.00</pICMS><vICMS>384.00</vICMS>"
+        "</ICMS00></ICMS></imp><infCTeNorm><infCarga><vCarga>98000.00</vCarga><proPred>CARNE BOVINA RESFRIADA</proPred>"
+        "<infQ><cUnid>01</cUnid><tpMed>PESO BRUTO</tpMed><qCarga>24500.0000</qCarga></infQ></infCarga><infModal "
+        "versaoModal=\"4.00\"><rodo><RNTRC>77507750</RNTRC></rodo></infModal></infCTeNorm></infCte><infCTeSupl>"
+        "<qrCodCTe>https://dfe-portal.svrs.rs.gov.br/cte/qrCode?chCTe=' || CHAVE_ACESSO || '&amp;tpAmb=2</qrCodCTe>"
+        "</infCTeSupl></CTe><protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><chCTe>' || CHAVE_ACESSO || '</chCTe>"
+        "<dhRecbto>' || TO_CHAR(DATA_EMISSAO, 'YYYY-MM-DD') || 'T08:31:00-03:00</dhRecbto><nProt>34226000000' || "
+        "NUMERO_CTE || '</nProt><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe>"
+        "</cteProc>' WHERE ID_CTE IN (7750, 7751, 7752)");
+}
+
 const SchemaRegistrar kCartaFrete({
     QStringLiteral("VORNA_FIS"),
     1000,
@@ -85,6 +114,7 @@ const SchemaRegistrar kCartaFrete({
         InsereCTe(7750, 7750, 1000.00),
         InsereCTe(7751, 7750, 500.00),
         InsereCTe(7752, 7751, 0),
+        XmlProcessadoDaViagem(),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, REGISTRO_CIOT,
             CARTA_FRETE_SEGURO_VALOR, CARTA_FRETE_PEDAGIO_VALOR, VALOR_INSS_SUBCONTRATADO, VALOR_SEST_SENAT_SUBCONTRATADO,
             VALOR_IRRF_SUBCONTRATADO) VALUES (7750, 7750, 7750, '775077507750', 50.00, 150.00, NULL, 30.00, 20.00))"),
@@ -140,10 +170,29 @@ std::vector<QString> NotaDe27Itens()
                            .arg(10 + i)
                            .arg(20 * i)
                            .arg(i));
+    // Invoiced into two titles, and the company collects on delivery: the
+    // receipt lists the titles and ends with the payment receipt.
+    for (const int parcela : {1, 2}) {
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, "
+                                      "CODIGO_CLIENTE, NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, VALOR_ABERTO) "
+                                      "VALUES (%1, 1, 7780, '7780/%2', TRUNC(SYSDATE), TRUNC(SYSDATE) + %3, 4200.00, 4200.00)")
+                           .arg(7799 + parcela)
+                           .arg(parcela)
+                           .arg(28 * parcela));
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                                      "SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (%1, 0, 7780)")
+                           .arg(7799 + parcela));
+    }
+    demo.push_back(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET IMPRIME_RECIBO_PGTO_ENTREGA = 1 WHERE CODIGO_EMPRESA = 1"));
     return demo;
 }
 
-const SchemaRegistrar kComprovante({QStringLiteral("VORNA_MAT"), 1000, {}, {}, NotaDe27Itens()});
+// 1: the delivery receipt ends with the payment receipt the customer signs.
+const SchemaRegistrar kComprovante({QStringLiteral("VORNA_MAT"),
+                                    1000,
+                                    {QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD IMPRIME_RECIBO_PGTO_ENTREGA NUMBER(1)")},
+                                    {},
+                                    NotaDe27Itens()});
 
 // The server's entry invoice of each freight letter of a CT-e: the
 // subcontractor bills the letter's total. It makes one per call; the caller

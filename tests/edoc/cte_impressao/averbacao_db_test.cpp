@@ -5,7 +5,6 @@
 // reading of the answers.
 #include "edoc/cte_impressao/averbacao_seguro.h"
 
-#include "xml_cancelamento_cte.h"
 
 #include "fakes/averbacao_fake.h"
 #include "fakes/test_pki.h"
@@ -28,11 +27,7 @@ constexpr int kCancelado = 7761;
 
 class AverbacaoTest : public ::testing::Test {
 protected:
-    AverbacaoTest()
-    {
-        standIn.Conn().Session().userName = QStringLiteral("CONFERENTE");
-        teste::CancelamentoDoCTe7761(db);
-    }
+    AverbacaoTest() { standIn.Conn().Session().userName = QStringLiteral("CONFERENTE"); }
 
     QVariant Seguro(int idCte, const char* coluna)
     {

@@ -6,6 +6,8 @@
 
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/conferencia_cte.h"
+#include "edoc/cte_impressao/impressao_dacte.h"
+#include "edoc/danfe.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/connection.h"
@@ -18,6 +20,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -269,9 +273,67 @@ TEST_F(CartaFreteTest, ConferenceCopiesCountTheirPagesFromOneAtEveryPrint)
         return true;
     });
     EXPECT_EQ(report::test::PdfPageCount(pdf), 1);
-    EXPECT_TRUE(CTeDeConferencia(QStringLiteral("CT"), QStringLiteral("A"))) << "typed by hand";
-    EXPECT_FALSE(CTeDeConferencia(QStringLiteral("CTE"), QStringLiteral("A")));
-    EXPECT_FALSE(CTeDeConferencia(QStringLiteral("CTE"), QStringLiteral("C")));
+
+    // A CT-e issued by hand prints on its own report, marked so.
+    saidas.clear();
+    ImprimeConferenciaCTe({7601}, false, impressao.Saida, true);
+    ASSERT_EQ(saidas.size(), 1u);
+    EXPECT_TRUE(saidas[0].paginas[0].Texts().contains(QStringLiteral("Conhecimento Emitido Manualmente - Sem Valor Fiscal")));
+}
+
+// The demo trip's CT-e keep the processed XML their DACTE is drawn from.
+TEST_F(CartaFreteTest, TheDemoTripsCTeDrawTheirDacteFromTheirProcessedXml)
+{
+    const std::vector<CTeImpressao> ctes = LeCTeImpressao({7751});
+    ASSERT_EQ(ctes.size(), 1u);
+    ASSERT_TRUE(CTeComDacte(ctes[0]));
+    const QString pdf = report::test::OutputPath(QStringLiteral("dacte_demo_7751.pdf"));
+    DacteDosComponentes({}, {})->Exportar(ctes[0], pdf);
+    const QString texto = report::test::PdfPageText(pdf, 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Cooperativa de Carnes Oeste Catarinense"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(ChaveFormatada(ctes[0].chave)));
+    EXPECT_TRUE(texto.contains(QStringLiteral("342260000007751")));
+}
+
+// A CT-e authorised while its XML could not be stored takes the processed
+// file the engine left in its folder, and keeps it; without one it is refused.
+TEST_F(CartaFreteTest, ACTeWithoutItsXmlTakesTheEnginesProcessedFileAndKeepsIt)
+{
+    const QByteArray xml = LeCTeImpressao({7751})[0].xml;
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET ARQUIVO_CTE = NULL WHERE ID_CTE = 7751"));
+    const CTeImpressao cte = LeCTeImpressao({7751})[0];
+    QTemporaryDir pasta;
+    const QString pdf = report::test::OutputPath(QStringLiteral("dacte_do_motor.pdf"));
+    const auto dacte = DacteDosComponentes({}, [&pasta] { return pasta.path(); });
+    EXPECT_THROW(dacte->Exportar(cte, pdf), std::runtime_error);
+
+    QFile arquivo(pasta.filePath(cte.chave + QStringLiteral("-cte.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(xml);
+    arquivo.close();
+    dacte->Exportar(cte, pdf);
+    EXPECT_TRUE(report::test::PdfPageText(pdf, 1).contains(QStringLiteral("342260000007751")));
+    EXPECT_EQ(LeCTeImpressao({7751})[0].xml, xml) << "the CT-e keeps the engine's file";
+}
+
+// Which CT-e have a DACTE: those SEFAZ authorised or cancelled, and those
+// issued in a contingency; never one typed by hand.
+TEST(CTeComDacteTest, AuthorisedCancelledOrContingencyButNotTypedByHand)
+{
+    struct Caso {
+        const char* especie;
+        const char* situacao;
+        int forma;
+        bool dacte;
+    };
+    for (const Caso& c : {Caso{"CTE", "A", 1, true}, Caso{"CTE", "C", 1, true}, Caso{"CTE", "P", 5, true},
+                          Caso{"CTE", "D", 1, false}, Caso{"CTE", "G", 1, false}, Caso{"CT", "A", 1, false}}) {
+        CTeImpressao cte;
+        cte.especie = QString::fromLatin1(c.especie);
+        cte.situacao = QString::fromLatin1(c.situacao);
+        cte.formaEmissao = c.forma;
+        EXPECT_EQ(CTeComDacte(cte), c.dacte) << c.especie << ' ' << c.situacao << ' ' << c.forma;
+    }
 }
 
 // Benchmark: 50 letters of the demo trip to PDF, read from the database, and

@@ -3,6 +3,8 @@
 #include "edoc/cte_impressao/comprovante_entrega.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "support/report_pdf.h"
@@ -51,6 +53,9 @@ TEST_F(ComprovanteTest, TwentySevenItemsMakeThreePagesOfThirteenEachInTwoCopiesW
                   ultima);
         EXPECT_EQ(todos.contains(QStringLiteral("Itens: 27")), ultima);
         EXPECT_EQ(todos.contains(QStringLiteral("continua na próxima página")), !ultima);
+        EXPECT_TRUE(todos.contains(QStringLiteral("Título 7780/2")) && todos.contains(QStringLiteral("R$ 4.200,00")))
+            << "the note's titles on every page";
+        EXPECT_EQ(textos.count(QStringLiteral("Recibo de Pagamento: Assinatura / Data do Pagamento")), ultima ? 2 : 0);
     }
     EXPECT_TRUE(paginas[0].Texts().join(u'\n').contains(QStringLiteral("CORTE BOVINO 13")));
     EXPECT_FALSE(paginas[0].Texts().join(u'\n').contains(QStringLiteral("CORTE BOVINO 14")));
@@ -68,6 +73,71 @@ TEST_F(ComprovanteTest, TwentySevenItemsMakeThreePagesOfThirteenEachInTwoCopiesW
     ASSERT_EQ(de5.size(), 6u);
     EXPECT_EQ(de5.back().quebraFinal, 6);
     EXPECT_EQ(de5.back().inicio, 26);
+}
+
+// A company that does not collect on delivery prints no payment receipt.
+TEST_F(ComprovanteTest, ThePaymentReceiptFollowsTheSalesParameter)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET IMPRIME_RECIBO_PGTO_ENTREGA = 0 "
+                                        "WHERE CODIGO_EMPRESA = 1"));
+    const std::vector<report::PageModel> paginas = Paginas(13);
+    ASSERT_EQ(paginas.size(), 3u);
+    EXPECT_FALSE(paginas[2].Texts().contains(QStringLiteral("Recibo de Pagamento: Assinatura / Data do Pagamento")));
+}
+
+// The order's slaughter lots follow the receipts on a page of their own, and
+// then the payment receipt stays off.
+TEST_F(ComprovanteTest, TheOrdersSlaughterLotsFollowOnAPageOfTheirOwnInPlaceOfThePaymentReceipt)
+{
+    data::Database& db = standIn.Db();
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO = 7800 WHERE SEQUENCIAL_NOTA_SAIDA = 7780"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, "
+                              "SEQUENCIAL_PRODUTO, QUANTIDADE) VALUES (7800, 7800, 7801, 12)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_LOTE, DATA_ABATE, CODIGO_SIF) "
+                              "VALUES (7800, 'L7800', DATE '2026-12-10', 4567)"));
+    for (const char* lote : {"(7800, 7800, 7800, 5, 120.5)", "(7801, 7800, 7800, 7, 130.25)"})
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, "
+                                  "SEQUENCIAL_ITEM_PEDIDO, ID_LOTE_ENTRADA, QUANTIDADE, PESO) VALUES ") +
+                   QString::fromLatin1(lote));
+    const std::vector<report::PageModel> paginas = Paginas(13);
+    ASSERT_EQ(paginas.size(), 4u);
+    const QString ultima = paginas[3].Texts().join(u'\n');
+    EXPECT_TRUE(ultima.contains(QStringLiteral("RASTREABILIDADE")));
+    EXPECT_TRUE(ultima.contains(
+        QStringLiteral("Lote L7800   Abate 10/12/2026   SIF 4567   Produto 7801   Quantidade 12   Peso 250,750")))
+        << ultima.toStdString();
+    EXPECT_FALSE(paginas[2].Texts().contains(QStringLiteral("Recibo de Pagamento: Assinatura / Data do Pagamento")));
+}
+
+// The stub list: a block per note with its customer, load list and the key
+// as a bar code; notes not found give no report.
+TEST_F(ComprovanteTest, TheStubListHasABlockPerNoteWithItsKey)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = "
+                                        "'42261211222333000181550010000077801000077806' WHERE ID_NOTA_FISCAL = 7780"));
+    std::vector<report::PageModel> paginas;
+    const auto saida = [&paginas](report::Report& relatorio, bool imprimir) {
+        EXPECT_TRUE(imprimir);
+        paginas = report::test::RenderPages(relatorio);
+        return true;
+    };
+    ASSERT_TRUE(ImprimeRelacaoCanhotos({7780}, false, saida));
+    ASSERT_EQ(paginas.size(), 1u);
+    const QStringList textos = paginas[0].Texts();
+    EXPECT_TRUE(textos.contains(QStringLiteral("RELAÇÃO DE CANHOTOS")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Casa de Carnes Trevo Ltda")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("NF-e Nº 7780  Série 1")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("4226 1211 2223 3300 0181 5500 1000 0077 8010 0007 7806")));
+    EXPECT_NE(paginas[0].FindByName(QStringLiteral("ppBarrasChave")), nullptr);
+    const QString pdf = report::test::OutputPath(QStringLiteral("relacao_canhotos.pdf"));
+    ImprimeRelacaoCanhotos({7780}, false, [&pdf](report::Report& relatorio, bool) {
+        report::test::RenderPdf(relatorio, pdf);
+        return true;
+    });
+    EXPECT_TRUE(report::test::PdfPageText(pdf, 1).contains(QStringLiteral("Casa de Carnes Trevo Ltda")));
+    paginas.clear();
+    EXPECT_FALSE(ImprimeRelacaoCanhotos({999999}, true, saida));
+    EXPECT_TRUE(paginas.empty());
 }
 
 TEST_F(ComprovanteTest, OnlyNotesNeitherAuthorisedNorCancelledInTheNormalFormAreHeldBack)
