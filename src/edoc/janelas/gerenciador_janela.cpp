@@ -332,6 +332,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
         CarregaViagemRomaneio(romaneio);
         VerificaMDFeRomaneioViagem(romaneio, 0);
     };
+    Q_Viagem->AfterScroll = [this](data::DataSet& d) { Q_ViagemAfterScroll(d); };
     DS_NFE = forms::FonteDe(this, Q_NFe);
     DS_NotasDestinadas = forms::FonteDe(this, Q_NotasDestinadas);
     DS_Romaneio = forms::FonteDe(this, Q_Romaneio);
@@ -1193,6 +1194,19 @@ void TF_eDocBase::VerificaMDFeRomaneioViagem(double sequencialRomaneio, double i
     // manifests.
     if (TemLinha(Q_MDFe))
         TabSheetMDFe->SetTabVisible(true);
+}
+
+void TF_eDocBase::Q_ViagemAfterScroll(data::DataSet& viagens)
+{
+    // The load-list tab brings its own trip along; here only the trips the
+    // caller listed, each bringing its manifests once as the clerk reaches it.
+    if (!isVisible() || viagens.ControlsDisabled() || viagens.IsEmpty() || TabSheetRomaneio->TabVisible())
+        return;
+    const double viagem = viagens.FieldByName(u"ID_CTE_VIAGEM").AsFloat();
+    if (viagem == v_sequencial_viagem_selecionada)
+        return;
+    v_sequencial_viagem_selecionada = viagem;
+    VerificaMDFeRomaneioViagem(0, viagem);
 }
 
 void TF_eDocBase::btnExportaRomaneioExcelClick()
