@@ -167,6 +167,9 @@ TEST_F(MDFeServidorJanelaTest, MovingOnTheTripListBringsThatTripsManifests)
         EXPECT_EQ(janela->Q_Viagem->FieldByName(u"ID_CTE_VIAGEM").AsInteger(), 7951);
         EXPECT_EQ(Coluna(*janela->Q_MDFe, u"NUMERO_MDFE"), QStringList{"7951"});
         EXPECT_EQ(Coluna(*janela->Q_MDFe, u"SEL"), QStringList{"0"}) << "the side view ticks nothing";
+        ui::testing::ClickTab(janela->PageControl1, janela->TabSheetMDFe);
+        Screenshot(janela, "edoc_mdfe_da_viagem");
+        ui::testing::ClickTab(janela->PageControl1, janela->TabSheetViagem);
         ui::testing::ClickCell(janela->DBTVViagem, 0, 2);
         EXPECT_EQ(Coluna(*janela->Q_MDFe, u"NUMERO_MDFE"), QStringList{"7950"});
         janela->Close();
