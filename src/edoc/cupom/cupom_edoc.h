@@ -141,8 +141,8 @@ public:
     // place, a government purchase and, under the consumption-tax reform,
     // the items' IS and IBS/CBS groups with their totals.
     bool caminhoComponente = false;
-    // The steps the host of the component window adds, none by default: the
-    // contingency a coupon's lot goes in (SEFAZ's emission type and the
+    // Steps the host adds to the roads (the component window's host, as the
+    // roads were laid out for it), none by default: the contingency a coupon's lot goes in (SEFAZ's emission type and the
     // reason), once its text is built and before the coupon is set in
     // processing, so that a failure stops a lot nothing was sent of; and a
     // coupon once the server's authorisation is written on it, whose
