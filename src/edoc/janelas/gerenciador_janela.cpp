@@ -1309,6 +1309,7 @@ void TF_eDocBase::PageControl1Change()
         for (ui::Control* c :
              std::initializer_list<ui::Control*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
             c->SetVisible(false);
+        MostraBotoesCTeImpressao(ativa);
         PosicionaImpressao(QStringLiteral("DACTE"), 273);
         // The export writes the load list's grid, not the trip's.
         btnExportaRomaneioExcel->SetVisible(false);
@@ -1317,7 +1318,8 @@ void TF_eDocBase::PageControl1Change()
         for (ui::Control* c : std::initializer_list<ui::Control*>{btnComprovante, btnDocumentos, btnTermoCompromisso,
                                                                   btnPreview, btnExporta, btnInutiliza})
             c->SetVisible(true);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{btnEncerra, BtnCertificados})
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{btnEncerra, BtnCertificados, btnAverbarSeguro, btnDesfazerManifestacao})
             c->SetVisible(false);
         // The load list's notes print as DANFE on both roads.
         PosicionaImpressao(QStringLiteral("DANFE"), 273);
@@ -1329,8 +1331,10 @@ void TF_eDocBase::PageControl1Change()
         Q_MDFe->Open();
         for (ui::Control* c : std::initializer_list<ui::Control*>{btnEncerra, btnExporta})
             c->SetVisible(true);
+        // The trip tab's CT-e buttons would act on CT-e this tab does not show.
         for (ui::Control* c : std::initializer_list<ui::Control*>{btnComprovante, btnDocumentos, btnTermoCompromisso,
-                                                                  btnInutiliza, BtnCertificados})
+                                                                  btnInutiliza, BtnCertificados, btnAverbarSeguro,
+                                                                  btnDesfazerManifestacao})
             c->SetVisible(false);
         // The server prints a manifest without a preview.
         btnPreview->SetVisible(!caminhoServidor_);

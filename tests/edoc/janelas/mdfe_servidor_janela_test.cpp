@@ -168,8 +168,12 @@ TEST_F(MDFeServidorJanelaTest, MovingOnTheTripListBringsThatTripsManifests)
         EXPECT_EQ(Coluna(*janela->Q_MDFe, u"NUMERO_MDFE"), QStringList{"7951"});
         EXPECT_EQ(Coluna(*janela->Q_MDFe, u"SEL"), QStringList{"0"}) << "the side view ticks nothing";
         ui::testing::ClickTab(janela->PageControl1, janela->TabSheetMDFe);
+        EXPECT_FALSE(janela->btnAverbarSeguro->Visible()) << "the trip's CT-e buttons stay on the trip tab";
+        EXPECT_FALSE(janela->btnDesfazerManifestacao->Visible());
         Screenshot(janela, "edoc_mdfe_da_viagem");
         ui::testing::ClickTab(janela->PageControl1, janela->TabSheetViagem);
+        EXPECT_TRUE(janela->btnAverbarSeguro->Visible());
+        EXPECT_TRUE(janela->btnDesfazerManifestacao->Visible());
         ui::testing::ClickCell(janela->DBTVViagem, 0, 2);
         EXPECT_EQ(Coluna(*janela->Q_MDFe, u"NUMERO_MDFE"), QStringList{"7950"});
         janela->Close();
