@@ -1,5 +1,6 @@
 // The point of sale's coupons through the manager server fake, on the
-// demo coupons 8201 to 8207: the answer reader, the coupon's TX2 text, and
+// demo coupons 8201 to 8207 and 8250: the answer reader, the coupon's TX2 text
+// (also the component path's, with the reform), the host's steps, and
 // the re-send road's branches (authorised or cancelled at the server,
 // ignored, sent, contingency, resolve failures, the first print), watched
 // by nobody, also on a worker thread with a connection of its own.
@@ -17,7 +18,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -221,6 +224,126 @@ TEST_F(CupomTest, TheOldLayoutEndsWithTheChangeAndThePrinterStandsBeforeTheEmail
     EXPECT_EQ(Campo(servidorAntigo, QStringLiteral("CEANTRIB_I12")), QStringLiteral("<ausente>"));
     cupom.caminhoComponente = true;
     EXPECT_FALSE(Tx2(8202).contains(QStringLiteral("INCLUIRITEM")));
+}
+
+TEST_F(CupomTest, TheComponentPathAddsTheDeliveryPlaceTheGovernmentPurchaseAndTheReformsGroups)
+{
+    // Coupon 8250: a municipal fund's purchase delivered at a school kitchen,
+    // one item under IBS/CBS, made today (the reform is in force).
+    const QStringList servidorTx2 = Tx2(8250);
+    for (const char* nome : {"tpEnteGov_B32", "CNPJ_G02", "CST_UB13", "vItem_VB01", "vNFTot_W60"})
+        EXPECT_EQ(Campo(servidorTx2, QString::fromLatin1(nome)), QStringLiteral("<ausente>")) << "server path: " << nome;
+    cupom.caminhoComponente = true;
+
+    struct Caso {
+        const char* nome;
+        std::vector<const char*> preparo;
+        std::vector<std::pair<const char*, const char*>> campos;  // "<ausente>": no line
+    };
+    const char* ausente = "<ausente>";
+    const std::vector<Caso> casos = {
+        {"the reform in force",
+         {},
+         {{"tpEnteGov_B32", "4"}, {"pRedutor_B33", "10.0000"},
+          {"tpOperGov_B34", "1"}, {"CNPJ_E02", "83250250000107"}, {"CNPJ_G02", "83250250000107"},
+          {"CPF_G02a", ausente}, {"xNome_G02b", "Cozinha da Escola Municipal Alto Vale"}, {"xLgr_G03", "Rua das Palmeiras"},
+          {"nro_G04", "140"}, {"xCpl_G05", "Fundos"}, {"cMun_G07", "4202404"}, {"xMun_G08", "Blumenau"}, {"UF_G09", "SC"},
+          {"CEP_G10", "89010000"}, {"fone_G13", "04733816200"}, {"email_G14", "merenda@blumenau.example.gov.br"},
+          {"IE_G15", ausente}, {"CSTIS_UB02", ausente}, {"CST_UB13", "000"}, {"cClassTrib_UB14", "000001"},
+          {"vBC_UB16", "199.75"}, {"pIBSUF_UB18", "0.1000"}, {"vIBSUF_UB35", "0.20"}, {"pIBSMun_UB37", "0.0000"},
+          {"vIBSMun_UB54", "0.00"}, {"vIBS_UB85", "0.20"}, {"pCBS_UB56", "0.9000"}, {"vCBS_UB69", "1.80"},
+          {"vItem_VB01", "201.75"}, {"vIS_W33", ausente}, {"vBCIBSCBS_W35", "199.75"}, {"vIBSUF_W41", "0.20"},
+          {"vIBS_W47", "0.20"}, {"vCBS_W56", "1.80"}, {"vDif_W38", "0.00"}, {"VNF_W16", "199.75"},
+          {"vNFTot_W60", "201.75"}}},
+        {"a selective tax on the item",
+         {"UPDATE VORNA_PDV.CUPOM_ITEM SET CST_IS = '000', CCLASS_TRIB_IS = '000001', BASE_IS = 199.75, "
+          "ALIQUOTA_IS = 1, VALOR_IS = 2 WHERE ID_CUPOM = 8250"},
+         {{"CSTIS_UB02", "000"}, {"vBCIS_UB04", "199.75"}, {"pIS_UB05", "1.0000"}, {"vIS_UB09", "2.00"},
+          {"vItem_VB01", "203.75"}, {"vIS_W33", "2.00"}, {"vNFTot_W60", "203.75"}}},
+        {"before the reform: the delivery place only",
+         {"UPDATE VORNA_PDV.CUPOM SET DATA_EMISSAO = TO_DATE('30/12/2025', 'DD/MM/YYYY') WHERE ID_CUPOM = 8250"},
+         {{"CNPJ_G02", "83250250000107"}, {"tpEnteGov_B32", ausente}, {"CST_UB13", ausente}, {"vItem_VB01", ausente},
+          {"vBCIBSCBS_W35", ausente}, {"vNFTot_W60", ausente}}},
+        {"an item without IBS/CBS: no reform totals",
+         {"UPDATE VORNA_PDV.CUPOM_ITEM SET CST_IBS_CBS = NULL WHERE ID_CUPOM = 8250"},
+         {{"CST_UB13", ausente}, {"vBC_UB16", ausente}, {"vItem_VB01", "199.75"}, {"vBCIBSCBS_W35", ausente},
+          {"vNFTot_W60", ausente}}},
+        {"a person receives, no government body",
+         {"UPDATE VORNA_PDV.CUPOM_LOCAL_ENTREGA SET CPF_CNPJ = '828.282.820-00', NUMERO = NULL WHERE ID_CUPOM = 8250",
+          "DELETE FROM VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL WHERE ID_ENTIDADE = 8250"},
+         {{"CPF_G02a", "82828282000"}, {"CNPJ_G02", ausente}, {"nro_G04", "S/N"}, {"tpEnteGov_B32", ausente},
+          {"pRedutor_B33", ausente}, {"CST_UB13", "000"}}},
+        {"no delivery place", {"DELETE FROM VORNA_PDV.CUPOM_LOCAL_ENTREGA WHERE ID_CUPOM = 8250"},
+         {{"CNPJ_G02", ausente}, {"xLgr_G03", ausente}, {"cPais_G11", ausente}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        standIn.Db().StartTransaction();
+        for (const char* sql : c.preparo)
+            Sql(QString::fromUtf8(sql));
+        const QStringList linhas = Tx2(8250);
+        standIn.Db().Rollback();
+        for (const auto& [nome, valor] : c.campos)
+            EXPECT_EQ(Campo(linhas, QString::fromUtf8(nome)), QString::fromUtf8(valor)) << nome;
+    }
+    // The groups where the layout has them: the item's reform after COFINS
+    // and before its totals, the coupon's after the insurance.
+    const QStringList linhas = Tx2(8250);
+    // The engine reads the names whatever their case: one presence indicator.
+    EXPECT_EQ(linhas.filter(QRegularExpression(QStringLiteral("^indpres_b25b="),
+                                               QRegularExpression::CaseInsensitiveOption))
+                  .size(),
+              1);
+    const auto posicao = [&](const char* linha) { return linhas.indexOf(QString::fromUtf8(linha)); };
+    EXPECT_LT(posicao("VCOFINS_S11=15.18"), posicao("CST_UB13=000"));
+    EXPECT_LT(posicao("vItem_VB01=201.75"), posicao("INDTOT_I17B=1"));
+    EXPECT_LT(posicao("VSEG_W09=0.00"), posicao("vBCIBSCBS_W35=199.75"));
+    EXPECT_LT(posicao("vNFTot_W60=201.75"), posicao("MODFRETE_X02=9"));
+    EXPECT_LT(posicao("CNPJ_E02=83250250000107"), posicao("CNPJ_G02=83250250000107"));
+    EXPECT_LT(posicao("email_G14=merenda@blumenau.example.gov.br"), posicao("CNPJ_ZD02=11222333000181"));
+}
+
+TEST_F(CupomTest, TheHostsStepsRunBeforeTheCouponIsInProcessingAndAfterItsAuthorisation)
+{
+    // What each step saw of the coupon's row when it ran.
+    QStringList passos;
+    cupom.registrarContingenciaCupom = [&](std::int16_t tipo, const QString& motivo, double id) {
+        passos << QStringLiteral("contingência %1 %2 %3 %4").arg(tipo).arg(motivo).arg(id).arg(Situacao(id));
+    };
+    cupom.aposAutorizarCupom = [&](const core::TRetornoManager& r) {
+        passos << QStringLiteral("autorizado %1 %2 %3")
+                      .arg(r.id_documento)
+                      .arg(Situacao(r.id_documento), Coluna(r.id_documento, QStringLiteral("NUMERO_PROTOCOLO")).toString());
+    };
+    TFormaEmissao offline{9, QStringLiteral("Offline"), QStringLiteral("Sem internet")};
+    EXPECT_TRUE(cupom.EnviarNFCe(8250, fita, offline, TTipoEnvioNFCe::teNFCE));
+    ASSERT_EQ(passos.size(), 2) << fita.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(passos[0], QStringLiteral("contingência 9 Sem internet 8250 D")) << "before the coupon is in processing";
+    const QString protocolo = Coluna(8250, QStringLiteral("NUMERO_PROTOCOLO")).toString();
+    EXPECT_FALSE(protocolo.isEmpty());
+    EXPECT_EQ(passos[1], QStringLiteral("autorizado 8250 A ") + protocolo) << "once the authorisation is written";
+
+    // A failing step after the authorisation: a red line, the coupon issued.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'D' WHERE ID_CUPOM = 8202"));
+    cupom.aposAutorizarCupom = [](const core::TRetornoManager&) {
+        throw std::runtime_error("Falha ao gerar a comissão do cupom");
+    };
+    EXPECT_TRUE(cupom.EnviarNFCe(8202, fita, normal, TTipoEnvioNFCe::teNFCE));
+    EXPECT_EQ(Situacao(8202), QStringLiteral("A"));
+    const auto falha = std::find_if(fita.Lines().begin(), fita.Lines().end(), [](const ui::LogLine& l) {
+        return l.text.contains(QStringLiteral("Falha ao gerar a comissão do cupom"));
+    });
+    ASSERT_NE(falha, fita.Lines().end());
+    EXPECT_EQ(falha->color, ui::LogColor::Red);
+
+    // A failing step before the lot: nothing sent, the coupon still in typing.
+    const int lotes = int(servidor->LotesNFe().size());
+    cupom.registrarContingenciaCupom = [](std::int16_t, const QString&, double) {
+        throw std::runtime_error("Falha ao registrar a contingência");
+    };
+    EXPECT_FALSE(cupom.EnviarNFCe(8201, fita, offline, TTipoEnvioNFCe::teNFCE));
+    EXPECT_EQ(int(servidor->LotesNFe().size()), lotes);
+    EXPECT_EQ(Situacao(8201), QStringLiteral("D"));
 }
 
 TEST_F(CupomTest, APaymentCodeBeforeItsDateStopsTheSendAndLeavesTheCouponInTyping)

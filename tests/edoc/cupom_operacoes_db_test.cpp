@@ -512,6 +512,11 @@ TEST_F(CupomOperacoesTest, TheCouponsOwnTx2BecomesASignedSchemaValidNFCe)
          {"UPDATE VORNA_PDV.CUPOM_RECEBIMENTO SET ID_FORMA_PAGAMENTO = 8202, ID_CARTAO_OPERADORA = 8201, ORIGEM = 'T', "
           "PROTOCOLO_AUTORIZACAO = 'AUT8301' WHERE ID_CUPOM = 8301",
           "INSERT INTO VORNA_PDV.TEF_OPERACAO (ID_TEF_OPERACAO, ID_CUPOM_RECEBIMENTO, TIPO) VALUES (83011, 83011, 'CRT')"}},
+        {"a government purchase delivered elsewhere, under the reform", 8250, {}},
+        {"the same with a selective tax",
+         8250,
+         {"UPDATE VORNA_PDV.CUPOM_ITEM SET CST_IS = '000', CCLASS_TRIB_IS = '000001', BASE_IS = 199.75, "
+          "ALIQUOTA_IS = 1, VALOR_IS = 2 WHERE ID_CUPOM = 8250"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -530,6 +535,9 @@ TEST_F(CupomOperacoesTest, TheCouponsOwnTx2BecomesASignedSchemaValidNFCe)
             nativo::NotaNFe nota{Chave(id), {}, assinado.mid(inicio, assinado.indexOf("</NFe>") + 6 - inicio)};
             nativo::ValidaEnviNFe(nativo::EnvelopeEnviNFe(QStringLiteral("1"), true, {nota}), {nota});
             EXPECT_TRUE(nota.xml.contains("<qrCode>https://sat.sef.sc.gov.br/nfce/consulta?p=" + Chave(id).toLatin1()));
+            if (id == 8250)
+                for (const char* grupo : {"<gCompraGov>", "<entrega>", "<IBSCBS>", "<vItem>", "<IBSCBSTot>", "<vNFTot>"})
+                    EXPECT_TRUE(nota.xml.contains(grupo)) << grupo;
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
         }

@@ -137,8 +137,20 @@ public:
     // The window's environment label ("Produção", "Homologação"); empty: the
     // manager's NFC-e status says.
     QString ambiente;
-    // The component path's TX2: no items of the old layout.
+    // The component path's TX2: no items of the old layout; the delivery
+    // place, a government purchase and, under the consumption-tax reform,
+    // the items' IS and IBS/CBS groups with their totals.
     bool caminhoComponente = false;
+    // Steps the host adds to the roads (the component window's host, as the
+    // roads were laid out for it), none by default: the contingency a
+    // coupon's lot goes in (SEFAZ's emission type and the reason), once its
+    // text is built and before the coupon is set in processing, so that a
+    // failure stops a lot nothing was sent of; and a coupon once the
+    // server's authorisation is written on it, whose failure is a red tape
+    // line, the coupon staying issued.
+    using PassoContingencia = std::function<void(std::int16_t tipoEmissao, const QString& motivo, double idCupom)>;
+    PassoContingencia registrarContingenciaCupom;
+    std::function<void(const core::TRetornoManager& retorno)> aposAutorizarCupom;
     // The last failed send or resolve met the manager in standby.
     bool exceptionStandBy = false;
 

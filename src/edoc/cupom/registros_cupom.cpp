@@ -228,6 +228,13 @@ void CupomEdoc::gravarSituacaoNFCe(const core::TRetornoManager& r, ui::RoadLog& 
     const QString s = r.situacao;
     if (s == u"A") {
         setarNFCeAutorizada(r);
+        if (aposAutorizarCupom) {
+            try {
+                aposAutorizarCupom(r);
+            } catch (const std::exception& e) {
+                Vermelha(fita, r.id_documento, QString::fromUtf8(e.what()));
+            }
+        }
     } else if (s == u"G") {
         // A denied coupon keeps the protocol, date and key of its answer.
         setarNFCeAutorizada(r);

@@ -379,6 +379,8 @@ core::TRetornoManager CupomEdoc::enviarLote(ui::RoadLog& fita, const TFormaEmiss
         if (nfce && cupom.chave.size() >= 35 && cupom.chave.at(34) == u'9' && forma.codigo != 9)
             lote << tx2::kIgnorarModo;
         documento.NFCe = lote;
+        if (registrarContingenciaCupom)
+            registrarContingenciaCupom(forma.codigo, forma.MotivoContingencia, idCupom);
         setarNFCeProcessamento(idCupom);
         gravarTX2Cupom(documento);
 

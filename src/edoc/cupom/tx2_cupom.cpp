@@ -111,10 +111,93 @@ const QStringList kColunasItem = {
     "IPI_CST", "IPI_BASE_CALCULO", "IPI_ALIQUOTA", "IPI_VALOR", "PIS_CST", "PIS_BASE_CALCULO", "PIS_ALIQUOTA",
     "PIS_VALOR", "COFINS_CST", "COFINS_BASE_CALCULO", "COFINS_ALIQUOTA", "COFINS_VALOR", "VALOR_DESCONTO",
     "VALOR_DESCONTO_VENDA", "VALOR_ACRESCIMO", "VALOR_ACRESCIMO_VENDA", "VALOR_APROXIMADO_TRIBUTOS",
-    "VALOR_TOTAL_TRIBUTOS", "VALOR_TOTAL"};
+    "VALOR_TOTAL_TRIBUTOS", "VALOR_TOTAL", "CST_IS", "CCLASS_TRIB_IS", "BASE_IS", "ALIQUOTA_IS", "VALOR_IS",
+    "CST_IBS_CBS", "CCLASS_TRIB", "BASE_IBS_CBS", "ALIQUOTA_IBS_UF", "VALOR_IBS_UF", "ALIQUOTA_IBS_MUN",
+    "VALOR_IBS_MUN", "ALIQUOTA_CBS", "VALOR_CBS"};
+
+bool Seletivo(const Registro& i)
+{
+    return !T(i, "CST_IS").isEmpty();
+}
+
+bool ComIbsCbs(const Registro& i)
+{
+    return !T(i, "CST_IBS_CBS").isEmpty();
+}
+
+// The reform's totals, written by the component path while the reform is in
+// force for the coupon and an item carries IBS/CBS: the selective tax, the
+// IBS of the state and of the municipality, the CBS, and the coupon's total
+// with them charged on top. A coupon has no deferral, tax given back,
+// presumed credit or monophasic fuel: those totals are zero or absent.
+void AcrescentaTotaisReforma(tx2::LinhaTX2& t, const std::vector<Registro>& itens, const Decimal& valorNota)
+{
+    if (std::none_of(itens.begin(), itens.end(), ComIbsCbs))
+        return;
+    const auto soma = [&](const char* coluna, bool (*quais)(const Registro&)) {
+        Decimal total;
+        for (const Registro& i : itens)
+            if (quais(i))
+                total += D(i, coluna);
+        return total;
+    };
+    const QVariant zero = QStringLiteral("0.00");
+    const Decimal seletivo = soma("VALOR_IS", Seletivo);
+    const Decimal ibsUf = soma("VALOR_IBS_UF", ComIbsCbs);
+    const Decimal ibsMun = soma("VALOR_IBS_MUN", ComIbsCbs);
+    const Decimal cbs = soma("VALOR_CBS", ComIbsCbs);
+    if (std::any_of(itens.begin(), itens.end(), Seletivo))
+        t.emplace_back("vIS_W33", Fmt(seletivo, 2));
+    t.emplace_back("vBCIBSCBS_W35", Fmt(soma("BASE_IBS_CBS", ComIbsCbs), 2));
+    t.emplace_back("vDif_W38", zero);
+    t.emplace_back("vDevTrib_W39", zero);
+    t.emplace_back("vIBSUF_W41", Fmt(ibsUf, 2));
+    t.emplace_back("vDif_W43", zero);
+    t.emplace_back("vDevTrib_W44", zero);
+    t.emplace_back("vIBSMun_W46", Fmt(ibsMun, 2));
+    t.emplace_back("vIBS_W47", Fmt(ibsUf + ibsMun, 2));
+    t.emplace_back("vCredPres_W48", zero);
+    t.emplace_back("vCredPresCondSus_W49", zero);
+    t.emplace_back("vDif_W53", zero);
+    t.emplace_back("vDevTrib_W54", zero);
+    t.emplace_back("vCBS_W56", Fmt(cbs, 2));
+    t.emplace_back("vCredPres_W56a", zero);
+    t.emplace_back("vCredPresCondSus_W56b", zero);
+    t.emplace_back("vNFTot_W60", Fmt(valorNota + seletivo + ibsUf + ibsMun + cbs, 2));
+}
+
+// The item's selective tax and IBS/CBS (UB) and its value with what is
+// charged on it (VB01), for the component path under the reform.
+void AcrescentaReformaItem(tx2::LinhaTX2& it, const Registro& i, const Decimal& valorItem)
+{
+    const bool seletivo = Seletivo(i);
+    it.emplace_back("CSTIS_UB02", seletivo ? QVariant(T(i, "CST_IS")) : QVariant());
+    it.emplace_back("cClassTribIS_UB03", seletivo ? NuloSeVazio(T(i, "CCLASS_TRIB_IS")) : QVariant());
+    it.emplace_back("vBCIS_UB04", seletivo ? Fmt(D(i, "BASE_IS"), 2) : QVariant());
+    it.emplace_back("pIS_UB05", seletivo ? Fmt(D(i, "ALIQUOTA_IS"), 4) : QVariant());
+    it.emplace_back("vIS_UB09", seletivo ? Fmt(D(i, "VALOR_IS"), 2) : QVariant());
+    const bool ibsCbs = ComIbsCbs(i);
+    const auto valor = [&](const char* coluna, int casas) { return ibsCbs ? Fmt(D(i, coluna), casas) : QVariant(); };
+    it.emplace_back("CST_UB13", ibsCbs ? QVariant(T(i, "CST_IBS_CBS")) : QVariant());
+    it.emplace_back("cClassTrib_UB14", ibsCbs ? NuloSeVazio(T(i, "CCLASS_TRIB")) : QVariant());
+    it.emplace_back("vBC_UB16", valor("BASE_IBS_CBS", 2));
+    it.emplace_back("pIBSUF_UB18", valor("ALIQUOTA_IBS_UF", 4));
+    it.emplace_back("vIBSUF_UB35", valor("VALOR_IBS_UF", 2));
+    it.emplace_back("pIBSMun_UB37", valor("ALIQUOTA_IBS_MUN", 4));
+    it.emplace_back("vIBSMun_UB54", valor("VALOR_IBS_MUN", 2));
+    it.emplace_back("vIBS_UB85", ibsCbs ? Fmt(D(i, "VALOR_IBS_UF") + D(i, "VALOR_IBS_MUN"), 2) : QVariant());
+    it.emplace_back("pCBS_UB56", valor("ALIQUOTA_CBS", 4));
+    it.emplace_back("vCBS_UB69", valor("VALOR_CBS", 2));
+    Decimal cobrado = valorItem;
+    if (seletivo)
+        cobrado += D(i, "VALOR_IS");
+    if (ibsCbs)
+        cobrado += D(i, "VALOR_IBS_UF") + D(i, "VALOR_IBS_MUN") + D(i, "VALOR_CBS");
+    it.emplace_back("vItem_VB01", Fmt(cobrado, 2));
+}
 
 // The totals record: sums of the coupon's items in the layout's decimals.
-tx2::LinhaTX2 Totais(const Registro& c, const std::vector<Registro>& itens, const QString& versaoXml)
+tx2::LinhaTX2 Totais(const Registro& c, const std::vector<Registro>& itens, const QString& versaoXml, bool reforma)
 {
     const bool regra310 = versaoXml == u"3.10";
     const auto soma = [&](const char* coluna, std::initializer_list<const char*> lista = {}) {
@@ -145,10 +228,10 @@ tx2::LinhaTX2 Totais(const Registro& c, const std::vector<Registro>& itens, cons
     t.emplace_back("VCOFINS_W14", Fmt(soma("COFINS_VALOR"), 2));
     t.emplace_back("VOUTRO_W15", Fmt(soma("VALOR_ACRESCIMO") + soma("VALOR_ACRESCIMO_VENDA"), 2));
     t.emplace_back("VDESC_W10", Fmt(soma("VALOR_DESCONTO") + soma("VALOR_DESCONTO_VENDA"), 2));
-    t.emplace_back("VNF_W16", Fmt(soma("VALOR_BRUTO") - soma("VALOR_DESCONTO") - soma("VALOR_DESCONTO_VENDA") +
-                                      soma("ICMS_ST_VALOR") + soma("VALOR_ACRESCIMO") + soma("VALOR_ACRESCIMO_VENDA") +
-                                      soma("IPI_VALOR"),
-                                  2));
+    const Decimal valorNota = soma("VALOR_BRUTO") - soma("VALOR_DESCONTO") - soma("VALOR_DESCONTO_VENDA") +
+                              soma("ICMS_ST_VALOR") + soma("VALOR_ACRESCIMO") + soma("VALOR_ACRESCIMO_VENDA") +
+                              soma("IPI_VALOR");
+    t.emplace_back("VNF_W16", Fmt(valorNota, 2));
     Decimal tributos;
     for (const Registro& i : itens)
         tributos += D(i, "VALOR_APROXIMADO_TRIBUTOS").Sign() > 0 ? D(i, "VALOR_APROXIMADO_TRIBUTOS")
@@ -158,12 +241,14 @@ tx2::LinhaTX2 Totais(const Registro& c, const std::vector<Registro>& itens, cons
     t.emplace_back("VFCP_W04H", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
     t.emplace_back("VFRETE_W08", QStringLiteral("0.00"));
     t.emplace_back("VSEG_W09", QStringLiteral("0.00"));
+    if (reforma)
+        AcrescentaTotaisReforma(t, itens, valorNota);
     t.emplace_back("MODFRETE_X02", 9);
     return t;
 }
 
 // One item record: product, ICMS by its code's groups, IPI, PIS, COFINS.
-tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologacao, bool ehNfce)
+tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologacao, bool ehNfce, bool reforma)
 {
     const QString cst = T(i, "ICMS_CST");
     tx2::LinhaTX2 it;
@@ -252,6 +337,9 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     contribuicao("COFINS", "CST_S06", "VBC_S07", "PCOFINS_S08", "VCOFINS_S11", "QBCPROD_S09", "VALIQPROD_S10", false);
     const Decimal desconto = D(i, "VALOR_DESCONTO") + D(i, "VALOR_DESCONTO_VENDA");
     const Decimal acrescimo = D(i, "VALOR_ACRESCIMO") + D(i, "VALOR_ACRESCIMO_VENDA");
+    if (reforma)
+        AcrescentaReformaItem(it, i,
+                              D(i, "VALOR_BRUTO") - desconto + acrescimo + D(i, "ICMS_ST_VALOR") + D(i, "IPI_VALOR"));
     it.emplace_back("VDESC_I17", desconto.Sign() == 0 ? QVariant() : Fmt(desconto, 2));
     it.emplace_back("VOUTRO_I17A", acrescimo.Sign() == 0 ? QVariant() : Fmt(acrescimo, 2));
     it.emplace_back("INDTOT_I17B", 1);
@@ -331,7 +419,10 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
                                          "I.PIS_VALOR, I.COFINS_CST, I.COFINS_BASE_CALCULO, I.COFINS_ALIQUOTA, "
                                          "I.COFINS_VALOR, I.VALOR_DESCONTO, I.VALOR_DESCONTO_VENDA, I.VALOR_ACRESCIMO, "
                                          "I.VALOR_ACRESCIMO_VENDA, I.VALOR_APROXIMADO_TRIBUTOS, "
-                                         "I.VALOR_TOTAL_TRIBUTOS, I.VALOR_TOTAL "
+                                         "I.VALOR_TOTAL_TRIBUTOS, I.VALOR_TOTAL, I.CST_IS, I.CCLASS_TRIB_IS, "
+                                         "I.BASE_IS, I.ALIQUOTA_IS, I.VALOR_IS, I.CST_IBS_CBS, I.CCLASS_TRIB, "
+                                         "I.BASE_IBS_CBS, I.ALIQUOTA_IBS_UF, I.VALOR_IBS_UF, I.ALIQUOTA_IBS_MUN, "
+                                         "I.VALOR_IBS_MUN, I.ALIQUOTA_CBS, I.VALOR_CBS "
                                          "FROM VORNA_PDV.CUPOM_ITEM I "
                                          "LEFT JOIN VORNA_PDV.PRODUTO PRD ON PRD.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
                                          "LEFT JOIN VORNA_PDV.CLASSIFICACAO_FISCAL CF "
@@ -368,6 +459,40 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
         const QDateTime data = vigencia(versao);
         return data.isValid() && hoje >= data.date();
     };
+
+    // The component path's reading beyond the server path's: the reform in
+    // force on the coupon's day (a failed query counts as not), the
+    // government purchase of the client and the delivery place.
+    bool reforma = false;
+    std::vector<Registro> governo, entrega;
+    if (caminhoComponente) {
+        try {
+            const auto linha = banco_->SelectRow(
+                QStringLiteral("SELECT VORNA_FIS.PKG_REFORMA_TRIBUTARIA_CONSUMO.REFORMA_TRIBUTARIA_ATIVA("
+                               "TRUNC(DATA_EMISSAO)) FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"),
+                pid);
+            reforma = !linha.empty() && linha.front().toInt() == 1;
+        } catch (const std::exception&) {
+            reforma = false;
+        }
+        if (reforma)
+            governo = Le(*banco_,
+                         QStringLiteral("SELECT G.TIPO_ENTE_GOV, G.PERCENTUAL_REDUTOR, C.TIPO_OPERACAO_COMPRA_GOV "
+                                        "FROM VORNA_PDV.CUPOM C JOIN VORNA_PDV.CLIENTE CLI ON CLI.CODIGO_CLIENTE = "
+                                        "C.CODIGO_CLIENTE JOIN VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL G "
+                                        "ON G.ID_ENTIDADE = CLI.ID_ENTIDADE WHERE C.ID_CUPOM = :ID AND G.TIPO_ENTE_GOV > 0"),
+                         {"TIPO_ENTE_GOV", "PERCENTUAL_REDUTOR", "TIPO_OPERACAO"}, pid);
+        entrega = Le(*banco_,
+                     QStringLiteral("SELECT L.CPF_CNPJ, L.NOME, L.ENDERECO, L.NUMERO, L.COMPLEMENTO, L.BAIRRO, "
+                                    "CI.CODIGO_MUNICIPIO_IBGE, CI.DESCRICAO, CI.UF, L.CEP, L.FONE, L.EMAIL, "
+                                    "L.INSCRICAO_ESTADUAL FROM VORNA_PDV.CUPOM_LOCAL_ENTREGA L "
+                                    "LEFT JOIN VORNA_PDV.CEP CE ON CE.CEP = L.CEP "
+                                    "LEFT JOIN VORNA_PDV.CIDADE CI ON CI.CODIGO_CIDADE = CE.CODIGO_CIDADE "
+                                    "WHERE L.ID_CUPOM = :ID"),
+                     {"CPF_CNPJ", "NOME", "ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO", "IBGE", "CIDADE", "UF", "CEP",
+                      "FONE", "EMAIL", "IE"},
+                     pid);
+    }
 
     QStringList linhas{tx2::kIncluir};
 
@@ -430,6 +555,12 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
                                            : QVariant());
     h.emplace_back("PROCEMI_B26", 0);
     h.emplace_back("VERPROC_B27", 0);
+    if (!governo.empty()) {
+        const Registro& g = governo.front();
+        h.emplace_back("tpEnteGov_B32", T(g, "TIPO_ENTE_GOV"));
+        h.emplace_back("pRedutor_B33", Fmt(D(g, "PERCENTUAL_REDUTOR"), 4));
+        h.emplace_back("tpOperGov_B34", T(g, "TIPO_OPERACAO").isEmpty() ? QStringLiteral("1") : T(g, "TIPO_OPERACAO"));
+    }
     h.emplace_back("CNPJ_C02", Digitos(T(c, "E_CGC")).rightJustified(14, u'0'));
     h.emplace_back("XNOME_C03", T(c, "E_RAZAO"));
     h.emplace_back("XFANT_C04", NuloSeVazio(T(c, "E_FANTASIA")));
@@ -487,6 +618,26 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
                         : (ie.isEmpty() ? QStringLiteral("2") : QStringLiteral("1"));
     h.emplace_back("INDIEDEST_E16A", indIEDest);
     h.emplace_back("ISUF_E18", destinatario(NuloSeVazio(T(c, "CLI_SUFRAMA"))));
+    if (!entrega.empty()) {
+        const Registro& l = entrega.front();
+        const QString documento = Digitos(T(l, "CPF_CNPJ"));
+        h.emplace_back("CNPJ_G02", documento.size() == 14 ? QVariant(documento) : QVariant());
+        h.emplace_back("CPF_G02a", documento.size() == 11 ? QVariant(documento) : QVariant());
+        h.emplace_back("xNome_G02b", NuloSeVazio(T(l, "NOME").trimmed()));
+        h.emplace_back("xLgr_G03", T(l, "ENDERECO").trimmed());
+        h.emplace_back("nro_G04", T(l, "NUMERO").trimmed().isEmpty() ? QStringLiteral("S/N") : T(l, "NUMERO").trimmed());
+        h.emplace_back("xCpl_G05", NuloSeVazio(T(l, "COMPLEMENTO").trimmed()));
+        h.emplace_back("xBairro_G06", T(l, "BAIRRO").trimmed());
+        h.emplace_back("cMun_G07", T(l, "IBGE"));
+        h.emplace_back("xMun_G08", IniciaisMaiusculas(T(l, "CIDADE").trimmed()));
+        h.emplace_back("UF_G09", T(l, "UF"));
+        h.emplace_back("CEP_G10", NuloSeVazio(Digitos(T(l, "CEP"))));
+        h.emplace_back("cPais_G11", QStringLiteral("1058"));
+        h.emplace_back("xPais_G12", QStringLiteral("BRASIL"));
+        h.emplace_back("fone_G13", T(l, "FONE").isEmpty() ? QVariant() : QVariant(Fone(T(l, "FONE"))));
+        h.emplace_back("email_G14", NuloSeVazio(T(l, "EMAIL").trimmed()));
+        h.emplace_back("IE_G15", NuloSeVazio(Digitos(T(l, "IE"))));
+    }
     h.emplace_back("INFCPL_Z03", NuloSeVazio(T(c, "OBSERVACOES")));
     Decimal desoneracao;
     for (const Registro& i : itens)
@@ -499,7 +650,7 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
     h.emplace_back("FONE_ZD06", NuloSeVazio(T(c, "FONE_RESP_TECNICO")));
     Escreve(linhas, h, id);
 
-    Escreve(linhas, Totais(c, itens, versaoXml), id);
+    Escreve(linhas, Totais(c, itens, versaoXml, reforma), id);
 
     // ---- items ----
     const QString tipoNota = [&] {
@@ -513,7 +664,7 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
         int numero = 0;
         for (const Registro& i : itens) {
             linhas << tx2::kIncluirItem;
-            Escreve(linhas, Item(i, ++numero, leiaute3, homologacao, tipoNota == u"NFCE"), id);
+            Escreve(linhas, Item(i, ++numero, leiaute3, homologacao, tipoNota == u"NFCE", reforma), id);
             linhas << tx2::kSalvarItem;
         }
     }

@@ -127,7 +127,8 @@ void TF_eDocBase::gerenciarViagem()
         ui::MessageDlg(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"), ui::mtWarning, ui::mbOK);
         return;
     }
-    VerificaMDFeRomaneioViagem(0, Q_Viagem->FieldByName(u"ID_CTE_VIAGEM").AsFloat());
+    v_sequencial_viagem_selecionada = Q_Viagem->FieldByName(u"ID_CTE_VIAGEM").AsFloat();
+    VerificaMDFeRomaneioViagem(0, v_sequencial_viagem_selecionada);
     ShowGerenciador();
 }
 

@@ -339,6 +339,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
         CarregaViagemRomaneio(romaneio);
         VerificaMDFeRomaneioViagem(romaneio, 0);
     };
+    Q_Viagem->AfterScroll = [this](data::DataSet& d) { Q_ViagemAfterScroll(d); };
     DS_NFE = forms::FonteDe(this, Q_NFe);
     DS_NotasDestinadas = forms::FonteDe(this, Q_NotasDestinadas);
     DS_Romaneio = forms::FonteDe(this, Q_Romaneio);
@@ -1217,6 +1218,19 @@ void TF_eDocBase::VerificaMDFeRomaneioViagem(double sequencialRomaneio, double i
         TabSheetMDFe->SetTabVisible(true);
 }
 
+void TF_eDocBase::Q_ViagemAfterScroll(data::DataSet& viagens)
+{
+    // The load-list tab brings its own trip along; here only the trips the
+    // caller listed, each bringing its manifests once as the clerk reaches it.
+    if (!isVisible() || viagens.ControlsDisabled() || viagens.IsEmpty() || TabSheetRomaneio->TabVisible())
+        return;
+    const double viagem = viagens.FieldByName(u"ID_CTE_VIAGEM").AsFloat();
+    if (viagem == v_sequencial_viagem_selecionada)
+        return;
+    v_sequencial_viagem_selecionada = viagem;
+    VerificaMDFeRomaneioViagem(0, viagem);
+}
+
 void TF_eDocBase::btnExportaRomaneioExcelClick()
 {
     if (!TemLinha(Q_Romaneio))
@@ -1321,6 +1335,7 @@ void TF_eDocBase::PageControl1Change()
         for (ui::Control* c :
              std::initializer_list<ui::Control*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
             c->SetVisible(false);
+        MostraBotoesCTeImpressao(ativa);
         PosicionaImpressao(QStringLiteral("DACTE"), 273);
         // The export writes the load list's grid, not the trip's.
         btnExportaRomaneioExcel->SetVisible(false);
@@ -1329,7 +1344,8 @@ void TF_eDocBase::PageControl1Change()
         for (ui::Control* c : std::initializer_list<ui::Control*>{btnComprovante, btnDocumentos, btnTermoCompromisso,
                                                                   btnPreview, btnExporta, btnInutiliza})
             c->SetVisible(true);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{btnEncerra, BtnCertificados})
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{btnEncerra, BtnCertificados, btnAverbarSeguro, btnDesfazerManifestacao})
             c->SetVisible(false);
         // The load list's notes print as DANFE on both roads.
         PosicionaImpressao(QStringLiteral("DANFE"), 273);
@@ -1341,8 +1357,10 @@ void TF_eDocBase::PageControl1Change()
         Q_MDFe->Open();
         for (ui::Control* c : std::initializer_list<ui::Control*>{btnEncerra, btnExporta})
             c->SetVisible(true);
+        // The trip tab's CT-e buttons would act on CT-e this tab does not show.
         for (ui::Control* c : std::initializer_list<ui::Control*>{btnComprovante, btnDocumentos, btnTermoCompromisso,
-                                                                  btnInutiliza, BtnCertificados})
+                                                                  btnInutiliza, BtnCertificados, btnAverbarSeguro,
+                                                                  btnDesfazerManifestacao})
             c->SetVisible(false);
         // The server prints a manifest without a preview.
         btnPreview->SetVisible(!caminhoServidor_);

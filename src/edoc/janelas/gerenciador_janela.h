@@ -222,6 +222,9 @@ public:
     double v_sequencial_romaneio_selecionado = 0;
     double v_id_viagem_romaneio = 0;
     double v_sequencial_romaneio_viagem = 0;
+    // The trip whose manifests the MDF-e tab shows after the clerk moved on
+    // the trip list.
+    double v_sequencial_viagem_selecionada = 0;
     bool dfe_ = false;
 
     // The selection buttons on the visible list.
@@ -241,6 +244,9 @@ public:
     // MDF-e tabs along when they have documents.
     void CarregaViagemRomaneio(double sequencialRomaneio);
     void VerificaMDFeRomaneioViagem(double sequencialRomaneio, double idViagem);
+    // Moving to a CT-e of another trip on the trip tab brings that trip's
+    // manifests along.
+    void Q_ViagemAfterScroll(data::DataSet& viagens);
     // The load-list grid to a spreadsheet.
     void btnExportaRomaneioExcelClick();
     // "Observações" of the load-list and purchase-order tabs (the first

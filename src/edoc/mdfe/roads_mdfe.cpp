@@ -301,6 +301,9 @@ core::TRetornoManager consultarMDFe(const ClienteManager& cliente, const QString
                     {{QStringLiteral("limite"), QStringLiteral("1")},
                      {QStringLiteral("Campos"), kCamposConsulta},
                      {QStringLiteral("Filtro"), FiltroConsulta({{QStringLiteral("chave"), chave}}), true}});
+    // The server's error is no line of the manifest: read as one, it would
+    // pass for a manifest without outcome and be resolved or discarded.
+    validaException(resposta, cliente.Delimitador());
     return LerRetornoConsulta(QString(resposta.trimmed()).remove(u'\r'), id, cliente.Delimitador(), AbaManager::MDFe,
                               DescricaoSituacao);
 }

@@ -56,6 +56,13 @@ TEST(CupomJanelasTest, BothWindowsIssueACouponThroughTheirRoad)
         EXPECT_EQ(Situacao(db, 8201), QStringLiteral("A"));
         ASSERT_EQ(pdv.LotesNFe().size(), 1);
         EXPECT_EQ(pdv.LotesNFe().front().familia, QStringLiteral("nfce"));
+        // A government purchase under the reform goes with the groups the
+        // component path writes.
+        EXPECT_TRUE(road.EnviarNFCe(8250, nativa->Log(), normal, TTipoEnvioNFCe::teNFCE));
+        EXPECT_EQ(Situacao(db, 8250), QStringLiteral("A"));
+        ASSERT_EQ(pdv.LotesNFe().size(), 2);
+        for (const char* linha : {"tpEnteGov_B32=4", "CNPJ_G02=83250250000107", "CST_UB13=000", "vNFTot_W60=201.75"})
+            EXPECT_TRUE(pdv.LotesNFe().back().linhas.contains(QString::fromLatin1(linha))) << linha;
     }
 
     // The company on the manager server: the window's road takes its settings.

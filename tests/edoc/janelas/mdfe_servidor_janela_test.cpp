@@ -2,7 +2,8 @@
 // window: the caller's list (key 16) opens with every manifest ticked; the
 // ticks taken off and inverted, one untick by mouse, Envia from the
 // keyboard authorises manifest 8561; the one in processing is resolved;
-// the mode goes to contingency and back through the server.
+// the mode goes to contingency and back through the server. On the trip
+// tab, each trip the clerk moves to brings its own manifests.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "empresa_no_servidor.h"
@@ -50,6 +51,23 @@ protected:
         return standIn.Db()
             .SelectRow(QStringLiteral("SELECT SITUACAO_MDFE FROM VORNA_FIS.MDFE WHERE ID_MDFE = :ID"), p)[0]
             .toString();
+    }
+
+    // A trip of one CT-e (both numbered `id`) and its closed manifest.
+    void ViagemComManifesto(int id)
+    {
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        for (const char* sql :
+             {"INSERT INTO VORNA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, SITUACAO, DATA_EMISSAO) VALUES (:ID, 'A', SYSDATE)",
+              "INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, SITUACAO, ESPECIE, "
+              "FORMA_EMISSAO, ID_CTE_VIAGEM, DATA_EMISSAO) VALUES (:ID, 1, :ID, '1', 'A', 'CTe', 1, :ID, SYSDATE)",
+              "INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE) "
+              "VALUES (:ID, :ID, :ID)",
+              "INSERT INTO VORNA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, SERIE, NUMERO_MDFE, SITUACAO_MDFE, "
+              "SITUACAO_FECHAMENTO, FORMA_EMISSAO, ID_CTE_VIAGEM, DATA_EMISSAO) "
+              "VALUES (:ID, 1, '1', :ID, 'D', 'F', 1, :ID, SYSDATE)"})
+            standIn.Db().ExecSQL(QString::fromLatin1(sql), p);
     }
 
     // The fake serves through the application's event loop: made first.
@@ -129,6 +147,38 @@ TEST_F(MDFeServidorJanelaTest, TheListedManifestsAreSentResolvedAndTheModeSwitch
     g->gerenciarMDFe();
     EXPECT_EQ(Situacao(9000501), QStringLiteral("A"));
     EXPECT_EQ(Situacao(7902), QStringLiteral("A"));
+}
+
+TEST_F(MDFeServidorJanelaTest, MovingOnTheTripListBringsThatTripsManifests)
+{
+    for (const int viagem : {7950, 7951})
+        ViagemComManifesto(viagem);
+    core::LimpaClausulaIn(14);
+    for (const double viagem : {7950.0, 7951.0})
+        core::InsereClausulaIn(14, viagem);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        ASSERT_TRUE(janela->TabSheetMDFe->TabVisible()) << "the first trip's manifest brings the tab";
+        EXPECT_EQ(Coluna(*janela->Q_MDFe, u"NUMERO_MDFE"), QStringList{"7950"});
+        ui::FocusControl(janela->DBTVViagem);
+        QTest::keyClick(janela->DBTVViagem, Qt::Key_Down);
+        EXPECT_EQ(janela->Q_Viagem->FieldByName(u"ID_CTE_VIAGEM").AsInteger(), 7951);
+        EXPECT_EQ(Coluna(*janela->Q_MDFe, u"NUMERO_MDFE"), QStringList{"7951"});
+        EXPECT_EQ(Coluna(*janela->Q_MDFe, u"SEL"), QStringList{"0"}) << "the side view ticks nothing";
+        ui::testing::ClickTab(janela->PageControl1, janela->TabSheetMDFe);
+        EXPECT_FALSE(janela->btnAverbarSeguro->Visible()) << "the trip's CT-e buttons stay on the trip tab";
+        EXPECT_FALSE(janela->btnDesfazerManifestacao->Visible());
+        Screenshot(janela, "edoc_mdfe_da_viagem");
+        ui::testing::ClickTab(janela->PageControl1, janela->TabSheetViagem);
+        EXPECT_TRUE(janela->btnAverbarSeguro->Visible());
+        EXPECT_TRUE(janela->btnDesfazerManifestacao->Visible());
+        ui::testing::ClickCell(janela->DBTVViagem, 0, 2);
+        EXPECT_EQ(Coluna(*janela->Q_MDFe, u"NUMERO_MDFE"), QStringList{"7950"});
+        janela->Close();
+    });
+    g->gerenciarViagem();
 }
 
 TEST_F(MDFeServidorJanelaTest, AListWithoutClosedManifestsOpensNothing)

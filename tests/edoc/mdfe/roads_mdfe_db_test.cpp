@@ -243,8 +243,19 @@ TEST_F(RoadsMDFeTest, TheResolveStoresTheServersOutcomeAndKeepsWhatItCannotKnow)
     EXPECT_EQ(Linha(QStringLiteral("SITUACAO_MDFE, FORMA_EMISSAO"), k7902)[0].toString(), QStringLiteral("D"));
     EXPECT_EQ(Pedidos(QStringLiteral("/ManagerAPIWeb/mdfe/descarta")), 0);
 
-    // In contingency no resolve runs.
+    // The key consultation answers the server's error: nothing is known of
+    // the manifest, so nothing is posted or discarded and it stays.
     Exec(QStringLiteral("UPDATE VORNA_FIS.MDFE SET SITUACAO_MDFE = 'P' WHERE ID_MDFE = 7902"));
+    const int resolves = Pedidos(QStringLiteral("/ManagerAPIWeb/mdfe/resolve"));
+    servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/mdfe/consulta"),
+                            "EXCEPTION|EspdManMDFeException|Falha ao consultar o manifesto");
+    gerenciarResolveMDFe(contexto, LeMDFeSelecionados({k7902}));
+    EXPECT_EQ(Situacao(k7902), QStringLiteral("P"));
+    EXPECT_EQ(Pedidos(QStringLiteral("/ManagerAPIWeb/mdfe/resolve")), resolves);
+    EXPECT_EQ(Pedidos(QStringLiteral("/ManagerAPIWeb/mdfe/descarta")), 0);
+    EXPECT_TRUE(log.Texts().join('\n').contains(QStringLiteral("Falha ao consultar o manifesto")));
+
+    // In contingency no resolve runs.
     ContextoMDFe contingencia = Contexto(log, 1, QStringLiteral("motivo"));
     const int antes = int(servidor.Requests().size());
     gerenciarResolveMDFe(contingencia, LeMDFeSelecionados({k7902}));
