@@ -60,6 +60,17 @@ const SchemaRegistrar kBoletoImpressaoVornaFin({
             LINHA_INSTRUCAO_8 VARCHAR2(70),
             LOCAL_PAGAMENTO VARCHAR2(70),
             PRIMARY KEY (ID_SERASA_PEFIN_ITEM)))"),
+        // The bank-slip REST road: the bank's own beneficiary code, a
+        // customer's billing city, the layout the service renders for a
+        // bank's default account, the species' fine, and the expiry of the
+        // account's certificate at the service with its days of warning.
+        QStringLiteral("ALTER TABLE VORNA_FIN.BANCO ADD CODIGO_EMPRESA_BANCO VARCHAR2(20)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.BANCO ADD DIGITO_EMPRESA_BANCO VARCHAR2(2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD CIDADE_COBRANCA VARCHAR2(60)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD TIPO_IMPRESSAO_PLUGBOLETO NUMBER(2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_COBRANCA ADD MULTA NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS_COBRANCA ADD CERTIFICADO_BOLETO_DIAS_AVISO NUMBER(4)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS_COBRANCA ADD CERTIFICADO_BOLETO_VENCIMENTO DATE"),
         // The stand-in's record of the numbering procedure's calls.
         QStringLiteral(R"(CREATE TABLE VORNA_FIN.BOLETO_CHAMADA_NOSSO_NUMERO (
             SEQUENCIAL_TITULO_RECEBER NUMBER(10) NOT NULL,
