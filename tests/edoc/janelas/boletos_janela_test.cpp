@@ -337,6 +337,24 @@ TEST_F(BoletosRestJanelaTest, ComponentWindowTellsARefusedSlipAndPrintsTheRegist
     EXPECT_TRUE(Listas().isEmpty()) << "a failed registration leaves no list filled";
 }
 
+TEST_F(BoletosRestJanelaTest, UnreachableServiceIsARedLineAndLeavesNeitherListsNorHourglass)
+{
+    Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'c-15' WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
+    // Nothing listens on port 1 of the loopback.
+    ne::testing::ScopedEnv fora{"NE_PLUGBOLETO_URL_PRODUCAO", "https://127.0.0.1:1"};
+    ne::testing::ScopedEnv foraHomologacao{"NE_PLUGBOLETO_URL_HOMOLOGACAO", "https://127.0.0.1:1"};
+    NoRomaneio([&](TF_eDocBase& janela) {
+        ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+        ASSERT_FALSE(janela.Log().Lines().empty());
+        EXPECT_EQ(janela.Log().Lines().back().color, ui::LogColor::Red) << janela.Log().Texts().join(u'\n').toStdString();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(janela.btnDocumentos->Enabled());
+    });
+    EXPECT_TRUE(Guardados().isEmpty());
+    EXPECT_EQ(estacao.Paginas(0).size(), 0u);
+    EXPECT_TRUE(Listas().isEmpty());
+}
+
 TEST_F(BoletosRestJanelaTest, AfterASendTheServiceAccountsSlipsAreRegisteredUnattended)
 {
     Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'c-15' WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
