@@ -6,6 +6,7 @@
 // the demo's own authority. They are the very fakes the tests use;
 // scripts/run.sh runs them beside the host (notaentrada-demo-servicos).
 #include "fakes/manager_servidor_fake.h"
+#include "fakes/plugboleto_fake.h"
 #include "fakes/sefaz_fake.h"
 
 #include <QByteArray>
@@ -56,6 +57,8 @@ private:
     std::map<int, std::unique_ptr<test::ManagerServidorFake>> managers_;
     std::unique_ptr<test::SefazFake> sefaz_;
     std::unique_ptr<test::ManagerServidorFake> sat_;
+    // The bank-slip service the demo's REST account registers its slips with.
+    std::unique_ptr<test::PlugBoletoFake> boletos_;
     int documentos_ = 0;
 };
 

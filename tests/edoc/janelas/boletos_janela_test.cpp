@@ -355,6 +355,18 @@ TEST_F(BoletosRestJanelaTest, UnreachableServiceIsARedLineAndLeavesNeitherListsN
     EXPECT_TRUE(Listas().isEmpty());
 }
 
+TEST_F(BoletosRestJanelaTest, TheDemoInvoiceOfTheRestAccountGetsItsTwoSlips)
+{
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog log(ninguem);
+    boletos::processarBoletosNotas({8650}, payments::boleto::AbaGerenciador::NFe, log);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
+                                  "WHERE SEQUENCIAL_TITULO_RECEBER IN (8650, 8651) ORDER BY 1")),
+              (QStringList{"8650", "8651"}))
+        << log.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Inclusoes(), 2);
+}
+
 TEST_F(BoletosRestJanelaTest, AfterASendTheServiceAccountsSlipsAreRegisteredUnattended)
 {
     Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'c-15' WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
