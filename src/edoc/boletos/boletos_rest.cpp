@@ -134,14 +134,14 @@ public:
         AbreTitulosPlugBoleto(db, titulos, true);
         cliente.ImprimirBoletos(titulos, QStringLiteral("GESTAO_VENDAS"), QStringLiteral("E-DOC"), {},
                                 LogDaEstrada(log));
-        AbreSlipsGuardados(db, titulos, caminhoServidor, log);
+        AbreBoletosGuardados(db, titulos, caminhoServidor, log);
     }
 
 private:
     // Every title's newest stored slip, merged into one file: opened on the
     // server path, printed or opened by the user's choice on the component
     // path.
-    static void AbreSlipsGuardados(data::Database& db, data::Query& titulos, bool caminhoServidor, ui::RoadLog& log)
+    static void AbreBoletosGuardados(data::Database& db, data::Query& titulos, bool caminhoServidor, ui::RoadLog& log)
     {
         payments::boleto::TF_eDocImpressaoBoleto formulario(db, log);
         if (caminhoServidor)

@@ -1,6 +1,6 @@
 // The Supplier Pay steps of the load lists' NF-e on the stand-in, whose
 // package records every call per note and refuses the calls a test scripts:
-// invoice 8650 authorised, 8651 in FS-DA contingency still processing, 8652
+// invoice 8670 authorised, 8671 in FS-DA contingency still processing, 8672
 // authorised for an order without a Supplier Pay transaction; all three of
 // customer 501, whose credit Supplier Pay analyses.
 #include "edoc/financeiro/supplier_pay.h"
@@ -24,15 +24,15 @@ protected:
     {
         Exec("UPDATE VORNA_FIN.CLIENTE SET FORMA_ANALISE_CREDITO = 2 WHERE CODIGO_CLIENTE = 501");
         Exec("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_PEDIDO, "
-             "SUPPLIER_CODIGO_TRANSACAO) VALUES (8650, 1, 501, TRUNC(SYSDATE), 'SP-8650')");
+             "SUPPLIER_CODIGO_TRANSACAO) VALUES (8670, 1, 501, TRUNC(SYSDATE), 'SP-8670')");
         Exec("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_PEDIDO) "
-             "VALUES (8652, 1, 501, TRUNC(SYSDATE))");
+             "VALUES (8672, 1, 501, TRUNC(SYSDATE))");
         const struct {
             int id;
             const char* situacao;
             int forma;
             int pedido;
-        } notas[] = {{8650, "A", 1, 8650}, {8651, "P", 5, 8650}, {8652, "A", 1, 8652}};
+        } notas[] = {{8670, "A", 1, 8670}, {8671, "P", 5, 8670}, {8672, "A", 1, 8672}};
         for (const auto& n : notas) {
             Exec("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
                  "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, ID_ENTIDADE_DEST, NOME_DEST, DATA_CRIACAO) "
@@ -62,7 +62,7 @@ protected:
     QStringList Chamadas()
     {
         return test::Rows(db, QStringLiteral("SELECT ID_NOTA_FISCAL, OPERACAO FROM VORNA_VEN.SUPPLIER_PAY_CHAMADA "
-                                             "WHERE ID_NOTA_FISCAL BETWEEN 8650 AND 8699 ORDER BY 2, 1"));
+                                             "WHERE ID_NOTA_FISCAL BETWEEN 8670 AND 8699 ORDER BY 2, 1"));
     }
     QString Situacao(int nota)
     {
@@ -95,38 +95,38 @@ protected:
 
 TEST_F(SupplierPayTest, AfterASendTheInvoicedNotesGoOutAndARefusedOneGoesBackToProcessing)
 {
-    Recusa(8652, "ENVIARFATURAMENTO", "Limite de crédito excedido");
-    nfe::ExecutaGancho(nfe::GanchoNFe::PagamentosAposEnvio, Pedido({8650, 8651, 8652}), log);
+    Recusa(8672, "ENVIARFATURAMENTO", "Limite de crédito excedido");
+    nfe::ExecutaGancho(nfe::GanchoNFe::PagamentosAposEnvio, Pedido({8670, 8671, 8672}), log);
     // The FS-DA note still processing is not invoiced while its analysis
     // type keeps such notes back; the refused one, back in processing, asks
     // for no slips.
-    EXPECT_EQ(Chamadas(), (QStringList{"8650|ENVIARFATURAMENTO", "8650|SOLICITARBOLETOS"}))
+    EXPECT_EQ(Chamadas(), (QStringList{"8670|ENVIARFATURAMENTO", "8670|SOLICITARBOLETOS"}))
         << log.Texts().join(u'\n').toStdString();
-    EXPECT_TRUE(TemLinha(QStringLiteral("Supplier Pay - Enviando Faturamento ...NFE 8650"), ui::LogColor::Black));
+    EXPECT_TRUE(TemLinha(QStringLiteral("Supplier Pay - Enviando Faturamento ...NFE 8670"), ui::LogColor::Black));
     EXPECT_TRUE(TemLinha(QStringLiteral("Supplier Pay - Faturamento OK"), ui::LogColor::Green));
     EXPECT_TRUE(TemLinha(QStringLiteral("Supplier Pay - Boletos Ok"), ui::LogColor::Green));
-    EXPECT_EQ(Situacao(8652), u"P") << "sent again with the next resolve";
+    EXPECT_EQ(Situacao(8672), u"P") << "sent again with the next resolve";
     EXPECT_TRUE(TemLinha(log.Texts().filter(QStringLiteral("Limite de crédito excedido")).value(0), ui::LogColor::Red));
 
     // The analysis type that sends FS-DA notes: the processing one goes too,
     // and a refusal of its slips leaves it as it was.
     Exec("UPDATE VORNA_FIN.TIPO_ANALISE_CREDITO SET SUPPLIER_ENVIO_NFE_FSDA = 1 WHERE ID_TIPO_ANALISE_CREDITO = 2");
     Exec("DELETE FROM VORNA_VEN.SUPPLIER_PAY_CHAMADA");
-    Recusa(8651, "SOLICITARBOLETOS", "Boletos indisponíveis");
-    supplierPayFaturamento({8651}, log);
-    supplierPayBoletos({8651}, log);
-    EXPECT_EQ(Chamadas(), QStringList{"8651|ENVIARFATURAMENTO"});
-    EXPECT_EQ(Situacao(8651), u"P");
+    Recusa(8671, "SOLICITARBOLETOS", "Boletos indisponíveis");
+    supplierPayFaturamento({8671}, log);
+    supplierPayBoletos({8671}, log);
+    EXPECT_EQ(Chamadas(), QStringList{"8671|ENVIARFATURAMENTO"});
+    EXPECT_EQ(Situacao(8671), u"P");
     EXPECT_TRUE(TemLinha(log.Texts().filter(QStringLiteral("Boletos indisponíveis")).value(0), ui::LogColor::Red));
 }
 
 TEST_F(SupplierPayTest, ARefusedPreAuthorisationStopsTheSendAtThatNote)
 {
-    Recusa(8651, "REVALIDARPREAUTORIZACAO", "Pré-autorização vencida");
+    Recusa(8671, "REVALIDARPREAUTORIZACAO", "Pré-autorização vencida");
     EXPECT_THROW(
         {
             try {
-                nfe::ExecutaGancho(nfe::GanchoNFe::PagamentosAntesEnvio, Pedido({8650, 8651, 8652}), log);
+                nfe::ExecutaGancho(nfe::GanchoNFe::PagamentosAntesEnvio, Pedido({8670, 8671, 8672}), log);
             } catch (const std::exception& e) {
                 EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Pré-autorização vencida")));
                 throw;
@@ -134,39 +134,39 @@ TEST_F(SupplierPayTest, ARefusedPreAuthorisationStopsTheSendAtThatNote)
         },
         std::exception);
     // Every Supplier Pay note is checked, whatever its state, until the refusal.
-    EXPECT_EQ(Chamadas(), QStringList{"8650|REVALIDARPREAUTORIZACAO"});
+    EXPECT_EQ(Chamadas(), QStringList{"8670|REVALIDARPREAUTORIZACAO"});
     EXPECT_TRUE(TemLinha(QStringLiteral("Supplier Pay - Pré-Autorizações - Ok"), ui::LogColor::Green));
 
     // A customer whose credit Supplier Pay does not analyse: no call, no line.
     Exec("UPDATE VORNA_FIN.CLIENTE SET FORMA_ANALISE_CREDITO = NULL WHERE CODIGO_CLIENTE = 501");
     ui::RoadLog vazio{ninguem};
-    supplierPayPreAutorizacao({8650, 8651, 8652}, vazio);
-    supplierPayFaturamento({8650, 8651, 8652}, vazio);
+    supplierPayPreAutorizacao({8670, 8671, 8672}, vazio);
+    supplierPayFaturamento({8670, 8671, 8672}, vazio);
     EXPECT_TRUE(vazio.Lines().empty());
 }
 
 TEST_F(SupplierPayTest, ACancelledNoteIsCancelledThereOnceAndARefusalPutsItInProcessing)
 {
-    Exec("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_CANCELAMENTO = SYSDATE WHERE ID_NOTA_FISCAL IN (8650, 8652)");
+    Exec("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_CANCELAMENTO = SYSDATE WHERE ID_NOTA_FISCAL IN (8670, 8672)");
     // After a resolve: the cancelled notes of orders with a transaction there.
-    nfe::ExecutaGancho(nfe::GanchoNFe::PagamentosAposResolve, Pedido({8652, 8650}), log);
-    EXPECT_EQ(Chamadas().filter(QStringLiteral("CANCELARFATURAMENTO")), QStringList{"8650|CANCELARFATURAMENTO"});
+    nfe::ExecutaGancho(nfe::GanchoNFe::PagamentosAposResolve, Pedido({8672, 8670}), log);
+    EXPECT_EQ(Chamadas().filter(QStringLiteral("CANCELARFATURAMENTO")), QStringList{"8670|CANCELARFATURAMENTO"});
     EXPECT_TRUE(TemLinha(QStringLiteral("Supplier Pay - Cancelamento Ok"), ui::LogColor::Green));
     EXPECT_FALSE(db.InTransaction());
-    supplierPayCancelamento(8650, log);
+    supplierPayCancelamento(8670, log);
     EXPECT_EQ(Chamadas().filter(QStringLiteral("CANCELARFATURAMENTO")).size(), 1) << "cancelled there already";
 
     // Inside the caller's transaction the cancellation is the caller's to keep.
-    Exec("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_CANCELAMENTO = SYSDATE WHERE ID_NOTA_FISCAL = 8651");
+    Exec("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_CANCELAMENTO = SYSDATE WHERE ID_NOTA_FISCAL = 8671");
     db.StartTransaction();
-    supplierPayCancelamento(8651, log);
+    supplierPayCancelamento(8671, log);
     EXPECT_TRUE(db.InTransaction());
     db.Rollback();
     EXPECT_EQ(Chamadas().filter(QStringLiteral("CANCELARFATURAMENTO")).size(), 1);
 
-    Recusa(8651, "CANCELARFATURAMENTO", "Faturamento já liquidado");
-    EXPECT_THROW(supplierPayCancelamento(8651, log), std::exception);
-    EXPECT_EQ(Situacao(8651), u"P");
+    Recusa(8671, "CANCELARFATURAMENTO", "Faturamento já liquidado");
+    EXPECT_THROW(supplierPayCancelamento(8671, log), std::exception);
+    EXPECT_EQ(Situacao(8671), u"P");
     EXPECT_FALSE(db.InTransaction());
 }
 
