@@ -29,7 +29,8 @@ const QStringList kServicosSefaz = {QStringLiteral("NFeDistribuicaoDFe"), QStrin
 } // namespace
 
 ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
-    : sefaz_(std::make_unique<test::SefazFake>(portasLivres ? 0 : server::kPortaSefazDemo))
+    : sefaz_(std::make_unique<test::SefazFake>(portasLivres ? 0 : server::kPortaSefazDemo)),
+      boletos_(std::make_unique<test::PlugBoletoFake>())
 {
     data::Params nenhum;
     auto empresas = db.OpenQuery(
@@ -126,6 +127,14 @@ QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
     ambiente.append(qMakePair(QByteArray("NE_AVERBACAO_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
     for (const auto& [nome, valor] : kCredenciaisSat)
         ambiente.append(qMakePair(QByteArray(nome), QByteArray(valor)));
+    // The bank-slip service, its demo software house and the authority its
+    // certificate chains to (the web APIs' bundle: the demo reaches no other).
+    for (const char* nome : {"NE_PLUGBOLETO_URL_PRODUCAO", "NE_PLUGBOLETO_URL_HOMOLOGACAO",
+                             "NE_PLUGBOLETO_URL_PDF_PRODUCAO", "NE_PLUGBOLETO_URL_PDF_HOMOLOGACAO"})
+        ambiente.append(qMakePair(QByteArray(nome), boletos_->Url().toUtf8()));
+    ambiente.append(qMakePair(QByteArray("NE_PLUGBOLETO_CNPJ_SH"), test::PlugBoletoFake::CnpjSh()));
+    ambiente.append(qMakePair(QByteArray("NE_PLUGBOLETO_TOKEN_SH"), test::PlugBoletoFake::TokenSh()));
+    ambiente.append(qMakePair(QByteArray("NE_INTEGRACAO_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
     return ambiente;
 }
 

@@ -2,12 +2,13 @@
 // The outside services of the demo, on 127.0.0.1 only: each company's
 // e-document manager (serving the documents of the demo database's inbox,
 // by key) and a SEFAZ that confirms those documents, receives the recipient's
-// events and answers the service status, and the carriers' cargo insurer,
-// which endorses their CT-e, over TLS with the certificates of the demo's
+// events and answers the service status, the carriers' cargo insurer,
+// which endorses their CT-e, and the bank-slip service, over TLS with the certificates of the demo's
 // own authority. They are the very fakes the tests use;
 // scripts/run.sh runs them beside the host (notaentrada-demo-servicos).
 #include "fakes/averbacao_fake.h"
 #include "fakes/manager_servidor_fake.h"
+#include "fakes/plugboleto_fake.h"
 #include "fakes/sefaz_fake.h"
 
 #include <QByteArray>
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<test::SefazFake> sefaz_;
     std::unique_ptr<test::ManagerServidorFake> sat_;
     std::unique_ptr<test::AverbacaoFake> seguradora_;
+    // The bank-slip service the demo's REST account registers its slips with.
+    std::unique_ptr<test::PlugBoletoFake> boletos_;
     int documentos_ = 0;
 };
 

@@ -13,6 +13,12 @@ CannedReply Json(const QJsonObject& objeto, int status = 200)
     return CannedReply{status, "application/json", QJsonDocument(objeto).toJson(QJsonDocument::Compact), {}, false};
 }
 
+// The service reads its bodies as Latin-1, as the client writes them.
+QJsonDocument CorpoJson(const QByteArray& corpo)
+{
+    return QJsonDocument::fromJson(QString::fromLatin1(corpo).toUtf8());
+}
+
 } // namespace
 
 PlugBoletoFake::PlugBoletoFake() : service_(LoopbackService::Transport::Https)
@@ -24,7 +30,7 @@ PlugBoletoFake::PlugBoletoFake() : service_(LoopbackService::Transport::Https)
     service_.On("POST", QStringLiteral("/api/v1/boletos/descarta/lote"), [this](const ReceivedRequest& r) {
         if (!Autorizado(r))
             return CannedReply{401, "application/json", R"({"_status":"erro"})", {}, false};
-        for (const QJsonValue& id : QJsonDocument::fromJson(r.body).array()) {
+        for (const QJsonValue& id : CorpoJson(r.body).array()) {
             situacoes_.remove(id.toString());
             motivos_.remove(id.toString());
         }
@@ -81,7 +87,7 @@ CannedReply PlugBoletoFake::Inclusao(const ReceivedRequest& request)
 {
     if (!Autorizado(request))
         return CannedReply{401, "application/json", R"({"_status":"erro","_mensagem":"não autorizado"})", {}, false};
-    const QJsonArray lote = QJsonDocument::fromJson(request.body).array();
+    const QJsonArray lote = CorpoJson(request.body).array();
     if (lote.size() != 1)
         return CannedReply{422, "application/json", R"({"_status":"erro"})", {}, false};
     const QString nosso = lote.first().toObject().value("TituloNossoNumero").toString();
@@ -144,7 +150,7 @@ CannedReply PlugBoletoFake::Impressao(const ReceivedRequest& request)
 {
     if (!Autorizado(request))
         return CannedReply{401, "application/json", R"({"_status":"erro"})", {}, false};
-    const QJsonObject pedido = QJsonDocument::fromJson(request.body).object();
+    const QJsonObject pedido = CorpoJson(request.body).object();
     const QString id = pedido.value("Boletos").toArray().first().toString();
     const QString situacao = situacoes_.value(id);
     if (situacao == u"FALHA")

@@ -255,7 +255,7 @@ void processarBoletosNotas(const std::vector<double>& idsNotas, AbaGerenciador a
     if (RemessaPeloServicoRest(tipo)) {
         // The invoices are sent already: what follows the slips still runs.
         try {
-            EnviaBoletosRest(idsNotas, log);
+            EnviaBoletosRest(idsNotas, false, log);
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
@@ -267,9 +267,9 @@ void processarBoletosNotas(const std::vector<double>& idsNotas, AbaGerenciador a
         gerarEnviarBoletos(idsNotas, payments::boleto::opEnviar, aba, log);
 }
 
-void EnviaBoletosRest(const std::vector<double>& idsNotas, ui::RoadLog& log)
+void EnviaBoletosRest(const std::vector<double>& idsNotas, bool caminhoServidor, ui::RoadLog& log)
 {
-    core::Road<IBoletosRest>::Get().EnviaBoletos(idsNotas, log);
+    core::Road<IBoletosRest>::Get().EnviaBoletos(idsNotas, caminhoServidor, log);
 }
 
 } // namespace ne::edoc::boletos

@@ -88,14 +88,17 @@ void gerarEnviarBoletos(const std::vector<double>& idsNotas, payments::boleto::T
 void processarBoletosNotas(const std::vector<double>& idsNotas, payments::boleto::AbaGerenciador aba,
                            ui::RoadLog& log);
 
-// The registration and printing of the listed invoices' slips through the
-// bank-slip REST service (its own folder registers it).
+// The registration and printing of the invoices' slips through the
+// bank-slip REST service: the open collection titles of their exit notes,
+// numbered where they have none, registered, their PDFs fetched and stored,
+// every stored slip merged and opened. Each manager path tells its own
+// progress in `log`; the hourglass shows while it runs.
 class IBoletosRest {
 public:
     virtual ~IBoletosRest() = default;
-    virtual void EnviaBoletos(const std::vector<double>& idsNotas, ui::RoadLog& log) = 0;
+    virtual void EnviaBoletos(const std::vector<double>& idsNotas, bool caminhoServidor, ui::RoadLog& log) = 0;
     static QString RoadDescription(const QString&) { return QStringLiteral("boletos pelo serviço de boletos REST."); }
 };
-void EnviaBoletosRest(const std::vector<double>& idsNotas, ui::RoadLog& log);
+void EnviaBoletosRest(const std::vector<double>& idsNotas, bool caminhoServidor, ui::RoadLog& log);
 
 } // namespace ne::edoc::boletos

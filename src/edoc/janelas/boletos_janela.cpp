@@ -133,7 +133,7 @@ void TF_eDocBase::documentosNotas()
     const ListasDaExecucao listasDaExecucao(*this);
     const std::vector<double> ids = NotasDosDocumentos();
     if (const QString remessa = boletos::TipoRemessaBoleto(); boletos::RemessaPeloServicoRest(remessa)) {
-        boletos::EnviaBoletosRest(ids, *log_);
+        boletos::EnviaBoletosRest(ids, caminhoServidor_, *log_);
         return;
     } else if (remessa != u"SM") {
         return;

@@ -4,7 +4,8 @@
 // slip component, the user's choice to view documents instead of printing
 // them, the instruction templates of banks and accounts, and the finance
 // package's procedure that numbers a title's slip. Demo: Bradesco's slips
-// carry an instruction template.
+// carry an instruction template; invoice 8650's slips go through the
+// bank-slip REST service.
 // The stand-in procedure counts its calls (tests ask whether a run numbered a
 // title) and refuses titles whose number begins with "FALHA", as a server
 // whose range is blocked does.
@@ -60,6 +61,17 @@ const SchemaRegistrar kBoletoImpressaoVornaFin({
             LINHA_INSTRUCAO_8 VARCHAR2(70),
             LOCAL_PAGAMENTO VARCHAR2(70),
             PRIMARY KEY (ID_SERASA_PEFIN_ITEM)))"),
+        // The bank-slip REST road: the bank's own beneficiary code, a
+        // customer's billing city, the layout the service renders for a
+        // bank's default account, the species' fine, and the expiry of the
+        // account's certificate at the service with its days of warning.
+        QStringLiteral("ALTER TABLE VORNA_FIN.BANCO ADD CODIGO_EMPRESA_BANCO VARCHAR2(20)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.BANCO ADD DIGITO_EMPRESA_BANCO VARCHAR2(2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD CIDADE_COBRANCA VARCHAR2(60)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD TIPO_IMPRESSAO_PLUGBOLETO NUMBER(2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_COBRANCA ADD MULTA NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS_COBRANCA ADD CERTIFICADO_BOLETO_DIAS_AVISO NUMBER(4)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS_COBRANCA ADD CERTIFICADO_BOLETO_VENCIMENTO DATE"),
         // The stand-in's record of the numbering procedure's calls.
         QStringLiteral(R"(CREATE TABLE VORNA_FIN.BOLETO_CHAMADA_NOSSO_NUMERO (
             SEQUENCIAL_TITULO_RECEBER NUMBER(10) NOT NULL,
@@ -88,6 +100,34 @@ const SchemaRegistrar kBoletoImpressaoVornaFin({
         QStringLiteral("UPDATE VORNA_FIN.BANCO SET OBSERVACAO_BOLETO = 'Referente à nota <numero nota>. Após o "
                        "vencimento cobrar multa de R$ <valor multa>. Não receber após 30 dias do vencimento.' "
                        "WHERE CODIGO_BANCO = 237"),
+        // Invoice 8650, authorised, billed in two titles at Bradesco through
+        // an account registered at the bank-slip REST service: Documentos
+        // and the send number, register and fetch their slips there.
+        QStringLiteral("INSERT INTO VORNA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA, "
+                       "DIGITO, NOME, CODIGO_CEDENTE, NOSSO_NUMERO_REGRA_PADRAO, IMPRIME_DIGITO_VERIFICADOR, "
+                       "ACEITE_COBRANCA, ID_CONTA_PLUGBOLETO, TIPO_REMESSA) "
+                       "VALUES (8650, 15, '0086506', '1', 'COBRANCA REST 237', '1234567', 1, 1, 'N', 'demo-8650', 'PG')"),
+        QStringLiteral("INSERT INTO VORNA_FIN.CARTEIRA_COBRANCA (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+                       "CARTEIRA_IMPRESSAO, ESPECIE_BOLETO, DIAS_PROTESTO, TIPO_COBRANCA_CARTEIRA) "
+                       "VALUES (8650, 3, '09', 'DM', 0, 0)"),
+        QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
+                       "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, ID_ENTIDADE_DEST, NOME_DEST, "
+                       "DATA_EMISSAO, DATA_CRIACAO, VALOR_TOTAL, CHAVE_ACESSO) "
+                       "VALUES (8650, 1, 1, 'A', 1, 8650, '1', 1, 501, 'CLIENTE', TRUNC(SYSDATE), SYSDATE, 2469.12, "
+                       "VORNA.PKG_DEMO.CHAVE_ACESSO(42, 0, '11222333000181', 55, 1, 8650))"),
+        QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                       "CODIGO_CLIENTE, SITUACAO, DATA_EMISSAO, VALOR_TOTAL, ID_NOTA_FISCAL) "
+                       "VALUES (8650, 1, 8650, '1', 501, 'I', TRUNC(SYSDATE), 2469.12, 8650)"),
+        QStringLiteral("INSERT INTO VORNA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, "
+                       "CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, "
+                       "CODIGO_INDICE, VALOR, VALOR_ABERTO, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, "
+                       "SEQ_CONTA_CORRENTE_DEFAULT, ID_ESPECIE_COBRANCA, DESCONTO, MORA_DIARIA, MULTA) "
+                       "SELECT 8650 + C.N, 1, 1, 501, '8650/' || (C.N + 1), TRUNC(SYSDATE), TRUNC(SYSDATE) + 30 * (C.N + 1), "
+                       "1, 1234.56, 1234.56, 237, 8650, 8650, 3, 0, 0.33, 2 FROM "
+                       "(SELECT 0 N FROM DUAL UNION ALL SELECT 1 FROM DUAL) C"),
+        QStringLiteral("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, "
+                       "SEQUENCIAL_NOTA_SAIDA) SELECT SEQUENCIAL_TITULO_RECEBER, 0, 8650 FROM VORNA_FIN.TITULO_RECEBER "
+                       "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8650 AND 8651"),
     },
 });
 

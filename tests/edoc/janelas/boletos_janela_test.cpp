@@ -12,6 +12,8 @@
 #include "edoc/nfe/ganchos_nfe.h"
 #include "edoc/nfe_componente/envio_componente_fixture.h"
 #include "empresa_no_servidor.h"
+#include "fakes/plugboleto_fake.h"
+#include "fakes/test_pki.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/report/preview.h"
@@ -23,6 +25,7 @@
 #include "support/test_database.h"
 #include "support/ui_testing.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -30,6 +33,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ne::edoc::janelas {
 namespace {
@@ -230,21 +235,155 @@ TEST_F(BoletosJanelaTest, ServerWindowTellsTheDuplicataLayoutsTheSettledTitlesAn
                                           "feito direto no programa de Títulos a Receber."));
             ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
         }
-        {
-            // The slips' account registers through the REST service: only
-            // that road runs (not part of this build yet).
-            Duplicata("PADRAO");
-            Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET DATA_BAIXA = NULL, SEQ_CONTA_CORRENTE_DEFAULT = 15 "
-                        "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8590 AND 8592");
-            Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'c-15' "
-                        "WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
-            ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
-            EXPECT_EQ(janela.Log().Texts().last(),
-                      QStringLiteral("Função não disponível: boletos pelo serviço de boletos REST."));
-            EXPECT_EQ(duplicatasMostradas, 0);
-        }
         EXPECT_EQ(duplicatasMostradas, 0);
     });
+}
+
+// The company's slips registered through the bank-slip REST service on
+// 127.0.0.1: its account at the service (or a REST remittance type) takes
+// Documentos and the after-send slips to that road alone.
+class BoletosRestJanelaTest : public BoletosJanelaTest {
+protected:
+    // The certificates are made in the usual temporary folder, before a
+    // test moves it to one of its own.
+    static void SetUpTestSuite() { test::TestPki::Get(); }
+    BoletosRestJanelaTest()
+    {
+        Duplicata("PADRAO");
+        Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET SEQ_CONTA_CORRENTE_DEFAULT = 15 "
+                    "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8590 AND 8592");
+    }
+    QStringList Numerados()
+    {
+        return Rows(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM VORNA_FIN.BOLETO_CHAMADA_NOSSO_NUMERO "
+                                   "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8590 AND 8601 ORDER BY 1"));
+    }
+    int Inclusoes() const { return servico.Contagem("POST", QStringLiteral("/api/v1/boletos/lote")); }
+
+    test::PlugBoletoFake servico;
+    ne::testing::ScopedEnv producao{"NE_PLUGBOLETO_URL_PRODUCAO", servico.Url().toUtf8()};
+    ne::testing::ScopedEnv homologacao{"NE_PLUGBOLETO_URL_HOMOLOGACAO", servico.Url().toUtf8()};
+    ne::testing::ScopedEnv pdfProducao{"NE_PLUGBOLETO_URL_PDF_PRODUCAO", servico.Url().toUtf8()};
+    ne::testing::ScopedEnv pdfHomologacao{"NE_PLUGBOLETO_URL_PDF_HOMOLOGACAO", servico.Url().toUtf8()};
+    ne::testing::ScopedEnv cnpj{"NE_PLUGBOLETO_CNPJ_SH", test::PlugBoletoFake::CnpjSh()};
+    ne::testing::ScopedEnv token{"NE_PLUGBOLETO_TOKEN_SH", test::PlugBoletoFake::TokenSh()};
+    ne::testing::ScopedEnv intervalo{"NE_PLUGBOLETO_INTERVALO_PDF_MS", "20"};
+    ne::testing::ScopedEnv autoridade{"NE_INTEGRACAO_CA_BUNDLE", test::TestPki::Get().caPem.toUtf8()};
+    ne::testing::ScopedEnv limite{"NE_INTEGRACAO_TEMPO_LIMITE_MS", "5000"};
+};
+
+TEST_F(BoletosRestJanelaTest, ServerWindowNumbersRegistersAndOpensTheMergedSlipsOfTheServiceAccount)
+{
+    teste::EmpresaNoServidor empresa(db);
+    // The account's id at the service decides, whatever its remittance type.
+    Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'c-15', TIPO_REMESSA = 'SM' "
+                "WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
+    // Numbered already, a placeholder, none; the server refuses to number the last.
+    Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '777' WHERE SEQUENCIAL_TITULO_RECEBER = 8590");
+    Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.' WHERE SEQUENCIAL_TITULO_RECEBER = 8591");
+    Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET NUMERO_TITULO = 'FALHA-8592' WHERE SEQUENCIAL_TITULO_RECEBER = 8592");
+    QString log;
+    NoRomaneio([&](TF_eDocBase& janela) {
+        ASSERT_TRUE(dynamic_cast<TF_eDoc*>(&janela));
+        ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+        const QStringList linhas = janela.Log().Texts();
+        EXPECT_TRUE(linhas.contains(QStringLiteral("Incluindo Boletos no PlugBoleto. Por Favor, Aguarde...")))
+            << linhas.join(u'\n').toStdString();
+        log = linhas.join(u'\n');
+        const auto recusa = std::find_if(janela.Log().Lines().begin(), janela.Log().Lines().end(), [](const ui::LogLine& l) {
+            return l.text.startsWith(QStringLiteral("Não foi possível gerar o nosso número do título FALHA-8592: "));
+        });
+        ASSERT_NE(recusa, janela.Log().Lines().end()) << linhas.join(u'\n').toStdString();
+        EXPECT_EQ(recusa->color, ui::LogColor::Red);
+    });
+    EXPECT_EQ(Numerados(), QStringList{"8591"}) << "only the placeholder is numbered";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NUMERO_TITULO_BANCO FROM VORNA_FIN.TITULO_RECEBER "
+                                  "WHERE SEQUENCIAL_TITULO_RECEBER = 8590")),
+              QStringList{"777"});
+    EXPECT_EQ(Inclusoes(), 2) << "the title without a number is not registered";
+    EXPECT_EQ(Guardados(), (QStringList{"8590", "8591"})) << log.toStdString();
+    EXPECT_EQ(estacao.Paginas(1), std::vector<int>{2}) << "every stored slip, merged";
+    EXPECT_EQ(duplicatasMostradas, 0) << "only the REST road runs";
+    EXPECT_TRUE(Listas().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(BoletosRestJanelaTest, ComponentWindowTellsARefusedSlipAndPrintsTheRegisteredOnes)
+{
+    // A REST remittance type without an account at the service.
+    Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = NULL, TIPO_REMESSA = 'PA' "
+                "WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
+    Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = TO_CHAR(SEQUENCIAL_TITULO_RECEBER) "
+                "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8590 AND 8592");
+    servico.ReacaoPara(QStringLiteral("8591"), test::PlugBoletoFake::Reacao::Erro400);
+    NoRomaneio([&](TF_eDocBase& janela) {
+        ASSERT_TRUE(dynamic_cast<TF_eDoc_Nativo*>(&janela));
+        // By key: the button with the focus takes the space bar.
+        janela.btnDocumentos->setFocus();
+        ui::testing::PressKey(&janela, Qt::Key_Space);
+        const QStringList linhas = janela.Log().Texts();
+        const qsizetype inicio = linhas.indexOf(QStringLiteral("Integração PlugBoleto. Incluindo boletos, Aguarde..."));
+        ASSERT_GE(inicio, 0) << linhas.join(u'\n').toStdString();
+        const qsizetype recusa =
+            linhas.indexOf(QStringLiteral("Boleto com o título nosso número 8591 não foi incluído. "), inicio);
+        ASSERT_GT(recusa, inicio) << linhas.join(u'\n').toStdString();
+        EXPECT_EQ(janela.Log().Lines()[std::size_t(recusa)].color, ui::LogColor::Red);
+        EXPECT_TRUE(linhas.contains(QStringLiteral("Integração PlugBoleto. Processando boletos...")));
+    });
+    EXPECT_TRUE(Numerados().isEmpty());
+    EXPECT_EQ(Guardados(), (QStringList{"8590", "8592"}));
+    EXPECT_EQ(estacao.Paginas(1), std::vector<int>{2});
+    EXPECT_EQ(duplicatasMostradas, 0);
+    EXPECT_TRUE(Listas().isEmpty()) << "a failed registration leaves no list filled";
+}
+
+TEST_F(BoletosRestJanelaTest, UnreachableServiceIsARedLineAndLeavesNeitherListsNorHourglass)
+{
+    Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'c-15' WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
+    // Nothing listens on port 1 of the loopback.
+    ne::testing::ScopedEnv fora{"NE_PLUGBOLETO_URL_PRODUCAO", "https://127.0.0.1:1"};
+    ne::testing::ScopedEnv foraHomologacao{"NE_PLUGBOLETO_URL_HOMOLOGACAO", "https://127.0.0.1:1"};
+    NoRomaneio([&](TF_eDocBase& janela) {
+        ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+        ASSERT_FALSE(janela.Log().Lines().empty());
+        EXPECT_EQ(janela.Log().Lines().back().color, ui::LogColor::Red) << janela.Log().Texts().join(u'\n').toStdString();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(janela.btnDocumentos->Enabled());
+    });
+    EXPECT_TRUE(Guardados().isEmpty());
+    EXPECT_EQ(estacao.Paginas(0).size(), 0u);
+    EXPECT_TRUE(Listas().isEmpty());
+}
+
+TEST_F(BoletosRestJanelaTest, TheDemoInvoiceOfTheRestAccountGetsItsTwoSlips)
+{
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog log(ninguem);
+    boletos::processarBoletosNotas({8650}, payments::boleto::AbaGerenciador::NFe, log);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
+                                  "WHERE SEQUENCIAL_TITULO_RECEBER IN (8650, 8651) ORDER BY 1")),
+              (QStringList{"8650", "8651"}))
+        << log.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Inclusoes(), 2);
+}
+
+TEST_F(BoletosRestJanelaTest, AfterASendTheServiceAccountsSlipsAreRegisteredUnattended)
+{
+    Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'c-15' WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog log(ninguem);
+    nfe::PedidoNFe pedido;
+    pedido.codigoEmpresa = 1;
+    pedido.aba = nfe::AbaNFe::Romaneio;
+    pedido.idsNotas = {8600, 8601};
+    nfe::ExecutaGancho(nfe::GanchoNFe::BoletosAposEnvio, pedido, log);
+    EXPECT_TRUE(log.Texts().contains(QStringLiteral("Integração PlugBoleto. Incluindo boletos, Aguarde...")))
+        << log.Texts().join(u'\n').toStdString();
+    EXPECT_FALSE(log.Texts().contains(QStringLiteral("Iniciando geração e envio dos Boletos...")));
+    EXPECT_EQ(Numerados(), (QStringList{"8590", "8591", "8592"}));
+    EXPECT_EQ(Guardados(), (QStringList{"8590", "8591", "8592"}))
+        << "the portfolio title gets no slip\n" << log.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(Listas().isEmpty());
 }
 
 TEST_F(BoletosJanelaTest, AfterASendTheAuthorisedInvoicesSlipsAreGeneratedAndSentUnattended)
