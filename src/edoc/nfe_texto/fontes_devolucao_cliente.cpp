@@ -127,7 +127,7 @@ QString SqlListagem()
 FontesTipoNFe FontesDevolucaoCliente()
 {
     using namespace devolucao_cliente;
-    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), {}, false};
+    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), {}, SqlInformacoesAdicionais(), false};
 }
 
 } // namespace ne::edoc::nfe_texto

@@ -8,7 +8,7 @@ std::optional<FontesTipoNFe> FontesDoTipo(const QString& tpnf)
 {
     if (tpnf == u"ES")
         return FontesTipoNFe{SqlCabecalhoEntradaSuprimento(), SqlItensEntradaSuprimento(), SqlListagemNotaEntrada(),
-                             {}, {}, false};
+                             {}, {}, {}, false};
     if (tpnf == u"DE")
         return FontesDevolucaoFornecedor();
     if (tpnf == u"A")

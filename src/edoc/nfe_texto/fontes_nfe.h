@@ -15,6 +15,9 @@ struct FontesTipoNFe {
     QString listagem;       // NOTA, SERIE and DESTINATARIO of :SEQUENCIAL_NOTA
     QString referenciadas;  // the notes :SEQUENCIAL_NOTA refers to; empty: none
     QString titulos;        // the bill of :SEQUENCIAL_NOTA; empty: none
+    // The remarks the tax rules add, one OBSERVACAO a row, of :SEQUENCIAL_NOTA
+    // of company :CODIGO_EMPRESA and kind :TPNF; empty: none.
+    QString informacoesAdicionais;
     bool notaSaida = false; // keyed by SEQUENCIAL_NOTA_SAIDA, else by SEQUENCIAL_NOTA_ENTRADA
 };
 
@@ -24,6 +27,9 @@ FontesTipoNFe FontesDevolucaoFornecedor();
 FontesTipoNFe FontesNotaAvulsa();
 // Entry notes of goods a customer gave back ("DS").
 FontesTipoNFe FontesDevolucaoCliente();
+
+// The additional remarks of every kind that prints them.
+QString SqlInformacoesAdicionais();
 
 // The statements of kind `tpnf`; none for a kind this module does not write.
 std::optional<FontesTipoNFe> FontesDoTipo(const QString& tpnf);

@@ -171,7 +171,7 @@ QString SqlListagem()
 FontesTipoNFe FontesNotaAvulsa()
 {
     using namespace nota_avulsa;
-    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), SqlTitulos(), true};
+    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), SqlTitulos(), SqlInformacoesAdicionais(), true};
 }
 
 } // namespace ne::edoc::nfe_texto

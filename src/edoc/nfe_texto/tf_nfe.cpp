@@ -210,6 +210,19 @@ QString ObservacoesReferencias(const QString& tpnf, const QString& observacoes,
     return (observacoes.trimmed() + u' ' + titulo.trimmed()).trimmed().left(kMaximoObservacoes);
 }
 
+// The remarks the tax rules add to the note's own, each followed by a blank.
+QString InformacoesAdicionais(const QString& sql, const LinhaNFe& cabecalho, const QString& tpnf)
+{
+    data::Params params = ParametroNota(cabecalho.value(QStringLiteral("SEQUENCIAL_NOTA")).toDouble());
+    params.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA"))
+        .SetAsFloat(cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
+    params.CreateParam(data::ftString, QStringLiteral("TPNF")).SetAsString(tpnf);
+    QString observacoes;
+    for (const LinhaNFe& linha : Linhas(sql, params))
+        observacoes += linha.value(QStringLiteral("OBSERVACAO")) + u' ';
+    return observacoes.left(kMaximoObservacoes);
+}
+
 QString NumeroNota(const QString& nNF)
 {
     bool ok = false;
@@ -316,6 +329,11 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
             NotaNFeTexto nota;
             nota.cabecalho = cabecalho;
             nota.numeroNota = NumeroNota(cabecalho.value(QStringLiteral("NNF")));
+            if (!fontes->informacoesAdicionais.isEmpty())
+                nota.observacoesExtras =
+                    Etapa(QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: "), [&] {
+                        return InformacoesAdicionais(fontes->informacoesAdicionais, cabecalho, tpnf);
+                    });
             if (!fontes->referenciadas.isEmpty()) {
                 nota.referenciadas =
                     Etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s) referenciada(s): "),

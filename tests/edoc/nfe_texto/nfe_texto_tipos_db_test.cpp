@@ -127,8 +127,8 @@ const char* const kDevolucaoCliente[] = {
     "X04|55666777000181|",
     "X18| | | |",
     "X26|2|CAIXAS| | |40.000|41.200|",
-    "Z|Devolucao por avaria no transporte.|Autorizacao de devolucao 118 Entrada devolucao referente a: Nota fiscal "
-    "Nro. 97002 emitida em: 02/03/2026|",
+    "Z|Devolucao por avaria no transporte.|Autorizacao de devolucao 118 Base de calculo do ICMS reduzida em 41,67% "
+    "para carnes bovinas Entrada devolucao referente a: Nota fiscal Nro. 97002 emitida em: 02/03/2026|",
 };
 
 // The price of the ribs of exit note 97002 complemented on a standalone
@@ -165,8 +165,8 @@ const char* const kNotaAvulsaComplementar[] = {
     "Y|",
     "Y02|97003|45.00| |45.00|",
     "Y07|97003/1|2026-04-27|45.00|",
-    "Z| |Complemento de preco conforme contrato. Pagamentoem 30 dias. Nota Complementar referente a: Nota fiscal Nro. "
-    "97002 emitida em: 02/03/2026|",
+    "Z| |Complemento de preco conforme contrato. Pagamentoem 30 dias. Nat. Op.: 5102 Base Calc. Prod.: 50,00 Valor "
+    "ICMS Prod.: 6,00 Aliq.: 12,00 ; Nota Complementar referente a: Nota fiscal Nro. 97002 emitida em: 02/03/2026|",
 };
 
 struct NotaDoTipo {
@@ -204,8 +204,8 @@ TEST_F(NFeTextoTiposTest, EachKindWritesItsDemoNoteAsTheEmitterReadsItAndStoresI
                         .startsWith(QStringLiteral("NFe_%1-%1_").arg(QLatin1String(caso.numero))))
             << nfe.ArquivoGerado().toStdString();
         const QByteArray esperado = Texto(caso.registros);
-        EXPECT_EQ(BytesDoArquivo(nfe.ArquivoGerado()), esperado);
-        EXPECT_EQ(TextoGravado(caso.notaSaida, caso.chave).toLatin1(), esperado);
+        EXPECT_EQ(BytesDoArquivo(nfe.ArquivoGerado()).toStdString(), esperado.toStdString());
+        EXPECT_EQ(TextoGravado(caso.notaSaida, caso.chave).toLatin1().toStdString(), esperado.toStdString());
         EXPECT_TRUE(TextoGravado(!caso.notaSaida, caso.chave).isEmpty()) << "stored with the other kind of note";
     }
 }
@@ -242,6 +242,58 @@ TEST_F(NFeTextoTiposTest, AForeignClientsReturnNamesTheCountryInsteadOfACityAndA
     ASSERT_EQ(semTransportador.NotasSemTexto().size(), 1u);
     EXPECT_EQ(semTransportador.NotasSemTexto()[0].destinatario,
               QStringLiteral("Destinatário: 9700 - Açougue Vila Nova Ltda"));
+}
+
+// The tax summary covers the taxed ICMS, PIS and COFINS rows unless the
+// order category keeps it off; the ICMS-group remarks follow the category
+// and the client's region.
+TEST_F(NFeTextoTiposTest, TheAddedRemarksFollowTheTaxRowsTheOrderCategoryAndTheClientsRegion)
+{
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+                        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, "
+                        "IMPOSTO_DEBITADO, OBSERVACOES) VALUES (97100, 97002, 3, 1, '5102', 1234.50, 1.65, 20.37, "
+                        "'PIS sobre o complemento de preço')"));
+    // Another taxation and the IPI stay out of the summary.
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+                        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, "
+                        "IMPOSTO_DEBITADO) VALUES (97101, 97002, 4, 2, '5102', 50, 7.60, 3.80)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+                        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, "
+                        "IMPOSTO_DEBITADO) VALUES (97102, 97002, 2, 1, '5102', 50, 10, 5)"));
+    // The complement names the ribs, sold under the sales category.
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PRODUTO SET CODIGO_PRODUTO = '9700' WHERE SEQUENCIAL_PRODUTO = 9700"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_NOTA_SERVICO SET CODIGO_PRODUTO = '9700' "
+                        "WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = 970021"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 1 WHERE SEQUENCIAL_NOTA_SAIDA = 97002"));
+
+    const QString propias = QStringLiteral("Z| |Complemento de preco conforme contrato. Pagamentoem 30 dias. ");
+    const QString referencia = QStringLiteral(" Nota Complementar referente a: Nota fiscal Nro. 97002 emitida em: 02/03/2026|");
+    const struct {
+        const char* mudanca;  // applied on top of the cases before
+        QString observacoes;
+    } casos[] = {
+        {nullptr, QStringLiteral("Nat. Op.: 5102 Base Calc. Prod.: 50,00 Valor ICMS Prod.: 6,00 Aliq.: 12,00 ;  "
+                                 "Nat. Op.: 5102 Base Calc. Prod.: 1.234,50 Valor PIS Prod.: 20,37 Aliq.: 1,65 PIS "
+                                 "sobre o compleme;  Base de calculo do ICMS reduzida em 41,67% para carnes bovinas")},
+        {"UPDATE VORNA_VEN.CATEGORIA_PEDIDO SET CALCULA_ICMS_SOBRE_FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 1",
+         QStringLiteral("Base de calculo do ICMS reduzida em 41,67% para carnes bovinas")},
+        {"UPDATE VORNA_FIN.CLIENTE SET UF = 'SP' WHERE CODIGO_CLIENTE = 9700",
+         QStringLiteral("Venda interestadual de carnes bovinas")},
+        {"UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE SEQUENCIAL_NOTA_SAIDA = 97002",
+         QStringLiteral("Nat. Op.: 5102 Base Calc. Prod.: 50,00 Valor ICMS Prod.: 6,00 Aliq.: 12,00 ;  "
+                        "Nat. Op.: 5102 Base Calc. Prod.: 1.234,50 Valor PIS Prod.: 20,37 Aliq.: 1,65 PIS "
+                        "sobre o compleme;")},
+    };
+    ui::UnattendedPrompts semTela;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.mudanca ? caso.mudanca : "demo");
+        if (caso.mudanca)
+            Exec(QLatin1String(caso.mudanca));
+        TF_NFe nfe(nullptr, semTela);
+        nfe.gerarNFe({97002}, 1, QStringLiteral("A"), -1, 0);
+        const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+        EXPECT_TRUE(linhas.contains(propias + caso.observacoes + referencia)) << linhas.join(u'\n').toStdString();
+    }
 }
 
 } // namespace
