@@ -1,5 +1,7 @@
 #include "edoc/nfe_texto/fontes_comuns.h"
 
+#include <QStringList>
+
 namespace ne::edoc::nfe_texto {
 
 QString Fone(const QString& coluna)
@@ -181,35 +183,68 @@ QString ColunasDestinatarioCliente()
         .arg(Fone(QStringLiteral("NVL(CL.FONE, ENT.FONE)")));
 }
 
-QString ColunasTransportador()
+QString ColunasTransportador(const QString& pagadorNoLugar)
 {
-    return QStringLiteral(R"(CASE WHEN ENT_TR.TIPO_ENTIDADE = 'J' THEN 'X04|' || LPAD(NVL(VORNA.SO_NUMERO(TR.CGC), '0'), 14, '0')
-            WHEN TR.SEQUENCIAL_TRANSPORTADORA IS NULL THEN 'X05|'
-            ELSE 'X05|' || LPAD(NVL(VORNA.SO_NUMERO(ENT_TR.CPF_CNPJ), '0'), 11, '0') END AS "CPF_CNPJ_TRANS",
-       NVL(TR.RAZAO_SOCIAL, ' ') AS "xNome_TRANS",
-       CASE WHEN ENT_TR.TIPO_ENTIDADE = 'J'
-            THEN NVL(VORNA.COMPLETAR_IE(TR.INSCRICAO_ESTADUAL, TR.UF, ENT_TR.TIPO_ENTIDADE), ' ')
-            ELSE ' ' END AS "IE_TRANS",
-       NVL(TRIM(TR.ENDERECO || ' ' || TR.NUMERO), ' ') AS "xEnder_TRANS",
-       NVL(TR.CIDADE, ' ') AS "xMun_TRANS",
-       NVL(TR.UF, ' ') AS "UF_TRANS")");
+    struct Coluna {
+        const char* alias;
+        QString transportador, cliente, empresa;
+    };
+    const Coluna colunas[] = {
+        {"CPF_CNPJ_TRANS",
+         QStringLiteral("CASE WHEN ENT_TR.TIPO_ENTIDADE = 'J' THEN 'X04|' || LPAD(NVL(VORNA.SO_NUMERO(TR.CGC), '0'), 14, '0') "
+                        "WHEN TR.SEQUENCIAL_TRANSPORTADORA IS NULL THEN 'X05|' "
+                        "ELSE 'X05|' || LPAD(NVL(VORNA.SO_NUMERO(ENT_TR.CPF_CNPJ), '0'), 11, '0') END"),
+         QStringLiteral("CASE WHEN ENT.TIPO_ENTIDADE = 'J' "
+                        "THEN 'X04|' || LPAD(NVL(VORNA.SO_NUMERO(NVL(CL.CGC, ENT.CPF_CNPJ)), '0'), 14, '0') "
+                        "ELSE 'X05|' || LPAD(NVL(VORNA.SO_NUMERO(NVL(CL.CGC, ENT.CPF_CNPJ)), '0'), 11, '0') END"),
+         QStringLiteral("'X04|' || LPAD(NVL(VORNA.SO_NUMERO(EMP.CGC), '0'), 14, '0')")},
+        {"xNome_TRANS", QStringLiteral("NVL(TR.RAZAO_SOCIAL, ' ')"),
+         QStringLiteral("NVL(TRIM(SUBSTR(NVL(CL.RAZAO_SOCIAL, ENT.NOME), 1, 60)), ' ')"),
+         QStringLiteral("NVL(TRIM(EMP.RAZAO_SOCIAL), ' ')")},
+        {"IE_TRANS",
+         QStringLiteral("CASE WHEN ENT_TR.TIPO_ENTIDADE = 'J' "
+                        "THEN NVL(VORNA.COMPLETAR_IE(TR.INSCRICAO_ESTADUAL, TR.UF, ENT_TR.TIPO_ENTIDADE), ' ') ELSE ' ' END"),
+         QStringLiteral("CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN NVL(VORNA.COMPLETAR_IE(NVL(CL.INSCRICAO_ESTADUAL, "
+                        "ENT.RG_INSCRICAO), NVL(CL.UF, ENT.UF), ENT.TIPO_ENTIDADE), ' ') ELSE ' ' END"),
+         QStringLiteral("NVL(VORNA.COMPLETAR_IE(EMP.INSCRICAO_ESTADUAL, EMP.UF, 'J'), ' ')")},
+        {"xEnder_TRANS", QStringLiteral("NVL(TRIM(TR.ENDERECO || ' ' || TR.NUMERO), ' ')"),
+         QStringLiteral("NVL(TRIM(NVL(CL.ENDERECO, ENT.ENDERECO) || ' ' || NVL(CL.NUMERO, ENT.NUMERO)), ' ')"),
+         QStringLiteral("NVL(TRIM(EMP.ENDERECO || ' ' || EMP.NUMERO), ' ')")},
+        {"xMun_TRANS", QStringLiteral("NVL(TR.CIDADE, ' ')"), QStringLiteral("NVL(NVL(CL.CIDADE, ENT.CIDADE), ' ')"),
+         QStringLiteral("NVL(EMP.CIDADE, ' ')")},
+        {"UF_TRANS", QStringLiteral("NVL(TR.UF, ' ')"), QStringLiteral("NVL(NVL(CL.UF, ENT.UF), ' ')"),
+         QStringLiteral("NVL(EMP.UF, ' ')")},
+    };
+    QStringList sql;
+    for (const Coluna& coluna : colunas) {
+        const QString valor = pagadorNoLugar.isEmpty()
+                                  ? coluna.transportador
+                                  : QStringLiteral("CASE %1 WHEN 'F' THEN %2 WHEN 'C' THEN %3 ELSE %4 END")
+                                        .arg(pagadorNoLugar, coluna.cliente, coluna.empresa, coluna.transportador);
+        sql << valor + QStringLiteral(" AS \"") + QLatin1String(coluna.alias) + u'"';
+    }
+    return sql.join(QStringLiteral(",\n       "));
 }
 
-QString ColunasImpostoItem()
+QString ColunasImpostoItem(const QString& reducaoBase, const QString& semSubstituicao)
 {
+    // A condition under which the substitution's columns are blank.
+    const auto st = [&](const QString& expressao) {
+        return semSubstituicao.isEmpty() ? expressao
+                                         : QStringLiteral("CASE WHEN %1 THEN ' ' ELSE %2 END").arg(semSubstituicao, expressao);
+    };
     return QStringLiteral(R"('0' AS "orig",
        NVL(SUBSTR(LPAD(I.SITUACAO_TRIBUTARIA_ICMS, 3, '0'), 2, 2), '40') AS "CST",
        NVL(TO_CHAR(I.MODALIDADE_ICMS, 'FM0'), '3') AS "modBC",
        NVL(TO_CHAR(I.ALIQUOTA_ICMS_NFE, 'FM99990.00'), ' ') AS "pICMS",
        TO_CHAR(NVL(I.VALOR_ICMS_NFE, 0), 'FM999999999999990.00') AS "vICMS",
-       '3' AS "modBCST",
+       %1 AS "modBCST",
        ' ' AS "pMVast",
-       CASE WHEN NVL(I.ALIQUOTA_REDUCAO_ICMS_ST, 0) = 0 THEN ' '
-            ELSE TO_CHAR(I.ALIQUOTA_REDUCAO_ICMS_ST, 'FM99990.00') END AS "pRedBCST",
-       NVL(TO_CHAR(I.BASE_CALCULO_ICMS_ST, 'FM999999999999990.00'), ' ') AS "vBCST",
-       NVL(TO_CHAR(I.ALIQUOTA_ICMS_ST, 'FM99990.00'), ' ') AS "pICMSST",
-       NVL(TO_CHAR(I.VALOR_ICMS_ST, 'FM999999999999990.00'), ' ') AS "vICMSST",
-       CASE WHEN NVL(I.REDUCAO_ICMS, 0) = 0 THEN ' ' ELSE TO_CHAR(I.REDUCAO_ICMS, 'FM99990.00') END AS "pRedBC",
+       %2 AS "pRedBCST",
+       %3 AS "vBCST",
+       %4 AS "pICMSST",
+       %5 AS "vICMSST",
+       %6 AS "pRedBC",
        ' ' AS "clEnq",
        ' ' AS "CNPJProd",
        ' ' AS "cSelo",
@@ -230,7 +265,16 @@ QString ColunasImpostoItem()
        NVL(TO_CHAR(I.ALIQUOTA_PERCENTUAL_COFINS, 'FM99990.00'), ' ') AS "pCOFINS",
        NVL(TO_CHAR(I.VALOR_COFINS_NFE, 'FM999999999999990.00'), ' ') AS "vCOFINS",
        NVL(TO_CHAR(I.QUANTIDADE, 'FM999999999990.0000'), ' ') AS "qBCProd_COFINS",
-       NVL(TO_CHAR(I.VALOR_COFINS_NFE, 'FM999999999990.0000'), ' ') AS "vAliqProd_COFINS")");
+       NVL(TO_CHAR(I.VALOR_COFINS_NFE, 'FM999999999990.0000'), ' ') AS "vAliqProd_COFINS")")
+        .arg(st(QStringLiteral("'3'")),
+             st(QStringLiteral("CASE WHEN NVL(I.ALIQUOTA_REDUCAO_ICMS_ST, 0) = 0 THEN ' ' "
+                               "ELSE TO_CHAR(I.ALIQUOTA_REDUCAO_ICMS_ST, 'FM99990.00') END")),
+             st(QStringLiteral("NVL(TO_CHAR(I.BASE_CALCULO_ICMS_ST, 'FM999999999999990.00'), ' ')")),
+             st(QStringLiteral("NVL(TO_CHAR(I.ALIQUOTA_ICMS_ST, 'FM99990.00'), ' ')")),
+             st(QStringLiteral("NVL(TO_CHAR(I.VALOR_ICMS_ST, 'FM999999999999990.00'), ' ')")),
+             reducaoBase.isEmpty() ? QStringLiteral("CASE WHEN NVL(I.REDUCAO_ICMS, 0) = 0 THEN ' ' "
+                                                    "ELSE TO_CHAR(I.REDUCAO_ICMS, 'FM99990.00') END")
+                                   : reducaoBase);
 }
 
 QString ComTagsDeImposto(const QString& itens, const QString& ordem)

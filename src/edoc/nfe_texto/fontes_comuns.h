@@ -41,12 +41,17 @@ QString ColunasDestinatarioCliente();
 
 // The carrier's columns (records X03 to X05) from TR
 // (VORNA_VEN.TRANSPORTADORA, outer-joined) and ENT_TR (its entity).
-QString ColunasTransportador();
+// `pagadorNoLugar`, when given, is an expression naming who pays the freight
+// in the carrier's place: 'F' the client CL (with ENT, its entity), 'C' the
+// company EMP, anything else the carrier itself.
+QString ColunasTransportador(const QString& pagadorNoLugar = {});
 
 // The ICMS, IPI, PIS and COFINS columns of the item alias I, whose table
 // names its tax columns as VORNA_MAT.ITEM_ENTRADA does; the ICMS base and
-// the IPI flag are the kind's own.
-QString ColunasImpostoItem();
+// the IPI flag are the kind's own. `reducaoBase` replaces the ICMS base
+// reduction's expression; under `semSubstituicao` the substitution's columns
+// are blank.
+QString ColunasImpostoItem(const QString& reducaoBase = {}, const QString& semSubstituicao = {});
 
 // The item statement `itens` (a SELECT of the columns above) with the tags
 // of the tax groups each item's situations pick, in `ordem`.

@@ -1,5 +1,5 @@
 // The additional remarks the tax rules ask a note to print besides its own:
-// a summary of the taxes an exit note debits, and the remarks of the ICMS
+// the ICMS a public body was spared, a summary of the taxes an exit note debits, and the remarks of the ICMS
 // groups of the products it carries (for a customer return, of the products
 // of the exit notes it takes back).
 #include "edoc/nfe_texto/fontes_nfe.h"
@@ -11,6 +11,28 @@ namespace {
 QString Valor(const QString& coluna)
 {
     return QStringLiteral("TO_CHAR(%1, 'FM999G999G999G990D00')").arg(coluna);
+}
+
+// A sale to a public body states the ICMS it was spared, item by item on
+// the reduced base.
+QString BlocoIcmsDescontadoOrgaoPublico()
+{
+    return QStringLiteral(R"(SELECT 0 AS ORDEM, 0 AS IMPOSTO,
+       'VALOR DO ICMS DESCONTADO R$ ' || %1 AS OBSERVACAO
+  FROM VORNA_MAT.NOTA_SAIDA NS
+  JOIN VORNA_VEN.PEDIDO PED ON PED.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
+  JOIN VORNA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = PED.SEQUENCIAL_CATEGORIA_PEDIDO
+  JOIN VORNA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
+ WHERE :TPNF = 'F'
+   AND NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
+   AND NS.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND CP.VENDA_ORGAO_PUBLICO = 1
+ GROUP BY NS.SEQUENCIAL_NOTA_SAIDA
+HAVING SUM(ROUND((NVL(I.BASE_CALCULO_ICMS, 0) - ROUND(NVL(I.BASE_CALCULO_ICMS, 0) * NVL(I.REDUCAO_ICMS, 0) / 100, 2)) *
+                 NVL(I.ALIQUOTA_ICMS_NFE, 0) / 100, 2)) > 0)")
+        .arg(Valor(QStringLiteral(
+            "SUM(ROUND((NVL(I.BASE_CALCULO_ICMS, 0) - ROUND(NVL(I.BASE_CALCULO_ICMS, 0) * NVL(I.REDUCAO_ICMS, 0) / 100, 2)) * "
+            "NVL(I.ALIQUOTA_ICMS_NFE, 0) / 100, 2))")));
 }
 
 // The taxed ICMS, PIS and COFINS rows of a sale or standalone note, unless
@@ -84,9 +106,10 @@ QString BlocoGruposIcmsDevolucaoCliente()
 
 QString SqlInformacoesAdicionais()
 {
-    return QStringLiteral("SELECT X.OBSERVACAO AS \"OBSERVACAO\" FROM (%1\nUNION\n%2\nUNION\n%3) X "
+    return QStringLiteral("SELECT X.OBSERVACAO AS \"OBSERVACAO\" FROM (%1\nUNION\n%2\nUNION\n%3\nUNION\n%4) X "
                           "ORDER BY X.ORDEM, X.IMPOSTO, X.OBSERVACAO")
-        .arg(BlocoTributacaoSaida(), BlocoGruposIcmsSaida(), BlocoGruposIcmsDevolucaoCliente());
+        .arg(BlocoIcmsDescontadoOrgaoPublico(), BlocoTributacaoSaida(), BlocoGruposIcmsSaida(),
+             BlocoGruposIcmsDevolucaoCliente());
 }
 
 } // namespace ne::edoc::nfe_texto

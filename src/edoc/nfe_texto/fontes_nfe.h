@@ -19,7 +19,18 @@ struct FontesTipoNFe {
     // of company :CODIGO_EMPRESA and kind :TPNF; empty: none.
     QString informacoesAdicionais;
     bool notaSaida = false; // keyed by SEQUENCIAL_NOTA_SAIDA, else by SEQUENCIAL_NOTA_ENTRADA
+    // A sale of a load list: the delivery place and the seal records, and
+    // the load list in the file name.
+    bool venda = false;
 };
+
+// Sales invoices of the load lists ("F").
+FontesTipoNFe FontesVenda();
+
+// An exit note's receivable titles, its own or its order's, as the bill of
+// :SEQUENCIAL_NOTA; and the line naming an exit note sold to a client.
+QString SqlTitulosNotaSaida();
+QString SqlListagemNotaSaidaCliente();
 
 // Exit notes that give goods back to their supplier ("DE").
 FontesTipoNFe FontesDevolucaoFornecedor();

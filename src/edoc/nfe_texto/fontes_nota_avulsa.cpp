@@ -125,9 +125,11 @@ QString SqlReferenciadas()
  WHERE NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA)");
 }
 
+} // namespace nota_avulsa
+
 // The receivable titles of the note or of its order, each valued in reais
 // by its index at the issue date; the bill's number is the note's.
-QString SqlTitulos()
+QString SqlTitulosNotaSaida()
 {
     const QString valor = QStringLiteral(
         "ROUND(%1.VALOR * NVL(VORNA_FIN.VALOR_INDICE(%1.CODIGO_INDICE, %2.DATA_EMISSAO), 1), 2)");
@@ -155,7 +157,7 @@ QString SqlTitulos()
              daNota.arg(QStringLiteral("T"), QStringLiteral("NS")), daNota.arg(QStringLiteral("TT"), QStringLiteral("NT")));
 }
 
-QString SqlListagem()
+QString SqlListagemNotaSaidaCliente()
 {
     return QStringLiteral(R"(SELECT TO_CHAR(NS.NOTA_SAIDA, 'FM000000000') AS "NOTA",
        LPAD(NVL(NS.SERIE, ' '), 3, '0') AS "SERIE",
@@ -166,12 +168,11 @@ QString SqlListagem()
  ORDER BY 2, 1)");
 }
 
-} // namespace nota_avulsa
-
 FontesTipoNFe FontesNotaAvulsa()
 {
     using namespace nota_avulsa;
-    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), SqlTitulos(), SqlInformacoesAdicionais(), true};
+    return {SqlCabecalho(), SqlItens(), SqlListagemNotaSaidaCliente(), SqlReferenciadas(), SqlTitulosNotaSaida(),
+            SqlInformacoesAdicionais(), true};
 }
 
 } // namespace ne::edoc::nfe_texto

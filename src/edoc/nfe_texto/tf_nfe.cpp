@@ -255,7 +255,6 @@ TF_NFe::TF_NFe(QWidget* owner, ui::PromptService& prompts) : ui::Form(owner, QSt
 void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString& tpnf, double nfini,
                       int funcaoEmissor)
 {
-    Q_UNUSED(nfini);  // numbers sales invoices only
     arquivoGerado_.clear();
     notasSemTexto_.clear();
     notasEscritas_ = 0;
@@ -312,6 +311,7 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
     QString textoArquivo;
     qint64 menor = 999999999;
     qint64 maior = 0;
+    QString romaneio;  // the load list of the last sales invoice, named in the file
     if (!notas.empty()) {
         lblBuscandoNFs->SetFontBold(false);
         lblMontandoNFe->SetVisible(true);
@@ -329,6 +329,15 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
             NotaNFeTexto nota;
             nota.cabecalho = cabecalho;
             nota.numeroNota = NumeroNota(cabecalho.value(QStringLiteral("NNF")));
+            nota.venda = fontes->venda;
+            // Sales invoices tried out in homologation take numbers of their
+            // own from the first one asked for.
+            if (fontes->venda && nfini > -1 && parametros.ambiente == 2) {
+                nota.numeroNota = QString::number(qint64(nfini));
+                nfini += 1;
+            }
+            if (fontes->venda)
+                romaneio = cabecalho.value(QStringLiteral("SEQUENCIAL_ROMANEIO")).trimmed();
             if (!fontes->informacoesAdicionais.isEmpty())
                 nota.observacoesExtras =
                     Etapa(QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: "), [&] {
@@ -346,6 +355,9 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
                 nota.cobranca = true;
                 nota.titulos = Etapa(QStringLiteral(" - Erro ao selecionar as informações do(s) título(s): "),
                                      [&] { return Linhas(fontes->titulos, ParametroNota(chave.toDouble())); });
+                // The bill is numbered as the note is written.
+                for (LinhaNFe& titulo : nota.titulos)
+                    titulo.insert(QStringLiteral("NFAT"), nota.numeroNota);
             }
             const TextoNota texto = MontaTextoNota(nota);
             if (texto.Recusada()) {
@@ -370,6 +382,8 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
         const QString nome = QStringLiteral("NFe_") + QString::number(menor) + u'-' + QString::number(maior) + u'_' +
                              NomeDeArquivoSeguro(core::UsuarioAtual()) + u'_' +
                              core::DataHoraServidor().toString(QStringLiteral("ddMMyyyyHHmmss")) +
+                             (romaneio.isEmpty() ? QString()
+                                                 : NomeDeArquivoSeguro(QStringLiteral("(Romaneio_") + romaneio + u')')) +
                              QStringLiteral(".txt");
         const QString caminho = GravaArquivo(parametros.pasta, nome, LinhaAbertura(notasEscritas_) + textoArquivo);
         arquivoGerado_ = caminho;
