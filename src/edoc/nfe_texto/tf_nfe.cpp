@@ -193,16 +193,20 @@ const int kMaximoObservacoes = 4344;
 
 // The remarks that name the notes this one refers to, after its own: a
 // customer return names the exit notes it takes back, a standalone note the
-// note it complements, each in its own words.
+// note it complements or the cattle purchases it returns animals of, each
+// in its own words.
 QString ObservacoesReferencias(const QString& tpnf, const QString& observacoes,
                                const std::vector<LinhaNFe>& referenciadas)
 {
     if (referenciadas.empty())
         return observacoes;
     QString titulo;
+    const QString tipo = referenciadas.front().value(QStringLiteral("TIPO")).trimmed();
     if (tpnf == u"DS")
         titulo = QStringLiteral("Entrada devolução referente a:");
-    else if (referenciadas.front().value(QStringLiteral("TIPO")).trimmed() == u"C")
+    else if (tpnf == u"A" && tipo == u"D")
+        titulo = QStringLiteral("Saída devolução referente a:");
+    else if (tipo == u"C")
         titulo = QStringLiteral("Nota Complementar referente a:");
     if (tpnf == u"DS" || tpnf == u"A")
         for (const LinhaNFe& referenciada : referenciadas)

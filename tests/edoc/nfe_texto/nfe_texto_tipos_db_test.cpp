@@ -171,7 +171,8 @@ const char* const kNotaAvulsaComplementar[] = {
 };
 
 // Ribs and tenderloin sold on load list 97100, delivered at the client's
-// branch and billed on terms.
+// branch and billed on terms: the extended title shows its first due date,
+// and the representative's share of the order stays off the bill.
 const char* const kVenda[] = {
     "A|4.00|NFe42260311222333000181550010000971011000971006|",
     "B|42|000097100|5101 - VENDA DE PRODUCAO DO ESTABELECIMENTO|1|55|1|97101|2026-03-30|2026-03-30|1|4204202|1|1|6|2|1|"
@@ -347,6 +348,32 @@ TEST_F(NFeTextoTiposTest, TheAddedRemarksFollowTheTaxRowsTheOrderCategoryAndTheC
         const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
         EXPECT_TRUE(linhas.contains(propias + caso.observacoes + referencia)) << linhas.join(u'\n').toStdString();
     }
+}
+
+// A standalone note that gives cattle back names the purchase notes of the
+// settlement it returns: a legal person's under the supplier's CNPJ, the
+// company's own producer note under the company's; other settled notes are
+// left out.
+TEST_F(NFeTextoTiposTest, AStandaloneReturnOfCattleReferToTheSettlementsPurchaseNotes)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL_REFERENCIA = NULL WHERE SEQUENCIAL_NOTA_SAIDA = 97002"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9700"));
+    Exec(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, SEQ_NOTA_SAIDA_DEVOLUCAO) VALUES (97100, 97002)"));
+    for (const char* nota : {"(97100, 9751, 'F')", "(97100, 9700, 'P')", "(97100, 9752, 'C')"})
+        Exec(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA, TIPO_NOTA) "
+                            "VALUES ") + QLatin1String(nota));
+    ui::UnattendedPrompts semTela;
+    TF_NFe nfe(nullptr, semTela);
+    nfe.gerarNFe({97002}, 1, QStringLiteral("A"), -1, 0);
+    const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+    ASSERT_GT(linhas.size(), 5);
+    EXPECT_EQ(linhas.mid(3, 2), QStringList({QStringLiteral("B13|41260323456789000195550010000075111000097512|"),
+                                             QStringLiteral("B14|42|2603|11222333000181|01|1|9700|")}));
+    EXPECT_TRUE(linhas[5].startsWith(QStringLiteral("C|")));
+    EXPECT_EQ(linhas.filter(QRegularExpression(QStringLiteral("^Z\\|"))).value(0),
+              QStringLiteral("Z| |Complemento de preco conforme contrato. Pagamentoem 30 dias. Nat. Op.: 5102 Base Calc. "
+                             "Prod.: 50,00 Valor ICMS Prod.: 6,00 Aliq.: 12,00 ; Saida devolucao referente a: Nota "
+                             "fiscal Nro. 7511 emitida em: 10/03/2026 Nota fiscal Nro. 9700 emitida em: 25/03/2026|"));
 }
 
 // The records of sale 97100 as gerarNFe writes them with `nfini`, and the
