@@ -155,32 +155,82 @@ QString ColunasDestinatarioEntidade()
         .arg(Fone(QStringLiteral("NVL(ENT.FONE, PR.TELEFONE)")));
 }
 
-QString ColunasDestinatarioCliente()
+QString ColunasDestinatarioCliente(bool propriedadePecuaria)
 {
+    // The property's value first, where the note names one: the farm's
+    // (PRA), then, for the kinds that deliver to one, the livestock
+    // property's (PRP).
+    const auto daPropriedade = [&](const QString& fazenda, const QString& pecuaria, const QString& cliente) {
+        const QString resto = propriedadePecuaria ? QStringLiteral("NVL(%1, %2)").arg(pecuaria, cliente) : cliente;
+        return QStringLiteral("NVL(%1, %2)").arg(fazenda, resto);
+    };
+    const QString ieCliente = QStringLiteral(
+        "NVL(VORNA.COMPLETAR_IE(NVL(CL.INSCRICAO_ESTADUAL, ENT.RG_INSCRICAO), NVL(CL.UF, ENT.UF), ENT.TIPO_ENTIDADE), ' ')");
+    const QString ieProdutor =
+        propriedadePecuaria
+            ? QStringLiteral("WHEN PRP.ID_PROPRIEDADE_RURAL IS NOT NULL THEN NVL(VORNA.COMPLETAR_IE(PRP.INSCRICAO_PRODUTOR, "
+                             "NVL(CID_DEST.UF, NVL(CL.UF, ENT.UF)), 'P'), ' ') ")
+            : QString();
     return QStringLiteral(R"(ENT.TIPO_ENTIDADE AS "TIPO_DEST",
        NVL(TRIM(SUBSTR(NVL(CL.RAZAO_SOCIAL, ENT.NOME), 1, 60)), ' ') AS "xNomedest",
        CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN ' '
-            ELSE NVL(VORNA.COMPLETAR_IE(NVL(CL.INSCRICAO_ESTADUAL, ENT.RG_INSCRICAO), NVL(CL.UF, ENT.UF),
-                                        ENT.TIPO_ENTIDADE), ' ') END AS "IEdest",
+            WHEN PRA.ID_PROPRIEDADE_RURAL IS NOT NULL
+            THEN NVL(VORNA.COMPLETAR_IE(PRA.INSCRICAO_ESTADUAL, NVL(CID_DEST.UF, NVL(CL.UF, ENT.UF)), 'J'), ' ')
+            %1ELSE %2 END AS "IEdest",
        NVL(SUBSTR(CL.SUFRAMA, 1, 9), ' ') AS "ISUF",
        CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN '02' ELSE '03' END AS "TAG_E02_03",
        CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN ' '
             ELSE LPAD(NVL(VORNA.SO_NUMERO(NVL(CL.CGC, ENT.CPF_CNPJ)), '0'),
                       CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN 14 ELSE 11 END, '0') END AS "CNPJdest",
-       NVL(NVL(CL.ENDERECO, ENT.ENDERECO), ' ') AS "xLgrdest",
-       NVL(NVL(CL.NUMERO, ENT.NUMERO), 'SN') AS "nrodest",
+       NVL(%3, ' ') AS "xLgrdest",
+       NVL(%4, 'SN') AS "nrodest",
        ' ' AS "xCpldest",
-       NVL(NVL(CL.BAIRRO, ENT.BAIRRO), ' ') AS "xBairrodest",
+       NVL(%5, ' ') AS "xBairrodest",
        CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN '9999999' ELSE TO_CHAR(CID_DEST.CODIGO_CIDADE) END AS "cMundest",
        CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN 'EXTERIOR'
             ELSE NVL(INITCAP(TRIM(CID_DEST.NOME)), ' ') END AS "xMundest",
        CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN 'EX' ELSE NVL(CID_DEST.UF, ' ') END AS "UFdest",
-       NVL(REPLACE(NVL(CL.CEP, ENT.CEP), '-', ''), ' ') AS "CEPdest",
+       NVL(REPLACE(%6, '-', ''), ' ') AS "CEPdest",
        CASE WHEN PA.ID_PAIS IS NULL THEN '1058' WHEN PA.CODIGO_BACEN = -1 THEN ' '
             ELSE NVL(TO_CHAR(PA.CODIGO_BACEN), ' ') END AS "cPaisdest",
        CASE WHEN PA.ID_PAIS IS NULL THEN 'BRASIL' ELSE NVL(UPPER(PA.DESCRICAO), ' ') END AS "xPaisdest",
-       NVL(%1, ' ') AS "fonedest")")
-        .arg(Fone(QStringLiteral("NVL(CL.FONE, ENT.FONE)")));
+       NVL(%7, ' ') AS "fonedest")")
+        .arg(ieProdutor, ieCliente,
+             daPropriedade(QStringLiteral("PRA.ENDERECO"), QStringLiteral("PRP.ENDERECO"),
+                           QStringLiteral("NVL(CL.ENDERECO, ENT.ENDERECO)")),
+             QStringLiteral("CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PRA.NUMERO %1ELSE NVL(CL.NUMERO, ENT.NUMERO) END")
+                 .arg(propriedadePecuaria
+                          ? QStringLiteral("WHEN PRP.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PRP.NUMERO ")
+                          : QString()),
+             daPropriedade(QStringLiteral("CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NOT NULL THEN 'Sem bairro' END"),
+                           QStringLiteral("PRP.BAIRRO"), QStringLiteral("NVL(CL.BAIRRO, ENT.BAIRRO)")),
+             CepDestinatarioCliente(propriedadePecuaria),
+             Fone(daPropriedade(QStringLiteral("PRA.TELEFONE"), QStringLiteral("PRP.TELEFONE"),
+                                QStringLiteral("NVL(CL.FONE, ENT.FONE)"))));
+}
+
+QString CepDestinatarioCliente(bool propriedadePecuaria)
+{
+    return propriedadePecuaria ? QStringLiteral("NVL(PRA.CEP, NVL(PRP.CEP, NVL(CL.CEP, ENT.CEP)))")
+                               : QStringLiteral("NVL(PRA.CEP, NVL(CL.CEP, ENT.CEP))");
+}
+
+QString JuncaoDestinatarioCliente(const QString& nota, bool propriedadePecuaria)
+{
+    const QString pecuaria =
+        propriedadePecuaria
+            ? QStringLiteral("\n  LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PRP ON PRP.ID_PROPRIEDADE_RURAL = %1.ID_PROPRIEDADE_RURAL "
+                             "AND NVL(EMP.RAMO_ATIVIDADE, ' ') <> 'AGRI'")
+                  .arg(nota)
+            : QString();
+    return QStringLiteral(R"(JOIN VORNA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = %1.CODIGO_CLIENTE
+  JOIN VORNA_VEN.ENTIDADE ENT ON ENT.ID_ENTIDADE = CL.ID_ENTIDADE
+  LEFT JOIN VORNA_AGR.PROPRIEDADE_RURAL PRA ON PRA.ID_PROPRIEDADE_RURAL = %1.ID_PROPRIEDADE_RURAL
+   AND EMP.RAMO_ATIVIDADE = 'AGRI'%2
+  LEFT JOIN VORNA_FIS.PAIS PA ON PA.ID_PAIS = NVL(PRA.ID_PAIS, ENT.ID_PAIS)
+  LEFT JOIN VORNA_FIN.CEP CEP_DEST ON CEP_DEST.CEP = %3
+  LEFT JOIN VORNA_FIN.CIDADE CID_DEST ON CID_DEST.CODIGO_CIDADE = CEP_DEST.CODIGO_CIDADE)")
+        .arg(nota, pecuaria, CepDestinatarioCliente(propriedadePecuaria));
 }
 
 QString ColunasTransportador(const QString& pagadorNoLugar)

@@ -33,11 +33,19 @@ QString ColunasNotaSaida();
 QString ColunasDestinatarioEntidade();
 
 // The client CL (VORNA_FIN.CLIENTE) as recipient, from its register and,
-// where it has no value, its entity ENT, with the entity's country PA
-// (VORNA_FIS.PAIS) and CID_DEST, the city of its CEP. A foreign client
-// (person type "E") has no CNPJ and no city of the register: the emitter
-// takes "EXTERIOR" and the country's Bacen code.
-QString ColunasDestinatarioCliente();
+// where it has no value, its entity ENT, with the country PA (VORNA_FIS.PAIS)
+// and CID_DEST, the city of its CEP, joined by JuncaoDestinatarioCliente. A
+// foreign client (person type "E") has no CNPJ and no city of the register:
+// the emitter takes "EXTERIOR" and the country's Bacen code. A farming
+// company's note that names a farm (PRA, VORNA_AGR.PROPRIEDADE_RURAL) goes
+// to the farm's address, state registration, country and phone; with
+// `propriedadePecuaria`, a note of another company that names a livestock
+// property (PRP, VORNA_PEC.PROPRIEDADE_RURAL) goes to the property with the
+// producer's registration.
+QString ColunasDestinatarioCliente(bool propriedadePecuaria = false);
+QString JuncaoDestinatarioCliente(const QString& nota, bool propriedadePecuaria = false);
+// The CEP whose city the recipient's address is in.
+QString CepDestinatarioCliente(bool propriedadePecuaria);
 
 // The carrier's columns (records X03 to X05) from TR
 // (VORNA_VEN.TRANSPORTADORA, outer-joined) and ENT_TR (its entity).

@@ -146,5 +146,27 @@ const SchemaRegistrar kNfeTextoVendaVornaVen({
     },
 });
 
+// The farms of a farming company's clients: a note that names one is
+// delivered to the farm, under the farm's own state registration.
+const SchemaRegistrar kNfeTextoVornaAgr({
+    QStringLiteral("VORNA_AGR"),
+    1100,
+    {
+        QStringLiteral(R"(CREATE TABLE VORNA_AGR.PROPRIEDADE_RURAL (
+            ID_PROPRIEDADE_RURAL NUMBER(10) NOT NULL,
+            DESCRICAO VARCHAR2(100),
+            ENDERECO VARCHAR2(100),
+            NUMERO VARCHAR2(10),
+            CEP VARCHAR2(9),
+            INSCRICAO_ESTADUAL VARCHAR2(20),
+            TELEFONE VARCHAR2(20),
+            ID_PAIS NUMBER(10),
+            ID_ENTIDADE NUMBER(10),
+            PRIMARY KEY (ID_PROPRIEDADE_RURAL)))"),
+    },
+    {},
+    {},
+});
+
 } // namespace
 } // namespace ne::server

@@ -376,6 +376,48 @@ TEST_F(NFeTextoTiposTest, AStandaloneReturnOfCattleReferToTheSettlementsPurchase
                              "fiscal Nro. 7511 emitida em: 10/03/2026 Nota fiscal Nro. 9700 emitida em: 25/03/2026|"));
 }
 
+// A farming company delivers a customer's return from the client's farm;
+// any other company sends a standalone note to the livestock property it
+// names, under the producer's registration.
+TEST_F(NFeTextoTiposTest, ANoteThatNamesARuralPropertyGoesToTheProperty)
+{
+    Exec(QStringLiteral("INSERT INTO VORNA_AGR.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, ENDERECO, NUMERO, CEP, "
+                        "INSCRICAO_ESTADUAL, TELEFONE) VALUES (97100, 'SÍTIO ÁGUA BOA', 'Estrada do Cerne Km 9', '900', "
+                        "'80010-000', '9070809011', '(41) 3555-9711')"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 97100 WHERE SEQUENCIAL_NOTA_ENTRADA = 9700"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET ID_PROPRIEDADE_RURAL = 1 WHERE SEQUENCIAL_NOTA_SAIDA = 97002"));
+    Exec(QStringLiteral("UPDATE VORNA_PEC.PROPRIEDADE_RURAL SET ENDERECO = 'Linha Boa Vista', NUMERO = '12', "
+                        "TELEFONE = '(41) 3555-0001' WHERE ID_PROPRIEDADE_RURAL = 1"));
+    const struct {
+        const char* ramo;
+        const char* tipo;
+        double chave;
+        std::vector<QString> destinatario;  // records E to E05
+    } casos[] = {
+        {"AGRI", "DS", 9700,
+         {QStringLiteral("E|Acougue Vila Nova Ltda|9070809011| |"), QStringLiteral("E02|97000097000174|"),
+          QStringLiteral("E05|Estrada do Cerne Km 9|900| |Sem bairro|4106902|Curitiba|PR|80010000|1058|BRASIL|4135559711|")}},
+        {"FRIG", "DS", 9700,
+         {QStringLiteral("E|Acougue Vila Nova Ltda|9070809010| |"), QStringLiteral("E02|97000097000174|"),
+          QStringLiteral("E05|Rua Marechal Deodoro|310| |Centro|4106902|Curitiba|PR|80010000|1058|BRASIL|4132229700|")}},
+        {"FRIG", "A", 97002,
+         {QStringLiteral("E|Acougue Vila Nova Ltda|PR2540012| |"), QStringLiteral("E02|97000097000174|"),
+          QStringLiteral("E05|Linha Boa Vista|12| |Interior|4106902|Curitiba|PR|80010000|1058|BRASIL|4135550001|")}},
+    };
+    ui::UnattendedPrompts semTela;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.ramo) + " " + caso.tipo);
+        Exec(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET RAMO_ATIVIDADE = :RAMO WHERE CODIGO_EMPRESA = 1"),
+             {{"RAMO", QString::fromLatin1(caso.ramo)}});
+        TF_NFe nfe(nullptr, semTela);
+        nfe.gerarNFe({caso.chave}, 1, QLatin1String(caso.tipo), -1, 0);
+        const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+        const qsizetype e = linhas.indexOf(caso.destinatario.front());
+        ASSERT_GE(e, 0) << linhas.join(u'\n').toStdString();
+        EXPECT_EQ(linhas.mid(e, 3), QStringList(caso.destinatario.begin(), caso.destinatario.end()));
+    }
+}
+
 // The records of sale 97100 as gerarNFe writes them with `nfini`, and the
 // file's name.
 QStringList LinhasDaVenda(double nfini, QString* arquivo = nullptr)
