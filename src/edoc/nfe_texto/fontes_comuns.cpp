@@ -3,6 +3,16 @@
 #include <QStringList>
 
 namespace ne::edoc::nfe_texto {
+namespace {
+
+// The CEP whose city the recipient's address is in.
+QString CepDestinatarioCliente(bool propriedadePecuaria)
+{
+    return propriedadePecuaria ? QStringLiteral("NVL(PRA.CEP, NVL(PRP.CEP, NVL(CL.CEP, ENT.CEP)))")
+                               : QStringLiteral("NVL(PRA.CEP, NVL(CL.CEP, ENT.CEP))");
+}
+
+} // namespace
 
 QString Fone(const QString& coluna)
 {
@@ -207,12 +217,6 @@ QString ColunasDestinatarioCliente(bool propriedadePecuaria)
              CepDestinatarioCliente(propriedadePecuaria),
              Fone(daPropriedade(QStringLiteral("PRA.TELEFONE"), QStringLiteral("PRP.TELEFONE"),
                                 QStringLiteral("NVL(CL.FONE, ENT.FONE)"))));
-}
-
-QString CepDestinatarioCliente(bool propriedadePecuaria)
-{
-    return propriedadePecuaria ? QStringLiteral("NVL(PRA.CEP, NVL(PRP.CEP, NVL(CL.CEP, ENT.CEP)))")
-                               : QStringLiteral("NVL(PRA.CEP, NVL(CL.CEP, ENT.CEP))");
 }
 
 QString JuncaoDestinatarioCliente(const QString& nota, bool propriedadePecuaria)

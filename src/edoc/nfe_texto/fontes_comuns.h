@@ -44,8 +44,6 @@ QString ColunasDestinatarioEntidade();
 // producer's registration.
 QString ColunasDestinatarioCliente(bool propriedadePecuaria = false);
 QString JuncaoDestinatarioCliente(const QString& nota, bool propriedadePecuaria = false);
-// The CEP whose city the recipient's address is in.
-QString CepDestinatarioCliente(bool propriedadePecuaria);
 
 // The carrier's columns (records X03 to X05) from TR
 // (VORNA_VEN.TRANSPORTADORA, outer-joined) and ENT_TR (its entity).
