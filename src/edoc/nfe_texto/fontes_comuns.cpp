@@ -140,16 +140,27 @@ QString JuncaoCategoriaEntrada()
   LEFT JOIN VORNA_FIS.MODELO_DOCUMENTO_EFD MD ON MD.ID_MODELO_DOCUMENTO_EFD = CAT.ID_MODELO_DOCUMENTO_EFD)");
 }
 
-QString ColunasDestinatarioEntidade()
+QString ColunasDestinatarioEntidade(bool cooperado)
 {
+    // A member's property registers the member in the state under its own
+    // registration, and a property with a CNPJ makes the member a legal
+    // person; a livestock property lends its producer registration.
+    const QString ie = cooperado
+                           ? QStringLiteral("VORNA.COMPLETAR_IE(PR.INSCRICAO_ESTADUAL, NVL(CID_DEST.UF, ENT.UF), 'P')")
+                           : QStringLiteral("VORNA.COMPLETAR_IE(PR.INSCRICAO_PRODUTOR, NVL(CID_DEST.UF, ENT.UF), 'P')");
+    const QString pessoaJuridica = cooperado
+                                       ? QStringLiteral("(ENT.TIPO_ENTIDADE = 'J' OR TRIM(PR.CNPJ_PROPRIEDADE) IS NOT NULL)")
+                                       : QStringLiteral("ENT.TIPO_ENTIDADE = 'J'");
+    const QString documento = cooperado ? QStringLiteral("NVL(TRIM(PR.CNPJ_PROPRIEDADE), ENT.CPF_CNPJ)")
+                                        : QStringLiteral("ENT.CPF_CNPJ");
     return QStringLiteral(R"(ENT.TIPO_ENTIDADE AS "TIPO_DEST",
        NVL(TRIM(SUBSTR(ENT.NOME, 1, 60)), ' ') AS "xNomedest",
        NVL(CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL
                 THEN VORNA.COMPLETAR_IE(ENT.RG_INSCRICAO, ENT.UF, ENT.TIPO_ENTIDADE)
-                ELSE VORNA.COMPLETAR_IE(PR.INSCRICAO_PRODUTOR, NVL(CID_DEST.UF, ENT.UF), 'P') END, ' ') AS "IEdest",
+                ELSE %1 END, ' ') AS "IEdest",
        ' ' AS "ISUF",
-       CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN '02' ELSE '03' END AS "TAG_E02_03",
-       LPAD(NVL(VORNA.SO_NUMERO(ENT.CPF_CNPJ), '0'), CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN 14 ELSE 11 END, '0')
+       CASE WHEN %2 THEN '02' ELSE '03' END AS "TAG_E02_03",
+       LPAD(NVL(VORNA.SO_NUMERO(%3), '0'), CASE WHEN %2 THEN 14 ELSE 11 END, '0')
            AS "CNPJdest",
        NVL(NVL(PR.ENDERECO, ENT.ENDERECO), ' ') AS "xLgrdest",
        NVL(CASE WHEN PR.ENDERECO IS NULL THEN ENT.NUMERO END, 'SN') AS "nrodest",
@@ -161,8 +172,9 @@ QString ColunasDestinatarioEntidade()
        NVL(REPLACE(NVL(PR.CEP, ENT.CEP), '-', ''), ' ') AS "CEPdest",
        '1058' AS "cPaisdest",
        'BRASIL' AS "xPaisdest",
-       NVL(%1, ' ') AS "fonedest")")
-        .arg(Fone(QStringLiteral("NVL(ENT.FONE, PR.TELEFONE)")));
+       NVL(%4, ' ') AS "fonedest")")
+        .arg(ie, pessoaJuridica, documento,
+             Fone(cooperado ? QStringLiteral("NVL(PR.TELEFONE, ENT.FONE)") : QStringLiteral("NVL(ENT.FONE, PR.TELEFONE)")));
 }
 
 QString ColunasDestinatarioCliente(bool propriedadePecuaria)

@@ -29,8 +29,10 @@ QString ColunasNotaSaida();
 
 // The recipient's columns from ENT (VORNA_VEN.ENTIDADE), PR (an optional
 // VORNA_PEC.PROPRIEDADE_RURAL that stands in with its address and producer
-// registration) and CID_DEST (the city of the entity's CEP).
-QString ColunasDestinatarioEntidade();
+// registration) and CID_DEST (the city of the entity's CEP). For a
+// cooperative member, PR is the member's VORNA_COOP.PROPRIEDADE_RURAL: its
+// state registration, its CNPJ when it has one, its phone first.
+QString ColunasDestinatarioEntidade(bool cooperado = false);
 
 // The client CL (VORNA_FIN.CLIENTE) as recipient, from its register and,
 // where it has no value, its entity ENT, with the country PA (VORNA_FIS.PAIS)

@@ -14,6 +14,10 @@ namespace ne::edoc::nfe_texto {
 QString SqlCabecalhoEntradaSuprimento();
 // The items of :SEQUENCIAL_NOTA.
 QString SqlItensEntradaSuprimento();
+// The same for cooperative members' milk ("EC"): the member's property as
+// recipient, the milk delivered as items.
+QString SqlCabecalhoLeiteCooperado();
+QString SqlItensLeiteCooperado();
 // NOTA, SERIE and DESTINATARIO of the entry note :SEQUENCIAL_NOTA.
 QString SqlListagemNotaEntrada();
 

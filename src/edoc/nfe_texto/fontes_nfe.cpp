@@ -9,6 +9,9 @@ std::optional<FontesTipoNFe> FontesDoTipo(const QString& tpnf)
     if (tpnf == u"ES")
         return FontesTipoNFe{SqlCabecalhoEntradaSuprimento(), SqlItensEntradaSuprimento(), SqlListagemNotaEntrada(),
                              {}, {}, {}, false};
+    if (tpnf == u"EC")
+        return FontesTipoNFe{SqlCabecalhoLeiteCooperado(), SqlItensLeiteCooperado(), SqlListagemNotaEntrada(),
+                             {}, {}, {}, false};
     if (tpnf == u"F")
         return FontesVenda();
     if (tpnf == u"DE")

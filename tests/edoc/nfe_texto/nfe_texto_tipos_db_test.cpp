@@ -222,6 +222,49 @@ const char* const kVenda[] = {
     "ICMS Prod.: 106,80 Aliq.: 12,00 ;  Base de calculo do ICMS reduzida em 41,67% para carnes bovinas |",
 };
 
+// A member's March milk, entered from the member's property with its own
+// CNPJ: one line a price, without the empty collection and the sample.
+const char* const kLeiteCooperado[] = {
+    "A|4.00|NFe42260311222333000181550010000097901000097903|",
+    "B|42|000009790|1101 - COMPRA PARA INDUSTRIALIZACAO|0|55|1|9790|2026-03-31|2026-03-31|0|4204202|1|1|3|2|1|3|4.00|",
+    "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
+    "C02|11222333000181|",
+    "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
+    "E|Marlene Fachini|9075397900| |",
+    "E02|97530975000163|",
+    "E05|Estrada do Leite Km 4|SN| |Colonia Murici|4106902|Curitiba|PR|80010000|1058|BRASIL|4135559790|",
+    "H|1| |",
+    "I|97900| |LEITE CRU REFRIGERADO TIPO A| | | |1101|L|2400.0000|2.4000|5760.00| |L|2400.0000|2.4000| | | |",
+    "M|",
+    "N|",
+    "N07|0|51|3| |0.00| |0.00|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "H|2| |",
+    "I|97900| |LEITE CRU REFRIGERADO TIPO A| | | |1101|L|600.0000|2.5200|1512.00| |L|600.0000|2.5200| | | |",
+    "M|",
+    "N|",
+    "N07|0|51|3| |0.00| |0.00|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "W|",
+    "W02|0.00|0.00|0.00|0.00|7272.00|0.00| |0.00| |0.00|0.00|0.00|0.00|7272.00|",
+    "X|0|",
+    "X03| | | | | |",
+    "X05||",
+    "X18| | | |",
+    "X26|3000| | | | | |",
+    "Z| |Leite entregue de 01/03 a 31/03.|",
+};
+
 struct NotaDoTipo {
     const char* tipo;
     double chave;
@@ -245,6 +288,7 @@ TEST_F(NFeTextoTiposTest, EachKindWritesItsDemoNoteAsTheEmitterReadsItAndStoresI
         {"DS", 9700, false, "9700", {std::begin(kDevolucaoCliente), std::end(kDevolucaoCliente)}},
         {"A", 97002, true, "97003", {std::begin(kNotaAvulsaComplementar), std::end(kNotaAvulsaComplementar)}},
         {"F", 97100, true, "97101", {std::begin(kVenda), std::end(kVenda)}},
+        {"EC", 9790, false, "9790", {std::begin(kLeiteCooperado), std::end(kLeiteCooperado)}},
     };
     for (const NotaDoTipo& caso : tipos) {
         SCOPED_TRACE(caso.tipo);
