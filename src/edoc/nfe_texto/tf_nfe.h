@@ -33,7 +33,8 @@ public:
     ui::ProgressBar* GaugeProgressao;
 
     // The first `count` keys of `nronf`, of kind `tpnf` ("ES": incoming
-    // invoices of supplies and "DS": customer returns, by
+    // invoices of supplies, "EC": cooperative members' milk and "DS":
+    // customer returns, by
     // SEQUENCIAL_NOTA_ENTRADA; "F": sales invoices of load lists, "DE":
     // returns to a supplier and "A": standalone exit notes, by
     // SEQUENCIAL_NOTA_SAIDA). `nfini` is the first
