@@ -1,7 +1,8 @@
 #pragma once
 // The statements of the NF-e text of incoming invoices of supplies (kind
-// "ES"): the header of each requested note, its items, and the line that
-// names a requested note in the list of notes without text. Every column is
+// "ES") and of cooperative members' milk (kind "EC"): the header of each
+// requested note, its items, and the line that names a requested note in
+// the list of notes without text. Every column is
 // text formatted as the emitter program reads it; a value the note lacks is
 // a single space.
 #include <QString>

@@ -89,7 +89,7 @@ const SchemaRegistrar kNfeTextoVendaVornaVen({
             VALOR_FRETE, QUANTIDADE_VOLUMES, ESPECIE_VOLUMES, MARCA, PESO_LIQUIDO, PESO_BRUTO, OBSERVACOES_CORPO,
             OBSERVACOES_ADICIONAIS)
             VALUES (97100, 1, 97101, '1', 'NFe', 9700, 'N', TO_DATE('30/03/2026', 'DD/MM/YYYY'),
-            TO_DATE('30/03/2026', 'DD/MM/YYYY'), '42260311222333000181550010000971011000971006', 1180.00, 0, 97100,
+            TO_DATE('30/03/2026', 'DD/MM/YYYY'), '42260311222333000181550010000971011000971000', 1180.00, 0, 97100,
             97100, 1, 1, 'C', 80.00, 30, 'CAIXAS', 'SERRA AZUL', 600, 620.5, 'Manter refrigerado de 0 a 4 graus',
             'Entrega na filial'))"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, UNIDADE, TIPO_UNIDADE_MEDIDA,
@@ -171,7 +171,8 @@ const SchemaRegistrar kNfeTextoVornaAgr({
 // The cooperative's members' milk: the member's property, the milks the
 // cooperative takes in, and each receipt's composition by milk and price.
 // The demo enters on note 9790 the milk Sítio Três Pinheiros delivered in
-// March, the property registered with a CNPJ of its own.
+// March, the property registered with a CNPJ of its own, under which the
+// member supplies the cooperative.
 const SchemaRegistrar kNfeTextoVornaCoop({
     QStringLiteral("VORNA_COOP"),
     1100,
@@ -214,7 +215,7 @@ const SchemaRegistrar kNfeTextoVornaCoop({
             VALUES (9790, 9790, 'Marlene Fachini', 'F', 1, 0, '975.397.531-70', NULL, 'Rua das Araucárias', '45',
             'Centro', '80010-000', 'CURITIBA', 'PR', '(41) 3333-9790'))"),
         QStringLiteral(R"(INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, CEP, ID_ENTIDADE)
-            VALUES (9790, 'Marlene Fachini', '975.397.531-70', 'PR', '80010-000', 9790))"),
+            VALUES (9790, 'Marlene Fachini', '97.530.975/0001-63', 'PR', '80010-000', 9790))"),
         QStringLiteral(R"(INSERT INTO VORNA_COOP.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, ENDERECO, BAIRRO, CEP,
             INSCRICAO_ESTADUAL, CNPJ_PROPRIEDADE, TELEFONE, ID_ENTIDADE)
             VALUES (9790, 'SÍTIO TRÊS PINHEIROS', 'Estrada do Leite Km 4', 'Colônia Murici', '80010-000',
@@ -232,7 +233,7 @@ const SchemaRegistrar kNfeTextoVornaCoop({
             ID_MODELO_DOCUMENTO_EFD, ID_PROPRIEDADE_RURAL, CHAVE_ACESSO_NFE, OBSERVACOES_ADICIONAIS)
             VALUES (9790, 9790, 1, 9790, '1', 'NFE', TO_DATE('31/03/2026', 'DD/MM/YYYY'),
             TO_DATE('31/03/2026', 'DD/MM/YYYY'), 0, 7272.00, 0, 7272.00, 'M', 0, 0, 'F', 751, 'C', 1, 55, 9790,
-            '42260311222333000181550010000097901000097903', 'Leite entregue de 01/03 a 31/03'))"),
+            '41260397530975000163550010000097901000097901', 'Leite entregue de 01/03 a 31/03'))"),
         QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,
             CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO, VALOR_TOTAL, VALOR_IPI, ICMS,
             CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_ICMS, SITUACAO_TRIBUTARIA_IPI,

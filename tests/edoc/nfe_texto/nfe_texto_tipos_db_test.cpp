@@ -174,8 +174,8 @@ const char* const kNotaAvulsaComplementar[] = {
 // branch and billed on terms: the extended title shows its first due date,
 // and the representative's share of the order stays off the bill.
 const char* const kVenda[] = {
-    "A|4.00|NFe42260311222333000181550010000971011000971006|",
-    "B|42|000097100|5101 - VENDA DE PRODUCAO DO ESTABELECIMENTO|1|55|1|97101|2026-03-30|2026-03-30|1|4204202|1|1|6|2|1|"
+    "A|4.00|NFe42260311222333000181550010000971011000971000|",
+    "B|42|000097100|5101 - VENDA DE PRODUCAO DO ESTABELECIMENTO|1|55|1|97101|2026-03-30|2026-03-30|1|4204202|1|1|0|2|1|"
     "3|4.00|",
     "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
     "C02|11222333000181|",
@@ -225,8 +225,8 @@ const char* const kVenda[] = {
 // A member's March milk, entered from the member's property with its own
 // CNPJ: one line a price, without the empty collection and the sample.
 const char* const kLeiteCooperado[] = {
-    "A|4.00|NFe42260311222333000181550010000097901000097903|",
-    "B|42|000009790|1101 - COMPRA PARA INDUSTRIALIZACAO|0|55|1|9790|2026-03-31|2026-03-31|0|4204202|1|1|3|2|1|3|4.00|",
+    "A|4.00|NFe41260397530975000163550010000097901000097901|",
+    "B|42|000009790|1101 - COMPRA PARA INDUSTRIALIZACAO|0|55|1|9790|2026-03-31|2026-03-31|0|4204202|1|1|1|2|1|3|4.00|",
     "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
     "C02|11222333000181|",
     "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
