@@ -454,9 +454,9 @@ TEST(Host, NfeTextoWritesTheEmittersFileOfAnInvoiceOrSaysWhyNot)
     EXPECT_TRUE(semCep.out.contains("Não foi gerado arquivo NF-e para a nota: Nota: 000007512, Série: 001, "
                                     "Destinatário: 7501 - Olaria Boa Vista Ltda"))
         << semCep.out.toStdString();
-    const HostRun outroTipo = Host({"--db", base.db, "nfe-texto", "--tipo", "F", "9751"});
+    const HostRun outroTipo = Host({"--db", base.db, "nfe-texto", "--tipo", "FE", "9751"});
     EXPECT_NE(outroTipo.exitCode, 0);
-    EXPECT_TRUE(outroTipo.err.contains("Função não disponível: texto NF-e do tipo F")) << outroTipo.err.toStdString();
+    EXPECT_TRUE(outroTipo.err.contains("Função não disponível: texto NF-e do tipo FE")) << outroTipo.err.toStdString();
 }
 
 TEST(Host, CupomRunsTheCouponsRoadWithoutAUser)

@@ -1,6 +1,18 @@
 #include "edoc/nfe_texto/fontes_comuns.h"
 
+#include <QStringList>
+
 namespace ne::edoc::nfe_texto {
+namespace {
+
+// The CEP whose city the recipient's address is in.
+QString CepDestinatarioCliente(bool propriedadePecuaria)
+{
+    return propriedadePecuaria ? QStringLiteral("NVL(PRA.CEP, NVL(PRP.CEP, NVL(CL.CEP, ENT.CEP)))")
+                               : QStringLiteral("NVL(PRA.CEP, NVL(CL.CEP, ENT.CEP))");
+}
+
+} // namespace
 
 QString Fone(const QString& coluna)
 {
@@ -128,16 +140,27 @@ QString JuncaoCategoriaEntrada()
   LEFT JOIN VORNA_FIS.MODELO_DOCUMENTO_EFD MD ON MD.ID_MODELO_DOCUMENTO_EFD = CAT.ID_MODELO_DOCUMENTO_EFD)");
 }
 
-QString ColunasDestinatarioEntidade()
+QString ColunasDestinatarioEntidade(bool cooperado)
 {
+    // A member's property registers the member in the state under its own
+    // registration, and a property with a CNPJ makes the member a legal
+    // person; a livestock property lends its producer registration.
+    const QString ie = cooperado
+                           ? QStringLiteral("VORNA.COMPLETAR_IE(PR.INSCRICAO_ESTADUAL, NVL(CID_DEST.UF, ENT.UF), 'P')")
+                           : QStringLiteral("VORNA.COMPLETAR_IE(PR.INSCRICAO_PRODUTOR, NVL(CID_DEST.UF, ENT.UF), 'P')");
+    const QString pessoaJuridica = cooperado
+                                       ? QStringLiteral("(ENT.TIPO_ENTIDADE = 'J' OR TRIM(PR.CNPJ_PROPRIEDADE) IS NOT NULL)")
+                                       : QStringLiteral("ENT.TIPO_ENTIDADE = 'J'");
+    const QString documento = cooperado ? QStringLiteral("NVL(TRIM(PR.CNPJ_PROPRIEDADE), ENT.CPF_CNPJ)")
+                                        : QStringLiteral("ENT.CPF_CNPJ");
     return QStringLiteral(R"(ENT.TIPO_ENTIDADE AS "TIPO_DEST",
        NVL(TRIM(SUBSTR(ENT.NOME, 1, 60)), ' ') AS "xNomedest",
        NVL(CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL
                 THEN VORNA.COMPLETAR_IE(ENT.RG_INSCRICAO, ENT.UF, ENT.TIPO_ENTIDADE)
-                ELSE VORNA.COMPLETAR_IE(PR.INSCRICAO_PRODUTOR, NVL(CID_DEST.UF, ENT.UF), 'P') END, ' ') AS "IEdest",
+                ELSE %1 END, ' ') AS "IEdest",
        ' ' AS "ISUF",
-       CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN '02' ELSE '03' END AS "TAG_E02_03",
-       LPAD(NVL(VORNA.SO_NUMERO(ENT.CPF_CNPJ), '0'), CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN 14 ELSE 11 END, '0')
+       CASE WHEN %2 THEN '02' ELSE '03' END AS "TAG_E02_03",
+       LPAD(NVL(VORNA.SO_NUMERO(%3), '0'), CASE WHEN %2 THEN 14 ELSE 11 END, '0')
            AS "CNPJdest",
        NVL(NVL(PR.ENDERECO, ENT.ENDERECO), ' ') AS "xLgrdest",
        NVL(CASE WHEN PR.ENDERECO IS NULL THEN ENT.NUMERO END, 'SN') AS "nrodest",
@@ -149,67 +172,145 @@ QString ColunasDestinatarioEntidade()
        NVL(REPLACE(NVL(PR.CEP, ENT.CEP), '-', ''), ' ') AS "CEPdest",
        '1058' AS "cPaisdest",
        'BRASIL' AS "xPaisdest",
-       NVL(%1, ' ') AS "fonedest")")
-        .arg(Fone(QStringLiteral("NVL(ENT.FONE, PR.TELEFONE)")));
+       NVL(%4, ' ') AS "fonedest")")
+        .arg(ie, pessoaJuridica, documento,
+             Fone(cooperado ? QStringLiteral("NVL(PR.TELEFONE, ENT.FONE)") : QStringLiteral("NVL(ENT.FONE, PR.TELEFONE)")));
 }
 
-QString ColunasDestinatarioCliente()
+QString ColunasDestinatarioCliente(bool propriedadePecuaria)
 {
+    // The property's value first, where the note names one: the farm's
+    // (PRA), then, for the kinds that deliver to one, the livestock
+    // property's (PRP).
+    const auto daPropriedade = [&](const QString& fazenda, const QString& pecuaria, const QString& cliente) {
+        const QString resto = propriedadePecuaria ? QStringLiteral("NVL(%1, %2)").arg(pecuaria, cliente) : cliente;
+        return QStringLiteral("NVL(%1, %2)").arg(fazenda, resto);
+    };
+    const QString ieCliente = QStringLiteral(
+        "NVL(VORNA.COMPLETAR_IE(NVL(CL.INSCRICAO_ESTADUAL, ENT.RG_INSCRICAO), NVL(CL.UF, ENT.UF), ENT.TIPO_ENTIDADE), ' ')");
+    const QString ieProdutor =
+        propriedadePecuaria
+            ? QStringLiteral("WHEN PRP.ID_PROPRIEDADE_RURAL IS NOT NULL THEN NVL(VORNA.COMPLETAR_IE(PRP.INSCRICAO_PRODUTOR, "
+                             "NVL(CID_DEST.UF, NVL(CL.UF, ENT.UF)), 'P'), ' ') ")
+            : QString();
     return QStringLiteral(R"(ENT.TIPO_ENTIDADE AS "TIPO_DEST",
        NVL(TRIM(SUBSTR(NVL(CL.RAZAO_SOCIAL, ENT.NOME), 1, 60)), ' ') AS "xNomedest",
        CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN ' '
-            ELSE NVL(VORNA.COMPLETAR_IE(NVL(CL.INSCRICAO_ESTADUAL, ENT.RG_INSCRICAO), NVL(CL.UF, ENT.UF),
-                                        ENT.TIPO_ENTIDADE), ' ') END AS "IEdest",
+            WHEN PRA.ID_PROPRIEDADE_RURAL IS NOT NULL
+            THEN NVL(VORNA.COMPLETAR_IE(PRA.INSCRICAO_ESTADUAL, NVL(CID_DEST.UF, NVL(CL.UF, ENT.UF)), 'J'), ' ')
+            %1ELSE %2 END AS "IEdest",
        NVL(SUBSTR(CL.SUFRAMA, 1, 9), ' ') AS "ISUF",
        CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN '02' ELSE '03' END AS "TAG_E02_03",
        CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN ' '
             ELSE LPAD(NVL(VORNA.SO_NUMERO(NVL(CL.CGC, ENT.CPF_CNPJ)), '0'),
                       CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN 14 ELSE 11 END, '0') END AS "CNPJdest",
-       NVL(NVL(CL.ENDERECO, ENT.ENDERECO), ' ') AS "xLgrdest",
-       NVL(NVL(CL.NUMERO, ENT.NUMERO), 'SN') AS "nrodest",
+       NVL(%3, ' ') AS "xLgrdest",
+       NVL(%4, 'SN') AS "nrodest",
        ' ' AS "xCpldest",
-       NVL(NVL(CL.BAIRRO, ENT.BAIRRO), ' ') AS "xBairrodest",
+       NVL(%5, ' ') AS "xBairrodest",
        CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN '9999999' ELSE TO_CHAR(CID_DEST.CODIGO_CIDADE) END AS "cMundest",
        CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN 'EXTERIOR'
             ELSE NVL(INITCAP(TRIM(CID_DEST.NOME)), ' ') END AS "xMundest",
        CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN 'EX' ELSE NVL(CID_DEST.UF, ' ') END AS "UFdest",
-       NVL(REPLACE(NVL(CL.CEP, ENT.CEP), '-', ''), ' ') AS "CEPdest",
+       NVL(REPLACE(%6, '-', ''), ' ') AS "CEPdest",
        CASE WHEN PA.ID_PAIS IS NULL THEN '1058' WHEN PA.CODIGO_BACEN = -1 THEN ' '
             ELSE NVL(TO_CHAR(PA.CODIGO_BACEN), ' ') END AS "cPaisdest",
        CASE WHEN PA.ID_PAIS IS NULL THEN 'BRASIL' ELSE NVL(UPPER(PA.DESCRICAO), ' ') END AS "xPaisdest",
-       NVL(%1, ' ') AS "fonedest")")
-        .arg(Fone(QStringLiteral("NVL(CL.FONE, ENT.FONE)")));
+       NVL(%7, ' ') AS "fonedest")")
+        .arg(ieProdutor, ieCliente,
+             daPropriedade(QStringLiteral("PRA.ENDERECO"), QStringLiteral("PRP.ENDERECO"),
+                           QStringLiteral("NVL(CL.ENDERECO, ENT.ENDERECO)")),
+             QStringLiteral("CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PRA.NUMERO %1ELSE NVL(CL.NUMERO, ENT.NUMERO) END")
+                 .arg(propriedadePecuaria
+                          ? QStringLiteral("WHEN PRP.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PRP.NUMERO ")
+                          : QString()),
+             daPropriedade(QStringLiteral("CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NOT NULL THEN 'Sem bairro' END"),
+                           QStringLiteral("PRP.BAIRRO"), QStringLiteral("NVL(CL.BAIRRO, ENT.BAIRRO)")),
+             CepDestinatarioCliente(propriedadePecuaria),
+             Fone(daPropriedade(QStringLiteral("PRA.TELEFONE"), QStringLiteral("PRP.TELEFONE"),
+                                QStringLiteral("NVL(CL.FONE, ENT.FONE)"))));
 }
 
-QString ColunasTransportador()
+QString JuncaoDestinatarioCliente(const QString& nota, bool propriedadePecuaria)
 {
-    return QStringLiteral(R"(CASE WHEN ENT_TR.TIPO_ENTIDADE = 'J' THEN 'X04|' || LPAD(NVL(VORNA.SO_NUMERO(TR.CGC), '0'), 14, '0')
-            WHEN TR.SEQUENCIAL_TRANSPORTADORA IS NULL THEN 'X05|'
-            ELSE 'X05|' || LPAD(NVL(VORNA.SO_NUMERO(ENT_TR.CPF_CNPJ), '0'), 11, '0') END AS "CPF_CNPJ_TRANS",
-       NVL(TR.RAZAO_SOCIAL, ' ') AS "xNome_TRANS",
-       CASE WHEN ENT_TR.TIPO_ENTIDADE = 'J'
-            THEN NVL(VORNA.COMPLETAR_IE(TR.INSCRICAO_ESTADUAL, TR.UF, ENT_TR.TIPO_ENTIDADE), ' ')
-            ELSE ' ' END AS "IE_TRANS",
-       NVL(TRIM(TR.ENDERECO || ' ' || TR.NUMERO), ' ') AS "xEnder_TRANS",
-       NVL(TR.CIDADE, ' ') AS "xMun_TRANS",
-       NVL(TR.UF, ' ') AS "UF_TRANS")");
+    const QString pecuaria =
+        propriedadePecuaria
+            ? QStringLiteral("\n  LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PRP ON PRP.ID_PROPRIEDADE_RURAL = %1.ID_PROPRIEDADE_RURAL "
+                             "AND NVL(EMP.RAMO_ATIVIDADE, ' ') <> 'AGRI'")
+                  .arg(nota)
+            : QString();
+    return QStringLiteral(R"(JOIN VORNA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = %1.CODIGO_CLIENTE
+  JOIN VORNA_VEN.ENTIDADE ENT ON ENT.ID_ENTIDADE = CL.ID_ENTIDADE
+  LEFT JOIN VORNA_AGR.PROPRIEDADE_RURAL PRA ON PRA.ID_PROPRIEDADE_RURAL = %1.ID_PROPRIEDADE_RURAL
+   AND EMP.RAMO_ATIVIDADE = 'AGRI'%2
+  LEFT JOIN VORNA_FIS.PAIS PA ON PA.ID_PAIS = NVL(PRA.ID_PAIS, ENT.ID_PAIS)
+  LEFT JOIN VORNA_FIN.CEP CEP_DEST ON CEP_DEST.CEP = %3
+  LEFT JOIN VORNA_FIN.CIDADE CID_DEST ON CID_DEST.CODIGO_CIDADE = CEP_DEST.CODIGO_CIDADE)")
+        .arg(nota, pecuaria, CepDestinatarioCliente(propriedadePecuaria));
 }
 
-QString ColunasImpostoItem()
+QString ColunasTransportador(const QString& pagadorNoLugar)
 {
+    struct Coluna {
+        const char* alias;
+        QString transportador, cliente, empresa;
+    };
+    const Coluna colunas[] = {
+        {"CPF_CNPJ_TRANS",
+         QStringLiteral("CASE WHEN ENT_TR.TIPO_ENTIDADE = 'J' THEN 'X04|' || LPAD(NVL(VORNA.SO_NUMERO(TR.CGC), '0'), 14, '0') "
+                        "WHEN TR.SEQUENCIAL_TRANSPORTADORA IS NULL THEN 'X05|' "
+                        "ELSE 'X05|' || LPAD(NVL(VORNA.SO_NUMERO(ENT_TR.CPF_CNPJ), '0'), 11, '0') END"),
+         QStringLiteral("CASE WHEN ENT.TIPO_ENTIDADE = 'J' "
+                        "THEN 'X04|' || LPAD(NVL(VORNA.SO_NUMERO(NVL(CL.CGC, ENT.CPF_CNPJ)), '0'), 14, '0') "
+                        "ELSE 'X05|' || LPAD(NVL(VORNA.SO_NUMERO(NVL(CL.CGC, ENT.CPF_CNPJ)), '0'), 11, '0') END"),
+         QStringLiteral("'X04|' || LPAD(NVL(VORNA.SO_NUMERO(EMP.CGC), '0'), 14, '0')")},
+        {"xNome_TRANS", QStringLiteral("NVL(TR.RAZAO_SOCIAL, ' ')"),
+         QStringLiteral("NVL(TRIM(SUBSTR(NVL(CL.RAZAO_SOCIAL, ENT.NOME), 1, 60)), ' ')"),
+         QStringLiteral("NVL(TRIM(EMP.RAZAO_SOCIAL), ' ')")},
+        {"IE_TRANS",
+         QStringLiteral("CASE WHEN ENT_TR.TIPO_ENTIDADE = 'J' "
+                        "THEN NVL(VORNA.COMPLETAR_IE(TR.INSCRICAO_ESTADUAL, TR.UF, ENT_TR.TIPO_ENTIDADE), ' ') ELSE ' ' END"),
+         QStringLiteral("CASE WHEN ENT.TIPO_ENTIDADE = 'J' THEN NVL(VORNA.COMPLETAR_IE(NVL(CL.INSCRICAO_ESTADUAL, "
+                        "ENT.RG_INSCRICAO), NVL(CL.UF, ENT.UF), ENT.TIPO_ENTIDADE), ' ') ELSE ' ' END"),
+         QStringLiteral("NVL(VORNA.COMPLETAR_IE(EMP.INSCRICAO_ESTADUAL, EMP.UF, 'J'), ' ')")},
+        {"xEnder_TRANS", QStringLiteral("NVL(TRIM(TR.ENDERECO || ' ' || TR.NUMERO), ' ')"),
+         QStringLiteral("NVL(TRIM(NVL(CL.ENDERECO, ENT.ENDERECO) || ' ' || NVL(CL.NUMERO, ENT.NUMERO)), ' ')"),
+         QStringLiteral("NVL(TRIM(EMP.ENDERECO || ' ' || EMP.NUMERO), ' ')")},
+        {"xMun_TRANS", QStringLiteral("NVL(TR.CIDADE, ' ')"), QStringLiteral("NVL(NVL(CL.CIDADE, ENT.CIDADE), ' ')"),
+         QStringLiteral("NVL(EMP.CIDADE, ' ')")},
+        {"UF_TRANS", QStringLiteral("NVL(TR.UF, ' ')"), QStringLiteral("NVL(NVL(CL.UF, ENT.UF), ' ')"),
+         QStringLiteral("NVL(EMP.UF, ' ')")},
+    };
+    QStringList sql;
+    for (const Coluna& coluna : colunas) {
+        const QString valor = pagadorNoLugar.isEmpty()
+                                  ? coluna.transportador
+                                  : QStringLiteral("CASE %1 WHEN 'F' THEN %2 WHEN 'C' THEN %3 ELSE %4 END")
+                                        .arg(pagadorNoLugar, coluna.cliente, coluna.empresa, coluna.transportador);
+        sql << valor + QStringLiteral(" AS \"") + QLatin1String(coluna.alias) + u'"';
+    }
+    return sql.join(QStringLiteral(",\n       "));
+}
+
+QString ColunasImpostoItem(const QString& reducaoBase, const QString& semSubstituicao)
+{
+    // A condition under which the substitution's columns are blank.
+    const auto st = [&](const QString& expressao) {
+        return semSubstituicao.isEmpty() ? expressao
+                                         : QStringLiteral("CASE WHEN %1 THEN ' ' ELSE %2 END").arg(semSubstituicao, expressao);
+    };
     return QStringLiteral(R"('0' AS "orig",
        NVL(SUBSTR(LPAD(I.SITUACAO_TRIBUTARIA_ICMS, 3, '0'), 2, 2), '40') AS "CST",
        NVL(TO_CHAR(I.MODALIDADE_ICMS, 'FM0'), '3') AS "modBC",
        NVL(TO_CHAR(I.ALIQUOTA_ICMS_NFE, 'FM99990.00'), ' ') AS "pICMS",
        TO_CHAR(NVL(I.VALOR_ICMS_NFE, 0), 'FM999999999999990.00') AS "vICMS",
-       '3' AS "modBCST",
+       %1 AS "modBCST",
        ' ' AS "pMVast",
-       CASE WHEN NVL(I.ALIQUOTA_REDUCAO_ICMS_ST, 0) = 0 THEN ' '
-            ELSE TO_CHAR(I.ALIQUOTA_REDUCAO_ICMS_ST, 'FM99990.00') END AS "pRedBCST",
-       NVL(TO_CHAR(I.BASE_CALCULO_ICMS_ST, 'FM999999999999990.00'), ' ') AS "vBCST",
-       NVL(TO_CHAR(I.ALIQUOTA_ICMS_ST, 'FM99990.00'), ' ') AS "pICMSST",
-       NVL(TO_CHAR(I.VALOR_ICMS_ST, 'FM999999999999990.00'), ' ') AS "vICMSST",
-       CASE WHEN NVL(I.REDUCAO_ICMS, 0) = 0 THEN ' ' ELSE TO_CHAR(I.REDUCAO_ICMS, 'FM99990.00') END AS "pRedBC",
+       %2 AS "pRedBCST",
+       %3 AS "vBCST",
+       %4 AS "pICMSST",
+       %5 AS "vICMSST",
+       %6 AS "pRedBC",
        ' ' AS "clEnq",
        ' ' AS "CNPJProd",
        ' ' AS "cSelo",
@@ -230,7 +331,16 @@ QString ColunasImpostoItem()
        NVL(TO_CHAR(I.ALIQUOTA_PERCENTUAL_COFINS, 'FM99990.00'), ' ') AS "pCOFINS",
        NVL(TO_CHAR(I.VALOR_COFINS_NFE, 'FM999999999999990.00'), ' ') AS "vCOFINS",
        NVL(TO_CHAR(I.QUANTIDADE, 'FM999999999990.0000'), ' ') AS "qBCProd_COFINS",
-       NVL(TO_CHAR(I.VALOR_COFINS_NFE, 'FM999999999990.0000'), ' ') AS "vAliqProd_COFINS")");
+       NVL(TO_CHAR(I.VALOR_COFINS_NFE, 'FM999999999990.0000'), ' ') AS "vAliqProd_COFINS")")
+        .arg(st(QStringLiteral("'3'")),
+             st(QStringLiteral("CASE WHEN NVL(I.ALIQUOTA_REDUCAO_ICMS_ST, 0) = 0 THEN ' ' "
+                               "ELSE TO_CHAR(I.ALIQUOTA_REDUCAO_ICMS_ST, 'FM99990.00') END")),
+             st(QStringLiteral("NVL(TO_CHAR(I.BASE_CALCULO_ICMS_ST, 'FM999999999999990.00'), ' ')")),
+             st(QStringLiteral("NVL(TO_CHAR(I.ALIQUOTA_ICMS_ST, 'FM99990.00'), ' ')")),
+             st(QStringLiteral("NVL(TO_CHAR(I.VALOR_ICMS_ST, 'FM999999999999990.00'), ' ')")),
+             reducaoBase.isEmpty() ? QStringLiteral("CASE WHEN NVL(I.REDUCAO_ICMS, 0) = 0 THEN ' ' "
+                                                    "ELSE TO_CHAR(I.REDUCAO_ICMS, 'FM99990.00') END")
+                                   : reducaoBase);
 }
 
 QString ComTagsDeImposto(const QString& itens, const QString& ordem)

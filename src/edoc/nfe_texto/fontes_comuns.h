@@ -29,24 +29,37 @@ QString ColunasNotaSaida();
 
 // The recipient's columns from ENT (VORNA_VEN.ENTIDADE), PR (an optional
 // VORNA_PEC.PROPRIEDADE_RURAL that stands in with its address and producer
-// registration) and CID_DEST (the city of the entity's CEP).
-QString ColunasDestinatarioEntidade();
+// registration) and CID_DEST (the city of the entity's CEP). For a
+// cooperative member, PR is the member's VORNA_COOP.PROPRIEDADE_RURAL: its
+// state registration, its CNPJ when it has one, its phone first.
+QString ColunasDestinatarioEntidade(bool cooperado = false);
 
 // The client CL (VORNA_FIN.CLIENTE) as recipient, from its register and,
-// where it has no value, its entity ENT, with the entity's country PA
-// (VORNA_FIS.PAIS) and CID_DEST, the city of its CEP. A foreign client
-// (person type "E") has no CNPJ and no city of the register: the emitter
-// takes "EXTERIOR" and the country's Bacen code.
-QString ColunasDestinatarioCliente();
+// where it has no value, its entity ENT, with the country PA (VORNA_FIS.PAIS)
+// and CID_DEST, the city of its CEP, joined by JuncaoDestinatarioCliente. A
+// foreign client (person type "E") has no CNPJ and no city of the register:
+// the emitter takes "EXTERIOR" and the country's Bacen code. A farming
+// company's note that names a farm (PRA, VORNA_AGR.PROPRIEDADE_RURAL) goes
+// to the farm's address, state registration, country and phone; with
+// `propriedadePecuaria`, a note of another company that names a livestock
+// property (PRP, VORNA_PEC.PROPRIEDADE_RURAL) goes to the property with the
+// producer's registration.
+QString ColunasDestinatarioCliente(bool propriedadePecuaria = false);
+QString JuncaoDestinatarioCliente(const QString& nota, bool propriedadePecuaria = false);
 
 // The carrier's columns (records X03 to X05) from TR
 // (VORNA_VEN.TRANSPORTADORA, outer-joined) and ENT_TR (its entity).
-QString ColunasTransportador();
+// `pagadorNoLugar`, when given, is an expression naming who pays the freight
+// in the carrier's place: 'F' the client CL (with ENT, its entity), 'C' the
+// company EMP, anything else the carrier itself.
+QString ColunasTransportador(const QString& pagadorNoLugar = {});
 
 // The ICMS, IPI, PIS and COFINS columns of the item alias I, whose table
 // names its tax columns as VORNA_MAT.ITEM_ENTRADA does; the ICMS base and
-// the IPI flag are the kind's own.
-QString ColunasImpostoItem();
+// the IPI flag are the kind's own. `reducaoBase` replaces the ICMS base
+// reduction's expression; under `semSubstituicao` the substitution's columns
+// are blank.
+QString ColunasImpostoItem(const QString& reducaoBase = {}, const QString& semSubstituicao = {});
 
 // The item statement `itens` (a SELECT of the columns above) with the tags
 // of the tax groups each item's situations pick, in `ordem`.

@@ -35,18 +35,15 @@ QString SqlCabecalho()
   JOIN VORNA_VEN.DEVOLUCAO_CLIENTE DC ON DC.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA
   %5
   %6
-  JOIN VORNA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = NE.CODIGO_CLIENTE
-  JOIN VORNA_VEN.ENTIDADE ENT ON ENT.ID_ENTIDADE = CL.ID_ENTIDADE
-  LEFT JOIN VORNA_FIS.PAIS PA ON PA.ID_PAIS = ENT.ID_PAIS
-  LEFT JOIN VORNA_FIN.CEP CEP_DEST ON CEP_DEST.CEP = NVL(CL.CEP, ENT.CEP)
-  LEFT JOIN VORNA_FIN.CIDADE CID_DEST ON CID_DEST.CODIGO_CIDADE = CEP_DEST.CODIGO_CIDADE
+  %7
   JOIN VORNA_VEN.TRANSPORTADORA TR ON TR.SEQUENCIAL_TRANSPORTADORA = DC.SEQUENCIAL_TRANSPORTADORA
   LEFT JOIN VORNA_VEN.ENTIDADE ENT_TR ON ENT_TR.ID_ENTIDADE = TR.ID_ENTIDADE
  WHERE NE.SEQUENCIAL_NOTA_ENTRADA IN (SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = :CHAVE_LISTA)
    AND (ENT.TIPO_ENTIDADE = 'E' OR CID_DEST.CODIGO_CIDADE IS NOT NULL)
  ORDER BY NE.NOTA_ENTRADA)")
         .arg(ColunasNotaEntrada(), ColunasEmpresa(), ColunasDestinatarioCliente(), ColunasTransportador(),
-             JuncaoEmpresa(QStringLiteral("NE.CODIGO_EMPRESA")), JuncaoCategoriaEntrada());
+             JuncaoEmpresa(QStringLiteral("NE.CODIGO_EMPRESA")), JuncaoCategoriaEntrada(),
+             JuncaoDestinatarioCliente(QStringLiteral("NE")));
 }
 
 // The returned weight is the quantity the note takes back.
@@ -127,7 +124,7 @@ QString SqlListagem()
 FontesTipoNFe FontesDevolucaoCliente()
 {
     using namespace devolucao_cliente;
-    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), {}, false};
+    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), {}, SqlInformacoesAdicionais(), false};
 }
 
 } // namespace ne::edoc::nfe_texto

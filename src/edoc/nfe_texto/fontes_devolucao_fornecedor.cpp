@@ -132,7 +132,7 @@ QString SqlListagem()
 FontesTipoNFe FontesDevolucaoFornecedor()
 {
     using namespace devolucao_fornecedor;
-    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), {}, true};
+    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), {}, SqlInformacoesAdicionais(), true};
 }
 
 } // namespace ne::edoc::nfe_texto

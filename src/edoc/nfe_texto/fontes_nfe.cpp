@@ -8,7 +8,12 @@ std::optional<FontesTipoNFe> FontesDoTipo(const QString& tpnf)
 {
     if (tpnf == u"ES")
         return FontesTipoNFe{SqlCabecalhoEntradaSuprimento(), SqlItensEntradaSuprimento(), SqlListagemNotaEntrada(),
-                             {}, {}, false};
+                             {}, {}, {}, false};
+    if (tpnf == u"EC")
+        return FontesTipoNFe{SqlCabecalhoLeiteCooperado(), SqlItensLeiteCooperado(), SqlListagemNotaEntrada(),
+                             {}, {}, {}, false};
+    if (tpnf == u"F")
+        return FontesVenda();
     if (tpnf == u"DE")
         return FontesDevolucaoFornecedor();
     if (tpnf == u"A")

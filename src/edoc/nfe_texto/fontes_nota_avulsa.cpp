@@ -48,11 +48,7 @@ QString SqlCabecalho()
            CHR(13), ''), CHR(10), ''), CHR(9), '')), ' ') AS "infCpl"
   FROM VORNA_MAT.NOTA_SAIDA NS
   %5
-  JOIN VORNA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = NS.CODIGO_CLIENTE
-  JOIN VORNA_VEN.ENTIDADE ENT ON ENT.ID_ENTIDADE = CL.ID_ENTIDADE
-  LEFT JOIN VORNA_FIS.PAIS PA ON PA.ID_PAIS = ENT.ID_PAIS
-  LEFT JOIN VORNA_FIN.CEP CEP_DEST ON CEP_DEST.CEP = NVL(CL.CEP, ENT.CEP)
-  LEFT JOIN VORNA_FIN.CIDADE CID_DEST ON CID_DEST.CODIGO_CIDADE = CEP_DEST.CODIGO_CIDADE
+  %6
   LEFT JOIN VORNA_VEN.TRANSPORTADORA TR ON TR.SEQUENCIAL_TRANSPORTADORA = NS.SEQUENCIAL_TRANSPORTADORA
   LEFT JOIN VORNA_VEN.ENTIDADE ENT_TR ON ENT_TR.ID_ENTIDADE = TR.ID_ENTIDADE
   LEFT JOIN VORNA_VEN.CONDICAO_PAGAMENTO CP ON CP.ID_CONDICAO_PAGAMENTO = NS.ID_CONDICAO_PAGAMENTO
@@ -60,8 +56,8 @@ QString SqlCabecalho()
  WHERE NS.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = :CHAVE_LISTA)
    AND (ENT.TIPO_ENTIDADE = 'E' OR CID_DEST.CODIGO_CIDADE IS NOT NULL)
  ORDER BY NS.NOTA_SAIDA)")
-        .arg(ColunasNotaSaida(), ColunasEmpresa(), ColunasDestinatarioCliente(), ColunasTransportador(),
-             JuncaoEmpresa(QStringLiteral("NS.CODIGO_EMPRESA")));
+        .arg(ColunasNotaSaida(), ColunasEmpresa(), ColunasDestinatarioCliente(true), ColunasTransportador(),
+             JuncaoEmpresa(QStringLiteral("NS.CODIGO_EMPRESA")), JuncaoDestinatarioCliente(QStringLiteral("NS"), true));
 }
 
 // An item without a product of the company is named by the note's
@@ -105,7 +101,9 @@ QString SqlItens()
                             QStringLiteral("X.\"SEQUENCIAL_ITEM\""));
 }
 
-// The note a complementary note complements.
+// The note a complementary note complements, and the cattle-purchase entry
+// notes of the settlements this note gives animals back for: the company's
+// own producer notes under its CNPJ, a legal person's under the supplier's.
 QString SqlReferenciadas()
 {
     return QStringLiteral(R"(SELECT NVL(TRIM(REF.CHAVE_ACESSO), ' ') AS "refNFe",
@@ -122,29 +120,58 @@ QString SqlReferenciadas()
   FROM VORNA_MAT.NOTA_SAIDA NS
   JOIN VORNA_MAT.NOTA_SAIDA REF ON REF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL_REFERENCIA
   JOIN VORNA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = REF.CODIGO_EMPRESA
- WHERE NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA)");
+ WHERE NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
+UNION ALL
+SELECT NVL(TRIM(NE.CHAVE_ACESSO_NFE), ' ') AS "refNFe",
+       NVL(VORNA.CODIGO_UF_IBGE(CASE WHEN ANF.TIPO_NOTA = 'F' THEN FO.UF ELSE EMP.UF END), ' ') AS "cUF",
+       NVL(TO_CHAR(NE.DATA_EMISSAO, 'YYMM'), ' ') AS "AAMM",
+       LPAD(NVL(VORNA.SO_NUMERO(CASE WHEN ANF.TIPO_NOTA = 'F' THEN FO.CGC ELSE EMP.CGC END), '0'), 14, '0') AS "CNPJ",
+       '01' AS "mod",
+       NVL(VORNA.SO_NUMERO(NE.SERIE), '0') AS "serie",
+       TO_CHAR(NE.NOTA_ENTRADA) AS "nNF",
+       NE.ID_NOTA_FISCAL AS "ID_NOTA_FISCAL",
+       'D' AS "tipo",
+       ' Nota fiscal Nro. ' || TO_CHAR(NE.NOTA_ENTRADA) || ' emitida em: ' || TO_CHAR(NE.DATA_EMISSAO, 'DD/MM/YYYY')
+           AS "observacao"
+  FROM VORNA_PEC.ACERTO AC
+  JOIN VORNA_PEC.ACERTO_NOTA_FISCAL ANF ON ANF.ID_ACERTO = AC.ID_ACERTO AND ANF.TIPO_NOTA IN ('F', 'P')
+  JOIN VORNA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = ANF.SEQUENCIAL_NOTA_ENTRADA
+  JOIN VORNA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = NE.CODIGO_EMPRESA
+  LEFT JOIN VORNA_MAT.FORNECEDOR FO ON FO.CODIGO_FORNECEDOR = NE.CODIGO_FORNECEDOR
+ WHERE AC.SEQ_NOTA_SAIDA_DEVOLUCAO = :SEQUENCIAL_NOTA
+ ORDER BY 9, 7)");
 }
 
+} // namespace nota_avulsa
+
 // The receivable titles of the note or of its order, each valued in reais
-// by its index at the issue date; the bill's number is the note's.
-QString SqlTitulos()
+// by its index at the issue date; the bill's number is the note's. The
+// titles of representatives paid on the sale's result are theirs, not the
+// client's, and stay off the bill. A collection type that prints the first
+// due date shows it also after the title was extended.
+QString SqlTitulosNotaSaida()
 {
     const QString valor = QStringLiteral(
         "ROUND(%1.VALOR * NVL(VORNA_FIN.VALOR_INDICE(%1.CODIGO_INDICE, %2.DATA_EMISSAO), 1), 2)");
     const QString daNota = QStringLiteral(
         "%1.SEQUENCIAL_TITULO_RECEBER IN (SELECT R.SEQUENCIAL_TITULO_RECEBER "
         "FROM VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER R WHERE R.SEQUENCIAL_NOTA_SAIDA = %2.SEQUENCIAL_NOTA_SAIDA "
-        "OR (NVL(%2.SEQUENCIAL_PEDIDO, 0) > 0 AND R.SEQUENCIAL_PEDIDO = %2.SEQUENCIAL_PEDIDO))");
+        "OR (NVL(%2.SEQUENCIAL_PEDIDO, 0) > 0 AND R.SEQUENCIAL_PEDIDO = %2.SEQUENCIAL_PEDIDO)) "
+        "AND NOT EXISTS (SELECT 1 FROM VORNA_FIN.REPRESENTANTE RP "
+        "JOIN VORNA_FIN.TIPO_COMISSAO TC ON TC.ID_TIPO_COMISSAO = RP.ID_TIPO_COMISSAO "
+        "WHERE RP.CODIGO_REPRESENTANTE = %1.CODIGO_REPRESENTANTE AND TC.COMPOSICAO = 'R')");
     return QStringLiteral(R"(SELECT TO_CHAR(NS.NOTA_SAIDA) AS "NFAT",
        TO_CHAR(TOT.VORIG, 'FM999999999999990.00') AS "VORIG",
        CASE WHEN ROUND(TOT.VORIG * TOT.PDESC / 100, 2) = 0 THEN ' '
             ELSE TO_CHAR(ROUND(TOT.VORIG * TOT.PDESC / 100, 2), 'FM999999999999990.00') END AS "VDESC",
        TO_CHAR(TOT.VORIG - ROUND(TOT.VORIG * TOT.PDESC / 100, 2), 'FM999999999999990.00') AS "VLIQ",
        NVL(T.NUMERO_TITULO, ' ') AS "NDUP",
-       NVL(TO_CHAR(T.DATA_VENCIMENTO, 'YYYY-MM-DD'), ' ') AS "DVENC",
+       NVL(TO_CHAR(CASE WHEN EC.IMPRESSAO_VENCIMENTO_FAT = 'O' THEN NVL(T.DATA_VENCIMENTO_ORIGINAL, T.DATA_VENCIMENTO)
+                        ELSE T.DATA_VENCIMENTO END, 'YYYY-MM-DD'), ' ') AS "DVENC",
        TO_CHAR(%1, 'FM999999999999990.00') AS "VDUP"
   FROM VORNA_MAT.NOTA_SAIDA NS
   JOIN VORNA_FIN.TITULO_RECEBER T ON %3
+  LEFT JOIN VORNA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
   CROSS JOIN (SELECT NVL(SUM(%2), 0) AS VORIG, NVL(SUM(TT.DESCONTO), 0) AS PDESC
                 FROM VORNA_MAT.NOTA_SAIDA NT
                 JOIN VORNA_FIN.TITULO_RECEBER TT ON %4
@@ -155,7 +182,7 @@ QString SqlTitulos()
              daNota.arg(QStringLiteral("T"), QStringLiteral("NS")), daNota.arg(QStringLiteral("TT"), QStringLiteral("NT")));
 }
 
-QString SqlListagem()
+QString SqlListagemNotaSaidaCliente()
 {
     return QStringLiteral(R"(SELECT TO_CHAR(NS.NOTA_SAIDA, 'FM000000000') AS "NOTA",
        LPAD(NVL(NS.SERIE, ' '), 3, '0') AS "SERIE",
@@ -166,12 +193,11 @@ QString SqlListagem()
  ORDER BY 2, 1)");
 }
 
-} // namespace nota_avulsa
-
 FontesTipoNFe FontesNotaAvulsa()
 {
     using namespace nota_avulsa;
-    return {SqlCabecalho(), SqlItens(), SqlListagem(), SqlReferenciadas(), SqlTitulos(), true};
+    return {SqlCabecalho(), SqlItens(), SqlListagemNotaSaidaCliente(), SqlReferenciadas(), SqlTitulosNotaSaida(),
+            SqlInformacoesAdicionais(), true};
 }
 
 } // namespace ne::edoc::nfe_texto

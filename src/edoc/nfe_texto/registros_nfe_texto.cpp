@@ -217,6 +217,10 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
     escritor.Registro(QStringLiteral("E05"), c,
                       {"XLGRDEST", "NRODEST", "XCPLDEST", "XBAIRRODEST", "CMUNDEST", "XMUNDEST", "UFDEST",
                        "CEPDEST", "CPAISDEST", "XPAISDEST", "FONEDEST"});
+    if (nota.venda && !c.value(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA")).trimmed().isEmpty())
+        escritor.Registro(QStringLiteral("G"), c,
+                          {"CNPJENTR", "XLGRENTR", "NROENTR", "XCPLENTR", "XBAIRROENTR", "CMUNENTR", "XMUNENTR",
+                           "UFENTR"});
 
     for (const LinhaNFe& item : nota.itens) {
         escritor.Registro(QStringLiteral("H"), item, {"NITEM", "INFADPROD"});
@@ -258,6 +262,8 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
     texto += documento + u'|' + kFimDeRegistro;
     escritor.Registro(QStringLiteral("X18"), c, {"PLACA", "UF_PLACA", "RNTC"});
     escritor.Registro(QStringLiteral("X26"), c, {"QVOL", "ESP", "MARCA", "NVOL", "PESOL", "PESOB"});
+    if (nota.venda)
+        escritor.Registro(QStringLiteral("X33"), c, {"NLACRE"});
     if (nota.cobranca) {
         escritor.Registro(QStringLiteral("Y"), c, {});
         escritor.Registro(QStringLiteral("Y02"), nota.titulos.empty() ? LinhaNFe() : nota.titulos.front(),

@@ -29,6 +29,9 @@ struct NotaNFeTexto {
     // receivable titles, the first row also carrying the bill's totals.
     bool cobranca = false;
     std::vector<LinhaNFe> titulos;
+    // A sale of a load list: record G for the order's delivery place and
+    // X33 for the load list's seal.
+    bool venda = false;
     QString numeroNota;         // the note number written in B
     QString observacoesExtras;  // appended to infCpl in Z
 };

@@ -193,21 +193,38 @@ const int kMaximoObservacoes = 4344;
 
 // The remarks that name the notes this one refers to, after its own: a
 // customer return names the exit notes it takes back, a standalone note the
-// note it complements, each in its own words.
+// note it complements or the cattle purchases it returns animals of, each
+// in its own words.
 QString ObservacoesReferencias(const QString& tpnf, const QString& observacoes,
                                const std::vector<LinhaNFe>& referenciadas)
 {
     if (referenciadas.empty())
         return observacoes;
     QString titulo;
+    const QString tipo = referenciadas.front().value(QStringLiteral("TIPO")).trimmed();
     if (tpnf == u"DS")
         titulo = QStringLiteral("Entrada devolução referente a:");
-    else if (referenciadas.front().value(QStringLiteral("TIPO")).trimmed() == u"C")
+    else if (tpnf == u"A" && tipo == u"D")
+        titulo = QStringLiteral("Saída devolução referente a:");
+    else if (tipo == u"C")
         titulo = QStringLiteral("Nota Complementar referente a:");
     if (tpnf == u"DS" || tpnf == u"A")
         for (const LinhaNFe& referenciada : referenciadas)
             titulo += referenciada.value(QStringLiteral("OBSERVACAO"));
     return (observacoes.trimmed() + u' ' + titulo.trimmed()).trimmed().left(kMaximoObservacoes);
+}
+
+// The remarks the tax rules add to the note's own, each followed by a blank.
+QString InformacoesAdicionais(const QString& sql, const LinhaNFe& cabecalho, const QString& tpnf)
+{
+    data::Params params = ParametroNota(cabecalho.value(QStringLiteral("SEQUENCIAL_NOTA")).toDouble());
+    params.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA"))
+        .SetAsFloat(cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
+    params.CreateParam(data::ftString, QStringLiteral("TPNF")).SetAsString(tpnf);
+    QString observacoes;
+    for (const LinhaNFe& linha : Linhas(sql, params))
+        observacoes += linha.value(QStringLiteral("OBSERVACAO")) + u' ';
+    return observacoes.left(kMaximoObservacoes);
 }
 
 QString NumeroNota(const QString& nNF)
@@ -242,7 +259,6 @@ TF_NFe::TF_NFe(QWidget* owner, ui::PromptService& prompts) : ui::Form(owner, QSt
 void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString& tpnf, double nfini,
                       int funcaoEmissor)
 {
-    Q_UNUSED(nfini);  // numbers sales invoices only
     arquivoGerado_.clear();
     notasSemTexto_.clear();
     notasEscritas_ = 0;
@@ -299,6 +315,7 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
     QString textoArquivo;
     qint64 menor = 999999999;
     qint64 maior = 0;
+    QString romaneio;  // the load list of the last sales invoice, named in the file
     if (!notas.empty()) {
         lblBuscandoNFs->SetFontBold(false);
         lblMontandoNFe->SetVisible(true);
@@ -316,6 +333,20 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
             NotaNFeTexto nota;
             nota.cabecalho = cabecalho;
             nota.numeroNota = NumeroNota(cabecalho.value(QStringLiteral("NNF")));
+            nota.venda = fontes->venda;
+            // Sales invoices tried out in homologation take numbers of their
+            // own from the first one asked for.
+            if (fontes->venda && nfini > -1 && parametros.ambiente == 2) {
+                nota.numeroNota = QString::number(qint64(nfini));
+                nfini += 1;
+            }
+            if (fontes->venda)
+                romaneio = cabecalho.value(QStringLiteral("SEQUENCIAL_ROMANEIO")).trimmed();
+            if (!fontes->informacoesAdicionais.isEmpty())
+                nota.observacoesExtras =
+                    Etapa(QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: "), [&] {
+                        return InformacoesAdicionais(fontes->informacoesAdicionais, cabecalho, tpnf);
+                    });
             if (!fontes->referenciadas.isEmpty()) {
                 nota.referenciadas =
                     Etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s) referenciada(s): "),
@@ -328,6 +359,9 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
                 nota.cobranca = true;
                 nota.titulos = Etapa(QStringLiteral(" - Erro ao selecionar as informações do(s) título(s): "),
                                      [&] { return Linhas(fontes->titulos, ParametroNota(chave.toDouble())); });
+                // The bill is numbered as the note is written.
+                for (LinhaNFe& titulo : nota.titulos)
+                    titulo.insert(QStringLiteral("NFAT"), nota.numeroNota);
             }
             const TextoNota texto = MontaTextoNota(nota);
             if (texto.Recusada()) {
@@ -352,6 +386,8 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
         const QString nome = QStringLiteral("NFe_") + QString::number(menor) + u'-' + QString::number(maior) + u'_' +
                              NomeDeArquivoSeguro(core::UsuarioAtual()) + u'_' +
                              core::DataHoraServidor().toString(QStringLiteral("ddMMyyyyHHmmss")) +
+                             (romaneio.isEmpty() ? QString()
+                                                 : NomeDeArquivoSeguro(QStringLiteral("(Romaneio_") + romaneio + u')')) +
                              QStringLiteral(".txt");
         const QString caminho = GravaArquivo(parametros.pasta, nome, LinhaAbertura(notasEscritas_) + textoArquivo);
         arquivoGerado_ = caminho;

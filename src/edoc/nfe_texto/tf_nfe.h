@@ -33,9 +33,11 @@ public:
     ui::ProgressBar* GaugeProgressao;
 
     // The first `count` keys of `nronf`, of kind `tpnf` ("ES": incoming
-    // invoices of supplies and "DS": customer returns, by
-    // SEQUENCIAL_NOTA_ENTRADA; "DE": returns to a supplier and "A":
-    // standalone exit notes, by SEQUENCIAL_NOTA_SAIDA). `nfini` is the first
+    // invoices of supplies, "EC": cooperative members' milk and "DS":
+    // customer returns, by
+    // SEQUENCIAL_NOTA_ENTRADA; "F": sales invoices of load lists, "DE":
+    // returns to a supplier and "A": standalone exit notes, by
+    // SEQUENCIAL_NOTA_SAIDA). `nfini` is the first
     // number of sales invoices in homologation (-1: the notes' own);
     // `funcaoEmissor` 1 when the emission function calls (the form shows its
     // progress and, with the company's conference print set, previews the

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -127,8 +128,8 @@ const char* const kDevolucaoCliente[] = {
     "X04|55666777000181|",
     "X18| | | |",
     "X26|2|CAIXAS| | |40.000|41.200|",
-    "Z|Devolucao por avaria no transporte.|Autorizacao de devolucao 118 Entrada devolucao referente a: Nota fiscal "
-    "Nro. 97002 emitida em: 02/03/2026|",
+    "Z|Devolucao por avaria no transporte.|Autorizacao de devolucao 118 Base de calculo do ICMS reduzida em 41,67% "
+    "para carnes bovinas Entrada devolucao referente a: Nota fiscal Nro. 97002 emitida em: 02/03/2026|",
 };
 
 // The price of the ribs of exit note 97002 complemented on a standalone
@@ -165,8 +166,103 @@ const char* const kNotaAvulsaComplementar[] = {
     "Y|",
     "Y02|97003|45.00| |45.00|",
     "Y07|97003/1|2026-04-27|45.00|",
-    "Z| |Complemento de preco conforme contrato. Pagamentoem 30 dias. Nota Complementar referente a: Nota fiscal Nro. "
-    "97002 emitida em: 02/03/2026|",
+    "Z| |Complemento de preco conforme contrato. Pagamentoem 30 dias. Nat. Op.: 5102 Base Calc. Prod.: 50,00 Valor "
+    "ICMS Prod.: 6,00 Aliq.: 12,00 ; Nota Complementar referente a: Nota fiscal Nro. 97002 emitida em: 02/03/2026|",
+};
+
+// Ribs and tenderloin sold on load list 97100, delivered at the client's
+// branch and billed on terms: the extended title shows its first due date,
+// and the representative's share of the order stays off the bill.
+const char* const kVenda[] = {
+    "A|4.00|NFe42260311222333000181550010000971011000971000|",
+    "B|42|000097100|5101 - VENDA DE PRODUCAO DO ESTABELECIMENTO|1|55|1|97101|2026-03-30|2026-03-30|1|4204202|1|1|0|2|1|"
+    "3|4.00|",
+    "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
+    "C02|11222333000181|",
+    "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
+    "E|Acougue Vila Nova Ltda|9070809010| |",
+    "E02|97000097000174|",
+    "E05|Rua Marechal Deodoro|310| |Centro|4106902|Curitiba|PR|80010000|1058|BRASIL|4132229700|",
+    "G|97000097000174|Rua Marechal Deodoro|980| |Centro|4106902|Curitiba|PR|",
+    "H|1| |",
+    "I|9700| |COSTELA BOVINA CONGELADA CX 20KG (20.000)| | | |5101|KG|400.0000|1.5000|600.00| |KG|400.0000|1.5000| | | |",
+    "M|",
+    "N|",
+    "N04|0|20|3|41.67|350.00|12.00|42.00|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "H|2|Pauta Fiscal: Prod.: 97100 Valor Pauta: 62.50|",
+    "I|97100| |FILE MIGNON BOVINO RESFRIADO (10.000)| | | |5101|KG|10.0000|60.0000|540.00| |KG|10.0000|60.0000| | | |",
+    "M|",
+    "N|",
+    "N02|0|00|3|540.00|12.00|64.80|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "W|",
+    "W02|890.00|106.80|0.00|0.00|1140.00|80.00| |0.00| |0.00|0.00|0.00|0.00|1180.00|",
+    "X|0|",
+    "X03|Transportes Rapido Oeste Ltda|254001122|Rua Xanxere 77|SC|CHAPECO|",
+    "X04|55666777000181|",
+    "X18|RLA3C41|SC| |",
+    "X26|30|CAIXAS|SERRA AZUL| |600.000|620.500|",
+    "X33|LC-97100|",
+    "Y|",
+    "Y02|97101|1180.00| |1180.00|",
+    "Y07|97101/1|2026-04-29|1180.00|",
+    "Z| |Romaneio: 97100. Nro pedido: 97100. Seq.: 3. Motorista: Valdir Moreira. Valor frete: 80,00. Nro lacre: "
+    "LC-97100. Manter refrigerado de 0 a 4 graus. Entrega na filial. Nat. Op.: 5101 Base Calc. Prod.: 890,00 Valor "
+    "ICMS Prod.: 106,80 Aliq.: 12,00 ;  Base de calculo do ICMS reduzida em 41,67% para carnes bovinas |",
+};
+
+// A member's March milk, entered from the member's property with its own
+// CNPJ: one line a price, without the empty collection and the sample.
+const char* const kLeiteCooperado[] = {
+    "A|4.00|NFe41260397530975000163550010000097901000097901|",
+    "B|42|000009790|1101 - COMPRA PARA INDUSTRIALIZACAO|0|55|1|9790|2026-03-31|2026-03-31|0|4204202|1|1|1|2|1|3|4.00|",
+    "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
+    "C02|11222333000181|",
+    "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
+    "E|Marlene Fachini|9075397900| |",
+    "E02|97530975000163|",
+    "E05|Estrada do Leite Km 4|SN| |Colonia Murici|4106902|Curitiba|PR|80010000|1058|BRASIL|4135559790|",
+    "H|1| |",
+    "I|97900| |LEITE CRU REFRIGERADO TIPO A| | | |1101|L|2400.0000|2.4000|5760.00| |L|2400.0000|2.4000| | | |",
+    "M|",
+    "N|",
+    "N07|0|51|3| |0.00| |0.00|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "H|2| |",
+    "I|97900| |LEITE CRU REFRIGERADO TIPO A| | | |1101|L|600.0000|2.5200|1512.00| |L|600.0000|2.5200| | | |",
+    "M|",
+    "N|",
+    "N07|0|51|3| |0.00| |0.00|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "W|",
+    "W02|0.00|0.00|0.00|0.00|7272.00|0.00| |0.00| |0.00|0.00|0.00|0.00|7272.00|",
+    "X|0|",
+    "X03| | | | | |",
+    "X05||",
+    "X18| | | |",
+    "X26|3000| | | | | |",
+    "Z| |Leite entregue de 01/03 a 31/03.|",
 };
 
 struct NotaDoTipo {
@@ -191,6 +287,8 @@ TEST_F(NFeTextoTiposTest, EachKindWritesItsDemoNoteAsTheEmitterReadsItAndStoresI
         {"DE", 97000, true, "97001", {std::begin(kDevolucaoFornecedor), std::end(kDevolucaoFornecedor)}},
         {"DS", 9700, false, "9700", {std::begin(kDevolucaoCliente), std::end(kDevolucaoCliente)}},
         {"A", 97002, true, "97003", {std::begin(kNotaAvulsaComplementar), std::end(kNotaAvulsaComplementar)}},
+        {"F", 97100, true, "97101", {std::begin(kVenda), std::end(kVenda)}},
+        {"EC", 9790, false, "9790", {std::begin(kLeiteCooperado), std::end(kLeiteCooperado)}},
     };
     for (const NotaDoTipo& caso : tipos) {
         SCOPED_TRACE(caso.tipo);
@@ -204,8 +302,8 @@ TEST_F(NFeTextoTiposTest, EachKindWritesItsDemoNoteAsTheEmitterReadsItAndStoresI
                         .startsWith(QStringLiteral("NFe_%1-%1_").arg(QLatin1String(caso.numero))))
             << nfe.ArquivoGerado().toStdString();
         const QByteArray esperado = Texto(caso.registros);
-        EXPECT_EQ(BytesDoArquivo(nfe.ArquivoGerado()), esperado);
-        EXPECT_EQ(TextoGravado(caso.notaSaida, caso.chave).toLatin1(), esperado);
+        EXPECT_EQ(BytesDoArquivo(nfe.ArquivoGerado()).toStdString(), esperado.toStdString());
+        EXPECT_EQ(TextoGravado(caso.notaSaida, caso.chave).toLatin1().toStdString(), esperado.toStdString());
         EXPECT_TRUE(TextoGravado(!caso.notaSaida, caso.chave).isEmpty()) << "stored with the other kind of note";
     }
 }
@@ -242,6 +340,212 @@ TEST_F(NFeTextoTiposTest, AForeignClientsReturnNamesTheCountryInsteadOfACityAndA
     ASSERT_EQ(semTransportador.NotasSemTexto().size(), 1u);
     EXPECT_EQ(semTransportador.NotasSemTexto()[0].destinatario,
               QStringLiteral("Destinatário: 9700 - Açougue Vila Nova Ltda"));
+}
+
+// The tax summary covers the taxed ICMS, PIS and COFINS rows unless the
+// order category keeps it off; the ICMS-group remarks follow the category
+// and the client's region.
+TEST_F(NFeTextoTiposTest, TheAddedRemarksFollowTheTaxRowsTheOrderCategoryAndTheClientsRegion)
+{
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+                        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, "
+                        "IMPOSTO_DEBITADO, OBSERVACOES) VALUES (97190, 97002, 3, 1, '5102', 1234.50, 1.65, 20.37, "
+                        "'PIS sobre o complemento de preço')"));
+    // Another taxation and the IPI stay out of the summary.
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+                        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, "
+                        "IMPOSTO_DEBITADO) VALUES (97191, 97002, 4, 2, '5102', 50, 7.60, 3.80)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+                        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, "
+                        "IMPOSTO_DEBITADO) VALUES (97192, 97002, 2, 1, '5102', 50, 10, 5)"));
+    // The complement names the ribs, sold under the sales category.
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PRODUTO SET CODIGO_PRODUTO = '9700' WHERE SEQUENCIAL_PRODUTO = 9700"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_NOTA_SERVICO SET CODIGO_PRODUTO = '9700' "
+                        "WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = 970021"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 1 WHERE SEQUENCIAL_NOTA_SAIDA = 97002"));
+
+    const QString propias = QStringLiteral("Z| |Complemento de preco conforme contrato. Pagamentoem 30 dias. ");
+    const QString referencia = QStringLiteral(" Nota Complementar referente a: Nota fiscal Nro. 97002 emitida em: 02/03/2026|");
+    const struct {
+        const char* mudanca;  // applied on top of the cases before
+        QString observacoes;
+    } casos[] = {
+        {nullptr, QStringLiteral("Nat. Op.: 5102 Base Calc. Prod.: 50,00 Valor ICMS Prod.: 6,00 Aliq.: 12,00 ;  "
+                                 "Nat. Op.: 5102 Base Calc. Prod.: 1.234,50 Valor PIS Prod.: 20,37 Aliq.: 1,65 PIS "
+                                 "sobre o compleme;  Base de calculo do ICMS reduzida em 41,67% para carnes bovinas")},
+        {"UPDATE VORNA_VEN.CATEGORIA_PEDIDO SET CALCULA_ICMS_SOBRE_FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 1",
+         QStringLiteral("Base de calculo do ICMS reduzida em 41,67% para carnes bovinas")},
+        {"UPDATE VORNA_FIN.CLIENTE SET UF = 'SP' WHERE CODIGO_CLIENTE = 9700",
+         QStringLiteral("Venda interestadual de carnes bovinas")},
+        {"UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE SEQUENCIAL_NOTA_SAIDA = 97002",
+         QStringLiteral("Nat. Op.: 5102 Base Calc. Prod.: 50,00 Valor ICMS Prod.: 6,00 Aliq.: 12,00 ;  "
+                        "Nat. Op.: 5102 Base Calc. Prod.: 1.234,50 Valor PIS Prod.: 20,37 Aliq.: 1,65 PIS "
+                        "sobre o compleme;")},
+    };
+    ui::UnattendedPrompts semTela;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.mudanca ? caso.mudanca : "demo");
+        if (caso.mudanca)
+            Exec(QLatin1String(caso.mudanca));
+        TF_NFe nfe(nullptr, semTela);
+        nfe.gerarNFe({97002}, 1, QStringLiteral("A"), -1, 0);
+        const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+        EXPECT_TRUE(linhas.contains(propias + caso.observacoes + referencia)) << linhas.join(u'\n').toStdString();
+    }
+}
+
+// A standalone note that gives cattle back names the purchase notes of the
+// settlement it returns: a legal person's under the supplier's CNPJ, the
+// company's own producer note under the company's; other settled notes are
+// left out.
+TEST_F(NFeTextoTiposTest, AStandaloneReturnOfCattleReferToTheSettlementsPurchaseNotes)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL_REFERENCIA = NULL WHERE SEQUENCIAL_NOTA_SAIDA = 97002"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9700"));
+    Exec(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, SEQ_NOTA_SAIDA_DEVOLUCAO) VALUES (97100, 97002)"));
+    for (const char* nota : {"(97100, 9751, 'F')", "(97100, 9700, 'P')", "(97100, 9752, 'C')"})
+        Exec(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA, TIPO_NOTA) "
+                            "VALUES ") + QLatin1String(nota));
+    ui::UnattendedPrompts semTela;
+    TF_NFe nfe(nullptr, semTela);
+    nfe.gerarNFe({97002}, 1, QStringLiteral("A"), -1, 0);
+    const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+    ASSERT_GT(linhas.size(), 5);
+    EXPECT_EQ(linhas.mid(3, 2), QStringList({QStringLiteral("B13|41260323456789000195550010000075111000097512|"),
+                                             QStringLiteral("B14|42|2603|11222333000181|01|1|9700|")}));
+    EXPECT_TRUE(linhas[5].startsWith(QStringLiteral("C|")));
+    EXPECT_EQ(linhas.filter(QRegularExpression(QStringLiteral("^Z\\|"))).value(0),
+              QStringLiteral("Z| |Complemento de preco conforme contrato. Pagamentoem 30 dias. Nat. Op.: 5102 Base Calc. "
+                             "Prod.: 50,00 Valor ICMS Prod.: 6,00 Aliq.: 12,00 ; Saida devolucao referente a: Nota "
+                             "fiscal Nro. 7511 emitida em: 10/03/2026 Nota fiscal Nro. 9700 emitida em: 25/03/2026|"));
+}
+
+// A farming company delivers a customer's return from the client's farm;
+// any other company sends a standalone note to the livestock property it
+// names, under the producer's registration.
+TEST_F(NFeTextoTiposTest, ANoteThatNamesARuralPropertyGoesToTheProperty)
+{
+    Exec(QStringLiteral("INSERT INTO VORNA_AGR.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, ENDERECO, NUMERO, CEP, "
+                        "INSCRICAO_ESTADUAL, TELEFONE) VALUES (97100, 'SÍTIO ÁGUA BOA', 'Estrada do Cerne Km 9', '900', "
+                        "'80010-000', '9070809011', '(41) 3555-9711')"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 97100 WHERE SEQUENCIAL_NOTA_ENTRADA = 9700"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET ID_PROPRIEDADE_RURAL = 1 WHERE SEQUENCIAL_NOTA_SAIDA = 97002"));
+    Exec(QStringLiteral("UPDATE VORNA_PEC.PROPRIEDADE_RURAL SET ENDERECO = 'Linha Boa Vista', NUMERO = '12', "
+                        "TELEFONE = '(41) 3555-0001' WHERE ID_PROPRIEDADE_RURAL = 1"));
+    const struct {
+        const char* ramo;
+        const char* tipo;
+        double chave;
+        std::vector<QString> destinatario;  // records E to E05
+    } casos[] = {
+        {"AGRI", "DS", 9700,
+         {QStringLiteral("E|Acougue Vila Nova Ltda|9070809011| |"), QStringLiteral("E02|97000097000174|"),
+          QStringLiteral("E05|Estrada do Cerne Km 9|900| |Sem bairro|4106902|Curitiba|PR|80010000|1058|BRASIL|4135559711|")}},
+        {"FRIG", "DS", 9700,
+         {QStringLiteral("E|Acougue Vila Nova Ltda|9070809010| |"), QStringLiteral("E02|97000097000174|"),
+          QStringLiteral("E05|Rua Marechal Deodoro|310| |Centro|4106902|Curitiba|PR|80010000|1058|BRASIL|4132229700|")}},
+        {"FRIG", "A", 97002,
+         {QStringLiteral("E|Acougue Vila Nova Ltda|PR2540012| |"), QStringLiteral("E02|97000097000174|"),
+          QStringLiteral("E05|Linha Boa Vista|12| |Interior|4106902|Curitiba|PR|80010000|1058|BRASIL|4135550001|")}},
+    };
+    ui::UnattendedPrompts semTela;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.ramo) + " " + caso.tipo);
+        Exec(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET RAMO_ATIVIDADE = :RAMO WHERE CODIGO_EMPRESA = 1"),
+             {{"RAMO", QString::fromLatin1(caso.ramo)}});
+        TF_NFe nfe(nullptr, semTela);
+        nfe.gerarNFe({caso.chave}, 1, QLatin1String(caso.tipo), -1, 0);
+        const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+        const qsizetype e = linhas.indexOf(caso.destinatario.front());
+        ASSERT_GE(e, 0) << linhas.join(u'\n').toStdString();
+        EXPECT_EQ(linhas.mid(e, 3), QStringList(caso.destinatario.begin(), caso.destinatario.end()));
+    }
+}
+
+// The records of sale 97100 as gerarNFe writes them with `nfini`, and the
+// file's name.
+QStringList LinhasDaVenda(double nfini, QString* arquivo = nullptr)
+{
+    ui::UnattendedPrompts semTela;
+    TF_NFe nfe(nullptr, semTela);
+    nfe.gerarNFe({97100}, 1, QStringLiteral("F"), nfini, 0);
+    if (arquivo)
+        *arquivo = QFileInfo(nfe.ArquivoGerado()).fileName();
+    return QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+}
+
+TEST_F(NFeTextoTiposTest, ASaleNamesItsLoadListInTheFileAndTakesHomologationNumbersFromTheFirstAsked)
+{
+    QString arquivo;
+    QStringList linhas = LinhasDaVenda(5, &arquivo);
+    EXPECT_TRUE(arquivo.startsWith(QStringLiteral("NFe_5-5_"))) << arquivo.toStdString();
+    EXPECT_TRUE(arquivo.endsWith(QStringLiteral("(Romaneio_97100).txt"))) << arquivo.toStdString();
+    ASSERT_GT(linhas.size(), 2);
+    EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("B|42|000097100|5101 - VENDA DE PRODUCAO DO ESTABELECIMENTO|1|55|1|5|")))
+        << linhas[2].toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Y02|5|1180.00| |1180.00|")));
+
+    // In production the notes keep their own numbers; a reduction of 0 is
+    // written, and a sale to a public body states the ICMS it was spared.
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 1"));
+    linhas = LinhasDaVenda(5, &arquivo);
+    EXPECT_TRUE(arquivo.startsWith(QStringLiteral("NFe_97101-97101_"))) << arquivo.toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("N02|0|00|3|540.00|12.00|64.80|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Y02|97101|1180.00| |1180.00|")));
+    const QString z = linhas.filter(QRegularExpression(QStringLiteral("^Z\\|"))).value(0);
+    EXPECT_TRUE(z.contains(QStringLiteral("Entrega na filial. VALOR DO ICMS DESCONTADO R$ 89,30 Nat. Op.: 5101")))
+        << z.toStdString();
+
+    // A note without its load list is no sale of this kind.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_NOTA_SAIDA = 97100"));
+    ui::UnattendedPrompts semTela;
+    TF_NFe semRomaneio(nullptr, semTela);
+    semRomaneio.gerarNFe({97100}, 1, QStringLiteral("F"), -1, 0);
+    EXPECT_TRUE(semRomaneio.ArquivoGerado().isEmpty());
+    ASSERT_EQ(semRomaneio.NotasSemTexto().size(), 1u);
+    EXPECT_EQ(semRomaneio.NotasSemTexto()[0].nota, QStringLiteral("Nota: 000097101"));
+}
+
+// A carrier named without a CNPJ gives way to whoever pays the freight.
+TEST_F(NFeTextoTiposTest, ASaleWhoseCarrierHasNoCnpjNamesWhoPaysTheFreight)
+{
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CGC, UF) "
+                        "VALUES (97100, 'Frete Próprio', '00.000.000/0000-00', 'SC')"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_TRANSPORTADORA = 97100 WHERE SEQUENCIAL_NOTA_SAIDA = 97100"));
+    const struct {
+        const char* tipoFrete;
+        const char* x03;
+        const char* documento;
+    } casos[] = {
+        {"C", "X03|Frigorifico Serra Azul Ltda|", "X04|11222333000181|"},
+        {"F", "X03|Acougue Vila Nova Ltda|9070809010|Rua Marechal Deodoro 310|PR|CURITIBA|", "X04|97000097000174|"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tipoFrete);
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET TIPO_FRETE = :TIPO WHERE SEQUENCIAL_NOTA_SAIDA = 97100"),
+             {{"TIPO", QString::fromLatin1(caso.tipoFrete)}});
+        const QStringList linhas = LinhasDaVenda(-1);
+        const QString x03 = linhas.filter(QRegularExpression(QStringLiteral("^X03\\|"))).value(0);
+        EXPECT_TRUE(x03.startsWith(QLatin1String(caso.x03))) << x03.toStdString();
+        EXPECT_TRUE(linhas.contains(QLatin1String(caso.documento))) << linhas.join(u'\n').toStdString();
+    }
+}
+
+// A foreign client is delivered abroad, reads the export description and
+// has its country named in the remarks.
+TEST_F(NFeTextoTiposTest, ASaleToAForeignClientIsDeliveredAbroad)
+{
+    Exec(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET TIPO_ENTIDADE = 'E', ID_PAIS = 2 WHERE ID_ENTIDADE = 9700"));
+    Exec(QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET UF = 'EX' WHERE CODIGO_CLIENTE = 9700"));
+    const QStringList linhas = LinhasDaVenda(-1);
+    EXPECT_TRUE(linhas.contains(QStringLiteral("G| |Rua Marechal Deodoro|980| |Centro|9999999|Exterior|EX|")))
+        << linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas.contains(
+        QStringLiteral("I|97100| |CHILLED BEEF TENDERLOIN (10.000)| | | |5101|KG|10.0000|60.0000|540.00| |KG|10.0000|"
+                       "60.0000| | | |")));
+    const QString z = linhas.filter(QRegularExpression(QStringLiteral("^Z\\|"))).value(0);
+    EXPECT_TRUE(z.startsWith(QStringLiteral("Z| |Pais destino: PARAGUAI. Romaneio: 97100. "))) << z.toStdString();
 }
 
 } // namespace
