@@ -6,7 +6,6 @@ namespace ne::printing {
 namespace {
 
 using enum Formato;
-using report::comp12;
 using report::comp17;
 using report::comp20;
 using report::expandido;
@@ -42,18 +41,7 @@ const LayoutNota& Dulvano()
         .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 22, .largura = 133,
                        .linhasEmBranco = 1},
         .rodape = Junta(Totais(57, 59, {23, 52, 83, 111, 141}),
-                        {{63, 12, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {63, 93, "TIPO_FRETE"},
-                         {63, 100, "PLACA_CAMINHAO", Texto, comp12},
-                         {63, 126, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {65, 12, "ENDERECO_TRANSPORTADORA"},
-                         {65, 85, "CIDADE_TRANSPORTADORA"},
-                         {65, 118, "UF_TRANSPORTADORA"},
-                         {65, 124, "IE_TRANSPORTADORA"},
-                         {68, 15, "QUANTIDADE_VOLUMES"},
-                         {68, 38, "ESPECIE_VOLUMES"},
-                         {68, 120, "PESO_BRUTO", Valor10},
-                         {68, 141, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({63, {12, 93, 100, 126}}, {65, {12, 85, 118, 124}}, {68, {15, 38, 120, 141}})),
     };
     return layout;
 }

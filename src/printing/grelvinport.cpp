@@ -46,18 +46,7 @@ const LayoutNota& Grelvinport()
                    SePositivo(149, "ALIQUOTA_ICMS", Aliquota)}},
         .observacao = {.coluna = 11, .largura = 130},
         .rodape = Junta(Totais(59, 61, {17, 45, 83, 115, 145}),
-                        {{64, 3, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {64, 101, "TIPO_FRETE"},
-                         {64, 107, "PLACA_CAMINHAO", Texto, comp12},
-                         {64, 135, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {66, 3, "ENDERECO_TRANSPORTADORA"},
-                         {66, 76, "CIDADE_TRANSPORTADORA"},
-                         {66, 129, "UF_TRANSPORTADORA"},
-                         {66, 135, "IE_TRANSPORTADORA"},
-                         {68, 11, "QUANTIDADE_VOLUMES"},
-                         {68, 27, "ESPECIE_VOLUMES"},
-                         {68, 123, "PESO_BRUTO", Valor10},
-                         {68, 149, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({64, {3, 101, 107, 135}}, {66, {3, 76, 129, 135}}, {68, {11, 27, 123, 149}})),
         .valoresProprios =
             [](const data::DataSet& nota) {
                 return QVariantMap{

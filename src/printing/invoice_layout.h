@@ -97,6 +97,17 @@ inline Campo ADireita(int linha, int coluna, const char* campo, int direita)
 // on the first row; the freight, two boxes "0,00", the IPI and the invoice's
 // total (right-aligned) on the second. `colunas` are the five boxes' columns.
 std::vector<Campo> Totais(int linhaIcms, int linhaFrete, const std::array<int, 5>& colunas);
+// One row of the carrier block: its line and its four boxes' columns.
+struct LinhaTransportadora {
+    int linha;
+    std::array<int, 4> colunas;
+};
+// The carrier block of the forms that box it in three rows of four: the
+// carrier's name, the freight type, the truck's plate (condensed) and the
+// CNPJ/CPF; its address, city, state and registration; the volumes, their
+// species and the gross and net weights (right-aligned).
+std::vector<Campo> Transportadora(const LinhaTransportadora& nome, const LinhaTransportadora& endereco,
+                                  const LinhaTransportadora& volumes);
 // The same fixed text at each (line, column): the starred boxes of a page
 // that continues.
 std::vector<Campo> Estrelas(const char* texto, std::initializer_list<std::pair<int, int>> posicoes);

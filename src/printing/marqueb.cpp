@@ -7,7 +7,6 @@ namespace ne::printing {
 namespace {
 
 using enum Formato;
-using report::comp12;
 using report::expandido;
 
 const LayoutNota& Marqueb()
@@ -49,18 +48,7 @@ const LayoutNota& Marqueb()
                    SePositivo(149, "ALIQUOTA_ICMS", Aliquota)}},
         .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 11, .largura = 80},
         .rodape = Junta(Totais(56, 59, {19, 50, 85, 115, 145}),
-                        {{63, 2, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {63, 95, "TIPO_FRETE"},
-                         {63, 100, "PLACA_CAMINHAO", Texto, comp12},
-                         {63, 126, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {65, 2, "ENDERECO_TRANSPORTADORA"},
-                         {65, 90, "CIDADE_TRANSPORTADORA"},
-                         {65, 120, "UF_TRANSPORTADORA"},
-                         {65, 126, "IE_TRANSPORTADORA"},
-                         {68, 11, "QUANTIDADE_VOLUMES"},
-                         {68, 20, "ESPECIE_VOLUMES"},
-                         {68, 120, "PESO_BRUTO", Valor10},
-                         {68, 146, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({63, {2, 95, 100, 126}}, {65, {2, 90, 120, 126}}, {68, {11, 20, 120, 146}})),
     };
     return layout;
 }

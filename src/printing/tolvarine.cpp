@@ -6,7 +6,6 @@ namespace ne::printing {
 namespace {
 
 using enum Formato;
-using report::comp12;
 using report::comp17;
 using report::comp20;
 using report::expandido;
@@ -43,18 +42,7 @@ const LayoutNota& Tolvarine()
                    SePositivo(145, "ALIQUOTA_ICMS", Aliquota)}},
         .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 9, .largura = 80},
         .rodape = Junta(Totais(41, 43, {19, 50, 85, 115, 140}),
-                        {{46, 2, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {46, 73, "TIPO_FRETE"},
-                         {46, 79, "PLACA_CAMINHAO", Texto, comp12},
-                         {46, 105, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {48, 2, "ENDERECO_TRANSPORTADORA"},
-                         {48, 70, "CIDADE_TRANSPORTADORA"},
-                         {48, 97, "UF_TRANSPORTADORA"},
-                         {48, 105, "IE_TRANSPORTADORA"},
-                         {50, 11, "QUANTIDADE_VOLUMES"},
-                         {50, 20, "ESPECIE_VOLUMES"},
-                         {50, 105, "PESO_BRUTO", Valor10},
-                         {50, 138, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({46, {2, 73, 79, 105}}, {48, {2, 70, 97, 105}}, {50, {11, 20, 105, 138}})),
     };
     return layout;
 }
