@@ -28,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace ne::edoc::janelas {
@@ -111,6 +114,39 @@ void PreparaRomaneioComponente(data::Database& db, std::initializer_list<double>
                 {{"ID", id}});
 }
 
+// The manager of the entry invoice module's notes and its window, once the
+// clerk has used it on the load list.
+template <class Janela>
+struct RomaneioGerenciado {
+    std::unique_ptr<IImplementsEdoc> gerenciador;
+    Janela* janela;  // null: the company's setting chose the other road
+};
+
+// The clerk ticks every note of the load list on the manager's window of
+// road `Janela` and clicks `botao`, answering the message that begins with
+// `aviso`; `naJanela` checks the window before the clerk closes it.
+template <class Janela>
+RomaneioGerenciado<Janela> ClicaComTodasDoRomaneio(ui::testing::ScriptedDialogs& dialogs, const char* botao,
+                                                   const QString& aviso,
+                                                   const std::function<void(Janela&)>& naJanela = {})
+{
+    RomaneioGerenciado<Janela> usado{CriaGerenciadorEdoc(0, 1), nullptr};
+    usado.gerenciador->fncSetIdentificador(IdentificadorNotaEntrada());
+    usado.janela = dynamic_cast<Janela*>(usado.gerenciador.get());
+    if (!usado.janela)
+        return usado;
+    WhileModal([&] {
+        ui::testing::ClickButton(usado.janela, QStringLiteral("b_SelecionarTodos"));
+        dialogs.Expect(aviso);
+        ui::testing::ClickButton(usado.janela, QString::fromLatin1(botao));
+        if (naJanela)
+            naJanela(*usado.janela);
+        usado.janela->Close();
+    });
+    usado.gerenciador->gerenciarRomaneio();
+    return usado;
+}
+
 // The server road, printing on the manager's printer and through a merged
 // PDF: the refused and the unauthorised notes are named, the cancelled one
 // prints stamped, the others print once each.
@@ -147,21 +183,14 @@ TEST(ImpressaoNFeJanelaTest, ServerPathPrintsEachNoteOnItsOwnAndNamesTheOnesItCo
         const QString copiaCarimbada = saida.filePath(QStringLiteral("carimbada.pdf"));
         report::test::PrintIntoPdfFile(copiaCarimbada);
 
-        const auto g = CriaGerenciadorEdoc(0, 1);
-        g->fncSetIdentificador(IdentificadorNotaEntrada());
-        auto* janela = dynamic_cast<TF_eDoc*>(g.get());
-        ASSERT_NE(janela, nullptr);
         ui::testing::ScriptedDialogs dialogs;
-        WhileModal([&] {
-            ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
-            dialogs.Expect(QStringLiteral("Os Documentos 8202 não serão impressos"));
-            ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
-            EXPECT_TRUE(janela->btnImprime->Enabled());
-            ui::testing::Screenshot(janela, modoPdf ? "edoc_impressao_pdf" : "edoc_impressao_impressora");
-            janela->Close();
-        });
-        g->gerenciarRomaneio();
+        const auto usado = ClicaComTodasDoRomaneio<TF_eDoc>(
+            dialogs, "btnImprime", QStringLiteral("Os Documentos 8202 não serão impressos"), [&](TF_eDoc& janela) {
+                EXPECT_TRUE(janela.btnImprime->Enabled());
+                ui::testing::Screenshot(&janela, modoPdf ? "edoc_impressao_pdf" : "edoc_impressao_impressora");
+            });
         report::SetPrinterFactory({});
+        ASSERT_NE(usado.janela, nullptr);
 
         ASSERT_FALSE(dialogs.Seen().empty());
         const QString falhas = modoPdf ? QStringLiteral("8205, 8206") : QStringLiteral("8205");
@@ -169,7 +198,7 @@ TEST(ImpressaoNFeJanelaTest, ServerPathPrintsEachNoteOnItsOwnAndNamesTheOnesItCo
                   QStringLiteral("Os Documentos 8202 não serão impressos pois não se encontram Autorizados, Cancelados "
                                  "ou Denegados!\nOs Documentos ") +
                       falhas + QStringLiteral(" não foram impressos!\nOS outros Documentos Selecionados foram impressos!"));
-        const QString log = janela->Log().Texts().join(u'\n');
+        const QString log = usado.janela->Log().Texts().join(u'\n');
         EXPECT_TRUE(log.contains(QStringLiteral("NF-e 8205: ")) && log.contains(QStringLiteral("Impressora sem papel")))
             << log.toStdString();
 
@@ -225,21 +254,14 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPreviewMergesTheDanfeAndTheConferenceC
     PreparaRomaneioComponente(db, {9000203, 9000205, 9000206});
     ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
 
-    const auto g = CriaGerenciadorEdoc(0, 1);
-    g->fncSetIdentificador(IdentificadorNotaEntrada());
-    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
-    ASSERT_NE(janela, nullptr);
     ui::testing::ScriptedDialogs dialogs;
-    WhileModal([&] {
-        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
-        dialogs.Expect(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"));
-        ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
-        EXPECT_TRUE(janela->btnPreview->Enabled());
-        janela->Close();
-    });
-    g->gerenciarRomaneio();
+    const auto usado = ClicaComTodasDoRomaneio<TF_eDoc_Nativo>(
+        dialogs, "btnPreview",
+        QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"),
+        [](TF_eDoc_Nativo& janela) { EXPECT_TRUE(janela.btnPreview->Enabled()); });
+    ASSERT_NE(usado.janela, nullptr);
 
-    const QString log = janela->Log().Texts().join(u'\n');
+    const QString log = usado.janela->Log().Texts().join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("Realizando download da NF-e 8201 ...")));
     EXPECT_TRUE(log.contains(QStringLiteral("Canceladas não visualizadas: 8204"))) << log.toStdString();
     const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
@@ -270,26 +292,18 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPrintsTheDanfeOnThePrinterAndNamesWhat
     const QString impresso = saida.filePath(QStringLiteral("impressora.pdf"));
     report::test::PrintIntoPdfFile(impresso);
 
-    const auto g = CriaGerenciadorEdoc(0, 1);
-    g->fncSetIdentificador(IdentificadorNotaEntrada());
-    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
-    ASSERT_NE(janela, nullptr);
     ui::testing::ScriptedDialogs dialogs;
-    WhileModal([&] {
-        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
-        dialogs.Expect(QStringLiteral("Os Documentos 8202"));
-        ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
-        janela->Close();
-    });
-    g->gerenciarRomaneio();
+    const auto usado =
+        ClicaComTodasDoRomaneio<TF_eDoc_Nativo>(dialogs, "btnImprime", QStringLiteral("Os Documentos 8202"));
     report::SetPrinterFactory({});
+    ASSERT_NE(usado.janela, nullptr);
 
     ASSERT_FALSE(dialogs.Seen().empty());
     EXPECT_EQ(dialogs.Seen().back().text,
               QStringLiteral("Os Documentos 8202 não serão impressos pois não se encontram Autorizados, Cancelados ou "
                              "Denegados!\nOs Documentos 8203 não foram impressos!\nOS outros Documentos Selecionados "
                              "foram impressos!"));
-    const QString log = janela->Log().Texts().join(u'\n');
+    const QString log = usado.janela->Log().Texts().join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("NF-e 8203: A NF-e 8203 não tem o XML processado gravado."))) << log.toStdString();
     ASSERT_GE(PdfPageCount(impresso), 1);
     EXPECT_TRUE(PdfPageText(impresso, 1).contains(QStringLiteral("DANFE")));
