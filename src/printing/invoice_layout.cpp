@@ -495,6 +495,19 @@ std::vector<Campo> Totais(int linhaIcms, int linhaFrete, const std::array<int, 5
             {linhaFrete, c5, "VALOR_TOTAL", Valor10}};
 }
 
+std::vector<Campo> ColunasItem(const std::array<int, 7>& colunas)
+{
+    using enum Formato;
+    const auto [codigo, descricao, unidade, quantidade, unitario, total, aliquota] = colunas;
+    return {{0, codigo, "CODIGO_MATERIAL"},
+            {0, descricao, "DESCRICAO", Texto, 0, 40},
+            {0, unidade, "UNIDADE_ENTRADA"},
+            SePositivo(quantidade, "QUANTIDADE_UND", Quantidade),
+            SePositivo(unitario, "VALOR_UNITARIO", Valor10),
+            SePositivo(total, "VALOR_TOTAL", Valor10),
+            SePositivo(aliquota, "ALIQUOTA_ICMS", Aliquota)};
+}
+
 std::vector<Campo> Transportadora(const LinhaTransportadora& nome, const LinhaTransportadora& endereco,
                                   const LinhaTransportadora& volumes)
 {
