@@ -6,7 +6,6 @@ namespace ne::printing {
 namespace {
 
 using enum Formato;
-using report::comp12;
 using report::comp17;
 using report::comp20;
 using report::expandido;
@@ -31,29 +30,11 @@ const LayoutNota& Dulvano()
                       {23, 65, "FONE_FORNECEDOR"},
                       {23, 91, "UF_FORNECEDOR"},
                       {23, 98, "IE_FORNECEDOR"}},
-        .itens = {28,
-                  {{0, 12, "CODIGO_MATERIAL"},
-                   {0, 22, "DESCRICAO", Texto, 0, 40},
-                   {0, 91, "UNIDADE_ENTRADA"},
-                   SePositivo(96, "QUANTIDADE_UND", Quantidade),
-                   SePositivo(109, "VALOR_UNITARIO", Valor10),
-                   SePositivo(133, "VALOR_TOTAL", Valor10),
-                   SePositivo(147, "ALIQUOTA_ICMS", Aliquota)}},
+        .itens = {28, ColunasItem({12, 22, 91, 96, 109, 133, 147})},
         .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 22, .largura = 133,
                        .linhasEmBranco = 1},
         .rodape = Junta(Totais(57, 59, {23, 52, 83, 111, 141}),
-                        {{63, 12, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {63, 93, "TIPO_FRETE"},
-                         {63, 100, "PLACA_CAMINHAO", Texto, comp12},
-                         {63, 126, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {65, 12, "ENDERECO_TRANSPORTADORA"},
-                         {65, 85, "CIDADE_TRANSPORTADORA"},
-                         {65, 118, "UF_TRANSPORTADORA"},
-                         {65, 124, "IE_TRANSPORTADORA"},
-                         {68, 15, "QUANTIDADE_VOLUMES"},
-                         {68, 38, "ESPECIE_VOLUMES"},
-                         {68, 120, "PESO_BRUTO", Valor10},
-                         {68, 141, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({63, {12, 93, 100, 126}}, {65, {12, 85, 118, 124}}, {68, {15, 38, 120, 141}})),
     };
     return layout;
 }

@@ -495,6 +495,37 @@ std::vector<Campo> Totais(int linhaIcms, int linhaFrete, const std::array<int, 5
             {linhaFrete, c5, "VALOR_TOTAL", Valor10}};
 }
 
+std::vector<Campo> ColunasItem(const std::array<int, 7>& colunas)
+{
+    using enum Formato;
+    const auto [codigo, descricao, unidade, quantidade, unitario, total, aliquota] = colunas;
+    return {{0, codigo, "CODIGO_MATERIAL"},
+            {0, descricao, "DESCRICAO", Texto, 0, 40},
+            {0, unidade, "UNIDADE_ENTRADA"},
+            SePositivo(quantidade, "QUANTIDADE_UND", Quantidade),
+            SePositivo(unitario, "VALOR_UNITARIO", Valor10),
+            SePositivo(total, "VALOR_TOTAL", Valor10),
+            SePositivo(aliquota, "ALIQUOTA_ICMS", Aliquota)};
+}
+
+std::vector<Campo> Transportadora(const LinhaTransportadora& nome, const LinhaTransportadora& endereco,
+                                  const LinhaTransportadora& volumes)
+{
+    using enum Formato;
+    return {{nome.linha, nome.colunas[0], "RAZAO_SOCIAL_TRANSPORTADORA"},
+            {nome.linha, nome.colunas[1], "TIPO_FRETE"},
+            {nome.linha, nome.colunas[2], "PLACA_CAMINHAO", Texto, report::comp12},
+            {nome.linha, nome.colunas[3], "CGC_TRANSPORTADORA", CnpjCpf},
+            {endereco.linha, endereco.colunas[0], "ENDERECO_TRANSPORTADORA"},
+            {endereco.linha, endereco.colunas[1], "CIDADE_TRANSPORTADORA"},
+            {endereco.linha, endereco.colunas[2], "UF_TRANSPORTADORA"},
+            {endereco.linha, endereco.colunas[3], "IE_TRANSPORTADORA"},
+            {volumes.linha, volumes.colunas[0], "QUANTIDADE_VOLUMES"},
+            {volumes.linha, volumes.colunas[1], "ESPECIE_VOLUMES"},
+            {volumes.linha, volumes.colunas[2], "PESO_BRUTO", Valor10},
+            {volumes.linha, volumes.colunas[3], "PESO_LIQUIDO", Valor10}};
+}
+
 std::vector<Campo> Estrelas(const char* texto, std::initializer_list<std::pair<int, int>> posicoes)
 {
     std::vector<Campo> campos;

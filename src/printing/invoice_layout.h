@@ -97,6 +97,22 @@ inline Campo ADireita(int linha, int coluna, const char* campo, int direita)
 // on the first row; the freight, two boxes "0,00", the IPI and the invoice's
 // total (right-aligned) on the second. `colunas` are the five boxes' columns.
 std::vector<Campo> Totais(int linhaIcms, int linhaFrete, const std::array<int, 5>& colunas);
+// The item columns of the forms that print the material's code, its
+// description (the first 40 characters) and unit, then its quantity, unit
+// value, total and ICMS rate, each only when greater than 0. `colunas` are
+// the seven columns, in that order.
+std::vector<Campo> ColunasItem(const std::array<int, 7>& colunas);
+// One row of the carrier block: its line and its four boxes' columns.
+struct LinhaTransportadora {
+    int linha;
+    std::array<int, 4> colunas;
+};
+// The carrier block of the forms that box it in three rows of four: the
+// carrier's name, the freight type, the truck's plate (condensed) and the
+// CNPJ/CPF; its address, city, state and registration; the volumes, their
+// species and the gross and net weights (right-aligned).
+std::vector<Campo> Transportadora(const LinhaTransportadora& nome, const LinhaTransportadora& endereco,
+                                  const LinhaTransportadora& volumes);
 // The same fixed text at each (line, column): the starred boxes of a page
 // that continues.
 std::vector<Campo> Estrelas(const char* texto, std::initializer_list<std::pair<int, int>> posicoes);

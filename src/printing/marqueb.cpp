@@ -7,7 +7,6 @@ namespace ne::printing {
 namespace {
 
 using enum Formato;
-using report::comp12;
 using report::expandido;
 
 const LayoutNota& Marqueb()
@@ -39,28 +38,10 @@ const LayoutNota& Marqueb()
                     .posicoes = {{0, 101, 123, 145}, {1, 101, 123, 145}, {2, 101, 123, 145}},
                     .abaixoDoExtenso = true},
         .extenso = {.linha = 27, .coluna = 14, .largura = 80, .fatias = 3},
-        .itens = {32,
-                  {{0, 1, "CODIGO_MATERIAL"},
-                   {0, 11, "DESCRICAO", Texto, 0, 40},
-                   {0, 84, "UNIDADE_ENTRADA"},
-                   SePositivo(97, "QUANTIDADE_UND", Quantidade),
-                   SePositivo(113, "VALOR_UNITARIO", Valor10),
-                   SePositivo(135, "VALOR_TOTAL", Valor10),
-                   SePositivo(149, "ALIQUOTA_ICMS", Aliquota)}},
+        .itens = {32, ColunasItem({1, 11, 84, 97, 113, 135, 149})},
         .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 11, .largura = 80},
         .rodape = Junta(Totais(56, 59, {19, 50, 85, 115, 145}),
-                        {{63, 2, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {63, 95, "TIPO_FRETE"},
-                         {63, 100, "PLACA_CAMINHAO", Texto, comp12},
-                         {63, 126, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {65, 2, "ENDERECO_TRANSPORTADORA"},
-                         {65, 90, "CIDADE_TRANSPORTADORA"},
-                         {65, 120, "UF_TRANSPORTADORA"},
-                         {65, 126, "IE_TRANSPORTADORA"},
-                         {68, 11, "QUANTIDADE_VOLUMES"},
-                         {68, 20, "ESPECIE_VOLUMES"},
-                         {68, 120, "PESO_BRUTO", Valor10},
-                         {68, 146, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({63, {2, 95, 100, 126}}, {65, {2, 90, 120, 126}}, {68, {11, 20, 120, 146}})),
     };
     return layout;
 }

@@ -7,7 +7,6 @@ namespace ne::printing {
 namespace {
 
 using enum Formato;
-using report::comp12;
 using report::expandido;
 
 const LayoutNota& MarquebContinuo()
@@ -34,28 +33,10 @@ const LayoutNota& MarquebContinuo()
                       {17, 93, "UF_FORNECEDOR"},
                       {17, 103, "IE_FORNECEDOR"},
                       {17, 150, "HORA_ENTRADA"}},
-        .itens = {27,
-                  {{0, 2, "CODIGO_MATERIAL"},
-                   {0, 14, "DESCRICAO", Texto, 0, 40},
-                   {0, 89, "UNIDADE_ENTRADA"},
-                   SePositivo(100, "QUANTIDADE_UND", Quantidade),
-                   SePositivo(120, "VALOR_UNITARIO", Valor10),
-                   SePositivo(140, "VALOR_TOTAL", Valor10),
-                   SePositivo(153, "ALIQUOTA_ICMS", Aliquota)}},
+        .itens = {27, ColunasItem({2, 14, 89, 100, 120, 140, 153})},
         .observacao = {.coluna = 11, .largura = 130},
         .rodape = Junta(Totais(57, 59, {17, 50, 85, 115, 145}),
-                        {{63, 3, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {63, 99, "TIPO_FRETE"},
-                         {63, 107, "PLACA_CAMINHAO", Texto, comp12},
-                         {63, 133, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {65, 2, "ENDERECO_TRANSPORTADORA"},
-                         {65, 96, "CIDADE_TRANSPORTADORA"},
-                         {65, 126, "UF_TRANSPORTADORA"},
-                         {65, 133, "IE_TRANSPORTADORA"},
-                         {67, 11, "QUANTIDADE_VOLUMES"},
-                         {67, 23, "ESPECIE_VOLUMES"},
-                         {67, 125, "PESO_BRUTO", Valor10},
-                         {67, 149, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({63, {3, 99, 107, 133}}, {65, {2, 96, 126, 133}}, {67, {11, 23, 125, 149}})),
         .continuacao = Continuacao{
             .capacidade = 25,
             .asteriscos = Junta(Estrelas("********", {{57, 17}, {57, 50}, {57, 85}, {57, 115}, {57, 145},

@@ -6,7 +6,6 @@ namespace ne::printing {
 namespace {
 
 using enum Formato;
-using report::comp12;
 using report::expandido;
 
 const LayoutNota& MarquebWestfold()
@@ -44,18 +43,7 @@ const LayoutNota& MarquebWestfold()
                    SePositivo(153, "ALIQUOTA_ICMS", Aliquota)}},
         .observacao = {.coluna = 11, .largura = 130},
         .rodape = Junta(Totais(52, 54, {19, 50, 85, 115, 145}),
-                        {{58, 3, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {58, 99, "TIPO_FRETE"},
-                         {58, 107, "PLACA_CAMINHAO", Texto, comp12},
-                         {58, 133, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {60, 2, "ENDERECO_TRANSPORTADORA"},
-                         {60, 100, "CIDADE_TRANSPORTADORA"},
-                         {60, 132, "UF_TRANSPORTADORA"},
-                         {60, 138, "IE_TRANSPORTADORA"},
-                         {62, 11, "QUANTIDADE_VOLUMES"},
-                         {62, 23, "ESPECIE_VOLUMES"},
-                         {62, 125, "PESO_BRUTO", Valor10},
-                         {62, 149, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({58, {3, 99, 107, 133}}, {60, {2, 100, 132, 138}}, {62, {11, 23, 125, 149}})),
         .continuacao = Continuacao{
             .capacidade = 25,
             .asteriscos = Junta(Estrelas("********", {{52, 19}, {52, 50}, {52, 85}, {52, 115}, {52, 145},

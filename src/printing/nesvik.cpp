@@ -7,7 +7,6 @@ namespace ne::printing {
 namespace {
 
 using enum Formato;
-using report::comp12;
 using report::comp17;
 using report::comp20;
 using report::expandido;
@@ -46,18 +45,7 @@ const LayoutNota& Nesvik()
                    SePositivo(131, "ALIQUOTA_ICMS", Aliquota)}},
         .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 11, .largura = 80},
         .rodape = Junta(Totais(66, 68, {19, 48, 77, 104, 133}),
-                        {{71, 2, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {71, 85, "TIPO_FRETE"},
-                         {71, 90, "PLACA_CAMINHAO", Texto, comp12},
-                         {71, 126, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {73, 2, "ENDERECO_TRANSPORTADORA"},
-                         {73, 90, "CIDADE_TRANSPORTADORA"},
-                         {73, 105, "UF_TRANSPORTADORA"},
-                         {73, 126, "IE_TRANSPORTADORA"},
-                         {75, 11, "QUANTIDADE_VOLUMES"},
-                         {75, 20, "ESPECIE_VOLUMES"},
-                         {75, 106, "PESO_BRUTO", Valor10},
-                         {75, 133, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({71, {2, 85, 90, 126}}, {73, {2, 90, 105, 126}}, {75, {11, 20, 106, 133}})),
     };
     return layout;
 }

@@ -6,7 +6,6 @@ namespace ne::printing {
 namespace {
 
 using enum Formato;
-using report::comp12;
 using report::comp17;
 using report::comp20;
 using report::expandido;
@@ -32,29 +31,11 @@ const LayoutNota& Ostiva()
                       {20, 66, "FONE_FORNECEDOR"},
                       {20, 98, "UF_FORNECEDOR"},
                       {20, 106, "IE_FORNECEDOR"}},
-        .itens = {25,
-                  {{0, 11, "CODIGO_MATERIAL"},
-                   {0, 21, "DESCRICAO", Texto, 0, 40},
-                   {0, 99, "UNIDADE_ENTRADA"},
-                   SePositivo(109, "QUANTIDADE_UND", Quantidade),
-                   SePositivo(124, "VALOR_UNITARIO", Valor10),
-                   SePositivo(145, "VALOR_TOTAL", Valor10),
-                   SePositivo(157, "ALIQUOTA_ICMS", Aliquota)}},
+        .itens = {25, ColunasItem({11, 21, 99, 109, 124, 145, 157})},
         .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 22, .largura = 133,
                        .linhasEmBranco = 1},
         .rodape = Junta(Totais(58, 61, {23, 52, 83, 111, 141}),
-                        {{65, 12, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {65, 102, "TIPO_FRETE"},
-                         {65, 107, "PLACA_CAMINHAO", Texto, comp12},
-                         {65, 133, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {67, 12, "ENDERECO_TRANSPORTADORA"},
-                         {67, 87, "CIDADE_TRANSPORTADORA"},
-                         {67, 128, "UF_TRANSPORTADORA"},
-                         {67, 133, "IE_TRANSPORTADORA"},
-                         {70, 15, "QUANTIDADE_VOLUMES"},
-                         {70, 28, "ESPECIE_VOLUMES"},
-                         {70, 120, "PESO_BRUTO", Valor10},
-                         {70, 145, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({65, {12, 102, 107, 133}}, {67, {12, 87, 128, 133}}, {70, {15, 28, 120, 145}})),
     };
     return layout;
 }

@@ -6,7 +6,6 @@ namespace ne::printing {
 namespace {
 
 using enum Formato;
-using report::comp12;
 using report::comp17;
 using report::comp20;
 using report::expandido;
@@ -33,28 +32,10 @@ const LayoutNota& Tolvarine()
                       {16, 89, "UF_FORNECEDOR"},
                       {21, 96, "IE_FORNECEDOR"}},
         .titulos = {.forma = Titulos::Forma::LadoALado, .linha = 18, .coluna = 1, .margem = 146},
-        .itens = {21,
-                  {{0, 1, "CODIGO_MATERIAL"},
-                   {0, 9, "DESCRICAO", Texto, 0, 40},
-                   {0, 93, "UNIDADE_ENTRADA"},
-                   SePositivo(97, "QUANTIDADE_UND", Quantidade),
-                   SePositivo(108, "VALOR_UNITARIO", Valor10),
-                   SePositivo(127, "VALOR_TOTAL", Valor10),
-                   SePositivo(145, "ALIQUOTA_ICMS", Aliquota)}},
+        .itens = {21, ColunasItem({1, 9, 93, 97, 108, 127, 145})},
         .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 9, .largura = 80},
         .rodape = Junta(Totais(41, 43, {19, 50, 85, 115, 140}),
-                        {{46, 2, "RAZAO_SOCIAL_TRANSPORTADORA"},
-                         {46, 73, "TIPO_FRETE"},
-                         {46, 79, "PLACA_CAMINHAO", Texto, comp12},
-                         {46, 105, "CGC_TRANSPORTADORA", CnpjCpf},
-                         {48, 2, "ENDERECO_TRANSPORTADORA"},
-                         {48, 70, "CIDADE_TRANSPORTADORA"},
-                         {48, 97, "UF_TRANSPORTADORA"},
-                         {48, 105, "IE_TRANSPORTADORA"},
-                         {50, 11, "QUANTIDADE_VOLUMES"},
-                         {50, 20, "ESPECIE_VOLUMES"},
-                         {50, 105, "PESO_BRUTO", Valor10},
-                         {50, 138, "PESO_LIQUIDO", Valor10}}),
+                        Transportadora({46, {2, 73, 79, 105}}, {48, {2, 70, 97, 105}}, {50, {11, 20, 105, 138}})),
     };
     return layout;
 }

@@ -119,6 +119,16 @@ public:
         item.SetKeepAspect(true);
     }
 
+    // The heading of the item list below the head, with the stamp that the
+    // copy has no fiscal value; the head ends just under it.
+    void FechaCabecalho(double y, double largura, const QString& tituloItens)
+    {
+        Secao(y, tituloItens);
+        Texto(largura - 60, y, 60, 4, QStringLiteral("SEM VALOR FISCAL"), 7.5, true,
+              Qt::AlignRight | Qt::AlignVCenter);
+        band_.SetHeight(y + 5);
+    }
+
     static constexpr double kAltura = 8;
 
 private:
@@ -128,7 +138,7 @@ private:
 };
 
 // The instalments with a value, three across.
-QStringList Parcelas(double idNota)
+double DesenhaParcelas(Folha& folha, double y, double largura, double idNota)
 {
     QStringList parcelas;
     for (const std::vector<QVariant>& f : BancoDaConferencia().SelectRows(
@@ -136,11 +146,6 @@ QStringList Parcelas(double idNota)
                             "ID_NOTA_FISCAL = :ID AND VDUP > 0 ORDER BY NDUP"),
              IdDaNota(idNota)))
         parcelas << QStringLiteral("%1   %2   %3").arg(f[0].toString(), f[1].toString(), Valor(f[2]));
-    return parcelas;
-}
-
-double DesenhaParcelas(Folha& folha, double y, double largura, const QStringList& parcelas)
-{
     folha.Secao(y, QStringLiteral("FATURA / DUPLICATA"));
     for (qsizetype i = 0; i < parcelas.size(); ++i)
         folha.Texto(double(i % 3) * largura / 3, y + 4 + 5.0 * double(i / 3), largura / 3, 5, parcelas[i], 8, false);
@@ -194,11 +199,14 @@ void DesenhaItens(report::Report& r, const std::vector<Coluna>& colunas)
     }
 }
 
-void PaginaA4(report::Report& r, const QString& titulo)
+// An A4 page and its head band, drawn box by box: the head grows with the
+// instalments, so its height is known once drawn.
+Folha CabecalhoA4(report::Report& r, const QString& titulo)
 {
     r.SetTitle(titulo);
     r.Page().paper = report::PaperSize::A4();
     r.Page().margins = {10, 10, 10, 10};
+    return Folha(r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 0));
 }
 
 } // namespace
@@ -261,12 +269,8 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
     }
 
     report::Report& r = c->relatorio;
-    PaginaA4(r, QStringLiteral("Conferência NF-e %1").arg(nota.numero));
+    Folha f = CabecalhoA4(r, QStringLiteral("Conferência NF-e %1").arg(nota.numero));
     const double l = r.Page().PrintableWidth();
-    const QStringList parcelas = Parcelas(nota.id);
-    // The head grows with the instalments; its height is known once drawn.
-    report::Band& titulo = r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 0);
-    Folha f(titulo);
     constexpr double h = Folha::kAltura;
 
     DesenhaEmitente(f, l, logo.Imagem(), txt(0),
@@ -298,7 +302,7 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
     f.Caixa(160, y, l - 160, QStringLiteral("HORA DE SAÍDA"), txt(19));
     y += h + 1;
 
-    y = DesenhaParcelas(f, y, l, parcelas) + 1;
+    y = DesenhaParcelas(f, y, l, nota.id) + 1;
 
     f.Secao(y, QStringLiteral("CÁLCULO DO IMPOSTO"));
     y += 4;
@@ -339,9 +343,7 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
     f.Caixa(125, y, (l - 125) / 2, QStringLiteral("PESO BRUTO"), Peso(col(41)), true);
     f.Caixa(125 + (l - 125) / 2, y, (l - 125) / 2, QStringLiteral("PESO LÍQUIDO"), Peso(col(42)), true);
     y += h + 1;
-    f.Texto(0, y, 120, 4, QStringLiteral("DADOS DO PRODUTO/SERVIÇO"), 7.5, true);
-    f.Texto(l - 60, y, 60, 4, QStringLiteral("SEM VALOR FISCAL"), 7.5, true, Qt::AlignRight | Qt::AlignVCenter);
-    titulo.SetHeight(y + 5);
+    f.FechaCabecalho(y, l, QStringLiteral("DADOS DO PRODUTO/SERVIÇO"));
 
     DesenhaItens(r, {{"DESCRICAO", "DESCRIÇÃO DO PRODUTO/SERVIÇO", l - 75, false},
                      {"UNIDADE", "UNID.", 15, false},
@@ -392,11 +394,8 @@ std::unique_ptr<Conferencia> ConferenciaNFSe(const NotaImpressao& nota, LogoDasC
     }
 
     report::Report& r = c->relatorio;
-    PaginaA4(r, QStringLiteral("Conferência NFS-e %1").arg(nota.numero));
+    Folha f = CabecalhoA4(r, QStringLiteral("Conferência NFS-e %1").arg(nota.numero));
     const double l = r.Page().PrintableWidth();
-    const QStringList parcelas = Parcelas(nota.id);
-    report::Band& titulo = r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 0);
-    Folha f(titulo);
     constexpr double h = Folha::kAltura;
 
     DesenhaEmitente(f, l, logo.Imagem(), txt(0),
@@ -424,7 +423,7 @@ std::unique_ptr<Conferencia> ConferenciaNFSe(const NotaImpressao& nota, LogoDasC
     f.Caixa(173, y, l - 173, QStringLiteral("CEP"), Cep(txt(18)));
     y += h + 1;
 
-    y = DesenhaParcelas(f, y, l, parcelas) + 1;
+    y = DesenhaParcelas(f, y, l, nota.id) + 1;
 
     f.Secao(y, QStringLiteral("VALORES"));
     y += 4;
@@ -432,9 +431,7 @@ std::unique_ptr<Conferencia> ConferenciaNFSe(const NotaImpressao& nota, LogoDasC
     f.Caixa(50, y, (l - 50) / 2, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), Br().toString(totalServicos, 'f', 2), true);
     f.Caixa(50 + (l - 50) / 2, y, (l - 50) / 2, QStringLiteral("VALOR DO ISS"), Br().toString(totalIss, 'f', 2), true);
     y += h + 1;
-    f.Texto(0, y, 120, 4, QStringLiteral("DISCRIMINAÇÃO DOS SERVIÇOS"), 7.5, true);
-    f.Texto(l - 60, y, 60, 4, QStringLiteral("SEM VALOR FISCAL"), 7.5, true, Qt::AlignRight | Qt::AlignVCenter);
-    titulo.SetHeight(y + 5);
+    f.FechaCabecalho(y, l, QStringLiteral("DISCRIMINAÇÃO DOS SERVIÇOS"));
 
     DesenhaItens(r, {{"DESCRICAO", "DESCRIÇÃO", l - 115, false},
                      {"UNIDADE", "UNID.", 12, false},

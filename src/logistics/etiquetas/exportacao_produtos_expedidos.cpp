@@ -51,22 +51,23 @@ ui::DBGrid* GradeCaixas(QWidget* pai, const char* nome, data::Query* q)
     return grade;
 }
 
-// The order and item fields of one side, with their search buttons and labels.
+// The form's order and item fields of one side, with their search buttons
+// and labels, that MontaLado builds.
 struct Lado {
-    ui::GroupBox* grupo;
-    ui::Panel* painel;
-    ui::TNumEdit* pedido;
-    ui::TNumEdit* item;
-    ui::Button* psqPedido;
-    ui::Button* psqItem;
-    ui::Label* cliente;
-    ui::Label* produto;
+    ui::GroupBox*& grupo;
+    ui::Panel*& painel;
+    ui::TNumEdit*& pedido;
+    ui::TNumEdit*& item;
+    ui::Button*& psqPedido;
+    ui::Button*& psqItem;
+    ui::Label*& cliente;
+    ui::Label*& produto;
 };
 
-Lado MontaLado(QWidget* pai, const char* grupo, const char* titulo, const char* painel, const char* pedido,
-               const char* item, const char* psqPedido, const char* psqItem, const char* cliente, const char* produto)
+void MontaLado(QWidget* pai, const Lado& l, const char* grupo, const char* titulo, const char* painel,
+               const char* pedido, const char* item, const char* psqPedido, const char* psqItem, const char* cliente,
+               const char* produto)
 {
-    Lado l;
     l.grupo = new ui::GroupBox(pai, QString::fromLatin1(grupo), QString::fromLatin1(titulo));
     l.painel = new ui::Panel(l.grupo, QString::fromLatin1(painel));
     l.painel->SetAlign(Align::Top);
@@ -92,7 +93,6 @@ Lado MontaLado(QWidget* pai, const char* grupo, const char* titulo, const char* 
     l.psqItem->SetBounds(152, 34, 24, 22);
     l.produto = new ui::Label(l.painel, QString::fromLatin1(produto));
     l.produto->SetBounds(182, 36, 300, 18);
-    return l;
 }
 
 } // namespace
@@ -108,16 +108,11 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner)
     Q_Origem = forms::NovaConsulta(this, QStringLiteral("Q_Origem"), SqlCaixas(Base::Local));
     Q_Destino = forms::NovaConsulta(this, QStringLiteral("Q_Destino"), SqlCaixas(Base::Local));
 
-    const Lado origem = MontaLado(this, "GroupOrigem", " Origem ", "Panel4", "nedtPedOrigem", "Edt_ItemOrigem",
-                                  "btnPsqPedOrigem", "b_item_origem", "lblPedidoOrigem", "lb_ItemOrigem");
-    GroupOrigem = origem.grupo;
-    Panel4 = origem.painel;
-    nedtPedOrigem = origem.pedido;
-    Edt_ItemOrigem = origem.item;
-    btnPsqPedOrigem = origem.psqPedido;
-    b_item_origem = origem.psqItem;
-    lblPedidoOrigem = origem.cliente;
-    lb_ItemOrigem = origem.produto;
+    MontaLado(this,
+              {GroupOrigem, Panel4, nedtPedOrigem, Edt_ItemOrigem, btnPsqPedOrigem, b_item_origem, lblPedidoOrigem,
+               lb_ItemOrigem},
+              "GroupOrigem", " Origem ", "Panel4", "nedtPedOrigem", "Edt_ItemOrigem", "btnPsqPedOrigem",
+              "b_item_origem", "lblPedidoOrigem", "lb_ItemOrigem");
     GroupOrigem->SetAlign(Align::Left);
     GroupOrigem->SetWidth(560);
     cxGridOrigem = GradeCaixas(GroupOrigem, "cxGridOrigem", Q_Origem);
@@ -135,16 +130,11 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner)
     btnDestinoOrigem = botao("btnDestinoOrigem", "<", "Retorna o registro selecionado", 220);
     btnDestinoOrigemTodos = botao("btnDestinoOrigemTodos", "<<", "Retorna todos registros", 260);
 
-    const Lado destino = MontaLado(this, "GroupDestino", " Destino ", "Panel3", "nedtPedDestino", "Edt_ItemDestino",
-                                   "btnPsqPedDestino", "b_item_destino", "lblPedidoDestino", "Lb_ItemDestino");
-    GroupDestino = destino.grupo;
-    Panel3 = destino.painel;
-    nedtPedDestino = destino.pedido;
-    Edt_ItemDestino = destino.item;
-    btnPsqPedDestino = destino.psqPedido;
-    b_item_destino = destino.psqItem;
-    lblPedidoDestino = destino.cliente;
-    Lb_ItemDestino = destino.produto;
+    MontaLado(this,
+              {GroupDestino, Panel3, nedtPedDestino, Edt_ItemDestino, btnPsqPedDestino, b_item_destino,
+               lblPedidoDestino, Lb_ItemDestino},
+              "GroupDestino", " Destino ", "Panel3", "nedtPedDestino", "Edt_ItemDestino", "btnPsqPedDestino",
+              "b_item_destino", "lblPedidoDestino", "Lb_ItemDestino");
     GroupDestino->SetAlign(Align::Client);
     cxGridDestino = GradeCaixas(GroupDestino, "cxGridDestino", Q_Destino);
 

@@ -28,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace ne::edoc::janelas {
@@ -111,6 +114,64 @@ void PreparaRomaneioComponente(data::Database& db, std::initializer_list<double>
                 {{"ID", id}});
 }
 
+// The manager the host creates for company 1 and its window of road
+// `Janela` (null when the company's setting chose the other road), once the
+// clerk's `cliques` have run on the window while `abre` showed it and closed
+// it; the window keeps its log for the checks after.
+template <class Janela>
+struct Gerenciado {
+    std::unique_ptr<IImplementsEdoc> gerenciador;
+    Janela* janela;
+};
+
+template <class Janela>
+Gerenciado<Janela> UsaGerenciador(const std::function<void(IImplementsEdoc&)>& abre,
+                                  const std::function<void(Janela*)>& cliques)
+{
+    Gerenciado<Janela> usado{CriaGerenciadorEdoc(0, 1), nullptr};
+    usado.janela = dynamic_cast<Janela*>(usado.gerenciador.get());
+    if (!usado.janela)
+        return usado;
+    WhileModal([&] {
+        cliques(usado.janela);
+        usado.janela->Close();
+    });
+    abre(*usado.gerenciador);
+    return usado;
+}
+
+// The entry invoice module's load list, and its imported invoice 9000711.
+void AbreRomaneio(IImplementsEdoc& gerenciador)
+{
+    gerenciador.fncSetIdentificador(IdentificadorNotaEntrada());
+    gerenciador.gerenciarRomaneio();
+}
+void AbreNotaImportada(IImplementsEdoc& gerenciador)
+{
+    gerenciador.fncSetIdentificador(IdentificadorNotaEntrada());
+    gerenciador.gerenciarNFe(9000711);
+}
+void AbreNFSe(IImplementsEdoc& gerenciador)
+{
+    gerenciador.gerenciarNFSe(79);
+}
+
+// The clerk ticks every note of the load list and clicks `botao`, answering
+// the message that begins with `aviso`; `naJanela` checks the window before
+// the clerk closes it.
+template <class Janela>
+Gerenciado<Janela> ClicaComTodasDoRomaneio(ui::testing::ScriptedDialogs& dialogs, const char* botao,
+                                           const QString& aviso, const std::function<void(Janela*)>& naJanela = {})
+{
+    return UsaGerenciador<Janela>(AbreRomaneio, [&](Janela* janela) {
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        dialogs.Expect(aviso);
+        ui::testing::ClickButton(janela, QString::fromLatin1(botao));
+        if (naJanela)
+            naJanela(janela);
+    });
+}
+
 // The server road, printing on the manager's printer and through a merged
 // PDF: the refused and the unauthorised notes are named, the cancelled one
 // prints stamped, the others print once each.
@@ -147,21 +208,14 @@ TEST(ImpressaoNFeJanelaTest, ServerPathPrintsEachNoteOnItsOwnAndNamesTheOnesItCo
         const QString copiaCarimbada = saida.filePath(QStringLiteral("carimbada.pdf"));
         report::test::PrintIntoPdfFile(copiaCarimbada);
 
-        const auto g = CriaGerenciadorEdoc(0, 1);
-        g->fncSetIdentificador(IdentificadorNotaEntrada());
-        auto* janela = dynamic_cast<TF_eDoc*>(g.get());
-        ASSERT_NE(janela, nullptr);
         ui::testing::ScriptedDialogs dialogs;
-        WhileModal([&] {
-            ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
-            dialogs.Expect(QStringLiteral("Os Documentos 8202 não serão impressos"));
-            ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
-            EXPECT_TRUE(janela->btnImprime->Enabled());
-            ui::testing::Screenshot(janela, modoPdf ? "edoc_impressao_pdf" : "edoc_impressao_impressora");
-            janela->Close();
-        });
-        g->gerenciarRomaneio();
+        const auto usado = ClicaComTodasDoRomaneio<TF_eDoc>(
+            dialogs, "btnImprime", QStringLiteral("Os Documentos 8202 não serão impressos"), [&](TF_eDoc* janela) {
+                EXPECT_TRUE(janela->btnImprime->Enabled());
+                ui::testing::Screenshot(janela, modoPdf ? "edoc_impressao_pdf" : "edoc_impressao_impressora");
+            });
         report::SetPrinterFactory({});
+        ASSERT_NE(usado.janela, nullptr);
 
         ASSERT_FALSE(dialogs.Seen().empty());
         const QString falhas = modoPdf ? QStringLiteral("8205, 8206") : QStringLiteral("8205");
@@ -169,7 +223,7 @@ TEST(ImpressaoNFeJanelaTest, ServerPathPrintsEachNoteOnItsOwnAndNamesTheOnesItCo
                   QStringLiteral("Os Documentos 8202 não serão impressos pois não se encontram Autorizados, Cancelados "
                                  "ou Denegados!\nOs Documentos ") +
                       falhas + QStringLiteral(" não foram impressos!\nOS outros Documentos Selecionados foram impressos!"));
-        const QString log = janela->Log().Texts().join(u'\n');
+        const QString log = usado.janela->Log().Texts().join(u'\n');
         EXPECT_TRUE(log.contains(QStringLiteral("NF-e 8205: ")) && log.contains(QStringLiteral("Impressora sem papel")))
             << log.toStdString();
 
@@ -225,21 +279,14 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPreviewMergesTheDanfeAndTheConferenceC
     PreparaRomaneioComponente(db, {9000203, 9000205, 9000206});
     ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
 
-    const auto g = CriaGerenciadorEdoc(0, 1);
-    g->fncSetIdentificador(IdentificadorNotaEntrada());
-    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
-    ASSERT_NE(janela, nullptr);
     ui::testing::ScriptedDialogs dialogs;
-    WhileModal([&] {
-        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
-        dialogs.Expect(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"));
-        ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
-        EXPECT_TRUE(janela->btnPreview->Enabled());
-        janela->Close();
-    });
-    g->gerenciarRomaneio();
+    const auto usado = ClicaComTodasDoRomaneio<TF_eDoc_Nativo>(
+        dialogs, "btnPreview",
+        QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"),
+        [](TF_eDoc_Nativo* janela) { EXPECT_TRUE(janela->btnPreview->Enabled()); });
+    ASSERT_NE(usado.janela, nullptr);
 
-    const QString log = janela->Log().Texts().join(u'\n');
+    const QString log = usado.janela->Log().Texts().join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("Realizando download da NF-e 8201 ...")));
     EXPECT_TRUE(log.contains(QStringLiteral("Canceladas não visualizadas: 8204"))) << log.toStdString();
     const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
@@ -270,26 +317,18 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPrintsTheDanfeOnThePrinterAndNamesWhat
     const QString impresso = saida.filePath(QStringLiteral("impressora.pdf"));
     report::test::PrintIntoPdfFile(impresso);
 
-    const auto g = CriaGerenciadorEdoc(0, 1);
-    g->fncSetIdentificador(IdentificadorNotaEntrada());
-    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
-    ASSERT_NE(janela, nullptr);
     ui::testing::ScriptedDialogs dialogs;
-    WhileModal([&] {
-        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
-        dialogs.Expect(QStringLiteral("Os Documentos 8202"));
-        ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
-        janela->Close();
-    });
-    g->gerenciarRomaneio();
+    const auto usado =
+        ClicaComTodasDoRomaneio<TF_eDoc_Nativo>(dialogs, "btnImprime", QStringLiteral("Os Documentos 8202"));
     report::SetPrinterFactory({});
+    ASSERT_NE(usado.janela, nullptr);
 
     ASSERT_FALSE(dialogs.Seen().empty());
     EXPECT_EQ(dialogs.Seen().back().text,
               QStringLiteral("Os Documentos 8202 não serão impressos pois não se encontram Autorizados, Cancelados ou "
                              "Denegados!\nOs Documentos 8203 não foram impressos!\nOS outros Documentos Selecionados "
                              "foram impressos!"));
-    const QString log = janela->Log().Texts().join(u'\n');
+    const QString log = usado.janela->Log().Texts().join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("NF-e 8203: A NF-e 8203 não tem o XML processado gravado."))) << log.toStdString();
     ASSERT_GE(PdfPageCount(impresso), 1);
     EXPECT_TRUE(PdfPageText(impresso, 1).contains(QStringLiteral("DANFE")));
@@ -314,21 +353,17 @@ TEST(ImpressaoNFeJanelaTest, TheServiceNoteIsShownAndPrintedThroughTheServerByIt
     core::InsereClausulaIn(79, 52001.0);
     ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
 
-    const auto g = CriaGerenciadorEdoc(0, 1);
-    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
-    ASSERT_NE(janela, nullptr);
     ui::testing::ScriptedDialogs dialogs;
-    WhileModal([&] {
+    const auto usado = UsaGerenciador<TF_eDoc>(AbreNFSe, [&](TF_eDoc* janela) {
         ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
         ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
         dialogs.Expect(QStringLiteral("Documentos impressos na impressora padrão!"));
         ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
-        janela->Close();
     });
-    g->gerenciarNFSe(79);
+    ASSERT_NE(usado.janela, nullptr);
 
     const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
-    ASSERT_EQ(abertos.size(), 1) << janela->Log().Texts().join(u'\n').toStdString();
+    ASSERT_EQ(abertos.size(), 1) << usado.janela->Log().Texts().join(u'\n').toStdString();
     EXPECT_TRUE(PdfPageText(abertos[0], 1).contains(QStringLiteral("NFSE DO SERVIDOR 1235")));
     const QString cidade = nfse::LeConfiguracaoNFSe(1).cidade;
     const QString rps = QStringLiteral("NomeCidade=%1&NumRPS=1235&SerieRPS=1&ChaveNota=NFSE1235")
@@ -356,18 +391,14 @@ TEST(ImpressaoNFeJanelaTest, TheTypedServiceNoteIsPreviewedAsItsOwnConferenceCop
     core::InsereClausulaIn(79, 52001.0);
     ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
 
-    const auto g = CriaGerenciadorEdoc(0, 1);
-    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
-    ASSERT_NE(janela, nullptr);
-    WhileModal([&] {
+    const auto usado = UsaGerenciador<TF_eDoc>(AbreNFSe, [&](TF_eDoc* janela) {
         ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
         ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
-        janela->Close();
     });
-    g->gerenciarNFSe(79);
+    ASSERT_NE(usado.janela, nullptr);
 
     const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
-    ASSERT_EQ(abertos.size(), 1) << janela->Log().Texts().join(u'\n').toStdString();
+    ASSERT_EQ(abertos.size(), 1) << usado.janela->Log().Texts().join(u'\n').toStdString();
     ASSERT_EQ(PdfPageCount(abertos[0]), 1);
     const QString copia = PdfPageText(abertos[0], 1);
     for (const char* esperado : {"Documento para Conferência", "RPS 1235", "Mercado Bom Preço Ltda",
@@ -421,13 +452,9 @@ TEST(ImpressaoNFeJanelaTest, TheImportedInvoicesDocumentIsShownPrintedAndSavedTh
     QTemporaryDir pasta;
     const QString salvo = pasta.filePath(QStringLiteral("nfe-recebida-9707.xml"));
 
-    const auto g = CriaGerenciadorEdoc(0, 1);
-    g->fncSetIdentificador(IdentificadorNotaEntrada());
-    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
-    ASSERT_NE(janela, nullptr);
     ui::testing::ScriptedDialogs dialogs;
     QString logDaRecusa;
-    WhileModal([&] {
+    const auto usado = UsaGerenciador<TF_eDoc>(AbreNotaImportada, [&](TF_eDoc* janela) {
         ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
         dialogs.Expect(QStringLiteral("Documento impresso na impressora padrão!"));
         ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
@@ -441,12 +468,11 @@ TEST(ImpressaoNFeJanelaTest, TheImportedInvoicesDocumentIsShownPrintedAndSavedTh
         EXPECT_FALSE(QFile::exists(salvo));
         dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {salvo});
         janela->gerenciarDocumentoImportado(QStringLiteral("Exportar"));
-        janela->Close();
     });
-    g->gerenciarNFe(9000711);
+    ASSERT_NE(usado.janela, nullptr);
 
     const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
-    ASSERT_EQ(abertos.size(), 1) << janela->Log().Texts().join(u'\n').toStdString();
+    ASSERT_EQ(abertos.size(), 1) << usado.janela->Log().Texts().join(u'\n').toStdString();
     EXPECT_TRUE(QFileInfo(abertos[0]).fileName().startsWith(QStringLiteral("Danfe")));
     EXPECT_TRUE(PdfPageText(abertos[0], 1).contains(QStringLiteral("DANFE RECEBIDA 9707")));
     EXPECT_TRUE(logDaRecusa.contains(QStringLiteral("Impressora desligada"))) << logDaRecusa.toStdString();
@@ -473,16 +499,11 @@ TEST(ImpressaoNFeJanelaTest, TheImportedInvoicesDanfeIsDrawnOnlyOnceTheInvoiceIs
         test::StandInDb standIn;
         NotaImportada(standIn.Db(), situacao, xml);
         ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
-        const auto g = CriaGerenciadorEdoc(0, 1);
-        g->fncSetIdentificador(IdentificadorNotaEntrada());
-        auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
-        ASSERT_NE(janela, nullptr);
-        WhileModal([&] {
+        const auto usado = UsaGerenciador<TF_eDoc_Nativo>(AbreNotaImportada, [&](TF_eDoc_Nativo* janela) {
             ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
-            janela->Close();
         });
-        g->gerenciarNFe(9000711);
-        const QString log = janela->Log().Texts().join(u'\n');
+        ASSERT_NE(usado.janela, nullptr);
+        const QString log = usado.janela->Log().Texts().join(u'\n');
         EXPECT_TRUE(log.contains(QStringLiteral("Buscando documentos eletrônicos..."))) << log.toStdString();
         const bool fechada = *situacao == 'F';
         const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), fechada ? 1 : 0);

@@ -144,6 +144,22 @@ protected:
         ui::testing::WhileModal(passos);
         abre();
     }
+    // The reference dialog the clerk opens with the related documents' add
+    // button on that invoice's window, driven by `passos`.
+    void NovaReferencia(int chave,
+                        const std::function<void(TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo*)>& passos)
+    {
+        Altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
+            NoDialogo(
+                [&] {
+                    auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+                    ASSERT_NE(dialogo, nullptr);
+                    passos(dialogo);
+                },
+                [&] { referencias.b_addDocumentosRelacionadosClick(); });
+        });
+    }
 
     test::StandInDb standIn;
     ui::testing::ScriptedDialogs dialogs;
@@ -585,22 +601,15 @@ TEST_F(DialogosTest, EachKindOfReferencedDocumentIsResolvedAndChecked)
                  .arg(QString::fromLatin1(caso.tipo)));
         if (caso.recusa)
             dialogs.Expect(QString::fromUtf8(caso.recusa));
-        Altera(9570, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
-            NoDialogo(
-                [&] {
-                    auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
-                    ASSERT_NE(dialogo, nullptr);
-                    EXPECT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->PaginaDoTipo(QString::fromLatin1(caso.tipo)));
-                    for (const auto& [campo, texto] : caso.campos)
-                        ReplaceText(dialogo, QString::fromLatin1(campo), QString::fromLatin1(texto));
-                    ClickButton(dialogo, QStringLiteral("B_Grava"));
-                    if (dialogo->isVisible()) {
-                        dialogo->MainTable->Cancel();
-                        ClickButton(dialogo, QStringLiteral("B_Sair"));
-                    }
-                },
-                [&] { referencias.b_addDocumentosRelacionadosClick(); });
+        NovaReferencia(9570, [&](TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo) {
+            EXPECT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->PaginaDoTipo(QString::fromLatin1(caso.tipo)));
+            for (const auto& [campo, texto] : caso.campos)
+                ReplaceText(dialogo, QString::fromLatin1(campo), QString::fromLatin1(texto));
+            ClickButton(dialogo, QStringLiteral("B_Grava"));
+            if (dialogo->isVisible()) {
+                dialogo->MainTable->Cancel();
+                ClickButton(dialogo, QStringLiteral("B_Sair"));
+            }
         });
         EXPECT_EQ(Scalar(QStringLiteral("SELECT MAX(TIPO) FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS "
                                         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9570")).toString(),
@@ -758,32 +767,26 @@ TEST_F(DialogosTest, AWholeLoadListGivesOneReferencePerExitInvoiceAndKeepsTheOth
     Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
          "ID_CTE) VALUES (9575, 9575, 'C', 957)");
     dialogs.Expect(QStringLiteral("O Romaneio informado não foi transportado pela transportadora informada na nota"));
-    Altera(9575, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
-        NoDialogo(
-            [&] {
-                auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
-                ASSERT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->ts_nota_saida);
-                // 7003 was driven by no carrier of ours and carries nothing to the carrier.
-                ReplaceText(dialogo, QStringLiteral("edt_romaneio_ns"), QStringLiteral("7003"));
-                ui::FocusControl(dialogo->edt_numero_nota_ns);
-                QApplication::processEvents();
-                EXPECT_TRUE(dialogo->MainTable->FieldByName(u"SEQUENCIAL_ROMANEIO").IsNull());
-                ReplaceText(dialogo, QStringLiteral("edt_romaneio_ns"), QStringLiteral("7001"));
-                ui::FocusControl(dialogo->edt_numero_nota_ns);
-                QApplication::processEvents();
-                // The number's lookup lists the list's sales and its transshipment's, not the cancelled one.
-                QuandoAbrir(forms::F_PesquisaGlobal2, [] {
-                    forms::TF_PesquisaGlobal2& lista = *forms::F_PesquisaGlobal2;
-                    EXPECT_EQ(lista.Query->RecordCount(), 3);
-                    EXPECT_FALSE(lista.Query->Locate(QStringLiteral("Número Documento"), 5504.0));
-                    ClickButton(&lista, QStringLiteral("B_Cancela"));
-                });
-                ClickButton(dialogo, QStringLiteral("b_numero_nota_ns"));
-                ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_referencia_romaneio"));
-                ClickButton(dialogo, QStringLiteral("B_Grava"));
-            },
-            [&] { referencias.b_addDocumentosRelacionadosClick(); });
+    NovaReferencia(9575, [&](TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo) {
+        ASSERT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->ts_nota_saida);
+        // 7003 was driven by no carrier of ours and carries nothing to the carrier.
+        ReplaceText(dialogo, QStringLiteral("edt_romaneio_ns"), QStringLiteral("7003"));
+        ui::FocusControl(dialogo->edt_numero_nota_ns);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogo->MainTable->FieldByName(u"SEQUENCIAL_ROMANEIO").IsNull());
+        ReplaceText(dialogo, QStringLiteral("edt_romaneio_ns"), QStringLiteral("7001"));
+        ui::FocusControl(dialogo->edt_numero_nota_ns);
+        QApplication::processEvents();
+        // The number's lookup lists the list's sales and its transshipment's, not the cancelled one.
+        QuandoAbrir(forms::F_PesquisaGlobal2, [] {
+            forms::TF_PesquisaGlobal2& lista = *forms::F_PesquisaGlobal2;
+            EXPECT_EQ(lista.Query->RecordCount(), 3);
+            EXPECT_FALSE(lista.Query->Locate(QStringLiteral("Número Documento"), 5504.0));
+            ClickButton(&lista, QStringLiteral("B_Cancela"));
+        });
+        ClickButton(dialogo, QStringLiteral("b_numero_nota_ns"));
+        ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_referencia_romaneio"));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
     });
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9575 "
                                     "AND TIPO = 'S' AND SEQUENCIAL_ROMANEIO = 7001 AND NOTA_SAIDA_RELACIONADA IN (2, 3, 5)"))
@@ -798,33 +801,27 @@ TEST_F(DialogosTest, ACattleReceptionIsReferencedWithItsProducerInvoiceAndFreigh
     InsereNota(9576, 95761);
     Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'RG' WHERE SEQUENCIAL_NOTA_ENTRADA = 9576");
     dialogs.Expect(QStringLiteral("Uma nota fiscal de produtor deve ser informada!"));
-    Altera(9576, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
-        NoDialogo(
-            [&] {
-                auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
-                ASSERT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->TabNFP);
-                data::Query& linha = *dialogo->MainTable;
-                EXPECT_EQ(linha.FieldByName(u"DESCRICAO_FORNECEDOR").AsString(), QStringLiteral("<Todos>"));
-                ClickButton(dialogo, QStringLiteral("B_Grava"));
-                EXPECT_TRUE(dialogo->isVisible());
-                // Every supplier: the producer invoices of lots whose freight the plant pays.
-                QuandoAbrir(forms::F_PesquisaGlobal2, [] {
-                    forms::TF_PesquisaGlobal2& lista = *forms::F_PesquisaGlobal2;
-                    EXPECT_EQ(lista.Query->RecordCount(), 2) << "not the lot the rancher delivered";
-                    ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Código"), 902.0));
-                    ClickButton(&lista, QStringLiteral("B_OK"));
-                });
-                ClickButton(dialogo, QStringLiteral("BT_NFP"));
-                EXPECT_TRUE(linha.FieldByName(u"DESCRICAO_NOTA").AsString().startsWith(QStringLiteral("3302 - ")));
-                EXPECT_DOUBLE_EQ(linha.FieldByName(u"VALOR_TOTAL").AsFloat(), 21300.0);
-                EXPECT_EQ(linha.FieldByName(u"ID_RECEBIMENTO_GADO").AsInteger(), 821) << "the lot's first reception";
-                EXPECT_DOUBLE_EQ(linha.FieldByName(u"VALOR_FRETE").AsFloat(), 420.0);
-                EXPECT_FALSE(dialogo->b_recebimento->Enabled());
-                ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_referencia_recebimento_gado"));
-                ClickButton(dialogo, QStringLiteral("B_Grava"));
-            },
-            [&] { referencias.b_addDocumentosRelacionadosClick(); });
+    NovaReferencia(9576, [&](TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo) {
+        ASSERT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->TabNFP);
+        data::Query& linha = *dialogo->MainTable;
+        EXPECT_EQ(linha.FieldByName(u"DESCRICAO_FORNECEDOR").AsString(), QStringLiteral("<Todos>"));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
+        EXPECT_TRUE(dialogo->isVisible());
+        // Every supplier: the producer invoices of lots whose freight the plant pays.
+        QuandoAbrir(forms::F_PesquisaGlobal2, [] {
+            forms::TF_PesquisaGlobal2& lista = *forms::F_PesquisaGlobal2;
+            EXPECT_EQ(lista.Query->RecordCount(), 2) << "not the lot the rancher delivered";
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Código"), 902.0));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ClickButton(dialogo, QStringLiteral("BT_NFP"));
+        EXPECT_TRUE(linha.FieldByName(u"DESCRICAO_NOTA").AsString().startsWith(QStringLiteral("3302 - ")));
+        EXPECT_DOUBLE_EQ(linha.FieldByName(u"VALOR_TOTAL").AsFloat(), 21300.0);
+        EXPECT_EQ(linha.FieldByName(u"ID_RECEBIMENTO_GADO").AsInteger(), 821) << "the lot's first reception";
+        EXPECT_DOUBLE_EQ(linha.FieldByName(u"VALOR_FRETE").AsFloat(), 420.0);
+        EXPECT_FALSE(dialogo->b_recebimento->Enabled());
+        ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_referencia_recebimento_gado"));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
     });
     EXPECT_EQ(Scalar(QStringLiteral("SELECT TIPO || '/' || ID_NOTA_FISCAL_PRODUTOR || '/' || ID_RECEBIMENTO_GADO FROM "
                                     "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9576")).toString(),
@@ -1134,47 +1131,40 @@ TEST_F(DialogosTest, AProducerInvoiceIsTypedWithItsModelRancherAndProperty)
     Exec("INSERT INTO VORNA_VEN.RELACIONAMENTO_ENTIDADE (ID_ENTIDADE, ID_TIPO_ENTIDADE) VALUES (9595, 5)");
     dialogs.Expect(QStringLiteral("O Código selecionado não é um pecuarista válido!"));
     dialogs.Expect(QStringLiteral("Não existe Propriedade Rural cadastrada para o Pecuarista!"));
-    Altera(9595, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
-        NoDialogo(
-            [&] {
-                auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
-                ASSERT_NE(dialogo, nullptr);
-                data::Query& linha = *dialogo->MainTable;
-                EXPECT_EQ(linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").AsInteger(), 4);
-                EXPECT_EQ(linha.FieldByName(u"ESPECIE").AsString(), QStringLiteral("NFP"));
-                EXPECT_FALSE(dialogo->DBEditChaveNP->Enabled());
-                // The model decides the species; only an electronic one takes a key.
-                const std::pair<int, const char*> modelos[] = {{5, "NFe"}, {6, "NF"}, {7, "GTA"}, {1, "NFP"}};
-                for (const auto& [modelo, especie] : modelos) {
-                    linha.FieldByName(u"CHAVE_ACESSO").SetValue(QStringLiteral("4226"));
-                    linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").SetValue(modelo);
-                    dialogo->DBLookupComboBox1CloseUp();
-                    EXPECT_EQ(linha.FieldByName(u"ESPECIE").AsString(), QString::fromLatin1(especie)) << modelo;
-                    EXPECT_EQ(dialogo->DBEditChaveNP->Enabled(), modelo == 5) << modelo;
-                    EXPECT_EQ(linha.FieldByName(u"CHAVE_ACESSO").IsNull(), modelo != 5) << modelo;
-                }
-                const auto pecuarista = [&](const char* codigo) {
-                    ReplaceText(dialogo, QStringLiteral("DBEditPecuarista"), QString::fromLatin1(codigo));
-                    ui::FocusControl(dialogo->DBEditNumeroNP);
-                    QApplication::processEvents();
-                };
-                pecuarista("102");  // an entity, but no rancher
-                EXPECT_TRUE(linha.FieldByName(u"CLIENTE_FORNECEDOR").IsNull());
-                pecuarista("9595");
-                EXPECT_TRUE(linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").IsNull());
-                pecuarista("601");
-                EXPECT_EQ(linha.FieldByName(u"CLIENTE_FORNECEDOR").AsString(), QStringLiteral("João da Silva Pereira"));
-                EXPECT_EQ(linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").AsInteger(), 1) << "the rancher's first property";
-                EXPECT_EQ(linha.FieldByName(u"DESC_PROPRIEDADE_RURAL").AsString(), QStringLiteral("FAZENDA BOA VISTA"));
-                ReplaceText(dialogo, QStringLiteral("DBEditNumeroNP"), QStringLiteral("4455"));
-                ReplaceText(dialogo, QStringLiteral("DBEditSerieNP"), QStringLiteral("a"));
-                ui::FocusControl(dialogo->DBEditPecuarista);
-                QApplication::processEvents();
-                ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_nota_produtor"));
-                ClickButton(dialogo, QStringLiteral("B_Grava"));
-            },
-            [&] { referencias.b_addDocumentosRelacionadosClick(); });
+    NovaReferencia(9595, [&](TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo) {
+        data::Query& linha = *dialogo->MainTable;
+        EXPECT_EQ(linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").AsInteger(), 4);
+        EXPECT_EQ(linha.FieldByName(u"ESPECIE").AsString(), QStringLiteral("NFP"));
+        EXPECT_FALSE(dialogo->DBEditChaveNP->Enabled());
+        // The model decides the species; only an electronic one takes a key.
+        const std::pair<int, const char*> modelos[] = {{5, "NFe"}, {6, "NF"}, {7, "GTA"}, {1, "NFP"}};
+        for (const auto& [modelo, especie] : modelos) {
+            linha.FieldByName(u"CHAVE_ACESSO").SetValue(QStringLiteral("4226"));
+            linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").SetValue(modelo);
+            dialogo->DBLookupComboBox1CloseUp();
+            EXPECT_EQ(linha.FieldByName(u"ESPECIE").AsString(), QString::fromLatin1(especie)) << modelo;
+            EXPECT_EQ(dialogo->DBEditChaveNP->Enabled(), modelo == 5) << modelo;
+            EXPECT_EQ(linha.FieldByName(u"CHAVE_ACESSO").IsNull(), modelo != 5) << modelo;
+        }
+        const auto pecuarista = [&](const char* codigo) {
+            ReplaceText(dialogo, QStringLiteral("DBEditPecuarista"), QString::fromLatin1(codigo));
+            ui::FocusControl(dialogo->DBEditNumeroNP);
+            QApplication::processEvents();
+        };
+        pecuarista("102");  // an entity, but no rancher
+        EXPECT_TRUE(linha.FieldByName(u"CLIENTE_FORNECEDOR").IsNull());
+        pecuarista("9595");
+        EXPECT_TRUE(linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").IsNull());
+        pecuarista("601");
+        EXPECT_EQ(linha.FieldByName(u"CLIENTE_FORNECEDOR").AsString(), QStringLiteral("João da Silva Pereira"));
+        EXPECT_EQ(linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").AsInteger(), 1) << "the rancher's first property";
+        EXPECT_EQ(linha.FieldByName(u"DESC_PROPRIEDADE_RURAL").AsString(), QStringLiteral("FAZENDA BOA VISTA"));
+        ReplaceText(dialogo, QStringLiteral("DBEditNumeroNP"), QStringLiteral("4455"));
+        ReplaceText(dialogo, QStringLiteral("DBEditSerieNP"), QStringLiteral("a"));
+        ui::FocusControl(dialogo->DBEditPecuarista);
+        QApplication::processEvents();
+        ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_nota_produtor"));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
     });
     data::Params semParametros;
     const std::vector<QVariant> linha = standIn.Db().SelectRow(
@@ -1205,23 +1195,16 @@ TEST_F(DialogosTest, AReferenceTakesOnlyTheAuthorisedCtesOfTheInvoicesPartnerAnd
     Exec("UPDATE VORNA_FIS.CTE SET TOMADOR_ID_ENTIDADE = 102, EMITENTE_ID_ENTIDADE = NULL WHERE ID_CTE = 9974");
     Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, ID_CTE, TIPO) "
          "VALUES (95980, 9598, 9974, 'C')");
-    Altera(9597, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
-        NoDialogo(
-            [&] {
-                auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
-                ASSERT_NE(dialogo, nullptr);
-                data::Query& linha = *dialogo->MainTable;
-                for (const auto& [cte, aceito] : {std::pair{"9972", false}, {"9973", false}, {"9974", false}, {"9971", true}}) {
-                    linha.FieldByName(u"NUMERO_DOCUMENTO").Clear();
-                    ReplaceText(dialogo, QStringLiteral("edtNumeroCTe"), QString::fromLatin1(cte));
-                    dialogo->edtNumeroCTeExit();
-                    EXPECT_EQ(linha.FieldByName(u"NUMERO_DOCUMENTO").IsNull(), !aceito) << cte;
-                }
-                EXPECT_EQ(linha.FieldByName(u"CLIENTE_FORNECEDOR").AsString(), QStringLiteral("Embalagens Sul Ltda"));
-                ClickButton(dialogo, QStringLiteral("B_Grava"));
-            },
-            [&] { referencias.b_addDocumentosRelacionadosClick(); });
+    NovaReferencia(9597, [&](TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo) {
+        data::Query& linha = *dialogo->MainTable;
+        for (const auto& [cte, aceito] : {std::pair{"9972", false}, {"9973", false}, {"9974", false}, {"9971", true}}) {
+            linha.FieldByName(u"NUMERO_DOCUMENTO").Clear();
+            ReplaceText(dialogo, QStringLiteral("edtNumeroCTe"), QString::fromLatin1(cte));
+            dialogo->edtNumeroCTeExit();
+            EXPECT_EQ(linha.FieldByName(u"NUMERO_DOCUMENTO").IsNull(), !aceito) << cte;
+        }
+        EXPECT_EQ(linha.FieldByName(u"CLIENTE_FORNECEDOR").AsString(), QStringLiteral("Embalagens Sul Ltda"));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
     });
     EXPECT_EQ(Scalar(QStringLiteral("SELECT ID_CTE FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS "
                                     "WHERE SEQUENCIAL_NOTA_ENTRADA = 9597")).toInt(),
@@ -1230,27 +1213,20 @@ TEST_F(DialogosTest, AReferenceTakesOnlyTheAuthorisedCtesOfTheInvoicesPartnerAnd
     // An invoice that names no kind picks entry, exit or reception page by
     // page; leaving a page drops what it chose.
     Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9597");
-    Altera(9597, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
-        NoDialogo(
-            [&] {
-                auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
-                ASSERT_NE(dialogo, nullptr);
-                for (ui::TabSheet* p : {dialogo->ts_nota_entrada, dialogo->ts_nota_saida, dialogo->TabNFP})
-                    EXPECT_TRUE(p->TabVisible()) << p->Name().toStdString();
-                EXPECT_FALSE(dialogo->TabCTe->TabVisible());
-                ReplaceText(dialogo, QStringLiteral("edt_numero_nota_ne"), QStringLiteral("95981"));
-                ui::FocusControl(dialogo->edt_serie_ne);
-                QApplication::processEvents();
-                EXPECT_FALSE(dialogo->nota_entrada_relacionada.isNull());
-                dialogo->pc_Notas->SetActivePage(dialogo->ts_nota_saida);
-                EXPECT_TRUE(dialogo->nota_entrada_relacionada.isNull());
-                EXPECT_TRUE(dialogo->MainTable->FieldByName(u"NUMERO_DOCUMENTO").IsNull());
-                EXPECT_TRUE(dialogo->MainTable->FieldByName(u"CLIENTE_FORNECEDOR").IsNull());
-                dialogo->MainTable->Cancel();
-                ClickButton(dialogo, QStringLiteral("B_Sair"));
-            },
-            [&] { referencias.b_addDocumentosRelacionadosClick(); });
+    NovaReferencia(9597, [&](TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo) {
+        for (ui::TabSheet* p : {dialogo->ts_nota_entrada, dialogo->ts_nota_saida, dialogo->TabNFP})
+            EXPECT_TRUE(p->TabVisible()) << p->Name().toStdString();
+        EXPECT_FALSE(dialogo->TabCTe->TabVisible());
+        ReplaceText(dialogo, QStringLiteral("edt_numero_nota_ne"), QStringLiteral("95981"));
+        ui::FocusControl(dialogo->edt_serie_ne);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialogo->nota_entrada_relacionada.isNull());
+        dialogo->pc_Notas->SetActivePage(dialogo->ts_nota_saida);
+        EXPECT_TRUE(dialogo->nota_entrada_relacionada.isNull());
+        EXPECT_TRUE(dialogo->MainTable->FieldByName(u"NUMERO_DOCUMENTO").IsNull());
+        EXPECT_TRUE(dialogo->MainTable->FieldByName(u"CLIENTE_FORNECEDOR").IsNull());
+        dialogo->MainTable->Cancel();
+        ClickButton(dialogo, QStringLiteral("B_Sair"));
     });
 }
 

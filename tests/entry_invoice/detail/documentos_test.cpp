@@ -186,6 +186,25 @@ protected:
         ClickButton(bancada, QStringLiteral("btnLocaliza"));
         ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
     }
+    // The detail window that button of the workbench opens; `passos` run on
+    // it and the clerk leaves it.
+    void NaJanela(const char* botao, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& passos)
+    {
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            passos(f);
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QString::fromLatin1(botao));
+    }
+    // That stored invoice opened for a change from the list; `passos` run on
+    // the window, the clerk leaves it, and no window raised an error.
+    void AlteraNota(int chave, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& passos)
+    {
+        ListaNaNota(chave);
+        NaJanela("B_Altera", passos);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
     int Gravadas(int numero)
     {
         return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = %1").arg(numero))
@@ -339,8 +358,7 @@ TEST_F(DocumentosTest, AFailingServiceIsReportedAndLeavesCursorAndTimerAsTheyWer
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         QElapsedTimer relogio;
         relogio.start();
-        ui::testing::WhileModal([&] {
-            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        NaJanela("B_Novo", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             f.Documento->TempoLimiteMs = 800;
             ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
             ReplaceText(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(++numero));
@@ -348,9 +366,7 @@ TEST_F(DocumentosTest, AFailingServiceIsReportedAndLeavesCursorAndTimerAsTheyWer
             EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back";
             EXPECT_TRUE(f.Documento->TimerSefaz->Enabled()) << "the timer runs again";
             EXPECT_EQ(f.Estado.ErroChaveAcessoSefaz, QString::fromUtf8(caso.situacao));
-            ClickButton(&f, QStringLiteral("B_Sair"));
         });
-        ClickButton(bancada, QStringLiteral("B_Novo"));
         EXPECT_LT(relogio.elapsed(), 15000) << "the window does not hang";
         ASSERT_EQ(erros.size(), 1);
         EXPECT_TRUE(erros[0].contains(QString::fromUtf8(caso.erro))) << erros[0].toStdString();
@@ -363,16 +379,13 @@ TEST_F(DocumentosTest, AnUnconfiguredManagerNamesWhatIsMissingAndSendsNothing)
 {
     Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = NULL WHERE CODIGO_EMPRESA = 1"));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    NaJanela("B_Novo", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
         ReplaceText(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(9250));
         Sai(f);
         // The delimiter is set: the label's last word is the delimiter's, which empties it.
         EXPECT_EQ(f.Documento->LblResultadoSefaz->Caption(), QString());
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Novo"));
     ASSERT_EQ(erros.size(), 1);
     EXPECT_EQ(erros[0], QStringLiteral("Atenção! Host não configurado para CNPJ ") + cnpjEmpresa);
     EXPECT_TRUE(xmlDb.Requests().isEmpty());
@@ -430,8 +443,7 @@ TEST_F(DocumentosTest, APurchaseCommissionClosingMustBeTheSuppliersAndFree)
     dialogs.Expect(QStringLiteral("Fornecedor informado na nota diferente da entidade informada no fechamento da comissão!"));
     dialogs.Expect(QStringLiteral("Código de Fechamento não Localizado!\rVerifique se a Comissão Compra foi fechada ou "));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    NaJanela("B_Novo", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
         ReplaceText(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
         Sai(f);
@@ -450,9 +462,7 @@ TEST_F(DocumentosTest, APurchaseCommissionClosingMustBeTheSuppliersAndFree)
         // Another partner typed takes the closing away.
         ReplaceText(&f, QStringLiteral("DBEdit1"), QStringLiteral("101"));
         EXPECT_TRUE(nota.FieldByName(u"ID_CONTA_CORRENTE_ENTIDADE").IsNull());
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Novo"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
@@ -465,8 +475,7 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
                         "VALUES (9401, 1, 'CT-3/12', 480, 480, TRUNC(SYSDATE) + 20, 1, 102)"));
     dialogs.Expect(QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento"));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    NaJanela("B_Novo", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
         ReplaceText(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
         Sai(f);
@@ -483,9 +492,7 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
         f.Comissao->edtDataVencimentoExit();
         nota.FieldByName(u"VENCIMENTO_PARCELA").SetValue(nota.FieldByName(u"DATA_ENTRADA").AsDateTime().addDays(-1));
         EXPECT_THROW(f.Comissao->edtDataVencimentoExit(), ne::EAbort);
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Novo"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
@@ -518,15 +525,12 @@ TEST_F(DocumentosTest, AContractInvoiceOnlyChangesTheInstalmentItPays)
                                 "CODIGO_FORNECEDOR, SEQUENCIAL_NOTA_ENTRADA, ORIGEM, VALOR, NUMERO_TITULO, "
                                 "DATA_VENCIMENTO) VALUES (9641, 1, 102, 9641, 'N', 100, '9641-1', TRUNC(SYSDATE) + 30)"));
         ListaNaNota(9641);
-        ui::testing::WhileModal([&] {
-            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        NaJanela("B_Altera", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             f.PageControl1->SetActivePage(f.tbsFinanceiro);
             EXPECT_EQ(f.b_add_vencimento->Enabled(), caso.adiciona);
             EXPECT_EQ(f.b_modifica_vencimento->Enabled(), caso.modifica);
             EXPECT_EQ(f.b_exclui_vencimento->Enabled(), caso.exclui);
-            ClickButton(&f, QStringLiteral("B_Sair"));
         });
-        ClickButton(bancada, QStringLiteral("B_Altera"));
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
@@ -574,8 +578,7 @@ TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
     dialogs.Expect(QStringLiteral("Conta Contábil Desativada!!"));
     dialogs.Expect(QStringLiteral("Objeto de Custo não esta Ativo!!"));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    NaJanela("B_Novo", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
         Sai(f);
         ASSERT_TRUE(f.tbsContabil->TabVisible());
@@ -594,9 +597,7 @@ TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
         nota.FieldByName(u"CODIGO_EMPENHO").Clear();
         nota.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(99);
         EXPECT_THROW(f.Contabil->DBEdit24Exit(), ne::EAbort) << "a cost object that does not exist";
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Novo"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
@@ -615,9 +616,7 @@ TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
                                      "WHERE ID_BOLETIM_OCORRENCIA_DEV = %1").arg(boletim))
             .toInt();
     };
-    ListaNaNota(9501);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9501, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.Boletim->AdicionaBoletim(3);  // 12.5 kg at 30.10
         EXPECT_EQ(notaDoBoletim(3), 9501);
         EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), 376.25);
@@ -634,18 +633,13 @@ TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
         f.Boletim->RemoveBoletim(3);
         EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), 0);
         EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), 20) << "the invoice's total as it was";
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(DocumentosTest, ABulletinWhoseSaveIsRefusedStaysFreeAndTheTotalsAsTheyWere)
 {
     InsereDevolucao(9541, 95411);
-    ListaNaNota(9541);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9541, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         data::Query& nota = *f.MainTable;
         nota.Edit();
         // The key was found cancelled: the save that would take the bulletin in is refused.
@@ -660,10 +654,7 @@ TEST_F(DocumentosTest, ABulletinWhoseSaveIsRefusedStaysFreeAndTheTotalsAsTheyWer
         EXPECT_DOUBLE_EQ(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 0);
         EXPECT_DOUBLE_EQ(nota.FieldByName(u"VALOR_TOTAL").AsFloat(), 20);
         f.Cancela();
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // The server makes a return's items from its bulletins' lines: the material
@@ -706,11 +697,9 @@ TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixes
     InsereDevolucao(9512, 95121);
     Exec(QStringLiteral("UPDATE VORNA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = 9512 "
                         "WHERE ID_BOLETIM_OCORRENCIA_DEV = 4"));
-    ListaNaNota(9511);
     dialogs.Expect(QStringLiteral("Este B.O. já está cadastrado para a Nota Fiscal de Nº 95121. Verifique esta Nota "
                                   "Fiscal ou selecione um novo B.O. !"));
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9511, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_TRUE(f.GRB_RegraFinanceira->Visible()) << "an invoice of the new return road";
         f.Boletim->AdicionaBoletim(4);
         EXPECT_TRUE(f.Boletim->Q_BO->IsEmpty());
@@ -721,10 +710,7 @@ TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixes
         EXPECT_FALSE(f.Boletim->cxDB_RegraFinanceira->Enabled());
         ui::testing::Screenshot(&f, QStringLiteral("detalhe_boletins"));
         f.Cancela();
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
                                     "WHERE ID_BOLETIM_OCORRENCIA_DEV = 4")).toInt(),
               9512)
@@ -795,9 +781,7 @@ TEST_F(DocumentosTest, TheBulletinSearchOffersTheClientsAndItsBranchesFreeBullet
                  .arg(b.numero));
     }
     InsereDevolucao(9531, 95311);
-    ListaNaNota(9531);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9531, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_EQ(f.MainTable->FieldByName(u"CGC_CLIENTE").AsString(), matriz);
         QStringList oferecidos;
         NoDialogo<forms::TF_PesquisaGlobal>([&](forms::TF_PesquisaGlobal& lista) {
@@ -832,10 +816,7 @@ TEST_F(DocumentosTest, TheBulletinSearchOffersTheClientsAndItsBranchesFreeBullet
                   0);
         EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 0);
         f.Cancela();
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // ------------------------------------------------------------ transport
@@ -843,8 +824,7 @@ TEST_F(DocumentosTest, TheBulletinSearchOffersTheClientsAndItsBranchesFreeBullet
 TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
 {
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    NaJanela("B_Novo", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         data::Query& nota = NovoCte(f);
         EXPECT_TRUE(f.tbsTransporte->TabVisible());
         EXPECT_EQ(nota.FieldByName(u"TIPO_FRETE").AsString(), QStringLiteral("0"));
@@ -871,9 +851,7 @@ TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
         EXPECT_EQ(nota.FieldByName(u"ID_MODALIDADE_TRANSPORTE").AsInteger(), 2);
         EXPECT_FALSE(f.DBEdit14->Visible());
         ui::testing::Screenshot(&f, QStringLiteral("detalhe_transporte_cte"));
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Novo"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
@@ -895,8 +873,7 @@ TEST_F(DocumentosTest, EachModelShowsItsFields)
     };
     dialogs.Expect(QStringLiteral("Modelo do Documento inválido ou não cadastrado!"));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    NaJanela("B_Novo", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         data::Query& nota = NovoCte(f);
         ASSERT_FALSE(nota.FieldByName(u"CODIGO_MODALIDADE_TRANSPORTE").IsNull());
         // No partner yet: its edits say in grey what they take.
@@ -932,9 +909,7 @@ TEST_F(DocumentosTest, EachModelShowsItsFields)
         ReplaceText(&f, QStringLiteral("DBEdtSerie"), QStringLiteral("7"));
         Sai(f);
         EXPECT_EQ(nota.FieldByName(u"SERIE").AsString(), QStringLiteral("007"));
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Novo"));
     dialogs.VerifyDone();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
@@ -954,17 +929,14 @@ TEST_F(DocumentosTest, AnUnknownModalityOrCarrierIsRefusedInItsField)
         SCOPED_TRACE(caso.campo);
         dialogs.Expect(QString::fromUtf8(caso.mensagem));
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
-        ui::testing::WhileModal([&] {
-            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        NaJanela("B_Novo", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             NovoCte(f);
             f.PageControl2->SetActivePage(f.tbsTransporte);
             ReplaceText(&f, QString::fromLatin1(caso.campo), QString::fromLatin1(caso.valor));
             Sai(f);
             EXPECT_EQ(QApplication::focusWidget(), ui::testing::Find<QLineEdit>(&f, QString::fromLatin1(caso.campo)))
                 << "the focus is back on the refused field";
-            ClickButton(&f, QStringLiteral("B_Sair"));
         });
-        ClickButton(bancada, QStringLiteral("B_Novo"));
         dialogs.VerifyDone();
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -991,10 +963,8 @@ TEST_F(DocumentosTest, ABulletinActionBringsTheWeightsUpToDateEvenWhenItLinksNot
                           .arg(QString::fromLatin1(coluna)))
             .toDouble();
     };
-    ListaNaNota(9521);
     dialogs.Expect(QStringLiteral("Não foram encontrados itens para este B.O. selecionado !"));
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9521, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         EXPECT_TRUE(f.MainTable->FieldByName(u"PESO_LIQUIDO").IsNull()) << "the show writes no weight";
         // Bulletin 2 has no items: nothing is linked, the weights are still reckoned.
         f.Boletim->AdicionaBoletim(2);
@@ -1005,10 +975,7 @@ TEST_F(DocumentosTest, ABulletinActionBringsTheWeightsUpToDateEvenWhenItLinksNot
         EXPECT_DOUBLE_EQ(armazenado("PESO_BRUTO"), 73.85);
         // The card-paid bulletin chose the reimbursement, which is not saved here.
         f.Cancela();
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(DocumentosTest, ThePurchaseOrderHistoryShowsTheOrderItemAndEveryInvoiceThatTookItIn)
@@ -1020,9 +987,7 @@ TEST_F(DocumentosTest, ThePurchaseOrderHistoryShowsTheOrderItemAndEveryInvoiceTh
                         "16250)"));
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
                         "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (9601, 9601, 2026, 15)"));
-    ListaNaNota(9601);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9601, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_TRUE(f.b_Historico_OC->Visible()) << "the item's material is on the invoice's order";
         bool mostrou = false;
         NoDialogo<TF_Nota_Entrada_Detalhe_OC_Novo>([&](TF_Nota_Entrada_Detalhe_OC_Novo& d) {
@@ -1045,10 +1010,7 @@ TEST_F(DocumentosTest, ThePurchaseOrderHistoryShowsTheOrderItemAndEveryInvoiceTh
         ClickButton(&f, QStringLiteral("b_Historico_OC"));
         EXPECT_TRUE(mostrou);
         EXPECT_EQ(F_Nota_Entrada_Detalhe_OC_Novo, nullptr) << "made for each use";
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(DocumentosTest, AnImportItemIsRefusedAtItsPostUntilItsImportDataIsWhole)
@@ -1074,9 +1036,7 @@ TEST_F(DocumentosTest, AnImportItemIsRefusedAtItsPostUntilItsImportDataIsWhole)
          "Para nota de importação é necessário informar o Local Desembaraço!", "LOCAL_DESEMBARACO"},
         {"no declaration outside an import", {{u"NUMERO_DI", QVariant()}}, 0, nullptr, nullptr},
     };
-    ListaNaNota(9611);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9611, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ItensNotaEntrada itens;
         itens.Abre(9611);
         AbaItensNota aba(f, itens);
@@ -1116,10 +1076,7 @@ TEST_F(DocumentosTest, AnImportItemIsRefusedAtItsPostUntilItsImportDataIsWhole)
             item.Cancel();
         }
         f.MainTable->Cancel();
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // ------------------------------------------------------------ the related documents tab
@@ -1147,11 +1104,9 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
         return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9621"))
             .toInt();
     };
-    ListaNaNota(9621);
     dialogs.Expect(QStringLiteral("Confirma exclusão do registro?"), ui::mrYes);
     dialogs.Expect(QStringLiteral("Confirma exclusão do registro?"), ui::mrYes);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9621, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
         AbaDocumentosRelacionados& aba = *referencias.Aba;
         ui::DBGrid& grade = *f.grdDocumentosRelacionados;
@@ -1207,10 +1162,7 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
         EXPECT_EQ(f.MainTable->FieldByName(u"RATEIO_MANUAL").AsInteger(), 0);
         EXPECT_FALSE(grade.Column(QStringLiteral("VALOR_RATEIO"))->Visible());
         f.MainTable->Cancel();
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(DocumentosTest, AnOutgoingInvoiceLineShowsItsTotalAndTheFreightItsSalesOrderPays)
@@ -1236,9 +1188,7 @@ TEST_F(DocumentosTest, AnOutgoingInvoiceLineShowsItsTotalAndTheFreightItsSalesOr
                             "VALUES (%1, 9641, %1, 'S', 'NFE', '1', %1)")
                  .arg(saida));
     }
-    ListaNaNota(9641);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9641, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::DBGrid& grade = *f.grdDocumentosRelacionados;
         data::Query& q = *f.q_DocumentosRelacionados;
         f.PageControl1->SetActivePage(f.tbsDocumentosRelacionados);
@@ -1271,10 +1221,7 @@ TEST_F(DocumentosTest, AnOutgoingInvoiceLineShowsItsTotalAndTheFreightItsSalesOr
         f.Detalhes->Referencias->Aba->MostraColunasDoTipo();
         EXPECT_FALSE(grade.Column(QStringLiteral("VALOR_FRETE_DOCUMENTO"))->Visible());
         f.MainTable->Cancel();
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(DocumentosTest, EachRelatedIncomingInvoiceCarriesTheFreightOfItsOwnPurchaseOrders)
@@ -1305,9 +1252,7 @@ TEST_F(DocumentosTest, EachRelatedIncomingInvoiceCarriesTheFreightOfItsOwnPurcha
                             "SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA, TIPO, ESPECIE, SERIE, NUMERO_DOCUMENTO) "
                             "VALUES (%1, 9650, %1, 'E', 'NF', '1', %1)")
                  .arg(relacionada));
-    ListaNaNota(9650);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9650, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         data::Query& q = *f.q_DocumentosRelacionados;
         f.PageControl1->SetActivePage(f.tbsDocumentosRelacionados);
         for (const auto& [relacionada, frete] : {std::pair{9651, 50.0}, {9652, 7.5}, {9653, 0.0}}) {
@@ -1320,26 +1265,18 @@ TEST_F(DocumentosTest, EachRelatedIncomingInvoiceCarriesTheFreightOfItsOwnPurcha
             << "each order's freight counted once";
         EXPECT_EQ(f.grdDocumentosRelacionados->FooterText(QStringLiteral("VALOR_DOCUMENTO")), QStringLiteral("220,00"));
         ui::testing::Screenshot(&f, QStringLiteral("detalhe_documentos_relacionados_entrada"));
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(DocumentosTest, AClosedInvoiceWithoutRelatedDocumentsKeepsItsKindLocked)
 {
     InsereNota(9631, 102);
     Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 9631"));
-    ListaNaNota(9631);
-    ui::testing::WhileModal([&] {
-        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+    AlteraNota(9631, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         AbaDocumentosRelacionados& aba = *f.Detalhes->Referencias->Aba;
         EXPECT_FALSE(aba.dbcomboTipo->Enabled()) << "the window's lock wins over an empty list";
         EXPECT_FALSE(aba.checkRateioManual->Enabled());
-        ClickButton(&f, QStringLiteral("B_Sair"));
     });
-    ClickButton(bancada, QStringLiteral("B_Altera"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace
