@@ -69,7 +69,10 @@ bool PaintSuspended(const GridData& data)
 
 // ------------------------------------------------------------------ GridColumn
 
-GridColumn::GridColumn(GridData& owner, QString fieldName) : owner_(owner), field_name_(std::move(fieldName)) {}
+GridColumn::GridColumn(GridData& owner, QString fieldName, QString caption, int width)
+    : owner_(owner), field_name_(std::move(fieldName)), caption_(std::move(caption)), width_(width)
+{
+}
 
 QString GridColumn::Caption() const
 {
@@ -221,12 +224,11 @@ GridColumn& GridData::AddColumn(const QString& fieldName, const QString& caption
         columns_.clear();
         auto_columns_ = false;
     }
-    auto column = std::make_unique<GridColumn>(*this, fieldName);
-    GridColumn& added = *column;
-    columns_.push_back(std::move(column));
-    added.SetCaption(caption);
-    added.SetWidth(width);
-    return added;
+    // Made with its caption and width: the grid lays its columns out once
+    // for the new one, not once for each of them.
+    columns_.push_back(std::make_unique<GridColumn>(*this, fieldName, caption, width));
+    ColumnChanged();
+    return *columns_.back();
 }
 
 GridColumn* GridData::Column(const QString& fieldName) const

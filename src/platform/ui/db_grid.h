@@ -60,7 +60,7 @@ enum class SummaryKind { None, Count, Sum, Min, Max, Average };
 // A column of a grid: which field it shows and how.
 class GridColumn {
 public:
-    GridColumn(GridData& owner, QString fieldName);
+    GridColumn(GridData& owner, QString fieldName, QString caption = {}, int width = 64);
 
     const QString& FieldName() const { return field_name_; }
     // The column's caption; the field's display label when none was set.
