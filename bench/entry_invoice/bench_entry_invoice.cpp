@@ -75,10 +75,18 @@ test::StandInDb& Banco()
 
 using Bancada = std::unique_ptr<TF_Nota_Entrada_Novo, ui::FormFree>;
 
-Bancada AbreBancada()
+// The workbench shown, not yet painted.
+Bancada MostraBancada()
 {
     Bancada bancada(dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria()));
     bancada->Show();
+    return bancada;
+}
+
+// The workbench shown and painted, for a step that starts from it.
+Bancada AbreBancada()
+{
+    Bancada bancada = MostraBancada();
     (void)bancada->grab();
     return bancada;
 }
@@ -134,8 +142,9 @@ void Bancada_(benchmark::State& state, Passo passo)
     for (auto _ : state) {
         QElapsedTimer relogio;
         relogio.start();
+        // The open is painted once, by Pinta, as the plain table is.
         if (passo == Passo::Abre)
-            bancada = AbreBancada();
+            bancada = MostraBancada();
         else
             Executa(*bancada, passo);
         Pinta(*bancada);

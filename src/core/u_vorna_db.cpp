@@ -217,6 +217,8 @@ double ProximoSequencial(const QString& sequencia)
         throw ne::data::DataError(naoExiste);
     try {
         auto query = TempQuery(QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        // One value: one round trip, as every new record asks for one.
+        query->SetFewRows(true);
         query->Open();
         return query->FieldByName(u"SEQUENCIAL").AsFloat();
     } catch (const std::exception&) {

@@ -34,6 +34,11 @@ std::vector<QVariant> PrimeiraLinha(const QString& sql, Valores valores)
     return LinhaDe(sql, valores, false);
 }
 
+std::vector<QVariant> LinhaDaChave(const QString& sql, Valores valores)
+{
+    return LinhaDe(sql, valores, true);
+}
+
 // A single value is a total, a count or a column by a key: the server plans
 // it once and it comes back in one round trip.
 QVariant Escalar(const QString& sql, Valores valores)

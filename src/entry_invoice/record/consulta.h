@@ -15,6 +15,8 @@ using Valores = std::initializer_list<std::pair<const char*, QVariant>>;
 
 // The first row; empty when there is none.
 std::vector<QVariant> PrimeiraLinha(const QString& sql, Valores valores = {});
+// The row of a key, or the totals over one: read whole, in one round trip.
+std::vector<QVariant> LinhaDaChave(const QString& sql, Valores valores = {});
 // The first column of the first row; null when there is no row.
 QVariant Escalar(const QString& sql, Valores valores = {});
 void Executa(const QString& sql, Valores valores = {});

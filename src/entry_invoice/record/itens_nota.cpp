@@ -205,7 +205,7 @@ void ItensNotaEntrada::AtualizaNotaPelosItens(double sequencialNotaEntrada, bool
         return QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ") + atribuicoes.join(u", ") +
                QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
     }();
-    const std::vector<QVariant> valores = PrimeiraLinha(somas, nota);
+    const std::vector<QVariant> valores = LinhaDaChave(somas, nota);
     {
         data::Query atualiza;
         atualiza.SetDatabaseName(core::AliasBanco());

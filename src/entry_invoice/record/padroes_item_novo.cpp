@@ -47,7 +47,7 @@ constexpr const char* kCstPisCofinsSemCredito = "70";
 OrigemNovoItem OrigemNovoItem::DaNota(double sequencialNotaEntrada)
 {
     OrigemNovoItem origem;
-    const std::vector<QVariant> nota = PrimeiraLinha(
+    const std::vector<QVariant> nota = LinhaDaChave(
         QStringLiteral("SELECT C.SEQUENCIAL_CATEGORIA_ENTRADA, C.CREDITA_ICMS, C.CREDITA_IPI, "
                        "C.CREDITA_DIFERENCIAL_ALIQUOTA, NVL(C.IMPORTACAO, 0), P.CODIGO_PAIS, "
                        "(SELECT CF.CODIGO_PAIS_EMPRESA FROM VORNA.CONFIG_VORNA CF) "
@@ -67,7 +67,7 @@ OrigemNovoItem OrigemNovoItem::DaNota(double sequencialNotaEntrada)
         origem.codigoPais = nota[5].toInt();
         origem.codigoPaisEmpresa = nota[6].toInt();
     }
-    const std::vector<QVariant> ultimo = PrimeiraLinha(
+    const std::vector<QVariant> ultimo = LinhaDaChave(
         QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM VORNA_MAT.ITEM_ENTRADA "
                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL ORDER BY SEQUENCIAL_ITEM_ENTRADA DESC "
                        "FETCH FIRST 1 ROWS ONLY"),

@@ -7,13 +7,16 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,7 +69,10 @@ bool PaintSuspended(const GridData& data)
 
 // ------------------------------------------------------------------ GridColumn
 
-GridColumn::GridColumn(GridData& owner, QString fieldName) : owner_(owner), field_name_(std::move(fieldName)) {}
+GridColumn::GridColumn(GridData& owner, QString fieldName, QString caption, int width)
+    : owner_(owner), field_name_(std::move(fieldName)), caption_(std::move(caption)), width_(width)
+{
+}
 
 QString GridColumn::Caption() const
 {
@@ -218,12 +224,11 @@ GridColumn& GridData::AddColumn(const QString& fieldName, const QString& caption
         columns_.clear();
         auto_columns_ = false;
     }
-    auto column = std::make_unique<GridColumn>(*this, fieldName);
-    GridColumn& added = *column;
-    columns_.push_back(std::move(column));
-    added.SetCaption(caption);
-    added.SetWidth(width);
-    return added;
+    // Made with its caption and width: the grid lays its columns out once
+    // for the new one, not once for each of them.
+    columns_.push_back(std::make_unique<GridColumn>(*this, fieldName, caption, width));
+    ColumnChanged();
+    return *columns_.back();
 }
 
 GridColumn* GridData::Column(const QString& fieldName) const
@@ -767,7 +772,7 @@ void DataSetTableModel::RowsAdded(int first, int last)
 
 bool DataSetTableModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && data_.CanFetchMore();
+    return !fetching_held_ && !parent.isValid() && data_.CanFetchMore();
 }
 
 void DataSetTableModel::fetchMore(const QModelIndex& parent)
@@ -1064,6 +1069,55 @@ CellStyleDelegate* TableCellDelegate(QObject* parent, DBGrid& grid)
         [&grid](const QModelIndex& index) { grid.DropDownMemo(index); });
 }
 
+// The rows' header. Its width is the widest opener of the rows it samples
+// (a couple of hundred), and an item added or read again makes it measure
+// them all once more; the openers are a few texts ("", "+", "−"), so each
+// text is measured once for the header's font and style.
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the view's own rows' header behaves.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QAbstractItemModel* rows = model();
+        if (!rows)
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        for (const int role : {Qt::FontRole, Qt::DecorationRole, Qt::TextAlignmentRole, Qt::SizeHintRole})
+            if (rows->headerData(logicalIndex, orientation(), role).isValid())
+                return QHeaderView::sectionSizeFromContents(logicalIndex);
+        // The font and style are told by their change events; these two are not.
+        const size_t look = qHashMulti(0, isSortIndicatorShown(), int(defaultAlignment()));
+        if (look != look_) {
+            measured_.clear();
+            look_ = look;
+        }
+        const QString text = rows->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        const auto known = measured_.constFind(text);
+        if (known != measured_.cend())
+            return *known;
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        measured_.insert(text, size);
+        return size;
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            measured_.clear();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QHash<QString, QSize> measured_;
+    mutable size_t look_ = 0;
+};
+
 } // namespace
 
 // ------------------------------------------------------------------ FixedColumnsView
@@ -1127,6 +1181,7 @@ DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, C
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setVerticalHeader(new RowHeader(this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     header_ = new GridHeader(data_, this);
@@ -1298,13 +1353,34 @@ void DBGrid::FollowCurrent()
     const int current = data_.CurrentRow();
     const int row = current < 0 ? -1 : model_->ModelRow(current);
     following_ = true;
+    // A row added at the end scrolls the view to its bottom, where the view
+    // would read the next page at once, inside the save that added the row.
+    // The page is read once the code is done, if the last row is still shown.
+    model_->HoldFetching(true);
+    const auto done = qScopeGuard([this] {
+        model_->HoldFetching(false);
+        following_ = false;
+    });
     const int column = std::max(currentIndex().column(), 0);
     if (row >= 0 && row < model_->rowCount()) {
         setCurrentIndex(model_->index(row, column));
         if (!PaintSuspended(data_))
             scrollTo(model_->index(row, column));
     }
-    following_ = false;
+    if (!fetch_check_queued_ && data_.CanFetchMore()) {
+        fetch_check_queued_ = true;
+        QTimer::singleShot(0, this, [this] { FetchWhenLastRowShown(); });
+    }
+}
+
+void DBGrid::FetchWhenLastRowShown()
+{
+    fetch_check_queued_ = false;
+    const int last = model_->rowCount() - 1;
+    if (going_ || !model_->canFetchMore({}))
+        return;
+    if (last < 0 || viewport()->rect().intersects(visualRect(model_->index(last, 0))))
+        model_->fetchMore({});
 }
 
 bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

@@ -60,7 +60,7 @@ enum class SummaryKind { None, Count, Sum, Min, Max, Average };
 // A column of a grid: which field it shows and how.
 class GridColumn {
 public:
-    GridColumn(GridData& owner, QString fieldName);
+    GridColumn(GridData& owner, QString fieldName, QString caption = {}, int width = 64);
 
     const QString& FieldName() const { return field_name_; }
     // The column's caption; the field's display label when none was set.
@@ -264,6 +264,8 @@ public:
     void RebuildColumns();
     // The grid gained rows at the end.
     void RowsAdded(int first, int last);
+    // While held, the view's scrolling reads no more rows (see DBGrid::FollowCurrent).
+    void HoldFetching(bool held) { fetching_held_ = held; }
 
     // Detail rows: an open master row is followed by its level's rows, so
     // model rows and grid rows differ while any row is open.
@@ -296,6 +298,7 @@ private:
     std::vector<int> visible_; // grid column indices of the model's columns
     GridLevel* level_ = nullptr;
     std::map<int, int> expanded_; // open grid rows and how many detail rows each shows
+    bool fetching_held_ = false;
 };
 
 // The line of footer summaries under a grid, aligned with its columns.
@@ -498,6 +501,9 @@ private:
     void ToggleRow(int modelRow);
     void RefreshFooter() override;
     void FollowCurrent();
+    // Reads the next rows when the last one read is on screen, as the view
+    // does after a layout; later, once the code that moved the row is done.
+    void FetchWhenLastRowShown();
     // Text still in an open cell editor goes into the record before a post,
     // whatever button started it.
     void CommitOpenEditor();
@@ -512,6 +518,7 @@ private:
     QPointer<QPlainTextEdit> memo_popup_;
     bool going_ = false;         // the grid is being destroyed
     bool following_ = false;
+    bool fetch_check_queued_ = false;
     bool fit_captions_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "support/test_database.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScrollBar>
 
@@ -84,6 +85,44 @@ TEST(DBGridOverQuery, OneHundredThousandRowsOpenReadingTheFirstPage)
                 test::BackendName(database.backend()), static_cast<long long>(openMs), query.PageSize(),
                 static_cast<long long>(pageMs), kRows, static_cast<long long>(allMs));
     EXPECT_LT(openMs, 3000);
+}
+
+// Code that moves to the last row read (a row appended at the end of a
+// list of many items, as an item's save does) leaves the view at its bottom;
+// the next page is read once that code is done, not inside it.
+TEST(DBGridOverQuery, ARowMovedToInCodeAtTheEndReadsTheNextPageAfterTheCode)
+{
+    test::TestDatabase database;
+    FillRows(database);
+
+    auto form = MakeForm<Form>();
+    form->resize(640, 480);
+    data::Query query(form.get());
+    query.SetDatabaseName(QStringLiteral("Data_Base"));
+    query.SQL().SetText(QStringLiteral("SELECT ID, NOME, VALOR FROM GRADE_NOTAS ORDER BY ID"));
+    data::DataSource source(form.get());
+    source.SetDataSet(&query);
+    auto* grid = new DBGrid(form.get(), QStringLiteral("DBGrid1"), &source);
+    grid->SetAlign(Align::Client);
+    query.Open();
+    form->Show();
+    QApplication::processEvents();
+    const int page = query.PageSize();
+    ASSERT_EQ(query.FetchedCount(), page);
+
+    query.SetRecNo(page);
+    EXPECT_EQ(query.FetchedCount(), page);
+    EXPECT_EQ(grid->currentIndex().row(), page - 1);
+
+    const QDeadlineTimer deadline(5000);
+    while (query.FetchedCount() == page && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(query.FetchedCount(), 2 * page);
+    EXPECT_EQ(grid->RowCount(), 2 * page);
+    EXPECT_EQ(grid->currentIndex().row(), page - 1);
+    EXPECT_EQ(query.FieldByName(u"ID").AsInteger(), page);
+    const QRect current = grid->visualRect(grid->currentIndex());
+    EXPECT_TRUE(grid->viewport()->rect().contains(current)) << "the row moved to is still shown";
 }
 
 } // namespace

@@ -6,12 +6,15 @@
 #include "platform/data/sql/tokenizer.h"
 
 #include <QHash>
+#include <QMutex>
 
 #include <unordered_map>
 
 namespace ne::data::sql {
 
-std::vector<QString> ParamNames(QStringView houseSql)
+namespace {
+
+std::vector<QString> ReadParamNames(QStringView houseSql)
 {
     const TokenizeResult tokens = Tokenize(houseSql);
     std::vector<QString> names;
@@ -29,6 +32,30 @@ std::vector<QString> ParamNames(QStringView houseSql)
         if (!known)
             names.push_back(name);
     }
+    return names;
+}
+
+} // namespace
+
+std::vector<QString> ParamNames(QStringView houseSql)
+{
+    // Forms and updates bind the same few texts over and over (an item's
+    // save, a header's totals): each text is read once. The cache is bounded
+    // by starting again, as texts that differ every time would fill it.
+    constexpr qsizetype kMostTexts = 4096;
+    static QMutex mutex;
+    static QHash<QString, std::vector<QString>> known;
+    const QString text = houseSql.toString();
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto found = known.constFind(text); found != known.cend())
+            return *found;
+    }
+    std::vector<QString> names = ReadParamNames(houseSql);
+    const QMutexLocker lock(&mutex);
+    if (known.size() >= kMostTexts)
+        known.clear();
+    known.insert(text, names);
     return names;
 }
 
