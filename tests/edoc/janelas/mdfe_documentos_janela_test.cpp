@@ -267,6 +267,7 @@ TEST_F(MDFeDocumentosJanelaTest, TheManagerServerPrintsTheDamdfeOnThePrinterTheC
         EXPECT_TRUE(NoLog(janela, QStringLiteral("Impressora sem papel"), ui::LogColor::Red)) << Log(janela);
         EXPECT_TRUE(janela.btnImprime->Enabled());
         dialogs.VerifyDone();
+        ui::testing::Screenshot(&janela, "edoc_mdfe_imprime_servidor");
         janela.CheckUtilizaImpressaoEdoc->SetChecked(false);
     });
 }
