@@ -2,7 +2,8 @@
 // manifests: Reenvia Email and Exporta XML (by the manager server on the
 // server path, from the stored XML and the company's mail server on the
 // component path), the e-mail right after a component send authorised one,
-// the server's DAMDFE on Imprime and Preview and the remarks of a manifest in typing.
+// the server's DAMDFE on Imprime and Preview and the remarks of a manifest
+// in typing.
 // Beside them the load-list tab's trip buttons ("Monitoramento", "Termo
 // Compromisso") and its count of pending slips.
 #include "edoc/janelas/gerenciador_janela.h"

@@ -329,6 +329,8 @@ QString previewMDFe(const ClienteManager& servidor, const std::vector<ManifestoD
 ImpressaoMDFe imprimirMDFe(const ClienteManager& servidor, const std::vector<ManifestoDocumentos>& selecao,
                            const QString& impressora, ui::RoadLog& log)
 {
+    // The field goes even empty ("Impressora="): the server's default.
+    const QString pedida = impressora.isNull() ? QStringLiteral("") : impressora;
     ImpressaoMDFe r;
     for (const ManifestoDocumentos& mdfe : selecao) {
         if (!TemDamdfeNoServidor(mdfe)) {
@@ -338,7 +340,7 @@ ImpressaoMDFe imprimirMDFe(const ClienteManager& servidor, const std::vector<Man
         try {
             validaException(servidor.Get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
                                          {{QStringLiteral("ChaveNota"), mdfe.chave},
-                                          {QStringLiteral("Impressora"), impressora.isNull() ? QStringLiteral("") : impressora},
+                                          {QStringLiteral("Impressora"), pedida},
                                           {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
                                           {QStringLiteral("quantidade"), QStringLiteral("1")},
                                           {QStringLiteral("Url"), QStringLiteral("0")}}),
