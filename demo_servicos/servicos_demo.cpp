@@ -7,6 +7,8 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 
+#include <QDateTime>
+
 namespace ne::host {
 namespace {
 
@@ -24,7 +26,36 @@ const QStringList kServicosSefaz = {QStringLiteral("NFeDistribuicaoDFe"), QStrin
                                     QStringLiteral("CTeStatusServico"),   QStringLiteral("CTeStatusServicoSVCSP"),
                                     QStringLiteral("CTeStatusServicoSVCRS"), QStringLiteral("CTeRecepcaoSincV4"),
                                     QStringLiteral("CTeRecepcaoSincV4SVCSP"), QStringLiteral("CTeRecepcaoSincV4SVCRS"),
-                                    QStringLiteral("CTeRecepcaoEventoV4SVCSP"), QStringLiteral("CTeRecepcaoEventoV4SVCRS")};
+                                    QStringLiteral("CTeRecepcaoEventoV4SVCSP"), QStringLiteral("CTeRecepcaoEventoV4SVCRS"),
+                                    QStringLiteral("MDFeRecepcaoSinc"), QStringLiteral("MDFeConsulta"),
+                                    QStringLiteral("MDFeStatusServico"), QStringLiteral("MDFeRecepcaoEvento")};
+
+// A one-page DAMDFE for the demo's previews: the merge takes only real PDF.
+QByteArray DamdfeDemo(const QString& numero, const QString& chave)
+{
+    const QByteArray texto = "BT /F1 14 Tf 60 760 Td (DAMDFE " + numero.toLatin1() + ") Tj 0 -22 Td (" +
+                             chave.toLatin1() + ") Tj ET";
+    const QList<QByteArray> objetos = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(texto.size()) + " >>\nstream\n" + texto + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> posicoes;
+    for (int i = 0; i < objetos.size(); ++i) {
+        posicoes << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objetos.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype posicao : posicoes)
+        pdf += QByteArray::number(posicao).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
 
 } // namespace
 
@@ -111,6 +142,47 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
                                        "<chNFe>%1</chNFe><nProt>%2</nProt></infProt></protNFe></nfeProc>")
                             .arg(cupom.chave, cupom.protocolo);
             manager->second->Adiciona(std::move(cupom));
+        }
+
+    // The manifests SEFAZ knows, for the MDF-e tab's roads on the server
+    // path (resolve, cancel, close, driver, mail, XML, print and preview):
+    // one sent and still in processing here was authorised there.
+    auto manifestos = db.OpenQuery(
+        QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_MDFE, SERIE, SITUACAO_MDFE, NUMERO_PROTOCOLO, "
+                       "DATA_AUTORIZACAO, ARQUIVO_MDFE, ID_MDFE FROM VORNA_FIS.MDFE "
+                       "WHERE SITUACAO_MDFE IN ('A', 'C', 'E', 'P') AND CHAVE_ACESSO IS NOT NULL ORDER BY ID_MDFE"),
+        nenhum);
+    std::vector<QVariant> m;
+    while (manifestos->Fetch(m))
+        if (const auto manager = managers_.find(m[0].toInt()); manager != managers_.end()) {
+            test::DocumentoManager manifesto;
+            manifesto.chave = m[1].toString().trimmed();
+            manifesto.numero = m[2].toString();
+            manifesto.serie = m[3].toString();
+            const QString situacao = m[4].toString();
+            if (situacao == u"C") {
+                manifesto.situacao = QStringLiteral("CANCELADA");
+                manifesto.cstat = QStringLiteral("101");
+                manifesto.motivo = QStringLiteral("Cancelamento de MDF-e homologado");
+            } else if (situacao == u"E") {
+                manifesto.situacao = QStringLiteral("ENCERRADA");
+                manifesto.cstat = QStringLiteral("132");
+                manifesto.motivo = QStringLiteral("Encerramento de MDF-e homologado");
+            } else {
+                manifesto.motivo = QStringLiteral("Autorizado o uso do MDF-e");
+            }
+            manifesto.protocolo = m[5].toString().trimmed();
+            if (manifesto.protocolo.isEmpty())
+                manifesto.protocolo = QStringLiteral("9582600") + QString::number(m[8].toLongLong());
+            manifesto.dtAutorizacao =
+                (m[6].isNull() ? QDateTime::currentDateTime() : m[6].toDateTime()).toString(u"dd/MM/yyyy hh:mm:ss");
+            manifesto.xml = m[7].toString().trimmed().isEmpty()
+                                ? QStringLiteral("<mdfeProc versao=\"3.00\"><MDFe><infMDFe Id=\"MDFe%1\"/></MDFe>"
+                                                 "</mdfeProc>")
+                                      .arg(manifesto.chave)
+                                : m[7].toString();
+            manifesto.pdf = DamdfeDemo(manifesto.numero, manifesto.chave);
+            manager->second->Adiciona(std::move(manifesto));
         }
 }
 

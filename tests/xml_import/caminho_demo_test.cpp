@@ -2,8 +2,9 @@
 // a fresh demo database pointed at the demo's services, the inbox's NF-e
 // through "Gerar Nota Entrada", its items mapped and "&Importar", to a closed
 // invoice whose taxes, items, dates and instalments are the document's; an
-// NF-e by its key through "Importa XML"; the inbox's CT-e; and the eDoc
-// window's "Atualiza" of each company.
+// NF-e by its key through "Importa XML"; the inbox's CT-e; the eDoc
+// window's "Atualiza" of each company; and the MDF-e tab's roads on the
+// demo's manifests.
 #include "../entry_invoice/record/nota_fixture.h"
 #include "gravacao_fixture.h"
 
@@ -19,8 +20,11 @@
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/i_implements_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
+#include "../edoc/impressao/apoio_impressao.h"
 
 #include "core/module_roads.h"
+#include "core/u_vorna_db.h"
+#include "forms/pesquisa_global.h"
 #include "server/demo_documents.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
@@ -31,7 +35,9 @@
 #include "support/ui_testing.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -371,6 +377,131 @@ TEST_F(CaminhoDemoTest, TheEdocWindowsStatusIsAnsweredForEachCompany)
         gerenciador->gerenciarNFe(nota);
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     }
+}
+
+// The load list's manifest in typing sent and the one left in processing
+// resolved from the MDF-e tab, against the demo's manager server.
+TEST_F(CaminhoDemoTest, TheDemoManifestsAreSentAndResolvedFromTheMDFeTab)
+{
+    edoc::janelas::RegistraJanelasEdoc();
+    // The load list's notes go first, on their own tab: a manifest carries
+    // only authorised notes.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL IN "
+                              "(9000501, 9000502, 9000503)"));
+    core::LimpaClausulaIn(16);
+    for (const double id : {9000501.0, 7902.0})
+        core::InsereClausulaIn(16, id);
+    const auto situacao = [this](int id) {
+        return Linha(db, "SELECT SITUACAO_MDFE FROM VORNA_FIS.MDFE WHERE ID_MDFE = :P0", {id}).front().toString();
+    };
+    auto gerenciador = edoc::CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<edoc::janelas::TF_eDoc*>(gerenciador.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        const auto log = [janela] { return janela->Log().Texts().join(u'\n').toStdString(); };
+        // The list is by number: 7902, then the load list's 8561.
+        ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVMDFe, 1, 0);
+        QTest::mouseClick(janela->btnEnvia, Qt::LeftButton);
+        EXPECT_EQ(situacao(9000501), QStringLiteral("A")) << log();
+        ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVMDFe, 0, 0);
+        QTest::mouseClick(janela->btnResolve, Qt::LeftButton);
+        EXPECT_EQ(situacao(7902), QStringLiteral("A")) << log();
+        ui::testing::Screenshot(janela, "demo_mdfe_enviado");
+        janela->Close();
+    });
+    gerenciador->gerenciarMDFe();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The demo's manifests on the MDF-e tab of company 1's manager window, the
+// demo's manager server behind it: 8050 cancelled, 8051 given a driver and
+// closed, 8070 mailed, exported, previewed and printed.
+TEST_F(CaminhoDemoTest, TheDemoManifestsGoThroughEachRoadOfTheMDFeTab)
+{
+    edoc::janelas::RegistraJanelasEdoc();
+    core::LimpaClausulaIn(16);
+    for (const double id : {8050.0, 8051.0, 8070.0})
+        core::InsereClausulaIn(16, id);
+    const auto situacao = [this](int id) {
+        return Linha(db, "SELECT SITUACAO_MDFE FROM VORNA_FIS.MDFE WHERE ID_MDFE = :P0", {id}).front().toString();
+    };
+    edoc::janelas::ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
+    QTemporaryDir pasta;
+    auto gerenciador = edoc::CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<edoc::janelas::TF_eDoc*>(gerenciador.get());
+    ASSERT_NE(janela, nullptr) << "company 1 issues through the manager server";
+    const auto noLog = [janela](const QString& texto, ui::LogColor cor) {
+        for (const ui::LogLine& l : janela->Log().Lines())
+            if (l.text.contains(texto) && l.color == cor)
+                return true;
+        return false;
+    };
+    const auto log = [janela] { return janela->Log().Texts().join(u'\n').toStdString(); };
+    // Only that row of the list (8050, 8051, 8070) ticked, by mouse.
+    const auto marca = [janela](int linha) {
+        ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVMDFe, linha, 0);
+    };
+    ui::testing::WhileModal([&] {
+        ui::testing::ScriptedDialogs dialogs;
+        marca(0);
+        dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), ui::mrYes);
+        ui::testing::WhileModal([] {
+            QWidget* dialogo = QApplication::activeModalWidget();
+            ASSERT_NE(dialogo, nullptr);
+            ui::testing::TypeInto(dialogo, QStringLiteral("MemoJustificativaCancelamento"),
+                                  QStringLiteral("Viagem desfeita pelo cliente"));
+            ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+        });
+        QTest::mouseClick(janela->btnCancela, Qt::LeftButton);
+        EXPECT_EQ(situacao(8050), QStringLiteral("C")) << log();
+
+        marca(1);
+        if (!forms::F_PesquisaGlobal5)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+        ui::testing::WhileModal([] {
+            EXPECT_TRUE(forms::F_PesquisaGlobal5->Query->Locate(QStringLiteral("Código"), 8050.0));
+            ClickButton(forms::F_PesquisaGlobal5, QStringLiteral("B_OK"));
+        });
+        janela->btnInserirCondutor->Click();  // hidden as shipped: its handler
+        EXPECT_EQ(Linha(db, "SELECT COUNT(*) FROM VORNA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 8051 AND ID_ENTIDADE = :P0",
+                        {8050})
+                      .front()
+                      .toInt(),
+                  1)
+            << log();
+        dialogs.Expect(QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?"), ui::mrYes);
+        QTest::mouseClick(janela->btnEncerra, Qt::LeftButton);
+        EXPECT_EQ(situacao(8051), QStringLiteral("E")) << log();
+        EXPECT_TRUE(noLog(QStringLiteral("135 Evento registrado"), ui::LogColor::Green)) << log();
+        ui::testing::Screenshot(janela, "demo_mdfe_eventos");
+
+        marca(2);
+        dialogs.Expect(QStringLiteral("Deseja reenviar o email da MDFe?"), ui::mrYes);
+        QTest::mouseClick(janela->btnReenvia, Qt::LeftButton);
+        EXPECT_TRUE(noLog(QStringLiteral("! MDFe: 8070 ! Destinatário :fiscal@serraazul-logistica.com.br"),
+                          ui::LogColor::Green))
+            << log();
+        dialogs.Expect(QStringLiteral("Deseja realmente Exportar o XML?"), ui::mrYes)
+            .ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
+        QTest::mouseClick(janela->btnExporta, Qt::LeftButton);
+        const QString chave =
+            Linha(db, "SELECT CHAVE_ACESSO FROM VORNA_FIS.MDFE WHERE ID_MDFE = :P0", {8070}).front().toString().trimmed();
+        EXPECT_TRUE(QFileInfo::exists(QDir(pasta.path()).filePath(chave + ".xml"))) << log();
+        QTest::mouseClick(janela->btnPreview, Qt::LeftButton);
+        const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
+        ASSERT_EQ(abertos.size(), 1) << log();
+        EXPECT_EQ(report::test::PdfPageCount(abertos[0]), 1) << "the DAMDFE the demo server renders";
+        dialogs.Expect(QStringLiteral("Documentos impressos na impressora padrão!"));
+        QTest::mouseClick(janela->btnImprime, Qt::LeftButton);
+        dialogs.VerifyDone();
+        ui::testing::Screenshot(janela, "demo_mdfe_documentos");
+        janela->Close();
+    });
+    gerenciador->gerenciarMDFe();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -518,7 +518,7 @@ protected:
     void RoadMDFe(bool envio) override;
     void MudaModoMDFe() override;
     void ComEventosMDFe(const std::function<void(mdfe::IEventosMDFe&)>& road) override;
-    // Preview: the manager server's DAMDFE of the ticked manifests.
+    // Imprime and Preview: the manager server prints or renders the DAMDFE.
     bool ImprimeMDFe(bool visualizar) override;
     const ClienteManager* ClienteMDFe() const override { return &cliente_; }
     void RoadCTeServidor(bool envio) override;

@@ -2,12 +2,14 @@
 // manifests: Reenvia Email and Exporta XML (by the manager server on the
 // server path, from the stored XML and the company's mail server on the
 // component path), the e-mail right after a component send authorised one,
-// the server's DAMDFE on Preview and the remarks of a manifest in typing.
+// the server's DAMDFE on Imprime and Preview and the remarks of a manifest
+// in typing.
 // Beside them the load-list tab's trip buttons ("Monitoramento", "Termo
 // Compromisso") and its count of pending slips.
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/module_roads.h"
+#include "edoc/impressao/impressao_nfe.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/mdfe/documentos_mdfe.h"
 #include "edoc/mdfe/monitoramento_viagem.h"
@@ -100,9 +102,6 @@ void TF_eDocBase::btnObservacaoMDFeClick()
 
 bool TF_eDoc::ImprimeMDFe(bool visualizar)
 {
-    // The server prints no DAMDFE on its printers here: only its preview.
-    if (!visualizar)
-        return false;
     habilitaBotoes(false, false);
     struct BotoesDeVolta {
         TF_eDoc& janela;
@@ -111,7 +110,14 @@ bool TF_eDoc::ImprimeMDFe(bool visualizar)
     const std::vector<mdfe::ManifestoDocumentos> selecao = ManifestosMarcados();
     if (selecao.empty())
         ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning);
-    mdfe::previewMDFe(cliente_, selecao, *log_);
+    if (visualizar) {
+        mdfe::previewMDFe(cliente_, selecao, *log_);
+        return true;
+    }
+    // On the printer the clerk chose among the manager's, as the notes are.
+    const mdfe::ImpressaoMDFe feita = mdfe::imprimirMDFe(cliente_, selecao, ImpressoraDoManager(), *log_);
+    impressao::ResumoImpressao({.impressos = feita.impressos, .naoImpressos = feita.semDamdfe, .falhas = feita.falhas},
+                               *log_);
     return true;
 }
 

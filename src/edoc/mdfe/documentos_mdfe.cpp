@@ -326,6 +326,34 @@ QString previewMDFe(const ClienteManager& servidor, const std::vector<ManifestoD
     return mesclado;
 }
 
+ImpressaoMDFe imprimirMDFe(const ClienteManager& servidor, const std::vector<ManifestoDocumentos>& selecao,
+                           const QString& impressora, ui::RoadLog& log)
+{
+    // The field goes even empty ("Impressora="): the server's default.
+    const QString pedida = impressora.isNull() ? QStringLiteral("") : impressora;
+    ImpressaoMDFe r;
+    for (const ManifestoDocumentos& mdfe : selecao) {
+        if (!TemDamdfeNoServidor(mdfe)) {
+            r.semDamdfe << mdfe.numero;
+            continue;
+        }
+        try {
+            validaException(servidor.Get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
+                                         {{QStringLiteral("ChaveNota"), mdfe.chave},
+                                          {QStringLiteral("Impressora"), pedida},
+                                          {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                                          {QStringLiteral("quantidade"), QStringLiteral("1")},
+                                          {QStringLiteral("Url"), QStringLiteral("0")}}),
+                            servidor.Delimitador());
+            ++r.impressos;
+        } catch (const std::exception& e) {
+            log.Write(QStringLiteral("MDF-e %1: %2").arg(mdfe.numero, QString::fromUtf8(e.what())), ui::LogColor::Red);
+            r.falhas << mdfe.numero;
+        }
+    }
+    return r;
+}
+
 bool documentoEmMDFeAtivo(double idCte, double idNota)
 {
     return mdfeImpedeCancelamento(idCte, idNota).has_value();

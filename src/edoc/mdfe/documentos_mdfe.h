@@ -73,6 +73,19 @@ void exportarXmlMDFe(const ClienteManager* servidor, const ManifestoDocumentos& 
 // when nothing was downloaded. A download failure raises.
 QString previewMDFe(const ClienteManager& servidor, const std::vector<ManifestoDocumentos>& selecao, ui::RoadLog& log);
 
+// What Imprime did with the ticked manifests: the numbers of those without a
+// DAMDFE and of those the server refused (each a red line), for the summary.
+struct ImpressaoMDFe {
+    int impressos = 0;
+    QStringList semDamdfe;
+    QStringList falhas;
+};
+// The DAMDFE of each manifest that has one printed by the manager server on
+// `impressora` (empty: the server's default printer); a refusal does not stop
+// the others.
+ImpressaoMDFe imprimirMDFe(const ClienteManager& servidor, const std::vector<ManifestoDocumentos>& selecao,
+                           const QString& impressora, ui::RoadLog& log);
+
 // True while a manifest in force (neither in typing nor cancelled) carries
 // the CT-e `idCte` or the note `idNota` (the other given as 0).
 bool documentoEmMDFeAtivo(double idCte, double idNota);

@@ -376,8 +376,12 @@ void encerrarMDFe(IEventosMDFe& eventos, double id)
         RetornoEventoMDFe evento;
         try {
             evento = eventos.Encerra(*m);
-            log.Write(evento.codigo + QStringLiteral(" ") + evento.mensagem, ui::LogColor::Red);
-            if (evento.codigo != kRegistrado)
+            // Red is kept for what the clerk must look into: an accepted
+            // closing reads as the other roads' successes do.
+            const bool registrado = evento.codigo == kRegistrado;
+            log.Write(evento.codigo + QStringLiteral(" ") + evento.mensagem,
+                      registrado ? ui::LogColor::Green : ui::LogColor::Red);
+            if (!registrado)
                 recusa = evento.mensagem;
         } catch (const std::exception& e) {
             // Refused as already closed, or its answer lost: SEFAZ's state

@@ -5,7 +5,8 @@
 // server mails each address apart, the component path sends the XML and
 // the DAMDFE through the company's mail server, and a mail that fails right
 // after an authorisation is a red line; the preview opens the DAMDFE it
-// could download beside the warning of the one it skipped; the remarks of
+// could download beside the warning of the one it skipped, and Imprime has
+// the manager print them on the printer the clerk chose; the remarks of
 // the manifest in typing are saved on it.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
@@ -213,6 +214,61 @@ TEST_F(MDFeDocumentosJanelaTest, TheManagerServerMailsExportsAndPreviewsTheTicke
         EXPECT_TRUE(janela.btnPreview->Enabled());
         dialogs.VerifyDone();
         ui::testing::Screenshot(&janela, "edoc_mdfe_documentos_servidor");
+    });
+}
+
+TEST_F(MDFeDocumentosJanelaTest, TheManagerServerPrintsTheDamdfeOnThePrinterTheClerkChose)
+{
+    teste::EmpresaNoServidor empresa{db};
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'Padrao;Expedicao Sul' "
+                              "WHERE CODIGO_EMPRESA = 1"));
+    test::ManagerServidorFake& servidor = empresa.servidor;
+    for (const double id : {8070.0, 8072.0, 8073.0}) {
+        test::DocumentoManager d;
+        d.chave = Chave(id);
+        // The closed one's printer is out of paper.
+        d.respostaImpressao = id == 8073.0 ? QStringLiteral("EXCEPTION|EspdManagerException|Impressora sem papel")
+                                           : QStringLiteral("OK");
+        servidor.Adiciona(d);
+    }
+    const auto impressoes = [&servidor] {
+        QStringList pedidos;
+        for (const test::ReceivedRequest& r : servidor.Requests())
+            if (r.path == u"/ManagerAPIWeb/mdfe/imprime")
+                pedidos << QString::fromUtf8(r.rawQuery);
+        return pedidos;
+    };
+    const auto pedido = [this](double id, const QString& impressora) {
+        return QStringLiteral("ChaveNota=%1&Impressora=%2&ModoImpressao=Impressora&quantidade=1&Url=0")
+            .arg(Chave(id), impressora);
+    };
+    NaAbaMDFe([&](TF_eDocBase& janela) {
+        ScriptedDialogs dialogs;
+        // The manager's default printer: the authorised one printed.
+        Marca(janela, {0});
+        dialogs.Expect(QStringLiteral("Documentos impressos na impressora padrão!"));
+        QTest::mouseClick(janela.btnImprime, Qt::LeftButton);
+        EXPECT_EQ(impressoes(), QStringList{pedido(8070, {})}) << Log(janela);
+
+        // The clerk's own printer of the manager's: the typing one has no
+        // DAMDFE, the closed one's refusal is named and not claimed printed.
+        QTest::mouseClick(janela.CheckUtilizaImpressaoEdoc, Qt::LeftButton);
+        ASSERT_EQ(janela.ComboBoxImpressoras->Items(), (QStringList{"Padrao", "Expedicao Sul"}));
+        janela.ComboBoxImpressoras->SetItemIndex(1);
+        const qsizetype antes = impressoes().size();
+        Marca(janela, {0, 1, 2, 3});
+        dialogs.Expect(QStringLiteral("Os Documentos 8071 não serão impressos pois não se encontram Autorizados, "
+                                      "Cancelados ou Denegados!\nOs Documentos 8073 não foram impressos!\nOS outros "
+                                      "Documentos Selecionados foram impressos!"));
+        QTest::mouseClick(janela.btnImprime, Qt::LeftButton);
+        EXPECT_EQ(impressoes().mid(antes), (QStringList{pedido(8070, "Expedicao+Sul"), pedido(8072, "Expedicao+Sul"),
+                                                        pedido(8073, "Expedicao+Sul")}));
+        EXPECT_TRUE(NoLog(janela, QStringLiteral("MDF-e 8073: "), ui::LogColor::Red)) << Log(janela);
+        EXPECT_TRUE(NoLog(janela, QStringLiteral("Impressora sem papel"), ui::LogColor::Red)) << Log(janela);
+        EXPECT_TRUE(janela.btnImprime->Enabled());
+        dialogs.VerifyDone();
+        ui::testing::Screenshot(&janela, "edoc_mdfe_imprime_servidor");
+        janela.CheckUtilizaImpressaoEdoc->SetChecked(false);
     });
 }
 

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ne::edoc::janelas {
 namespace {
 
@@ -257,6 +259,8 @@ TEST_F(EventosMDFeServidorTest, DriversAreIncludedUnderTheirOwnSequenceAndTheMan
 
         dialogs.Expect(QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?"), ui::mrYes);
         QTest::mouseClick(janela->btnEncerra, Qt::LeftButton);
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("135 Evento registrado e vinculado a MDF-e"), ui::LogColor::Green))
+            << "an accepted closing is no red line: " << Log(*janela);
         EXPECT_TRUE(NoLog(*janela, QStringLiteral("MDFe: 8051 : Resultado: 132  Encerramento de MDF-e homologado"),
                           ui::LogColor::Green)) << Log(*janela);
         ui::testing::Screenshot(janela, "edoc_mdfe_encerrado");
@@ -331,6 +335,14 @@ TEST_F(EventosMDFeServidorTest, TheClosingRoadWarnsOnProcessingRecordsAClosingDo
     servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/mdfe/encerra"), "EXCEPTION|EspdManagerException|Falha");
     prompts.Expect(QStringLiteral("Ocorreu um erro durante o Encerramento da MDFe.\nVerifique a mensagem destacada"));
     EXPECT_THROW(mdfe::encerrarMDFe(*eventos, 8050), std::exception);
+    EXPECT_EQ(Situacao(8050), QStringLiteral("A"));
+    // SEFAZ's refusal is the red line the box points to.
+    servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/mdfe/encerra"), "|218|Rejeicao: MDF-e ja encerrado");
+    prompts.Expect(QStringLiteral("Ocorreu um erro durante o Encerramento da MDFe.\nVerifique a mensagem destacada"));
+    EXPECT_THROW(mdfe::encerrarMDFe(*eventos, 8050), std::exception);
+    EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [](const ui::LogLine& l) {
+        return l.text == u"218 Rejeicao: MDF-e ja encerrado" && l.color == ui::LogColor::Red;
+    })) << log.Texts().join(u'\n').toStdString();
     EXPECT_EQ(Situacao(8050), QStringLiteral("A"));
 
     // A driver refused (the same sequence twice) has its own box and no row.
