@@ -1,6 +1,7 @@
 #include "edoc/financeiro/desfazer_faturamento.h"
 
 #include "core/data_module.h"
+#include "core/u_vorna_db.h"
 #include "edoc/financeiro/webhook_reclassificacao.h"
 #include "edoc/nfe_texto/rotinas_gerenciador.h"
 #include "platform/data/database.h"
@@ -11,6 +12,8 @@
 
 #include <QSet>
 #include <QString>
+
+#include <stdexcept>
 
 namespace ne::edoc::financeiro {
 namespace {
@@ -92,7 +95,7 @@ void DesfazerFaturamento(const std::vector<PedidoFaturado>& pedidos, ChecagemRem
         try {
             DesfazPedido(db, pedido);
             db.Commit();
-        } catch (...) {
+        } catch (const std::exception& e) {
             if (db.InTransaction())
                 db.Rollback();
             if (informados.contains(pedido.romaneio))
@@ -100,7 +103,8 @@ void DesfazerFaturamento(const std::vector<PedidoFaturado>& pedidos, ChecagemRem
                                          "foi informada da reclassificação.")
                               .arg(pedido.romaneio, 0, 'f', 0),
                           ui::LogColor::Red);
-            throw;
+            // The clerk reads the package's refusal as the server words it.
+            throw std::runtime_error(core::MensagemErroPacote(QString::fromUtf8(e.what())).toStdString());
         }
     }
 }

@@ -208,6 +208,8 @@ TEST_P(DesfazerFaturamentoJanelaTest, EachOrderIsUndoneOnItsOwnAfterTheWebhooksA
         EXPECT_EQ(webhooks.Requests().size(), postsAntes + 2);
         EXPECT_FALSE(db.InTransaction());
         EXPECT_FALSE(Log(janela).contains(u"S3gr3d0"));
+        ui::testing::Screenshot(&janela, caminhoServidor ? QStringLiteral("edoc_servidor_romaneio_desfeito")
+                                                         : QStringLiteral("edoc_romaneio_desfeito"));
     });
 }
 
