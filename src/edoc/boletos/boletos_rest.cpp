@@ -8,9 +8,9 @@
 #include "payments/boleto/numeracao_boleto.h"
 #include "payments/plugboleto.h"
 #include "platform/data/field.h"
+#include "platform/data/params.h"
 #include "platform/ui/application.h"
 #include "platform/util/abort.h"
-#include "platform/data/params.h"
 
 namespace ne::edoc::boletos {
 namespace {

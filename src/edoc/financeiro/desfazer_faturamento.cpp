@@ -8,7 +8,6 @@
 #include "platform/data/params.h"
 #include "platform/data/types.h"
 #include "platform/ui/prompts.h"
-#include "platform/util/abort.h"
 
 #include <QSet>
 #include <QString>
