@@ -8,6 +8,7 @@
 #include "payments/boleto/numeracao_boleto.h"
 #include "payments/plugboleto.h"
 #include "platform/data/field.h"
+#include "platform/data/params.h"
 #include "platform/ui/application.h"
 #include "platform/util/abort.h"
 
@@ -100,6 +101,24 @@ public:
     NotasSaidaDaExecucao(const NotasSaidaDaExecucao&) = delete;
     NotasSaidaDaExecucao& operator=(const NotasSaidaDaExecucao&) = delete;
 };
+
+} // namespace
+
+std::vector<double> NotasDosRomaneiosPlugBoleto()
+{
+    std::vector<double> notas;
+    for (const std::vector<QVariant>& nota : BancoDaEstrada().SelectRows(
+             QStringLiteral("SELECT S.ID_NOTA_FISCAL FROM VORNA_MAT.NOTA_SAIDA S LEFT JOIN VORNA_VEN.ROMANEIO R "
+                            "ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO WHERE S.ID_NOTA_FISCAL IS NOT NULL AND "
+                            "(S.SEQUENCIAL_ROMANEIO IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14) "
+                            "OR R.SEQUENCIAL_ROMANEIO_MESTRE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI "
+                            "WHERE CI.CHAVE = 14)) ORDER BY S.SEQUENCIAL_NOTA_SAIDA"),
+             data::Params()))
+        notas.push_back(nota[0].toDouble());
+    return notas;
+}
+
+namespace {
 
 class BoletosRest final : public IBoletosRest {
 public:

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace ne::edoc::boletos {
 
 // The titles handed to the bank-slip service, in exit-note then title
@@ -23,5 +25,10 @@ void AbreTitulosPlugBoleto(data::Database& db, data::Query& titulos, bool soment
 // current title of `titulos`: its account's own text when the account keeps
 // one, else its bank's.
 void PreparaObservacoesPlugBoleto(data::Database& db, data::Query& observacoes, const data::Query& titulos);
+
+// The invoices whose titles the load-list tab hands to the bank-slip
+// service: every note of the load lists the tab shows (key 14) and of the
+// load lists loaded under one of them as their master.
+std::vector<double> NotasDosRomaneiosPlugBoleto();
 
 } // namespace ne::edoc::boletos

@@ -26,18 +26,19 @@ bool TemProdutosReclassificados(double romaneio, const QString& idTexto, const Q
 
 } // namespace
 
-void reclassificarWebhook(const QString& idRomaneio, const QString& operacao)
+bool reclassificarWebhook(const QString& idRomaneio, const QString& operacao)
 {
     try {
         const double romaneio = core::TextoParaValor(idRomaneio, 0);
         if (!TemProdutosReclassificados(romaneio, idRomaneio, operacao) ||
             !core::RecursoIntegracaoAtivo(QStringLiteral("QuorvaneWebhooks"), QStringLiteral("Reclassificacao")))
-            return;
+            return false;
         payments::TReclassificacao reclassificacao;
         const QString resultado =
             reclassificacao.Post_Reclassificacao(idRomaneio, operacao, kTipoFaturamento, QStringLiteral("N"));
         if (resultado != u"OK")
             throw std::runtime_error(resultado.toStdString());
+        return true;
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {

@@ -11,7 +11,7 @@ namespace ne::edoc::financeiro {
 // "QuorvaneWebhooks" is configured. A refused or failed post raises
 // "Erro ao comunicar com o WebHooks " + CR + the reason. It opens no
 // transaction: the undo posts it before its own, so that a refusal leaves
-// the load list as it was.
-void reclassificarWebhook(const QString& idRomaneio, const QString& operacao);
+// the load list as it was. True when the API accepted a post.
+bool reclassificarWebhook(const QString& idRomaneio, const QString& operacao);
 
 } // namespace ne::edoc::financeiro

@@ -8,6 +8,7 @@
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "edoc/boletos/boletos_notas.h"
+#include "edoc/boletos/boletos_rest.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "payments/boleto/impressao_boleto.h"
 #include "payments/boleto/relatorio_duplicata.h"
@@ -133,7 +134,8 @@ void TF_eDocBase::documentosNotas()
     const ListasDaExecucao listasDaExecucao(*this);
     const std::vector<double> ids = NotasDosDocumentos();
     if (const QString remessa = boletos::TipoRemessaBoleto(); boletos::RemessaPeloServicoRest(remessa)) {
-        boletos::EnviaBoletosRest(ids, caminhoServidor_, *log_);
+        boletos::EnviaBoletosRest(TabSheetRomaneio->TabVisible() ? boletos::NotasDosRomaneiosPlugBoleto() : ids,
+                                  caminhoServidor_, *log_);
         return;
     } else if (remessa != u"SM") {
         return;

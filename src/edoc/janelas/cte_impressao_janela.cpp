@@ -2,12 +2,13 @@
 // and the freight letters and refuelling its print form asks for, with the
 // letters' entry invoices once the form closed; Imprime and Preview of the
 // DACTE and the conference copies; "Averbar Seguro", the endorsement with the carrier's
-// insurer; and the server trip tab's "Desfazer Manifestação".
+// insurer; and the trip tab's "Desfazer Manifestação".
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
 #include "core/module_roads.h"
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_fiscal.h"
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/averbacao_seguro.h"
 #include "edoc/cte_impressao/carta_frete.h"
@@ -217,11 +218,14 @@ void TF_eDocBase::CriaBotoesCTeImpressao()
 void TF_eDocBase::MostraBotoesCTeImpressao(ui::TabSheet* aba)
 {
     btnAverbarSeguro->SetVisible(true);
-    btnDesfazerManifestacao->SetVisible(caminhoServidor_ && aba == TabSheetViagem);
+    btnDesfazerManifestacao->SetVisible(aba == TabSheetViagem);
 }
 
 void TF_eDocBase::btnDesfazerManifestacaoClick()
 {
+    // The component path keeps the CT-e right of the clerk's employee record.
+    if (!caminhoServidor_)
+        core::VerificaPermissaoCTe();
     data::Query* selecao = selecionarCTe();
     const Recusas recusas = VerificaSelecaoFaturamento(*selecao, AbaSelecao::CTe);
     if (!recusas.isEmpty())

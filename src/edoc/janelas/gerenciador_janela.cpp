@@ -464,6 +464,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnObservacoesRomaneio->OnClick = [this] { observacoes(); };
     btnObservacoesCompraGado->OnClick = [this] { observacoes(); };
     btnObservacoesViagem->OnClick = [this] { btnObservacoesViagemClick(); };
+    CriaBotaoDesfazerFaturamento();
 
     Panel4 = new ui::Panel(this, QStringLiteral("Panel4"));
     Panel4->SetAlign(ui::Align::Top);

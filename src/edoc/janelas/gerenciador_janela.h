@@ -154,7 +154,7 @@ public:
     ui::Button* btnAverbarSeguro = nullptr;
     void CriaBotoesCTeImpressao();
     // The tab's own buttons: "Averbar Seguro" on both CT-e tabs, and
-    // "Desfazer Manifestação" on the server path's trip tab.
+    // "Desfazer Manifestação" on the trip tab.
     void MostraBotoesCTeImpressao(ui::TabSheet* aba);
     void btnAverbarSeguroClick();
     // After each CT-e road (send, resolve, cancellation) and on the button:
@@ -260,6 +260,11 @@ public:
     // bank slips (boletos_janela.cpp).
     void documentosNotas();
     ui::Button *btnObservacoesRomaneio, *btnObservacoesCompraGado, *btnObservacoesViagem;
+    // "Desfazer Faturamento" of the load-list tab (desfazer_faturamento_janela.cpp):
+    // the ticked orders' invoicing undone, each order on its own.
+    ui::Button* btnDesfazer = nullptr;
+    void CriaBotaoDesfazerFaturamento();
+    void btnDesfazerClick();
     // The remarks row the editor shows, of the kind asked for.
     data::Query* Q_Observacoes = nullptr;
     data::DataSource* DS_Observacoes = nullptr;

@@ -112,19 +112,24 @@ int InverteLinhas(data::DataSet& lista)
     return Remarca(lista, [](int, int antes) { return antes == 1 ? 0 : 1; });
 }
 
+void ParaCadaMarcada(data::DataSet& lista, const std::function<void()>& linha)
+{
+    if (!lista.Active() || lista.IsEmpty())
+        return;
+    const PassagemLista passagem(lista);
+    for (lista.First(); !lista.Eof(); lista.Next())
+        if (Numero(lista, u"SEL") == 1)
+            linha();
+}
+
 Marcadas LeMarcadas(data::DataSet& lista, const QString& coluna)
 {
     Marcadas m;
-    if (!lista.Active() || lista.IsEmpty())
-        return m;
-    const PassagemLista passagem(lista);
-    for (lista.First(); !lista.Eof(); lista.Next()) {
-        if (Numero(lista, u"SEL") != 1)
-            continue;
+    ParaCadaMarcada(lista, [&] {
         m.ids.push_back(Numero(lista, coluna));
         if (Texto(lista, u"REENTREGA") == u"Sim")
             ++m.reentregas;
-    }
+    });
     return m;
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct Marcadas {
     int reentregas = 0;
 };
 Marcadas LeMarcadas(data::DataSet& lista, const QString& coluna = QStringLiteral("ID_NOTA_FISCAL"));
+// `linha` on each ticked row, the list on it; the clerk's row is kept.
+void ParaCadaMarcada(data::DataSet& lista, const std::function<void()>& linha);
 
 // Whether the load list asks before ticking: more than 50 rows shown.
 bool PerguntaPrimeiras(int linhasMostradas);

@@ -10,6 +10,7 @@
 #include "edoc/nfe/cancelamento_nfe.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/ganchos_nfe.h"
+#include "edoc/nfe/pagamento_tx2_nfe.h"
 #include "edoc/situacao_nota.h"
 #include "edoc/tx2.h"
 #include "platform/data/database.h"
@@ -389,11 +390,15 @@ void EnviarNFeServidor(const PedidoNFe& pedido, ui::RoadLog& log)
     Estrada e{cliente, pedido, log, MontagemLoteServidorAtual()};
     const bool romaneio = pedido.aba == AbaNFe::Romaneio;
     try {
-        if (romaneio)
+        if (romaneio) {
             ExecutaGancho(GanchoNFe::PagamentosAntesEnvio, pedido, log);
+            ConsultarPreAutorizacaoCartao(pedido.idsNotas, log);
+        }
         EnviarLoteNFe(e, LeNotasSelecionadasNFe(pedido.idsNotas));
-        if (romaneio)
+        if (romaneio) {
             ExecutaGancho(GanchoNFe::PagamentosAposEnvio, pedido, log);
+            CapturarVendasCartao(pedido.idsNotas, log);
+        }
         log.Write(QString());
         ExecutaGancho(GanchoNFe::BoletosAposEnvio, pedido, log);
         // The voucher is a convenience print: its failure costs nothing of the send.
@@ -438,8 +443,12 @@ void ResolverNFeServidor(const PedidoNFe& pedido, ui::RoadLog& log)
             }
         }
         log.Write(QString());
-        if (pedido.aba == AbaNFe::Romaneio)
+        if (pedido.aba == AbaNFe::Romaneio) {
+            // The card capture before the Supplier Pay steps: a refused
+            // Supplier Pay cancellation there stops the rest of the resolve.
+            CapturarVendasCartao(pedido.idsNotas, log);
             ExecutaGancho(GanchoNFe::PagamentosAposResolve, pedido, log);
+        }
     } catch (const std::exception& falha) {
         log.Write(Mensagem(falha), ui::LogColor::Red);
     }

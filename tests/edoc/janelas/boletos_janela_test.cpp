@@ -16,6 +16,7 @@
 #include "fakes/test_pki.h"
 
 #include "core/u_vorna_db.h"
+#include "platform/data/query.h"
 #include "platform/report/preview.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
@@ -306,6 +307,25 @@ TEST_F(BoletosRestJanelaTest, ServerWindowNumbersRegistersAndOpensTheMergedSlips
     EXPECT_EQ(duplicatasMostradas, 0) << "only the REST road runs";
     EXPECT_TRUE(Listas().isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Note 8590 was loaded on load list 8702, under the shown load list 8600 as
+// its master: the load-list tab hands its titles to the service too.
+TEST_F(BoletosRestJanelaTest, TheLoadListTabRegistersTheTitlesOfALoadListUnderItsMaster)
+{
+    Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'c-15' WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
+    Executa(db, "INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, SEQUENCIAL_ROMANEIO_MESTRE) "
+                "VALUES (8702, TRUNC(SYSDATE), 8600)");
+    Executa(db, "UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 8702 WHERE SEQUENCIAL_NOTA_SAIDA = 8590");
+    // The shown note's title on the service account too, so that the REST road is taken.
+    Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET SEQ_CONTA_CORRENTE_DEFAULT = 15 WHERE SEQUENCIAL_TITULO_RECEBER = 8601");
+    NoRomaneio([&](TF_eDocBase& janela) {
+        ASSERT_EQ(janela.Q_Romaneio->RecordCount(), 1) << "the child load list's note is not shown";
+        ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+        EXPECT_EQ(Inclusoes(), 3) << Log(janela).toStdString();
+    });
+    EXPECT_EQ(Guardados(), (QStringList{"8590", "8591", "8592"})) << "the child load list's slips";
+    EXPECT_TRUE(Listas().isEmpty());
 }
 
 TEST_F(BoletosRestJanelaTest, ComponentWindowTellsARefusedSlipAndPrintsTheRegisteredOnes)

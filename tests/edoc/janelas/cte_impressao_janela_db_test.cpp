@@ -267,21 +267,24 @@ TEST_P(CTeImpressaoJanelaTest, ImprimeAndPreviewGiveTheDacteOfTheCTeSefazKnowsAn
     EXPECT_TRUE(PdfPageText(impresso, 1).contains(QStringLiteral("CT-e CANCELADO")));
 }
 
-// The server path's trip tab undoes the invoicing of CT-e in typing, which
-// takes them off the trip.
-TEST_P(CTeImpressaoJanelaTest, TheServerTripTabUndoesTheInvoicingOfACTeInTyping)
+// The trip tab undoes the invoicing of CT-e in typing, which takes them off
+// the trip; the component path first asks for the clerk's CT-e right.
+TEST_P(CTeImpressaoJanelaTest, TheTripTabUndoesTheInvoicingOfACTeInTyping)
 {
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'D' WHERE ID_CTE = 7752"));
     const auto g = CriaGerenciadorEdoc(0, 1);
     auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
     ASSERT_NE(janela, nullptr);
     ui::testing::WhileModal([&] {
-        EXPECT_EQ(janela->btnDesfazerManifestacao->Visible(), GetParam());
-        if (!GetParam()) {
-            janela->Close();
-            return;
-        }
+        EXPECT_TRUE(janela->btnDesfazerManifestacao->Visible());
         ui::testing::ScriptedDialogs dialogs;
+        if (!GetParam()) {
+            // CONFERENTE has no employee record, so no CT-e right.
+            dialogs.Expect(QStringLiteral("O seu Usuário não tem Permissão para Manifestar um CTe"));
+            ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
+            dialogs.VerifyDone();
+            standIn.Conn().Session().userName = QStringLiteral("DEMO");
+        }
         ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
         dialogs.Expect(QStringLiteral("Selecione um CTe para prosseguir!"));
         ui::testing::ClickButton(janela, QStringLiteral("btnDesfazerManifestacao"));
@@ -302,7 +305,7 @@ TEST_P(CTeImpressaoJanelaTest, TheServerTripTabUndoesTheInvoicingOfACTeInTyping)
         janela->Close();
     });
     g->gerenciarViagem();
-    EXPECT_EQ(Contagem(QStringLiteral("SELECT FECHADO FROM VORNA_FIS.CTE WHERE ID_CTE = 7752")), GetParam() ? 0 : 1)
+    EXPECT_EQ(Contagem(QStringLiteral("SELECT FECHADO FROM VORNA_FIS.CTE WHERE ID_CTE = 7752")), 0)
         << "open for typing again";
 }
 
