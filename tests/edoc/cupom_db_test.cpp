@@ -2,7 +2,8 @@
 // demo coupons 8201 to 8207 and 8250: the answer reader, the coupon's TX2 text
 // (also the component path's, with the reform), the host's steps, and
 // the re-send road's branches (authorised or cancelled at the server,
-// ignored, sent, contingency, resolve failures, the first print), watched
+// ignored, sent, contingency, resolve failures, the first print), the
+// station's print through its spool (also a private CUPS queue), watched
 // by nobody, also on a worker thread with a connection of its own.
 #include "cupom_fixture.h"
 
@@ -494,6 +495,18 @@ TEST_F(CupomTest, TheStationPrintsTheReceiptOnThePointOfSalesPrinterWithinTheLim
         EXPECT_EQ(erro.isEmpty(), !*c.erro) << erro.toStdString();
         EXPECT_TRUE(erro.contains(QString::fromUtf8(c.erro))) << erro.toStdString();
     }
+    // No printer at the point of sale nor at the station: said so, nothing queued.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET NFCE_IMPRESSORA = NULL WHERE CODIGO_EMPRESA = 1"));
+    Configura(cupom);
+    spool.trabalhos.clear();
+    spool.padrao.clear();
+    try {
+        cupom.ImprimirNFe_NFCeManagerEdoc(chave, TTipoEnvioNFCe::teNFCE, QStringLiteral("I"));
+        ADD_FAILURE() << "printed without a printer";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Nenhuma impressora informada para o PDV")));
+    }
+    EXPECT_TRUE(spool.trabalhos.isEmpty());
 }
 
 // Through a real print queue: the coupon's receipt is the job's document;

@@ -34,9 +34,10 @@ public:
     };
     QList<Trabalho> trabalhos;
     office::JobState fim = office::JobState::Completed;
+    QString padrao = QStringLiteral("Impressora da Estação");
 
-    QStringList Printers() override { return {DefaultPrinter()}; }
-    QString DefaultPrinter() override { return QStringLiteral("Impressora da Estação"); }
+    QStringList Printers() override { return {padrao}; }
+    QString DefaultPrinter() override { return padrao; }
     int Submit(const QString& printer, const QString& pdfPath, int, const QString&) override
     {
         trabalhos.push_back({printer, pdfPath});
