@@ -544,7 +544,8 @@ TEST(Host, CupomIssuesResolvesAndResendsTheDemosCouponsThroughTheManager)
         if (*c.family && manager.LotesNFe().size() > lots)
             EXPECT_EQ(manager.LotesNFe().back().familia, QString::fromLatin1(c.family));
         EXPECT_FALSE((run.out + run.err).contains(password)) << "no secret on the tape or in an error";
-        EXPECT_FALSE(column(c.coupon, "LOG_OPERACAO_VENDA").contains(password));
+        for (const char* kept : {"LOG_OPERACAO_VENDA", "TXT2", "XML_SEFAZ", "RETORNO_SEFAZ"})
+            EXPECT_FALSE(column(c.coupon, kept).contains(password)) << kept;
     }
 }
 
