@@ -2,22 +2,19 @@
 // demo coupons 8201 to 8207 and 8250: the answer reader, the coupon's TX2 text
 // (also the component path's, with the reform), the host's steps, and
 // the re-send road's branches (authorised or cancelled at the server,
-// ignored, sent, contingency, resolve failures, the first print), watched
+// ignored, sent, contingency, resolve failures, the first print), the
+// station's print through its spool (also a private CUPS queue), watched
 // by nobody, also on a worker thread with a connection of its own.
-#include "edoc/cupom/cupom_edoc.h"
+#include "cupom_fixture.h"
 
-#include "fakes/manager_servidor_fake.h"
+#include "edoc/componentes_fiscais.h"
 #include "servicos_demo.h"
-#include "platform/data/database.h"
-#include "platform/data/params.h"
-#include "platform/ui/prompts.h"
-#include "support/stand_in_db.h"
-#include "support/ui_testing.h"
-
-#include <gtest/gtest.h>
+#include "support/cups_privado.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -27,7 +24,7 @@
 namespace ne::edoc::cupom {
 namespace {
 
-constexpr const char* kSenha = "pdv-s3nh@";
+using teste::kSenhaManager;
 
 // ---- the answer reader ------------------------------------------------------------
 
@@ -62,48 +59,15 @@ TEST(LerRetornoConsultaNFCe, MapsWordsAndMotivesAndCutsTheXml)
 
 // ---- the coupon on the stand-in, against the fake ---------------------------------
 
-class CupomTest : public ::testing::Test {
+class CupomTest : public teste::CupomFixture {
 protected:
-    CupomTest() : fita(semNinguem)
-    {
-        ui::App();
-        servidor = std::make_unique<test::ManagerServidorFake>(QStringLiteral("11222333000181"),
-                                                               QStringLiteral("SERRA_AZUL"), QStringLiteral("demo"),
-                                                               QString::fromUtf8(kSenha));
-        data::Params params;
-        params.CreateParam(data::ftString, QStringLiteral("HOST")).SetAsString(servidor->Host());
-        params.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(servidor->Porta());
-        params.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(QString::fromUtf8(kSenha));
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_HOST = :HOST, EDOC_PORTA = :PORTA, "
-                                            "EDOC_SENHA = :SENHA WHERE CODIGO_EMPRESA = 1"),
-                             params);
-        Configura(cupom);
-    }
+    CupomTest() { Configura(cupom); }
 
+    // The window's environment label, which the TX2's environment letter follows.
     void Configura(CupomEdoc& road)
     {
-        road.setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oePDV);
+        CupomFixture::Configura(road);
         road.ambiente = QStringLiteral("Produção");
-        // The station's printer is not the test's.
-        road.arquivos = {.abre = [](const QString&) { return true; }, .imprime = [](const QString&) { return true; }};
-    }
-    void Sql(const QString& sql) { standIn.Db().ExecSQL(sql); }
-    QVariant Coluna(double id, const QString& coluna)
-    {
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
-        const auto linha = standIn.Db().SelectRow(
-            QStringLiteral("SELECT %1 FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID").arg(coluna), params);
-        return linha.empty() ? QVariant() : linha.front();
-    }
-    QString Situacao(double id) { return Coluna(id, QStringLiteral("SITUACAO")).toString(); }
-    QString Chave(double id) { return Coluna(id, QStringLiteral("CHAVE_ACESSO")).toString(); }
-    int Pedidos(const QString& operacao) const
-    {
-        int n = 0;
-        for (const test::ReceivedRequest& p : servidor->Requests())
-            n += p.path.endsWith(QStringLiteral("/") + operacao);
-        return n;
     }
     QStringList Tx2(double id, TTipoEnvioNFCe tipo = TTipoEnvioNFCe::teNFCE)
     {
@@ -114,23 +78,7 @@ protected:
         cupom.gerarTX2NFCe(nfce, fita);
         return nfce.NFCe;
     }
-    // A server document for the coupon's key.
-    test::DocumentoManager Documento(double id, const QString& situacao)
-    {
-        test::DocumentoManager d;
-        d.chave = Chave(id);
-        d.situacao = situacao;
-        d.protocolo = QStringLiteral("342260000008201");
-        d.dtAutorizacao = QStringLiteral("19/12/2026 10:20:30");
-        d.cupom = true;
-        return d;
-    }
 
-    test::StandInDb standIn;
-    std::unique_ptr<test::ManagerServidorFake> servidor;
-    ui::UnattendedPrompts semNinguem;
-    ui::RoadLog fita;
-    CupomEdoc cupom{&standIn.Db()};
     TFormaEmissao normal{1, QStringLiteral("Normal"), {}};
 };
 
@@ -376,7 +324,7 @@ TEST_F(CupomTest, AnUnknownCouponIsSentAuthorisedAndItsRecordsKept)
     const QString tape = Coluna(8201, QStringLiteral("LOG_OPERACAO_VENDA")).toString();
     EXPECT_TRUE(tape.contains(QStringLiteral("   Autorizado o uso da NFCe")));
     EXPECT_TRUE(tape.endsWith(QString(40, u'-')));
-    EXPECT_FALSE(fita.Texts().join(u'\n').contains(QString::fromUtf8(kSenha))) << "no secret on the tape";
+    EXPECT_FALSE(fita.Texts().join(u'\n').contains(QString::fromUtf8(kSenhaManager))) << "no secret on the tape";
     EXPECT_EQ(Pedidos(QStringLiteral("status")), 0) << "the window's environment serves";
 
     // Sent again as NF-e: the NF-e family's lot of the same coupon.
@@ -490,6 +438,111 @@ TEST_F(CupomTest, AFailedFirstPrintLeavesTheCouponIssued)
     EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [](const ui::LogLine& l) {
         return l.color == ui::LogColor::Red && l.text.contains(QStringLiteral("imprimir"));
     }));
+}
+
+// Print form "L": the station prints the downloaded receipt on the point of
+// sale's printer (the station's default when none is set) and waits for the
+// job no longer than the print limit; a job the spool aborts or that does not
+// finish in time is an error, which the first print turns into a red line.
+TEST_F(CupomTest, TheStationPrintsTheReceiptOnThePointOfSalesPrinterWithinTheLimit)
+{
+    servidor->Adiciona(Documento(8201, QStringLiteral("AUTORIZADA")));
+    const QString chave = Chave(8201);
+    // A one-second print limit, the setting given back after the test.
+    struct Limite {
+        const bool definido = qEnvironmentVariableIsSet("NE_PRINT_WAIT");
+        const QByteArray anterior = qgetenv("NE_PRINT_WAIT");
+        Limite() { qputenv("NE_PRINT_WAIT", "1"); }
+        ~Limite()
+        {
+            if (definido)
+                qputenv("NE_PRINT_WAIT", anterior);
+            else
+                qunsetenv("NE_PRINT_WAIT");
+        }
+    } limite;
+    struct Caso {
+        const char* impressora;  // NFCE_IMPRESSORA; "" none
+        office::JobState fim;
+        const char* impressa;  // the printer the job went to
+        const char* erro;      // "" none
+    };
+    const Caso casos[] = {
+        {"Caixa 2", office::JobState::Completed, "Caixa 2", ""},
+        {"", office::JobState::Completed, "Impressora da Estação", ""},
+        {"Caixa 2", office::JobState::Failed, "Caixa 2", "foi interrompido"},
+        {"Caixa 2", office::JobState::Pending, "Caixa 2", "não terminou em 1 segundos e foi retirada da fila"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.impressora) + " " + c.impressa);
+        data::Params params;
+        params.CreateParam(data::ftString, QStringLiteral("IMPRESSORA")).SetAsString(QString::fromUtf8(c.impressora));
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = 'L', "
+                                            "NFCE_IMPRESSORA = :IMPRESSORA WHERE CODIGO_EMPRESA = 1"),
+                             params);
+        Configura(cupom);
+        spool.trabalhos.clear();
+        spool.fim = c.fim;
+        QString erro;
+        try {
+            cupom.ImprimirNFe_NFCeManagerEdoc(chave, TTipoEnvioNFCe::teNFCE, QStringLiteral("I"));
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        ASSERT_EQ(spool.trabalhos.size(), 1);
+        EXPECT_EQ(spool.trabalhos.front().impressora, QString::fromUtf8(c.impressa));
+        EXPECT_TRUE(spool.trabalhos.front().arquivo.endsWith(chave + QStringLiteral(".pdf")));
+        EXPECT_EQ(erro.isEmpty(), !*c.erro) << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(c.erro))) << erro.toStdString();
+    }
+    // No printer at the point of sale nor at the station: said so, nothing queued.
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET NFCE_IMPRESSORA = NULL WHERE CODIGO_EMPRESA = 1"));
+    Configura(cupom);
+    spool.trabalhos.clear();
+    spool.padrao.clear();
+    try {
+        cupom.ImprimirNFe_NFCeManagerEdoc(chave, TTipoEnvioNFCe::teNFCE, QStringLiteral("I"));
+        ADD_FAILURE() << "printed without a printer";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Nenhuma impressora informada para o PDV")));
+    }
+    EXPECT_TRUE(spool.trabalhos.isEmpty());
+}
+
+// Through a real print queue: the coupon's receipt is the job's document;
+// a queue the station does not have leaves the coupon issued with a red line.
+TEST_F(CupomTest, AnIssuedCouponsReceiptReachesThePointOfSalesQueue)
+{
+    testing::CupsPrivado cups;
+    if (!cups.PodeRodar())
+        GTEST_SKIP() << "a private CUPS scheduler needs cupsd and root";
+    const QString erro = cups.Inicia();
+    ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = 'L', NFCE_IMPRESSORA = 'nefila' "
+                       "WHERE CODIGO_EMPRESA = 1"));
+    Configura(cupom);
+    cupom.spool = &office::CupsSpool();
+    EXPECT_TRUE(cupom.EnviarNFCe(8201, fita, normal, TTipoEnvioNFCe::teNFCE));
+    EXPECT_EQ(Situacao(8201), QStringLiteral("A"));
+    EXPECT_TRUE(Vermelhas().isEmpty()) << Tape().toStdString();
+    ASSERT_EQ(cups.Trabalhos().size(), 1) << "the print waited for its job to leave the queue";
+    QFile impresso(cups.Arquivo(cups.Trabalhos().front(), QStringLiteral("pdf")));
+    QFile baixado(QDir(PastaTemporariaDaSessao()).filePath(Chave(8201) + QStringLiteral(".pdf")));
+    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(baixado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(impresso.readAll(), baixado.readAll());
+
+    Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET NFCE_IMPRESSORA = 'fila-inexistente' WHERE CODIGO_EMPRESA = 1"));
+    Configura(cupom);
+    cupom.spool = &office::CupsSpool();
+    ui::RoadLog outra(semNinguem);
+    EXPECT_TRUE(cupom.EnviarNFCe(8202, outra, normal, TTipoEnvioNFCe::teNFCE));
+    EXPECT_EQ(Situacao(8202), QStringLiteral("A"));
+    ASSERT_EQ(Vermelhas(outra).size(), 1) << Tape(outra).toStdString();
+    EXPECT_TRUE(Vermelhas(outra).front().contains(QStringLiteral("Não foi possível imprimir o documento: ")))
+        << Vermelhas(outra).front().toStdString();
+    EXPECT_TRUE(Vermelhas(outra).front().contains(QStringLiteral("fila-inexistente")));
+    EXPECT_EQ(cups.Trabalhos().size(), 1);
 }
 
 TEST_F(CupomTest, TheRecordsLeaveTheCallersTransactionToTheCaller)

@@ -3,7 +3,7 @@
 // closed since): the cancellation's branches, the voiding's reading of the
 // answer, the second copy and preview by print form, the e-mail, the XML
 // recovery, watched and unattended, and the host-less command.
-#include "edoc/cupom/cupom_edoc.h"
+#include "cupom_fixture.h"
 
 #include "edoc/componentes_fiscais.h"
 #include "edoc/gerenciador_edoc.h"
@@ -11,15 +11,7 @@
 #include "edoc/nativo/motor_nfce.h"
 #include "fakes/test_pki.h"
 #include "platform/net/client_certificate.h"
-#include "fakes/manager_servidor_fake.h"
 #include "servicos_demo.h"
-#include "platform/data/database.h"
-#include "platform/data/params.h"
-#include "platform/ui/prompts.h"
-#include "support/stand_in_db.h"
-#include "support/ui_testing.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -28,82 +20,17 @@
 namespace ne::edoc::cupom {
 namespace {
 
-constexpr const char* kSenhaManager = "pdv-s3nh@";
+using teste::kSenhaManager;
 const QString kChave8301 = QStringLiteral("42261211222333000181650010000083011830100015");
 
-class CupomOperacoesTest : public ::testing::Test {
+class CupomOperacoesTest : public teste::CupomFixture {
 protected:
-    CupomOperacoesTest() : fita(semNinguem)
+    CupomOperacoesTest()
     {
-        ui::App();
-        servidor = std::make_unique<test::ManagerServidorFake>(QStringLiteral("11222333000181"),
-                                                               QStringLiteral("SERRA_AZUL"), QStringLiteral("demo"),
-                                                               QString::fromUtf8(kSenhaManager));
-        data::Params params;
-        params.CreateParam(data::ftString, QStringLiteral("HOST")).SetAsString(servidor->Host());
-        params.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(servidor->Porta());
-        params.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(QString::fromUtf8(kSenhaManager));
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_HOST = :HOST, EDOC_PORTA = :PORTA, "
-                                            "EDOC_SENHA = :SENHA WHERE CODIGO_EMPRESA = 1"),
-                             params);
         for (const double id : {8301, 8302})
             servidor->Adiciona(Documento(id, QStringLiteral("AUTORIZADA")));
-        Configura();
     }
-
-    void Configura()
-    {
-        cupom.setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oePDV);
-        cupom.arquivos = {.abre = [this](const QString& a) { abertos << a; return true; },
-                          .imprime = [this](const QString& a) { impressos << a; return true; }};
-    }
-    void Sql(const QString& sql) { standIn.Db().ExecSQL(sql); }
-    QVariant Coluna(double id, const QString& coluna)
-    {
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
-        const auto linha = standIn.Db().SelectRow(
-            QStringLiteral("SELECT %1 FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID").arg(coluna), params);
-        return linha.empty() ? QVariant() : linha.front();
-    }
-    QString Situacao(double id) { return Coluna(id, QStringLiteral("SITUACAO")).toString(); }
-    QString Chave(double id) { return Coluna(id, QStringLiteral("CHAVE_ACESSO")).toString(); }
-    int Pedidos(const QString& operacao) const
-    {
-        int n = 0;
-        for (const test::ReceivedRequest& p : servidor->Requests())
-            n += p.path.endsWith(QStringLiteral("/") + operacao);
-        return n;
-    }
-    test::DocumentoManager Documento(double id, const QString& situacao)
-    {
-        test::DocumentoManager d;
-        d.chave = Chave(id);
-        d.situacao = situacao;
-        d.protocolo = QStringLiteral("342260000008301");
-        d.cupom = true;
-        d.xml = QStringLiteral("<nfeProc><NFe><infNFe Id=\"NFe%1\"/></NFe></nfeProc>").arg(d.chave);
-        return d;
-    }
-    QString Tape() const { return Tape(fita); }
-    static QString Tape(const ui::RoadLog& log) { return log.Texts().join(u'\n'); }
-    QStringList Vermelhas() const { return Vermelhas(fita); }
-    static QStringList Vermelhas(const ui::RoadLog& log)
-    {
-        QStringList linhas;
-        for (const ui::LogLine& l : log.Lines())
-            if (l.color == ui::LogColor::Red)
-                linhas << l.text;
-        return linhas;
-    }
-
-    test::StandInDb standIn;
-    std::unique_ptr<test::ManagerServidorFake> servidor;
-    ui::UnattendedPrompts semNinguem;
-    ui::RoadLog fita;
-    CupomEdoc cupom{&standIn.Db()};
-    QStringList abertos;
-    QStringList impressos;
+    void Configura() { CupomFixture::Configura(cupom); }
 };
 
 // ---- cancellation -------------------------------------------------------------------
@@ -278,7 +205,7 @@ TEST_F(CupomOperacoesTest, TheSecondCopyFollowsThePrintFormAndNeverPrintsAStaleF
         Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = '%1' WHERE SEQUENCIAL_PDV = 1")
                 .arg(QLatin1String(c.forma)));
         Configura();
-        impressos.clear();
+        spool.trabalhos.clear();
         const qsizetype antes = servidor->Requests().size();
         cupom.ImprimirNFe_NFCeManagerEdoc(kChave8301, TTipoEnvioNFCe::teNFCE, QLatin1String(c.tipoImpressao));
         const QList<test::ReceivedRequest>& pedidos = servidor->Requests();
@@ -293,7 +220,9 @@ TEST_F(CupomOperacoesTest, TheSecondCopyFollowsThePrintFormAndNeverPrintsAStaleF
             EXPECT_TRUE((p.rawQuery + p.body).contains(parte)) << parte << " in " << (p.rawQuery + p.body).toStdString();
         if (QLatin1String(c.tipoImpressao) == u"I")
             EXPECT_FALSE(p.rawQuery.contains("SEGUNDA"));
-        EXPECT_EQ(impressos, c.imprime ? QStringList{pdf} : QStringList{});
+        EXPECT_EQ(spool.Arquivos(), c.imprime ? QStringList{pdf} : QStringList{});
+        if (c.imprime)
+            EXPECT_EQ(spool.trabalhos.front().impressora, QStringLiteral("Caixa da Frente")) << "the point of sale's printer";
     }
     // The receipt printed is the key's file, downloaded whole.
     QFile arquivo(pdf);
@@ -307,13 +236,13 @@ TEST_F(CupomOperacoesTest, TheSecondCopyFollowsThePrintFormAndNeverPrintsAStaleF
     EXPECT_EQ(servidor->Requests().size(), antes);
 
     // A download that fails is an error, and the earlier file is gone.
-    impressos.clear();
+    spool.trabalhos.clear();
     test::DocumentoManager semArquivo = Documento(8301, QStringLiteral("AUTORIZADA"));
     semArquivo.respostaImpressao = QStringLiteral("http://127.0.0.1:1/recibo.pdf");
     servidor->Adiciona(semArquivo);
     EXPECT_ANY_THROW(cupom.ImprimirNFCe(kChave8301));
     EXPECT_FALSE(QFile::exists(pdf));
-    EXPECT_TRUE(impressos.isEmpty());
+    EXPECT_TRUE(spool.trabalhos.isEmpty());
 
     // A key that is no key names no file.
     EXPECT_ANY_THROW(cupom.ImprimirNFe_NFCeManagerEdoc(QStringLiteral("../../etc/passwd"), TTipoEnvioNFCe::teNFCE,

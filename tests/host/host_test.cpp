@@ -4,10 +4,13 @@
 // shows the host every export it is called through.
 #include "support/office_files.h"
 #include "support/stand_in_db.h"
+#include "fakes/manager_servidor_fake.h"
 
 #include "platform/data/connection.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +60,16 @@ HostRun Host(const QStringList& args, Screen screen = Screen::Offscreen,
         environment.insert("XDG_RUNTIME_DIR", runtime.path());
     process.setProcessEnvironment(environment);
     process.start(NE_HOST_PATH, args);
-    EXPECT_TRUE(process.waitForFinished(60000)) << args.join(' ').toStdString();
+    bool finished = false;
+    if (QCoreApplication::instance()) {
+        // A fake the test started answers the host on this thread's events.
+        QDeadlineTimer limit(60000);
+        while (!(finished = process.waitForFinished(10)) && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } else {
+        finished = process.waitForFinished(60000);
+    }
+    EXPECT_TRUE(finished) << args.join(' ').toStdString();
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }
@@ -477,6 +489,64 @@ TEST(Host, CupomRunsTheCouponsRoadWithoutAUser)
     EXPECT_EQ(cancela.exitCode, 1) << cancela.err.toStdString();
     EXPECT_TRUE(cancela.out.contains("Somente é permitido cancelar uma nota fiscal de consumidor eletrônica"))
         << cancela.out.toStdString();
+}
+
+// Through the manager the point of sale's parameters name: the demo's coupons
+// issued as NFC-e and NF-e, the component path's 8250 among them, and one in
+// processing resolved; the tape on standard output, no secret on it.
+TEST(Host, CupomIssuesResolvesAndResendsTheDemosCouponsThroughTheManager)
+{
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    static int argc = 1;
+    static char name[] = "ne_test_host";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication events(argc, argv);
+    const QString password = "pdv-s3nh@";
+    ne::test::ManagerServidorFake manager("11222333000181", "SERRA_AZUL", "demo", password);
+    RunOn(base.db, "UPDATE VORNA_PDV.PARAMETROS SET EDOC_HOST = :HOST, EDOC_PORTA = :PORTA, EDOC_SENHA = :SENHA "
+                   "WHERE CODIGO_EMPRESA = 1",
+          {{"HOST", manager.Host()}, {"PORTA", manager.Porta()}, {"SENHA", password}});
+    auto column = [&](int coupon, const QString& name) {
+        ne::data::Params params;
+        params.CreateParam(ne::data::ftInteger, "ID").SetAsInteger(coupon);
+        return base.standIn.Db()
+            .SelectRow("SELECT " + name + " FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID", params)
+            .front()
+            .toString();
+    };
+    ne::test::DocumentoManager pending;
+    pending.chave = column(8207, "CHAVE_ACESSO");
+    pending.protocolo = "342260000008207";
+    pending.dtAutorizacao = "19/12/2026 10:20:30";
+    pending.cupom = true;
+    pending.pendenteAte = 1;  // in processing when asked first, authorised once resolved
+    manager.Adiciona(pending);
+
+    struct Case {
+        QStringList args;
+        int coupon;
+        const char* family;  // of the lot sent; "" none
+    };
+    const Case cases[] = {
+        {{"envia", "8201"}, 8201, "nfce"},
+        {{"reenvia", "8202", "--tipo", "nfe", "--usuario", "CAIXA1"}, 8202, "nfe"},
+        {{"reenvia", "8250", "--origem", "thread"}, 8250, "nfce"},
+        {{"resolve", "8207"}, 8207, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const qsizetype lots = manager.LotesNFe().size();
+        const HostRun run = Host(QStringList{"--db", base.db, "cupom"} + c.args, Screen::NoScreen);
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_EQ(column(c.coupon, "SITUACAO"), "A");
+        EXPECT_EQ(manager.LotesNFe().size(), lots + (*c.family ? 1 : 0));
+        if (*c.family && manager.LotesNFe().size() > lots)
+            EXPECT_EQ(manager.LotesNFe().back().familia, QString::fromLatin1(c.family));
+        EXPECT_FALSE((run.out + run.err).contains(password)) << "no secret on the tape or in an error";
+        for (const char* kept : {"LOG_OPERACAO_VENDA", "TXT2", "XML_SEFAZ", "RETORNO_SEFAZ"})
+            EXPECT_FALSE(column(c.coupon, kept).contains(password)) << kept;
+    }
 }
 
 TEST(Host, CupomCfeGivesUpOnASilentSatAfterTheLimitAndLeavesTheCoupon)

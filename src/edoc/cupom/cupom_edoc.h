@@ -17,6 +17,7 @@
 // only in the option of its TX2 text.
 #include "core/u_vorna_fiscal.h"
 #include "edoc/manager_cliente.h"
+#include "platform/office/print_spool.h"
 
 #include <QDateTime>
 #include <QString>
@@ -95,11 +96,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// How the station opens and prints the files the roads fetch (the desktop's
-// programs by default); tests record them.
+// How the station opens the files the roads fetch (the desktop's programs by
+// default); tests record them.
 struct ArquivosEstacao {
     std::function<bool(const QString& arquivo)> abre;
-    std::function<bool(const QString& arquivo)> imprime;
 };
 ArquivosEstacao ArquivosDoDesktop();
 
@@ -198,6 +198,9 @@ public:
     // The PDF, opened for whoever watches; its path.
     QString PreviewNFCe(const QString& chave, ui::RoadLog& fita);
     ArquivosEstacao arquivos = ArquivosDoDesktop();
+    // Print form "L": the station's print spool, which prints the downloaded
+    // PDF on the point of sale's printer (its default one when none is set).
+    office::PrintSpool* spool = &office::CupsSpool();
 
     // The coupon's TX2 text into `nfce.NFCe`.
     void gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita);
@@ -244,6 +247,9 @@ private:
     // The document's PDF from the server into "<key>.pdf" of the session's
     // temporary folder, an older one removed first.
     QString BaixaPdf(const QString& chave, const QString& caminho, const std::vector<ArgumentoManager>& argumentos);
+    // The PDF on the point of sale's printer, waited for within the print
+    // limit; a refused, aborted or unfinished job raises why.
+    void ImprimeNaEstacao(const QString& arquivo);
     bool caixaFechado(const Cupom& cupom);
     void PrimeiraImpressao(const QString& chave, TTipoEnvioNFCe tipo, ui::RoadLog& fita, double idCupom);
     void RecusaNumeracaoAutomatica(TTipoEnvioNFCe tipo);

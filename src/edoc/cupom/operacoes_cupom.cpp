@@ -59,8 +59,7 @@ void LeProtocoloCodigoTexto(const QString& resposta, const QString& delimitador,
 
 ArquivosEstacao ArquivosDoDesktop()
 {
-    return {.abre = [](const QString& arquivo) { return core::AbreArquivo(arquivo); },
-            .imprime = [](const QString& arquivo) { return core::ImprimeArquivo(arquivo); }};
+    return {.abre = [](const QString& arquivo) { return core::AbreArquivo(arquivo); }};
 }
 
 void CupomEdoc::gravarProtocoloCancelamentoCupom(double idCupom, const QString& protocolo)

@@ -13,6 +13,7 @@
 #include "platform/ui/prompts.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -591,12 +592,25 @@ QString CupomEdoc::ImprimirNFe_NFCeManagerEdoc(const QString& chave, TTipoEnvioN
         std::vector<ArgumentoManager> argumentos{{QStringLiteral("chavenota"), k}, {QStringLiteral("url"), QStringLiteral("1")}};
         if (reimpressao)
             argumentos.push_back(segundaVia);
-        const QString arquivo = BaixaPdf(k, Caminho(tipo, QStringLiteral("imprime")), argumentos);
-        if (arquivos.imprime && !arquivos.imprime(arquivo))
-            throw std::runtime_error(
-                QStringLiteral("Não foi possível imprimir o arquivo %1.").arg(QDir::toNativeSeparators(arquivo)).toStdString());
+        ImprimeNaEstacao(BaixaPdf(k, Caminho(tipo, QStringLiteral("imprime")), argumentos));
     }
     return {};
+}
+
+void CupomEdoc::ImprimeNaEstacao(const QString& arquivo)
+{
+    const QString impressora =
+        parametros_.nfceImpressora.trimmed().isEmpty() ? spool->DefaultPrinter() : parametros_.nfceImpressora.trimmed();
+    if (impressora.isEmpty())
+        throw std::runtime_error("Nenhuma impressora informada para o PDV e nenhuma impressora padrão na estação.");
+    const int trabalho = spool->Submit(impressora, arquivo, 1, QFileInfo(arquivo).fileName());
+    // Bounded: a printer that never finishes must not hold the point of sale.
+    const int limite = office::PrintWaitMs();
+    if (office::WaitForJob(*spool, impressora, trabalho, limite) == office::WaitResult::TimedOut)
+        throw std::runtime_error(QStringLiteral("A impressão de %1 em %2 não terminou em %3 segundos e foi retirada da fila.")
+                                     .arg(QFileInfo(arquivo).fileName(), impressora)
+                                     .arg(limite / 1000)
+                                     .toStdString());
 }
 
 } // namespace ne::edoc::cupom

@@ -148,7 +148,7 @@ net::ConfiguracaoSefaz MotorNFCe::DaNFCe(net::ConfiguracaoSefaz configuracao)
 }
 
 MotorNFCe::MotorNFCe(net::ConfiguracaoSefaz configuracao)
-    : config_(DaNFCe(std::move(configuracao))), motor_(config_), cliente_(config_)
+    : MotorNFe(DaNFCe(std::move(configuracao)))
 {
 }
 
@@ -158,30 +158,31 @@ QByteArray MotorNFCe::ConverterLoteParaXml(const QString& loteTX2)
     QString lote = TextoDoCupom(loteTX2);
     lote.replace(QRegularExpression(QStringLiteral("(^|\\n)ID_A03=NFCE"), QRegularExpression::CaseInsensitiveOption),
                  QStringLiteral("\\1ID_A03=NFe"));
-    return motor_.ConverterLoteParaXml(lote);
+    return MotorNFe::ConverterLoteParaXml(lote);
 }
 
 QByteArray MotorNFCe::AssinarNota(const QByteArray& xml)
 {
     // Everything the QR code needs is checked before anything is signed.
-    const std::optional<CscNFCe> csc = LeCscNFCe(config_.cnpj, config_.ambiente);
+    const net::ConfiguracaoSefaz& config = Configuracao();
+    const std::optional<CscNFCe> csc = LeCscNFCe(config.cnpj, config.ambiente);
     if (!csc)
         throw ErroNFe(QStringLiteral("CSC da NFC-e não configurado para o CNPJ %1 no ambiente de %2 "
                                      "(nfce/csc_id_%1_%3 e nfce/csc_%1_%3).")
-                          .arg(config_.cnpj,
-                               config_.ambiente == net::AmbienteSefaz::Producao ? QStringLiteral("produção")
+                          .arg(config.cnpj,
+                               config.ambiente == net::AmbienteSefaz::Producao ? QStringLiteral("produção")
                                                                                 : QStringLiteral("homologação"),
-                               NomeAmbiente(config_.ambiente))
+                               NomeAmbiente(config.ambiente))
                           .toStdString());
-    const QString urlQrCode = UrlQrCodeNFCe(config_.uf, config_.ambiente);
-    const QString urlChave = UrlChaveNFCe(config_.uf, config_.ambiente);
+    const QString urlQrCode = UrlQrCodeNFCe(config.uf, config.ambiente);
+    const QString urlChave = UrlChaveNFCe(config.uf, config.ambiente);
     if (urlQrCode.isEmpty() || urlChave.isEmpty())
         throw ErroNFe(QStringLiteral("Endereços da consulta da NFC-e não configurados para %1 (nfce/url_qrcode_%1_%2 e "
                                      "nfce/url_chave_%1_%2).")
-                          .arg(config_.uf.toUpper(), NomeAmbiente(config_.ambiente))
+                          .arg(config.uf.toUpper(), NomeAmbiente(config.ambiente))
                           .toStdString());
 
-    QByteArray assinado = motor_.AssinarNota(xml);
+    QByteArray assinado = MotorNFe::AssinarNota(xml);
     // Each coupon's supplement goes between its infNFe and its signature,
     // which covers infNFe alone.
     for (qsizetype inicio = assinado.indexOf("<NFe"); inicio >= 0; inicio = assinado.indexOf("<NFe", inicio + 4)) {
@@ -209,25 +210,10 @@ QByteArray MotorNFCe::AssinarNota(const QByteArray& xml)
     return assinado;
 }
 
-QByteArray MotorNFCe::EnviarNFSincrono(const QString& lote, const QByteArray& xmlAssinado)
-{
-    return motor_.EnviarNFSincrono(lote, xmlAssinado);
-}
-
-QByteArray MotorNFCe::EnviarNF(const QString& lote, const QByteArray& xmlAssinado)
-{
-    return motor_.EnviarNF(lote, xmlAssinado);
-}
-
-QByteArray MotorNFCe::ConsultarRecibo(const QString& recibo)
-{
-    return motor_.ConsultarRecibo(recibo);
-}
-
 QByteArray MotorNFCe::ConsultarNF(const QString& chave)
 {
     ExigeModelo65(chave);
-    return motor_.ConsultarNF(chave);
+    return MotorNFe::ConsultarNF(chave);
 }
 
 QByteArray MotorNFCe::CancelarNFeEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
@@ -235,7 +221,7 @@ QByteArray MotorNFCe::CancelarNFeEvento(const QString& chave, const QString& pro
                                         const QString& idLote)
 {
     ExigeModelo65(chave);
-    return motor_.CancelarNFeEvento(chave, protocolo, justificativa, dataHoraEvento, sequencia, fuso, idLote);
+    return MotorNFe::CancelarNFeEvento(chave, protocolo, justificativa, dataHoraEvento, sequencia, fuso, idLote);
 }
 
 QByteArray MotorNFCe::CancelarNF(const QString& chave, const QString& protocolo, const QString& justificativa,
@@ -246,7 +232,7 @@ QByteArray MotorNFCe::CancelarNF(const QString& chave, const QString& protocolo,
 
 QByteArray MotorNFCe::StatusDoServico()
 {
-    return cliente_.ConsultarStatusServico(config_.codigoUf);
+    return Cliente().ConsultarStatusServico(Configuracao().codigoUf);
 }
 
 QByteArray MotorNFCe::MontarEPEC(const QString&, const QByteArray&, const QString&, const QString&)
@@ -262,13 +248,6 @@ QByteArray MotorNFCe::AssinarEPEC(const QByteArray&)
 QByteArray MotorNFCe::EnviarEPEC(const QByteArray&)
 {
     throw ErroNFe("A NFC-e não tem EPEC: a contingência da NFC-e é a emissão offline.");
-}
-
-QByteArray MotorNFCe::InutilizarNF(const QString& notaId, const QString& ano, const QString& cnpj,
-                                   const QString& modelo, const QString& serie, const QString& numeroInicial,
-                                   const QString& numeroFinal, const QString& justificativa)
-{
-    return motor_.InutilizarNF(notaId, ano, cnpj, modelo, serie, numeroInicial, numeroFinal, justificativa);
 }
 
 QByteArray MotorNFCe::XmlDoCupom(const QString& chave) const

@@ -48,7 +48,9 @@ struct DadosQrCode {
 // value|digest in hexadecimal|CSC id.
 QString QrCodeNFCe(const QString& urlQrCode, const DadosQrCode& dados, const CscNFCe& csc);
 
-class MotorNFCe final : public IComponenteNFe {
+// The NF-e engine with what sets the coupon apart: the lot's key naming, the
+// QR code at signing, model-65 keys only, no EPEC, the DANFC-e.
+class MotorNFCe final : public MotorNFe {
 public:
     // `configuracao`: the company's, its certificate loaded; the engine
     // speaks to the NFC-e authoriser whatever it says.
@@ -59,24 +61,17 @@ public:
     // Signs each coupon and adds its QR code and consumer address; refuses
     // before signing when the CSC or the state's addresses are not set.
     QByteArray AssinarNota(const QByteArray& xml) override;
-    QByteArray EnviarNFSincrono(const QString& lote, const QByteArray& xmlAssinado) override;
-    QByteArray EnviarNF(const QString& lote, const QByteArray& xmlAssinado) override;
-    QByteArray ConsultarRecibo(const QString& recibo) override;
     QByteArray ConsultarNF(const QString& chave) override;
     QByteArray CancelarNFeEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
                                  const QString& dataHoraEvento, int sequencia, const QString& fuso,
                                  const QString& idLote) override;
+    // Refused: the coupon's contingency is the offline issue.
     QByteArray MontarEPEC(const QString& lote, const QByteArray& xmlLote, const QString& dataHoraEvento,
                           const QString& fuso) override;
     QByteArray AssinarEPEC(const QByteArray& xml) override;
     QByteArray EnviarEPEC(const QByteArray& xmlAssinado) override;
-    QByteArray InutilizarNF(const QString& notaId, const QString& ano, const QString& cnpj, const QString& modelo,
-                            const QString& serie, const QString& numeroInicial, const QString& numeroFinal,
-                            const QString& justificativa) override;
     // The DANFC-e.
     void ExportarDanfe(const QString& chave, const QString& arquivoPdf) override;
-    QString DiretorioXmlDestinatario() const override { return motor_.DiretorioXmlDestinatario(); }
-    const net::ConfiguracaoSefaz& Configuracao() const { return config_; }
 
     // The NFC-e service status of the company's state (retConsStatServ).
     QByteArray StatusDoServico();
@@ -92,9 +87,6 @@ public:
 private:
     QByteArray XmlDoCupom(const QString& chave) const;
     static net::ConfiguracaoSefaz DaNFCe(net::ConfiguracaoSefaz configuracao);
-    net::ConfiguracaoSefaz config_;
-    MotorNFe motor_;
-    net::SefazClient cliente_;
 };
 
 // The company's NFC-e component: the engine set up from "nfceConfig.ini" in

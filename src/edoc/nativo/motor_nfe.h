@@ -15,7 +15,7 @@
 
 namespace ne::edoc::nativo {
 
-class MotorNFe final : public IComponenteNFe {
+class MotorNFe : public IComponenteNFe {
 public:
     // `configuracao` carries the company's certificate, which also signs.
     explicit MotorNFe(net::ConfiguracaoSefaz configuracao);
@@ -40,6 +40,9 @@ public:
     // Setting nfe/pasta_xml (NE_NFE_PASTA_XML), else "nfe" in the user's data folder.
     QString DiretorioXmlDestinatario() const override;
     const net::ConfiguracaoSefaz& Configuracao() const { return config_; }
+
+protected:
+    net::SefazClient& Cliente() { return cliente_; }
 
 private:
     QByteArray Envia(const QString& lote, const QByteArray& xmlAssinado, bool sincrono);

@@ -1,7 +1,8 @@
 // Both manager windows hand out the point of sale's coupon road: the native
 // engine's window with the point of sale's own manager settings, the server
-// window with the company's, each issuing a demo coupon through the manager
-// server fake; the server window's tape kept on the coupon at its "Gravar".
+// window with the company's, each issuing demo coupons as NFC-e and NF-e
+// through the manager server fake, the server window resolving one left in
+// processing; the server window's tape kept on the coupon at its "Gravar".
 #include "edoc/cupom/cupom_edoc.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
@@ -63,6 +64,11 @@ TEST(CupomJanelasTest, BothWindowsIssueACouponThroughTheirRoad)
         ASSERT_EQ(pdv.LotesNFe().size(), 2);
         for (const char* linha : {"tpEnteGov_B32=4", "CNPJ_G02=83250250000107", "CST_UB13=000", "vNFTot_W60=201.75"})
             EXPECT_TRUE(pdv.LotesNFe().back().linhas.contains(QString::fromLatin1(linha))) << linha;
+        // Re-sent as an NF-e from the same window.
+        EXPECT_TRUE(road.ReenviarNFCe(8203, nativa->Log(), normal, QStringLiteral("GERENTE"), TTipoEnvioNFCe::TeNFE, 0));
+        EXPECT_EQ(Situacao(db, 8203), QStringLiteral("A"));
+        ASSERT_EQ(pdv.LotesNFe().size(), 3);
+        EXPECT_EQ(pdv.LotesNFe().back().familia, QStringLiteral("nfe"));
     }
 
     // The company on the manager server: the window's road takes its settings.
@@ -77,6 +83,21 @@ TEST(CupomJanelasTest, BothWindowsIssueACouponThroughTheirRoad)
     EXPECT_EQ(Situacao(db, 8202), QStringLiteral("A"));
     ASSERT_EQ(empresa.servidor.LotesNFe().size(), 1);
     EXPECT_EQ(empresa.servidor.LotesNFe().front().familia, QStringLiteral("nfe"));
+
+    // A coupon left in processing, resolved from the window: in processing
+    // when the server is asked first, authorised once resolved.
+    data::Params chave;
+    chave.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(8207);
+    test::DocumentoManager pendente;
+    pendente.chave =
+        db.SelectRow(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"), chave)[0].toString();
+    pendente.protocolo = QStringLiteral("342260000008207");
+    pendente.cupom = true;
+    pendente.pendenteAte = 1;
+    empresa.servidor.Adiciona(pendente);
+    road.ResolverNFCe(8207, pendente.chave, servidor->Log(), TTipoEnvioNFCe::teNFCE);
+    EXPECT_EQ(Situacao(db, 8207), QStringLiteral("A"));
+    EXPECT_EQ(empresa.servidor.LotesNFe().size(), 1) << "a resolve sends nothing";
 
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(8202);
