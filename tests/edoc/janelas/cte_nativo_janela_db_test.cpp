@@ -358,9 +358,14 @@ TEST_F(CTeNativoJanelaTest, TheDemoTripsCTeGoInEpecFromTheTripTab)
 }
 
 // Load list 7850's NF-e travels on the demo trip: opening the load list
-// shows the trip's tab, from which the clerk sends its CT-e.
+// shows the trip's tab, from which the clerk sends its CT-e; SEFAZ
+// authorises one and denies the other.
 TEST_F(CTeNativoJanelaTest, TheDemoTripIsSentFromTheTripTabOfItsLoadList)
 {
+    test::SefazFake::NFeOutcome denegado;
+    denegado.cStat = QStringLiteral("110");
+    denegado.xMotivo = QStringLiteral("Uso Denegado");
+    fake.ScriptCTe(Chave(7607), denegado);
     core::LimpaClausulaIn(14);
     core::InsereClausulaIn(14, 7850.0);
     const auto g = CriaGerenciadorEdoc(0, 1);
@@ -374,12 +379,13 @@ TEST_F(CTeNativoJanelaTest, TheDemoTripIsSentFromTheTripTabOfItsLoadList)
         Envia(*janela);
         EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).size(), 2)
             << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral(" : Resultado: 110  Uso Denegado"), ui::LogColor::Red));
         ui::testing::Screenshot(janela, "edoc_nativo_cte_viagem_romaneio");
         janela->Close();
     });
     g->gerenciarRomaneio();
-    for (const int id : {7605, 7607})
-        EXPECT_EQ(Situacao(id), QStringLiteral("A")) << id;
+    EXPECT_EQ(Situacao(7605), QStringLiteral("A"));
+    EXPECT_EQ(Situacao(7607), QStringLiteral("G"));
 }
 
 TEST_F(CTeNativoJanelaTest, ATripsCTeWaitsForItsNFeAndOneTypedByHandIsOnlyPrinted)
