@@ -15,7 +15,7 @@
 #include "platform/data/connection_string.h"
 #include "platform/data/database.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -39,7 +39,10 @@ QByteArray ParaShell(QByteArray valor)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // No window of its own: the DACTE the manager serves is drawn offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool soCertificados = args.size() == 3 && args[1] == u"--certificados";
     if (args.size() != 4 && !soCertificados) {

@@ -2,12 +2,15 @@
 
 #include "fakes/test_pki.h"
 
+#include "edoc/danfe.h"
 #include "server/demo_documents.h"
 
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace ne::host {
 namespace {
@@ -55,6 +58,20 @@ QByteArray DamdfeDemo(const QString& numero, const QString& chave)
     pdf += "trailer\n<< /Size " + QByteArray::number(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+// The DACTE of a CT-e the manager holds, drawn from its XML as the module
+// draws it; other documents keep the fake's stand-in file.
+QByteArray DactePdf(const test::DocumentoManager& documento)
+{
+    if (!documento.xml.contains(QStringLiteral("<cteProc")))
+        return {};
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(documento.chave + QStringLiteral(".pdf"));
+    edoc::ExportarDacte(documento.xml.toUtf8(), arquivo,
+                        documento.situacao == u"CANCELADA" ? QStringLiteral("CT-e CANCELADO") : QString());
+    QFile pdf(arquivo);
+    return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
 }
 
 } // namespace
@@ -184,6 +201,27 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             manifesto.pdf = DamdfeDemo(manifesto.numero, manifesto.chave);
             manager->second->Adiciona(std::move(manifesto));
         }
+    // The companies' own CT-e SEFAZ knows, with their processed XML: the
+    // server window's print and preview get the DACTE our writer draws.
+    auto ctes = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, ARQUIVO_CTE, NUMERO_CTE, SERIE, "
+                                            "SITUACAO, NUMERO_PROTOCOLO FROM VORNA_FIS.CTE WHERE SITUACAO IN ('A', 'C') "
+                                            "AND CHAVE_ACESSO IS NOT NULL AND ARQUIVO_CTE IS NOT NULL ORDER BY ID_CTE"),
+                             nenhum);
+    std::vector<QVariant> t;
+    while (ctes->Fetch(t))
+        if (const auto manager = managers_.find(t[0].toInt()); manager != managers_.end()) {
+            test::DocumentoManager cte;
+            cte.chave = t[1].toString();
+            cte.xml = t[2].toString();
+            cte.numero = t[3].toString();
+            cte.serie = t[4].toString();
+            cte.situacao = t[5].toString() == u"C" ? QStringLiteral("CANCELADA") : QStringLiteral("AUTORIZADA");
+            cte.motivo = QStringLiteral("Autorizado o uso do CT-e");
+            cte.protocolo = t[6].toString();
+            manager->second->Adiciona(std::move(cte));
+        }
+    for (const auto& [empresa, manager] : managers_)
+        manager->GeraPdfCom(DactePdf);
 }
 
 QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const

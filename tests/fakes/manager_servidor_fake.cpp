@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <exception>
+
 namespace ne::test {
 namespace {
 
@@ -159,7 +161,16 @@ CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento)
         return Texto(documento.respostaImpressao.toUtf8());
     // An NFS-e's key ("nfse:<handle>") is no file name.
     const QString endereco = QStringLiteral("/pdf/%1.pdf").arg(QString(documento.chave).replace(u':', u'-'));
-    const QByteArray corpo = documento.pdf.isEmpty() ? "%PDF-1.4 " + documento.chave.toUtf8() : documento.pdf;
+    QByteArray corpo = documento.pdf;
+    if (corpo.isEmpty() && geradorPdf_) {
+        try {
+            corpo = geradorPdf_(documento);
+        } catch (const std::exception& e) {
+            return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() + e.what());
+        }
+    }
+    if (corpo.isEmpty())
+        corpo = "%PDF-1.4 " + documento.chave.toUtf8();
     service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = corpo});
     return Texto((service_.BaseUrl().toString() + endereco).toUtf8());
 }

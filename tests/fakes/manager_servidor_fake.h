@@ -73,6 +73,11 @@ public:
     QString Porta() const { return QString::number(service_.BaseUrl().port()); }
 
     void Adiciona(DocumentoManager documento) { documentos_[documento.chave] = std::move(documento); }
+    // What the PDF address of a document without a `pdf` of its own serves:
+    // the file `gerador` draws from the document (the demo's DACTE from its
+    // XML); an empty one, or none, a stand-in body. A failure of the drawing
+    // is answered as the server's exception.
+    void GeraPdfCom(std::function<QByteArray(const DocumentoManager&)> gerador) { geradorPdf_ = std::move(gerador); }
     const DocumentoManager* Documento(const QString& chave) const;
     // The next request of the path ("/ManagerAPIWeb/nfe/resolve") is
     // answered with `corpo`, whatever it asks.
@@ -289,6 +294,7 @@ private:
     QHash<QString, std::function<void()>> aoReceber_;
     QList<QHash<QString, QString>> cancelamentosNFSe_;
     QList<QHash<QString, QString>> eventosMDFe_;
+    std::function<QByteArray(const DocumentoManager&)> geradorPdf_;
 };
 
 } // namespace ne::test

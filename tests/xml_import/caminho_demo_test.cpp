@@ -3,8 +3,9 @@
 // through "Gerar Nota Entrada", its items mapped and "&Importar", to a closed
 // invoice whose taxes, items, dates and instalments are the document's; an
 // NF-e by its key through "Importa XML"; the inbox's CT-e; the eDoc
-// window's "Atualiza" of each company; and the MDF-e tab's roads on the
-// demo's manifests.
+// window's "Atualiza" of each company; the MDF-e tab's roads on the demo's
+// manifests; and the DACTE of the demo trip's CT-e.
+#include "../edoc/impressao/apoio_impressao.h"
 #include "../entry_invoice/record/nota_fixture.h"
 #include "gravacao_fixture.h"
 
@@ -20,7 +21,6 @@
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/i_implements_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
-#include "../edoc/impressao/apoio_impressao.h"
 
 #include "core/module_roads.h"
 #include "core/u_vorna_db.h"
@@ -502,6 +502,39 @@ TEST_F(CaminhoDemoTest, TheDemoManifestsGoThroughEachRoadOfTheMDFeTab)
     });
     gerenciador->gerenciarMDFe();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The server window's Preview of the demo trip's authorised CT-e opens the
+// DACTE the demo manager draws from each CT-e's processed XML.
+TEST_F(CaminhoDemoTest, TheServerWindowsPreviewOpensTheDacteOfTheDemoTripsCTe)
+{
+    edoc::janelas::RegistraJanelasEdoc();
+    const edoc::janelas::ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7750.0);
+    auto gerenciador = edoc::CriaGerenciadorEdoc(0, 1);
+    gerenciador->fncSetIdentificador(edoc::IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<edoc::janelas::TF_eDoc*>(gerenciador.get());
+    ASSERT_NE(janela, nullptr) << "the manager server's window";
+    QString log;
+    ui::testing::WhileModal([&] {
+        ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        // 7750 and 7751; 7752 is the own fleet's.
+        for (const int linha : {0, 1})
+            ui::testing::ClickCell(janela->DBTVViagem, linha, 0);
+        ClickButton(janela, QStringLiteral("btnPreview"));
+        log = janela->Log().Texts().join(u'\n');
+        janela->Close();
+    });
+    gerenciador->gerenciarViagem();
+    const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
+    ASSERT_EQ(abertos.size(), 1) << log.toStdString();
+    ASSERT_EQ(report::test::PdfPageCount(abertos[0]), 2);
+    for (const int pagina : {1, 2}) {
+        const QString texto = report::test::PdfPageText(abertos[0], pagina);
+        EXPECT_TRUE(texto.contains(QStringLiteral("Cooperativa de Carnes Oeste Catarinense"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("34226000000775%1").arg(pagina - 1))) << "its protocol";
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "edoc/cte/situacao_cte.h"
 #include "edoc/cte/tx2_cte.h"
 #include "edoc/retornos_sefaz.h"
+#include "platform/net/net_error.h"
 #include "platform/net/xml_nodes.h"
 #include "platform/ui/prompts.h"
 
@@ -69,6 +70,16 @@ core::TRetornoManager LeRespostaEPEC(const LinhaCTe& linha, const QByteArray& re
                                           .arg(net::xml::Text(net::xml::Child(info, "nProt")))
                                     : net::xml::Text(net::xml::Child(info, "xMotivo"));
     return r;
+}
+
+// Whether an event that failed may have reached SEFAZ: one the engine
+// refused, or could not sign, never left.
+bool EventoPodeTerSaido(const std::exception& e)
+{
+    if (dynamic_cast<const ErroCTe*>(&e))
+        return false;
+    const auto* rede = dynamic_cast<const net::ENetError*>(&e);
+    return !rede || rede->kind() != net::ENetError::Kind::Signature;
 }
 
 // The forms whose CT-e went out on paper with its signed XML kept, before
@@ -193,6 +204,16 @@ QDateTime IComponenteCTe::VencimentoCertificado() const
     return {};
 }
 
+void IComponenteCTe::ExportarDACTEParaPDF(const QByteArray&, const QString&, const QString&)
+{
+    throw std::runtime_error("Função não disponível: DACTE por este componente.");
+}
+
+bool IComponenteCTe::ImprimirDACTE(const QByteArray&, const QString&, const QString&)
+{
+    throw std::runtime_error("Função não disponível: DACTE por este componente.");
+}
+
 void AtualizarSituacaoCTe(const core::TRetornoManager& retorno, bool resolvendo)
 {
     if (retorno.situacao == u"A")
@@ -269,14 +290,13 @@ core::TRetornoManager EnviarLoteCTe(const EnvioCTe& envio, IComponenteCTe& compo
             QByteArray resposta;
             try {
                 resposta = componente.EnviarEventoEPEC(assinado, FormataDataHoraSefaz(envio.fuso, core::DataHoraServidor()));
-            } catch (const ErroCTe& e) {
-                // Refused before it left.
-                SetarSituacaoCTeDigitacao(linha.id_cte);
-                log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
-                continue;
             } catch (const std::exception& e) {
                 log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
-                throw;
+                if (EventoPodeTerSaido(e))
+                    throw;
+                // Nothing reached SEFAZ: its number is on no DACTE yet.
+                SetarSituacaoCTeDigitacao(linha.id_cte);
+                continue;
             }
             ultimo = LeRespostaEPEC(enviada, resposta);
             if (ultimo.situacao == u"D")

@@ -55,12 +55,21 @@ public:
     virtual QByteArray StatusDoServico(net::ServicoStatus servico);
     // SEFAZ's answer (retEventoCTe) to the EPEC event of a CT-e signed in
     // EPEC contingency, `dataHoraEvento` with the state's offset; throws when
-    // SEFAZ could not be reached or did not answer. A component without it
-    // refuses.
+    // SEFAZ could not be reached or did not answer, ErroCTe (or a signature
+    // net::ENetError) when the event was refused or not signed and never
+    // left. A component without it refuses.
     virtual QByteArray EnviarEventoEPEC(const QByteArray& cteAssinado, const QString& dataHoraEvento);
     // When the certificate the component signs with expires; invalid when
     // the component does not know.
     virtual QDateTime VencimentoCertificado() const;
+    // The DACTE of a processed CT-e (cteProc), or of one signed in a
+    // contingency before SEFAZ saw it, as PDF, with `marca` ("CT-e
+    // CANCELADO", or none) across the page; raises with a text for the
+    // clerk. A component without it refuses.
+    virtual void ExportarDACTEParaPDF(const QByteArray& xml, const QString& arquivoPdf, const QString& marca);
+    // The same DACTE on the printer `impressora` ("" the station's
+    // default); false when the printer did not take it.
+    virtual bool ImprimirDACTE(const QByteArray& xml, const QString& impressora, const QString& marca);
 };
 
 // One row of the CT-e list as the clerk sees it.

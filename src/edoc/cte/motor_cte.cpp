@@ -1,6 +1,7 @@
 #include "edoc/cte/motor_cte.h"
 
 #include "edoc/cte/modos_cte.h"
+#include "edoc/danfe.h"
 #include "edoc/nativo/esquemas.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
@@ -313,6 +314,16 @@ QByteArray MotorCTe::StatusDoServico(net::ServicoStatus servico)
 QDateTime MotorCTe::VencimentoCertificado() const
 {
     return config_.certificado ? config_.certificado->Certificate().expiryDate() : QDateTime();
+}
+
+void MotorCTe::ExportarDACTEParaPDF(const QByteArray& xml, const QString& arquivoPdf, const QString& marca)
+{
+    edoc::ExportarDacte(xml, arquivoPdf, marca);
+}
+
+bool MotorCTe::ImprimirDACTE(const QByteArray& xml, const QString& impressora, const QString& marca)
+{
+    return edoc::ImprimirDacte(xml, impressora, marca);
 }
 
 QString MotorCTe::DiretorioXmlTomadorServico() const

@@ -42,6 +42,10 @@ public:
     // the virtual authoriser of the company's state.
     QByteArray EnviarEventoEPEC(const QByteArray& cteAssinado, const QString& dataHoraEvento) override;
     QDateTime VencimentoCertificado() const override;
+    // Drawn on the band report engine from the XML alone: no certificate
+    // or SEFAZ involved.
+    void ExportarDACTEParaPDF(const QByteArray& xml, const QString& arquivoPdf, const QString& marca) override;
+    bool ImprimirDACTE(const QByteArray& xml, const QString& impressora, const QString& marca) override;
 
 private:
     net::ConfiguracaoSefaz config_;

@@ -2,7 +2,6 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_desktop.h"
-#include "edoc/danfe.h"
 #include "edoc/impressao/impressao_nfe.h"
 #include "edoc/log_edoc.h"
 #include "edoc/situacao_nota.h"
@@ -28,18 +27,20 @@ data::Params ComId(double id)
 
 class DacteComponentes final : public IDacte {
 public:
-    DacteComponentes(QString impressora, std::function<QString()> pastaXml)
-        : impressora_(std::move(impressora)), pastaXml_(std::move(pastaXml))
+    DacteComponentes(QString impressora, FabricaComponenteCTe fabrica)
+        : impressora_(std::move(impressora)), fabrica_(std::move(fabrica))
     {
     }
 
     void Exportar(const CTeImpressao& cte, const QString& arquivoPdf) override
     {
-        ExportarDacte(Xml(cte), arquivoPdf, Marca(cte));
+        const QByteArray xml = Xml(cte);
+        Componente().ExportarDACTEParaPDF(xml, arquivoPdf, Marca(cte));
     }
     void Imprimir(const CTeImpressao& cte) override
     {
-        if (!ImprimirDacte(Xml(cte), impressora_, Marca(cte)))
+        const QByteArray xml = Xml(cte);
+        if (!Componente().ImprimirDACTE(xml, impressora_, Marca(cte)))
             throw std::runtime_error(
                 QStringLiteral("A impressora não aceitou o DACTE do CT-e %1.").arg(cte.numero).toStdString());
     }
@@ -49,7 +50,14 @@ private:
     {
         return cte.situacao == u"C" ? QStringLiteral("CT-e CANCELADO") : QString();
     }
-    QByteArray Xml(const CTeImpressao& cte) const
+    // Made at the first DACTE and kept for the rest of the run.
+    cte::IComponenteCTe& Componente()
+    {
+        if (!componente_)
+            componente_ = fabrica_();
+        return *componente_;
+    }
+    QByteArray Xml(const CTeImpressao& cte)
     {
         if (!cte.xml.trimmed().isEmpty())
             return cte.xml;
@@ -65,13 +73,13 @@ private:
                        QStringLiteral("UPDATE VORNA_FIS.CTE SET ARQUIVO_CTE = :XML WHERE ID_CTE = :ID"), std::move(p));
         return doComponente;
     }
-    QByteArray XmlDoComponente(const CTeImpressao& cte) const
+    QByteArray XmlDoComponente(const CTeImpressao& cte)
     {
-        if (!pastaXml_ || cte.chave.isEmpty())
+        if (cte.chave.isEmpty())
             return {};
         QString pasta;
         try {
-            pasta = pastaXml_();
+            pasta = Componente().DiretorioXmlTomadorServico();
         } catch (const std::exception&) {
             return {};  // without its engine the CT-e only lacks its XML
         }
@@ -79,7 +87,8 @@ private:
         return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
     }
     QString impressora_;
-    std::function<QString()> pastaXml_;
+    FabricaComponenteCTe fabrica_;
+    std::unique_ptr<cte::IComponenteCTe> componente_;
 };
 
 class DacteServidor final : public IDacte {
@@ -148,9 +157,9 @@ bool CTeComDacte(const CTeImpressao& cte)
     return cte.especie != u"CT" && (cte.situacao == u"A" || cte.situacao == u"C" || cte.formaEmissao != 1);
 }
 
-std::unique_ptr<IDacte> DacteDosComponentes(const QString& impressora, std::function<QString()> pastaXmlComponente)
+std::unique_ptr<IDacte> DacteDosComponentes(const QString& impressora, FabricaComponenteCTe componente)
 {
-    return std::make_unique<DacteComponentes>(impressora, std::move(pastaXmlComponente));
+    return std::make_unique<DacteComponentes>(impressora, std::move(componente));
 }
 
 std::unique_ptr<IDacte> DacteDoServidor(ClienteManager cliente)

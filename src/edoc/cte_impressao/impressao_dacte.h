@@ -4,6 +4,7 @@
 // on the component road, rendered by the manager server on the server road;
 // printed one by one, or merged into one PDF and opened. The CT-e SEFAZ never
 // saw print as conference copies (conferencia_cte.h).
+#include "edoc/cte/envio_cte.h"
 #include "edoc/manager_cliente.h"
 #include "platform/ui/prompts.h"
 
@@ -45,12 +46,13 @@ public:
     virtual void Imprimir(const CTeImpressao& cte) = 0;
 };
 
-// The component road: the DACTE drawn from the CT-e's processed XML, a
-// cancelled one marked "CT-e CANCELADO", printed on `impressora` ("" the
-// station's default). A CT-e without its XML takes the processed file the
-// CT-e engine left in its folder (`pastaXmlComponente`, asked only then) and
-// keeps it.
-std::unique_ptr<IDacte> DacteDosComponentes(const QString& impressora, std::function<QString()> pastaXmlComponente);
+// The company's CT-e engine, made when a DACTE is first asked for.
+using FabricaComponenteCTe = std::function<std::unique_ptr<cte::IComponenteCTe>()>;
+// The component road: the DACTE the CT-e engine draws from the CT-e's
+// processed XML, a cancelled one marked "CT-e CANCELADO", printed on
+// `impressora` ("" the station's default). A CT-e without its XML takes the
+// processed file the engine left in its folder and keeps it.
+std::unique_ptr<IDacte> DacteDosComponentes(const QString& impressora, FabricaComponenteCTe componente);
 // The manager server's road: the DACTE the server renders, downloaded as
 // PDF, or printed by the server on its own printer. An EXCEPTION answer or a
 // file that is not a PDF raises.

@@ -181,9 +181,8 @@ std::unique_ptr<cte_impressao::IDacte> TF_eDocBase::DacteDaJanela()
         return cte_impressao::DacteDoServidor(std::move(cliente));
     }
     const double emitente = FEmitente_CTe;
-    return cte_impressao::DacteDosComponentes(impressoraGravada_, [empresa, emitente] {
-        return ComponenteCTeDaEmpresa(empresa, emitente)->DiretorioXmlTomadorServico();
-    });
+    return cte_impressao::DacteDosComponentes(impressoraGravada_,
+                                              [empresa, emitente] { return ComponenteCTeDaEmpresa(empresa, emitente); });
 }
 
 void TF_eDocBase::CriaBotoesCTeImpressao()

@@ -19,10 +19,10 @@ std::vector<QString> DemoJanelasEdoc()
     std::vector<QString> demo{
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = 'http://127.0.0.1', "
                        "EDOC_PORTA = '8090', EDOC_GRUPO = 'DEMO', EDOC_USUARIO = 'demo', EDOC_DELIMITADOR = '|', "
-                       "EDOC_MOTIVOS_CONTINGENCIA = 'Queda da SEFAZ;Sem acesso à internet', "
+                       "EDOC_MOTIVOS_CONTINGENCIA = 'Queda do serviço da SEFAZ;Sem acesso à internet', "
                        "ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 15 WHERE CODIGO_EMPRESA = 2"),
-        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'Queda da SEFAZ;Sem acesso à "
-                       "internet' WHERE CODIGO_EMPRESA = 1"),
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'Queda do serviço da SEFAZ;"
+                       "Sem acesso à internet' WHERE CODIGO_EMPRESA = 1"),
     };
     for (int i = 1; i <= 3; ++i)
         demo.push_back(QStringLiteral(

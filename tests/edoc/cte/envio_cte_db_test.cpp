@@ -96,8 +96,22 @@ public:
         return resposta + "</retConsSitCTe>";
     }
 
+    // The EPEC events in order: each fails as the next of `falhasEvento`
+    // says, else SEFAZ registers it.
+    QByteArray EnviarEventoEPEC(const QByteArray& cteAssinado, const QString&) override
+    {
+        eventos << cteAssinado;
+        if (!falhasEvento.isEmpty())
+            throw net::ENetError(falhasEvento.takeFirst(), QStringLiteral("O evento EPEC falhou."));
+        return "<retEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><infEvento><tpAmb>2</tpAmb>"
+               "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo>"
+               "<nProt>342260000078501</nProt></infEvento></retEventoCTe>";
+    }
+
     QHash<QString, int> codigos;
     QHash<QString, int> situacoes;
+    QList<net::ENetError::Kind> falhasEvento;
+    QByteArrayList eventos;
     QStringList consultadas;
     QStringList enviadas;
     QTemporaryDir pasta;
@@ -250,6 +264,26 @@ TEST_F(EnvioCTeTest, FsdaKeepsTheSignedCTeWithoutARequestAndNffWritesNothing)
     const auto nff = Linha(kSerie2Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO"));
     EXPECT_EQ(nff[0].toString(), QStringLiteral("D"));
     EXPECT_EQ(nff[1].toInt(), 1);
+}
+
+// An EPEC event that could not be signed never left: its CT-e is typed
+// again and the next goes. One lost on its way may stand at SEFAZ: it waits
+// for the resolve and the send ends.
+TEST_F(EnvioCTeTest, AnEpecEventNotSignedIsTypedAgainAndOneLostOnItsWayWaits)
+{
+    componente.falhasEvento = {net::ENetError::Kind::Signature};
+    Envia({kSerie1Numero12, kCst60}, QStringLiteral("EPEC"));
+    EXPECT_EQ(componente.eventos.size(), 2);
+    EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("D")) << log.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(Contem(QStringLiteral("CTe 12: O evento EPEC falhou."), ui::LogColor::Red));
+    EXPECT_EQ(Situacao(kCst60), QStringLiteral("P"));
+    EXPECT_TRUE(Contem(QStringLiteral("CTe: 15 : Resultado: CT-e emitido em contingência EPEC"), ui::LogColor::Green));
+    EXPECT_TRUE(componente.enviadas.isEmpty()) << "only the events go";
+
+    componente.falhasEvento = {net::ENetError::Kind::Timeout};
+    EXPECT_THROW(Envia({kSerie1Numero12, kSerie2Numero12}, QStringLiteral("EPEC")), net::ENetError);
+    EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("P"));
+    EXPECT_EQ(Situacao(kSerie2Numero12), QStringLiteral("D")) << "the send ended before it";
 }
 
 TEST_F(EnvioCTeTest, ResolveWritesWhatSefazKnowsAndTransmitsTheKeptFsdaCTe)

@@ -7,6 +7,7 @@
 #include "edoc/cte_impressao/abastecimento_viagem.h"
 #include "edoc/cte_impressao/conferencia_cte.h"
 #include "edoc/cte_impressao/impressao_dacte.h"
+#include "edoc/cte/motor_cte.h"
 #include "edoc/danfe.h"
 
 #include "core/u_vorna_db.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "support/report_pdf.h"
+#include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -281,6 +283,12 @@ TEST_F(CartaFreteTest, ConferenceCopiesCountTheirPagesFromOneAtEveryPrint)
     EXPECT_TRUE(saidas[0].paginas[0].Texts().contains(QStringLiteral("Conhecimento Emitido Manualmente - Sem Valor Fiscal")));
 }
 
+// The CT-e engine draws the DACTE from the XML alone: no certificate needed.
+std::unique_ptr<cte::IComponenteCTe> MotorCTeDeTeste()
+{
+    return std::make_unique<cte::MotorCTe>(net::ConfiguracaoSefaz{});
+}
+
 // The demo trip's CT-e keep the processed XML their DACTE is drawn from.
 TEST_F(CartaFreteTest, TheDemoTripsCTeDrawTheirDacteFromTheirProcessedXml)
 {
@@ -288,7 +296,7 @@ TEST_F(CartaFreteTest, TheDemoTripsCTeDrawTheirDacteFromTheirProcessedXml)
     ASSERT_EQ(ctes.size(), 1u);
     ASSERT_TRUE(CTeComDacte(ctes[0]));
     const QString pdf = report::test::OutputPath(QStringLiteral("dacte_demo_7751.pdf"));
-    DacteDosComponentes({}, {})->Exportar(ctes[0], pdf);
+    DacteDosComponentes({}, MotorCTeDeTeste)->Exportar(ctes[0], pdf);
     const QString texto = report::test::PdfPageText(pdf, 1);
     EXPECT_TRUE(texto.contains(QStringLiteral("Cooperativa de Carnes Oeste Catarinense"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(ChaveFormatada(ctes[0].chave)));
@@ -303,8 +311,9 @@ TEST_F(CartaFreteTest, ACTeWithoutItsXmlTakesTheEnginesProcessedFileAndKeepsIt)
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET ARQUIVO_CTE = NULL WHERE ID_CTE = 7751"));
     const CTeImpressao cte = LeCTeImpressao({7751})[0];
     QTemporaryDir pasta;
+    const ne::testing::ScopedEnv pastaDoMotor{"NE_CTE_PASTA_XML", pasta.path().toLocal8Bit()};
     const QString pdf = report::test::OutputPath(QStringLiteral("dacte_do_motor.pdf"));
-    const auto dacte = DacteDosComponentes({}, [&pasta] { return pasta.path(); });
+    const auto dacte = DacteDosComponentes({}, MotorCTeDeTeste);
     EXPECT_THROW(dacte->Exportar(cte, pdf), std::runtime_error);
 
     QFile arquivo(pasta.filePath(cte.chave + QStringLiteral("-cte.xml")));

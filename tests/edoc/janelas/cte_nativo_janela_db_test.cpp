@@ -192,7 +192,7 @@ TEST_F(CTeNativoJanelaTest, AnFsdaCTeIsKeptUntilTheResolveInNormalModeTransmitsI
         dialogs.Expect(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir!"));
         Envia(*janela);
         EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("D"));
-        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Sem acesso à internet"));
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Queda do serviço da SEFAZ"));
         Envia(*janela);
         EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).isEmpty()) << "FS-DA goes on paper first";
         EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("P"))
@@ -223,7 +223,7 @@ TEST_F(CTeNativoJanelaTest, AnFsdaCTeIsKeptUntilTheResolveInNormalModeTransmitsI
     const auto linha = Linha(kSerie1Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO, CONTINGENCIA_JUSTIFICATIVA"));
     EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
     EXPECT_EQ(linha[1].toInt(), 5) << "it went out on the security form";
-    EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
+    EXPECT_EQ(linha[2].toString(), QStringLiteral("Queda do serviço da SEFAZ"));
 }
 
 // The company is in Santa Catarina: its contingencies are São Paulo's
@@ -231,6 +231,9 @@ TEST_F(CTeNativoJanelaTest, AnFsdaCTeIsKeptUntilTheResolveInNormalModeTransmitsI
 // signed; back in Normal the resolve transmits it to the state's authoriser.
 TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransmittedByTheResolve)
 {
+    // A reason list kept from before SEFAZ's minimum.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = "
+                              "'Queda da SEFAZ;Sem acesso à internet' WHERE CODIGO_EMPRESA = 1"));
     const auto g = CriaGerenciadorEdoc(0, 1);
     auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
     ASSERT_NE(janela, nullptr);
@@ -352,6 +355,37 @@ TEST_F(CTeNativoJanelaTest, TheDemoTripsCTeGoInEpecFromTheTripTab)
     EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
     for (const int id : {7605, 7607})
         EXPECT_EQ(Situacao(id), QStringLiteral("P")) << id;
+}
+
+// Load list 7850's NF-e travels on the demo trip: opening the load list
+// shows the trip's tab, from which the clerk sends its CT-e; SEFAZ
+// authorises one and denies the other.
+TEST_F(CTeNativoJanelaTest, TheDemoTripIsSentFromTheTripTabOfItsLoadList)
+{
+    test::SefazFake::NFeOutcome denegado;
+    denegado.cStat = QStringLiteral("110");
+    denegado.xMotivo = QStringLiteral("Uso Denegado");
+    fake.ScriptCTe(Chave(7607), denegado);
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 7850.0);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_TRUE(janela->TabSheetViagem->TabVisible()) << "the load list's NF-e is on the trip";
+        ui::testing::ClickTab(janela->PageControl1, janela->TabSheetViagem);
+        EXPECT_EQ(Coluna(*janela->Q_Viagem, u"ID_CTE"), (QStringList{"7605", "7607"}));
+        ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+        Envia(*janela);
+        EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).size(), 2)
+            << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral(" : Resultado: 110  Uso Denegado"), ui::LogColor::Red));
+        ui::testing::Screenshot(janela, "edoc_nativo_cte_viagem_romaneio");
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+    EXPECT_EQ(Situacao(7605), QStringLiteral("A"));
+    EXPECT_EQ(Situacao(7607), QStringLiteral("G"));
 }
 
 TEST_F(CTeNativoJanelaTest, ATripsCTeWaitsForItsNFeAndOneTypedByHandIsOnlyPrinted)
