@@ -12,9 +12,9 @@ namespace ne::edoc::nfe_texto {
 QString Fone(const QString& coluna);
 
 // The company's columns; they read EMP (VORNA_FIS.EMPRESA), CID_EMP (its
-// city) and P (its sales parameters), joined by JuncaoEmpresa. A note that
-// is no service leaves the municipal registration and activity blank under
-// `semInscricaoMunicipal`.
+// city) and P (its sales parameters), joined by JuncaoEmpresa. Under
+// `semInscricaoMunicipal` the municipal registration and activity are
+// blank: a cattle purchase states neither.
 QString ColunasEmpresa(bool semInscricaoMunicipal = false);
 // A company without a CEP the register knows gives no row.
 QString JuncaoEmpresa(const QString& colunaEmpresa);
