@@ -466,9 +466,12 @@ TEST(Host, NfeTextoWritesTheEmittersFileOfAnInvoiceOrSaysWhyNot)
     EXPECT_TRUE(semCep.out.contains("Não foi gerado arquivo NF-e para a nota: Nota: 000007512, Série: 001, "
                                     "Destinatário: 7501 - Olaria Boa Vista Ltda"))
         << semCep.out.toStdString();
-    const HostRun outroTipo = Host({"--db", base.db, "nfe-texto", "--tipo", "FE", "9751"});
+    const HostRun compraGado = Host({"--db", base.db, "nfe-texto", "--tipo", "FE", "9800"});
+    EXPECT_EQ(compraGado.exitCode, 0) << compraGado.err.toStdString();
+    EXPECT_EQ(QDir(base.folder.path()).entryList({"NFe_9800-9800_*.txt"}, QDir::Files).size(), 1);
+    const HostRun outroTipo = Host({"--db", base.db, "nfe-texto", "--tipo", "NP", "9751"});
     EXPECT_NE(outroTipo.exitCode, 0);
-    EXPECT_TRUE(outroTipo.err.contains("Função não disponível: texto NF-e do tipo FE")) << outroTipo.err.toStdString();
+    EXPECT_TRUE(outroTipo.err.contains("Função não disponível: texto NF-e do tipo NP")) << outroTipo.err.toStdString();
 }
 
 TEST(Host, CupomRunsTheCouponsRoadWithoutAUser)

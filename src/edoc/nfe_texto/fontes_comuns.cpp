@@ -19,7 +19,7 @@ QString Fone(const QString& coluna)
     return QStringLiteral("REPLACE(SUBSTR(LPAD(NVL(VORNA.SO_NUMERO(%1), ' '), 11, ' '), 2, 10), ' ', '')").arg(coluna);
 }
 
-QString ColunasEmpresa()
+QString ColunasEmpresa(bool semInscricaoMunicipal)
 {
     return QStringLiteral(R"(NVL(TRIM(P.VERSAO_XML_NFE), ' ') AS "versao",
        NVL(VORNA.CODIGO_UF_IBGE(EMP.UF), ' ') AS "cUF",
@@ -33,8 +33,7 @@ QString ColunasEmpresa()
        NVL(TRIM(EMP.NOME_FANTASIA), ' ') AS "xFant",
        NVL(VORNA.COMPLETAR_IE(EMP.INSCRICAO_ESTADUAL, EMP.UF, 'J'), ' ') AS "IE",
        ' ' AS "IEST",
-       NVL(EMP.INSCRICAO_MUNICIPAL, ' ') AS "IM",
-       CASE WHEN EMP.INSCRICAO_MUNICIPAL IS NULL THEN ' ' ELSE NVL(TO_CHAR(EMP.CNAE), ' ') END AS "CNAE",
+       %2,
        LPAD(NVL(VORNA.SO_NUMERO(EMP.CGC), '0'), 14, '0') AS "CNPJ",
        NVL(EMP.ENDERECO, ' ') AS "xLgr",
        NVL(EMP.NUMERO, 'SN') AS "nro",
@@ -47,7 +46,11 @@ QString ColunasEmpresa()
        '1058' AS "cPais",
        'BRASIL' AS "xPais",
        NVL(%1, ' ') AS "fone")")
-        .arg(Fone(QStringLiteral("EMP.FONE")));
+        .arg(Fone(QStringLiteral("EMP.FONE")),
+             semInscricaoMunicipal
+                 ? QStringLiteral("' ' AS \"IM\",\n       ' ' AS \"CNAE\"")
+                 : QStringLiteral("NVL(EMP.INSCRICAO_MUNICIPAL, ' ') AS \"IM\",\n       CASE WHEN EMP.INSCRICAO_MUNICIPAL "
+                                  "IS NULL THEN ' ' ELSE NVL(TO_CHAR(EMP.CNAE), ' ') END AS \"CNAE\""));
 }
 
 QString JuncaoEmpresa(const QString& colunaEmpresa)
@@ -59,21 +62,32 @@ QString JuncaoEmpresa(const QString& colunaEmpresa)
         .arg(colunaEmpresa);
 }
 
-QString ColunasNotaEntrada()
+QString PesosNotaEntrada(const QString& pesoLiquido, const QString& pesoBruto)
+{
+    return QStringLiteral(R"(CASE WHEN P.EXIBE_PESO_NFE_ENTRADA = 0 THEN ' '
+            ELSE NVL(TO_CHAR(ROUND(%1, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
+       END AS "pesoL",
+       CASE WHEN P.EXIBE_PESO_NFE_ENTRADA = 0 THEN ' '
+            ELSE NVL(TO_CHAR(ROUND(%2, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
+       END AS "pesoB")")
+        .arg(pesoLiquido, pesoBruto);
+}
+
+QString ColunasNotaEntrada(const QString& tipoChave, const QString& naturezaOperacao, const QString& pesos)
 {
     return QStringLiteral(R"(NE.SEQUENCIAL_NOTA_ENTRADA AS "SEQUENCIAL_NOTA",
        NE.CODIGO_EMPRESA AS "CODIGO_EMPRESA",
        NE.ID_NOTA_FISCAL AS "ID_NOTA_FISCAL",
-       'NFe' || VORNA_MAT.CHAVE_ACESSO_NFE(NE.SEQUENCIAL_NOTA_ENTRADA, 'E') AS "id",
+       'NFe' || VORNA_MAT.CHAVE_ACESSO_NFE(NE.SEQUENCIAL_NOTA_ENTRADA, '%1') AS "id",
        TO_CHAR(NE.SEQUENCIAL_NOTA_ENTRADA, 'FM000000000') AS "cNF",
-       NVL(SUBSTR(VORNA_MAT.CONCATENA_CFOP_ENTRADA(NE.SEQUENCIAL_NOTA_ENTRADA), 1, 60), ' ') AS "natOp",
+       NVL(SUBSTR(%2, 1, 60), ' ') AS "natOp",
        NVL(MD.CODIGO, '55') AS "mod",
        NVL(VORNA.SO_NUMERO(NE.SERIE), '1') AS "serie",
        NE.NOTA_ENTRADA AS "nNF",
        NVL(TO_CHAR(NE.DATA_EMISSAO, 'YYYY-MM-DD'), ' ') AS "dEmi",
        NVL(TO_CHAR(NE.DATA_ENTRADA, 'YYYY-MM-DD'), ' ') AS "dSaiEnt",
        '0' AS "tpNF",
-       NVL(SUBSTR(VORNA_MAT.CHAVE_ACESSO_NFE(NE.SEQUENCIAL_NOTA_ENTRADA, 'E'), 44, 1), ' ') AS "cDV",
+       NVL(SUBSTR(VORNA_MAT.CHAVE_ACESSO_NFE(NE.SEQUENCIAL_NOTA_ENTRADA, '%1'), 44, 1), ' ') AS "cDV",
        TO_CHAR(NVL(VORNA_MAT.F_BASE_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA), 0), 'FM999999999999990.00') AS "vBC_ICMS",
        TO_CHAR(NVL(VORNA_MAT.F_VALOR_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA), 0), 'FM999999999999990.00') AS "vICMS",
        TO_CHAR(NVL(VORNA_FIS.BASE_ICMS_SUBSTITUICAO_ENTR(NE.SEQUENCIAL_NOTA_ENTRADA), 0), 'FM999999999999990.00')
@@ -94,12 +108,11 @@ QString ColunasNotaEntrada()
                'FM999999999999990.00') AS "vCOFINS",
        NVL(TO_CHAR(NE.DESPESAS_ACESSORIAS, 'FM999999999999990.00'), ' ') AS "vOutro",
        NVL(TO_CHAR(NE.VALOR_TOTAL, 'FM999999999999990.00'), ' ') AS "vNF",
-       CASE WHEN P.EXIBE_PESO_NFE_ENTRADA = 0 THEN ' '
-            ELSE NVL(TO_CHAR(ROUND(NE.PESO_LIQUIDO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
-       END AS "pesoL",
-       CASE WHEN P.EXIBE_PESO_NFE_ENTRADA = 0 THEN ' '
-            ELSE NVL(TO_CHAR(ROUND(NE.PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
-       END AS "pesoB")");
+       %3)")
+        .arg(tipoChave,
+             naturezaOperacao.isEmpty() ? QStringLiteral("VORNA_MAT.CONCATENA_CFOP_ENTRADA(NE.SEQUENCIAL_NOTA_ENTRADA)")
+                                        : naturezaOperacao,
+             pesos.isEmpty() ? PesosNotaEntrada(QStringLiteral("NE.PESO_LIQUIDO"), QStringLiteral("NE.PESO_BRUTO")) : pesos);
 }
 
 QString ColunasNotaSaida()

@@ -12,15 +12,23 @@ namespace ne::edoc::nfe_texto {
 QString Fone(const QString& coluna);
 
 // The company's columns; they read EMP (VORNA_FIS.EMPRESA), CID_EMP (its
-// city) and P (its sales parameters), joined by JuncaoEmpresa.
-QString ColunasEmpresa();
+// city) and P (its sales parameters), joined by JuncaoEmpresa. Under
+// `semInscricaoMunicipal` the municipal registration and activity are
+// blank: a cattle purchase states neither.
+QString ColunasEmpresa(bool semInscricaoMunicipal = false);
 // A company without a CEP the register knows gives no row.
 QString JuncaoEmpresa(const QString& colunaEmpresa);
 
 // An entry note's identification, totals and weights from NE
 // (VORNA_MAT.NOTA_ENTRADA) and P, with the model MD of its category, joined
-// by JuncaoCategoriaEntrada.
-QString ColunasNotaEntrada();
+// by JuncaoCategoriaEntrada. `tipoChave` is the kind of note the access key
+// is asked for; `naturezaOperacao` replaces the nature's expression and
+// `pesos` the net and gross weights' columns.
+QString ColunasNotaEntrada(const QString& tipoChave = QStringLiteral("E"), const QString& naturezaOperacao = {},
+                           const QString& pesos = {});
+// Weights as the entry kinds write them: rounded to the company's decimals,
+// blank where the company hides them.
+QString PesosNotaEntrada(const QString& pesoLiquido, const QString& pesoBruto);
 QString JuncaoCategoriaEntrada();
 
 // An exit note's identification, totals of its tax rows and fiscal

@@ -20,6 +20,8 @@ std::optional<FontesTipoNFe> FontesDoTipo(const QString& tpnf)
         return FontesNotaAvulsa();
     if (tpnf == u"DS")
         return FontesDevolucaoCliente();
+    if (tpnf == u"FE")
+        return FontesCompraGado();
     return std::nullopt;
 }
 

@@ -38,6 +38,8 @@ FontesTipoNFe FontesDevolucaoFornecedor();
 FontesTipoNFe FontesNotaAvulsa();
 // Entry notes of goods a customer gave back ("DS").
 FontesTipoNFe FontesDevolucaoCliente();
+// Entry notes of cattle bought from producers, by settlement ("FE").
+FontesTipoNFe FontesCompraGado();
 
 // The additional remarks of every kind that prints them.
 QString SqlInformacoesAdicionais();

@@ -114,13 +114,14 @@ Entrega na portaria 2.', 'Pedido 3320'))"),
 });
 
 // The functions the NF-e text statements call once per note. The access key
-// of an entry note ("E") or an exit note ("S") is the one the note carries.
+// of an entry note ("E", for a cattle purchase "EG") or an exit note ("S")
+// is the one the note carries.
 const PackageRegistrar kNfeTextoFunctions([](ne::data::ServerRegistry& registry) {
     registry.AddMacro(QStringLiteral("VORNA_MAT.CHAVE_ACESSO_NFE"),
                       QStringLiteral("(CASE WHEN ($2) = 'S' THEN (SELECT CS.CHAVE_ACESSO FROM VORNA_MAT.NOTA_SAIDA CS "
                                      "WHERE CS.SEQUENCIAL_NOTA_SAIDA = ($1)) "
                                      "ELSE (SELECT CK.CHAVE_ACESSO_NFE FROM VORNA_MAT.NOTA_ENTRADA CK "
-                                     "WHERE CK.SEQUENCIAL_NOTA_ENTRADA = ($1) AND ($2) = 'E') END)"),
+                                     "WHERE CK.SEQUENCIAL_NOTA_ENTRADA = ($1) AND ($2) IN ('E', 'EG')) END)"),
                       ne::data::ftString);
     // The natures of the note's items, each code with its name.
     registry.AddMacro(QStringLiteral("VORNA_MAT.CONCATENA_CFOP_ENTRADA"),

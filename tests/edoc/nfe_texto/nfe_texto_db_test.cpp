@@ -261,10 +261,10 @@ TEST_F(NFeTextoTest, MoreKeysThanTheEmitterTakesAndOtherKindsAreRefusedBeforeAny
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("No máximo 200 notas por vez: foram pedidas 201."));
     }
     try {
-        nfe.gerarNFe({9751}, 1, QStringLiteral("FE"), -1, 0);
-        ADD_FAILURE() << "kind FE taken";
+        nfe.gerarNFe({9751}, 1, QStringLiteral("NP"), -1, 0);
+        ADD_FAILURE() << "kind NP taken";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Função não disponível: texto NF-e do tipo FE"));
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Função não disponível: texto NF-e do tipo NP"));
     }
     EXPECT_TRUE(TextoGravado(9751).isEmpty());
 }

@@ -265,6 +265,51 @@ const char* const kLeiteCooperado[] = {
     "Z| |Leite entregue de 01/03 a 31/03.|",
 };
 
+// Steers and cows bought from a producer's farm on settlement 9800: the
+// order's weighings as weights, the FUNRURAL and discount taken off, the
+// producer note the animals came on and the two instalments by due date.
+const char* const kCompraGado[] = {
+    "A|4.00|NFe42260311222333000181550010000098001000098002|",
+    "B|42|000009800|1101 COMPRA PARA INDUSTRIALIZACAO|1|55|1|9800|2026-03-05|2026-03-05|0|4204202|1|1|2|2|1|3|4.00|",
+    "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| | | |",
+    "C02|11222333000181|",
+    "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
+    "E|Valdir Antonio Schmitt|254980001| |",
+    "E03|98009800163|",
+    "E05|Estrada da Sanga Funda Km 4|SN| |Interior|4106902|Curitiba|PR|80010000|1058|BRASIL|4135559800|",
+    "H|1| |",
+    "I|9800| |BOI GORDO|01022990| | |1101|CB|10.0000|1800.0000|18000.00| |CB|10.0000|1800.0000| | | |",
+    "M|",
+    "N|",
+    "N06|0|40|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "H|2| |",
+    "I|9801| |VACA GORDA|01022990| | |1101|CB|4.0000|1500.0000|6000.00| |CB|4.0000|1500.0000| | | |",
+    "M|",
+    "N|",
+    "N06|0|40|",
+    "O| | | | |999|",
+    "O08|53|",
+    "Q|",
+    "Q04|07|",
+    "S|",
+    "S04|07|",
+    "W|",
+    "W02|0.00|0.00|0.00|0.00|24000.00|0.00| |0.00| |0.00|0.00|0.00|0.00|24000.00|",
+    "X|0|",
+    "X03|Transportes Rapido Oeste Ltda|254001122|Rua Xanxere 77|SC|CHAPECO|",
+    "X04|55666777000181|",
+    "X18|MLK9800|SC| |",
+    "X26|14|BOVINOS| | |6580.250|6620.500|",
+    "Z|Gado para abate.|"
+    "Desconto: 120,00. FUNRURAL 1,50% : 360,00. GTA 42-B 098001 Total NFP.: 24.000,00;  Vlr.: 11.760,00 Venc.: 20/03/2026;  Vlr.: 11.760,00 Venc.: 04/04/2026; |",
+};
+
 struct NotaDoTipo {
     const char* tipo;
     double chave;
@@ -289,6 +334,7 @@ TEST_F(NFeTextoTiposTest, EachKindWritesItsDemoNoteAsTheEmitterReadsItAndStoresI
         {"A", 97002, true, "97003", {std::begin(kNotaAvulsaComplementar), std::end(kNotaAvulsaComplementar)}},
         {"F", 97100, true, "97101", {std::begin(kVenda), std::end(kVenda)}},
         {"EC", 9790, false, "9790", {std::begin(kLeiteCooperado), std::end(kLeiteCooperado)}},
+        {"FE", 9800, false, "9800", {std::begin(kCompraGado), std::end(kCompraGado)}},
     };
     for (const NotaDoTipo& caso : tipos) {
         SCOPED_TRACE(caso.tipo);
@@ -460,6 +506,30 @@ TEST_F(NFeTextoTiposTest, ANoteThatNamesARuralPropertyGoesToTheProperty)
         ASSERT_GE(e, 0) << linhas.join(u'\n').toStdString();
         EXPECT_EQ(linhas.mid(e, 3), QStringList(caso.destinatario.begin(), caso.destinatario.end()));
     }
+}
+
+// A producer who registered a CNPJ of his own is named by it; without
+// weighings the note's weights stand, and a producer without FUNRURAL and a
+// settlement without discount state neither.
+TEST_F(NFeTextoTiposTest, ACattlePurchaseNamesTheProducersOwnCnpjAndFallsBackToTheNotesWeights)
+{
+    Exec(QStringLiteral("UPDATE VORNA_PEC.PECUARISTA SET POSSUI_CNPJ = 1, CNPJ = '98.009.800/0001-78', "
+                        "ID_FUNRURAL = NULL WHERE ID_ENTIDADE = 9800"));
+    Exec(QStringLiteral("DELETE FROM VORNA_PEC.PESAGEM_GADO WHERE ID_ORDEM_COMPRA_GADO = 9800"));
+    Exec(QStringLiteral("UPDATE VORNA_PEC.ACERTO SET VALOR_DESCONTO = 0, VALOR_ICMS_ORIGEM = 85.5, "
+                        "INDICADOR_PAGAMENTO = NULL WHERE ID_ACERTO = 9800"));
+    ui::UnattendedPrompts semTela;
+    TF_NFe nfe(nullptr, semTela);
+    nfe.gerarNFe({9800}, 1, QStringLiteral("FE"), -1, 0);
+    const QStringList linhas = QString::fromLatin1(BytesDoArquivo(nfe.ArquivoGerado())).split(u'\r');
+    EXPECT_TRUE(linhas.contains(QStringLiteral("E02|98009800000178|"))) << linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("X26|14|BOVINOS| | |6450.000|6500.000|")));
+    ASSERT_GT(linhas.size(), 2);
+    EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("B|42|000009800|1101 COMPRA PARA INDUSTRIALIZACAO|2|")))
+        << linhas[2].toStdString();
+    EXPECT_EQ(linhas.filter(QRegularExpression(QStringLiteral("^Z\\|"))).value(0),
+              QStringLiteral("Z|Gado para abate.|ICMS rec. na origem: 85,50. GTA 42-B 098001 Total NFP.: 24.000,00;  "
+                             "Vlr.: 11.760,00 Venc.: 20/03/2026;  Vlr.: 11.760,00 Venc.: 04/04/2026; |"));
 }
 
 // The records of sale 97100 as gerarNFe writes them with `nfini`, and the
