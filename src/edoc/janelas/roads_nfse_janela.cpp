@@ -23,7 +23,7 @@ public:
             std::vector<double> idsEnviadas;
             for (const nfse::NotaNFSe& nota : enviadas)
                 idsEnviadas.push_back(nota.idNotaFiscal);
-            boletos::processarBoletosNotas(idsEnviadas, payments::boleto::AbaGerenciador::NFSe, log);
+            boletos::processarBoletosNotas(idsEnviadas, payments::boleto::AbaGerenciador::NFSe, true, log);
         };
         std::vector<nfse::NotaNFSe> notas = nfse::LeNotasNFSe(ids);
         nfse::EnviarNFSe(contexto, notas);
