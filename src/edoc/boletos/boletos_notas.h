@@ -77,8 +77,9 @@ bool verificarHomologacaoBoletos(ui::PromptService& prompts);
 // The slips of the invoices just sent: the authorised ones are listed, their
 // slip titles generated and sent through the slip form, every outcome a line
 // of `log`. With `devolucoesPeloParametro` (the server path) a return entry
-// is listed only when its company issues slips for return entries, and then
-// its slips are only shown: the supplier it goes back to is not sent them.
+// is listed only when its company issues slips for return entries, and a
+// lot ending on one runs as a viewing: slips already stored are reused
+// without being announced again.
 // Nothing is raised: a failure is a red line. The lists are emptied before
 // and after.
 void gerarEnviarBoletos(const std::vector<double>& idsNotas, payments::boleto::TOperacaoBoleto operacao,
@@ -86,7 +87,8 @@ void gerarEnviarBoletos(const std::vector<double>& idsNotas, payments::boleto::T
 
 // The slips after a send: by the company's remittance type, the slip form
 // (a resend when the first invoice's title already has its typeable line)
-// or the bank-slip REST road; another type does nothing.
+// or the bank-slip REST road; another type does nothing. The return-entry
+// rule of `gerarEnviarBoletos` above.
 void processarBoletosNotas(const std::vector<double>& idsNotas, payments::boleto::AbaGerenciador aba,
                            bool devolucoesPeloParametro, ui::RoadLog& log);
 

@@ -536,8 +536,8 @@ TEST_F(BoletosJanelaTest, AfterASendAReturnEntrysSlipsFollowTheCompanysParameter
     EXPECT_TRUE(componente.contains(QStringLiteral("Iniciando geração e envio dos Boletos...")));
     EXPECT_EQ(Guardados(), (QStringList{"8590", "8591", "8592"})) << componente.join(u'\n').toStdString();
 
-    // With the parameter the server path takes the return entry: its slips,
-    // stored now, are shown again rather than sent to the supplier.
+    // With the parameter the server path takes the return entry too; its
+    // slips, stored now, are only viewed again.
     Executa(db, "UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET DEVOLUCAO_ENTRADA_BOLETO = 1 WHERE CODIGO_EMPRESA = 1");
     const QStringList servidor = aposEnvio(true);
     EXPECT_TRUE(servidor.contains(QStringLiteral("Iniciando geração e envio dos Boletos...")))
