@@ -7,6 +7,7 @@
 // generated and sent unattended, their lines in the road's log.
 #include "edoc/boletos/boletos_notas.h"
 #include "edoc/boletos/canhotos_pendentes.h"
+#include "edoc/boletos/voucher_devolucao.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "edoc/nfe/envio_nfe.h"
@@ -243,8 +244,9 @@ TEST_F(BoletosJanelaTest, ServerWindowTellsTheDuplicataLayoutsTheSettledTitlesAn
 
 // Customer 501 of the load list has older deliveries whose stubs are not
 // back: listed after the documents when the company asks for the list, for
-// as long as its days allow.
-TEST_F(BoletosJanelaTest, AfterTheDocumentsTheLoadListCustomersStubsStillMissingArePreviewed)
+// as long as its days allow. Goods of the last invoice came back for a
+// credit not used yet: its voucher is shown before.
+TEST_F(BoletosJanelaTest, AfterTheDocumentsTheVoucherAndTheLoadListCustomersStubsStillMissingArePreviewed)
 {
     teste::EmpresaNoServidor empresa(db);
     Duplicata("");
@@ -273,9 +275,34 @@ TEST_F(BoletosJanelaTest, AfterTheDocumentsTheLoadListCustomersStubsStillMissing
             Executa(db, "INSERT INTO VORNA_MAT.NOTA_SAIDA_CANHOTO (SEQUENCIAL_NOTA_SAIDA, NUMERO_CANHOTO) VALUES (:ID, :N)",
                     {{"ID", nota.id}, {"N", nota.canhoto}});
     }
+    // Credit bulletins of both invoices' exit notes; the one of exit note
+    // 8590 is used already, and one of 8601 gives the goods back instead.
+    struct Boletim {
+        int id;
+        int notaSaida;
+        const char* opcao;
+        int utilizado;
+    };
+    for (const Boletim& boletim : {Boletim{8760, 8601, "C", 0}, Boletim{8761, 8590, "C", 1}, Boletim{8762, 8601, "N", 0}}) {
+        Executa(db, "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+                    "DATA_ENTRADA, VALOR_TOTAL, VOUCHER_UTILIZADO) "
+                    "VALUES (:ID, 1, :ID * 10 + 7, '1', TRUNC(SYSDATE), 321.09, :USADO)",
+                {{"ID", boletim.id}, {"USADO", boletim.utilizado}});
+        Executa(db, "INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, DATA, CODIGO_EMPRESA, "
+                    "CODIGO_CLIENTE, OPCAO_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_NOTA_ENTRADA) "
+                    "VALUES (:ID, TRUNC(SYSDATE), 1, 501, :OPCAO, :SAIDA, :ID)",
+                {{"ID", boletim.id}, {"OPCAO", QString::fromLatin1(boletim.opcao)}, {"SAIDA", boletim.notaSaida}});
+    }
     const QString pdf = report::test::OutputPath(QStringLiteral("canhotos_pendentes_8750.pdf"));
+    const QString pdfVoucher = report::test::OutputPath(QStringLiteral("voucher_8760.pdf"));
     int mostrados = 0;
+    int vouchers = 0;
     const report::ScreenDevice fixture = report::SetScreenDevice([&](report::Report& relatorio) {
+        if (dynamic_cast<boletos::RelatorioVoucher*>(&relatorio)) {
+            ++vouchers;
+            report::test::RenderPdf(relatorio, pdfVoucher);
+            return;
+        }
         ASSERT_NE(dynamic_cast<boletos::RelatorioCanhotosPendentes*>(&relatorio), nullptr);
         ++mostrados;
         report::test::RenderPdf(relatorio, pdf);
@@ -297,6 +324,13 @@ TEST_F(BoletosJanelaTest, AfterTheDocumentsTheLoadListCustomersStubsStillMissing
         for (const char* fora : {"875201", "875301", "875401", "875501"})
             EXPECT_FALSE(texto.contains(QString::fromLatin1(fora))) << fora << '\n' << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("1.234,50")));
+        ASSERT_EQ(vouchers, 1);
+        const QString voucher = report::test::PdfPageText(pdfVoucher, 1);
+        EXPECT_TRUE(voucher.contains(QStringLiteral("8760"))) << voucher.toStdString();
+        EXPECT_TRUE(voucher.contains(QStringLiteral("87607")));
+        EXPECT_TRUE(voucher.contains(QStringLiteral("321,09")));
+        EXPECT_FALSE(voucher.contains(QStringLiteral("8761"))) << voucher.toStdString();
+        EXPECT_FALSE(voucher.contains(QStringLiteral("8762"))) << voucher.toStdString();
 
         // A company that does not ask for the list gets none.
         Executa(db, "UPDATE VORNA_VEN.PARAMETROS SET IMPRIME_CANHOTO_PENDENTE_FAT = 0 WHERE CODIGO_EMPRESA = 1");
