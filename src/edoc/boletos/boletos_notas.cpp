@@ -70,12 +70,23 @@ class BoletosAposEnvio final : public nfe::IGanchoNFe {
 public:
     void Executa(const nfe::PedidoNFe& pedido, ui::RoadLog& log) override
     {
-        processarBoletosNotas(pedido.idsNotas, AbaDoPedido(pedido), log);
+        processarBoletosNotas(pedido.idsNotas, AbaDoPedido(pedido), pedido.caminhoServidor, log);
     }
 };
 
 [[maybe_unused]] const bool kBoletosAposEnvioRegistrado =
     (nfe::RegistraGancho(nfe::GanchoNFe::BoletosAposEnvio, std::make_shared<BoletosAposEnvio>()), true);
+
+// The invoice is a return entry of a company that issues slips for return
+// entries.
+bool DevolucaoComBoleto(double idNota)
+{
+    const std::vector<QVariant> nota = BancoDosBoletos().SelectRow(
+        QStringLiteral("SELECT ORIGEM, CODIGO_EMPRESA FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+        Parametro(QStringLiteral("ID"), idNota));
+    return !nota.empty() && nota[0].toString().trimmed() == u"DE" &&
+           nfe_texto::utilizaDevolucaoEntradaBoleto(nota[1].toDouble());
+}
 
 } // namespace
 
@@ -209,11 +220,14 @@ bool verificarHomologacaoBoletos(ui::PromptService& prompts)
 }
 
 void gerarEnviarBoletos(const std::vector<double>& idsNotas, TOperacaoBoleto operacao, AbaGerenciador aba,
-                        ui::RoadLog& log)
+                        bool devolucoesPeloParametro, ui::RoadLog& log)
 {
     try {
         EsvaziaListas({kChaveBoletos});
-        ListaNotas(idsNotas, true, true);
+        ListaNotas(idsNotas, true, devolucoesPeloParametro);
+        // The run stands on the last invoice of the lot, as the window's list does.
+        if (devolucoesPeloParametro && !idsNotas.empty() && DevolucaoComBoleto(idsNotas.back()))
+            operacao = payments::boleto::opVisualizar;
         const std::vector<DocumentoFinanceiro> documentos = DocumentosFinanceiros();
         bool algumBoleto = false;
         for (const DocumentoFinanceiro& documento : documentos) {
@@ -247,7 +261,8 @@ void gerarEnviarBoletos(const std::vector<double>& idsNotas, TOperacaoBoleto ope
     }
 }
 
-void processarBoletosNotas(const std::vector<double>& idsNotas, AbaGerenciador aba, ui::RoadLog& log)
+void processarBoletosNotas(const std::vector<double>& idsNotas, AbaGerenciador aba, bool devolucoesPeloParametro,
+                           ui::RoadLog& log)
 {
     ListaNotas(idsNotas, false, false);
     const QString tipo = TipoRemessaBoleto();
@@ -264,7 +279,7 @@ void processarBoletosNotas(const std::vector<double>& idsNotas, AbaGerenciador a
     } else if (tipo == u"SM")
         // The lists carry no typeable line of their own: a send, which reuses
         // and announces the slips already stored.
-        gerarEnviarBoletos(idsNotas, payments::boleto::opEnviar, aba, log);
+        gerarEnviarBoletos(idsNotas, payments::boleto::opEnviar, aba, devolucoesPeloParametro, log);
 }
 
 void EnviaBoletosRest(const std::vector<double>& idsNotas, bool caminhoServidor, ui::RoadLog& log)

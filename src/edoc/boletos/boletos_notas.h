@@ -74,19 +74,23 @@ bool perguntarEnvioBoleto(ui::PromptService& prompts, QWidget* dono, int& respos
 // title with an account answers false too.
 bool verificarHomologacaoBoletos(ui::PromptService& prompts);
 
-// The slips of the invoices just sent: the authorised ones (a return entry
-// only when the company issues slips for them) are listed, their slip titles
-// generated and sent through the slip form, every outcome a line of `log`.
+// The slips of the invoices just sent: the authorised ones are listed, their
+// slip titles generated and sent through the slip form, every outcome a line
+// of `log`. With `devolucoesPeloParametro` (the server path) a return entry
+// is listed only when its company issues slips for return entries, and a
+// lot ending on one runs as a viewing: slips already stored are reused
+// without being announced again.
 // Nothing is raised: a failure is a red line. The lists are emptied before
 // and after.
 void gerarEnviarBoletos(const std::vector<double>& idsNotas, payments::boleto::TOperacaoBoleto operacao,
-                        payments::boleto::AbaGerenciador aba, ui::RoadLog& log);
+                        payments::boleto::AbaGerenciador aba, bool devolucoesPeloParametro, ui::RoadLog& log);
 
 // The slips after a send: by the company's remittance type, the slip form
 // (a resend when the first invoice's title already has its typeable line)
-// or the bank-slip REST road; another type does nothing.
+// or the bank-slip REST road; another type does nothing. The return-entry
+// rule of `gerarEnviarBoletos` above.
 void processarBoletosNotas(const std::vector<double>& idsNotas, payments::boleto::AbaGerenciador aba,
-                           ui::RoadLog& log);
+                           bool devolucoesPeloParametro, ui::RoadLog& log);
 
 // The registration and printing of the invoices' slips through the
 // bank-slip REST service: the open collection titles of their exit notes,

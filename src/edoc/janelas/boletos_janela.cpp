@@ -1,6 +1,8 @@
 // "Documentos" of both manager windows: for the ticked invoices, the
 // duplicatas of the titles paid in portfolio and the bank slips of the
-// others, through the company's slip road. The component path asks first
+// others, through the company's slip road, then the return voucher of the
+// last invoice and the delivery stubs of the load list's customers still
+// missing. The component path asks first
 // whether the slips still missing are generated now.
 #include "edoc/janelas/gerenciador_janela.h"
 
@@ -9,6 +11,8 @@
 #include "core/u_vorna_db.h"
 #include "edoc/boletos/boletos_notas.h"
 #include "edoc/boletos/boletos_rest.h"
+#include "edoc/boletos/canhotos_pendentes.h"
+#include "edoc/boletos/voucher_devolucao.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "payments/boleto/impressao_boleto.h"
 #include "payments/boleto/relatorio_duplicata.h"
@@ -148,6 +152,9 @@ void TF_eDocBase::documentosNotas()
         Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     if (listas.boletos)
         imprimeBoletosDocumentos();
+    if (!ids.empty())
+        boletos::ImprimeVoucher(ids.back());
+    boletos::ImprimeCanhotosPendentes();
 }
 
 std::vector<double> TF_eDocBase::NotasDosDocumentos()

@@ -1638,6 +1638,7 @@ nfe::PedidoNFe TF_eDocBase::PedidoNFe(data::Query& selecao) const
 {
     nfe::PedidoNFe pedido;
     pedido.codigoEmpresa = EmpresaAtiva();
+    pedido.caminhoServidor = caminhoServidor_;
     for (selecao.First(); !selecao.Eof(); selecao.Next())
         pedido.idsNotas.push_back(selecao.FieldByName(u"ID_NOTA_FISCAL").AsFloat());
     pedido.aba = TabSheetRomaneio->TabVisible()     ? nfe::AbaNFe::Romaneio

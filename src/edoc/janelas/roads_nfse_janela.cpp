@@ -23,7 +23,8 @@ public:
             std::vector<double> idsEnviadas;
             for (const nfse::NotaNFSe& nota : enviadas)
                 idsEnviadas.push_back(nota.idNotaFiscal);
-            boletos::processarBoletosNotas(idsEnviadas, payments::boleto::AbaGerenciador::NFSe, log);
+            // A service note is never a return entry: either return-entry rule does.
+            boletos::processarBoletosNotas(idsEnviadas, payments::boleto::AbaGerenciador::NFSe, true, log);
         };
         std::vector<nfse::NotaNFSe> notas = nfse::LeNotasNFSe(ids);
         nfse::EnviarNFSe(contexto, notas);

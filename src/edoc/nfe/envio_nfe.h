@@ -35,6 +35,8 @@ struct PedidoNFe {
     double codigoEmpresa = 0;
     std::vector<double> idsNotas;  // in the list's order
     AbaNFe aba = AbaNFe::NFe;
+    // Sent from the window of the manager server's path.
+    bool caminhoServidor = false;
     // The load list the load-list tab is on (its remittance check); 0 none.
     double sequencialRomaneio = 0;
     FormaEmissaoNFe forma;

@@ -6,6 +6,8 @@
 // answered with the mouse. After a send, the slips of the sent invoices are
 // generated and sent unattended, their lines in the road's log.
 #include "edoc/boletos/boletos_notas.h"
+#include "edoc/boletos/canhotos_pendentes.h"
+#include "edoc/boletos/voucher_devolucao.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
 #include "edoc/nfe/envio_nfe.h"
@@ -240,6 +242,107 @@ TEST_F(BoletosJanelaTest, ServerWindowTellsTheDuplicataLayoutsTheSettledTitlesAn
     });
 }
 
+// Customer 501 of the load list has older deliveries whose stubs are not
+// back: listed after the documents when the company asks for the list, for
+// as long as its days allow. Goods of the last invoice came back for a
+// credit not used yet: its voucher is shown before.
+TEST_F(BoletosJanelaTest, AfterTheDocumentsTheVoucherAndTheLoadListCustomersStubsStillMissingArePreviewed)
+{
+    teste::EmpresaNoServidor empresa(db);
+    Duplicata("");
+    Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET DATA_BAIXA = TRUNC(SYSDATE) "
+                "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 8590 AND 8592");
+    Executa(db, "UPDATE VORNA_VEN.PARAMETROS SET IMPRIME_CANHOTO_PENDENTE_FAT = 1, CANHOTO_PENDENTE_DIAS = 10 "
+                "WHERE CODIGO_EMPRESA = 1");
+    struct Nota {
+        int id;
+        int cliente;
+        int dias;
+        const char* situacao;
+        int canhoto;  // -1: no stub row
+    };
+    // Listed: no stub row, stub row not numbered. Left out: stub back, too
+    // recent, cancelled, a customer of no shown load list.
+    for (const Nota& nota : {Nota{8750, 501, 20, "I", -1}, Nota{8751, 501, 11, "I", 0}, Nota{8752, 501, 20, "I", 77},
+                             Nota{8753, 501, 10, "I", -1}, Nota{8754, 501, 20, "C", -1}, Nota{8755, 7101, 20, "I", -1}}) {
+        Executa(db,
+                "INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                "CODIGO_CLIENTE, SITUACAO, DATA_EMISSAO, VALOR_TOTAL) "
+                "VALUES (:ID, 1, :ID * 100 + 1, '1', :CLIENTE, :SITUACAO, TRUNC(SYSDATE) - :DIAS, 1234.5)",
+                {{"ID", nota.id}, {"CLIENTE", nota.cliente}, {"SITUACAO", QString::fromLatin1(nota.situacao)},
+                 {"DIAS", nota.dias}});
+        if (nota.canhoto >= 0)
+            Executa(db, "INSERT INTO VORNA_MAT.NOTA_SAIDA_CANHOTO (SEQUENCIAL_NOTA_SAIDA, NUMERO_CANHOTO) VALUES (:ID, :N)",
+                    {{"ID", nota.id}, {"N", nota.canhoto}});
+    }
+    // Credit bulletins of both invoices' exit notes; the one of exit note
+    // 8590 is used already, and one of 8601 gives the goods back instead.
+    struct Boletim {
+        int id;
+        int notaSaida;
+        const char* opcao;
+        int utilizado;
+    };
+    for (const Boletim& boletim : {Boletim{8760, 8601, "C", 0}, Boletim{8761, 8590, "C", 1}, Boletim{8762, 8601, "N", 0}}) {
+        Executa(db, "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+                    "DATA_ENTRADA, VALOR_TOTAL, VOUCHER_UTILIZADO) "
+                    "VALUES (:ID, 1, :ID * 10 + 7, '1', TRUNC(SYSDATE), 321.09, :USADO)",
+                {{"ID", boletim.id}, {"USADO", boletim.utilizado}});
+        Executa(db, "INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, DATA, CODIGO_EMPRESA, "
+                    "CODIGO_CLIENTE, OPCAO_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_NOTA_ENTRADA) "
+                    "VALUES (:ID, TRUNC(SYSDATE), 1, 501, :OPCAO, :SAIDA, :ID)",
+                {{"ID", boletim.id}, {"OPCAO", QString::fromLatin1(boletim.opcao)}, {"SAIDA", boletim.notaSaida}});
+    }
+    const QString pdf = report::test::OutputPath(QStringLiteral("canhotos_pendentes_8750.pdf"));
+    const QString pdfVoucher = report::test::OutputPath(QStringLiteral("voucher_8760.pdf"));
+    int mostrados = 0;
+    int vouchers = 0;
+    const report::ScreenDevice fixture = report::SetScreenDevice([&](report::Report& relatorio) {
+        if (dynamic_cast<boletos::RelatorioVoucher*>(&relatorio)) {
+            ++vouchers;
+            report::test::RenderPdf(relatorio, pdfVoucher);
+            return;
+        }
+        ASSERT_NE(dynamic_cast<boletos::RelatorioCanhotosPendentes*>(&relatorio), nullptr);
+        ++mostrados;
+        report::test::RenderPdf(relatorio, pdf);
+    });
+    NoRomaneio([&](TF_eDocBase& janela) {
+        // By key: the button with the focus takes the space bar.
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser "
+                                          "feito direto no programa de Títulos a Receber."));
+            janela.btnDocumentos->setFocus();
+            ui::testing::PressKey(&janela, Qt::Key_Space);
+        }
+        ASSERT_EQ(mostrados, 1) << Log(janela).toStdString();
+        const QString texto = report::test::PdfPageText(pdf, 1);
+        EXPECT_TRUE(texto.contains(QStringLiteral("Relação de Canhotos Pendentes"))) << texto.toStdString();
+        for (const char* listada : {"875001", "875101"})
+            EXPECT_TRUE(texto.contains(QString::fromLatin1(listada))) << listada << '\n' << texto.toStdString();
+        for (const char* fora : {"875201", "875301", "875401", "875501"})
+            EXPECT_FALSE(texto.contains(QString::fromLatin1(fora))) << fora << '\n' << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("1.234,50")));
+        ASSERT_EQ(vouchers, 1);
+        const QString voucher = report::test::PdfPageText(pdfVoucher, 1);
+        EXPECT_TRUE(voucher.contains(QStringLiteral("8760"))) << voucher.toStdString();
+        EXPECT_TRUE(voucher.contains(QStringLiteral("87607")));
+        EXPECT_TRUE(voucher.contains(QStringLiteral("321,09")));
+        EXPECT_FALSE(voucher.contains(QStringLiteral("8761"))) << voucher.toStdString();
+        EXPECT_FALSE(voucher.contains(QStringLiteral("8762"))) << voucher.toStdString();
+
+        // A company that does not ask for the list gets none.
+        Executa(db, "UPDATE VORNA_VEN.PARAMETROS SET IMPRIME_CANHOTO_PENDENTE_FAT = 0 WHERE CODIGO_EMPRESA = 1");
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser "
+                                      "feito direto no programa de Títulos a Receber."));
+        ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+        EXPECT_EQ(mostrados, 1);
+    });
+    report::SetScreenDevice(fixture);
+}
+
 // The company's slips registered through the bank-slip REST service on
 // 127.0.0.1: its account at the service (or a REST remittance type) takes
 // Documentos and the after-send slips to that road alone.
@@ -379,7 +482,7 @@ TEST_F(BoletosRestJanelaTest, TheDemoInvoiceOfTheRestAccountGetsItsTwoSlips)
 {
     ui::UnattendedPrompts ninguem;
     ui::RoadLog log(ninguem);
-    boletos::processarBoletosNotas({8650}, payments::boleto::AbaGerenciador::NFe, log);
+    boletos::processarBoletosNotas({8650}, payments::boleto::AbaGerenciador::NFe, false, log);
     EXPECT_EQ(Rows(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
                                   "WHERE SEQUENCIAL_TITULO_RECEBER IN (8650, 8651) ORDER BY 1")),
               (QStringList{"8650", "8651"}))
@@ -439,6 +542,41 @@ TEST_F(BoletosJanelaTest, AfterASendTheAuthorisedInvoicesSlipsAreGeneratedAndSen
     EXPECT_EQ(log.Lines().back().color, ui::LogColor::Green);
     EXPECT_EQ(Guardados(), (QStringList{"8590", "8591", "8592"})) << "the portfolio title gets no slip";
     EXPECT_TRUE(Listas().isEmpty());
+}
+
+// Invoice 8600 is a return entry: the server path sends its slips only for a
+// company that issues slips for return entries; the component path always.
+TEST_F(BoletosJanelaTest, AfterASendAReturnEntrysSlipsFollowTheCompanysParameterOnTheServerPath)
+{
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET ORIGEM = 'DE' WHERE ID_NOTA_FISCAL = 8600");
+    Executa(db, "UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET DEVOLUCAO_ENTRADA_BOLETO = 0 WHERE CODIGO_EMPRESA = 1");
+    ui::UnattendedPrompts ninguem;
+    nfe::PedidoNFe pedido;
+    pedido.codigoEmpresa = 1;
+    pedido.aba = nfe::AbaNFe::Romaneio;
+    pedido.idsNotas = {8601, 8600};
+    const auto aposEnvio = [&](bool caminhoServidor) {
+        pedido.caminhoServidor = caminhoServidor;
+        ui::RoadLog log(ninguem);
+        nfe::ExecutaGancho(nfe::GanchoNFe::BoletosAposEnvio, pedido, log);
+        EXPECT_TRUE(Listas().isEmpty());
+        return log.Texts();
+    };
+
+    EXPECT_FALSE(aposEnvio(true).contains(QStringLiteral("Iniciando geração e envio dos Boletos...")));
+    EXPECT_TRUE(Guardados().isEmpty());
+
+    const QStringList componente = aposEnvio(false);
+    EXPECT_TRUE(componente.contains(QStringLiteral("Iniciando geração e envio dos Boletos...")));
+    EXPECT_EQ(Guardados(), (QStringList{"8590", "8591", "8592"})) << componente.join(u'\n').toStdString();
+
+    // With the parameter the server path takes the return entry too; its
+    // slips, stored now, are only viewed again.
+    Executa(db, "UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET DEVOLUCAO_ENTRADA_BOLETO = 1 WHERE CODIGO_EMPRESA = 1");
+    const QStringList servidor = aposEnvio(true);
+    EXPECT_TRUE(servidor.contains(QStringLiteral("Iniciando geração e envio dos Boletos...")))
+        << servidor.join(u'\n').toStdString();
+    EXPECT_EQ(servidor.back(), QStringLiteral("Geração dos Boletos Concluída..."));
 }
 
 } // namespace
