@@ -114,12 +114,7 @@ public:
     // the expression columns of a result that SQLite leaves untyped; Unknown
     // when the table or the column is missing, and on backends that type
     // every result column themselves.
-    virtual FieldType DeclaredType(const QString& table, const QString& column)
-    {
-        (void)table;
-        (void)column;
-        return FieldType::Unknown;
-    }
+    virtual FieldType DeclaredType(const QString& /*table*/, const QString& /*column*/) { return FieldType::Unknown; }
 
     // Raw handles for the dialect runtime and tests; null on the other backend.
     virtual sqlite3* SqliteHandle() = 0;
