@@ -110,6 +110,12 @@ public:
     // (the password is not kept).
     virtual QString ServerName() const = 0;
 
+    // The type table.column is declared with (names case-insensitive), for
+    // the expression columns of a result that SQLite leaves untyped; Unknown
+    // when the table or the column is missing, and on backends that type
+    // every result column themselves.
+    virtual FieldType DeclaredType(const QString& /*table*/, const QString& /*column*/) { return FieldType::Unknown; }
+
     // Raw handles for the dialect runtime and tests; null on the other backend.
     virtual sqlite3* SqliteHandle() = 0;
     virtual PGconn* PgHandle() = 0;

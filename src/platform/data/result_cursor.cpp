@@ -1,9 +1,5 @@
 #include "platform/data/result_cursor.h"
 
-#include "platform/data/backend_util.h"
-
-#include <sqlite3.h>
-
 namespace ne::data {
 
 namespace {
@@ -20,28 +16,6 @@ FieldType TypeOfHint(sql::ValueType type)
     default:
         return FieldType::Unknown;
     }
-}
-
-// Declared type of table.column on SQLite (case-insensitive names).
-FieldType SqliteDeclaredType(sqlite3* db, const QString& table, const QString& column)
-{
-    sqlite3_stmt* statement = nullptr;
-    const char* sql = "SELECT type FROM pragma_table_info(?1) WHERE upper(name) = upper(?2)";
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return FieldType::Unknown;
-    }
-    const QByteArray tableName = table.toUtf8();
-    const QByteArray columnName = column.toUtf8();
-    sqlite3_bind_text(statement, 1, tableName.constData(), int(tableName.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(statement, 2, columnName.constData(), int(columnName.size()), SQLITE_TRANSIENT);
-    FieldType type = FieldType::Unknown;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        type = backend::ColumnFromDeclaredType(column, QString::fromUtf8(declared ? declared : "")).type;
-    }
-    sqlite3_finalize(statement);
-    return type;
 }
 
 // Columns nothing else typed: numbers as the shared database gives them
@@ -89,8 +63,8 @@ ResultCursor::ResultCursor(Connection& connection, std::unique_ptr<Cursor> inner
                                                    && !IsTextType(column.type)))
             continue;
         FieldType type = hint ? TypeOfHint(hint->type) : FieldType::Unknown;
-        if (type == FieldType::Unknown && hint && !hint->sourceColumn.isEmpty() && connection.SqliteHandle())
-            type = SqliteDeclaredType(connection.SqliteHandle(), hint->sourceTable, hint->sourceColumn);
+        if (type == FieldType::Unknown && hint && !hint->sourceColumn.isEmpty())
+            type = connection.DeclaredType(hint->sourceTable, hint->sourceColumn);
         if (type != FieldType::Unknown) {
             column.type = type;
             convert_[i] = true;

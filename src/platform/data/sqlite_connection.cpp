@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -307,6 +308,116 @@ private:
 
 }  // namespace
 
+// The declared types of tables' columns, read once a table: the untyped
+// expression columns of a query take the type of the column they follow, and
+// reading the table's columns again for each such column of each query was a
+// good part of a small query's time. Any change of this database's schema
+// (also by another connection) or of the temporary tables (which hide a table
+// of the same name) forgets what was read.
+class SqliteDeclaredTypes {
+public:
+    explicit SqliteDeclaredTypes(sqlite3* db) : db_(db) {}
+    ~SqliteDeclaredTypes()
+    {
+        for (sqlite3_stmt* statement : {mainVersion_, tempVersion_, columns_})
+            sqlite3_finalize(statement);
+    }
+    SqliteDeclaredTypes(const SqliteDeclaredTypes&) = delete;
+    SqliteDeclaredTypes& operator=(const SqliteDeclaredTypes&) = delete;
+
+    // Unknown when the table or the column does not exist or SQLite cannot say.
+    FieldType Of(const QString& table, const QString& column)
+    {
+        if (!ForgetOnSchemaChange())
+            return FieldType::Unknown;
+        const QString tableKey = AsciiUpper(table);
+        auto found = tables_.find(tableKey);
+        if (found == tables_.end()) {
+            std::optional<Columns> read = Read(table);
+            if (!read)
+                return FieldType::Unknown;
+            found = tables_.emplace(tableKey, std::move(*read)).first;
+        }
+        const auto type = found->second.find(AsciiUpper(column));
+        return type == found->second.end() ? FieldType::Unknown : type->second;
+    }
+
+private:
+    using Columns = std::unordered_map<QString, FieldType>;
+
+    // SQLite compares names case-insensitively in ASCII only.
+    static QString AsciiUpper(const QString& name)
+    {
+        QString folded = name;
+        for (QChar& c : folded)
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - (u'a' - u'A'));
+        return folded;
+    }
+
+    bool Prepare(sqlite3_stmt*& statement, const char* sql)
+    {
+        if (statement)
+            return true;
+        if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK)
+            return true;
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        return false;
+    }
+
+    // The schema version of a database, or -1 when it cannot be read.
+    long long Version(sqlite3_stmt*& statement, const char* sql)
+    {
+        if (!Prepare(statement, sql))
+            return -1;
+        const long long version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_reset(statement);
+        return version;
+    }
+
+    // False when the schema versions cannot be read (nothing is then kept).
+    bool ForgetOnSchemaChange()
+    {
+        const std::pair<long long, long long> version{Version(mainVersion_, "PRAGMA main.schema_version"),
+                                                      Version(tempVersion_, "PRAGMA temp.schema_version")};
+        if (version != version_) {
+            tables_.clear();
+            version_ = version;
+        }
+        return version.first >= 0 && version.second >= 0;
+    }
+
+    std::optional<Columns> Read(const QString& table)
+    {
+        if (!Prepare(columns_, "SELECT name, type FROM pragma_table_info(?1)"))
+            return std::nullopt;
+        const QByteArray tableName = table.toUtf8();
+        sqlite3_bind_text(columns_, 1, tableName.constData(), int(tableName.size()), SQLITE_TRANSIENT);
+        Columns columns;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(columns_)) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns_, 0));
+            const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(columns_, 1));
+            const QString columnName = QString::fromUtf8(name ? name : "");
+            columns.emplace(AsciiUpper(columnName),
+                            backend::ColumnFromDeclaredType(columnName, QString::fromUtf8(declared ? declared : "")).type);
+        }
+        sqlite3_reset(columns_);
+        sqlite3_clear_bindings(columns_);
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        return columns;
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* mainVersion_ = nullptr;
+    sqlite3_stmt* tempVersion_ = nullptr;
+    sqlite3_stmt* columns_ = nullptr;
+    std::pair<long long, long long> version_{-1, -1};
+    std::unordered_map<QString, Columns> tables_;
+};
+
 SqliteConnection::SqliteConnection(const QString& path, const QString& user) : path_(path)
 {
     const QByteArray file = path.toUtf8();
@@ -327,6 +438,7 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user) : p
         Exec(pragma);
     InstallSqliteFunctions(db_);
     statements_ = std::make_shared<SqliteStatements>(db_);
+    declaredTypes_ = std::make_unique<SqliteDeclaredTypes>(db_);
     session_.userName = user.trimmed().toUpper();
     session_.userId = 1;
 }
@@ -336,6 +448,7 @@ SqliteConnection::~SqliteConnection()
     // Statements of cursors still open are finalized with those cursors;
     // until then SQLite keeps the file open for them.
     statements_.reset();
+    declaredTypes_.reset();
     sqlite3_close_v2(db_);
 }
 
@@ -377,5 +490,10 @@ void SqliteConnection::Begin() { Exec("BEGIN IMMEDIATE"); }
 void SqliteConnection::Commit() { Exec("COMMIT"); }
 void SqliteConnection::Rollback() { Exec("ROLLBACK"); }
 bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+FieldType SqliteConnection::DeclaredType(const QString& table, const QString& column)
+{
+    return declaredTypes_->Of(table, column);
+}
 
 }  // namespace ne::data

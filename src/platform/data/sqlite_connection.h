@@ -7,6 +7,7 @@
 namespace ne::data {
 
 class SqliteStatements;
+class SqliteDeclaredTypes;
 
 class SqliteConnection final : public Connection {
 public:
@@ -20,6 +21,7 @@ public:
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const override;
+    FieldType DeclaredType(const QString& table, const QString& column) override;
     ServerRegistry* Registry() const override { return registry_; }
     void SetRegistry(ServerRegistry* registry) override { registry_ = registry; }
     SessionState& Session() override { return session_; }
@@ -33,6 +35,7 @@ private:
     QString path_;
     sqlite3* db_ = nullptr;
     std::shared_ptr<SqliteStatements> statements_;
+    std::unique_ptr<SqliteDeclaredTypes> declaredTypes_;
     ServerRegistry* registry_ = nullptr;
     SessionState session_;
 };

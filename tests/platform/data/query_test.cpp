@@ -162,6 +162,52 @@ TEST_F(QueryTest, ExpressionColumnsKeepDatesAndUpperCaseNames)
     EXPECT_EQ(query.FieldByName(u"TOTAL").AsInteger(), 250);
 }
 
+// An expression column takes the declared type of the column it follows; a
+// table made again with another type, by this connection or another one, or
+// hidden by a temporary table of the same name, gives the new type at once.
+TEST_F(QueryTest, ExpressionColumnsFollowTheTableAsItIsNow)
+{
+    const bool sqlite = db_->backend() == ne::test::Backend::SQLite;
+    const QString table = sqlite ? QStringLiteral("\"VORNA_MAT__TIPO_TESTE\"") : QStringLiteral("\"VORNA_MAT\".\"TIPO_TESTE\"");
+    const QDateTime quando(QDate(2024, 3, 5), QTime(8, 0));
+    const auto cria = [&](Connection& conn, const QString& tipo, const QVariant& valor, bool temporaria = false) {
+        if (!temporaria)
+            conn.Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table).toStdString(), {});
+        conn.Execute(QStringLiteral("CREATE %1TABLE %2 (\"V\" %3)")
+                         .arg(temporaria ? QStringLiteral("TEMP ") : QString(), table, tipo)
+                         .toStdString(),
+                     {});
+        Params p;
+        p.CreateParam(valor.typeId() == QMetaType::QDateTime ? ftDateTime : ftString, QStringLiteral("V")).SetValue(valor);
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.TIPO_TESTE VALUES (:V)"), p);
+    };
+    const auto maior = [&] {
+        Query query;
+        query.SetDatabaseName(QStringLiteral("Data_Base"));
+        query.SQL().SetText(QStringLiteral("SELECT MAX(V) maior FROM VORNA_MAT.TIPO_TESTE"));
+        query.Open();
+        return query.Fields(0).Value();
+    };
+    const QString data = sqlite ? QStringLiteral("DATE") : QStringLiteral("timestamp(0)");
+    const QString texto = sqlite ? QStringLiteral("VARCHAR2(10)") : QStringLiteral("varchar(10)");
+
+    cria(db_->Conn(), data, quando);
+    EXPECT_EQ(maior(), QVariant(quando));
+    cria(db_->Conn(), texto, QStringLiteral("abc"));
+    EXPECT_EQ(maior(), QVariant(QStringLiteral("abc")));
+    const std::unique_ptr<Connection> outra = db_->Connect();
+    cria(*outra, data, quando);
+    EXPECT_EQ(maior(), QVariant(quando)) << "made again by another connection";
+    if (!sqlite)
+        return;
+    cria(db_->Conn(), texto, QStringLiteral("xyz"));
+    EXPECT_EQ(maior(), QVariant(QStringLiteral("xyz")));
+    cria(db_->Conn(), data, quando, true);
+    EXPECT_EQ(maior(), QVariant(quando)) << "hidden by a temporary table";
+    db_->Conn().Execute(QStringLiteral("DROP TABLE temp.%1").arg(table).toStdString(), {});
+    EXPECT_EQ(maior(), QVariant(QStringLiteral("xyz")));
+}
+
 TEST_F(QueryTest, BookmarkSurvivesCloseAndOpen)
 {
     auto query = Notas();
