@@ -106,16 +106,20 @@ TEST_F(DemoDocuments, EveryAccessKeyIsValidAndAgreesWithItsDocument)
 {
     std::vector<Documento> documentos;
     // Each query gives key, issuer's state code, issuer's CNPJ, issue date,
-    // model, series and number; an invoice without a supplier is the
-    // company's own issue.
+    // model, series and number; an invoice without a supplier, or whose key
+    // names the company (a producer's cattle bought on the company's own
+    // entry NF-e), is the company's own issue.
     const struct {
         const char* tabela;
         const char* coluna;
         const char* sql;
     } fontes[] = {
         {"VORNA_MAT.NOTA_ENTRADA", "CHAVE_ACESSO_NFE",
-         "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CHAVE_ACESSO_NFE, NVL(UF.CODIGO_ORGAO_SEFAZ, UE.CODIGO_ORGAO_SEFAZ), "
-         "NVL(F.CGC, E.CGC), N.DATA_EMISSAO, M.CODIGO, N.SERIE, N.NOTA_ENTRADA "
+         "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CHAVE_ACESSO_NFE, "
+         "CASE WHEN SUBSTR(N.CHAVE_ACESSO_NFE, 7, 14) = VORNA.SO_NUMERO(E.CGC) THEN UE.CODIGO_ORGAO_SEFAZ "
+         "ELSE NVL(UF.CODIGO_ORGAO_SEFAZ, UE.CODIGO_ORGAO_SEFAZ) END, "
+         "CASE WHEN SUBSTR(N.CHAVE_ACESSO_NFE, 7, 14) = VORNA.SO_NUMERO(E.CGC) THEN E.CGC ELSE NVL(F.CGC, E.CGC) END, "
+         "N.DATA_EMISSAO, M.CODIGO, N.SERIE, N.NOTA_ENTRADA "
          "FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
          "JOIN VORNA_MAT.ESTADO UE ON UE.UF = E.UF "
          "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
