@@ -123,22 +123,29 @@ void TF_eDocBase::exportarXmlFacade()
     if (!Confirma(*log_, QStringLiteral("Deseja realmente Exportar o XML?")))
         return;
     const BotoesAoFim botoes(*this);
+    ExportaNaPastaEscolhida([&](const QString& pasta) {
+        if (cte) {
+            ExportaXmlCTe(CTeMarcados(*this), pasta);
+        } else if (TabSheetNFSe->TabVisible()) {
+            // Both paths keep the service notes at the manager server.
+            ClienteManager cliente;
+            cliente.Configura(EmpresaAtiva());
+            email::GerenciaExportacaoNFSe(IdsDaSelecao(*selecionarNFe()), pasta, cliente, *log_);
+        } else {
+            ExportaXmlNFe(IdsDaSelecao(*selecionarNFe()), pasta);
+        }
+    });
+}
+
+void TF_eDocBase::ExportaNaPastaEscolhida(const std::function<void(const QString& pasta)>& exporta)
+{
     habilitaBotoes(false, false);
     const std::optional<QString> pasta = ui::SelectFolder(QStringLiteral("Selecione a pasta"));
     if (!pasta)
         return;
     RichProgresso->Clear();
     try {
-        if (cte) {
-            ExportaXmlCTe(CTeMarcados(*this), *pasta);
-        } else if (TabSheetNFSe->TabVisible()) {
-            // Both paths keep the service notes at the manager server.
-            ClienteManager cliente;
-            cliente.Configura(EmpresaAtiva());
-            email::GerenciaExportacaoNFSe(IdsDaSelecao(*selecionarNFe()), *pasta, cliente, *log_);
-        } else {
-            ExportaXmlNFe(IdsDaSelecao(*selecionarNFe()), *pasta);
-        }
+        exporta(*pasta);
     } catch (const std::exception& e) {
         log_->Ask({.text = QString::fromUtf8(e.what()), .icon = ui::mtError, .buttons = ui::mbOK, .unattended = ui::mrOk});
         exibirLog(QStringLiteral(" "), ui::LogColor::Red);

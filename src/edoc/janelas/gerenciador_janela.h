@@ -330,6 +330,9 @@ protected:
     // CT-e tabs: the selection check, the question, the folder, then the
     // road (email_janela.cpp); the NF-e's and the CT-e's differ by path.
     void exportarXmlFacade();
+    // The buttons held, the folder asked, the log cleared, then `exporta`
+    // into it: its failure shown and written red, else the folder in green.
+    void ExportaNaPastaEscolhida(const std::function<void(const QString& pasta)>& exporta);
     void reenviarEmailFacade();
     virtual void ExportaXmlNFe(const std::vector<double>& idsNotas, const QString& pasta) = 0;
     virtual void ReenviaEmailNFe(const std::vector<double>& idsNotas) = 0;

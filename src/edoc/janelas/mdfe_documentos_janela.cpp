@@ -73,22 +73,10 @@ void TF_eDocBase::exportarXmlMDFe()
     ParaSeRecusadaMDFe(*log_, mdfe::verificaSelecaoExportaXMLMDFe(selecao));
     if (!ConfirmaMDFe(*log_, QStringLiteral("Deseja realmente Exportar o XML?")))
         return;
-    habilitaBotoes(false, false);
-    const std::optional<QString> pasta = ui::SelectFolder(QStringLiteral("Selecione a pasta"));
-    if (!pasta)
-        return;
-    RichProgresso->Clear();
-    try {
+    ExportaNaPastaEscolhida([&](const QString& pasta) {
         for (const mdfe::ManifestoDocumentos& m : selecao)
-            mdfe::exportarXmlMDFe(ClienteMDFe(), m, *pasta, *log_);
-    } catch (const std::exception& e) {
-        log_->Ask({.text = QString::fromUtf8(e.what()), .icon = ui::mtError, .buttons = ui::mbOK, .unattended = ui::mrOk});
-        exibirLog(QStringLiteral(" "), ui::LogColor::Red);
-        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
-        return;
-    }
-    exibirLog({}, ui::LogColor::Green);
-    exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + *pasta, ui::LogColor::Green);
+            mdfe::exportarXmlMDFe(ClienteMDFe(), m, pasta, *log_);
+    });
 }
 
 void TF_eDocBase::btnObservacaoMDFeClick()
