@@ -115,6 +115,14 @@ public:
     // observations per order.
     virtual int RomaneioCarregamento(int empresa, const QString& data, const QList<int>& romaneios, int opcoes,
                                      bool matricial, int saida, const QString& destino) = 0;
+    // The loading report of every load list of the company from the first
+    // day to the last (dd/mm/yyyy), whatever the manager selected, on the
+    // band report. Refused where the reports do not offer it.
+    virtual int RomaneioCarregamentoDoPeriodo(int /*empresa*/, const QString& /*dataInicial*/,
+                                              const QString& /*dataFinal*/, int /*saida*/, const QString& /*destino*/)
+    {
+        throw EFuncaoIndisponivel(QStringLiteral("romaneio de carregamento por período"));
+    }
 
     static QString RoadDescription(const QString&) { return QStringLiteral("relatórios de expedição"); }
 };

@@ -145,9 +145,15 @@ int ImprimeRelacaoCanhotos(const ExecucaoCanhotos& execucao)
 
 namespace {
 
+bool DoPeriodo(const ExecucaoRomaneio& execucao)
+{
+    return !execucao.dataFinal.isEmpty();
+}
+
 // The manager's preparation of the form: its IN list with key 12, the
 // form's show without a sender, the options, the search of the NF-e's
-// company and day, everything selected.
+// company and day, everything selected. A period is searched as the form's
+// own search button does, so that every load list of it is listed.
 void PreparaRomaneios(TF_Rel_Expedicao& form, const ExecucaoRomaneio& execucao)
 {
     form.carregaFShow(nullptr);
@@ -156,7 +162,10 @@ void PreparaRomaneios(TF_Rel_Expedicao& form, const ExecucaoRomaneio& execucao)
     form.chkOrdenarResumo->SetChecked(o.ordenarPorCodigo);
     form.chkPreferenciasLinha->SetChecked(o.preferenciasDaLinha);
     form.CHK_ImprimirPorPedido->SetChecked(o.observacoesPorPedido);
-    form.executaPesquisa(nullptr, execucao.empresa, execucao.dataEmissao, execucao.dataEmissao);
+    if (DoPeriodo(execucao))
+        form.executaPesquisa(form.b_executa, execucao.empresa, execucao.dataEmissao, execucao.dataFinal);
+    else
+        form.executaPesquisa(nullptr, execucao.empresa, execucao.dataEmissao, execucao.dataEmissao);
     form.b_selecionaClick();
 }
 
@@ -171,7 +180,8 @@ void PreencheLista12(const std::vector<int>& romaneios)
 
 int ImprimeRomaneioCarregamento(const ExecucaoRomaneio& execucao)
 {
-    PreencheLista12(execucao.romaneios);
+    if (!DoPeriodo(execucao))
+        PreencheLista12(execucao.romaneios);
     SaidaDaExecucao saida(execucao.saida);
     {
         FormDaChamada<TF_Rel_Expedicao> form(F_Rel_Expedicao);
@@ -189,7 +199,8 @@ int ImprimeRomaneioCarregamento(const ExecucaoRomaneio& execucao)
 
 int ImprimeRomaneioMatricial(const ExecucaoRomaneio& execucao)
 {
-    PreencheLista12(execucao.romaneios);
+    if (!DoPeriodo(execucao))
+        PreencheLista12(execucao.romaneios);
     FormDaChamada<TF_Rel_Expedicao> form(F_Rel_Expedicao);
     PreparaRomaneios(*form, execucao);
     report::TextPrintEngine& motor = (*form).RDprint1;
@@ -240,6 +251,13 @@ public:
         execucao.opcoes.preferenciasDaLinha = opcoes & 4;
         execucao.opcoes.observacoesPorPedido = opcoes & 8;
         return matricial ? ImprimeRomaneioMatricial(execucao) : ImprimeRomaneioCarregamento(execucao);
+    }
+    int RomaneioCarregamentoDoPeriodo(int empresa, const QString& dataInicial, const QString& dataFinal, int saida,
+                                      const QString& destino) override
+    {
+        ExecucaoRomaneio execucao{empresa, dataInicial, {}, {}, SaidaDoHost(saida, destino)};
+        execucao.dataFinal = dataFinal;
+        return ImprimeRomaneioCarregamento(execucao);
     }
 };
 

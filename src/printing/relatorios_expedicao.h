@@ -46,12 +46,15 @@ struct OpcoesRomaneio {
 // The loading report of the load lists of the NF-e selected (IN list with
 // key 12, filled here), of the company and emission date (dd/mm/yyyy): all
 // selected and previewed, the product summary after it when more than one.
+// With a last day, every load list of the company from the emission date to
+// it instead, and the IN list is left alone.
 struct ExecucaoRomaneio {
     int empresa = 0;
     QString dataEmissao;
     std::vector<int> romaneios;
     OpcoesRomaneio opcoes;
     SaidaRelatorio saida;
+    QString dataFinal;
 };
 int ImprimeRomaneioCarregamento(const ExecucaoRomaneio& execucao);
 

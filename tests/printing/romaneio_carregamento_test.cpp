@@ -1,9 +1,12 @@
 // The loading report of the demo load lists as the e-document manager runs
-// it (IN list 12) and as a clerk drives its window.
+// it (IN list 12, or every load list of a period) and as a clerk drives its
+// window.
 #include "printing/rel_expedicao.h"
 #include "printing/relatorios_expedicao.h"
 #include "hoje.h"
 
+#include "core/module_roads.h"
+#include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
 #include "platform/report/page_sink.h"
@@ -104,6 +107,59 @@ TEST_F(RomaneioCarregamento, ManagersRunPrintsEachLoadListThenTheSummaryOfBoth)
     const QString pdf = OutputPath(QStringLiteral("romaneio_gerenciador.pdf"));
     ImprimeRomaneioCarregamento({1, Hoje(), {7101, 7102}, {}, {SaidaRelatorio::Tipo::Pdf, pdf, {}}});
     EXPECT_EQ(report::test::PdfPageCount(pdf), paginas);
+}
+
+// The load lists of a period, whatever the manager's list holds: the days
+// taken in their order, each load list of them once in number order, the
+// list left as it was.
+TEST_F(RomaneioCarregamento, PeriodPrintsEveryLoadListOfItsDaysAndLeavesTheManagersListAlone)
+{
+    data::Query update;
+    update.SetDatabase(&db_.Db());
+    update.SQL().SetText(
+        QStringLiteral("UPDATE VORNA_VEN.ROMANEIO SET DATA = TRUNC(SYSDATE) - 3 WHERE SEQUENCIAL_ROMANEIO = 7102"));
+    update.ExecSQL();
+    core::LimpaClausulaIn(12);
+    core::InsereClausulaIn(12, 7101);
+    core::IRelatoriosExpedicao& relatorios = core::Road<core::IRelatoriosExpedicao>::Get();
+    const auto dia = [](int dias) { return QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")); };
+    const auto romaneiosImpressos = [](const QString& diario) {
+        QStringList numeros;
+        for (const QString& parte : PorRomaneio(diario)) {
+            const QString numero = parte.mid(1, 4);
+            if (numero.startsWith(QStringLiteral("710")) && !numeros.contains(numero))
+                numeros << numero;
+        }
+        return numeros;
+    };
+
+    const QString passados = OutputPath(QStringLiteral("romaneio_periodo_passado.txt"));
+    EXPECT_GT(relatorios.RomaneioCarregamentoDoPeriodo(1, dia(-5), dia(-1), 2, passados), 0);
+    EXPECT_EQ(romaneiosImpressos(Le(passados)), QStringList{QStringLiteral("7102")});
+
+    const QString ateHoje = OutputPath(QStringLiteral("romaneio_periodo.txt"));
+    const int paginas = relatorios.RomaneioCarregamentoDoPeriodo(1, dia(-5), Hoje(), 2, ateHoje);
+    const QString diario = Le(ateHoje);
+    EXPECT_EQ(romaneiosImpressos(diario), (QStringList{"7101", "7102", "7103"}));
+    EXPECT_TRUE(diario.contains(QStringLiteral("Resumo por Produto")));
+
+    const QString pdf = OutputPath(QStringLiteral("romaneio_periodo.pdf"));
+    EXPECT_EQ(relatorios.RomaneioCarregamentoDoPeriodo(1, dia(-5), Hoje(), 1, pdf), paginas);
+    ASSERT_EQ(report::test::PdfPageCount(pdf), paginas);
+    QString textoPdf;
+    for (int pagina = 1; pagina <= paginas; ++pagina)
+        textoPdf += report::test::PdfPageText(pdf, pagina);
+    for (const char* numero : {"7101", "7102", "7103"})
+        EXPECT_TRUE(textoPdf.contains(QLatin1String(numero))) << numero;
+
+    data::Query lista;
+    lista.SetDatabase(&db_.Db());
+    lista.SQL().SetText(QStringLiteral("SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = 12"));
+    lista.Open();
+    ASSERT_FALSE(lista.IsEmpty());
+    EXPECT_EQ(lista.FieldByName(u"NUMERO").AsInteger(), 7101);
+    lista.Next();
+    EXPECT_TRUE(lista.Eof());
 }
 
 // One load list prints no summary; the slaughter batches only for the

@@ -2,8 +2,8 @@
 // animals, written from the settlement that closed the purchase order: the
 // producer and property as recipient, the settlement's transport, the
 // species bought as items, the order's weighings as weights, and in the
-// remarks the deductions, the producer notes the animals came on and the
-// settlement's payments.
+// remarks the deductions, the ICMS group's remark of the purchase, the
+// producer notes the animals came on and the settlement's payments.
 #include "edoc/nfe_texto/fontes_comuns.h"
 #include "edoc/nfe_texto/fontes_entrada_suprimento.h"
 #include "edoc/nfe_texto/fontes_nfe.h"
@@ -170,11 +170,22 @@ QString SqlItens()
                             QStringLiteral("X.\"SEQUENCIAL_ITEM\""));
 }
 
-// The producer notes the animals of this entry came on, as one total, then
-// the settlement's payments by due date.
+// The remarks of the livestock parameters' ICMS group for the nature the
+// note's return would take, then the producer notes the animals of this
+// entry came on, as one total, then the settlement's payments by due date.
 QString SqlNotasProdutorEPagamentos()
 {
     return QStringLiteral(R"(SELECT X.OBSERVACAO AS "OBSERVACAO" FROM (
+SELECT 0 AS ORDEM, NE.DATA_EMISSAO AS DATA, TRIM(IG.OBSERVACAO) || '; ' AS OBSERVACAO
+  FROM VORNA_MAT.NOTA_ENTRADA NE
+  JOIN VORNA_PEC.PARAMETROS PP ON PP.CODIGO_EMPRESA = NE.CODIGO_EMPRESA
+  JOIN VORNA_VEN.ITEM_GRUPO_ICMS IG ON IG.SEQUENCIAL_GRUPO_ICMS = PP.SEQUENCIAL_GRUPO_ICMS
+   AND IG.CODIGO_NATUREZA_OPERACAO = VORNA_MAT.NATUREZA_DEVOLUCAO(NE.SEQUENCIAL_NOTA_ENTRADA)
+ WHERE :TPNF = 'FE'
+   AND NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
+   AND NE.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND TRIM(IG.OBSERVACAO) IS NOT NULL
+UNION ALL
 SELECT 1 AS ORDEM, NULL AS DATA,
        'Total NFP.: ' || %1 || ';' AS OBSERVACAO
   FROM (SELECT DISTINCT NFP.ID_NOTA_FISCAL_PRODUTOR, NFP.VALOR_TOTAL

@@ -1,6 +1,7 @@
 #include "edoc/nfe_texto/rotinas_gerenciador.h"
 
 #include "core/data_module.h"
+#include "core/module_roads.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/params.h"
@@ -43,6 +44,13 @@ bool romaneioPossuiItemComLote(double sequencialRomaneio)
                 WHERE L.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO))"),
         ParametroDaRotina(QStringLiteral("ROMANEIO"), sequencialRomaneio));
     return !linha.empty() && linha.front().toDouble() > 0;
+}
+
+int imprimirRomaneioCarregamento(int codigoEmpresa, const QString& dataInicial, const QString& dataFinal, int saida,
+                                 const QString& destino)
+{
+    return core::Road<core::IRelatoriosExpedicao>::Get().RomaneioCarregamentoDoPeriodo(codigoEmpresa, dataInicial,
+                                                                                      dataFinal, saida, destino);
 }
 
 double empresaDaNota(double idNotaFiscal)

@@ -40,6 +40,12 @@ bool utilizaDevolucaoEntradaBoleto(double codigoEmpresa);
 // log; with none pending warns and stops the road (EAbort).
 void btnGerarBoletoClick(data::DataSet& selecao, ui::RoadLog& log, const std::function<void()>& processarBoletos);
 
+// The loading report of every load list of the company from the first day
+// to the last (dd/mm/yyyy), previewed (saida 0) or as the expedition
+// reports' road takes `saida` and `destino`; the pages printed.
+int imprimirRomaneioCarregamento(int codigoEmpresa, const QString& dataInicial, const QString& dataFinal,
+                                 int saida = 0, const QString& destino = {});
+
 // The undo of an exit note's invoicing gives the retained ICMS-ST units it
 // used back to the incoming invoices: for each item it used, the units still
 // free (bought minus used by the other exit notes) become the available

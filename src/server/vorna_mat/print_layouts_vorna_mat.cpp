@@ -48,7 +48,7 @@ Conferido na portaria.'))"),
 // The invoice's tax totals and nature of operation, from its items: the base
 // and value of ICMS of the items that carry it, the IPI, the highest ICMS
 // rate, and the nature of the first item (also the nature the return
-// documents name).
+// documents name, and for a cattle purchase that of its first species).
 const PackageRegistrar kPrintLayoutFunctions([](ne::data::ServerRegistry& registry) {
     const QString itens = QStringLiteral(" FROM VORNA_MAT.ITEM_ENTRADA FI WHERE FI.SEQUENCIAL_NOTA_ENTRADA = ($1)");
     registry.AddMacro(QStringLiteral("VORNA_MAT.F_BASE_ICMS"),
@@ -63,10 +63,14 @@ const PackageRegistrar kPrintLayoutFunctions([](ne::data::ServerRegistry& regist
                       QStringLiteral("(SELECT NVL(SUM(FI.VALOR_IPI), 0)") + itens + u')', ne::data::ftFloat);
     registry.AddMacro(QStringLiteral("VORNA_MAT.F_ALIQUOTA_ICMS"),
                       QStringLiteral("(SELECT NVL(MAX(FI.ICMS), 0)") + itens + u')', ne::data::ftFloat);
-    for (const char* name : {"VORNA_MAT.F_NATUREZA_OPERACAO", "VORNA_MAT.NATUREZA_DEVOLUCAO"})
-        registry.AddMacro(QString::fromLatin1(name),
-                          QStringLiteral("(SELECT MIN(FI.CODIGO_NATUREZA_OPERACAO)") + itens + u')',
-                          ne::data::ftString);
+    const QString naturezaPrimeiroItem = QStringLiteral("(SELECT MIN(FI.CODIGO_NATUREZA_OPERACAO)") + itens + u')';
+    registry.AddMacro(QStringLiteral("VORNA_MAT.F_NATUREZA_OPERACAO"), naturezaPrimeiroItem, ne::data::ftString);
+    // A cattle purchase carries its animals as species, not as items.
+    registry.AddMacro(QStringLiteral("VORNA_MAT.NATUREZA_DEVOLUCAO"),
+                      QStringLiteral("NVL(") + naturezaPrimeiroItem +
+                          QStringLiteral(", (SELECT MIN(IE.CODIGO_NATUREZA_OPERACAO) FROM VORNA_PEC.ITEM_ESPECIE_NOTA IE "
+                                         "WHERE IE.SEQUENCIAL_NOTA_ENTRADA = ($1)))"),
+                      ne::data::ftString);
 });
 
 } // namespace

@@ -307,7 +307,8 @@ const char* const kCompraGado[] = {
     "X18|MLK9800|SC| |",
     "X26|14|BOVINOS| | |6580.250|6620.500|",
     "Z|Gado para abate.|"
-    "Desconto: 120,00. FUNRURAL 1,50% : 360,00. GTA 42-B 098001 Total NFP.: 24.000,00;  Vlr.: 11.760,00 Venc.: 20/03/2026;  Vlr.: 11.760,00 Venc.: 04/04/2026; |",
+    "Desconto: 120,00. FUNRURAL 1,50% : 360,00. GTA 42-B 098001 ICMS diferido na compra de gado para abate de produtor "
+    "do estado;  Total NFP.: 24.000,00;  Vlr.: 11.760,00 Venc.: 20/03/2026;  Vlr.: 11.760,00 Venc.: 04/04/2026; |",
 };
 
 struct NotaDoTipo {
@@ -510,9 +511,12 @@ TEST_F(NFeTextoTiposTest, ANoteThatNamesARuralPropertyGoesToTheProperty)
 
 // A producer who registered a CNPJ of his own is named by it; without
 // weighings the note's weights stand, and a producer without FUNRURAL and a
-// settlement without discount state neither.
+// settlement without discount state neither; animals bought from another
+// state print the livestock group's remark of that nature.
 TEST_F(NFeTextoTiposTest, ACattlePurchaseNamesTheProducersOwnCnpjAndFallsBackToTheNotesWeights)
 {
+    Exec(QStringLiteral("UPDATE VORNA_PEC.ITEM_ESPECIE_NOTA SET CODIGO_NATUREZA_OPERACAO = '2101' "
+                        "WHERE SEQUENCIAL_NOTA_ENTRADA = 9800"));
     Exec(QStringLiteral("UPDATE VORNA_PEC.PECUARISTA SET POSSUI_CNPJ = 1, CNPJ = '98.009.800/0001-78', "
                         "ID_FUNRURAL = NULL WHERE ID_ENTIDADE = 9800"));
     Exec(QStringLiteral("DELETE FROM VORNA_PEC.PESAGEM_GADO WHERE ID_ORDEM_COMPRA_GADO = 9800"));
@@ -528,8 +532,9 @@ TEST_F(NFeTextoTiposTest, ACattlePurchaseNamesTheProducersOwnCnpjAndFallsBackToT
     EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("B|42|000009800|1101 COMPRA PARA INDUSTRIALIZACAO|2|")))
         << linhas[2].toStdString();
     EXPECT_EQ(linhas.filter(QRegularExpression(QStringLiteral("^Z\\|"))).value(0),
-              QStringLiteral("Z|Gado para abate.|ICMS rec. na origem: 85,50. GTA 42-B 098001 Total NFP.: 24.000,00;  "
-                             "Vlr.: 11.760,00 Venc.: 20/03/2026;  Vlr.: 11.760,00 Venc.: 04/04/2026; |"));
+              QStringLiteral("Z|Gado para abate.|ICMS rec. na origem: 85,50. GTA 42-B 098001 Compra interestadual de "
+                             "gado para abate;  Total NFP.: 24.000,00;  Vlr.: 11.760,00 Venc.: 20/03/2026;  "
+                             "Vlr.: 11.760,00 Venc.: 04/04/2026; |"));
 }
 
 // The records of sale 97100 as gerarNFe writes them with `nfini`, and the

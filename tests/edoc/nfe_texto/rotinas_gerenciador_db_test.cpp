@@ -3,6 +3,9 @@
 #include "edoc/nfe_texto/rotinas_gerenciador.h"
 #include "edoc/mdfe/tx2_mdfe.h"
 
+#include "core/module_roads.h"
+#include "core/road_registry.h"
+
 #include "platform/data/database.h"
 #include "platform/data/memtable.h"
 #include "platform/data/params.h"
@@ -111,6 +114,37 @@ TEST(GerarBoleto, SoComBoletosPendentes)
         EXPECT_EQ(execucoes, caso.execucoes);
         EXPECT_EQ(log.Texts(), caso.log);
     }
+}
+
+// The expedition reports, written down.
+class RomaneiosDoPeriodoAnotados final : public core::IRelatoriosExpedicao {
+public:
+    int RelacaoCanhotos(int, int, const QString&, int, const QString&) override { return 0; }
+    int RomaneioCarregamento(int, const QString&, const QList<int>&, int, bool, int, const QString&) override
+    {
+        return 0;
+    }
+    int RomaneioCarregamentoDoPeriodo(int empresa, const QString& dataInicial, const QString& dataFinal, int saida,
+                                      const QString& destino) override
+    {
+        chamadas << QStringLiteral("%1 %2 %3 %4 %5").arg(empresa).arg(dataInicial, dataFinal).arg(saida).arg(destino);
+        return 2;
+    }
+    QStringList chamadas;
+};
+
+// The period reaches the loading report from its first day to its last,
+// previewed unless the caller asks for another output.
+TEST(RomaneioCarregamentoDoPeriodo, VaiDoPrimeiroAoUltimoDia)
+{
+    const auto relatorios = std::make_shared<RomaneiosDoPeriodoAnotados>();
+    core::Road<core::IRelatoriosExpedicao>::Register(relatorios);
+    EXPECT_EQ(imprimirRomaneioCarregamento(1, QStringLiteral("01/12/2026"), QStringLiteral("18/12/2026")), 2);
+    imprimirRomaneioCarregamento(2, QStringLiteral("17/12/2026"), QStringLiteral("18/12/2026"), 1,
+                                 QStringLiteral("/tmp/r.pdf"));
+    core::Road<core::IRelatoriosExpedicao>::Unregister();
+    EXPECT_EQ(relatorios->chamadas,
+              (QStringList{"1 01/12/2026 18/12/2026 0 ", "2 17/12/2026 18/12/2026 1 /tmp/r.pdf"}));
 }
 
 // The company of a note and of an MDF-e, the model default, and what a
