@@ -186,47 +186,48 @@ const QStringList& ItensNotaEntrada::TotaisPelosItens()
 void ItensNotaEntrada::AtualizaNotaPelosItens(double sequencialNotaEntrada, bool descontoPelosItens)
 {
     const Valores nota = {{"SEQUENCIAL_NOTA_ENTRADA", sequencialNotaEntrada}};
-    // The items are summed in one pass and the sums stored with their values
-    // bound: a subquery per total read every item again for each of them.
+    // The items are summed in one pass, and the sums stored with their values
+    // bound in one write with the header's total: a subquery per total read
+    // every item again for each of them.
     static const QString somas = [] {
         QStringList colunas;
         for (const auto& [coluna, soma] : kSomasDosItens)
             colunas << QStringLiteral("NVL(SUM(%1), 0)").arg(QString::fromLatin1(soma));
+        colunas << QStringLiteral("NVL(SUM(I.VALOR_DESCONTO_ITEM), 0)");
         return QStringLiteral("SELECT ") + colunas.join(u", ") +
                QStringLiteral(" FROM VORNA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
     }();
-    static const QString grava = [] {
+    // The header's total adds up as the detail form's Valor_Total does, in the
+    // same order, over the sums about to be stored (a SET reads the row as it
+    // was before the write).
+    const auto textoGrava = [](bool descontoDosItens) {
         QStringList atribuicoes;
-        int i = 0;
         for (const auto& [coluna, soma] : kSomasDosItens)
-            atribuicoes << QStringLiteral("%1 = :SOMA_%2").arg(QString::fromLatin1(coluna)).arg(i++);
+            atribuicoes << QStringLiteral("%1 = :ITENS_%1").arg(QString::fromLatin1(coluna));
         for (const char* coluna : kTotaisZerados)
             atribuicoes << QString::fromLatin1(coluna) + QStringLiteral(" = 0");
+        if (descontoDosItens)
+            atribuicoes << QStringLiteral("DESCONTOS = :ITENS_DESCONTOS");
+        atribuicoes << QStringLiteral("VALOR_TOTAL = ROUND(NVL(TOTAL_PRODUTOS, 0) - ") +
+                           (descontoDosItens ? QStringLiteral(":ITENS_DESCONTOS") : QStringLiteral("NVL(DESCONTOS, 0)")) +
+                           QStringLiteral(" + NVL(DESPESAS_ACESSORIAS, 0) + :ITENS_FRETE + :ITENS_SUBSTITUICAO_ICMS "
+                                          "+ NVL(VALOR_IPI, 0) + NVL(VALOR_SERVICO, 0) + :ITENS_VALOR_FCP_ST, 2)");
         return QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ") + atribuicoes.join(u", ") +
                QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
-    }();
+    };
+    static const QString grava = textoGrava(false);
+    static const QString gravaComDescontoDosItens = textoGrava(true);
     const std::vector<QVariant> valores = LinhaDaChave(somas, nota);
-    {
-        data::Query atualiza;
-        atualiza.SetDatabaseName(core::AliasBanco());
-        atualiza.SQL().SetText(grava);
-        for (size_t i = 0; i < std::size(kSomasDosItens); ++i)
-            atualiza.ParamByName(QStringLiteral("SOMA_%1").arg(i)).SetValue(i < valores.size() ? valores[i] : QVariant(0));
-        atualiza.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(sequencialNotaEntrada);
-        atualiza.ExecSQL();
-    }
+    const auto soma = [&](size_t i) { return i < valores.size() ? valores[i] : QVariant(0); };
+    data::Query atualiza;
+    atualiza.SetDatabaseName(core::AliasBanco());
+    atualiza.SQL().SetText(descontoPelosItens ? gravaComDescontoDosItens : grava);
+    for (size_t i = 0; i < std::size(kSomasDosItens); ++i)
+        atualiza.ParamByName(QStringLiteral("ITENS_") + QString::fromLatin1(kSomasDosItens[i].first)).SetValue(soma(i));
     if (descontoPelosItens)
-        Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET "
-                               "DESCONTOS = (SELECT NVL(SUM(I.VALOR_DESCONTO_ITEM), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
-                               "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) "
-                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-                nota);
-    // The header's total, as the detail form's Valor_Total adds it up.
-    Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = ROUND(NVL(TOTAL_PRODUTOS, 0) "
-                           "- NVL(DESCONTOS, 0) + NVL(DESPESAS_ACESSORIAS, 0) + NVL(FRETE, 0) + NVL(SUBSTITUICAO_ICMS, 0) "
-                           "+ NVL(VALOR_IPI, 0) + NVL(VALOR_SERVICO, 0) + NVL(VALOR_FCP_ST, 0), 2) "
-                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-            nota);
+        atualiza.ParamByName(u"ITENS_DESCONTOS").SetValue(soma(std::size(kSomasDosItens)));
+    atualiza.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(sequencialNotaEntrada);
+    atualiza.ExecSQL();
     RegeneraTributacao(sequencialNotaEntrada);
 }
 

@@ -173,5 +173,31 @@ TEST_F(ItensTest, TheHeaderTotalsAreTheItemsSums)
             << coluna;
 }
 
+// The invoice's own discount stays unless its items carry the discount; the
+// total takes off the discount that ends up stored, not the one before.
+TEST_F(ItensTest, TheHeaderTotalTakesOffTheDiscountItKeeps)
+{
+    InsereNota(9741, 1, 1, {{"1102", "000"}, {"1102", "000"}});
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_FRETE = 2, VALOR_DESCONTO_ITEM = 1.25 "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9741");
+    const struct {
+        bool descontoPelosItens;
+        double descontos;
+        double total;
+    } casos[] = {{false, 7, 197}, {true, 2.5, 201.5}};
+    for (const auto& caso : casos) {
+        Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 200, DESCONTOS = 7 WHERE SEQUENCIAL_NOTA_ENTRADA = 9741");
+        ItensNotaEntrada::AtualizaNotaPelosItens(9741, caso.descontoPelosItens);
+        EXPECT_NEAR(Scalar(QStringLiteral("SELECT DESCONTOS FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9741"))
+                        .toDouble(),
+                    caso.descontos, 1e-9)
+            << caso.descontoPelosItens;
+        EXPECT_NEAR(Scalar(QStringLiteral("SELECT VALOR_TOTAL FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9741"))
+                        .toDouble(),
+                    caso.total, 1e-9)
+            << caso.descontoPelosItens;
+    }
+}
+
 } // namespace
 } // namespace ne::entry_invoice::testing
