@@ -10,6 +10,7 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -92,6 +93,21 @@ TEST_F(WebhookReclassificacaoTest, TheLoadListsMovesArePostedAsInvoicingUndoneOu
     EXPECT_EQ(Falha(QStringLiteral("8661")), QString());
     EXPECT_EQ(Falha(QStringLiteral("ROM")), QString());
     EXPECT_EQ(fake.Requests().size(), 1);
+}
+
+// The demo's load list 8801 shipped its carcass as batches of a cut: its
+// undo tells the API the cut goes back to the carcass.
+TEST_F(WebhookReclassificacaoTest, TheDemoLoadListWithAMovedProductIsPostedOnItsUndo)
+{
+    const QString falha = Falha(QStringLiteral("8801"));
+    EXPECT_TRUE(falha.isEmpty()) << falha.toStdString();
+    ASSERT_EQ(fake.Requests().size(), 1);
+    const QJsonObject dados = QJsonDocument::fromJson(fake.Requests().front().body).object().value("dados").toObject();
+    EXPECT_EQ(dados.value("documento").toString(), QStringLiteral("ROM8801"));
+    const QJsonArray itens = dados.value("itens").toArray();
+    ASSERT_EQ(itens.size(), 1);
+    EXPECT_EQ(itens.at(0).toObject().value("codigo_produto_origem").toString(), QStringLiteral("8801"));
+    EXPECT_EQ(itens.at(0).toObject().value("codigo_produto_destino").toString(), QStringLiteral("8800"));
 }
 
 TEST_F(WebhookReclassificacaoTest, ARefusedOrUnreachableApiIsTheWebhooksError)
