@@ -2,8 +2,9 @@
 // a customer whose credit Supplier Pay analyses, with an order on load list
 // 8800 financed there and its NF-e authorised in FS-DA contingency, which the
 // Supplier Pay steps after a send or a resolve invoice and bill; and load
-// list 8801, whose carcass order item left as batches of a cut, so undoing
-// its invoicing tells the webhooks API the products go back.
+// list 8801, whose carcass order item left as batches of a cut and whose note
+// is still being typed, so undoing its invoicing tells the webhooks API the
+// products go back.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -56,6 +57,13 @@ const SchemaRegistrar kDemoFaturamentoVornaVen({
             QUANTIDADE, SEQ_CONTA_CORRENTE_ENTRADA) VALUES (8801, 8801, 8800, 1, 8800))"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO,
             SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, PESO) VALUES (8801, 8801, 8801, 3, 24.6))"),
+        // Its note still being typed, so the load-list tab can undo it.
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO,
+            FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, NOME_DEST, DATA_CRIACAO)
+            VALUES (8801, 1, 1, 'D', 1, 8801, '1', 1, 'Supermercados Vale Verde Ltda', SYSDATE))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE,
+            ESPECIE, CODIGO_CLIENTE, SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO)
+            VALUES (8801, 1, 8801, '1', 'NFE', 7101, 'I', 8801, 8801, 8801))"),
     },
     {},
 });

@@ -3,6 +3,7 @@
 // item left as batches of a cut (material 8661).
 #include "edoc/financeiro/webhook_reclassificacao.h"
 
+#include "edoc/financeiro/desfazer_faturamento.h"
 #include "fakes/loopback_service.h"
 #include "fakes/test_pki.h"
 #include "platform/data/database.h"
@@ -95,12 +96,16 @@ TEST_F(WebhookReclassificacaoTest, TheLoadListsMovesArePostedAsInvoicingUndoneOu
     EXPECT_EQ(fake.Requests().size(), 1);
 }
 
-// The demo's load list 8801 shipped its carcass as batches of a cut: its
-// undo tells the API the cut goes back to the carcass.
-TEST_F(WebhookReclassificacaoTest, TheDemoLoadListWithAMovedProductIsPostedOnItsUndo)
+// The demo's load list 8801 shipped its carcass as batches of a cut: undoing
+// its invoicing takes its note back and tells the API the cut goes back to
+// the carcass.
+TEST_F(WebhookReclassificacaoTest, UndoingTheDemoLoadListWithAMovedProductTellsTheApi)
 {
-    const QString falha = Falha(QStringLiteral("8801"));
-    EXPECT_TRUE(falha.isEmpty()) << falha.toStdString();
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog log{ninguem};
+    DesfazerFaturamento({{.romaneio = 8801, .pedido = 8801, .notaSaida = 8801}}, ChecagemRemessa::Nenhuma, log);
+    EXPECT_EQ(test::Rows(db, QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_PEDIDO = 8801")),
+              QStringList{"0"});
     ASSERT_EQ(fake.Requests().size(), 1);
     const QJsonObject dados = QJsonDocument::fromJson(fake.Requests().front().body).object().value("dados").toObject();
     EXPECT_EQ(dados.value("documento").toString(), QStringLiteral("ROM8801"));
