@@ -170,5 +170,19 @@ TEST_F(SupplierPayTest, ACancelledNoteIsCancelledThereOnceAndARefusalPutsItInPro
     EXPECT_FALSE(db.InTransaction());
 }
 
+// The demo's Supplier Pay customer 8800: its FS-DA note 8800, authorised on
+// load list 8800, is invoiced and billed there after the list's send.
+TEST_F(SupplierPayTest, TheDemoFsdaNoteOfTheSupplierPayCustomerIsInvoicedThere)
+{
+    nfe::ExecutaGancho(nfe::GanchoNFe::PagamentosAposEnvio, Pedido({8800}), log);
+    EXPECT_EQ(test::Rows(db, QStringLiteral("SELECT OPERACAO FROM VORNA_VEN.SUPPLIER_PAY_CHAMADA "
+                                            "WHERE ID_NOTA_FISCAL = 8800 ORDER BY 1")),
+              (QStringList{"ENVIARFATURAMENTO", "SOLICITARBOLETOS"}))
+        << log.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(TemLinha(QStringLiteral("Supplier Pay - Enviando Faturamento ...NFE 8800"), ui::LogColor::Black));
+    EXPECT_TRUE(TemLinha(QStringLiteral("Supplier Pay - Boletos Ok"), ui::LogColor::Green));
+    EXPECT_EQ(Situacao(8800), u"A");
+}
+
 } // namespace
 } // namespace ne::edoc::financeiro

@@ -3,6 +3,7 @@
 // item left as batches of a cut (material 8661).
 #include "edoc/financeiro/webhook_reclassificacao.h"
 
+#include "edoc/financeiro/desfazer_faturamento.h"
 #include "fakes/loopback_service.h"
 #include "fakes/test_pki.h"
 #include "platform/data/database.h"
@@ -10,6 +11,7 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -92,6 +94,25 @@ TEST_F(WebhookReclassificacaoTest, TheLoadListsMovesArePostedAsInvoicingUndoneOu
     EXPECT_EQ(Falha(QStringLiteral("8661")), QString());
     EXPECT_EQ(Falha(QStringLiteral("ROM")), QString());
     EXPECT_EQ(fake.Requests().size(), 1);
+}
+
+// The demo's load list 8801 shipped its carcass as batches of a cut: undoing
+// its invoicing takes its note back and tells the API the cut goes back to
+// the carcass.
+TEST_F(WebhookReclassificacaoTest, UndoingTheDemoLoadListWithAMovedProductTellsTheApi)
+{
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog log{ninguem};
+    DesfazerFaturamento({{.romaneio = 8801, .pedido = 8801, .notaSaida = 8801}}, ChecagemRemessa::Nenhuma, log);
+    EXPECT_EQ(test::Rows(db, QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_PEDIDO = 8801")),
+              QStringList{"0"});
+    ASSERT_EQ(fake.Requests().size(), 1);
+    const QJsonObject dados = QJsonDocument::fromJson(fake.Requests().front().body).object().value("dados").toObject();
+    EXPECT_EQ(dados.value("documento").toString(), QStringLiteral("ROM8801"));
+    const QJsonArray itens = dados.value("itens").toArray();
+    ASSERT_EQ(itens.size(), 1);
+    EXPECT_EQ(itens.at(0).toObject().value("codigo_produto_origem").toString(), QStringLiteral("8801"));
+    EXPECT_EQ(itens.at(0).toObject().value("codigo_produto_destino").toString(), QStringLiteral("8800"));
 }
 
 TEST_F(WebhookReclassificacaoTest, ARefusedOrUnreachableApiIsTheWebhooksError)
