@@ -73,6 +73,22 @@ QString PesosNotaEntrada(const QString& pesoLiquido, const QString& pesoBruto)
         .arg(pesoLiquido, pesoBruto);
 }
 
+QString VolumesNotaSaida()
+{
+    return QStringLiteral(R"(
+       NVL(TO_CHAR(NS.QUANTIDADE_VOLUMES, 'FM999999999999999'), ' ') AS "qVol",
+       NVL(NS.ESPECIE_VOLUMES, ' ') AS "esp",
+       NVL(NS.MARCA, ' ') AS "marca",
+       ' ' AS "nVol",
+       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '
+            ELSE NVL(TO_CHAR(ROUND(NS.PESO_LIQUIDO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
+       END AS "pesoL",
+       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '
+            ELSE NVL(TO_CHAR(ROUND(NS.PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
+       END AS "pesoB",
+)");
+}
+
 QString ColunasNotaEntrada(const QString& tipoChave, const QString& naturezaOperacao, const QString& pesos)
 {
     return QStringLiteral(R"(NE.SEQUENCIAL_NOTA_ENTRADA AS "SEQUENCIAL_NOTA",

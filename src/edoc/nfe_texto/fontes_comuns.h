@@ -34,6 +34,10 @@ QString JuncaoCategoriaEntrada();
 // An exit note's identification, totals of its tax rows and fiscal
 // remarks from NS (VORNA_MAT.NOTA_SAIDA).
 QString ColunasNotaSaida();
+// The exit note's volumes and weights (qVol to pesoB, each followed by a
+// comma), the weights rounded to the company's decimals and blank where the
+// company hides them on exit notes.
+QString VolumesNotaSaida();
 
 // The recipient's columns from ENT (VORNA_VEN.ENTIDADE), PR (an optional
 // VORNA_PEC.PROPRIEDADE_RURAL that stands in with its address and producer

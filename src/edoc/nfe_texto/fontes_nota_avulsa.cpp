@@ -9,7 +9,7 @@ namespace nota_avulsa {
 
 QString SqlCabecalho()
 {
-    return QStringLiteral(R"(SELECT %1,
+    return (QStringLiteral(R"(SELECT %1,
        %2,
        %3,
        NVL(TO_CHAR(CP.TIPO_CONDICAO), '0') AS "indPag",
@@ -29,16 +29,7 @@ QString SqlCabecalho()
        NVL(REPLACE(REPLACE(REPLACE(NS.PLACA_VEICULO, ' ', ''), '-', ''), '.', ''), ' ') AS "placa",
        NVL(NS.UF_PLACA, ' ') AS "UF_placa",
        ' ' AS "RNTC",
-       NVL(TO_CHAR(NS.QUANTIDADE_VOLUMES, 'FM999999999999999'), ' ') AS "qVol",
-       NVL(NS.ESPECIE_VOLUMES, ' ') AS "esp",
-       NVL(NS.MARCA, ' ') AS "marca",
-       ' ' AS "nVol",
-       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '
-            ELSE NVL(TO_CHAR(ROUND(NS.PESO_LIQUIDO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
-       END AS "pesoL",
-       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '
-            ELSE NVL(TO_CHAR(ROUND(NS.PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
-       END AS "pesoB",
+)") + VolumesNotaSaida() + QStringLiteral(R"(
        ' ' AS "nLacre",
        NVL(TRIM(REPLACE(REPLACE(REPLACE(
            CASE WHEN P.EXIBE_VALOR_FRETE_NFE <> 0 AND NVL(NS.VALOR_FRETE, 0) > 0
@@ -55,7 +46,7 @@ QString SqlCabecalho()
   LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_SAIDA CAT ON CAT.SEQUENCIAL_CATEGORIA_NOTA_SAIDA = NS.SEQUENCIAL_CATEGORIA_NOTA_SAIDA
  WHERE NS.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = :CHAVE_LISTA)
    AND (ENT.TIPO_ENTIDADE = 'E' OR CID_DEST.CODIGO_CIDADE IS NOT NULL)
- ORDER BY NS.NOTA_SAIDA)")
+ ORDER BY NS.NOTA_SAIDA)"))
         .arg(ColunasNotaSaida(), ColunasEmpresa(), ColunasDestinatarioCliente(true), ColunasTransportador(),
              JuncaoEmpresa(QStringLiteral("NS.CODIGO_EMPRESA")), JuncaoDestinatarioCliente(QStringLiteral("NS"), true));
 }

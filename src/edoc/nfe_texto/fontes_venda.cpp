@@ -81,7 +81,7 @@ QString SqlCabecalho()
     const QString pagadorNoLugar = QStringLiteral(
         "CASE WHEN TR.SEQUENCIAL_TRANSPORTADORA IS NOT NULL "
         "AND NVL(LENGTH(LTRIM(VORNA.SO_NUMERO(TR.CGC), '0')), 0) = 0 THEN NS.TIPO_FRETE END");
-    return QStringLiteral(R"(SELECT %1,
+    return (QStringLiteral(R"(SELECT %1,
        %2,
        %3,
        NS.SEQUENCIAL_ROMANEIO AS "SEQUENCIAL_ROMANEIO",
@@ -103,16 +103,7 @@ QString SqlCabecalho()
        NVL(REPLACE(REPLACE(REPLACE(ROM.PLACA_VEICULO, ' ', ''), '-', ''), '.', ''), ' ') AS "placa",
        NVL(ROM.UF_PLACA, ' ') AS "UF_placa",
        ' ' AS "RNTC",
-       NVL(TO_CHAR(NS.QUANTIDADE_VOLUMES, 'FM999999999999999'), ' ') AS "qVol",
-       NVL(NS.ESPECIE_VOLUMES, ' ') AS "esp",
-       NVL(NS.MARCA, ' ') AS "marca",
-       ' ' AS "nVol",
-       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '
-            ELSE NVL(TO_CHAR(ROUND(NS.PESO_LIQUIDO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
-       END AS "pesoL",
-       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '
-            ELSE NVL(TO_CHAR(ROUND(NS.PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999999990.000'), ' ')
-       END AS "pesoB",
+)") + VolumesNotaSaida() + QStringLiteral(R"(
        NVL(TRIM(ROM.NUMERO_LACRE), ' ') AS "nLacre",
        %7
   FROM VORNA_MAT.NOTA_SAIDA NS
@@ -131,7 +122,7 @@ QString SqlCabecalho()
   LEFT JOIN VORNA_VEN.ENTIDADE ENT_TR ON ENT_TR.ID_ENTIDADE = TR.ID_ENTIDADE
  WHERE NS.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = :CHAVE_LISTA)
    AND (ENT.TIPO_ENTIDADE = 'E' OR CID_DEST.CODIGO_CIDADE IS NOT NULL)
- ORDER BY NS.NOTA_SAIDA)")
+ ORDER BY NS.NOTA_SAIDA)"))
         .arg(ColunasNotaSaida(), ColunasEmpresa(), ColunasDestinatarioCliente(), ColunasLocalEntrega(),
              ValorProduto(QStringLiteral("IV"), QStringLiteral("PV")), ColunasTransportador(pagadorNoLugar),
              Observacoes(), JuncaoEmpresa(QStringLiteral("NS.CODIGO_EMPRESA")),
