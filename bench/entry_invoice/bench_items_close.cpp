@@ -13,6 +13,7 @@
 
 #include "entry_invoice/closing/fechamento_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
 #include "core/module_roads.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -35,6 +37,7 @@
 #include "../ratios.h"
 
 #include <memory>
+#include <utility>
 
 using namespace ne;
 using entry_invoice::TF_Nota_Entrada_Detalhe_Novo;
@@ -154,25 +157,118 @@ void ApagaTributacaoCalculada(data::Database& db, int nota)
             {{"NOTA", nota}});
 }
 
-// The header's sums of the items and the invoice's computed tax line again.
+// The header's sums of the items, in one pass, stored with the invoice's
+// total (the presumed and deferred reform totals at zero); then the invoice's computed tax lines again from the items: ICMS by
+// CFOP and rate (exempt where the items carry none), IPI by CFOP (an "other"
+// line over the total where they carry none). What the item's save writes.
 void SomasEImpostoPelosItens(data::Database& db, int nota)
 {
-    Executa(db,
-            QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SUBSTITUICAO_ICMS = (SELECT NVL(SUM(VALOR_ICMS_ST), 0) "
-                           "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA), FRETE = (SELECT "
-                           "NVL(SUM(VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA) "
-                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-            {{"NOTA", nota}});
+    static const std::pair<const char*, const char*> somas[] = {
+        {"SUBSTITUICAO_ICMS", "VALOR_ICMS_ST"},
+        {"FRETE", "VALOR_FRETE"},
+        {"VALOR_IMPOSTO_IMPORTACAO", "VALOR_IMPOSTO_IMPORTACAO"},
+        {"QBCMONORETEN", "QBCMONORETEN"},
+        {"VICMSMONORETEN", "VICMSMONORETEN"},
+        {"VALOR_FCP_ST", "VALOR_FCP_ST"},
+        {"VALOR_FCP_ST_RET", "VALOR_FCP_ST_RET"},
+        {"BASE_CALCULO_IBS_CBS", "BASE_CALCULO_IBS_CBS"},
+        {"VALOR_DIFERIMENTO_IBS_UF", "VALOR_DIFERIMENTO_IBS_UF"},
+        {"VALOR_IBS_UF_DEVOLVIDO", "VALOR_IBS_UF_DEVOLVIDO"},
+        {"VALOR_TOTAL_IBS_UF", "VALOR_IBS_UF"},
+        {"VALOR_DIFERIMENTO_IBS_MUN", "VALOR_DIFERIMENTO_IBS_MUN"},
+        {"VALOR_IBS_MUN_DEVOLVIDO", "VALOR_IBS_MUN_DEVOLVIDO"},
+        {"VALOR_TOTAL_IBS_MUN", "VALOR_IBS_MUN"},
+        {"VALOR_TOTAL_IBS", "NVL(VALOR_IBS_UF, 0) + NVL(VALOR_IBS_MUN, 0)"},
+        {"VALOR_CBS_DEVOLVIDO", "VALOR_CBS_DEVOLVIDO"},
+        {"VALOR_TOTAL_CBS", "VALOR_CBS"},
+    };
+    static const auto [selecao, gravacao] = [] {
+        QStringList lidas, gravadas;
+        for (const auto& [cabecalho, item] : somas) {
+            lidas << QStringLiteral("NVL(SUM(%1), 0)").arg(QString::fromLatin1(item));
+            gravadas << QStringLiteral("%1 = :%1").arg(QString::fromLatin1(cabecalho));
+        }
+        return std::pair{QStringLiteral("SELECT ") + lidas.join(u", ") +
+                             QStringLiteral(" FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                         QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ") + gravadas.join(u", ") +
+                             QStringLiteral(", VALOR_TOTAL_PRESUMIDO_IBS = 0, VALOR_TOTAL_PRESUMIDO_IBS_SUS = 0, "
+                                            "VALOR_DIFERIMENTO_CBS = 0, VALOR_TOTAL_PRESUMIDO_CBS = 0, "
+                                            "VALOR_TOTAL_PRESUMIDO_CBS_SUS = 0, VALOR_TOTAL = ROUND(NVL(TOTAL_PRODUTOS, 0) - NVL(DESCONTOS, 0) + "
+                                            "NVL(DESPESAS_ACESSORIAS, 0) + :FRETE + :SUBSTITUICAO_ICMS + NVL(VALOR_IPI, 0) "
+                                            "+ NVL(VALOR_SERVICO, 0) + :VALOR_FCP_ST, 2) "
+                                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA")};
+    }();
+    data::Params chave;
+    chave.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(nota));
+    const std::vector<QVariant> valores = db.SelectRow(selecao, chave);
+    data::Params cabecalho;
+    for (size_t i = 0; i < std::size(somas); ++i)
+        cabecalho.CreateParam(data::ftFloat, QString::fromLatin1(somas[i].first)).SetValue(valores[i]);
+    cabecalho.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(nota));
+    db.ExecSQL(gravacao, cabecalho);
     ApagaTributacaoCalculada(db, nota);
     Executa(db,
             QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
                            "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
-                           "CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CALCULADO, ORIGEM) "
-                           "VALUES (VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL, :NOTA, 1, 1, '2102', "
-                           "(SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA "
-                           "= :NOTA), 10, (SELECT SUM(VALOR_ICMS_NFE) FROM VORNA_MAT.ITEM_ENTRADA WHERE "
-                           "SEQUENCIAL_NOTA_ENTRADA = :NOTA), 'A')"),
+                           "CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, IMPOSTO_CALCULADO, "
+                           "REDUCAO_BASE_ICMS, DESTACADO, ORIGEM, LIBERADO_IMPOSTO_CREDITADO) "
+                           "SELECT VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL, :NOTA, 1, CASE WHEN G.ALIQUOTA > 0 THEN 1 "
+                           "ELSE 2 END, G.CFOP, ROUND(CASE WHEN G.ALIQUOTA > 0 THEN G.BASE ELSE G.TOTAL END, 2), "
+                           "CASE WHEN G.ALIQUOTA > 0 THEN ROUND(G.ALIQUOTA, 4) ELSE 0 END, ROUND(CASE WHEN G.ALIQUOTA <= 0 THEN 0 WHEN G.ICMS > 0 THEN G.ICMS "
+                           "ELSE G.BASE * G.ALIQUOTA / 100 END, 2), ROUND(CASE WHEN G.ALIQUOTA <= 0 THEN 0 "
+                           "WHEN G.ICMS > 0 THEN G.ICMS ELSE G.BASE * G.ALIQUOTA / 100 END, 2), 0, 1, 'A', 0 "
+                           "FROM (SELECT CODIGO_NATUREZA_OPERACAO CFOP, NVL(ICMS, 0) ALIQUOTA, "
+                           "SUM(NVL(BASE_CALCULO_ICMS, VALOR_TOTAL)) BASE, SUM(NVL(VALOR_ICMS_NFE, 0)) ICMS, "
+                           "SUM(NVL(VALOR_TOTAL, 0)) TOTAL FROM VORNA_MAT.ITEM_ENTRADA "
+                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA GROUP BY CODIGO_NATUREZA_OPERACAO, NVL(ICMS, 0)) G"),
             {{"NOTA", nota}});
+    Executa(db,
+            QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
+                           "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
+                           "CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, IMPOSTO_CALCULADO, "
+                           "REDUCAO_BASE_ICMS, DESTACADO, ORIGEM, LIBERADO_IMPOSTO_CREDITADO) "
+                           "SELECT VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL, :NOTA, 2, CASE WHEN G.IPI > 0 AND G.BASE > 0 "
+                           "THEN 1 ELSE 3 END, G.CFOP, ROUND(CASE WHEN G.IPI > 0 AND G.BASE > 0 THEN G.BASE "
+                           "ELSE G.TOTAL END, 2), CASE WHEN G.IPI > 0 AND G.BASE > 0 THEN ROUND(G.IPI * 100 / G.BASE, 4) "
+                           "ELSE 0 END, CASE WHEN G.IPI > 0 AND G.BASE > 0 THEN ROUND(G.IPI, 2) ELSE 0 END, "
+                           "CASE WHEN G.IPI > 0 AND G.BASE > 0 THEN ROUND(G.IPI, 2) ELSE 0 END, 0, 1, 'A', 0 "
+                           "FROM (SELECT CODIGO_NATUREZA_OPERACAO CFOP, SUM(NVL(VALOR_IPI, 0)) IPI, "
+                           "SUM(NVL(BASE_CALCULO_IPI, VALOR_TOTAL)) BASE, SUM(NVL(VALOR_TOTAL, 0)) TOTAL "
+                           "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                           "GROUP BY CODIGO_NATUREZA_OPERACAO) G"),
+            {{"NOTA", nota}});
+}
+
+// The invoice's header sums and computed tax lines, as text cell by cell
+// (a number reads the same whether it came back whole or not).
+QStringList SomasEImpostoGravados(data::Database& db, int nota)
+{
+    data::Params chave;
+    chave.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(nota));
+    QStringList celulas;
+    const auto acrescenta = [&](const QString& sql) {
+        for (const auto& linha : db.SelectRows(sql, chave))
+            for (const QVariant& valor : linha)
+                celulas << valor.toString();
+    };
+    acrescenta(QStringLiteral("SELECT ") + entry_invoice::ItensNotaEntrada::TotaisPelosItens().join(u", ") +
+               QStringLiteral(" FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"));
+    acrescenta(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, "
+                              "ALIQUOTA, IMPOSTO_CREDITADO, IMPOSTO_CALCULADO, REDUCAO_BASE_ICMS, DESTACADO, "
+                              "LIBERADO_IMPOSTO_CREDITADO FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
+                              "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY SEQUENCIAL_TRIBUTACAO_ENTRADA"));
+    return celulas;
+}
+
+// The plain SQL is a fair baseline only while it writes what the item's save
+// writes: the save runs again over what the plain SQL left and must find
+// nothing to change.
+void ConfereMesmasGravacoes(benchmark::State& state, data::Database& db, int nota)
+{
+    const QStringList daSql = SomasEImpostoGravados(db, nota);
+    db.InOneTransaction([&] { entry_invoice::ItensNotaEntrada::AtualizaNotaPelosItens(nota, false); });
+    if (SomasEImpostoGravados(db, nota) != daSql)
+        state.SkipWithError("the plain SQL writes other sums or tax lines than the item's save");
 }
 
 int proximoItem = 960000;
@@ -220,6 +316,7 @@ void SqlAdicionaItem(benchmark::State& state)
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
     }
+    ConfereMesmasGravacoes(state, db, kNotaAdicionaItem);
 }
 
 // The discount each change sets: never the one stored, which the plain SQL
@@ -295,7 +392,8 @@ void SqlMudaDesconto(benchmark::State& state)
                      {"ITEM", itens.Fields(0).AsFloat()}});
         }
         // What rounding left goes to the largest item; the unit cost follows
-        // the shares; the header's sums and the tax line are the items' again.
+        // the shares; the header's sums, its total and the tax lines are the
+        // items' again.
         Executa(db,
                 QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = DESCONTO_NOTA + :RESTO "
                                "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
@@ -305,14 +403,11 @@ void SqlMudaDesconto(benchmark::State& state)
                                "/ QUANTIDADE WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND CODIGO_MATERIAL = 2001"),
                 {{"NOTA", kNotaDesconto}});
         SomasEImpostoPelosItens(db, kNotaDesconto);
-        Executa(db,
-                QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = TOTAL_PRODUTOS - DESCONTOS "
-                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                {{"NOTA", kNotaDesconto}});
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
         comandos += db.StatementCount() - antes;
     }
+    ConfereMesmasGravacoes(state, db, kNotaDesconto);
     state.counters["statements"] = benchmark::Counter(double(comandos), benchmark::Counter::kAvgIterations);
 }
 

@@ -249,35 +249,40 @@ void GeraTributacaoItem(ne::data::ServerCall& call)
     db.ExecSQL(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
                               "AND ORIGEM = 'A'"),
                chave);
-    const auto icms = SelectRows(db,
-                                 QStringLiteral("SELECT I.CODIGO_NATUREZA_OPERACAO, NVL(I.ICMS, 0), "
-                                                "SUM(NVL(I.BASE_CALCULO_ICMS, I.VALOR_TOTAL)), SUM(NVL(I.VALOR_ICMS_NFE, 0)), "
-                                                "SUM(NVL(I.VALOR_TOTAL, 0)) FROM VORNA_MAT.ITEM_ENTRADA I "
-                                                "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
-                                                "GROUP BY I.CODIGO_NATUREZA_OPERACAO, NVL(I.ICMS, 0) "
-                                                "ORDER BY 1, 2"),
-                                 chave);
-    for (const auto& g : icms) {
+    // One pass over the items: the ICMS groups by CFOP and rate, whose IPI
+    // sums add up to the CFOP's.
+    const auto grupos = SelectRows(db,
+                                   QStringLiteral("SELECT I.CODIGO_NATUREZA_OPERACAO, NVL(I.ICMS, 0), "
+                                                  "SUM(NVL(I.BASE_CALCULO_ICMS, I.VALOR_TOTAL)), SUM(NVL(I.VALOR_ICMS_NFE, 0)), "
+                                                  "SUM(NVL(I.VALOR_TOTAL, 0)), SUM(NVL(I.VALOR_IPI, 0)), "
+                                                  "SUM(NVL(I.BASE_CALCULO_IPI, I.VALOR_TOTAL)) FROM VORNA_MAT.ITEM_ENTRADA I "
+                                                  "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                                                  "GROUP BY I.CODIGO_NATUREZA_OPERACAO, NVL(I.ICMS, 0) "
+                                                  "ORDER BY 1, 2"),
+                                   chave);
+    struct IpiDaCfop {
+        QVariant cfop;
+        Decimal valor, base, total;
+    };
+    std::vector<IpiDaCfop> ipi;
+    for (const auto& g : grupos) {
         const Decimal aliquota = DecimalOf(g[1]);
         if (aliquota.Sign() > 0)
             InsereLinhaAutomatica(db, nota, 1, 1, g[0], DecimalOf(g[2]), aliquota,
                                   DecimalOf(g[3]).Sign() > 0 ? DecimalOf(g[3]) : DecimalOf(g[2]) * aliquota / Decimal(100));
         else
             InsereLinhaAutomatica(db, nota, 1, 2, g[0], DecimalOf(g[4]), Decimal(), Decimal());
+        if (ipi.empty() || ipi.back().cfop != g[0])
+            ipi.push_back({g[0], {}, {}, {}});
+        ipi.back().valor += DecimalOf(g[5]);
+        ipi.back().base += DecimalOf(g[6]);
+        ipi.back().total += DecimalOf(g[4]);
     }
-    const auto ipi = SelectRows(db,
-                                QStringLiteral("SELECT I.CODIGO_NATUREZA_OPERACAO, SUM(NVL(I.VALOR_IPI, 0)), "
-                                               "SUM(NVL(I.BASE_CALCULO_IPI, I.VALOR_TOTAL)), SUM(NVL(I.VALOR_TOTAL, 0)) "
-                                               "FROM VORNA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
-                                               "GROUP BY I.CODIGO_NATUREZA_OPERACAO ORDER BY 1"),
-                                chave);
-    for (const auto& g : ipi) {
-        const Decimal valor = DecimalOf(g[1]);
-        const Decimal base = DecimalOf(g[2]);
-        if (valor.Sign() > 0 && base.Sign() > 0)
-            InsereLinhaAutomatica(db, nota, 2, 1, g[0], base, valor * Decimal(100) / base, valor);
+    for (const IpiDaCfop& g : ipi) {
+        if (g.valor.Sign() > 0 && g.base.Sign() > 0)
+            InsereLinhaAutomatica(db, nota, 2, 1, g.cfop, g.base, g.valor * Decimal(100) / g.base, g.valor);
         else
-            InsereLinhaAutomatica(db, nota, 2, 3, g[0], DecimalOf(g[3]), Decimal(), Decimal());
+            InsereLinhaAutomatica(db, nota, 2, 3, g.cfop, g.total, Decimal(), Decimal());
     }
 }
 

@@ -192,7 +192,10 @@ const SchemaRegistrar kVornaMat({
             CODIGO_OBJETO_CUSTO NUMBER(8),
             CODIGO_CONTA_CONTABIL NUMBER(10),
             PRIMARY KEY (SEQUENCIAL_ITEM_ENTRADA)))"),
-        QStringLiteral("CREATE INDEX VORNA_MAT.IX_ITEM_ENTRADA_NOTA ON VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_NOTA_ENTRADA)"),
+        // An invoice's items in the order they were typed: the list reads
+        // them so, and a new item starts from the one typed last.
+        QStringLiteral("CREATE INDEX VORNA_MAT.IX_ITEM_ENTRADA_NOTA ON VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, "
+                       "SEQUENCIAL_ITEM_ENTRADA)"),
         // Purchase-order deliveries linked to an invoice: an invoice with one
         // cannot be deleted.
         QStringLiteral(R"(CREATE TABLE VORNA_MAT.ORDEM_COMPRA_ENTREGUE (
