@@ -158,9 +158,10 @@ void ApagaTributacaoCalculada(data::Database& db, int nota)
 }
 
 // The header's sums of the items, in one pass, stored with the invoice's
-// total (the presumed and deferred reform totals at zero); then the invoice's computed tax lines again from the items: ICMS by
-// CFOP and rate (exempt where the items carry none), IPI by CFOP (an "other"
-// line over the total where they carry none). What the item's save writes.
+// total (the presumed and deferred reform totals at zero); then the
+// invoice's computed tax lines again from the items: ICMS by CFOP and rate
+// (exempt where the items carry none), IPI by CFOP (an "other" line over the
+// total where they carry none). What the item's save writes.
 void SomasEImpostoPelosItens(data::Database& db, int nota)
 {
     static const std::pair<const char*, const char*> somas[] = {
@@ -193,9 +194,10 @@ void SomasEImpostoPelosItens(data::Database& db, int nota)
                          QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ") + gravadas.join(u", ") +
                              QStringLiteral(", VALOR_TOTAL_PRESUMIDO_IBS = 0, VALOR_TOTAL_PRESUMIDO_IBS_SUS = 0, "
                                             "VALOR_DIFERIMENTO_CBS = 0, VALOR_TOTAL_PRESUMIDO_CBS = 0, "
-                                            "VALOR_TOTAL_PRESUMIDO_CBS_SUS = 0, VALOR_TOTAL = ROUND(NVL(TOTAL_PRODUTOS, 0) - NVL(DESCONTOS, 0) + "
-                                            "NVL(DESPESAS_ACESSORIAS, 0) + :FRETE + :SUBSTITUICAO_ICMS + NVL(VALOR_IPI, 0) "
-                                            "+ NVL(VALOR_SERVICO, 0) + :VALOR_FCP_ST, 2) "
+                                            "VALOR_TOTAL_PRESUMIDO_CBS_SUS = 0, VALOR_TOTAL = "
+                                            "ROUND(NVL(TOTAL_PRODUTOS, 0) - NVL(DESCONTOS, 0) + "
+                                            "NVL(DESPESAS_ACESSORIAS, 0) + :FRETE + :SUBSTITUICAO_ICMS + "
+                                            "NVL(VALOR_IPI, 0) + NVL(VALOR_SERVICO, 0) + :VALOR_FCP_ST, 2) "
                                             "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA")};
     }();
     data::Params chave;
@@ -214,7 +216,8 @@ void SomasEImpostoPelosItens(data::Database& db, int nota)
                            "REDUCAO_BASE_ICMS, DESTACADO, ORIGEM, LIBERADO_IMPOSTO_CREDITADO) "
                            "SELECT VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL, :NOTA, 1, CASE WHEN G.ALIQUOTA > 0 THEN 1 "
                            "ELSE 2 END, G.CFOP, ROUND(CASE WHEN G.ALIQUOTA > 0 THEN G.BASE ELSE G.TOTAL END, 2), "
-                           "CASE WHEN G.ALIQUOTA > 0 THEN ROUND(G.ALIQUOTA, 4) ELSE 0 END, ROUND(CASE WHEN G.ALIQUOTA <= 0 THEN 0 WHEN G.ICMS > 0 THEN G.ICMS "
+                           "CASE WHEN G.ALIQUOTA > 0 THEN ROUND(G.ALIQUOTA, 4) ELSE 0 END, ROUND(CASE "
+                           "WHEN G.ALIQUOTA <= 0 THEN 0 WHEN G.ICMS > 0 THEN G.ICMS "
                            "ELSE G.BASE * G.ALIQUOTA / 100 END, 2), ROUND(CASE WHEN G.ALIQUOTA <= 0 THEN 0 "
                            "WHEN G.ICMS > 0 THEN G.ICMS ELSE G.BASE * G.ALIQUOTA / 100 END, 2), 0, 1, 'A', 0 "
                            "FROM (SELECT CODIGO_NATUREZA_OPERACAO CFOP, NVL(ICMS, 0) ALIQUOTA, "
