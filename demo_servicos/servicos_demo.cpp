@@ -3,14 +3,19 @@
 #include "fakes/test_pki.h"
 
 #include "edoc/danfe.h"
+#include "edoc/gerenciador_edoc.h"
 #include "server/demo_documents.h"
 
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <stdexcept>
 
 namespace ne::host {
 namespace {
@@ -22,16 +27,6 @@ const std::pair<const char*, const char*> kCredenciaisSat[] = {{"NE_SAT_CNPJ", "
                                                                {"NE_SAT_USUARIO", "caixa"},
                                                                {"NE_SAT_SENHA", "demo-sat"}};
 constexpr quint16 kPortaSatDemo = 18484;
-
-const QStringList kServicosSefaz = {QStringLiteral("NFeDistribuicaoDFe"), QStringLiteral("NFeRecepcaoEvento"),
-                                    QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento"),
-                                    QStringLiteral("CTeConsulta"),        QStringLiteral("NFeStatusServico"),
-                                    QStringLiteral("CTeStatusServico"),   QStringLiteral("CTeStatusServicoSVCSP"),
-                                    QStringLiteral("CTeStatusServicoSVCRS"), QStringLiteral("CTeRecepcaoSincV4"),
-                                    QStringLiteral("CTeRecepcaoSincV4SVCSP"), QStringLiteral("CTeRecepcaoSincV4SVCRS"),
-                                    QStringLiteral("CTeRecepcaoEventoV4SVCSP"), QStringLiteral("CTeRecepcaoEventoV4SVCRS"),
-                                    QStringLiteral("MDFeRecepcaoSinc"), QStringLiteral("MDFeConsulta"),
-                                    QStringLiteral("MDFeStatusServico"), QStringLiteral("MDFeRecepcaoEvento")};
 
 // A one-page DAMDFE for the demo's previews: the merge takes only real PDF.
 QByteArray DamdfeDemo(const QString& numero, const QString& chave)
@@ -117,6 +112,26 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         p.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(sat_->Porta());
         db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PDV SET SAT_PORTA = :PORTA WHERE SAT_IP IS NOT NULL"), p);
     }
+
+    // The card checkout knows each card sale's order as pre-authorised for
+    // its latest transaction, and the checkout's API is pointed at it.
+    checkout_ = std::make_unique<test::CheckoutFake>();
+    auto vendas = db.OpenQuery(
+        QStringLiteral("SELECT P.ORDER_NUMBER_LINK, H.VALOR FROM VORNA_VEN.PEDIDO P "
+                       "JOIN VORNA_VEN.HISTORICO_TRANSACAO_CARTAO H ON H.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
+                       "WHERE P.ORDER_NUMBER_LINK IS NOT NULL AND H.ID_HISTORICO_TRANSACAO_CARTAO = "
+                       "(SELECT MAX(H2.ID_HISTORICO_TRANSACAO_CARTAO) FROM VORNA_VEN.HISTORICO_TRANSACAO_CARTAO H2 "
+                       "WHERE H2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)"),
+        nenhum);
+    std::vector<QVariant> v;
+    while (vendas->Fetch(v))
+        checkout_->Pedido(v[0].toString(), QStringLiteral("Autorizado"), qRound(v[1].toDouble() * 100));
+    data::Params checkout;
+    checkout.CreateParam(data::ftString, QStringLiteral("URL")).SetAsString(checkout_->Url());
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_API SET URL = :URL, USUARIO = 'demo', SENHA = 'demo' "
+                              "WHERE ID_INTEGRACAO_API IN (SELECT E.ID_INTEGRACAO_API FROM VORNA_FIN.ESPECIE_COBRANCA E "
+                              "WHERE E.TIPO_INTEGRACAO_API = 1)"),
+               checkout);
 
     auto documentos = db.OpenQuery(
         QStringLiteral("SELECT R.CODIGO_EMPRESA, X.CHAVE, X.ARQUIVO_XML, R.NNF, R.SERIE FROM VORNA_FIS.MDE_XMLNFE X "
@@ -227,9 +242,17 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
 QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
 {
     QList<QPair<QByteArray, QByteArray>> ambiente;
-    for (const QString& servico : kServicosSefaz)
+    for (const QString& servico : test::SefazFake::Services())
         for (const char* nome : {"_PRODUCAO", "_HOMOLOGACAO"})
             ambiente.append(qMakePair("NE_SEFAZ_" + servico.toUpper().toLatin1() + nome, sefaz_->Url(servico).toEncoded()));
+    // A company put on the fiscal components finds their ini files, and the
+    // engines the national schemas they check every message against (the
+    // workplace's), unless the user named folders of their own.
+    if (qEnvironmentVariableIsEmpty("NE_EDOC_PASTA_COMPONENTES"))
+        ambiente.append(qMakePair(QByteArray("NE_EDOC_PASTA_COMPONENTES"), PastaDosComponentes().toLocal8Bit()));
+    if (qEnvironmentVariableIsEmpty("NE_EDOC_PASTA_ESQUEMAS") &&
+        QFileInfo(QStringLiteral(NE_DEMO_PASTA_ESQUEMAS)).isDir())
+        ambiente.append(qMakePair(QByteArray("NE_EDOC_PASTA_ESQUEMAS"), QByteArray(NE_DEMO_PASTA_ESQUEMAS)));
     ambiente.append(qMakePair(QByteArray("NE_SEFAZ_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
     ambiente.append(qMakePair(QByteArray("NE_CADEIA_ICP_BRASIL"), test::TestPki::Get().caPem.toLocal8Bit()));
     ambiente.append(qMakePair(QByteArray("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA"), QByteArray("1")));
@@ -245,6 +268,13 @@ QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
     ambiente.append(qMakePair(QByteArray("NE_PLUGBOLETO_CNPJ_SH"), test::PlugBoletoFake::CnpjSh()));
     ambiente.append(qMakePair(QByteArray("NE_PLUGBOLETO_TOKEN_SH"), test::PlugBoletoFake::TokenSh()));
     ambiente.append(qMakePair(QByteArray("NE_INTEGRACAO_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
+    // The roads that open a connection of their own (web APIs, the card
+    // checkout) enable the module's role with its password: the demo's
+    // stand-in server and the module share a demo value, unless the user
+    // set either.
+    if (qEnvironmentVariableIsEmpty("NE_ROLE_PASSWORD") && qEnvironmentVariableIsEmpty("NE_STANDIN_ROLE_PASSWORD"))
+        for (const char* nome : {"NE_ROLE_PASSWORD", "NE_STANDIN_ROLE_PASSWORD"})
+            ambiente.append(qMakePair(QByteArray(nome), QByteArray("papel-demo")));
     return ambiente;
 }
 
@@ -255,6 +285,20 @@ void ServicosDemo::PreparaCertificados()
                                      std::pair{"55666777000181", "TRANSPORTES RAPIDO OESTE LTDA"}})
         pki.Signer(QStringLiteral("emitente-") + QLatin1String(cnpj), QLatin1String(nome), QLatin1String(cnpj));
     pki.Signer(QStringLiteral("sefaz"), QStringLiteral("SEFAZ DEMONSTRACAO"));
+    for (const edoc::TipoComponente tipo : {edoc::TipoComponente::NFe, edoc::TipoComponente::CTe,
+                                            edoc::TipoComponente::MDFe, edoc::TipoComponente::NFCe}) {
+        QFile ini(QDir(PastaDosComponentes()).filePath(edoc::ArquivoIniComponente(tipo)));
+        if (ini.exists())
+            continue;
+        if (!ini.open(QIODevice::WriteOnly))
+            throw std::runtime_error("não foi possível gravar " + ini.fileName().toStdString());
+        ini.write("[Sefaz]\nAmbiente=2\nCaBundle=" + pki.caPem.toUtf8() + "\n");
+    }
+}
+
+QString ServicosDemo::PastaDosComponentes()
+{
+    return QFileInfo(test::TestPki::Get().caPem).path();
 }
 
 void ServicosDemo::UsaNesteProcesso() const

@@ -7,6 +7,7 @@
 // own authority. They are the very fakes the tests use;
 // scripts/run.sh runs them beside the host (notaentrada-demo-servicos).
 #include "fakes/averbacao_fake.h"
+#include "fakes/checkout_fake.h"
 #include "fakes/manager_servidor_fake.h"
 #include "fakes/plugboleto_fake.h"
 #include "fakes/sefaz_fake.h"
@@ -35,18 +36,24 @@ public:
     ServicosDemo(data::Database& db, bool portasLivres = false);
 
     // What the host must be started with to reach them: the SEFAZ addresses
-    // in both environments, the demo's authority as the one TLS and the
-    // documents' signatures chain to (a demo authority, not ICP-Brasil), and
-    // the permission to send the manager's credentials over plain HTTP to
-    // this loopback manager.
+    // in both environments, the components' ini files and the national
+    // schemas the engines check against, the demo's authority as the one TLS
+    // and the documents' signatures chain to (a demo authority, not
+    // ICP-Brasil), and the permission to send the manager's credentials over
+    // plain HTTP to this loopback manager.
     QList<QPair<QByteArray, QByteArray>> AmbienteDoHost() const;
     // Sets AmbienteDoHost on this process.
     void UsaNesteProcesso() const;
 
     // The certificates the demo's documents are signed with, in TestPki's
     // set: each issuer's (CNPJ in its name) and SEFAZ's, of the demo's own
-    // authority. A new demo database signs its documents with them.
+    // authority. A new demo database signs its documents with them. Beside
+    // them, the fiscal components' ini files of a company put on the
+    // components: the demo's SEFAZ in homologation, trusted through the
+    // demo's authority (written when missing, so an edited one stays).
     static void PreparaCertificados();
+    // The folder of those ini files.
+    static QString PastaDosComponentes();
 
     test::ManagerServidorFake& Manager(int empresa) { return *managers_.at(empresa); }
     test::SefazFake& Sefaz() { return *sefaz_; }
@@ -62,6 +69,9 @@ private:
     std::unique_ptr<test::AverbacaoFake> seguradora_;
     // The bank-slip service the demo's REST account registers its slips with.
     std::unique_ptr<test::PlugBoletoFake> boletos_;
+    // The card checkout of the demo's card sales, whose transactions it
+    // captures once their notes are authorised.
+    std::unique_ptr<test::CheckoutFake> checkout_;
     int documentos_ = 0;
 };
 

@@ -19,7 +19,7 @@ const char* const kUsage =
     "report documento MODELO --saida PASTA | report certificado NOTA TIPO --journal F |\n"
     "   report canhotos EMPRESA ROMANEIO DATA SAÍDA | report romaneio[-matricial] EMPRESA DATA ROMANEIO... SAÍDA |\n"
     "   viagem ROMANEIO | etiquetas ORIGEM DESTINO | nfe-texto [--tipo TIPO] CHAVE | cupom OPERAÇÃO ID |\n"
-    "   init-db | status]   "
+    "   gerenciador EMPRESA servidor|componentes | init-db | status]   "
     "(--help explica)\n";
 
 const char* const kHelp =
@@ -66,6 +66,9 @@ const char* const kHelp =
     "        [--data \"DD/MM/AAAA HH:MM:SS\"] [--usuario U] [--id-usuario N] [--contingencia-forma F]\n"
     "                      o modo de emissão do Manager e-Doc (sem --modo: a configuração), o status do\n"
     "                      serviço, o tipo de emissão dos pontos de venda ativos com o seu log\n"
+    "  gerenciador EMPRESA servidor|componentes\n"
+    "                      por onde saem os documentos eletrônicos da EMPRESA (MENSAGEIRO dos parâmetros de\n"
+    "                      NF-e): o Manager e-Doc do servidor, ou os componentes fiscais, que falam com a SEFAZ\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -120,6 +123,8 @@ Command CommandNamed(const QString& name)
         return Command::NFeTexto;
     if (name == u"cupom")
         return Command::Cupom;
+    if (name == u"gerenciador")
+        return Command::Gerenciador;
     throw UsageError(QStringLiteral("comando desconhecido: %1").arg(name));
 }
 
@@ -488,6 +493,16 @@ CommandLine ParseCommandLine(const QStringList& args)
             throw UsageError(QStringLiteral("nfe-texto pede a CHAVE da nota (SEQUENCIAL_NOTA_ENTRADA)"));
         positional.takeFirst();
         line.nfeKind = line.nfeKind.isEmpty() ? QStringLiteral("ES") : line.nfeKind.trimmed().toUpper();
+    }
+    if (line.command == Command::Gerenciador) {
+        bool number = false;
+        line.company = positional.size() < 2 ? 0 : positional.first().toInt(&number);
+        const QString road = positional.size() < 2 ? QString() : positional[1];
+        if (!number || line.company <= 0 || (road != u"servidor" && road != u"componentes"))
+            throw UsageError(QStringLiteral("gerenciador pede EMPRESA servidor|componentes (o CODIGO_EMPRESA e por "
+                                            "onde saem os seus documentos eletrônicos)"));
+        line.edocServidor = road == u"servidor";
+        positional.remove(0, 2);
     }
     if (line.command == Command::Etiquetas) {
         if (positional.size() < 2)

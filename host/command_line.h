@@ -20,7 +20,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Etiquetas, NFeTexto, Cupom, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Etiquetas, NFeTexto, Cupom, Gerenciador, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -55,6 +55,10 @@ struct CommandLine {
     // document, 0 the transit guide, 1 the sanitary certificate; the page
     // goes to --journal.
     qlonglong certificateNote = 0;
+    // gerenciador: the company (`company`) and the road its own electronic
+    // documents leave by: the manager server, or the fiscal components (the
+    // module's own engines, straight to SEFAZ).
+    bool edocServidor = false;
     // etiquetas: the sales orders whose shipped boxes move (origin to
     // destination), in the transfer dialog of a cancellation.
     qlonglong originOrder = 0;

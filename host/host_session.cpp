@@ -247,4 +247,19 @@ bool HostDatabase::InvoiceExists(qlonglong key)
         .toInt() > 0;
 }
 
+bool HostDatabase::ChooseEdocRoad(int company, bool managerServer)
+{
+    ne::data::Params params;
+    params.CreateParam(ne::data::ftString, QStringLiteral("MENSAGEIRO"))
+        .SetAsString(managerServer ? QStringLiteral("M") : QStringLiteral("N"));
+    params.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(company);
+    long long changed = 0;
+    db_.InOneTransaction([&] {
+        changed = db_.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = :MENSAGEIRO "
+                                             "WHERE CODIGO_EMPRESA = :EMPRESA"),
+                              params);
+    });
+    return changed > 0;
+}
+
 } // namespace ne::host

@@ -71,6 +71,12 @@ public:
     // Whether incoming invoice `key` (SEQUENCIAL_NOTA_ENTRADA) exists.
     bool InvoiceExists(qlonglong key);
 
+    // Sends company `company`'s own electronic documents through the manager
+    // server (`MENSAGEIRO` "M") or the fiscal components ("N"), as the
+    // enterprise application's NF-e parameters do, and commits; false when
+    // the company has no NF-e parameters.
+    bool ChooseEdocRoad(int company, bool managerServer);
+
 private:
     QString serverName_;
     std::unique_ptr<ne::data::Connection> connection_;

@@ -208,6 +208,14 @@ int Run(const ne::host::CommandLine& line)
             Fail(QStringLiteral("O banco de dados não foi criado: rode init-db antes."));
         database.Initialise();
     }
+    if (line.command == Command::Gerenciador) {
+        if (!database.ChooseEdocRoad(line.company, line.edocServidor))
+            Fail(QStringLiteral("A empresa %1 não tem parâmetros de NF-e (VORNA_NFE.PARAMETROS).").arg(line.company));
+        Out() << "Empresa " << line.company << ": os documentos eletrônicos saem "
+              << (line.edocServidor ? "pelo Manager e-Doc do servidor." : "pelos componentes fiscais, direto à SEFAZ.")
+              << Qt::endl;
+        return 0;
+    }
     if (line.command == Command::Print && !database.InvoiceExists(line.key))
         Fail(QStringLiteral("A nota de entrada %1 não existe neste banco de dados.").arg(line.key));
 

@@ -178,7 +178,7 @@ std::unique_ptr<IComponenteNFe> CriaComponenteEmissaoNFe(const ParametrosEdoc& p
     if (!ConfiguraComponente(componente, TipoComponente::NFe, parametros, 0, pastaPrograma))
         throw std::runtime_error(QStringLiteral("Arquivo de configuração %1 não encontrado em %2.")
                                      .arg(ArquivoIniComponente(TipoComponente::NFe),
-                                          QDir::toNativeSeparators(pastaPrograma.isEmpty() ? PastaDoPrograma()
+                                          QDir::toNativeSeparators(pastaPrograma.isEmpty() ? PastaDosComponentes()
                                                                                            : pastaPrograma))
                                      .toStdString());
     return componente.CriaMotorNFe();

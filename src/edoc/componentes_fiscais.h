@@ -62,14 +62,14 @@ private:
 };
 
 // The company's NF-e component for issuing notes: the native engine set up
-// from "nfeConfig.ini" in `pastaPrograma` (empty: PastaDoPrograma()) and the
+// from "nfeConfig.ini" in `pastaPrograma` (empty: PastaDosComponentes()) and the
 // company's settings. Refuses when that file is missing, as the component
 // would otherwise talk to SEFAZ without the company's certificate.
 std::unique_ptr<IComponenteNFe> CriaComponenteEmissaoNFe(const ParametrosEdoc& parametros,
                                                         const QString& pastaPrograma = {});
 
 // The company's MDF-e component: the native engine set up from
-// "mdfeConfig.ini" in `pastaPrograma` (empty: PastaDoPrograma()), or from
+// "mdfeConfig.ini" in `pastaPrograma` (empty: PastaDosComponentes()), or from
 // the carrier's certificate and ini for `idTransportadora` other than 0;
 // without that file, from the company's settings, as its CT-e engine is.
 // A carrier's manifest without its file is refused: the company's

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/util/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -147,9 +148,10 @@ QString ArquivoIniComponente(TipoComponente tipo)
     return {};
 }
 
-QString PastaDoPrograma()
+QString PastaDosComponentes()
 {
-    return QCoreApplication::applicationDirPath();
+    return InstallationSetting("NE_EDOC_PASTA_COMPONENTES", QStringLiteral("edoc/pasta_componentes"),
+                               QCoreApplication::applicationDirPath());
 }
 
 bool ConfiguraComponente(IComponenteFiscal& componente, TipoComponente tipo, const ParametrosEdoc& parametros,
@@ -170,7 +172,7 @@ bool ConfiguraComponente(IComponenteFiscal& componente, TipoComponente tipo, con
         componente.SetSenhaCertificado(t.senhaCertificado);
         return true;
     }
-    const QString ini = QDir(pastaPrograma.isEmpty() ? PastaDoPrograma() : pastaPrograma)
+    const QString ini = QDir(pastaPrograma.isEmpty() ? PastaDosComponentes() : pastaPrograma)
                             .filePath(ArquivoIniComponente(tipo));
     if (!QFileInfo::exists(ini))
         return false;

@@ -80,8 +80,9 @@ public:
 
 // "nfeConfig.ini", "cteConfig.ini", "mdfeConfig.ini", "nfceConfig.ini".
 QString ArquivoIniComponente(TipoComponente tipo);
-// The folder of the host program, where the components' ini files live.
-QString PastaDoPrograma();
+// Where the components' ini files live: the installation's
+// edoc/pasta_componentes, else the host program's folder.
+QString PastaDosComponentes();
 
 // Sets the component up from the company's settings or, for a CT-e or
 // MDF-e with a carrier other than 0, from the carrier's registration
@@ -89,7 +90,7 @@ QString PastaDoPrograma();
 // and both ini paths must be filled ("Atenção! ... não Informado no Cadastro
 // de Entidades - Transportadora ..."). A missing ini file is no error: the
 // component stays as created and the answer is false. `pastaPrograma` empty:
-// PastaDoPrograma().
+// PastaDosComponentes().
 bool ConfiguraComponente(IComponenteFiscal& componente, TipoComponente tipo, const ParametrosEdoc& parametros,
                          int idTransportadora = 0, const QString& pastaPrograma = {});
 

@@ -113,6 +113,11 @@ QByteArray SefazFake::StatusServicoCTe(const QString& cStat, const QString& xMot
                     "</retConsStatServCTe></cteStatusServicoCTResult>");
 }
 
+const QStringList& SefazFake::Services()
+{
+    return kServices;
+}
+
 QUrl SefazFake::Url(const QString& service) const
 {
     return QUrl(QStringLiteral("https://127.0.0.1:%1/%2").arg(port_).arg(service));

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <deque>
@@ -58,6 +59,8 @@ public:
     SefazFake& operator=(const SefazFake&) = delete;
 
     quint16 Port() const { return port_; }
+    // The services it answers, by the names the installation settings use.
+    static const QStringList& Services();
     QUrl Url(const QString& service) const;
     // Points the installation settings of the services (production) and
     // the CA bundle at this fake, for this process.

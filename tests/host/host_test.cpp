@@ -474,6 +474,30 @@ TEST(Host, NfeTextoWritesTheEmittersFileOfAnInvoiceOrSaysWhyNot)
     EXPECT_TRUE(outroTipo.err.contains("Função não disponível: texto NF-e do tipo NP")) << outroTipo.err.toStdString();
 }
 
+TEST(Host, GerenciadorSendsACompanysDocumentsThroughTheManagerServerOrTheComponents)
+{
+    HostDatabase base;
+    const auto mensageiro = [&](int empresa) {
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftFloat, "EMPRESA").SetAsFloat(empresa);
+        return base.standIn.Db()
+            .SelectRow("SELECT MENSAGEIRO FROM VORNA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA", p)
+            .front()
+            .toString();
+    };
+    const HostRun componentes = Host({"--db", base.db, "gerenciador", "2", "componentes"});
+    ASSERT_EQ(componentes.exitCode, 0) << componentes.err.toStdString();
+    EXPECT_TRUE(componentes.out.contains("Empresa 2: os documentos eletrônicos saem pelos componentes fiscais"))
+        << componentes.out.toStdString();
+    EXPECT_EQ(mensageiro(2), "N");
+    const std::string antes = mensageiro(1).toStdString();
+    const HostRun servidor = Host({"--db", base.db, "gerenciador", "2", "servidor"});
+    ASSERT_EQ(servidor.exitCode, 0) << servidor.err.toStdString();
+    EXPECT_TRUE(servidor.out.contains("Empresa 2: os documentos eletrônicos saem pelo Manager e-Doc do servidor."));
+    EXPECT_EQ(mensageiro(2), "M");
+    EXPECT_EQ(mensageiro(1).toStdString(), antes);
+}
+
 TEST(Host, CupomRunsTheCouponsRoadWithoutAUser)
 {
     HostDatabase base;
@@ -646,6 +670,10 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
         {{"--db", db, "etiquetas", "48101", "x"}, 2, "o pedido deve ser um número inteiro positivo, não \"x\""},
         {{"--db", db, "etiquetas", "48101", "48102"}, 1, "O comando etiquetas abre a janela de transferência"},
         {{"--db", db, "nfe-texto"}, 2, "nfe-texto pede a CHAVE da nota"},
+        {{"--db", db, "gerenciador", "1"}, 2, "gerenciador pede EMPRESA servidor|componentes"},
+        {{"--db", db, "gerenciador", "1", "nuvem"}, 2, "gerenciador pede EMPRESA servidor|componentes"},
+        {{"--db", db, "gerenciador", "1", "servidor", "agora"}, 2, "argumentos a mais: agora"},
+        {{"--db", db, "gerenciador", "99", "servidor"}, 1, "A empresa 99 não tem parâmetros de NF-e"},
         {{"--db", db, "status", "--tipo", "ES"}, 2, "--tipo só vale para o comando nfe-texto"},
         {{"--db", db, "cupom", "apaga", "8201"}, 2, "operação do cupom desconhecida: apaga"},
         {{"--db", db, "cupom", "envia", "8201", "--forma", "9"}, 2, "--forma de contingência pede --motivo"},

@@ -4,7 +4,8 @@
 // invoice whose taxes, items, dates and instalments are the document's; an
 // NF-e by its key through "Importa XML"; the inbox's CT-e; the eDoc
 // window's "Atualiza" of each company; the MDF-e tab's roads on the demo's
-// manifests; and the DACTE of the demo trip's CT-e.
+// manifests; a load list and its manifest sent through the fiscal
+// components; and the DACTE of the demo trip's CT-e.
 #include "../edoc/impressao/apoio_impressao.h"
 #include "../entry_invoice/record/nota_fixture.h"
 #include "gravacao_fixture.h"
@@ -412,6 +413,53 @@ TEST_F(CaminhoDemoTest, TheDemoManifestsAreSentAndResolvedFromTheMDFeTab)
         janela->Close();
     });
     gerenciador->gerenciarMDFe();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Company 1 put on the fiscal components (the host's `gerenciador 1
+// componentes`): the load list's notes go out from the load-list tab, then
+// its manifest from the MDF-e tab, through the module's own engines at the
+// demo's SEFAZ, each checked against the national schemas first.
+TEST_F(CaminhoDemoTest, OnTheComponentsTheLoadListsNotesAndThenItsManifestAreAuthorisedByTheDemosSefaz)
+{
+    edoc::janelas::RegistraJanelasEdoc();
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N' WHERE CODIGO_EMPRESA = 1"));
+    const auto situacoes = [this](const char* sql) { return test::Rows(db, QString::fromLatin1(sql)); };
+    // Every row of the tab ticked and Envia pressed, as a clerk does; the
+    // window's log lines.
+    auto log = std::make_shared<QStringList>();
+    const auto enviaTudo = [log](edoc::IImplementsEdoc& gerenciador, const QString& aba) {
+        auto* janela = dynamic_cast<edoc::janelas::TF_eDoc_Nativo*>(&gerenciador);
+        ASSERT_NE(janela, nullptr) << "company 1 issues through the fiscal components";
+        ui::testing::WhileModal([janela, aba, log] {
+            ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+            ClickButton(janela, QStringLiteral("btnEnvia"));
+            *log = janela->Log().Texts();
+            ui::testing::Screenshot(janela, QStringLiteral("demo_componentes_") + aba);
+            janela->Close();
+        });
+    };
+
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 9061.0);
+    auto notas = edoc::CriaGerenciadorEdoc(0, 1);
+    notas->fncSetIdentificador(edoc::IdentificadorNotaEntrada());
+    enviaTudo(*notas, QStringLiteral("romaneio"));
+    notas->gerenciarRomaneio();
+    EXPECT_EQ(situacoes("SELECT ID_NOTA_FISCAL, SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL BETWEEN "
+                        "9000501 AND 9000503 ORDER BY ID_NOTA_FISCAL"),
+              (QStringList{"9000501|A", "9000502|A", "9000503|A"}))
+        << log->join(u'\n').toStdString();
+    EXPECT_TRUE(log->contains(QStringLiteral("Integração Vendas Cartão - Transação OK")))
+        << "8501's card sale captured at the demo's checkout";
+
+    core::LimpaClausulaIn(16);
+    core::InsereClausulaIn(16, 9000501.0);
+    auto manifesto = edoc::CriaGerenciadorEdoc(0, 1);
+    enviaTudo(*manifesto, QStringLiteral("mdfe"));
+    manifesto->gerenciarMDFe();
+    EXPECT_EQ(situacoes("SELECT SITUACAO_MDFE FROM VORNA_FIS.MDFE WHERE ID_MDFE = 9000501"), QStringList{"A"})
+        << log->join(u'\n').toStdString();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

@@ -35,7 +35,7 @@ int LeInteiro(const QSettings& ini, const QString& arquivo, const QString& chave
 
 ConfiguracaoNFe LeConfiguracaoNFe(const QString& arquivo)
 {
-    const QString caminho = arquivo.isEmpty() ? QDir(PastaDoPrograma()).filePath(QStringLiteral("nfeConfig.ini"))
+    const QString caminho = arquivo.isEmpty() ? QDir(PastaDosComponentes()).filePath(QStringLiteral("nfeConfig.ini"))
                                               : arquivo;
     ConfiguracaoNFe c;
     if (!QFileInfo::exists(caminho))

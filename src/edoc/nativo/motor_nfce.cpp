@@ -287,7 +287,7 @@ std::unique_ptr<MotorNFCe> CriaComponenteNFCe(const ParametrosEdoc& parametros, 
     if (!ConfiguraComponente(componente, TipoComponente::NFCe, parametros, 0, pastaPrograma))
         throw std::runtime_error(QStringLiteral("Arquivo de configuração %1 não encontrado em %2.")
                                      .arg(ArquivoIniComponente(TipoComponente::NFCe),
-                                          QDir::toNativeSeparators(pastaPrograma.isEmpty() ? PastaDoPrograma()
+                                          QDir::toNativeSeparators(pastaPrograma.isEmpty() ? PastaDosComponentes()
                                                                                            : pastaPrograma))
                                      .toStdString());
     // The engine the component makes carries the company's certificate, loaded once.

@@ -90,7 +90,7 @@ private:
 };
 
 // The company's NFC-e component: the engine set up from "nfceConfig.ini" in
-// `pastaPrograma` (empty: PastaDoPrograma()) and the company's certificate.
+// `pastaPrograma` (empty: PastaDosComponentes()) and the company's certificate.
 // Refuses when that file is missing.
 std::unique_ptr<MotorNFCe> CriaComponenteNFCe(const ParametrosEdoc& parametros, const QString& pastaPrograma = {});
 

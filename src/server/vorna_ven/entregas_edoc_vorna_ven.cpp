@@ -4,10 +4,10 @@
 // issued for a load list or a trip.
 //
 // Demo: load list 9061 of company 1 carries three exit notes: one of an
-// ordinary order, one of a redelivery whose first attempt is closed on this
-// load list (listed, "Sim") and one of a redelivery still open (not
-// listed). A CT-e trip carries the first note and an MDF-e closes the load
-// list.
+// ordinary order and two of redeliveries whose first attempts are closed on
+// this load list (listed, "Sim"), so that all three can be sent and the
+// load list's MDF-e after them. A CT-e trip carries the first note and an
+// MDF-e closes the load list.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -45,7 +45,7 @@ std::vector<QString> DemoEntregasEdoc()
                        "VALUES (9000502, 9000502, 9050, 9061, 'F')"),
         QStringLiteral("INSERT INTO VORNA_VEN.CONTROLE_PEDIDO_ENTREGAS (ID_CONTROLE_PEDIDO_ENTREGAS, "
                        "SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_REENTREGA, SITUACAO) "
-                       "VALUES (9000503, 9000503, 9050, 9061, 'A')"),
+                       "VALUES (9000503, 9000503, 9050, 9061, 'F')"),
         QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, SITUACAO, DATA_EMISSAO) "
                        "VALUES (9000501, 'A', TRUNC(SYSDATE))"),
         QStringLiteral("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, ESPECIE, SITUACAO, "
