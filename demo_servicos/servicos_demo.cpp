@@ -129,8 +129,8 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
     data::Params checkout;
     checkout.CreateParam(data::ftString, QStringLiteral("URL")).SetAsString(checkout_->Url());
     db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_API SET URL = :URL, USUARIO = 'demo', SENHA = 'demo' "
-                              "WHERE ID_INTEGRACAO_API IN (SELECT E.ID_INTEGRACAO_API FROM VORNA_FIN.ESPECIE_COBRANCA E "
-                              "WHERE E.TIPO_INTEGRACAO_API = 1)"),
+                              "WHERE ID_INTEGRACAO_API IN (SELECT E.ID_INTEGRACAO_API "
+                              "FROM VORNA_FIN.ESPECIE_COBRANCA E WHERE E.TIPO_INTEGRACAO_API = 1)"),
                checkout);
 
     auto documentos = db.OpenQuery(
