@@ -114,7 +114,9 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
     }
 
     // The card checkout knows each card sale's order as pre-authorised for
-    // its latest transaction, and the checkout's API is pointed at it.
+    // its latest transaction, and the demo's checkout API is pointed at it:
+    // only the demo's (its placeholder address, or a loopback one from an
+    // earlier start), never an installation's own.
     checkout_ = std::make_unique<test::CheckoutFake>();
     auto vendas = db.OpenQuery(
         QStringLiteral("SELECT P.ORDER_NUMBER_LINK, H.VALOR FROM VORNA_VEN.PEDIDO P "
@@ -130,7 +132,8 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
     checkout.CreateParam(data::ftString, QStringLiteral("URL")).SetAsString(checkout_->Url());
     db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_API SET URL = :URL, USUARIO = 'demo', SENHA = 'demo' "
                               "WHERE ID_INTEGRACAO_API IN (SELECT E.ID_INTEGRACAO_API "
-                              "FROM VORNA_FIN.ESPECIE_COBRANCA E WHERE E.TIPO_INTEGRACAO_API = 1)"),
+                              "FROM VORNA_FIN.ESPECIE_COBRANCA E WHERE E.TIPO_INTEGRACAO_API = 1) "
+                              "AND (URL = 'https://checkout.example.invalid/' OR URL LIKE 'https://127.0.0.1:%')"),
                checkout);
 
     auto documentos = db.OpenQuery(
