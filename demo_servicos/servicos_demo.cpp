@@ -136,6 +136,18 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
                               "AND (URL = 'https://checkout.example.invalid/' OR URL LIKE 'https://127.0.0.1:%')"),
                checkout);
 
+    // The companies' mail server, for a company on the fiscal components:
+    // only where a company names none or the demo's.
+    correio_ = std::make_unique<test::SmtpFake>(
+        test::SmtpFake::Config{.user = QStringLiteral("demo"), .password = QStringLiteral("demo")});
+    data::Params correio;
+    correio.CreateParam(data::ftFloat, QStringLiteral("PORTA")).SetAsFloat(correio_->Port());
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET SERVIDOR_SMTP = '127.0.0.1', PORTA_SMTP = :PORTA, "
+                              "EMAIL_REMETENTE = NVL(EMAIL_REMETENTE, 'nfe@serraazul.com.br'), "
+                              "USUARIO_AUT_SMTP = 'demo', SENHA_EMAIL = 'demo' WHERE CODIGO_EMPRESA IN (1, 2) "
+                              "AND NVL(SERVIDOR_SMTP, '127.0.0.1') = '127.0.0.1'"),
+               correio);
+
     auto documentos = db.OpenQuery(
         QStringLiteral("SELECT R.CODIGO_EMPRESA, X.CHAVE, X.ARQUIVO_XML, R.NNF, R.SERIE FROM VORNA_FIS.MDE_XMLNFE X "
                        "JOIN VORNA_FIS.MDE_CONSULTARETORNO R ON R.ID_MDE_CONSULTARETORNO = X.ID_MDE_CONSULTARETORNO "
@@ -271,6 +283,7 @@ QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
     ambiente.append(qMakePair(QByteArray("NE_PLUGBOLETO_CNPJ_SH"), test::PlugBoletoFake::CnpjSh()));
     ambiente.append(qMakePair(QByteArray("NE_PLUGBOLETO_TOKEN_SH"), test::PlugBoletoFake::TokenSh()));
     ambiente.append(qMakePair(QByteArray("NE_INTEGRACAO_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
+    ambiente.append(qMakePair(QByteArray("NE_SMTP_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
     // The roads that open a connection of their own (web APIs, the card
     // checkout) enable the module's role with its password: the demo's
     // stand-in server and the module share a demo value, unless the user

@@ -11,6 +11,7 @@
 #include "fakes/manager_servidor_fake.h"
 #include "fakes/plugboleto_fake.h"
 #include "fakes/sefaz_fake.h"
+#include "fakes/smtp_fake.h"
 
 #include <QByteArray>
 #include <QList>
@@ -60,6 +61,9 @@ public:
     // The SAT manager of the demo's SAT point of sale (8401), which knows the
     // demo's CF-e coupon 8401 and authorises it when it comes.
     test::ManagerServidorFake& Sat() { return *sat_; }
+    // The mail server of the companies on the fiscal components, which mail
+    // their authorised documents themselves.
+    test::SmtpFake& Correio() { return *correio_; }
     int Documentos() const { return documentos_; }
 
 private:
@@ -72,6 +76,7 @@ private:
     // The card checkout of the demo's card sales, whose transactions it
     // captures once their notes are authorised.
     std::unique_ptr<test::CheckoutFake> checkout_;
+    std::unique_ptr<test::SmtpFake> correio_;
     int documentos_ = 0;
 };
 

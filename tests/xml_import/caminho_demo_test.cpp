@@ -452,6 +452,7 @@ TEST_F(CaminhoDemoTest, OnTheComponentsTheLoadListsNotesAndThenItsManifestAreAut
         << log->join(u'\n').toStdString();
     EXPECT_TRUE(log->contains(QStringLiteral("Integração Vendas Cartão - Transação OK")))
         << "8501's card sale captured at the demo's checkout";
+    EXPECT_FALSE(servicos->Correio().Mails().isEmpty()) << "the authorised notes mailed through the demo's mail server";
 
     core::LimpaClausulaIn(16);
     core::InsereClausulaIn(16, 9000501.0);
