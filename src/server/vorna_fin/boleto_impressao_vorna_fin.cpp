@@ -12,6 +12,8 @@
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
+#include "platform/data/database.h"
+#include "platform/data/params.h"
 #include "platform/data/server_registry.h"
 #include "platform/data/types.h"
 

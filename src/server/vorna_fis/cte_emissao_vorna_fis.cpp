@@ -11,6 +11,9 @@
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+
 #include <QMap>
 #include <QStringList>
 
