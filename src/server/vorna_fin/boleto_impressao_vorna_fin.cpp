@@ -20,6 +20,8 @@
 namespace ne::server {
 namespace {
 
+using ne::data::ServerCall;
+
 const SchemaRegistrar kBoletoImpressaoVornaFin({
     QStringLiteral("VORNA_FIN"),
     962,
