@@ -5,7 +5,8 @@
 # Arguments go to the host. The build writes to build/release/build.log, so
 # that what the terminal shows is the host's own output.
 #
-# For the workbench (the default command) the demo's services start first on
+# For the workbench (the default command) and the e-document manager's
+# entries (edoc ...) the demo's services start first on
 # 127.0.0.1 (each company's e-document manager and a SEFAZ, the tests' own
 # fakes fed from the database) and the host is pointed at them; they stop
 # when the host ends, also on Ctrl+C.
@@ -35,7 +36,9 @@ workbench=
 previous=
 for arg in "$@"; do
   [ "$previous" = --db ] && db=$arg
-  [ "$arg" = workbench ] && [ "$previous" != --db ] && [ "$previous" != --module ] && workbench=1
+  case "$arg" in
+    workbench | edoc) [ "$previous" != --db ] && [ "$previous" != --module ] && [ "$previous" != --screenshot ] && workbench=1 ;;
+  esac
   previous=$arg
 done
 # The demo's certificates first: a new demo database signs its documents
@@ -71,6 +74,6 @@ if [ -s "$environment" ]; then
   # shellcheck disable=SC1090
   . "$environment"
 else
-  echo "Os serviços de demonstração não iniciaram: a bancada abre sem o manager e-Doc e a SEFAZ de demonstração." >&2
+  echo "Os serviços de demonstração não iniciaram: a janela abre sem o manager e-Doc e a SEFAZ de demonstração." >&2
 fi
 "$host" "$@"
