@@ -831,7 +831,8 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
         EXPECT_TRUE(exported.contains(name)) << name.toStdString();
     // Nothing else of the module's C++ is visible to the host, but the
     // stand-in host's own status, error hand-over, document filling and
-    // dispatch reports, the box transfer and the point of sale's coupons.
+    // dispatch reports, the box transfer, the point of sale's coupons and the
+    // e-document manager's entries with the IN-list they read.
     const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo",
                                   "NE_RelacaoCanhotos", "NE_RomaneioCarregamento", "NE_RomaneioMatricial",
                                   "NE_ImprimeCertificado", "NE_MonitoramentoViagem",
