@@ -34,13 +34,19 @@ data="${XDG_DATA_HOME:-$HOME/.local/share}/notaentrada"
 db="sqlite:$data/notaentrada.db"
 workbench=
 previous=
+command=
 for arg in "$@"; do
   [ "$previous" = --db ] && db=$arg
-  case "$arg" in
-    workbench | edoc) [ "$previous" != --db ] && [ "$previous" != --module ] && [ "$previous" != --screenshot ] && workbench=1 ;;
-  esac
+  # The command is the first word that is no option nor the value of the
+  # host's own --db or --module, which come before it.
+  if [ -z "$command" ] && [ "$previous" != --db ] && [ "$previous" != --module ] && [ "${arg#--}" = "$arg" ]; then
+    command=$arg
+  fi
   previous=$arg
 done
+case "$command" in
+  workbench | edoc) workbench=1 ;;
+esac
 # The demo's certificates first: a new demo database signs its documents
 # with them.
 "$services" --certificados "$data/demo-servicos"
