@@ -45,7 +45,7 @@ for arg in "$@"; do
   previous=$arg
 done
 case "$command" in
-  workbench | edoc) workbench=1 ;;
+  "" | workbench | edoc) workbench=1 ;;  # no command: the host opens the workbench
 esac
 # The demo's certificates first: a new demo database signs its documents
 # with them.
