@@ -42,6 +42,7 @@ for arg in "$@"; do
   if [ -z "$command" ] && [ "$previous" != --db ] && [ "$previous" != --module ] && [ "${arg#--}" = "$arg" ]; then
     command=$arg
   fi
+  { [ "$arg" = --help ] || [ "$arg" = -h ]; } && [ -z "$command" ] && command=help
   previous=$arg
 done
 case "$command" in
