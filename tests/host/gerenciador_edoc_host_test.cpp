@@ -2,7 +2,7 @@
 // opens it (the documents listed under the entry's key, the manager of the
 // company's road, the entry called), on both roads of company 1 against the
 // demo's own services on 127.0.0.1, and one operation of the tab worked by
-// mouse to its end as a clerk does.
+// keyboard and mouse to its end as a clerk does.
 #include "../edoc/impressao/apoio_impressao.h"
 
 #include "servicos_demo.h"
@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -189,8 +190,15 @@ void GerenciadorPeloHostTest::Percorre(bool servidor, const std::vector<Caso>& c
                 todos && todos->isVisible())
                 ClickButton(&janela, QStringLiteral("b_SelecionarTodos"));
             const size_t desde = janela.Log().Lines().size();
-            if (*c.botao)
-                ClickButton(&janela, QString::fromLatin1(c.botao));
+            // The operation by keyboard: its button focused and Space.
+            if (*c.botao) {
+                auto* botao = ui::FindByName<QPushButton>(&janela, QString::fromLatin1(c.botao));
+                ASSERT_NE(botao, nullptr);
+                EXPECT_TRUE(botao->isVisible() && botao->isEnabled());
+                botao->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(botao, Qt::Key_Space);
+                QApplication::processEvents();
+            }
             log = Log(janela, desde);
             vermelho = TemLinhaVermelha(janela, desde);
             ui::testing::Screenshot(&janela, QStringLiteral("host_edoc_%1_%2").arg(servidor ? "servidor" : "componentes", c.nome));
