@@ -2000,13 +2000,9 @@ void TF_eDoc_Nativo::StatusNormalEContingencia()
     const auto consulta = [&](const QString& modo, ui::Label* rotulo) -> bool {
         try {
             const IStatusServicoComponente::Status s = road->Consulta(QStringLiteral("nfe"), EmpresaAtiva(), modo);
+            // The environment stays the company's (AbreParametros): the notes
+            // carry its tpAmb whatever service answered the status.
             rotulo->SetCaption(s.emOperacao ? QStringLiteral("Serviço em operação") : s.motivo);
-            if (rotulo == lblSefaz) {
-                if (s.ambiente == u"0")
-                    lblAmbiente->SetCaption(QStringLiteral("Produção"));
-                else if (s.ambiente == u"1")
-                    lblAmbiente->SetCaption(QStringLiteral("Homologação"));
-            }
             return s.emOperacao;
         } catch (const std::exception&) {
             rotulo->SetCaption(QStringLiteral("Não foi possível verificar o status do serviço"));
