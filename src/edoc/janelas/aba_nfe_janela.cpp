@@ -5,6 +5,7 @@
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
+#include "platform/data/database.h"
 #include "core/u_vorna_db.h"
 #include "edoc/janelas/construcao_janela.h"
 #include "forms/form_building.h"
@@ -302,6 +303,130 @@ void TF_eDocBase::gerenciarOrdemCompra(int idOrdemCompra)
     }
     V_ValidaSigSifApuracaoFechamentoAbate = false;
     V_ExistGuiaRecolhimento = false;
+}
+
+void TF_eDocBase::EnviaNotas()
+{
+    if (TabSheetRomaneio->TabVisible() && vParametroDataFaturamento == 1) {
+        // The billing day's control row is the same for every note: read
+        // once, at the first note sent in normal mode.
+        bool controleLido = false;
+        std::optional<QString> situacaoControle;
+        for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next()) {
+            if (Q_Romaneio->FieldByName(u"FORMA_EMISSAO").AsInteger() != 1)
+                continue;
+            if (!controleLido) {
+                const std::vector<QVariant> controle = forms::PrimeiraLinhaDosNomeados(
+                    QStringLiteral("SELECT SITUACAO FROM VORNA_FIS.CONTROLE_DATA_FATURAMENTO WHERE "
+                                   "CODIGO_EMPRESA = :EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA, 'dd/mm/yyyy')"),
+                    {{"EMPRESA", vCodigoEmpresa}, {"DATA", vDataFaturamento}});
+                if (!controle.empty())
+                    situacaoControle = controle[0].toString();
+                controleLido = true;
+            }
+            const Recusas r = VerificaDataFaturamento(situacaoControle, vDataFaturamento,
+                                                      Q_Romaneio->FieldByName(u"DATA_SAIDA_ENTRADA").AsString());
+            if (!r.isEmpty())
+                Stop(*log_, r.join(u'\n'));
+        }
+    }
+    data::Query* selecao = selecionarNFe();
+    const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Envio, formaEmissaoAtual(),
+                                             ComboBoxMotivoContingencia->Text());
+    if (!recusas.isEmpty())
+        Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+    const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
+    habilitaBotoes(false, false);
+    try {
+        EnviaNFe(pedido);
+    } catch (...) {
+        ReselecionaNotas(pedido.idsNotas);
+        throw;
+    }
+    ReselecionaNotas(pedido.idsNotas);
+    habilitaBotoes(true, false);
+}
+
+void TF_eDocBase::ResolveNotas()
+{
+    data::Query* selecao = selecionarNFe();
+    const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Resolve, formaEmissaoAtual(), {});
+    if (!recusas.isEmpty())
+        Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+    const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
+    habilitaBotoes(false, false);
+    try {
+        ResolveNFe(pedido);
+    } catch (...) {
+        ReselecionaNotas(pedido.idsNotas);
+        throw;
+    }
+    ReselecionaNotas(pedido.idsNotas);
+    habilitaBotoes(true, false);
+}
+
+void TF_eDocBase::ResolveNotasEpec(const std::vector<double>& idsNotas)
+{
+    data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        core::LimpaClausulaIn(1);
+        core::LimpaClausulaIn(10);
+        InsereSelecao(idsNotas);
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    Reabre(*Q_NFeSelecionada);
+    const Recusas recusas = ValidaSelecaoNFe(*Q_NFeSelecionada, OperacaoNFe::Resolve, formaEmissaoAtual(), {});
+    if (!recusas.isEmpty())
+        Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+    ResolveNFe(PedidoNFe(*Q_NFeSelecionada));
+}
+
+nfe::PedidoNFe TF_eDocBase::PedidoNFe(data::Query& selecao) const
+{
+    nfe::PedidoNFe pedido;
+    pedido.codigoEmpresa = EmpresaAtiva();
+    pedido.caminhoServidor = caminhoServidor_;
+    for (selecao.First(); !selecao.Eof(); selecao.Next())
+        pedido.idsNotas.push_back(selecao.FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+    pedido.aba = TabSheetRomaneio->TabVisible()     ? nfe::AbaNFe::Romaneio
+                 : TabSheetOrdemCompra->TabVisible() ? nfe::AbaNFe::OrdemCompra
+                                                     : nfe::AbaNFe::NFe;
+    if (pedido.aba == nfe::AbaNFe::Romaneio)
+        pedido.sequencialRomaneio = v_sequencial_romaneio_selecionado;
+    pedido.forma = {formaEmissaoAtual(), comboModo->Text()};
+    pedido.motivoContingencia = ComboBoxMotivoContingencia->Text();
+    pedido.ambiente = lblAmbiente->Caption();
+    // The printer only while the user prints through the manager and chose
+    // one other than its default (the first).
+    if (CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0)
+        pedido.impressora = ComboBoxImpressoras->Text();
+    return pedido;
+}
+
+void TF_eDocBase::ReselecionaNotas(const std::vector<double>& ids)
+{
+    // A failure here only costs the ticks; the road's own result is in the
+    // log already.
+    try {
+        data::Query* lista = queryAtiva();
+        if (!lista)
+            return;
+        lista->Close();
+        lista->Open();
+        MarcaNotas(*lista, ids);
+        if (lista == Q_NFe && TemLinha(Q_NFe))
+            GroupCancelamento->SetVisible(Q_NFe->FieldByName(u"SITUACAO").AsString() == u"C");
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()));
+    }
 }
 
 void TF_eDocBase::CancelaNotas()

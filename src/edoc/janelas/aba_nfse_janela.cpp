@@ -1,9 +1,11 @@
 // The NFS-e tab of the manager windows: the service notes the caller
-// listed, their layout and the entry that opens them (their roads are
-// registered in roads_nfse_janela.cpp).
+// listed, their layout, the entry that opens them, and Envia and Resolve
+// handing the ticked notes to the kernel's roads (registered in
+// roads_nfse_janela.cpp).
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
+#include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "edoc/janelas/construcao_janela.h"
 #include "forms/form_building.h"
@@ -63,6 +65,29 @@ void TF_eDocBase::gerenciarNFSe(int chaveClausulaIn)
     comboModo->SetItems({QStringLiteral("Normal")});
     comboModo->SetItemIndex(0);
     ShowGerenciador();
+}
+
+void TF_eDocBase::RoadNFSe(bool envio)
+{
+    // The kernel's road checks the service notes itself (typing, at most
+    // 50) and warns.
+    data::Query* selecao = selecionarNFe();
+    std::vector<double> ids;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+    habilitaBotoes(false, false);
+    if (envio) {
+        // The printer only while the user prints through the manager and
+        // chose one other than its default (the first).
+        const QString impressora = CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0
+                                       ? ComboBoxImpressoras->Text()
+                                       : QString();
+        core::Road<IRoadsNFSeJanela>::Get().Envia(ids, EmpresaAtiva(), impressora, *log_);
+    } else {
+        core::Road<IRoadsNFSeJanela>::Get().Resolve(ids, EmpresaAtiva(), *log_);
+    }
+    habilitaBotoes(true, false);
+    Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", Q_NFSe->ParamByName(u"ID_NOTA_FISCAL").Value());
 }
 
 } // namespace ne::edoc::janelas

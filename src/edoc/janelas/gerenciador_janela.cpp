@@ -835,8 +835,7 @@ void TF_eDocBase::ConsultaStatusDocumento(TipoDocumento tipo)
 
 // ------------------------------------------------------------------ dispatch
 
-bool TF_eDocBase::AcaoPorTipo(const QString& acao,
-                              const std::function<void(const std::vector<double>&)>& roadNFSe)
+bool TF_eDocBase::AcaoPorTipo(const QString& acao)
 {
     if (TipoAbaAtiva() == TipoDocumento::MDFe) {
         RoadMDFe(acao == u"envio");
@@ -848,120 +847,24 @@ bool TF_eDocBase::AcaoPorTipo(const QString& acao,
     }
     if (!TabSheetNFSe->TabVisible())
         return false;
-    // The kernel's road checks the service notes itself (typing, at most
-    // 50) and warns.
-    data::Query* selecao = selecionarNFe();
-    std::vector<double> ids;
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
-        ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
-    habilitaBotoes(false, false);
-    roadNFSe(ids);
-    habilitaBotoes(true, false);
-    Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", Q_NFSe->ParamByName(u"ID_NOTA_FISCAL").Value());
+    RoadNFSe(acao == u"envio");
     return true;
 }
 
 void TF_eDocBase::btnEnviaClick()
 {
     Road(QStringLiteral("envia"), [this] {
-        const bool feito = AcaoPorTipo(QStringLiteral("envio"), [this](const std::vector<double>& ids) {
-            // The printer only while the user prints through the manager
-            // and chose one other than its default (the first).
-            const QString impressora = CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0
-                                           ? ComboBoxImpressoras->Text()
-                                           : QString();
-            core::Road<IRoadsNFSeJanela>::Get().Envia(ids, EmpresaAtiva(), impressora, *log_);
-        });
-        if (feito)
-            return;
-        if (TabSheetRomaneio->TabVisible() && vParametroDataFaturamento == 1) {
-            // The billing day's control row is the same for every note: read
-            // once, at the first note sent in normal mode.
-            bool controleLido = false;
-            std::optional<QString> situacaoControle;
-            for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next()) {
-                if (Q_Romaneio->FieldByName(u"FORMA_EMISSAO").AsInteger() != 1)
-                    continue;
-                if (!controleLido) {
-                    const std::vector<QVariant> controle = forms::PrimeiraLinhaDosNomeados(
-                        QStringLiteral("SELECT SITUACAO FROM VORNA_FIS.CONTROLE_DATA_FATURAMENTO WHERE "
-                                       "CODIGO_EMPRESA = :EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA, 'dd/mm/yyyy')"),
-                        {{"EMPRESA", vCodigoEmpresa}, {"DATA", vDataFaturamento}});
-                    if (!controle.empty())
-                        situacaoControle = controle[0].toString();
-                    controleLido = true;
-                }
-                const Recusas r = VerificaDataFaturamento(situacaoControle, vDataFaturamento,
-                                                          Q_Romaneio->FieldByName(u"DATA_SAIDA_ENTRADA").AsString());
-                if (!r.isEmpty())
-                    Stop(*log_, r.join(u'\n'));
-            }
-        }
-        data::Query* selecao = selecionarNFe();
-        const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Envio, formaEmissaoAtual(),
-                                                 ComboBoxMotivoContingencia->Text());
-        if (!recusas.isEmpty())
-            Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-        const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
-        habilitaBotoes(false, false);
-        try {
-            EnviaNFe(pedido);
-        } catch (...) {
-            ReselecionaNotas(pedido.idsNotas);
-            throw;
-        }
-        ReselecionaNotas(pedido.idsNotas);
-        habilitaBotoes(true, false);
+        if (!AcaoPorTipo(QStringLiteral("envio")))
+            EnviaNotas();
     });
 }
 
 void TF_eDocBase::btnResolveClick()
 {
     Road(QStringLiteral("resolve"), [this] {
-        const bool feito = AcaoPorTipo(QStringLiteral("resolução"), [this](const std::vector<double>& ids) {
-            core::Road<IRoadsNFSeJanela>::Get().Resolve(ids, EmpresaAtiva(), *log_);
-        });
-        if (feito)
-            return;
-        data::Query* selecao = selecionarNFe();
-        const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Resolve, formaEmissaoAtual(), {});
-        if (!recusas.isEmpty())
-            Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-        const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
-        habilitaBotoes(false, false);
-        try {
-            ResolveNFe(pedido);
-        } catch (...) {
-            ReselecionaNotas(pedido.idsNotas);
-            throw;
-        }
-        ReselecionaNotas(pedido.idsNotas);
-        habilitaBotoes(true, false);
+        if (!AcaoPorTipo(QStringLiteral("resolução")))
+            ResolveNotas();
     });
-}
-
-void TF_eDocBase::ResolveNotasEpec(const std::vector<double>& idsNotas)
-{
-    data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        core::LimpaClausulaIn(1);
-        core::LimpaClausulaIn(10);
-        InsereSelecao(idsNotas);
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-    Reabre(*Q_NFeSelecionada);
-    const Recusas recusas = ValidaSelecaoNFe(*Q_NFeSelecionada, OperacaoNFe::Resolve, formaEmissaoAtual(), {});
-    if (!recusas.isEmpty())
-        Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-    ResolveNFe(PedidoNFe(*Q_NFeSelecionada));
 }
 
 void TF_eDocBase::btnCancelaClick()
@@ -1039,46 +942,6 @@ void TF_eDocBase::btnInutilizaClick()
             },
             ui::mrCancel);
     });
-}
-
-nfe::PedidoNFe TF_eDocBase::PedidoNFe(data::Query& selecao) const
-{
-    nfe::PedidoNFe pedido;
-    pedido.codigoEmpresa = EmpresaAtiva();
-    pedido.caminhoServidor = caminhoServidor_;
-    for (selecao.First(); !selecao.Eof(); selecao.Next())
-        pedido.idsNotas.push_back(selecao.FieldByName(u"ID_NOTA_FISCAL").AsFloat());
-    pedido.aba = TabSheetRomaneio->TabVisible()     ? nfe::AbaNFe::Romaneio
-                 : TabSheetOrdemCompra->TabVisible() ? nfe::AbaNFe::OrdemCompra
-                                                     : nfe::AbaNFe::NFe;
-    if (pedido.aba == nfe::AbaNFe::Romaneio)
-        pedido.sequencialRomaneio = v_sequencial_romaneio_selecionado;
-    pedido.forma = {formaEmissaoAtual(), comboModo->Text()};
-    pedido.motivoContingencia = ComboBoxMotivoContingencia->Text();
-    pedido.ambiente = lblAmbiente->Caption();
-    // The printer only while the user prints through the manager and chose
-    // one other than its default (the first).
-    if (CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0)
-        pedido.impressora = ComboBoxImpressoras->Text();
-    return pedido;
-}
-
-void TF_eDocBase::ReselecionaNotas(const std::vector<double>& ids)
-{
-    // A failure here only costs the ticks; the road's own result is in the
-    // log already.
-    try {
-        data::Query* lista = queryAtiva();
-        if (!lista)
-            return;
-        lista->Close();
-        lista->Open();
-        MarcaNotas(*lista, ids);
-        if (lista == Q_NFe && TemLinha(Q_NFe))
-            GroupCancelamento->SetVisible(Q_NFe->FieldByName(u"SITUACAO").AsString() == u"C");
-    } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()));
-    }
 }
 
 // ------------------------------------------------------------------ status and modes

@@ -347,11 +347,15 @@ protected:
     // Inutiliza: the voiding dialog of the visible tab's numbers (NF-e or
     // NFS-e); CT-e and MDF-e say why they have none here.
     void btnInutilizaClick();
-    // The part of Envia and Resolve the kinds share: CT-e and MDF-e say the
-    // manager does not do `acao` for them yet, and the service notes go to
-    // `roadNFSe` with the selection's ids, the buttons held meanwhile. True
-    // when one of them took the click.
-    bool AcaoPorTipo(const QString& acao, const std::function<void(const std::vector<double>&)>& roadNFSe);
+    // Envia and Resolve by the page on show: the MDF-e, CT-e and service
+    // notes' roads of their tabs. True when one of them took the click; else
+    // the NF-e pages' EnviaNotas and ResolveNotas (aba_nfe_janela.cpp).
+    bool AcaoPorTipo(const QString& acao);
+    void EnviaNotas();
+    void ResolveNotas();
+    // The ticked service notes to the kernel's send (`envio`) or resolve, the
+    // buttons held meanwhile, the list read again (aba_nfse_janela.cpp).
+    void RoadNFSe(bool envio);
 
     // The NF-e roads of the window's path, on the ticked notes.
     virtual void EnviaNFe(const nfe::PedidoNFe& pedido) = 0;
