@@ -152,6 +152,18 @@ TEST_F(MotorNFeTest, ANoteSentByAnEarlierSessionIsProcessedByALaterQuery)
     EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
 }
 
+TEST_F(MotorNFeTest, ANoteTheSchemaRefusesIsNotKeptAsTheNoteSent)
+{
+    auto motor = Motor();
+    QStringList nota = NotaTX2(33, 3, {{kIcmsNormal00, "01"}}, {});
+    ASSERT_EQ(nota.removeAll("natOp_B04=VENDA"), 1);
+    const QByteArray lote =
+        motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"NumLote=1", "Formato=tx2"} + nota).join("\r\n")));
+    EXPECT_THROW(motor.EnviarNF("1", lote), ERecusadoAntesDoEnvio);
+    EXPECT_TRUE(fake.Requests().isEmpty());
+    EXPECT_EQ(QDir(pasta.path()).entryList({"*.xml"}, QDir::Files), QStringList());
+}
+
 TEST_F(MotorNFeTest, AKeyOfAnotherSeriesIsRefusedBeforeAnyRequest)
 {
     auto motor = Motor();
