@@ -99,15 +99,26 @@ bool OnlyWhitespace(const xmlChar* text)
     return true;
 }
 
+bool HoldsSignature(xmlNode* element)
+{
+    for (xmlNode* child = element->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && xmlSecCheckNodeName(child, xmlSecNodeSignature, xmlSecDSigNs))
+            return true;
+    return false;
+}
+
 // Drops the whitespace text between tags (an indented document, a template
 // written over several lines): what goes out carries none, and the digest is
-// taken of what goes out. The text of a leaf element is data and stays.
+// taken of what goes out. The text of a leaf element is data and stays, and
+// so does an element signed already (a note inside its processed file):
+// changing it would break that signature.
 void DropWhitespaceBetweenTags(xmlNode* node)
 {
     for (xmlNode* child = node->children; child;) {
         xmlNode* next = child->next;
         if (child->type == XML_ELEMENT_NODE) {
-            DropWhitespaceBetweenTags(child);
+            if (!HoldsSignature(child))
+                DropWhitespaceBetweenTags(child);
         } else if (child->type == XML_TEXT_NODE && OnlyWhitespace(child->content) &&
                    (child->prev || child->next)) {
             xmlUnlinkNode(child);

@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <pugixml.hpp>
 #include <memory>
@@ -195,6 +197,47 @@ TEST(XmlSignature, SignsOnOneLineWhateverTheInputsIndentation)
     EXPECT_TRUE(ok.valid) << ok.reason.toStdString();
     if (test::TemXmlsec1())
         EXPECT_EQ(test::FalhaNoXmlsec1(assinado), QString());
+}
+
+// An element another program signed with line feeds keeps its bytes when a
+// second element of the document is signed: its signature still holds.
+TEST(XmlSignature, AnotherProgramsSignatureHoldsBesideTheNewOne)
+{
+    App();
+    if (!test::TemXmlsec1())
+        GTEST_SKIP() << "sem o xmlsec1";
+    const QByteArray modelo =
+        "<procEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\">\n<evento>\n  <infEvento Id=\"ID2\">\n"
+        "    <chNFe>2</chNFe>\n  </infEvento>\n  <Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\n"
+        "<SignedInfo>\n<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n"
+        "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>\n<Reference URI=\"#ID2\">\n"
+        "<Transforms>\n<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>\n"
+        "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n</Transforms>\n"
+        "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>\n<DigestValue/>\n</Reference>\n"
+        "</SignedInfo>\n<SignatureValue/>\n<KeyInfo>\n<X509Data>\n<X509Certificate/>\n</X509Data>\n</KeyInfo>\n"
+        "</Signature>\n</evento>\n<retEvento><infRet Id=\"ID3\"><cStat>135</cStat></infRet></retEvento></procEvento>";
+    QTemporaryDir pasta;
+    QFile arquivo(pasta.filePath("modelo.xml"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(modelo);
+    arquivo.close();
+    QProcess xmlsec;
+    xmlsec.start("xmlsec1", {"--sign", "--pkcs12", TestPki::Get().clientPfx, "--pwd", TestPki::Get().password,
+                             "--id-attr:Id", "http://www.portalfiscal.inf.br/nfe:infEvento", "--output",
+                             pasta.filePath("assinado.xml"), arquivo.fileName()});
+    ASSERT_TRUE(xmlsec.waitForFinished(30000) && xmlsec.exitCode() == 0) << xmlsec.readAllStandardError().constData();
+    QFile alheio(pasta.filePath("assinado.xml"));
+    ASSERT_TRUE(alheio.open(QIODevice::ReadOnly));
+    const QByteArray assinadoPorOutro = alheio.readAll();
+    ASSERT_TRUE(VerifyEnveloped(assinadoPorOutro, "infEvento").valid);
+
+    const QByteArray ambos = SignEnveloped(assinadoPorOutro, "infRet", *Certificado());
+    EXPECT_TRUE(ambos.contains("<infEvento Id=\"ID2\">\n    <chNFe>2</chNFe>\n  </infEvento>")) << ambos.constData();
+    const SignatureCheck primeira = VerifyEnveloped(ambos, "infEvento");
+    EXPECT_TRUE(primeira.valid) << primeira.reason.toStdString();
+    const SignatureCheck segunda = VerifyEnveloped(ambos, "infRet");
+    EXPECT_TRUE(segunda.valid) << segunda.reason.toStdString();
+    EXPECT_TRUE(ambos.contains("</evento><retEvento>")) << "what is nobody's signature goes on one line";
 }
 
 TEST(XmlSignature, SignsTheEventAndDetectsTamperingAndForeignReferences)
