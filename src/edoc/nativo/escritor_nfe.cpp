@@ -278,7 +278,7 @@ private:
             if (const QString recusa = membro.tipoCampo.Ajusta(ajustado); !recusa.isEmpty())
                 RecusaNFe(QStringLiteral("Campo TX2 %1 (linha %2): %3")
                               .arg(membro.CampoTX2(), QString::number(campo->linha), recusa));
-            const QByteArray tag = membro.tag.toUtf8();
+            const QByteArray& tag = membro.TagUtf8();
             const QByteArray valor = ajustado.toUtf8();
             if (membro.tipo == MembroLeiaute::Tipo::Atributo)
                 no.append_attribute(tag.constData()) = valor.constData();
@@ -303,7 +303,7 @@ private:
         const GrupoLeiaute& definicao = *leiaute_.Grupo(membro.grupo);
         bool escreveu = false;
         for (const BlocoTX2* origem : Blocos(membro, bloco)) {
-            auto filho = no.append_child(membro.tag.toUtf8().constData());
+            auto filho = no.append_child(membro.TagUtf8().constData());
             if (EscreveGrupo(filho, definicao, *origem))
                 escreveu = true;
             else

@@ -170,10 +170,22 @@ QByteArray MotorNFe::AssinarNota(const QByteArray& xml)
     const qsizetype inicio = xml.indexOf(notas.front().xml);
     const qsizetype fim = xml.lastIndexOf(notas.back().xml) + notas.back().xml.size();
     AssinaNotas(notas, *config_.certificado);
+    // Kept as "the note as sent" (a contingency note prints from it before
+    // its protocol) unless the schema refuses it: a refused note never takes
+    // that name, and the send tells why it was refused. Without the schemas
+    // at hand nothing is refused here; the send cannot go without them.
+    bool valido = true;
+    try {
+        ValidaEnviNFe(EnvelopeEnviNFe(QStringLiteral("1"), false, notas), notas);
+    } catch (const ErroNFe&) {
+        valido = false;
+    } catch (const ErroEsquema&) {
+    }
     QByteArray assinado = xml.left(inicio);
     for (const auto& nota : notas) {
         assinado += nota.xml;
-        GuardaNotaAssinada(nota);
+        if (valido)
+            GuardaNotaAssinada(nota);
     }
     return assinado + xml.mid(fim);
 }
