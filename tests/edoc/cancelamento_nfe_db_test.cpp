@@ -470,6 +470,34 @@ TEST_F(CancelamentoComponenteTest, ACancelledNoteKeepsTheEventsProtocolDateAndPr
     EXPECT_TRUE(sefaz.RequestsOf("NFeRecepcaoEventoUF")[0].body.contains("<chNFe>" + chave.toLatin1() + "</chNFe>"));
 }
 
+// The event's time is the real instant at the offset of the company's
+// state, whichever zone the server's clock runs in (here the process's:
+// the data layer keeps the station's offset of each day once read, so the
+// zone is not changed under it).
+TEST_F(CancelamentoComponenteTest, TheEventsTimeIsTheRealInstantAtTheStatesOffset)
+{
+    const struct {
+        int id;
+        const char* fuso;
+    } casos[] = {{720231, "-03:00"}, {720232, "-04:00"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.fuso);
+        Exec(QStringLiteral("UPDATE VORNA_MAT.ESTADO SET FUSO_HORARIO = :F"), {{"F", QString::fromLatin1(caso.fuso)}});
+        Nota(caso.id, test::TestPki::Get().cnpj);
+        ui::RoadLog log(semNinguem);
+        CancelarNFeComponente(Pedido({double(caso.id)}, "Cliente desistiu da compra"), log, componente);
+        const QList<test::SefazRequest> pedidos = sefaz.RequestsOf("NFeRecepcaoEventoUF");
+        ASSERT_FALSE(pedidos.isEmpty());
+        const QByteArray& corpo = pedidos.back().body;
+        const qsizetype de = corpo.indexOf("<dhEvento>") + 10;
+        const QString dhEvento = QString::fromLatin1(corpo.mid(de, corpo.indexOf("</dhEvento>") - de));
+        EXPECT_TRUE(dhEvento.endsWith(QString::fromLatin1(caso.fuso))) << dhEvento.toStdString();
+        const QDateTime lido = QDateTime::fromString(dhEvento, Qt::ISODate);
+        ASSERT_TRUE(lido.isValid()) << dhEvento.toStdString();
+        EXPECT_LE(std::abs(lido.secsTo(QDateTime::currentDateTimeUtc())), 120) << dhEvento.toStdString();
+    }
+}
+
 TEST_F(CancelamentoComponenteTest, AClosingThatFailsAfterTheEventLeavesTheNoteInProcessingAndARedLine)
 {
     Nota(720211, test::TestPki::Get().cnpj);
