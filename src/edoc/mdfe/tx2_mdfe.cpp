@@ -456,7 +456,7 @@ void montarTX2MDFe(TMDFe& mdfe, double numeroLote)
     // issuing state's clock shows that instant.
     if (!cabecalho.empty())
         for (auto& [coluna, valor] : cabecalho.front())
-            if (coluna == u"dhEmi_14")
+            if (coluna == u"dhEmi_14" && !valor.isNull())
                 valor = DataHoraSefazNoFuso(valor.toString());
     QString chave;
     if (!cabecalho.empty())

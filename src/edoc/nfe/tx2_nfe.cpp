@@ -293,7 +293,7 @@ void MontarTX2NFe(TNFe& nota, const OpcoesTX2NFe& opcoes, ui::RoadLog& log)
     // issuing state's clock shows that instant.
     if (!cabecalho.empty())
         for (auto& [coluna, valor] : cabecalho.front())
-            if (coluna == u"dhEmi_B09")
+            if (coluna == u"dhEmi_B09" && !valor.isNull())
                 valor = DataHoraSefazNoFuso(valor.toString());
     nota.chave_acesso = cabecalho.empty() ? QString() : Campo(cabecalho.front(), u"ID_A03").mid(3, 44);
     if (nota.chave_acesso.trimmed().isEmpty())
