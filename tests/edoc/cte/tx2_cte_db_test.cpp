@@ -224,6 +224,39 @@ TEST_F(TX2CTeTest, TheKeyComesFromTheViewAndTheTextIsKeptWithTheCTe)
     EXPECT_EQ(Falha(kCompleto), QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
 }
 
+// The emission and contingency times the server's clock stored are those
+// instants at the offset of the CT-e's state, whatever the zone of the
+// server's clock.
+TEST_F(TX2CTeTest, EmissionAndContingencyTimesAreTheStoredInstantsAtTheStatesOffset)
+{
+    Executa(QStringLiteral("UPDATE VORNA_FIS.CTE SET DATA_EMISSAO = TO_DATE('18/12/2026 14:30:00', "
+                           "'DD/MM/YYYY HH24:MI:SS'), CONTINGENCIA_DATA = TO_DATE('18/12/2026 14:00:00', "
+                           "'DD/MM/YYYY HH24:MI:SS') WHERE ID_CTE = 7601"));
+    const struct {
+        const char* relogio;
+        const char* fuso;
+        const char* dhEmi;
+        const char* dhCont;
+    } casos[] = {
+        {"UTC0", "-03:00", "dhEmi_13=2026-12-18T11:30:00-03:00", "dhCont_602=2026-12-18T11:00:00-03:00"},
+        {"UTC0", "-04:00", "dhEmi_13=2026-12-18T10:30:00-04:00", "dhCont_602=2026-12-18T10:00:00-04:00"},
+        {"<-03>3", "-03:00", "dhEmi_13=2026-12-18T14:30:00-03:00", "dhCont_602=2026-12-18T14:00:00-03:00"},
+        {"<-03>3", "-04:00", "dhEmi_13=2026-12-18T13:30:00-04:00", "dhCont_602=2026-12-18T13:00:00-04:00"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.relogio) + " " + caso.fuso);
+        const ne::testing::ScopedTimeZone zona(caso.relogio);
+        data::Params params;
+        params.CreateParam(data::ftString, QStringLiteral("FUSO")).SetAsString(QString::fromLatin1(caso.fuso));
+        standIn.Db().ExecSQL(
+            QStringLiteral("UPDATE VORNA_FIS.CTE_DADOS_EMISSAO SET FUSO_HORARIO = :FUSO WHERE ID_CTE_DADOS = 7601"),
+            params);
+        const QStringList tx2 = Monta(kCompleto);
+        EXPECT_TRUE(tx2.contains(QString::fromLatin1(caso.dhEmi))) << caso.dhEmi;
+        EXPECT_TRUE(tx2.contains(QString::fromLatin1(caso.dhCont))) << caso.dhCont;
+    }
+}
+
 TEST_F(TX2CTeTest, ThePayerWithoutBillingEmailIsToldInRed)
 {
     Monta(kSubstituto);

@@ -294,5 +294,32 @@ TEST_F(MotorMDFeTest, EachEventIsSignedAndRegisteredAndARepeatedSequenceIsRefuse
         }
 }
 
+// An event's time is the real instant at the offset of the issuer's state,
+// whatever the zone of this session's clock.
+TEST_F(MotorMDFeTest, AnEventsTimeIsTheRealInstantAtTheIssuersStateOffset)
+{
+    const struct {
+        const char* fuso;
+        int numero;
+    } casos[] = {{"-03:00", 8021}, {"-04:00", 8022}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.fuso);
+        auto motor = Motor();
+        motor.SetFusoHorario(QString::fromLatin1(caso.fuso));
+        const ManifestoTX2 m = FixtureMDFe(QStringLiteral("simples"), caso.numero);
+        ASSERT_FALSE(mdfe::RetornoEnvioMDFe(Envia(motor, m), m.chave).protocolo.isEmpty());
+        motor.IncluirCondutorMDFe(m.chave, QStringLiteral("MARIA DE SOUZA"), "79079079014", 1);
+        const auto pedidos = fake.RequestsOf(QStringLiteral("MDFeRecepcaoEvento"));
+        ASSERT_FALSE(pedidos.isEmpty());
+        const QByteArray& corpo = pedidos.back().body;
+        const qsizetype de = corpo.indexOf("<dhEvento>") + 10;
+        const QString dhEvento = QString::fromLatin1(corpo.mid(de, corpo.indexOf("</dhEvento>") - de));
+        EXPECT_TRUE(dhEvento.endsWith(QString::fromLatin1(caso.fuso))) << dhEvento.toStdString();
+        const QDateTime lido = QDateTime::fromString(dhEvento, Qt::ISODate);
+        ASSERT_TRUE(lido.isValid()) << dhEvento.toStdString();
+        EXPECT_LE(std::abs(lido.secsTo(QDateTime::currentDateTimeUtc())), 120) << dhEvento.toStdString();
+    }
+}
+
 } // namespace
 } // namespace ne::edoc::nativo
