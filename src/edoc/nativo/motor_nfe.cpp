@@ -389,25 +389,14 @@ void MotorNFe::GravaCancelamentoDaSituacao(const QByteArray& resposta, const QSt
                QString::fromUtf8(Filho(info, "chNFe").child_value()).trimmed() == chave &&
                (cStat == QLatin1String("135") || cStat == QLatin1String("155"));
     };
-    // The whole processed event when SEFAZ gives it; a bare registration
-    // only when that is all it gives, so that a cancellation finished away
-    // from its request still keeps SEFAZ's own record of it.
-    pugi::xml_node achado;
-    pugi::xml_node avulso;
-    doc.document_element().find_node([&](const pugi::xml_node& no) {
-        if (std::strcmp(NomeLocal(no), "retEvento") != 0 || !ehCancelamento(no))
+    // The processed event, as SEFAZ keeps it with the note's situation, of
+    // this note's registered cancellation.
+    const pugi::xml_node achado = doc.document_element().find_node([&](const pugi::xml_node& no) {
+        if (std::strcmp(NomeLocal(no), "procEventoNFe") != 0 || !Filho(no, "evento"))
             return false;
-        const pugi::xml_node pai = no.parent();
-        if (std::strcmp(NomeLocal(pai), "procEventoNFe") == 0 && Filho(pai, "evento")) {
-            achado = pai;
-            return true;
-        }
-        if (!avulso)
-            avulso = no;
-        return false;
+        const pugi::xml_node retEvento = Filho(no, "retEvento");
+        return retEvento && ehCancelamento(retEvento);
     });
-    if (!achado)
-        achado = avulso;
     if (!achado)
         return;
     pugi::xml_document arquivo;
