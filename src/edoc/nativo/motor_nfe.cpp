@@ -265,6 +265,7 @@ QByteArray MotorNFe::ConsultarNF(const QString& chave)
     const QByteArray resposta =
         ChamaSefaz("NFeConsultaProtocolo4", [&] { return cliente_.ConsultarProtocoloNFe(chave); });
     GravaProcessadas(resposta, {chave});
+    GravaCancelamentoDaSituacao(resposta, chave);
     return resposta;
 }
 
@@ -385,6 +386,38 @@ void MotorNFe::GravaCancelamento(const QByteArray& resposta, const QString& chav
         GravaInteiro(DiretorioXmlDestinatario(), chave + QStringLiteral("-caneve.xml"), processado);
         return;
     }
+}
+
+void MotorNFe::GravaCancelamentoDaSituacao(const QByteArray& resposta, const QString& chave)
+{
+    static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
+    pugi::xml_document doc;
+    if (!chave44.match(chave).hasMatch() || !doc.load_buffer(resposta.constData(), size_t(resposta.size())))
+        return;
+    const auto ehCancelamento = [&](const pugi::xml_node& retEvento) {
+        const auto info = Filho(retEvento, "infEvento");
+        const QString cStat = QString::fromUtf8(Filho(info, "cStat").child_value()).trimmed();
+        return QString::fromUtf8(Filho(info, "tpEvento").child_value()).trimmed() == QLatin1String("110111") &&
+               QString::fromUtf8(Filho(info, "chNFe").child_value()).trimmed() == chave &&
+               (cStat == QLatin1String("135") || cStat == QLatin1String("155"));
+    };
+    // The processed event, as SEFAZ keeps it with the note's situation, of
+    // this note's registered cancellation.
+    const pugi::xml_node achado = doc.document_element().find_node([&](const pugi::xml_node& no) {
+        if (std::strcmp(NomeLocal(no), "procEventoNFe") != 0 || !Filho(no, "evento"))
+            return false;
+        const pugi::xml_node retEvento = Filho(no, "retEvento");
+        return retEvento && ehCancelamento(retEvento);
+    });
+    if (!achado)
+        return;
+    pugi::xml_document arquivo;
+    pugi::xml_node raiz = arquivo.append_copy(achado);
+    // Taken out of the answer, it keeps the namespace it had there.
+    if (!raiz.attribute("xmlns") && std::strchr(raiz.name(), ':') == nullptr)
+        raiz.prepend_attribute("xmlns") = "http://www.portalfiscal.inf.br/nfe";
+    GravaInteiro(DiretorioXmlDestinatario(), chave + QStringLiteral("-caneve.xml"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Texto(raiz));
 }
 
 QByteArray MotorNFe::InutilizarNF(const QString&, const QString& ano, const QString& cnpj, const QString& modelo,

@@ -221,6 +221,34 @@ void Fecha(const NotaCancelamento& nota, const RespostaCancelamentoNFe& resposta
     }
 }
 
+// The event XML of a note closed without it, in the replication mode the
+// closing uses; a note that has one keeps it.
+void CompletaXmlCancelamento(double id, const QString& xml)
+{
+    data::Database& db = Banco();
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+    params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsString(xml);
+    db.StartTransaction();
+    try {
+        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
+        try {
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :XML "
+                                      "WHERE ID_NOTA_FISCAL = :ID AND SITUACAO = 'C' AND XML_CANCELAMENTO IS NULL"),
+                       params);
+        } catch (...) {
+            db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+            throw;
+        }
+        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+        db.Commit();
+    } catch (...) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+}
+
 // What the request told about the note.
 struct Resultado {
     bool cancelada = false;
@@ -549,9 +577,15 @@ void FecharNFeCancelada(double idNota, const QString& protocolo, const QString& 
                         const QString& xmlEvento)
 {
     const std::optional<cancelamento::NotaCancelamento> nota = cancelamento::LeNota(idNota);
-    // A note closed already keeps its reversal: it must not run twice.
-    if (!nota || nota->situacao == u"C")
+    if (!nota)
         return;
+    // A note closed already keeps its reversal: it must not run twice. Only
+    // the event XML a closing missed is taken now.
+    if (nota->situacao == u"C") {
+        if (!xmlEvento.isEmpty())
+            cancelamento::CompletaXmlCancelamento(idNota, xmlEvento);
+        return;
+    }
     cancelamento::Fecha(*nota, {}, cancelamento::JustificativaDaNota(*nota, {}), protocolo, dataCancelamento, xmlEvento);
 }
 

@@ -733,18 +733,23 @@ void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBu
             doRecibo.CreateParam(data::ftString, QStringLiteral("P_RECIBO")).SetAsString(numeroRecibo);
             doRecibo.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(pedido.codigoEmpresa);
             auto cursor = Banco().OpenQuery(
-                QStringLiteral("SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, SITUACAO FROM VORNA_NFE.NOTA_FISCAL "
+                QStringLiteral("SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, SITUACAO, JUSTIFICATIVA_CANCELAMENTO, "
+                               "NUMERO_PROTOCOLO FROM VORNA_NFE.NOTA_FISCAL "
                                "WHERE NUMERO_RECIBO = :P_RECIBO AND CODIGO_EMPRESA = :EMPRESA"),
                 doRecibo);
             struct DoRecibo {
                 double id;
                 QString chave;
                 QString situacao;
+                // Authorised once and in processing again: its cancellation
+                // may be registered, which the lot's receipt cannot tell.
+                bool cancelamentoPendente;
             };
             std::vector<DoRecibo> doLote;
             std::vector<QVariant> linha;
             while (cursor->Fetch(linha))
-                doLote.push_back({linha[0].toDouble(), linha[1].toString(), linha[2].toString()});
+                doLote.push_back({linha[0].toDouble(), linha[1].toString(), linha[2].toString(),
+                                  !linha[3].toString().trimmed().isEmpty() || !linha[4].toString().trimmed().isEmpty()});
             cursor.reset();
             if (doLote.size() > 1) {
                 const TRetornoRecibo recibo = LerRetornoConsultaRecibo(
@@ -763,7 +768,12 @@ void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBu
                         if (nota == doLote.end() || nota->situacao != u"P")
                             continue;
                         try {
-                            ProcessarRetornoNFe(envio, CompletarRetornoNFe(entrada, nota->id));
+                            if (nota->cancelamentoPendente) {
+                                log.Write(QStringLiteral("Consultando NFe ..."));
+                                ProcessarRetornoNFe(envio, ConsultarNFe(envio, nota->chave, nota->id));
+                            } else {
+                                ProcessarRetornoNFe(envio, CompletarRetornoNFe(entrada, nota->id));
+                            }
                         } catch (const std::exception& e) {
                             log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
                         }
