@@ -292,8 +292,6 @@ TEST_F(MotorNFeTest, ANoteInSvcAnContingencyGoesToSvcAn)
 {
     auto motor = Motor();
     QStringList nota = NotaTX2(71, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, "6");
-    nota.insert(nota.indexOf("SALVAR"), "dhCont_B28=2026-12-10T09:00:00-03:00");
-    nota.insert(nota.indexOf("SALVAR"), "xJust_B29=SEFAZ do estado fora do ar desde as nove horas");
     const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"Formato=tx2"} + nota).join("\n")));
     const QByteArray envio = motor.EnviarNF("1", lote);
     ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
