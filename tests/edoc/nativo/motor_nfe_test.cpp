@@ -315,6 +315,26 @@ TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
     ASSERT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1) << "the national environment";
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join("; ").toStdString();
     EXPECT_TRUE(resposta.contains("<cStat>136</cStat>")) << resposta.constData();
+    // The registered event is kept whole with its answer (the loopback
+    // SEFAZ answers the first event of a lot).
+    const QString chave = ChaveDe(lote);
+    QFile arquivo(QDir(pasta.path()).filePath(chave + "-epec.xml"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << chave.toStdString();
+    const QByteArray evento = arquivo.readAll();
+    EXPECT_TRUE(evento.contains("<chNFe>" + chave.toLatin1() + "</chNFe>") && evento.contains("<retEvento") &&
+                evento.contains("<cStat>136</cStat>") && evento.contains("<Signature"));
+
+    // A note whose key says another form is not registered.
+    const QByteArray normal = motor.ConverterLoteParaXml(LoteDeUmaNota(93));
+    try {
+        motor.MontarEPEC("1", normal, "2026-12-10T10:05:00", "-03:00");
+        ADD_FAILURE() << "an EPEC built for a normal key";
+    } catch (const ErroNFe& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("A chave de acesso da NF-e 93 diz a forma de emissão 1 (Normal) "
+                                                           "e o EPEC só registra notas na forma 4 (EPEC)"))
+            << e.what();
+    }
+    EXPECT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1);
 }
 
 TEST_F(MotorNFeTest, ANoteWhoseAnswerWasLostIsFoundByALaterSessionsQuery)
