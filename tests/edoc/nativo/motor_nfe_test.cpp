@@ -288,18 +288,34 @@ TEST_F(MotorNFeTest, VoidingARangeIsHomologatedOnceAndReadByTheVoidingReader)
     EXPECT_EQ(fake.RequestsOf("NFeInutilizacao").size(), 2);
 }
 
-TEST_F(MotorNFeTest, ANoteInSvcAnContingencyGoesToSvcAn)
+// Each form goes to its own authoriser, the one its key names: the virtual
+// ones for SVC-AN and SVC-RS, the state's for a note issued in EPEC or
+// FS-DA and transmitted afterwards.
+TEST_F(MotorNFeTest, ANoteInContingencyGoesToTheAuthoriserOfItsForm)
 {
-    auto motor = Motor();
-    QStringList nota = NotaTX2(71, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, "6");
-    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"Formato=tx2"} + nota).join("\n")));
-    const QByteArray envio = motor.EnviarNF("1", lote);
-    ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
-    EXPECT_EQ(fake.RequestsOf("NFeAutorizacaoSVCAN").size(), 1);
-    EXPECT_TRUE(fake.RequestsOf("NFeAutorizacao").isEmpty());
-    const QString recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
-    EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>104</cStat>"));
-    EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacaoSVCAN").size(), 1);
+    struct Caso {
+        int numero;
+        const char* tpEmis;
+        const char* servico;
+    };
+    for (const Caso& caso : {Caso{71, "6", "SVCAN"}, Caso{72, "7", "SVCRS"}, Caso{73, "5", ""}, Caso{74, "4", ""}}) {
+        SCOPED_TRACE(caso.tpEmis);
+        const QString autorizacao = QStringLiteral("NFeAutorizacao") + caso.servico;
+        const QString recibos = QStringLiteral("NFeRetAutorizacao") + caso.servico;
+        const auto antes = fake.RequestsOf(autorizacao).size();
+        auto motor = Motor();
+        QStringList nota = NotaTX2(caso.numero, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, caso.tpEmis);
+        const QByteArray lote =
+            motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"Formato=tx2"} + nota).join("\n")));
+        const QByteArray envio = motor.EnviarNF("1", lote);
+        ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
+        EXPECT_EQ(fake.RequestsOf(autorizacao).size(), antes + 1);
+        EXPECT_TRUE(fake.RequestsOf(autorizacao).back().body.contains("<tpEmis>" + QByteArray(caso.tpEmis) + "</tpEmis>"));
+        const QString recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
+        EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>104</cStat>"));
+        EXPECT_EQ(fake.RequestsOf(recibos).back().body.contains(recibo.toLatin1()), true);
+    }
+    EXPECT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 2) << "FS-DA and EPEC only";
 }
 
 TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
