@@ -285,7 +285,11 @@ void GravarRetornoNFe(Envio& envio, const TRetornoManager& r, bool reenviar)
             EnviarNFeIgnorandoModo(envio, id);
     } else if (r.situacao == u"D") {
         SetarNFeDigitacao(id);
-        Servicos().setarFormaEmissao(id, 1, {});
+        // A note registered in EPEC that SEFAZ cannot match yet (468) keeps
+        // its form and its key: its DANFE already travels with the goods and
+        // SEFAZ waits for that very note.
+        if (!(r.EPEC && r.codigoRetorno.trimmed() == u"468"))
+            Servicos().setarFormaEmissao(id, 1, {});
     }
 }
 
