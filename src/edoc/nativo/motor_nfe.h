@@ -58,6 +58,11 @@ private:
     // Writes "<key>-caneve.xml" from the procEventoNFe of the note's
     // registered cancellation that a situation answer carries.
     void GravaCancelamentoDaSituacao(const QByteArray& resposta, const QString& chave);
+    // Writes "<key>-epec.xml" (the signed event with SEFAZ's answer) for
+    // every note the answer registered in EPEC.
+    void GravaEpec(const QByteArray& resposta, const QByteArray& envEvento);
+    // A note of tpEmis 4 whose EPEC SEFAZ registered (its "-epec.xml").
+    bool RegistradaEmEpec(const QString& chave) const;
     // One SEFAZ call, a silent service told as such.
     template <typename Chamada>
     QByteArray ChamaSefaz(const char* servico, Chamada chamada);

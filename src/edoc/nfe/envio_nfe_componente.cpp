@@ -142,6 +142,23 @@ void GravarChaveNFe(double idNota, const QString& chave)
                  std::move(params));
 }
 
+// The EPEC event SEFAZ registered, kept whole on the note (the signed
+// event with its answer, as the engine filed it): the proof of the
+// contingency until the note itself is authorised.
+void GravarEventoEpecNFe(const IComponenteNFe& componente, double idNota, const QString& chave)
+{
+    if (chave.size() != 44)
+        return;
+    QFile arquivo(QDir(componente.DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-epec.xml")));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return;
+    data::Params params = ParametroNota(idNota);
+    params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(QString::fromUtf8(arquivo.readAll()));
+    GravaComCommit(QStringLiteral("Problemas ao gravar o evento EPEC na NFe!"),
+                   QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_EPEC = :XML WHERE ID_NOTA_FISCAL = :ID_NOTA"),
+                   std::move(params));
+}
+
 // ---------------------------------------------------------------- results
 
 // A protocol entry (SEFAZ's code in `situacao`) made into the note's result.
@@ -268,7 +285,11 @@ void GravarRetornoNFe(Envio& envio, const TRetornoManager& r, bool reenviar)
             EnviarNFeIgnorandoModo(envio, id);
     } else if (r.situacao == u"D") {
         SetarNFeDigitacao(id);
-        Servicos().setarFormaEmissao(id, 1, {});
+        // A note registered in EPEC that SEFAZ cannot match yet (468) keeps
+        // its form and its key: its DANFE already travels with the goods and
+        // SEFAZ waits for that very note.
+        if (!(r.EPEC && r.codigoRetorno.trimmed() == u"468"))
+            Servicos().setarFormaEmissao(id, 1, {});
     }
 }
 
@@ -431,6 +452,11 @@ void EnviarEPEC(Envio& envio, const std::vector<NotaDoLote>& lote, const QByteAr
         const QString motivo = Elemento(*evento, QStringLiteral("xMotivo"));
         if (cStat == u"135" || cStat == u"136") {
             envio.log.Write(QStringLiteral("NFe: %1 : %2").arg(n.numero, motivo), ui::LogColor::Green);
+            try {
+                GravarEventoEpecNFe(*envio.componente, n.id, n.chave);
+            } catch (const std::exception& e) {
+                envio.log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+            }
             continue;
         }
         try {
@@ -535,10 +561,11 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
         montando = false;
         log.Write(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
         xmlLote = envio.componente->ConverterLoteParaXml(tx2.join(QStringLiteral("\r\n")));
-        if (pedido.forma.codigo != 4) {
-            assinado = envio.componente->AssinarNota(xmlLote);
+        // Signed in EPEC too: the note registered is the one its DANFE
+        // prints from and the one transmitted later.
+        assinado = envio.componente->AssinarNota(xmlLote);
+        if (pedido.forma.codigo != 4)
             Passa(EtapaEnvioNFe::LoteAssinado);
-        }
     } catch (const LoteInterrompido&) {
         // The builder told why in red; nothing of the lot left.
         DevolveADigitacao(lote, log);

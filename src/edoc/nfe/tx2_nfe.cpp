@@ -289,11 +289,11 @@ void MontarTX2NFe(TNFe& nota, const OpcoesTX2NFe& opcoes, ui::RoadLog& log)
 
     std::vector<tx2::LinhaTX2> cabecalho =
         Linhas(consultas::kTagsNFe, ParametrosCabecalho(idNota, dados, modelo, ambiente, opcoes.impressora, reforma));
-    // The stored emission time is the server's clock: SEFAZ reads it as the
-    // issuing state's clock shows that instant.
+    // The stored emission and contingency times are the server's clock:
+    // SEFAZ reads them as the issuing state's clock shows that instant.
     if (!cabecalho.empty())
         for (auto& [coluna, valor] : cabecalho.front())
-            if (coluna == u"dhEmi_B09" && !valor.isNull())
+            if ((coluna == u"dhEmi_B09" || coluna == u"dhCont_B28") && !valor.isNull())
                 valor = DataHoraSefazNoFuso(valor.toString());
     nota.chave_acesso = cabecalho.empty() ? QString() : Campo(cabecalho.front(), u"ID_A03").mid(3, 44);
     if (nota.chave_acesso.trimmed().isEmpty())

@@ -39,6 +39,8 @@ inline QStringList NotaTX2(int numero, int crt, const std::vector<ItemDeTeste>& 
                   "IE_C17=255000001", "CRT_C21=" + QString::number(crt), "CNPJ_E02=11222333000181",
                   "xNome_E04=Mercado Destino", "xLgr_E06=Rua B", "nro_E07=20", "xBairro_E09=Centro",
                   "cMun_E10=4205407", "xMun_E11=Florianopolis", "UF_E12=SC", "indIEDest_E16a=9"};
+    if (tpEmis != u"1")  // a contingency says when it began and why
+        l << "dhCont_B28=2026-12-10T09:00:00-03:00" << "xJust_B29=SEFAZ do estado fora do ar desde as nove horas";
     const int n = int(itens.size());
     l << "vBC_W03=0.00" << "vICMS_W04=0.00" << "vICMSDeson_W04a=0.00" << "vFCP_W04h=0.00" << "vBCST_W05=0.00"
       << "vST_W06=0.00" << "vFCPST_W06a=0.00" << "vFCPSTRet_W06b=0.00"

@@ -303,20 +303,34 @@ TEST_F(MotorNFeTest, VoidingARangeIsHomologatedOnceAndReadByTheVoidingReader)
     EXPECT_EQ(fake.RequestsOf("NFeInutilizacao").size(), 2);
 }
 
-TEST_F(MotorNFeTest, ANoteInSvcAnContingencyGoesToSvcAn)
+// Each form goes to its own authoriser, the one its key names: the virtual
+// ones for SVC-AN and SVC-RS, the state's for a note issued in EPEC or
+// FS-DA and transmitted afterwards.
+TEST_F(MotorNFeTest, ANoteInContingencyGoesToTheAuthoriserOfItsForm)
 {
-    auto motor = Motor();
-    QStringList nota = NotaTX2(71, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, "6");
-    nota.insert(nota.indexOf("SALVAR"), "dhCont_B28=2026-12-10T09:00:00-03:00");
-    nota.insert(nota.indexOf("SALVAR"), "xJust_B29=SEFAZ do estado fora do ar desde as nove horas");
-    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"Formato=tx2"} + nota).join("\n")));
-    const QByteArray envio = motor.EnviarNF("1", lote);
-    ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
-    EXPECT_EQ(fake.RequestsOf("NFeAutorizacaoSVCAN").size(), 1);
-    EXPECT_TRUE(fake.RequestsOf("NFeAutorizacao").isEmpty());
-    const QString recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
-    EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>104</cStat>"));
-    EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacaoSVCAN").size(), 1);
+    struct Caso {
+        int numero;
+        const char* tpEmis;
+        const char* servico;
+    };
+    for (const Caso& caso : {Caso{71, "6", "SVCAN"}, Caso{72, "7", "SVCRS"}, Caso{73, "5", ""}, Caso{74, "4", ""}}) {
+        SCOPED_TRACE(caso.tpEmis);
+        const QString autorizacao = QStringLiteral("NFeAutorizacao") + caso.servico;
+        const QString recibos = QStringLiteral("NFeRetAutorizacao") + caso.servico;
+        const auto antes = fake.RequestsOf(autorizacao).size();
+        auto motor = Motor();
+        QStringList nota = NotaTX2(caso.numero, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, caso.tpEmis);
+        const QByteArray lote =
+            motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"Formato=tx2"} + nota).join("\n")));
+        const QByteArray envio = motor.EnviarNF("1", lote);
+        ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
+        EXPECT_EQ(fake.RequestsOf(autorizacao).size(), antes + 1);
+        EXPECT_TRUE(fake.RequestsOf(autorizacao).back().body.contains("<tpEmis>" + QByteArray(caso.tpEmis) + "</tpEmis>"));
+        const QString recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
+        EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>104</cStat>"));
+        EXPECT_EQ(fake.RequestsOf(recibos).back().body.contains(recibo.toLatin1()), true);
+    }
+    EXPECT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 2) << "FS-DA and EPEC only";
 }
 
 TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
@@ -332,6 +346,26 @@ TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
     ASSERT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1) << "the national environment";
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join("; ").toStdString();
     EXPECT_TRUE(resposta.contains("<cStat>136</cStat>")) << resposta.constData();
+    // The registered event is kept whole with its answer (the loopback
+    // SEFAZ answers the first event of a lot).
+    const QString chave = ChaveDe(lote);
+    QFile arquivo(QDir(pasta.path()).filePath(chave + "-epec.xml"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << chave.toStdString();
+    const QByteArray evento = arquivo.readAll();
+    EXPECT_TRUE(evento.contains("<chNFe>" + chave.toLatin1() + "</chNFe>") && evento.contains("<retEvento") &&
+                evento.contains("<cStat>136</cStat>") && evento.contains("<Signature"));
+
+    // A note whose key says another form is not registered.
+    const QByteArray normal = motor.ConverterLoteParaXml(LoteDeUmaNota(93));
+    try {
+        motor.MontarEPEC("1", normal, "2026-12-10T10:05:00", "-03:00");
+        ADD_FAILURE() << "an EPEC built for a normal key";
+    } catch (const ErroNFe& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("A chave de acesso da NF-e 93 diz a forma de emissão 1 (Normal) "
+                                                           "e o EPEC só registra notas na forma 4 (EPEC)"))
+            << e.what();
+    }
+    EXPECT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1);
 }
 
 TEST_F(MotorNFeTest, ANoteWhoseAnswerWasLostIsFoundByALaterSessionsQuery)

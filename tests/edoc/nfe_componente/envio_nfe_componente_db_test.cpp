@@ -181,7 +181,7 @@ TEST_F(EnvioNFeComponenteTest, EachNoteOfTheLotTakesItsOwnResult)
     const ui::RoadLog log = Envia(Pedido({9100031, 9100032, 9100033, 9100034}));
     EXPECT_TRUE(Estado(9100031).startsWith("A|1|342")) << Texto(log);
     EXPECT_EQ(Estado(9100032), "G|1|");
-    EXPECT_EQ(Estado(9100033), "D|1|") << "back to typing in the normal form";
+    EXPECT_EQ(Estado(9100033), "D|4|") << "back to typing, still in EPEC: SEFAZ waits for the registered note";
     EXPECT_EQ(Estado(9100034), "D|1|");
     EXPECT_TRUE(TemLinha(log, "Código 468  Rejeicao: NF-e com Indicativo do EPEC\rPor Favor Aguarde o Compartilhamento "
                               "do Evento EPEC pela Sefaz Nacional e Realize a Trasmissão da NFe Novamente.",
