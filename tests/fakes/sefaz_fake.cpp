@@ -580,19 +580,11 @@ SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
     return reply;
 }
 
-regras::Recusa SefazFake::CTeRefusal(const QByteArray& cte, const QString& key, const SefazRequest& request) const
+regras::Recusa SefazFake::CTeRefusal(const QByteArray& cte, const SefazRequest& request) const
 {
     if (regras::Recusa refusal = regras::CaracteresDeEdicao(cte))
         return refusal;
-    if (key.size() != 44 || regras::DigitoChave(key.left(43)) != key.right(1).toInt())
-        return {QStringLiteral("253"), QStringLiteral("Rejeição: Digito Verificador da chave de acesso composta inválida")};
-    // A virtual authoriser takes only its own form: SVC-RS 7, SVC-SP 8.
-    const QString form = key.mid(34, 1);
-    const bool svcRs = request.service.endsWith(u"SVCRS");
-    const bool svcSp = request.service.endsWith(u"SVCSP");
-    if ((svcRs && form != u"7") || (svcSp && form != u"8") || (!svcRs && !svcSp && (form == u"7" || form == u"8")))
-        return {QStringLiteral("516"), QStringLiteral("Rejeição: O tpEmis informado é incompatível com SVC-[SP/RS]")};
-    return {};
+    return regras::Conhecimento(cte, ContextOf(request));
 }
 
 SefazReply SefazFake::AnswerCTeAuthorisation(const SefazRequest& request)
@@ -615,7 +607,7 @@ SefazReply SefazFake::AnswerCTeAuthorisation(const SefazRequest& request)
                !check.valid || check.signer != request.client) {
         signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
         outcome = {QStringLiteral("297"), QStringLiteral("Rejeicao: Assinatura difere do calculado"), {}};
-    } else if (const regras::Recusa refusal = CTeRefusal(cte, key, request); Refuses(refusal)) {
+    } else if (const regras::Recusa refusal = CTeRefusal(cte, request); Refuses(refusal)) {
         outcome = {refusal.cStat, refusal.xMotivo, {}};
     }
     const bool protocolled = outcome.cStat == u"100" || outcome.cStat == u"110";

@@ -184,7 +184,7 @@ private:
     regras::Recusa VoidingRefusal(const QByteArray& document, const SefazRequest& request) const;
     regras::Recusa ManifestRefusal(const QByteArray& mdfe, const SefazRequest& request) const;
     regras::Recusa MDFeEventRefusal(const QByteArray& event, const SefazRequest& request) const;
-    regras::Recusa CTeRefusal(const QByteArray& cte, const QString& key, const SefazRequest& request) const;
+    regras::Recusa CTeRefusal(const QByteArray& cte, const SefazRequest& request) const;
 
     struct Receipt {
         QStringList pending;

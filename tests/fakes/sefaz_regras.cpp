@@ -791,6 +791,49 @@ Recusa Inutilizacao(const QByteArray& inutilizacao, const Contexto& contexto,
     return kAceita;
 }
 
+// --- the CT-e ---------------------------------------------------------------
+
+Recusa Conhecimento(const QByteArray& cte, const Contexto& contexto)
+{
+    const Doc doc = Ler(cte);
+    if (!doc)
+        return kMalFormado;
+    const xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    const xmlNode* inf = Nome(raiz, "infCte") ? raiz : Filho(raiz, "infCte");
+    if (!inf)
+        return kMalFormado;
+    const QString chave = Atributo(inf, "Id").mid(3);
+    if (!Digitos(chave, 44) || DigitoChave(chave.left(43)) != chave.right(1).toInt())
+        return Com("253", QStringLiteral("Rejeição: Digito Verificador da chave de acesso composta inválida"));
+    // A virtual authoriser takes only its own form: SVC-RS 7, SVC-SP 8.
+    const QString forma = chave.mid(34, 1);
+    const bool svcRs = contexto.servico.endsWith(u"SVCRS");
+    const bool svcSp = contexto.servico.endsWith(u"SVCSP");
+    if ((svcRs && forma != u"7") || (svcSp && forma != u"8") || (!svcRs && !svcSp && (forma == u"7" || forma == u"8")))
+        return Com("516", QStringLiteral("Rejeição: O tpEmis informado é incompatível com SVC-[SP/RS]"));
+    const QString cnpj = Texto(inf, QStringLiteral("emit/CNPJ"));
+    if (!cnpj.isEmpty() && !contexto.cnpjCertificado.isEmpty() && CnpjBase(cnpj) != CnpjBase(contexto.cnpjCertificado))
+        return Com("213", QStringLiteral("Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"));
+    if (Texto(inf, QStringLiteral("ide/tpAmb")) == u"2") {
+        static const QString homologacao = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+        struct Parte {
+            const char* grupo;
+            const char* cStat;
+            const char* nome;
+        };
+        static const Parte partes[] = {{"rem", "646", "remetente"},
+                                       {"exped", "647", "expedidor"},
+                                       {"receb", "648", "recebedor"},
+                                       {"dest", "649", "destinatário"}};
+        for (const Parte& parte : partes)
+            if (const xmlNode* no = Filho(inf, parte.grupo); no && Texto(no, QStringLiteral("xNome")) != homologacao)
+                return Com(parte.cStat, QStringLiteral("Rejeição: CT-e emitido em ambiente de homologação com Razão "
+                                                       "Social do %1 diferente de %2")
+                                            .arg(QString::fromUtf8(parte.nome), homologacao));
+    }
+    return kAceita;
+}
+
 // --- the manifest -----------------------------------------------------------
 
 Recusa Manifesto(const QByteArray& mdfe, const Contexto& contexto)

@@ -67,6 +67,10 @@ Recusa Evento(const QByteArray& evento, const Contexto& contexto, const NotaAuto
 Recusa Inutilizacao(const QByteArray& inutilizacao, const Contexto& contexto,
                     const std::function<bool(const QString& cnpj, const QString& modelo, int serie, int numero)>& usados);
 
+// A CT-e (`CTe`): its key, the service against its form, the issuer
+// against the certificate and the homologation names of its parties.
+Recusa Conhecimento(const QByteArray& cte, const Contexto& contexto);
+
 // An MDF-e (`MDFe`).
 Recusa Manifesto(const QByteArray& mdfe, const Contexto& contexto);
 

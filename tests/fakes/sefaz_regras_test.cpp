@@ -482,5 +482,40 @@ TEST(RegrasSefaz, ManifestKeysCountsAndDriver)
             [](const QByteArray& m) { return Manifesto(m, ContextoDeTeste(QStringLiteral("MDFeRecepcaoSinc"))); });
 }
 
+TEST(RegrasSefaz, TransportDocumentKeyServiceAndHomologationNames)
+{
+    const auto conhecimento = [](const QString& forma, const QString& remetente, int desvioDoDigito = 0) {
+        const QString chave43 = QStringLiteral("422612") + kEmitente + QStringLiteral("57001000000077") + forma +
+                                QStringLiteral("10000077");
+        const QString chave = chave43 + QString::number((DigitoChave(chave43) + desvioDoDigito) % 10);
+        return ("<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"4.00\" Id=\"CTe" + chave +
+                "\"><ide><tpAmb>2</tpAmb><tpEmis>" + forma + "</tpEmis></ide><emit><CNPJ>" + kEmitente +
+                "</CNPJ></emit><rem><CNPJ>11444777000161</CNPJ><xNome>" + remetente + "</xNome></rem><dest>"
+                "<CNPJ>11444777000161</CNPJ><xNome>CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>"
+                "</dest></infCte></CTe>")
+            .toUtf8();
+    };
+    const QString nome = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    struct CasoCTe {
+        const char* nome;
+        QByteArray cte;
+        const char* servico;
+        const char* cStat;
+    };
+    const CasoCTe casos[] = {
+        {"normal at the state", conhecimento("1", nome), "CTeRecepcaoSincV4", ""},
+        {"sender named in homologation", conhecimento("1", "Frigorifico Remetente"), "CTeRecepcaoSincV4", "646"},
+        {"SVC-RS form at SVC-RS", conhecimento("7", nome), "CTeRecepcaoSincV4SVCRS", ""},
+        {"normal form at SVC-SP", conhecimento("1", nome), "CTeRecepcaoSincV4SVCSP", "516"},
+        {"SVC-SP form at the state", conhecimento("8", nome), "CTeRecepcaoSincV4", "516"},
+        {"key's check digit", conhecimento("1", nome, 1), "CTeRecepcaoSincV4", "253"},
+    };
+    for (const CasoCTe& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(Conhecimento(caso.cte, ContextoDeTeste(QLatin1String(caso.servico))).cStat.toStdString(),
+                  std::string(caso.cStat));
+    }
+}
+
 } // namespace
 } // namespace ne::test::regras
