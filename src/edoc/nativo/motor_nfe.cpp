@@ -170,11 +170,11 @@ QByteArray MotorNFe::AssinarNota(const QByteArray& xml)
     const qsizetype inicio = xml.indexOf(notas.front().xml);
     const qsizetype fim = xml.lastIndexOf(notas.back().xml) + notas.back().xml.size();
     AssinaNotas(notas, *config_.certificado);
+    // Nothing is kept as "the note as sent" yet: the send keeps each note
+    // once the lot passed the schema, so a refused note never takes that name.
     QByteArray assinado = xml.left(inicio);
-    for (const auto& nota : notas) {
+    for (const auto& nota : notas)
         assinado += nota.xml;
-        GuardaNotaAssinada(nota);
-    }
     return assinado + xml.mid(fim);
 }
 

@@ -13,6 +13,7 @@
 #include "fakes/sefaz_fake.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/net_error.h"
+#include "support/mensagem_enviada.h"
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
@@ -283,6 +284,14 @@ TEST_F(MotorMDFeTest, EachEventIsSignedAndRegisteredAndARepeatedSequenceIsRefuse
     const core::TRetornoManager c = mdfe::RetornoConsultaMDFe(motor.ConsultarMDFe(cancelado.chave), cancelado.chave);
     EXPECT_EQ(c.situacao, QStringLiteral("C"));
     EXPECT_EQ(c.dataCancelamento, QStringLiteral("19/12/2026 11:00:00"));
+
+    // The manifests and their events as SEFAZ read them: on one line, and
+    // every signature verified by xmlsec1.
+    for (const char* servico : {"MDFeRecepcaoSinc", "MDFeRecepcaoEvento"})
+        for (const test::SefazRequest& pedido : fake.RequestsOf(QString::fromLatin1(servico))) {
+            const QString problema = test::ProblemaDaMensagem(pedido.body);
+            EXPECT_TRUE(problema.isEmpty()) << servico << ": " << problema.toStdString();
+        }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/net/client_certificate.h"
 #include "platform/net/net_error.h"
 #include "platform/net/xml_signature.h"
+#include "support/mensagem_enviada.h"
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +361,54 @@ TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
     } catch (const std::exception& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), "SEFAZ não respondeu em 2 s (NFeAutorizacao4)");
     }
+}
+
+// Every message the engine signs reaches SEFAZ on one line, the signatures'
+// Base64 unwrapped, and each signature verifies with xmlsec1.
+TEST_F(MotorNFeTest, EveryMessageSignedGoesOutWithoutEditingCharacters)
+{
+    auto motor = Motor();
+    const auto autorizada = [&](int numero) {
+        const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(numero)));
+        motor.EnviarNFSincrono("1", lote);
+        return ChaveDe(lote);
+    };
+    struct Caso {
+        const char* mensagem;
+        const char* servico;
+        std::function<void()> envia;
+    };
+    const Caso casos[] = {
+        {"lot of NF-e", "NFeAutorizacao", [&] { autorizada(81); }},
+        {"cancellation event", "NFeRecepcaoEventoUF",
+         [&] {
+             motor.CancelarNFeEvento(autorizada(82), "342000000000001", "Pedido cancelado pelo cliente antes da saida",
+                                     "2026-12-10T11:00:00", 1, "-03:00", "1");
+         }},
+        {"voiding of a range", "NFeInutilizacao",
+         [&] {
+             motor.InutilizarNF({}, "26", test::TestPki::Get().cnpj, "55", "1", "190", "195",
+                                "Numeracao pulada por falha do sistema");
+         }},
+        {"EPEC of two notes", "NFeRecepcaoEvento",
+         [&] {
+             QStringList tx2{"Formato=tx2"};
+             for (int numero : {83, 84})
+                 tx2 << NotaTX2(numero, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, "4");
+             motor.EnviarEPEC(motor.AssinarEPEC(
+                 motor.MontarEPEC("1", motor.ConverterLoteParaXml(tx2.join("\n")), "2026-12-10T10:05:00", "-03:00")));
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.mensagem);
+        const qsizetype antes = fake.RequestsOf(caso.servico).size();
+        caso.envia();
+        const QList<test::SefazRequest> pedidos = fake.RequestsOf(caso.servico);
+        ASSERT_GT(pedidos.size(), antes);
+        const QString problema = test::ProblemaDaMensagem(pedidos.last().body);
+        EXPECT_TRUE(problema.isEmpty()) << problema.toStdString();
+    }
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join("; ").toStdString();
 }
 
 } // namespace

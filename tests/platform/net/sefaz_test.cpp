@@ -7,6 +7,7 @@
 #include "platform/net/sefaz_answers.h"
 #include "platform/net/sefaz_client.h"
 #include "platform/net/xml_signature.h"
+#include "support/mensagem_enviada.h"
 #include "support/peak_memory.h"
 #include "support/scoped_env.h"
 
@@ -174,6 +175,26 @@ TEST(SefazAddresses, CteEventsAndStatusGoToTheAuthoriserOfTheState)
               QStringLiteral("https://127.0.0.1:1/todos"));
     qunsetenv("NE_SEFAZ_CTERECEPCAOEVENTO_PRODUCAO");
     qunsetenv("NE_SEFAZ_CTERECEPCAOEVENTO_41_PRODUCAO");
+}
+
+// A document written over several lines, as an editor or a template leaves
+// it, is signed on one line: what is signed is what goes out.
+TEST(XmlSignature, SignsOnOneLineWhateverTheInputsIndentation)
+{
+    App();
+    const auto cert = Certificado();
+    const QByteArray indentado =
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">\r\n  <idLote>1</idLote>\n"
+        "  <evento versao=\"1.00\">\n\t<infEvento Id=\"ID1\">\n    <chNFe>1</chNFe>\n"
+        "    <xJust>espaços  internos ficam</xJust>\n  </infEvento>\n  </evento>\n</envEvento>\n";
+    const QByteArray assinado = SignEnveloped(indentado, "infEvento", *cert);
+    EXPECT_EQ(test::CaracterDeEdicao(assinado), QString()) << assinado.constData();
+    EXPECT_TRUE(assinado.contains("<xJust>espaços  internos ficam</xJust>")) << "a value is data";
+    EXPECT_TRUE(assinado.contains("<idLote>1</idLote><evento versao=\"1.00\"><infEvento Id=\"ID1\"><chNFe>"));
+    const SignatureCheck ok = VerifyEnveloped(assinado, "infEvento");
+    EXPECT_TRUE(ok.valid) << ok.reason.toStdString();
+    if (test::TemXmlsec1())
+        EXPECT_EQ(test::FalhaNoXmlsec1(assinado), QString());
 }
 
 TEST(XmlSignature, SignsTheEventAndDetectsTamperingAndForeignReferences)
@@ -422,6 +443,12 @@ TEST_F(SefazTest, SendsSignedEventsThatTheServiceVerifies)
     EXPECT_TRUE(cteCorpo.contains("<tpEvento>610110</tpEvento>"));
     EXPECT_TRUE(cteCorpo.contains("<xObs>Carga não foi transportada</xObs>"));
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+
+    // The inbox's recipient events as SEFAZ reads them.
+    for (const QByteArray& enviado : {corpo, eventos[2].body, cteCorpo}) {
+        const QString problema = test::ProblemaDaMensagem(enviado);
+        EXPECT_TRUE(problema.isEmpty()) << problema.toStdString();
+    }
 }
 
 TEST_F(SefazTest, RefusesBadEventInputBeforeSending)
