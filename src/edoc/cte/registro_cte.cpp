@@ -2,6 +2,7 @@
 
 #include "edoc/cte/consultas_cte.h"
 #include "edoc/csrt_edoc.h"
+#include "edoc/retornos_sefaz.h"
 
 namespace ne::edoc::cte {
 namespace {
@@ -132,7 +133,8 @@ tx2::LinhaTX2 RegistroPrincipalCTe(double idCte, const OpcoesRegistroCTe& opcoes
     add("mod_10", v("modelo_documento_fiscal"));
     add("serie_11", v("serie"));
     add("nCT_12", v("numero_documento"));
-    add("dhEmi_13", l2 ? v("data_emissao_formatada") : QVariant(v.Texto("data_emissao_formatada") + v.Texto("fuso_horario")));
+    add("dhEmi_13", l2 ? v("data_emissao_formatada")
+                       : QVariant(DataHoraSefazNoFuso(v.Texto("data_emissao_formatada") + v.Texto("fuso_horario"))));
     add("tpImp_14", v("tipo_impressao"));
     add("tpEmis_15", v("forma_emissao"));
     add("cDV_16", v("chave_acesso_dv"));
@@ -174,7 +176,9 @@ tx2::LinhaTX2 RegistroPrincipalCTe(double idCte, const OpcoesRegistroCTe& opcoes
     add("cPais_54", tomador("tomador_pais_codigo_ibge"));
     add("xPais_55", tomador("tomador_pais"));
     add("Email_601", tomador("tomador_email"));
-    add("dhCont_602", v("contingencia_data"));
+    add("dhCont_602", v.Texto("contingencia_data").isEmpty()
+                          ? v("contingencia_data")
+                          : QVariant(DataHoraSefazNoFuso(v.Texto("contingencia_data"))));
     add("xJust_603", v("contingencia_justificativa"));
     add("xObs_87", v("observacoes_gerais"));
     add("cnpj_95", v("emitente_cnpj"));

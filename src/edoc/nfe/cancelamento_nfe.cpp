@@ -453,10 +453,9 @@ std::optional<Resultado> CancelamentoRegistrado(const QByteArray& resposta, cons
 Resultado RequisitaComponente(IComponenteNFe& componente, const NotaCancelamento& nota, const QString& justificativa)
 {
     const QDateTime agora = core::DataHoraServidor();
-    const QByteArray resposta =
-        componente.CancelarNFeEvento(nota.chave, nota.protocoloAutorizacao, justificativa,
-                                     FormataDataHoraSefaz(QString(), agora), 1, RetornaFusoHorario(nota.uf),
-                                     QStringLiteral("1"));
+    const QString fuso = RetornaFusoHorario(nota.uf);
+    const QByteArray resposta = componente.CancelarNFeEvento(nota.chave, nota.protocoloAutorizacao, justificativa,
+                                                             DataHoraNoFuso(agora, fuso), 1, fuso, QStringLiteral("1"));
     const core::TRetornoManager evento = LerRetornoEvento(QString::fromUtf8(resposta));
     Resultado r;
     r.mensagem = evento.descricaoRetorno.isEmpty() ? evento.descricaoSituacao : evento.descricaoRetorno;

@@ -405,7 +405,7 @@ void EnviarEPEC(Envio& envio, const std::vector<NotaDoLote>& lote, const QByteAr
 {
     const QString uf = CarregaParametrosEdoc(envio.pedido.codigoEmpresa).uf;
     const QString fuso = RetornaFusoHorario(uf);
-    const QString momento = FormataDataHoraSefaz(QString(), core::DataHoraServidor());
+    const QString momento = DataHoraNoFuso(core::DataHoraServidor(), fuso);
     IComponenteNFe& c = *envio.componente;
     QByteArray assinados;
     try {

@@ -646,7 +646,7 @@ int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, E
     int registrados = 0;
     for (int i = 0; i < chaves.size(); ++i) {
         const QString& chave = chaves[i];
-        const QString dataHora = core::DataHoraServidor().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        const QString dataHora = edoc::DataHoraNoFuso(core::DataHoraServidor(), fuso);
         Escreve(QStringLiteral("Chave: ") + chave, CorResultado::Preto);
         Escreve(QStringLiteral("Enviando MDe a Sefaz..."), CorResultado::Azul);
         QByteArray resposta;
