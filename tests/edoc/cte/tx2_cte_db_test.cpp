@@ -113,7 +113,7 @@ TEST_F(TX2CTeTest, DemoCTeWriteWhatLayoutKindPayerAndTaxesDecide)
           "nfat_637=12", "xNome_231=FRETE PESO REFR", "vComp_232=2270.00", "vComp_232=180.00",
           "qCarga_276=18500.0000", "tpMed_275=PESO BRUTO", "tpMed_275=UNIDADE", "xCampo_89=PLACA",
           "xTexto_90=QHT7F61", "xCampo_89=MOTORISTA", "xTexto_90=JOAO CARLOS DA SILVA",
-          "chave_156=42260376017601000179550010000045611000045618", "salvarCTe",
+          "chave_156=42260376017601000179550010000045611361228015", "salvarCTe",
           "emaildestinatario=fretes@carnesoeste.com.br"},
          {"toma_38=", "cnpj_39=", "indSN_635=", "vBCUFFim_676=", "idCSRT_475=", "hashCSRT_476=", "CST_1580=",
           "forpag_9=", "incluirveic", "incluirmoto", "incluirseg", "xNome_168=", "id_cte="}},

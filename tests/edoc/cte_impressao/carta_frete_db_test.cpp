@@ -267,7 +267,7 @@ TEST_F(CartaFreteTest, ConferenceCopiesCountTheirPagesFromOneAtEveryPrint)
     const QStringList primeira = saidas[0].paginas[0].Texts();
     EXPECT_TRUE(primeira.contains(QStringLiteral("Documento para Conferência - Sem Valor Fiscal")));
     EXPECT_TRUE(primeira.join(u'\n').contains(
-        QStringLiteral("NFe CHAVE: 42260376017601000179550010000045611000045618 NF 000004561")));
+        QStringLiteral("NFe CHAVE: 42260376017601000179550010000045611361228015 NF 000004561")));
     EXPECT_TRUE(primeira.join(u'\n').contains(QStringLiteral("PEDAGIO: 180,00"))) << primeira.join(u'|').toStdString();
     const QString pdf = report::test::OutputPath(QStringLiteral("conferencia_cte.pdf"));
     ImprimeConferenciaCTe({7601}, false, [&pdf](report::Report& relatorio, bool) {
