@@ -448,6 +448,47 @@ QString CTeRecebido(const CTeDemo& c, const QDateTime& emissao, const QString& p
                       });
 }
 
+// The company's own CT-e: the carrier is the company; remetente and
+// destinatário as the row names them (the homologation name on both).
+QString CTeEmitido(const QString& chave, const QDateTime& emissao, const QString& nomeEmitente,
+                   const QString& ieEmitente, const QString& remetente, const QString& destinatario,
+                   Centavos valor, Centavos valorCarga)
+{
+    const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    const QString homologacao = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    const auto documento = [](const QString& d) { return d.size() == 11 ? Tag("CPF", d) : Tag("CNPJ", d); };
+    const auto endereco = [](const char* grupo) {
+        return Tag(grupo, Tag("xLgr", "RODOVIA SC 480") + Tag("nro", "KM 5") + Tag("xBairro", "DISTRITO INDUSTRIAL") +
+                              Tag("cMun", "4204202") + Tag("xMun", "CHAPECO") + Tag("CEP", "89800000") +
+                              Tag("UF", "SC"));
+    };
+    const QString ide =
+        Tag("cUF", chave.left(2)) + Tag("cCT", chave.mid(35, 8)) + Tag("CFOP", "5353") +
+        Tag("natOp", "PRESTACAO DE SERVICO DE TRANSPORTE") + Tag("mod", "57") +
+        Tag("serie", QString::number(chave.mid(22, 3).toInt())) +
+        Tag("nCT", QString::number(chave.mid(25, 9).toLongLong())) + Tag("dhEmi", dh) + Tag("tpImp", "1") +
+        Tag("tpEmis", chave.mid(34, 1)) + Tag("cDV", chave.right(1)) + Tag("tpAmb", "2") + Tag("tpCTe", "0") +
+        Tag("procEmi", "0") + Tag("verProc", "DEMO 1.0") + Tag("cMunEnv", "4204202") + Tag("xMunEnv", "CHAPECO") +
+        Tag("UFEnv", "SC") + Tag("modal", "01") + Tag("tpServ", "0") + Tag("cMunIni", "4204202") +
+        Tag("xMunIni", "CHAPECO") + Tag("UFIni", "SC") + Tag("cMunFim", "4204202") + Tag("xMunFim", "CHAPECO") +
+        Tag("UFFim", "SC") + Tag("retira", "1") + Tag("indIEToma", "9") + Tag("toma3", Tag("toma", "0"));
+    const QString infCte =
+        QStringLiteral("<infCte versao=\"4.00\" Id=\"CTe%1\">").arg(chave) + Tag("ide", ide) +
+        Tag("emit", Tag("CNPJ", chave.mid(6, 14)) + Tag("IE", ieEmitente) + Tag("xNome", nomeEmitente) +
+                        endereco("enderEmit") + Tag("CRT", "3")) +
+        Tag("rem", documento(remetente) + Tag("xNome", homologacao) + endereco("enderReme")) +
+        Tag("dest", documento(destinatario) + Tag("xNome", homologacao) + endereco("enderDest")) +
+        Tag("vPrest", Tag("vTPrest", Valor(valor)) + Tag("vRec", Valor(valor))) +
+        Tag("imp", Tag("ICMS", Tag("ICMS00", Tag("CST", "00") + Tag("vBC", Valor(valor)) + Tag("pICMS", "12.00") +
+                                                 Tag("vICMS", Valor(Percentual(valor, 1200)))))) +
+        Tag("infCTeNorm", Tag("infCarga", Tag("vCarga", Valor(valorCarga)) + Tag("proPred", "CARNE BOVINA RESFRIADA") +
+                                              Tag("infQ", Tag("cUnid", "01") + Tag("tpMed", "PESO BRUTO") +
+                                                              Tag("qCarga", "1000.0000"))) +
+                              Tag("infModal", Tag("rodo", Tag("RNTRC", "12345678")))) +
+        QStringLiteral("</infCte>");
+    return QStringLiteral("<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">%1</CTe>").arg(infCte);
+}
+
 // VORNA.PKG_DEMO.CHAVE_ACESSO(uf, days before today, issuer's CNPJ, model,
 // series, number): what the demo's rows store as the key of a document
 // issued TRUNC(SYSDATE) - days.
@@ -569,6 +610,74 @@ void CompletaNFeEmitidas(ne::data::Database& db, const QString& pasta)
         p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(n[0].toDouble());
         db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET NUMERO_PROTOCOLO = :PROTOCOLO, "
                                   "DATA_AUTORIZACAO = :AUTORIZACAO, ARQUIVO_NFE = :XML WHERE ID_NOTA_FISCAL = :ID"),
+                   p);
+    }
+}
+
+// The company's own CT-e the demo calls authorised or cancelled: their
+// protocol and processed XML, signed by the company and SEFAZ. A CT-e the
+// demo already describes in full (the trip's freight letters read it) keeps
+// its document and gets the signatures and protocol around it.
+void CompletaCTeEmitidos(ne::data::Database& db, const QString& pasta)
+{
+    const ne::data::Params nenhum;
+    const auto ctes = db.SelectRows(
+        QStringLiteral("SELECT C.ID_CTE, C.CHAVE_ACESSO, C.NUMERO_PROTOCOLO, C.DATA_EMISSAO, C.DATA_AUTORIZACAO, "
+                       "C.VALOR_TOTAL_SERVICO, C.VALOR_TOTAL_CARGA, E.RAZAO_SOCIAL, E.INSCRICAO_ESTADUAL, E.CGC, "
+                       "R.CPF_CNPJ, D.CPF_CNPJ, C.ARQUIVO_CTE FROM VORNA_FIS.CTE C "
+                       "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
+                       "LEFT JOIN VORNA_VEN.ENTIDADE R ON R.ID_ENTIDADE = C.REMETENTE_ID_ENTIDADE "
+                       "LEFT JOIN VORNA_VEN.ENTIDADE D ON D.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE "
+                       "WHERE C.SITUACAO IN ('A', 'C') AND C.CHAVE_ACESSO IS NOT NULL ORDER BY C.ID_CTE"),
+        nenhum);
+    static const QRegularExpression elementoCTe(QStringLiteral("<CTe(?:\\s[^>]*)?>.*</CTe>"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression nProt(QStringLiteral("<nProt>(\\d{15})</nProt>"));
+    for (const std::vector<QVariant>& c : ctes) {
+        const QString chave = c[1].toString().trimmed();
+        const QString cnpjEmpresa = SoNumeros(c[9].toString());
+        if (chave.size() != 44 || chave.mid(20, 2) != u"57" || chave.mid(6, 14) != cnpjEmpresa)
+            continue;
+        const QString xml = c[12].toString();
+        QString protocolo = c[2].toString().trimmed();
+        if (!protocolo.isEmpty() && xml.contains(u"<protCTe") && xml.contains(u"<Signature"))
+            continue;
+        if (protocolo.isEmpty())
+            protocolo = nProt.match(xml).captured(1);
+        const QDateTime emissao = DataHora(c[3], QDateTime::currentDateTime());
+        const QDateTime autorizacao = DataHora(c[4], emissao.addSecs(5 * 60));
+        if (protocolo.isEmpty())
+            protocolo = QStringLiteral("342%1%2")
+                            .arg(emissao.toString(QStringLiteral("yy")))
+                            .arg(chave.mid(25, 9).toLongLong(), 10, 10, QLatin1Char('0'));
+        QString documento = elementoCTe.match(xml).captured(0);
+        if (!documento.contains(QStringLiteral("Id=\"CTe") + chave + u'"')) {
+            const QString remetente = SoNumeros(c[10].toString()), destinatario = SoNumeros(c[11].toString());
+            const auto parte = [&](const QString& d) { return d.size() == 11 || d.size() == 14 ? d : cnpjEmpresa; };
+            documento = CTeEmitido(chave, emissao, c[7].toString().toUpper(), SoNumeros(c[8].toString()),
+                                   parte(remetente), parte(destinatario), qRound64(c[5].toDouble() * 100),
+                                   qRound64(c[6].toDouble() * 100));
+        } else if (documento.startsWith(u"<CTe>")) {
+            documento.replace(0, 5, QStringLiteral("<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"));
+        }
+        const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte");
+        const QString dhAutorizacao =
+            autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+        const QString processado = Processado(
+            QStringLiteral("cteProc"), ns, documento, "infCte", cnpjEmpresa, pasta, [&](const QString& digest) {
+                return QStringLiteral("<protCTe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"CTe%2\">").arg(ns, protocolo) +
+                       Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chCTe", chave) +
+                       Tag("dhRecbto", dhAutorizacao) + Tag("nProt", protocolo) +
+                       (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                       Tag("xMotivo", "Autorizado o uso do CT-e") + QStringLiteral("</infProt></protCTe>");
+            });
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
+        p.CreateParam(ne::data::ftDateTime, QStringLiteral("AUTORIZACAO")).SetAsDateTime(autorizacao);
+        p.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(processado);
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(c[0].toDouble());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET NUMERO_PROTOCOLO = :PROTOCOLO, "
+                                  "DATA_AUTORIZACAO = :AUTORIZACAO, ARQUIVO_CTE = :XML WHERE ID_CTE = :ID"),
                    p);
     }
 }
@@ -716,6 +825,7 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
             }
         }
         CompletaNFeEmitidas(db, pastaServicos);
+        CompletaCTeEmitidos(db, pastaServicos);
         CompletaDFeImportados(db, pastaServicos);
     });
 }

@@ -41,36 +41,56 @@ protected:
     std::unique_ptr<host::ServicosDemo> servicos;
 };
 
-TEST_F(DemoServicosConsistencia, EveryOwnNFeTheDemoCallsAuthorisedHasProtocolSignedXmlAndIsKnownToTheManager)
+TEST_F(DemoServicosConsistencia, EveryOwnDocumentTheDemoCallsAuthorisedHasProtocolSignedXmlAndIsKnownToTheManager)
 {
-    // Key, company, protocol, XML, state; only the company's own issues.
-    const auto notas = Linhas(QStringLiteral(
-        "SELECT N.CHAVE_ACESSO, N.CODIGO_EMPRESA, N.NUMERO_PROTOCOLO, N.ARQUIVO_NFE, N.SITUACAO, N.ID_NOTA_FISCAL "
-        "FROM VORNA_NFE.NOTA_FISCAL N JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
-        "WHERE N.SITUACAO IN ('A', 'C') AND N.CHAVE_ACESSO IS NOT NULL AND SUBSTR(N.CHAVE_ACESSO, 21, 2) = '55' "
-        "AND SUBSTR(N.CHAVE_ACESSO, 7, 14) = VORNA.SO_NUMERO(E.CGC)"));
-    bool nota700 = false;
-    for (const auto& n : notas) {
-        const QString chave = n[0].toString().trimmed();
-        const std::string onde = "NOTA_FISCAL " + n[5].toString().toStdString() + " " + chave.toStdString();
-        const QString protocolo = n[2].toString().trimmed();
-        const QString xml = n[3].toString();
-        nota700 = nota700 || chave.mid(25, 9).toLongLong() == 700;
-        EXPECT_EQ(protocolo.size(), 15) << onde;
-        EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"NFe") + chave + u'"')) << onde;
-        EXPECT_TRUE(xml.contains(QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe>"))) << onde;
-        EXPECT_TRUE(xml.contains(QStringLiteral("<nProt>") + protocolo + QStringLiteral("</nProt>"))) << onde;
-        EXPECT_TRUE(xml.contains(u"<cStat>100</cStat>")) << onde;
-        EXPECT_TRUE(xml.contains(u"<tpAmb>2</tpAmb>")) << onde;
-        // The issuer's signature and SEFAZ's on the protocol.
-        EXPECT_EQ(xml.count(u"<Signature xmlns="), 2) << onde;
-        const test::DocumentoManager* conhecido = servicos->Manager(n[1].toInt()).Documento(chave);
-        ASSERT_NE(conhecido, nullptr) << onde << ": the manager does not know it";
-        EXPECT_EQ(conhecido->protocolo, protocolo) << onde;
-        EXPECT_EQ(conhecido->xml, xml) << onde;
-        EXPECT_EQ(conhecido->situacao, n[4].toString() == u"C" ? u"CANCELADA" : u"AUTORIZADA") << onde;
+    // Each query gives key, company, protocol, XML, state and row of the
+    // company's own issues of the kind.
+    const struct {
+        const char* tipo;
+        const char* sql;
+        const char* chaveNoProtocolo;
+        const char* numeroExigido;  // one of them, at least
+    } fontes[] = {
+        {"NF-e",
+         "SELECT N.CHAVE_ACESSO, N.CODIGO_EMPRESA, N.NUMERO_PROTOCOLO, N.ARQUIVO_NFE, N.SITUACAO, N.ID_NOTA_FISCAL "
+         "FROM VORNA_NFE.NOTA_FISCAL N JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+         "WHERE N.SITUACAO IN ('A', 'C') AND N.CHAVE_ACESSO IS NOT NULL AND SUBSTR(N.CHAVE_ACESSO, 21, 2) = '55' "
+         "AND SUBSTR(N.CHAVE_ACESSO, 7, 14) = VORNA.SO_NUMERO(E.CGC)",
+         "chNFe", "700"},
+        {"CT-e",
+         "SELECT C.CHAVE_ACESSO, C.CODIGO_EMPRESA, C.NUMERO_PROTOCOLO, C.ARQUIVO_CTE, C.SITUACAO, C.ID_CTE "
+         "FROM VORNA_FIS.CTE C JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
+         "WHERE C.SITUACAO IN ('A', 'C') AND C.CHAVE_ACESSO IS NOT NULL AND SUBSTR(C.CHAVE_ACESSO, 21, 2) = '57' "
+         "AND SUBSTR(C.CHAVE_ACESSO, 7, 14) = VORNA.SO_NUMERO(E.CGC)",
+         "chCTe", "7761"},
+    };
+    for (const auto& f : fontes) {
+        const QString tipo = QString::fromLatin1(f.tipo);
+        const QString id = tipo == u"NF-e" ? QStringLiteral("NFe") : QStringLiteral("CTe");
+        bool exigido = false;
+        for (const auto& n : Linhas(QString::fromLatin1(f.sql))) {
+            const QString chave = n[0].toString().trimmed();
+            const std::string onde = (tipo + u' ' + n[5].toString() + u' ' + chave).toStdString();
+            const QString protocolo = n[2].toString().trimmed();
+            const QString xml = n[3].toString();
+            exigido = exigido || chave.mid(25, 9).toLongLong() == QByteArray(f.numeroExigido).toLongLong();
+            EXPECT_EQ(protocolo.size(), 15) << onde;
+            EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"") + id + chave + u'"')) << onde;
+            const QString tag = QString::fromLatin1(f.chaveNoProtocolo);
+            EXPECT_TRUE(xml.contains(u'<' + tag + u'>' + chave + QStringLiteral("</") + tag + u'>')) << onde;
+            EXPECT_TRUE(xml.contains(QStringLiteral("<nProt>") + protocolo + QStringLiteral("</nProt>"))) << onde;
+            EXPECT_TRUE(xml.contains(u"<cStat>100</cStat>")) << onde;
+            EXPECT_TRUE(xml.contains(u"<tpAmb>2</tpAmb>")) << onde;
+            // The issuer's signature and SEFAZ's on the protocol.
+            EXPECT_EQ(xml.count(u"<Signature xmlns="), 2) << onde;
+            const test::DocumentoManager* conhecido = servicos->Manager(n[1].toInt()).Documento(chave);
+            ASSERT_NE(conhecido, nullptr) << onde << ": the manager does not know it";
+            EXPECT_EQ(conhecido->protocolo, protocolo) << onde;
+            EXPECT_EQ(conhecido->xml, xml) << onde;
+            EXPECT_EQ(conhecido->situacao, n[4].toString() == u"C" ? u"CANCELADA" : u"AUTORIZADA") << onde;
+        }
+        EXPECT_TRUE(exigido) << f.tipo << " " << f.numeroExigido << " is among the authorised documents";
     }
-    EXPECT_TRUE(nota700) << "note 700 is among the authorised notes";
 }
 
 // The totals of each own note's XML add up: the items' value is the note's,
