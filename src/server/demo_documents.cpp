@@ -682,6 +682,124 @@ void CompletaCTeEmitidos(ne::data::Database& db, const QString& pasta)
     }
 }
 
+// The company's own manifests the demo calls authorised, cancelled or
+// closed: their protocol and processed XML, signed by the company and SEFAZ,
+// with the vehicle, the driver and the documents the manifest's rows name.
+void CompletaMDFeEmitidos(ne::data::Database& db, const QString& pasta)
+{
+    const ne::data::Params nenhum;
+    const auto manifestos = db.SelectRows(
+        QStringLiteral("SELECT M.ID_MDFE, M.CHAVE_ACESSO, M.NUMERO_PROTOCOLO, M.DATA_EMISSAO, M.DATA_AUTORIZACAO, "
+                       "M.TOTAL_VALOR_MERCADORIA_TRANSP, M.TOTAL_PESO_BRUTO_CARGA, NVL(M.VEICULO1_PLACA, M.PLACA_VEICULO), "
+                       "M.VEICULO1_TARA, E.RAZAO_SOCIAL, E.INSCRICAO_ESTADUAL, E.CGC, M.ARQUIVO_MDFE, M.CODIGO_EMPRESA "
+                       "FROM VORNA_FIS.MDFE M JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = M.CODIGO_EMPRESA "
+                       "WHERE M.SITUACAO_MDFE IN ('A', 'C', 'E') AND M.CHAVE_ACESSO IS NOT NULL ORDER BY M.ID_MDFE"),
+        nenhum);
+    for (const std::vector<QVariant>& m : manifestos) {
+        const QString chave = m[1].toString().trimmed();
+        const QString cnpjEmpresa = SoNumeros(m[11].toString());
+        if (chave.size() != 44 || chave.mid(20, 2) != u"58" || chave.mid(6, 14) != cnpjEmpresa)
+            continue;
+        const QString xml = m[12].toString();
+        QString protocolo = m[2].toString().trimmed();
+        if (!protocolo.isEmpty() && xml.contains(u"<protMDFe") && xml.contains(chave))
+            continue;
+        const QDateTime emissao = DataHora(m[3], QDateTime::currentDateTime());
+        const QDateTime autorizacao = DataHora(m[4], emissao.addSecs(5 * 60));
+        if (protocolo.isEmpty())
+            protocolo = QStringLiteral("942%1%2")
+                            .arg(emissao.toString(QStringLiteral("yy")))
+                            .arg(chave.mid(25, 9).toLongLong(), 10, 10, QLatin1Char('0'));
+        ne::data::Params id, empresa;
+        id.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(m[0].toDouble());
+        empresa.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(m[13].toDouble());
+        const auto motorista = db.SelectRows(
+            QStringLiteral("SELECT NOME, CPF FROM VORNA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = :ID "
+                           "ORDER BY ID_MDFE_MOTORISTA"),
+            id);
+        // The documents it carries: its own rows' keys, else an authorised
+        // note of the company's.
+        auto chaves = db.SelectRows(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_FIS.MDFE_DOCUMENTO WHERE ID_MDFE = :ID "
+                                                   "AND CHAVE_ACESSO IS NOT NULL ORDER BY ID_MDFE_DOCUMENTO"),
+                                    id);
+        if (chaves.empty())
+            chaves = db.SelectRows(QStringLiteral("SELECT MIN(CHAVE_ACESSO) FROM VORNA_NFE.NOTA_FISCAL WHERE "
+                                                  "CODIGO_EMPRESA = :EMPRESA AND SITUACAO = 'A' AND CHAVE_ACESSO IS NOT NULL"),
+                                   empresa);
+        QString documentos;
+        int nfe = 0, cte = 0;
+        for (const auto& c : chaves) {
+            const QString k = c[0].toString().trimmed();
+            if (k.size() != 44)
+                continue;
+            if (k.mid(20, 2) == u"57") {
+                ++cte;
+                documentos += Tag("infCTe", Tag("chCTe", k));
+            } else {
+                ++nfe;
+                documentos += Tag("infNFe", Tag("chNFe", k));
+            }
+        }
+        const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+        const QString ide =
+            Tag("cUF", chave.left(2)) + Tag("tpAmb", "2") + Tag("tpEmit", "2") + Tag("mod", "58") +
+            Tag("serie", QString::number(chave.mid(22, 3).toInt())) +
+            Tag("nMDF", QString::number(chave.mid(25, 9).toLongLong())) + Tag("cMDF", chave.mid(35, 8)) +
+            Tag("cDV", chave.right(1)) + Tag("modal", "1") + Tag("dhEmi", dh) + Tag("tpEmis", chave.mid(34, 1)) +
+            Tag("procEmi", "0") + Tag("verProc", "DEMO 1.0") + Tag("UFIni", "SC") + Tag("UFFim", "SC") +
+            Tag("infMunCarrega", Tag("cMunCarrega", "4204202") + Tag("xMunCarrega", "CHAPECO"));
+        const QString emitente =
+            Tag("CNPJ", cnpjEmpresa) + Tag("IE", SoNumeros(m[10].toString())) + Tag("xNome", m[9].toString().toUpper()) +
+            Tag("enderEmit", Tag("xLgr", "RODOVIA SC 480") + Tag("nro", "KM 5") + Tag("xBairro", "DISTRITO INDUSTRIAL") +
+                                 Tag("cMun", "4204202") + Tag("xMun", "CHAPECO") + Tag("CEP", "89800000") +
+                                 Tag("UF", "SC"));
+        QString condutor;
+        for (const auto& d : motorista)
+            condutor += Tag("condutor", Tag("xNome", d[0].toString().toUpper()) + Tag("CPF", SoNumeros(d[1].toString())));
+        const QString placa = m[7].toString().trimmed().isEmpty() ? QStringLiteral("RQW2B34") : m[7].toString().trimmed();
+        const QString rodo =
+            Tag("rodo", Tag("veicTracao", Tag("placa", placa) +
+                                              Tag("tara", QString::number(m[8].isNull() ? 9800 : m[8].toInt())) +
+                                              condutor + Tag("tpRod", "03") + Tag("tpCar", "02") + Tag("UF", "SC")));
+        const qint64 peso = qRound64(m[6].toDouble() * 10000);
+        const QString tot = Tag("tot", (nfe ? Tag("qNFe", QString::number(nfe)) : QString()) +
+                                           (cte ? Tag("qCTe", QString::number(cte)) : QString()) +
+                                           Tag("vCarga", Valor(qRound64(m[5].toDouble() * 100))) + Tag("cUnid", "01") +
+                                           Tag("qCarga", QStringLiteral("%1.%2")
+                                                             .arg(peso / 10000)
+                                                             .arg(peso % 10000, 4, 10, QLatin1Char('0'))));
+        const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/mdfe");
+        const QString documento =
+            QStringLiteral("<MDFe xmlns=\"%1\"><infMDFe versao=\"3.00\" Id=\"MDFe%2\">").arg(ns, chave) + Tag("ide", ide) +
+            Tag("emit", emitente) + QStringLiteral("<infModal versaoModal=\"3.00\">") + rodo +
+            QStringLiteral("</infModal>") +
+            Tag("infDoc", Tag("infMunDescarga", Tag("cMunDescarga", "4204202") + Tag("xMunDescarga", "CHAPECO") +
+                                                    documentos)) +
+            tot + QStringLiteral("</infMDFe></MDFe>");
+        const QString dhAutorizacao =
+            autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+        QString processado = Processado(
+            QStringLiteral("mdfeProc"), ns, documento, "infMDFe", cnpjEmpresa, pasta, [&](const QString& digest) {
+                return QStringLiteral("<protMDFe xmlns=\"%1\" versao=\"3.00\"><infProt Id=\"MDFe%2\">").arg(ns, protocolo) +
+                       Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chMDFe", chave) +
+                       Tag("dhRecbto", dhAutorizacao) + Tag("nProt", protocolo) +
+                       (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                       Tag("xMotivo", "Autorizado o uso do MDF-e") + QStringLiteral("</infProt></protMDFe>");
+            });
+        // The manifest's layout is 3.00.
+        processado.replace(QStringLiteral("<mdfeProc xmlns=\"%1\" versao=\"4.00\">").arg(ns),
+                           QStringLiteral("<mdfeProc xmlns=\"%1\" versao=\"3.00\">").arg(ns));
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
+        p.CreateParam(ne::data::ftDateTime, QStringLiteral("AUTORIZACAO")).SetAsDateTime(autorizacao);
+        p.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(processado);
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(m[0].toDouble());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET NUMERO_PROTOCOLO = :PROTOCOLO, "
+                                  "DATA_AUTORIZACAO = :AUTORIZACAO, ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID"),
+                   p);
+    }
+}
+
 // The invoices entered from an NF-e addressed to the company whose DF-e the
 // manager shows (2890): their document in the company's received XML, as
 // the manager and SEFAZ hold it.
@@ -826,6 +944,7 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
         }
         CompletaNFeEmitidas(db, pastaServicos);
         CompletaCTeEmitidos(db, pastaServicos);
+        CompletaMDFeEmitidos(db, pastaServicos);
         CompletaDFeImportados(db, pastaServicos);
     });
 }

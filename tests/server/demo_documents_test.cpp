@@ -69,6 +69,9 @@ TEST_F(DemoDocuments, EveryCnpjAndCpfHasItsCheckDigits)
         {"VORNA_FIN.TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_PAGADOR", "ID_TITULO_PAGAR_MODALIDADE", nullptr},
         {"VORNA_FIN.TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_SACADOR", "ID_TITULO_PAGAR_MODALIDADE", nullptr},
         {"VORNA_FRO.PROPRIETARIO", "CNPJ_CPF", "CODIGO_PROPRIETARIO", nullptr},
+        // The drivers of the manifests and of the CT-e.
+        {"VORNA_FIS.MDFE_MOTORISTA", "CPF", "ID_MDFE_MOTORISTA", nullptr},
+        {"VORNA_FIS.CTE_MOTORISTA", "CPF", "ID_CTE_MOTORISTA", nullptr},
     };
     int lidos = 0;
     for (const auto& c : colunas) {

@@ -63,10 +63,17 @@ TEST_F(DemoServicosConsistencia, EveryOwnDocumentTheDemoCallsAuthorisedHasProtoc
          "WHERE C.SITUACAO IN ('A', 'C') AND C.CHAVE_ACESSO IS NOT NULL AND SUBSTR(C.CHAVE_ACESSO, 21, 2) = '57' "
          "AND SUBSTR(C.CHAVE_ACESSO, 7, 14) = VORNA.SO_NUMERO(E.CGC)",
          "chCTe", "7761"},
+        {"MDF-e",
+         "SELECT M.CHAVE_ACESSO, M.CODIGO_EMPRESA, M.NUMERO_PROTOCOLO, M.ARQUIVO_MDFE, M.SITUACAO_MDFE, M.ID_MDFE "
+         "FROM VORNA_FIS.MDFE M JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = M.CODIGO_EMPRESA "
+         "WHERE M.SITUACAO_MDFE IN ('A', 'C', 'E') AND M.CHAVE_ACESSO IS NOT NULL "
+         "AND SUBSTR(M.CHAVE_ACESSO, 21, 2) = '58' AND SUBSTR(M.CHAVE_ACESSO, 7, 14) = VORNA.SO_NUMERO(E.CGC)",
+         "chMDFe", "8050"},
     };
     for (const auto& f : fontes) {
         const QString tipo = QString::fromLatin1(f.tipo);
-        const QString id = tipo == u"NF-e" ? QStringLiteral("NFe") : QStringLiteral("CTe");
+        const QString id = tipo == u"NF-e" ? QStringLiteral("NFe") : tipo == u"CT-e" ? QStringLiteral("CTe")
+                                                                                    : QStringLiteral("MDFe");
         bool exigido = false;
         for (const auto& n : Linhas(QString::fromLatin1(f.sql))) {
             const QString chave = n[0].toString().trimmed();
@@ -87,7 +94,11 @@ TEST_F(DemoServicosConsistencia, EveryOwnDocumentTheDemoCallsAuthorisedHasProtoc
             ASSERT_NE(conhecido, nullptr) << onde << ": the manager does not know it";
             EXPECT_EQ(conhecido->protocolo, protocolo) << onde;
             EXPECT_EQ(conhecido->xml, xml) << onde;
-            EXPECT_EQ(conhecido->situacao, n[4].toString() == u"C" ? u"CANCELADA" : u"AUTORIZADA") << onde;
+            const QString situacao = n[4].toString();
+            EXPECT_EQ(conhecido->situacao, situacao == u"C"   ? u"CANCELADA"
+                                           : situacao == u"E" ? u"ENCERRADA"
+                                                              : u"AUTORIZADA")
+                << onde;
         }
         EXPECT_TRUE(exigido) << f.tipo << " " << f.numeroExigido << " is among the authorised documents";
     }

@@ -293,9 +293,9 @@ std::vector<QString> Demo()
         "PROPRIETARIO_UF) VALUES (7603, 7604, '78', '3456789', 'MLK2B76', 7200, 30000, 110, 'T', NULL, '02', 'PR', "
         "'J', '76.017.601/0001-79', '765432', 'Cooperativa de Carnes Oeste Catarinense', '255.765.432', 'SC')",
         "INSERT INTO VORNA_FIS.CTE_MOTORISTA (ID_CTE_MOTORISTA, ID_CTE, NOME, CPF) "
-        "VALUES (7601, 7601, 'JOAO CARLOS DA SILVA', '76012345')",
+        "VALUES (7601, 7601, 'JOAO CARLOS DA SILVA', '76012345097')",
         "INSERT INTO VORNA_FIS.CTE_MOTORISTA (ID_CTE_MOTORISTA, ID_CTE, NOME, CPF) "
-        "VALUES (7602, 7604, 'PEDRO ALVES', '76098765')",
+        "VALUES (7602, 7604, 'PEDRO ALVES', '76098765006')",
         // A trip of two of them, sent from the trip tab, also reached from
         // load list 7850, whose authorised NF-e 7850 the trip carries.
         "INSERT INTO VORNA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, SITUACAO, DATA_EMISSAO) VALUES (7620, 'A', TRUNC(SYSDATE))",

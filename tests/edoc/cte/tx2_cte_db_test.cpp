@@ -268,7 +268,7 @@ TEST_F(TX2CTeTest, EarlierLayoutsWriteVehiclesDriversAndInsuranceAsRecords)
     EXPECT_LT(reboque, cavalo);
     for (const char* linha : {"versao_2=2.00", "renavam_333=003456789", "tpVeic_339=1", "tpRod_340=00",
                               "CNPJ_345=76017601000179", "RNTRC_346=00765432", "IE_348=255765432", "tpProp_350=2",
-                              "CPF_355=00076098765", "nAver_302=AV7600", "xSeg_300=SEGURADORA SUL"})
+                              "CPF_355=76098765006", "nAver_302=AV7600", "xSeg_300=SEGURADORA SUL"})
         EXPECT_TRUE(tx2.contains(QString::fromLatin1(linha))) << linha;
     for (const QString& linha : tx2) {
         EXPECT_FALSE(linha.startsWith(u"vCarga_675=")) << "a cargo value of 0 is left out";
