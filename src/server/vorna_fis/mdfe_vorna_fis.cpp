@@ -29,7 +29,9 @@ QString ChaveManifesto(int numero, int idMdfe, int forma = 1)
     const QString primeiras = QStringLiteral("42") + hoje.toString(QStringLiteral("yyMM")) + kCnpjEmpresa1 +
                               QStringLiteral("58") + QStringLiteral("001") +
                               QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QString::number(forma) +
-                              QStringLiteral("%1").arg(idMdfe, 8, 10, QLatin1Char('0'));
+                              // SEFAZ refuses a numeric code equal to the number.
+                              QStringLiteral("%1").arg(idMdfe == numero ? CodigoNumericoDemo(numero) : qint64(idMdfe),
+                                                       8, 10, QLatin1Char('0'));
     return primeiras + QString::number(DigitoChaveAcesso(primeiras));
 }
 
@@ -215,7 +217,7 @@ std::vector<QString> Demo()
                        "MUNICIPIO_DESCARREGAMENTO_ID, CHAVE_ACESSO) VALUES (7903, 9000501, 1, 4106902, '%1')")
             .arg(ChaveAcessoDemo(42, QDate::currentDate(), kCnpjEmpresa1, 57, 1, 8551)),
         QStringLiteral("INSERT INTO VORNA_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, NOME, CPF) "
-                       "VALUES (7901, 9000501, 'JOÃO CARLOS DA SILVA', '79079079014')"),
+                       "VALUES (7901, 9000501, 'JOÃO CARLOS DA SILVA', '79079079006')"),
         QStringLiteral("INSERT INTO VORNA_FIS.MDFE_VALE_PEDAGIO (ID_MDFE_VALE_PEDAGIO, ID_MDFE, "
                        "VALE_PEDAGIO_FORNECEDOR_CNPJ, VALE_PEDAGIO_RESPONSAVEL_CNPJ, VALE_PEDAGIO_NUM_COMPROVANTE, "
                        "VALOR, TIPO, COMBINACAO_VEICULAR) VALUES (7901, 9000501, '79222333000105', '%1', "
@@ -256,7 +258,7 @@ std::vector<QString> Demo()
         QStringLiteral("INSERT INTO VORNA_FIS.MDFE_LOCAL_CARREGAMENTO (ID_MDFE_LOCAL_CARREGAMENTO, ID_MDFE, "
                        "MUNICIPIO_CODIGO, MUNICIPIO_NOME) VALUES (8001, 7902, 4204202, 'CHAPECÓ')"),
         QStringLiteral("INSERT INTO VORNA_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, NOME, CPF) "
-                       "VALUES (8001, 7902, 'JOÃO CARLOS DA SILVA', '79079079014')"),
+                       "VALUES (8001, 7902, 'JOÃO CARLOS DA SILVA', '79079079006')"),
     };
 }
 
