@@ -7,6 +7,7 @@
 #include <libxml/tree.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -62,13 +63,20 @@ std::vector<xmlNode*> Descendentes(xmlNode* no, const char* nome)
     return todos;
 }
 
-xmlNode* Caminho(const xmlNode* no, const QString& caminho)
+// The element down `caminho` ("total/ICMSTot/vNF"), by local names.
+xmlNode* Caminho(const xmlNode* no, const char* caminho)
 {
     const xmlNode* atual = no;
-    for (const QString& parte : caminho.split(u'/')) {
-        atual = Filho(atual, parte.toLatin1().constData());
-        if (!atual)
-            return nullptr;
+    for (const char* parte = caminho; atual && *parte;) {
+        const char* barra = std::strchr(parte, '/');
+        const size_t tamanho = barra ? size_t(barra - parte) : std::strlen(parte);
+        const xmlNode* achado = nullptr;
+        for (const xmlNode* f = atual->children; f && !achado; f = f->next)
+            if (f->type == XML_ELEMENT_NODE && std::strncmp(reinterpret_cast<const char*>(f->name), parte, tamanho) == 0 &&
+                f->name[tamanho] == '\0')
+                achado = f;
+        atual = achado;
+        parte = barra ? barra + 1 : parte + tamanho;
     }
     return const_cast<xmlNode*>(atual);
 }
@@ -83,12 +91,12 @@ QString Texto(const xmlNode* no)
     return texto;
 }
 
-QString Texto(const xmlNode* no, const QString& caminho)
+QString Texto(const xmlNode* no, const char* caminho)
 {
     return Texto(Caminho(no, caminho));
 }
 
-bool Tem(const xmlNode* no, const QString& caminho)
+bool Tem(const xmlNode* no, const char* caminho)
 {
     return Caminho(no, caminho) != nullptr;
 }
@@ -107,7 +115,7 @@ qint64 Centavos(const QString& valor)
     return qRound64(valor.toDouble() * 100.0);
 }
 
-qint64 Centavos(const xmlNode* no, const QString& caminho)
+qint64 Centavos(const xmlNode* no, const char* caminho)
 {
     return Centavos(Texto(no, caminho));
 }
@@ -148,7 +156,7 @@ NotaLida LerNota(const QByteArray& nfe)
     xmlNode* raiz = xmlDocGetRootElement(nota.doc.get());
     nota.inf = Nome(raiz, "infNFe") ? raiz : Filho(raiz, "infNFe");
     nota.ide = Filho(nota.inf, "ide");
-    nota.modelo = Texto(nota.ide, QStringLiteral("mod"));
+    nota.modelo = Texto(nota.ide, "mod");
     return nota;
 }
 
@@ -247,37 +255,59 @@ Recusa CaracteresDeEdicao(const QByteArray& mensagem, bool mdfe)
     const Recusa recusa = Com(mdfe ? "599" : "588",
                               QStringLiteral("Rejeição: Não é permitida a presença de caracteres de edição no início/fim "
                                              "da mensagem ou entre as tags da mensagem"));
-    if (mensagem.contains('\n') || mensagem.contains('\r') || mensagem.contains('\t'))
-        return recusa;
-    if (!mensagem.isEmpty() && (mensagem.front() == ' ' || mensagem.back() == ' '))
-        return recusa;
-    // A blank between two tags.
-    static const QRegularExpression entreTags(QStringLiteral(">\\s+<"));
-    if (entreTags.match(QString::fromUtf8(mensagem)).hasMatch())
+    // Line feeds, carriage returns and tabs anywhere; a blank only where
+    // it stands alone between two tags, or at either end.
+    bool depoisDeTag = true;  // the start counts as a tag's end
+    bool soBrancos = true;
+    qsizetype brancos = 0;
+    for (const char c : mensagem) {
+        if (c == '\n' || c == '\r' || c == '\t')
+            return recusa;
+        if (c == '<') {
+            if (depoisDeTag && soBrancos && brancos > 0)
+                return recusa;
+            depoisDeTag = false;
+        } else if (c == '>') {
+            depoisDeTag = true;
+            soBrancos = true;
+            brancos = 0;
+        } else if (depoisDeTag && soBrancos) {
+            if (c == ' ')
+                ++brancos;
+            else
+                soBrancos = false;
+        }
+    }
+    if (!mensagem.isEmpty() && mensagem.back() == ' ')
         return recusa;
     return kAceita;
 }
 
 // --- the note ---------------------------------------------------------------
 
-Recusa EmitenteECertificado(const QByteArray& nfe, const Contexto& contexto)
+namespace {
+Recusa EmitenteECertificado(const NotaLida& nota, const Contexto& contexto)
 {
-    const NotaLida nota = LerNota(nfe);
-    if (!nota.inf)
-        return kMalFormado;
-    const QString cnpj = Texto(nota.inf, QStringLiteral("emit/CNPJ"));
+    const QString cnpj = Texto(nota.inf, "emit/CNPJ");
     if (!cnpj.isEmpty() && !CnpjValido(cnpj))
         return Com("207", QStringLiteral("Rejeição: CNPJ do emitente inválido"));
     if (!contexto.cnpjCertificado.isEmpty() && CnpjBase(cnpj) != CnpjBase(contexto.cnpjCertificado))
         return Com("213", QStringLiteral("Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"));
     return kAceita;
 }
+} // namespace
 
-Recusa ChaveDaNota(const QByteArray& nfe)
+Recusa EmitenteECertificado(const QByteArray& nfe, const Contexto& contexto)
 {
     const NotaLida nota = LerNota(nfe);
     if (!nota.inf)
         return kMalFormado;
+    return EmitenteECertificado(nota, contexto);
+}
+
+namespace {
+Recusa ChaveDaNota(const NotaLida& nota)
+{
     const QString id = Atributo(nota.inf, "Id");
     if (!id.startsWith(u"NFe"))
         return Com("227", QStringLiteral("Rejeição: Erro na Chave de Acesso - Campo Id – falta a literal NFe"));
@@ -285,22 +315,22 @@ Recusa ChaveDaNota(const QByteArray& nfe)
     if (!Digitos(chave, 44) || DigitoChave(chave.left(43)) != chave.right(1).toInt())
         return Com("253", QStringLiteral("Rejeição: Digito Verificador da chave de acesso composta inválida"));
     const xmlNode* ide = nota.ide;
-    const QString cNF = Texto(ide, QStringLiteral("cNF"));
-    const QString nNF = Texto(ide, QStringLiteral("nNF"));
+    const QString cNF = Texto(ide, "cNF");
+    const QString nNF = Texto(ide, "nNF");
     if (chave.mid(35, 8) != cNF)
         return Com("562", QStringLiteral("Rejeição: Código Numérico informado na Chave de Acesso difere do Código "
                                          "Numérico da NF-e [chNFe:%1]")
                               .arg(chave));
-    const QString aamm = Texto(ide, QStringLiteral("dhEmi")).mid(2, 2) + Texto(ide, QStringLiteral("dhEmi")).mid(5, 2);
+    const QString aamm = Texto(ide, "dhEmi").mid(2, 2) + Texto(ide, "dhEmi").mid(5, 2);
     if (chave.mid(2, 4) != aamm)
         return Com("561", QStringLiteral("Rejeição: Mês de Emissão informado na Chave de Acesso difere do Mês de "
                                          "Emissão da NF-e"));
-    const QString documento = Texto(nota.inf, QStringLiteral("emit/CNPJ")).isEmpty()
-                                  ? Texto(nota.inf, QStringLiteral("emit/CPF")).rightJustified(14, u'0')
-                                  : Texto(nota.inf, QStringLiteral("emit/CNPJ"));
-    const QString campos = Texto(ide, QStringLiteral("cUF")) + aamm + documento + nota.modelo +
-                           Texto(ide, QStringLiteral("serie")).rightJustified(3, u'0') + nNF.rightJustified(9, u'0') +
-                           Texto(ide, QStringLiteral("tpEmis")) + cNF + Texto(ide, QStringLiteral("cDV"));
+    const QString documento = Texto(nota.inf, "emit/CNPJ").isEmpty()
+                                  ? Texto(nota.inf, "emit/CPF").rightJustified(14, u'0')
+                                  : Texto(nota.inf, "emit/CNPJ");
+    const QString campos = Texto(ide, "cUF") + aamm + documento + nota.modelo +
+                           Texto(ide, "serie").rightJustified(3, u'0') + nNF.rightJustified(9, u'0') +
+                           Texto(ide, "tpEmis") + cNF + Texto(ide, "cDV");
     if (campos != chave)
         return Com("502", QStringLiteral("Rejeição: Erro na Chave de Acesso - Campo Id não corresponde à "
                                          "concatenação dos campos correspondentes"));
@@ -313,12 +343,19 @@ Recusa ChaveDaNota(const QByteArray& nfe)
         return Com("897", QStringLiteral("Rejeição: Código numérico em formato inválido"));
     return kAceita;
 }
+} // namespace
 
-Recusa Participantes(const QByteArray& nfe)
+Recusa ChaveDaNota(const QByteArray& nfe)
 {
     const NotaLida nota = LerNota(nfe);
     if (!nota.inf)
         return kMalFormado;
+    return ChaveDaNota(nota);
+}
+
+namespace {
+Recusa Participantes(const NotaLida& nota)
+{
     struct Parte {
         const char* caminho;
         const char* codigoCnpj;
@@ -334,34 +371,43 @@ Recusa Participantes(const QByteArray& nfe)
         {"transp/transporta", "542", "Rejeição: CNPJ do Transportador inválido", "543", "Rejeição: CPF do Transportador inválido"},
     };
     for (const Parte& parte : partes) {
-        const xmlNode* no = Caminho(nota.inf, QLatin1String(parte.caminho));
+        const xmlNode* no = Caminho(nota.inf, parte.caminho);
         if (!no)
             continue;
-        if (const QString cnpj = Texto(no, QStringLiteral("CNPJ")); Tem(no, QStringLiteral("CNPJ")) && !CnpjValido(cnpj))
+        if (const QString cnpj = Texto(no, "CNPJ"); Tem(no, "CNPJ") && !CnpjValido(cnpj))
             return Com(parte.codigoCnpj, QString::fromUtf8(parte.textoCnpj));
-        if (const QString cpf = Texto(no, QStringLiteral("CPF")); Tem(no, QStringLiteral("CPF")) && !CpfValido(cpf))
+        if (const QString cpf = Texto(no, "CPF"); Tem(no, "CPF") && !CpfValido(cpf))
             return Com(parte.codigoCpf, QString::fromUtf8(parte.textoCpf));
     }
     for (const xmlNode* aut : Filhos(nota.inf, "autXML")) {
-        if (Tem(aut, QStringLiteral("CNPJ")) && !CnpjValido(Texto(aut, QStringLiteral("CNPJ"))))
+        if (Tem(aut, "CNPJ") && !CnpjValido(Texto(aut, "CNPJ")))
             return Com("323", QStringLiteral("Rejeição: CNPJ autorizado para download inválido"));
-        if (Tem(aut, QStringLiteral("CPF")) && !CpfValido(Texto(aut, QStringLiteral("CPF"))))
+        if (Tem(aut, "CPF") && !CpfValido(Texto(aut, "CPF")))
             return Com("325", QStringLiteral("Rejeição: CPF autorizado para download inválido"));
     }
     for (const xmlNode* ref : Filhos(nota.ide, "NFref")) {
-        if (const xmlNode* nf = Filho(ref, "refNF"); nf && !CnpjValido(Texto(nf, QStringLiteral("CNPJ"))))
+        if (const xmlNode* nf = Filho(ref, "refNF"); nf && !CnpjValido(Texto(nf, "CNPJ")))
             return Com("548", QStringLiteral("Rejeição: CNPJ da NF referenciada inválido."));
         if (const xmlNode* nfp = Filho(ref, "refNFP")) {
-            if (Tem(nfp, QStringLiteral("CNPJ")) && !CnpjValido(Texto(nfp, QStringLiteral("CNPJ"))))
+            if (Tem(nfp, "CNPJ") && !CnpjValido(Texto(nfp, "CNPJ")))
                 return Com("549", QStringLiteral("Rejeição: CNPJ da NF referenciada de produtor inválido."));
-            if (Tem(nfp, QStringLiteral("CPF")) && !CpfValido(Texto(nfp, QStringLiteral("CPF"))))
+            if (Tem(nfp, "CPF") && !CpfValido(Texto(nfp, "CPF")))
                 return Com("550", QStringLiteral("Rejeição: CPF da NF referenciada de produtor inválido."));
         }
-        if (const QString chave = Texto(ref, QStringLiteral("refNFe"));
+        if (const QString chave = Texto(ref, "refNFe");
             !chave.isEmpty() && (!Digitos(chave, 44) || DigitoChave(chave.left(43)) != chave.right(1).toInt()))
             return Com("547", QStringLiteral("Rejeição: Dígito Verificador da Chave de Acesso da NF-e Referenciada inválido"));
     }
     return kAceita;
+}
+} // namespace
+
+Recusa Participantes(const QByteArray& nfe)
+{
+    const NotaLida nota = LerNota(nfe);
+    if (!nota.inf)
+        return kMalFormado;
+    return Participantes(nota);
 }
 
 namespace {
@@ -369,16 +415,16 @@ namespace {
 // The value of the first of `campos` an item's ICMS group holds.
 QString NoIcms(const xmlNode* det, const char* campo)
 {
-    const xmlNode* icms = Caminho(det, QStringLiteral("imposto/ICMS"));
+    const xmlNode* icms = Caminho(det, "imposto/ICMS");
     for (const xmlNode* grupo = icms ? icms->children : nullptr; grupo; grupo = grupo->next)
         if (grupo->type == XML_ELEMENT_NODE)
-            return Texto(grupo, QLatin1String(campo));
+            return Texto(grupo, campo);
     return {};
 }
 
 const xmlNode* GrupoIcms(const xmlNode* det)
 {
-    const xmlNode* icms = Caminho(det, QStringLiteral("imposto/ICMS"));
+    const xmlNode* icms = Caminho(det, "imposto/ICMS");
     for (const xmlNode* grupo = icms ? icms->children : nullptr; grupo; grupo = grupo->next)
         if (grupo->type == XML_ELEMENT_NODE)
             return grupo;
@@ -387,37 +433,35 @@ const xmlNode* GrupoIcms(const xmlNode* det)
 
 qint64 DoTributo(const xmlNode* det, const char* tributo, const char* campo)
 {
-    const xmlNode* no = Caminho(det, QStringLiteral("imposto/") + QLatin1String(tributo));
+    const xmlNode* no = Caminho(det, QByteArray(QByteArrayLiteral("imposto/") + tributo).constData());
     for (const xmlNode* grupo = no ? no->children : nullptr; grupo; grupo = grupo->next)
-        if (grupo->type == XML_ELEMENT_NODE && Tem(grupo, QLatin1String(campo)))
-            return Centavos(grupo, QLatin1String(campo));
+        if (grupo->type == XML_ELEMENT_NODE && Tem(grupo, campo))
+            return Centavos(grupo, campo);
     return 0;
 }
 
 } // namespace
 
-Recusa Totais(const QByteArray& nfe)
+namespace {
+Recusa Totais(const NotaLida& nota)
 {
-    const NotaLida nota = LerNota(nfe);
-    if (!nota.inf)
-        return kMalFormado;
-    const xmlNode* tot = Caminho(nota.inf, QStringLiteral("total/ICMSTot"));
+    const xmlNode* tot = Caminho(nota.inf, "total/ICMSTot");
     if (!tot)
         return kAceita;
     qint64 vProd = 0, vBC = 0, vICMS = 0, vBCST = 0, vST = 0, vFrete = 0, vSeg = 0, vDesc = 0, vOutro = 0,
            vIPI = 0, vPIS = 0, vCOFINS = 0;
     for (const xmlNode* det : Filhos(nota.inf, "det")) {
         const xmlNode* prod = Filho(det, "prod");
-        const double calculado = Texto(prod, QStringLiteral("qCom")).toDouble() * Texto(prod, QStringLiteral("vUnCom")).toDouble();
-        if (std::abs(calculado - Texto(prod, QStringLiteral("vProd")).toDouble()) > 0.01 + 1e-9)
+        const double calculado = Texto(prod, "qCom").toDouble() * Texto(prod, "vUnCom").toDouble();
+        if (std::abs(calculado - Texto(prod, "vProd").toDouble()) > 0.01 + 1e-9)
             return Com("629", QStringLiteral("Rejeição: Valor do Produto difere do produto Valor Unitário de "
                                              "Comercialização e Quantidade Comercial"));
-        if (Texto(prod, QStringLiteral("indTot")) == u"1")
-            vProd += Centavos(prod, QStringLiteral("vProd"));
-        vFrete += Centavos(prod, QStringLiteral("vFrete"));
-        vSeg += Centavos(prod, QStringLiteral("vSeg"));
-        vDesc += Centavos(prod, QStringLiteral("vDesc"));
-        vOutro += Centavos(prod, QStringLiteral("vOutro"));
+        if (Texto(prod, "indTot") == u"1")
+            vProd += Centavos(prod, "vProd");
+        vFrete += Centavos(prod, "vFrete");
+        vSeg += Centavos(prod, "vSeg");
+        vDesc += Centavos(prod, "vDesc");
+        vOutro += Centavos(prod, "vOutro");
         vBC += Centavos(NoIcms(det, "vBC"));
         vICMS += Centavos(NoIcms(det, "vICMS"));
         vBCST += Centavos(NoIcms(det, "vBCST"));
@@ -447,30 +491,37 @@ Recusa Totais(const QByteArray& nfe)
         {"vOutro", vOutro, "604", "Rejeição: Total do vOutro difere do somatório dos itens"},
     };
     for (const Soma& soma : somas)
-        if (Centavos(tot, QLatin1String(soma.campo)) != soma.itens)
+        if (Centavos(tot, soma.campo) != soma.itens)
             return Com(soma.cStat, QString::fromUtf8(soma.xMotivo));
-    const auto v = [&](const char* campo) { return Centavos(tot, QLatin1String(campo)); };
+    const auto v = [&](const char* campo) { return Centavos(tot, campo); };
     const qint64 vNF = v("vProd") - v("vDesc") - v("vICMSDeson") + v("vST") + v("vFCPST") + v("vFrete") + v("vSeg") +
                        v("vOutro") + v("vII") + v("vIPI") + v("vIPIDevol") +
-                       Centavos(nota.inf, QStringLiteral("total/ISSQNtot/vServ"));
+                       Centavos(nota.inf, "total/ISSQNtot/vServ");
     if (std::abs(v("vNF") - vNF) > 1)
         return Com("610", QStringLiteral("Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF."));
     return kAceita;
 }
+} // namespace
 
-Recusa Tributacao(const QByteArray& nfe)
+Recusa Totais(const QByteArray& nfe)
 {
     const NotaLida nota = LerNota(nfe);
     if (!nota.inf)
         return kMalFormado;
-    const QString crt = Texto(nota.inf, QStringLiteral("emit/CRT"));
+    return Totais(nota);
+}
+
+namespace {
+Recusa Tributacao(const NotaLida& nota)
+{
+    const QString crt = Texto(nota.inf, "emit/CRT");
     const bool simples = crt == u"1" || crt == u"4";
     for (const xmlNode* det : Filhos(nota.inf, "det")) {
         const xmlNode* grupo = GrupoIcms(det);
         if (!grupo)
             continue;
-        const bool temCst = Tem(grupo, QStringLiteral("CST"));
-        const bool temCsosn = Tem(grupo, QStringLiteral("CSOSN"));
+        const bool temCst = Tem(grupo, "CST");
+        const bool temCsosn = Tem(grupo, "CSOSN");
         if (simples && temCst)
             return Com("590", QStringLiteral("Rejeição: Informado CST para emissor do Simples Nacional (CRT=1)"));
         if (!simples && temCsosn)
@@ -479,25 +530,32 @@ Recusa Tributacao(const QByteArray& nfe)
         // The operation's own ICMS where the group states it; the deferred
         // group states the operation's apart.
         const char* imposto = Nome(grupo, "ICMS51") ? "vICMSOp" : "vICMS";
-        if (Tem(grupo, QStringLiteral("vBC")) && Tem(grupo, QStringLiteral("pICMS")) && Tem(grupo, QLatin1String(imposto))) {
-            const double calculado = Texto(grupo, QStringLiteral("vBC")).toDouble() *
-                                     Texto(grupo, QStringLiteral("pICMS")).toDouble() / 100.0;
-            if (std::abs(calculado - Texto(grupo, QLatin1String(imposto)).toDouble()) > 0.01 + 1e-9)
+        if (Tem(grupo, "vBC") && Tem(grupo, "pICMS") && Tem(grupo, imposto)) {
+            const double calculado = Texto(grupo, "vBC").toDouble() *
+                                     Texto(grupo, "pICMS").toDouble() / 100.0;
+            if (std::abs(calculado - Texto(grupo, imposto).toDouble()) > 0.01 + 1e-9)
                 return Com("528", QStringLiteral("Rejeição: Valor do ICMS difere do produto BC e Alíquota"));
         }
     }
     return kAceita;
 }
+} // namespace
 
-Recusa Cfop(const QByteArray& nfe)
+Recusa Tributacao(const QByteArray& nfe)
 {
     const NotaLida nota = LerNota(nfe);
     if (!nota.inf)
         return kMalFormado;
-    const QString tpNF = Texto(nota.ide, QStringLiteral("tpNF"));
-    const QString idDest = Texto(nota.ide, QStringLiteral("idDest"));
+    return Tributacao(nota);
+}
+
+namespace {
+Recusa Cfop(const NotaLida& nota)
+{
+    const QString tpNF = Texto(nota.ide, "tpNF");
+    const QString idDest = Texto(nota.ide, "idDest");
     for (const xmlNode* det : Filhos(nota.inf, "det")) {
-        const QString cfop = Texto(det, QStringLiteral("prod/CFOP"));
+        const QString cfop = Texto(det, "prod/CFOP");
         const QChar inicio = cfop.isEmpty() ? QChar() : cfop.at(0);
         const bool entrada = inicio == u'1' || inicio == u'2' || inicio == u'3';
         if (tpNF == u"1" && entrada)
@@ -515,27 +573,34 @@ Recusa Cfop(const QByteArray& nfe)
     }
     return kAceita;
 }
+} // namespace
 
-Recusa DatasDaNota(const QByteArray& nfe, const Contexto& contexto)
+Recusa Cfop(const QByteArray& nfe)
 {
     const NotaLida nota = LerNota(nfe);
     if (!nota.inf)
         return kMalFormado;
+    return Cfop(nota);
+}
+
+namespace {
+Recusa DatasDaNota(const NotaLida& nota, const Contexto& contexto)
+{
     bool comFuso = false;
-    const QDateTime emissao = Instante(Texto(nota.ide, QStringLiteral("dhEmi")), &comFuso);
+    const QDateTime emissao = Instante(Texto(nota.ide, "dhEmi"), &comFuso);
     if (!comFuso || !emissao.isValid())
         return Com("225", QStringLiteral("Rejeição: Falha no Schema XML do lote de NFe"));
     if (emissao.toSecsSinceEpoch() > contexto.recebimento.toSecsSinceEpoch() + kToleranciaRelogioSeg)
         return Com("703", QStringLiteral("Rejeição: Data-Hora de Emissão posterior ao horário de recebimento"));
-    const QString tpEmis = Texto(nota.ide, QStringLiteral("tpEmis"));
-    const bool temContingencia = Tem(nota.ide, QStringLiteral("dhCont")) || Tem(nota.ide, QStringLiteral("xJust"));
+    const QString tpEmis = Texto(nota.ide, "tpEmis");
+    const bool temContingencia = Tem(nota.ide, "dhCont") || Tem(nota.ide, "xJust");
     if (tpEmis == u"1" && temContingencia)
         return Com("556", QStringLiteral("Rejeição: Justificativa de entrada em contingência não deve ser informada "
                                          "para tipo de emissão normal"));
-    if (tpEmis != u"1" && !(Tem(nota.ide, QStringLiteral("dhCont")) && Tem(nota.ide, QStringLiteral("xJust"))))
+    if (tpEmis != u"1" && !(Tem(nota.ide, "dhCont") && Tem(nota.ide, "xJust")))
         return Com("557", QStringLiteral("Rejeição: A Justificativa de entrada em contingência deve ser informada."));
-    if (Tem(nota.ide, QStringLiteral("dhCont"))) {
-        const QDateTime entrada = Instante(Texto(nota.ide, QStringLiteral("dhCont")), &comFuso);
+    if (Tem(nota.ide, "dhCont")) {
+        const QDateTime entrada = Instante(Texto(nota.ide, "dhCont"), &comFuso);
         if (!comFuso || !entrada.isValid())
             return Com("225", QStringLiteral("Rejeição: Falha no Schema XML do lote de NFe"));
         if (entrada.toSecsSinceEpoch() > contexto.recebimento.toSecsSinceEpoch() + kToleranciaRelogioSeg)
@@ -543,10 +608,38 @@ Recusa DatasDaNota(const QByteArray& nfe, const Contexto& contexto)
     }
     return kAceita;
 }
+} // namespace
+
+Recusa DatasDaNota(const QByteArray& nfe, const Contexto& contexto)
+{
+    const NotaLida nota = LerNota(nfe);
+    if (!nota.inf)
+        return kMalFormado;
+    return DatasDaNota(nota, contexto);
+}
 
 namespace {
 const QString kNomeHomologacaoNFe = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 const QString kItemHomologacaoNFCe = QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+} // namespace
+
+namespace {
+Recusa Homologacao(const NotaLida& nota)
+{
+    if (Texto(nota.ide, "tpAmb") != u"2")
+        return kAceita;
+    if (nota.modelo == u"65") {
+        const std::vector<xmlNode*> itens = Filhos(nota.inf, "det");
+        if (!itens.empty() && Texto(itens.front(), "prod/xProd") != kItemHomologacaoNFCe)
+            return Com("373", QStringLiteral("Rejeição: Descricao do primeiro item diferente de NOTA FISCAL EMITIDA EM "
+                                             "AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+    }
+    if (Tem(nota.inf, "dest/xNome") && Texto(nota.inf, "dest/xNome") != kNomeHomologacaoNFe)
+        return Com("598", QStringLiteral("Rejeição: NF-e emitida em ambiente de homologação com Razão Social do "
+                                         "destinatário diferente de NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM "
+                                         "VALOR FISCAL"));
+    return kAceita;
+}
 } // namespace
 
 Recusa Homologacao(const QByteArray& nfe)
@@ -554,44 +647,30 @@ Recusa Homologacao(const QByteArray& nfe)
     const NotaLida nota = LerNota(nfe);
     if (!nota.inf)
         return kMalFormado;
-    if (Texto(nota.ide, QStringLiteral("tpAmb")) != u"2")
-        return kAceita;
-    if (nota.modelo == u"65") {
-        const std::vector<xmlNode*> itens = Filhos(nota.inf, "det");
-        if (!itens.empty() && Texto(itens.front(), QStringLiteral("prod/xProd")) != kItemHomologacaoNFCe)
-            return Com("373", QStringLiteral("Rejeição: Descricao do primeiro item diferente de NOTA FISCAL EMITIDA EM "
-                                             "AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
-    }
-    if (Tem(nota.inf, QStringLiteral("dest/xNome")) && Texto(nota.inf, QStringLiteral("dest/xNome")) != kNomeHomologacaoNFe)
-        return Com("598", QStringLiteral("Rejeição: NF-e emitida em ambiente de homologação com Razão Social do "
-                                         "destinatário diferente de NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM "
-                                         "VALOR FISCAL"));
-    return kAceita;
+    return Homologacao(nota);
 }
 
-Recusa ConsumidorFinal(const QByteArray& nfe, const Contexto& contexto)
+namespace {
+Recusa ConsumidorFinal(const NotaLida& nota, const Contexto& contexto)
 {
-    const NotaLida nota = LerNota(nfe);
-    if (!nota.inf)
-        return kMalFormado;
     if (nota.modelo != u"65")
         return kAceita;
-    const QString tpImp = Texto(nota.ide, QStringLiteral("tpImp"));
+    const QString tpImp = Texto(nota.ide, "tpImp");
     if (tpImp != u"4" && tpImp != u"5")
         return Com("709", QStringLiteral("Rejeição: NFC-e com formato de DANFE inválido"));
-    if (Texto(nota.ide, QStringLiteral("tpNF")) == u"0")
+    if (Texto(nota.ide, "tpNF") == u"0")
         return Com("706", QStringLiteral("Rejeição: NFC-e para operação de entrada"));
-    if (Texto(nota.ide, QStringLiteral("idDest")) != u"1")
+    if (Texto(nota.ide, "idDest") != u"1")
         return Com("707", QStringLiteral("Rejeição: NFC-e para operação interestadual ou com o exterior"));
-    if (Texto(nota.ide, QStringLiteral("indFinal")) != u"1")
+    if (Texto(nota.ide, "indFinal") != u"1")
         return Com("716", QStringLiteral("Rejeição: NFC-e em operação não destinada a consumidor final"));
-    if (Tem(nota.inf, QStringLiteral("cobr")))
+    if (Tem(nota.inf, "cobr"))
         return Com("760", QStringLiteral("Rejeição: NFC-e com dados de cobrança (Fatura, Duplicata)"));
     // The QR code: the key, the version, the environment, and (off line)
     // the day, total and digest, then the CSC's identifier and the hash of
     // all of it with the CSC.
     const xmlNode* raiz = xmlDocGetRootElement(nota.doc.get());
-    const QString qrCode = Texto(raiz, QStringLiteral("infNFeSupl/qrCode")).trimmed();
+    const QString qrCode = Texto(raiz, "infNFeSupl/qrCode").trimmed();
     if (qrCode.isEmpty())
         return Com("394", QStringLiteral("Rejeição: Nota Fiscal sem a informação do QR-Code"));
     const QStringList partes = qrCode.section(QStringLiteral("?p="), 1).split(u'|');
@@ -602,7 +681,7 @@ Recusa ConsumidorFinal(const QByteArray& nfe, const Contexto& contexto)
         return Com("398", QStringLiteral("Rejeição: Parâmetro nVersao do QR-Code difere do previsto"));
     const bool offline = partes.size() == 8;
     const QString idToken = partes.value(offline ? 6 : 3);
-    const QString cnpj = Texto(nota.inf, QStringLiteral("emit/CNPJ"));
+    const QString cnpj = Texto(nota.inf, "emit/CNPJ");
     const QString csc = contexto.csc ? contexto.csc(cnpj, idToken) : QString();
     if (csc.isEmpty() && contexto.csc && !contexto.csc(cnpj, QString()).isEmpty())
         return Com("462", QStringLiteral("Rejeição: Código Identificador do CSC no QR-Code não cadastrado na SEFAZ"));
@@ -615,40 +694,54 @@ Recusa ConsumidorFinal(const QByteArray& nfe, const Contexto& contexto)
     }
     return kAceita;
 }
+} // namespace
 
-Recusa Pagamentos(const QByteArray& nfe)
+Recusa ConsumidorFinal(const QByteArray& nfe, const Contexto& contexto)
 {
     const NotaLida nota = LerNota(nfe);
     if (!nota.inf)
         return kMalFormado;
+    return ConsumidorFinal(nota, contexto);
+}
+
+namespace {
+Recusa Pagamentos(const NotaLida& nota)
+{
     const xmlNode* pag = Filho(nota.inf, "pag");
     if (!pag)
         return kAceita;
     qint64 pago = 0;
     bool semPagamento = false;
     for (const xmlNode* det : Filhos(pag, "detPag")) {
-        pago += Centavos(det, QStringLiteral("vPag"));
-        semPagamento = semPagamento || Texto(det, QStringLiteral("tPag")) == u"90";
+        pago += Centavos(det, "vPag");
+        semPagamento = semPagamento || Texto(det, "tPag") == u"90";
     }
     if (semPagamento)
         return kAceita;
-    const qint64 vNF = Centavos(nota.inf, QStringLiteral("total/ICMSTot/vNF"));
+    const qint64 vNF = Centavos(nota.inf, "total/ICMSTot/vNF");
     if (pago < vNF)
         return Com("865", QStringLiteral("Rejeição: Total dos pagamentos menor que o total da nota"));
-    const bool temTroco = Tem(pag, QStringLiteral("vTroco"));
+    const bool temTroco = Tem(pag, "vTroco");
     if (pago > vNF && !temTroco && nota.modelo == u"65")
         return Com("866", QStringLiteral("Rejeição: Ausência de troco"));
-    if (temTroco && Centavos(pag, QStringLiteral("vTroco")) != pago - vNF)
+    if (temTroco && Centavos(pag, "vTroco") != pago - vNF)
         return Com("869", QStringLiteral("Rejeição: Valor do troco incorreto"));
     return kAceita;
 }
+} // namespace
 
-Recusa FormaDeEmissao(const QByteArray& nfe, const Contexto& contexto)
+Recusa Pagamentos(const QByteArray& nfe)
 {
     const NotaLida nota = LerNota(nfe);
     if (!nota.inf)
         return kMalFormado;
-    const QString tpEmis = Texto(nota.ide, QStringLiteral("tpEmis"));
+    return Pagamentos(nota);
+}
+
+namespace {
+Recusa FormaDeEmissao(const NotaLida& nota, const Contexto& contexto)
+{
+    const QString tpEmis = Texto(nota.ide, "tpEmis");
     const bool svcAn = contexto.servico.endsWith(u"SVCAN");
     const bool svcRs = contexto.servico.endsWith(u"SVCRS");
     if ((svcAn || svcRs) && nota.modelo == u"65")
@@ -663,16 +756,28 @@ Recusa FormaDeEmissao(const QByteArray& nfe, const Contexto& contexto)
         return Com("468", QStringLiteral("Rejeição: NF-e com Tipo Emissão = 4, sem EPEC correspondente"));
     return kAceita;
 }
+} // namespace
+
+Recusa FormaDeEmissao(const QByteArray& nfe, const Contexto& contexto)
+{
+    const NotaLida nota = LerNota(nfe);
+    if (!nota.inf)
+        return kMalFormado;
+    return FormaDeEmissao(nota, contexto);
+}
 
 Recusa Nota(const QByteArray& nfe, const Contexto& contexto)
 {
+    const NotaLida nota = LerNota(nfe);
+    if (!nota.inf)
+        return kMalFormado;
     const std::function<Recusa()> familias[] = {
-        [&] { return ChaveDaNota(nfe); },        [&] { return EmitenteECertificado(nfe, contexto); },
-        [&] { return FormaDeEmissao(nfe, contexto); }, [&] { return DatasDaNota(nfe, contexto); },
-        [&] { return Participantes(nfe); },      [&] { return Homologacao(nfe); },
-        [&] { return ConsumidorFinal(nfe, contexto); }, [&] { return Cfop(nfe); },
-        [&] { return Tributacao(nfe); },         [&] { return Totais(nfe); },
-        [&] { return Pagamentos(nfe); },
+        [&] { return ChaveDaNota(nota); },        [&] { return EmitenteECertificado(nota, contexto); },
+        [&] { return FormaDeEmissao(nota, contexto); }, [&] { return DatasDaNota(nota, contexto); },
+        [&] { return Participantes(nota); },      [&] { return Homologacao(nota); },
+        [&] { return ConsumidorFinal(nota, contexto); }, [&] { return Cfop(nota); },
+        [&] { return Tributacao(nota); },         [&] { return Totais(nota); },
+        [&] { return Pagamentos(nota); },
     };
     for (const auto& familia : familias)
         if (Recusa recusa = familia())
@@ -693,9 +798,9 @@ Recusa Evento(const QByteArray& evento, const Contexto& contexto, const NotaAuto
         return kMalFormado;
     const bool mdfe = Nome(raiz, "eventoMDFe");
     const bool cte = Nome(raiz, "eventoCTe");
-    const QString chave = Texto(inf, mdfe ? QStringLiteral("chMDFe") : cte ? QStringLiteral("chCTe") : QStringLiteral("chNFe"));
-    const QString tipo = Texto(inf, QStringLiteral("tpEvento"));
-    const QString sequencia = Texto(inf, QStringLiteral("nSeqEvento"));
+    const QString chave = Texto(inf, mdfe ? "chMDFe" : cte ? "chCTe" : "chNFe");
+    const QString tipo = Texto(inf, "tpEvento");
+    const QString sequencia = Texto(inf, "nSeqEvento");
     const QString id = Atributo(inf, "Id");
     // "ID", the type, the key and the sequence (two digits; the CT-e and
     // MDF-e layouts also know three).
@@ -716,13 +821,13 @@ Recusa Evento(const QByteArray& evento, const Contexto& contexto, const NotaAuto
         return mdfe ? Com("636", QStringLiteral("Rejeição: O número sequencial do evento é maior que o permitido"))
                     : Com("594", QStringLiteral("Rejeição: O número de sequencia do evento informado é maior que o permitido"));
     bool comFuso = false;
-    const QDateTime quando = Instante(Texto(inf, QStringLiteral("dhEvento")), &comFuso);
+    const QDateTime quando = Instante(Texto(inf, "dhEvento"), &comFuso);
     if (!comFuso || !quando.isValid())
         return Com("215", QStringLiteral("Rejeição: Falha no schema XML"));
     if (quando.toSecsSinceEpoch() > contexto.recebimento.toSecsSinceEpoch() + kToleranciaRelogioSeg)
         return mdfe ? Com("635", QStringLiteral("Rejeição: A data do evento não pode ser maior que a data do processamento"))
                     : Com("578", QStringLiteral("Rejeição: A data do evento não pode ser maior que a data do processamento"));
-    const QString autor = Texto(inf, QStringLiteral("CNPJ"));
+    const QString autor = Texto(inf, "CNPJ");
     if (!autor.isEmpty() && !CnpjValido(autor))
         return mdfe ? Com("627", QStringLiteral("Rejeição: CNPJ do autor do evento inválido"))
                     : Com("489", QStringLiteral("Rejeição: CNPJ informado inválido (DV ou zeros)"));
@@ -731,11 +836,11 @@ Recusa Evento(const QByteArray& evento, const Contexto& contexto, const NotaAuto
     if (const xmlNode* f = conteudo ? xmlFirstElementChild(const_cast<xmlNode*>(conteudo)) : nullptr;
         f && xmlStrncmp(f->name, reinterpret_cast<const xmlChar*>("ev"), 2) == 0)
         conteudo = f;
-    if (const QString cpf = Texto(Caminho(conteudo, QStringLiteral("condutor")), QStringLiteral("CPF"));
-        mdfe && Tem(conteudo, QStringLiteral("condutor")) && !CpfValido(cpf))
+    if (const QString cpf = Texto(Caminho(conteudo, "condutor"), "CPF");
+        mdfe && Tem(conteudo, "condutor") && !CpfValido(cpf))
         return Com("645", QStringLiteral("Rejeição: CPF do condutor inválido"));
-    const QString justificativa = Texto(conteudo, QStringLiteral("xJust"));
-    if (Tem(conteudo, QStringLiteral("xJust")) && (justificativa.size() < 15 || justificativa.size() > 255))
+    const QString justificativa = Texto(conteudo, "xJust");
+    if (Tem(conteudo, "xJust") && (justificativa.size() < 15 || justificativa.size() > 255))
         return Com("215", QStringLiteral("Rejeição: Falha no schema XML"));
     // The issuer's own events: the key's CNPJ is the author's.
     const bool doEmitente = unico || tipo == u"110110" || tipo == u"110112" || tipo == u"110114";
@@ -746,7 +851,7 @@ Recusa Evento(const QByteArray& evento, const Contexto& contexto, const NotaAuto
         return Com("484", QStringLiteral("Rejeição: Chave de Acesso com tipo de emissão diferente de 4 (posição 35 da "
                                          "Chave de Acesso)"));
     if (tipo == u"110111" && !nota.nProt.isEmpty()) {
-        if (Texto(conteudo, QStringLiteral("nProt")) != nota.nProt)
+        if (Texto(conteudo, "nProt") != nota.nProt)
             return Com("222", QStringLiteral("Rejeição: Protocolo de Autorização de Uso difere do cadastrado"));
         // An NF-e is cancelled within a day of its authorisation.
         if (!mdfe && !cte && nota.autorizacao.isValid() &&
@@ -768,20 +873,20 @@ Recusa Inutilizacao(const QByteArray& inutilizacao, const Contexto& contexto,
     const xmlNode* inf = Nome(raiz, "infInut") ? raiz : Filho(raiz, "infInut");
     if (!inf)
         return kMalFormado;
-    const QString cnpj = Texto(inf, QStringLiteral("CNPJ"));
+    const QString cnpj = Texto(inf, "CNPJ");
     if (!CnpjValido(cnpj))
         return Com("207", QStringLiteral("Rejeição: CNPJ do emitente inválido"));
     if (!contexto.cnpjCertificado.isEmpty() && CnpjBase(cnpj) != CnpjBase(contexto.cnpjCertificado))
         return Com("213", QStringLiteral("Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"));
-    const QString modelo = Texto(inf, QStringLiteral("mod"));
-    const int serie = Texto(inf, QStringLiteral("serie")).toInt();
-    const int inicio = Texto(inf, QStringLiteral("nNFIni")).toInt();
-    const int fim = Texto(inf, QStringLiteral("nNFFin")).toInt();
+    const QString modelo = Texto(inf, "mod");
+    const int serie = Texto(inf, "serie").toInt();
+    const int inicio = Texto(inf, "nNFIni").toInt();
+    const int fim = Texto(inf, "nNFFin").toInt();
     if (inicio > fim)
         return Com("224", QStringLiteral("Rejeição: A faixa inicial é maior que a faixa final"));
     if (fim - inicio + 1 > 10000)
         return Com("201", QStringLiteral("Rejeição: Número máximo de numeração a inutilizar ultrapassou o limite"));
-    const int ano = Texto(inf, QStringLiteral("ano")).toInt();
+    const int ano = Texto(inf, "ano").toInt();
     if (ano > contexto.recebimento.date().year() % 100)
         return Com("453", QStringLiteral("Rejeição: Ano de inutilização não pode ser superior ao Ano atual"));
     if (usados)
@@ -811,10 +916,10 @@ Recusa Conhecimento(const QByteArray& cte, const Contexto& contexto)
     const bool svcSp = contexto.servico.endsWith(u"SVCSP");
     if ((svcRs && forma != u"7") || (svcSp && forma != u"8") || (!svcRs && !svcSp && (forma == u"7" || forma == u"8")))
         return Com("516", QStringLiteral("Rejeição: O tpEmis informado é incompatível com SVC-[SP/RS]"));
-    const QString cnpj = Texto(inf, QStringLiteral("emit/CNPJ"));
+    const QString cnpj = Texto(inf, "emit/CNPJ");
     if (!cnpj.isEmpty() && !contexto.cnpjCertificado.isEmpty() && CnpjBase(cnpj) != CnpjBase(contexto.cnpjCertificado))
         return Com("213", QStringLiteral("Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"));
-    if (Texto(inf, QStringLiteral("ide/tpAmb")) == u"2") {
+    if (Texto(inf, "ide/tpAmb") == u"2") {
         static const QString homologacao = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
         struct Parte {
             const char* grupo;
@@ -826,7 +931,7 @@ Recusa Conhecimento(const QByteArray& cte, const Contexto& contexto)
                                        {"receb", "648", "recebedor"},
                                        {"dest", "649", "destinatário"}};
         for (const Parte& parte : partes)
-            if (const xmlNode* no = Filho(inf, parte.grupo); no && Texto(no, QStringLiteral("xNome")) != homologacao)
+            if (const xmlNode* no = Filho(inf, parte.grupo); no && Texto(no, "xNome") != homologacao)
                 return Com(parte.cStat, QStringLiteral("Rejeição: CT-e emitido em ambiente de homologação com Razão "
                                                        "Social do %1 diferente de %2")
                                             .arg(QString::fromUtf8(parte.nome), homologacao));
@@ -850,21 +955,21 @@ Recusa Manifesto(const QByteArray& mdfe, const Contexto& contexto)
     if (!id.startsWith(u"MDFe") || !Digitos(chave, 44))
         return Com("227", QStringLiteral("Rejeição: Erro na composição do Campo ID"));
     if (DigitoChave(chave.left(43)) != chave.right(1).toInt() ||
-        Texto(inf, QStringLiteral("ide/cDV")) != chave.right(1))
+        Texto(inf, "ide/cDV") != chave.right(1))
         return Com("253", QStringLiteral("Rejeição: Digito Verificador da chave de acesso composta inválido"));
-    const QString cnpj = Texto(inf, QStringLiteral("emit/CNPJ"));
-    if (Tem(inf, QStringLiteral("emit/CNPJ")) && !CnpjValido(cnpj))
+    const QString cnpj = Texto(inf, "emit/CNPJ");
+    if (Tem(inf, "emit/CNPJ") && !CnpjValido(cnpj))
         return Com("207", QStringLiteral("Rejeição: CNPJ do emitente inválido"));
     if (!cnpj.isEmpty() && !contexto.cnpjCertificado.isEmpty() && CnpjBase(cnpj) != CnpjBase(contexto.cnpjCertificado))
         return Com("213", QStringLiteral("Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"));
     bool comFuso = false;
-    const QDateTime emissao = Instante(Texto(inf, QStringLiteral("ide/dhEmi")), &comFuso);
+    const QDateTime emissao = Instante(Texto(inf, "ide/dhEmi"), &comFuso);
     if (!comFuso || !emissao.isValid())
         return Com("215", QStringLiteral("Rejeição: Falha no schema XML"));
     if (emissao.toSecsSinceEpoch() > contexto.recebimento.toSecsSinceEpoch() + kToleranciaRelogioSeg)
         return Com("212", QStringLiteral("Rejeição: Data/hora de emissão MDF-e posterior a data/hora de recebimento"));
     for (const xmlNode* condutor : Descendentes(inf, "condutor"))
-        if (!CpfValido(Texto(condutor, QStringLiteral("CPF"))))
+        if (!CpfValido(Texto(condutor, "CPF")))
             return Com("645", QStringLiteral("Rejeição: CPF do condutor inválido"));
     int nfes = 0;
     int ctes = 0;
@@ -881,7 +986,7 @@ Recusa Manifesto(const QByteArray& mdfe, const Contexto& contexto)
                                   .arg(Texto(no), motivo));
     }
     const xmlNode* tot = Filho(inf, "tot");
-    if (Texto(tot, QStringLiteral("qNFe")).toInt() != nfes || Texto(tot, QStringLiteral("qCTe")).toInt() != ctes)
+    if (Texto(tot, "qNFe").toInt() != nfes || Texto(tot, "qCTe").toInt() != ctes)
         return Com("667", QStringLiteral("Rejeição: Quantidade informada no grupo de totalizadores não confere com a "
                                          "quantidade de documentos relacionada"));
     return kAceita;
