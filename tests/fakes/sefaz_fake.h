@@ -14,6 +14,10 @@
 // document not known yet), duplicate (573/631) or refused (297, 215). A
 // CT-e goes to the synchronous reception of its authoriser or of a virtual
 // one (CTeRecepcaoSincV4, ...SVCSP, ...SVCRS).
+// Besides schema and signature, every lot, note, event, voiding, CT-e and
+// manifest is held to the authorisers' form and business rules
+// (fakes/sefaz_regras.h) and refused with their code and text, before any
+// scripted outcome applies.
 #include "fakes/sefaz_regras.h"
 
 #include <QByteArray>
