@@ -169,6 +169,44 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         ++documentos_;
     }
 
+    // The companies' own NF-e SEFAZ authorised (and those cancelled since),
+    // with their processed XML and protocol: the roads after the issue
+    // (cancel, print, preview, export, e-mail) find them on both paths.
+    auto notas = db.OpenQuery(
+        QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, ARQUIVO_NFE, NUMERO_DOCUMENTO, SERIE, SITUACAO, "
+                       "NUMERO_PROTOCOLO, DATA_AUTORIZACAO, NUMERO_PROTOCOLO_CANCELAMENTO, DATA_CANCELAMENTO "
+                       "FROM VORNA_NFE.NOTA_FISCAL WHERE SITUACAO IN ('A', 'C') AND CHAVE_ACESSO IS NOT NULL "
+                       "AND NUMERO_PROTOCOLO IS NOT NULL AND ARQUIVO_NFE IS NOT NULL ORDER BY ID_NOTA_FISCAL"),
+        nenhum);
+    std::vector<QVariant> nf;
+    while (notas->Fetch(nf)) {
+        const QString chave = nf[1].toString().trimmed();
+        const QString xml = nf[2].toString();
+        if (!xml.contains(u"<protNFe") || !xml.contains(chave))
+            continue;
+        if (const auto manager = managers_.find(nf[0].toInt()); manager != managers_.end()) {
+            test::DocumentoManager nota;
+            nota.chave = chave;
+            nota.xml = xml;
+            nota.numero = nf[3].toString();
+            nota.serie = nf[4].toString();
+            nota.protocolo = nf[6].toString().trimmed();
+            if (!nf[7].isNull())
+                nota.dtAutorizacao = nf[7].toDateTime().toString(u"dd/MM/yyyy hh:mm:ss");
+            if (nf[5].toString() == u"C") {
+                nota.situacao = QStringLiteral("CANCELADA");
+                nota.cstat = QStringLiteral("101");
+                nota.motivo = QStringLiteral("Cancelamento de NF-e homologado");
+                nota.protocoloCancelamento = nf[8].toString().trimmed();
+                if (!nf[9].isNull())
+                    nota.dtCancelamento = nf[9].toDateTime().toString(u"dd/MM/yyyy hh:mm:ss");
+            }
+            manager->second->Adiciona(std::move(nota));
+        }
+        sefaz_->Knows(chave, xml.toUtf8());
+        ++documentos_;
+    }
+
     // The point of sale's authorised coupons, with their XML, for the roads
     // after the issue (query, cancel, e-mail, XML, print).
     auto cupons = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_PROTOCOLO, NUMERO_CUPOM, SERIE "
@@ -297,8 +335,13 @@ QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
 void ServicosDemo::PreparaCertificados()
 {
     const test::TestPki& pki = test::TestPki::Get();
+    // The suppliers and carrier of the received documents, and the demo
+    // companies for their own authorised notes.
     for (const auto& [cnpj, nome] : {std::pair{"23456789000195", "EMBALAGENS SUL LTDA"},
-                                     std::pair{"55666777000181", "TRANSPORTES RAPIDO OESTE LTDA"}})
+                                     std::pair{"55666777000181", "TRANSPORTES RAPIDO OESTE LTDA"},
+                                     std::pair{"12345678000195", "AGROPECUARIA CAMPO VERDE LTDA"},
+                                     std::pair{"11222333000181", "FRIGORIFICO SERRA AZUL LTDA"},
+                                     std::pair{"11222333000262", "FRIGORIFICO SERRA AZUL LTDA"}})
         pki.Signer(QStringLiteral("emitente-") + QLatin1String(cnpj), QLatin1String(nome), QLatin1String(cnpj));
     pki.Signer(QStringLiteral("sefaz"), QStringLiteral("SEFAZ DEMONSTRACAO"));
     for (const edoc::TipoComponente tipo : {edoc::TipoComponente::NFe, edoc::TipoComponente::CTe,

@@ -303,6 +303,79 @@ QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao, const QString& p
 }
 
 
+} // namespace
+
+QString NFeProcessadaDemo(const NFeSimplesDemo& n, const QString& pasta)
+{
+    const QString& chave = n.chave;
+    const QString dh = n.emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    const QString dhAutorizacao =
+        n.autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    const Centavos valor = n.valorCentavos;
+    const Centavos icms = Percentual(valor, 1200);
+    // Homologation: SEFAZ takes the recipient only under this name.
+    const QString nomeDest = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    const QString documentoDest = n.documentoDest.size() == 11 ? Tag("CPF", n.documentoDest) : Tag("CNPJ", n.documentoDest);
+    const QString ufEmitente = n.ufEmitente.isEmpty() ? QStringLiteral("SC") : n.ufEmitente;
+    const QString ide =
+        Tag("cUF", chave.left(2)) + Tag("cNF", chave.mid(35, 8)) + Tag("natOp", n.naturezaOperacao) +
+        Tag("mod", "55") + Tag("serie", QString::number(chave.mid(22, 3).toInt())) +
+        Tag("nNF", QString::number(chave.mid(25, 9).toLongLong())) + Tag("dhEmi", dh) + Tag("dhSaiEnt", dh) +
+        Tag("tpNF", QString::number(n.tipoOperacao)) + Tag("idDest", "1") + Tag("cMunFG", n.municipioEmitente) + Tag("tpImp", "1") +
+        Tag("tpEmis", chave.mid(34, 1)) + Tag("cDV", chave.right(1)) + Tag("tpAmb", "2") + Tag("finNFe", "1") +
+        Tag("indFinal", "0") + Tag("indPres", "9") + Tag("procEmi", "0") + Tag("verProc", "DEMO 1.0") +
+        (chave.mid(34, 1) == u"1" ? QString()
+                                  : Tag("dhCont", dh) + Tag("xJust", "FALHA DE COMUNICACAO COM A SEFAZ AUTORIZADORA"));
+    const auto endereco = [&](const QString& uf, const QString& cMun, const QString& xMun) {
+        return Tag("xLgr", "RODOVIA SC 480") + Tag("nro", "KM 5") + Tag("xBairro", "DISTRITO INDUSTRIAL") +
+               Tag("cMun", cMun) + Tag("xMun", xMun) + Tag("UF", uf) + Tag("CEP", "89800000") +
+               Tag("cPais", "1058") + Tag("xPais", "BRASIL");
+    };
+    const QString emitente = Tag("CNPJ", chave.mid(6, 14)) + Tag("xNome", n.nomeEmitente) +
+                             Tag("enderEmit", endereco(ufEmitente, n.municipioEmitente, n.nomeMunicipioEmitente)) +
+                             Tag("IE", n.ieEmitente) + Tag("CRT", "3");
+    const QString dest = documentoDest + Tag("xNome", nomeDest) +
+                         Tag("enderDest", endereco(QStringLiteral("SC"), QStringLiteral("4204202"),
+                                                   QStringLiteral("CHAPECO"))) +
+                         Tag("indIEDest", "9");
+    const QString prod = Tag("cProd", "DEMO") + Tag("cEAN", "SEM GTIN") + Tag("xProd", n.produto) +
+                         Tag("NCM", "02013000") + Tag("CFOP", n.cfop) + Tag("uCom", "UN") +
+                         Tag("qCom", "1.0000") + Tag("vUnCom", Valor(valor) + QStringLiteral("00")) +
+                         Tag("vProd", Valor(valor)) + Tag("cEANTrib", "SEM GTIN") + Tag("uTrib", "UN") +
+                         Tag("qTrib", "1.0000") + Tag("vUnTrib", Valor(valor) + QStringLiteral("00")) +
+                         Tag("indTot", "1");
+    const QString imposto =
+        Tag("ICMS", Tag("ICMS00", Tag("orig", "0") + Tag("CST", "00") + Tag("modBC", "3") + Tag("vBC", Valor(valor)) +
+                                      Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)))) +
+        Tag("PIS", Tag("PISNT", Tag("CST", "07"))) + Tag("COFINS", Tag("COFINSNT", Tag("CST", "07")));
+    const QString total = Tag(
+        "ICMSTot", Tag("vBC", Valor(valor)) + Tag("vICMS", Valor(icms)) + Tag("vICMSDeson", "0.00") +
+                       Tag("vFCP", "0.00") + Tag("vBCST", "0.00") + Tag("vST", "0.00") + Tag("vFCPST", "0.00") +
+                       Tag("vFCPSTRet", "0.00") + Tag("vProd", Valor(valor)) + Tag("vFrete", "0.00") +
+                       Tag("vSeg", "0.00") + Tag("vDesc", "0.00") + Tag("vII", "0.00") + Tag("vIPI", "0.00") +
+                       Tag("vIPIDevol", "0.00") + Tag("vPIS", "0.00") + Tag("vCOFINS", "0.00") +
+                       Tag("vOutro", "0.00") + Tag("vNF", Valor(valor)));
+    const QString infNFe = QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe%1\">").arg(chave) + Tag("ide", ide) +
+                           Tag("emit", emitente) + Tag("dest", dest) + QStringLiteral("<det nItem=\"1\">") +
+                           Tag("prod", prod) + Tag("imposto", imposto) + QStringLiteral("</det>") +
+                           Tag("total", total) + Tag("transp", Tag("modFrete", "9")) +
+                           Tag("pag", Tag("detPag", Tag("tPag", "90") + Tag("vPag", "0.00"))) +
+                           Tag("infAdic", Tag("infCpl", "DOCUMENTO DE DEMONSTRACAO - SEM VALOR FISCAL")) +
+                           QStringLiteral("</infNFe>");
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+    return Processado(QStringLiteral("nfeProc"), ns, QStringLiteral("<NFe xmlns=\"%1\">%2</NFe>").arg(ns, infNFe),
+                      "infNFe", chave.mid(6, 14), pasta, [&](const QString& digest) {
+                          return QStringLiteral("<protNFe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"ID%2\">")
+                                     .arg(ns, n.protocolo) +
+                                 Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chNFe", chave) +
+                                 Tag("dhRecbto", dhAutorizacao) + Tag("nProt", n.protocolo) +
+                                 (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                                 Tag("xMotivo", "Autorizado o uso da NF-e") + QStringLiteral("</infProt></protNFe>");
+                      });
+}
+
+namespace {
+
 struct CTeDemo {
     qint64 numero;
     qint64 numeroNFe;  // the NF-e of Embalagens Sul whose goods it carried; 0: none given
@@ -390,6 +463,47 @@ QString CTeRecebido(const CTeDemo& c, const QDateTime& emissao, const QString& p
                       });
 }
 
+// The company's own CT-e: the carrier is the company; remetente and
+// destinatário as the row names them (the homologation name on both).
+QString CTeEmitido(const QString& chave, const QDateTime& emissao, const QString& nomeEmitente,
+                   const QString& ieEmitente, const QString& remetente, const QString& destinatario,
+                   Centavos valor, Centavos valorCarga)
+{
+    const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    const QString homologacao = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    const auto documento = [](const QString& d) { return d.size() == 11 ? Tag("CPF", d) : Tag("CNPJ", d); };
+    const auto endereco = [](const char* grupo) {
+        return Tag(grupo, Tag("xLgr", "RODOVIA SC 480") + Tag("nro", "KM 5") + Tag("xBairro", "DISTRITO INDUSTRIAL") +
+                              Tag("cMun", "4204202") + Tag("xMun", "CHAPECO") + Tag("CEP", "89800000") +
+                              Tag("UF", "SC"));
+    };
+    const QString ide =
+        Tag("cUF", chave.left(2)) + Tag("cCT", chave.mid(35, 8)) + Tag("CFOP", "5353") +
+        Tag("natOp", "PRESTACAO DE SERVICO DE TRANSPORTE") + Tag("mod", "57") +
+        Tag("serie", QString::number(chave.mid(22, 3).toInt())) +
+        Tag("nCT", QString::number(chave.mid(25, 9).toLongLong())) + Tag("dhEmi", dh) + Tag("tpImp", "1") +
+        Tag("tpEmis", chave.mid(34, 1)) + Tag("cDV", chave.right(1)) + Tag("tpAmb", "2") + Tag("tpCTe", "0") +
+        Tag("procEmi", "0") + Tag("verProc", "DEMO 1.0") + Tag("cMunEnv", "4204202") + Tag("xMunEnv", "CHAPECO") +
+        Tag("UFEnv", "SC") + Tag("modal", "01") + Tag("tpServ", "0") + Tag("cMunIni", "4204202") +
+        Tag("xMunIni", "CHAPECO") + Tag("UFIni", "SC") + Tag("cMunFim", "4204202") + Tag("xMunFim", "CHAPECO") +
+        Tag("UFFim", "SC") + Tag("retira", "1") + Tag("indIEToma", "9") + Tag("toma3", Tag("toma", "0"));
+    const QString infCte =
+        QStringLiteral("<infCte versao=\"4.00\" Id=\"CTe%1\">").arg(chave) + Tag("ide", ide) +
+        Tag("emit", Tag("CNPJ", chave.mid(6, 14)) + Tag("IE", ieEmitente) + Tag("xNome", nomeEmitente) +
+                        endereco("enderEmit") + Tag("CRT", "3")) +
+        Tag("rem", documento(remetente) + Tag("xNome", homologacao) + endereco("enderReme")) +
+        Tag("dest", documento(destinatario) + Tag("xNome", homologacao) + endereco("enderDest")) +
+        Tag("vPrest", Tag("vTPrest", Valor(valor)) + Tag("vRec", Valor(valor))) +
+        Tag("imp", Tag("ICMS", Tag("ICMS00", Tag("CST", "00") + Tag("vBC", Valor(valor)) + Tag("pICMS", "12.00") +
+                                                 Tag("vICMS", Valor(Percentual(valor, 1200)))))) +
+        Tag("infCTeNorm", Tag("infCarga", Tag("vCarga", Valor(valorCarga)) + Tag("proPred", "CARNE BOVINA RESFRIADA") +
+                                              Tag("infQ", Tag("cUnid", "01") + Tag("tpMed", "PESO BRUTO") +
+                                                              Tag("qCarga", "1000.0000"))) +
+                              Tag("infModal", Tag("rodo", Tag("RNTRC", "12345678")))) +
+        QStringLiteral("</infCte>");
+    return QStringLiteral("<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">%1</CTe>").arg(infCte);
+}
+
 // VORNA.PKG_DEMO.CHAVE_ACESSO(uf, days before today, issuer's CNPJ, model,
 // series, number): what the demo's rows store as the key of a document
 // issued TRUNC(SYSDATE) - days.
@@ -440,6 +554,335 @@ const PackageRegistrar kPkgDemo([](ne::data::ServerRegistry& registry) {
          {QStringLiteral("P_PASTA"), ne::data::ftString, ne::data::ptInput}});
 });
 
+
+} // namespace
+
+namespace {
+
+QString SoNumeros(const QString& texto)
+{
+    QString digitos;
+    for (const QChar c : texto)
+        if (c.isDigit())
+            digitos += c;
+    return digitos;
+}
+
+QDateTime DataHora(const QVariant& valor, const QDateTime& padrao)
+{
+    return valor.isNull() || !valor.toDateTime().isValid() ? padrao : valor.toDateTime();
+}
+
+// The company's own NF-e the demo calls authorised or cancelled get what
+// SEFAZ gave them when it authorised them: the protocol, the time and the
+// processed XML (kept where a row already has a processed one).
+void CompletaNFeEmitidas(ne::data::Database& db, const QString& pasta)
+{
+    const ne::data::Params nenhum;
+    const auto notas = db.SelectRows(
+        QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.NUMERO_PROTOCOLO, N.DATA_EMISSAO, "
+                       "N.DATA_AUTORIZACAO, N.VALOR_TOTAL, E.RAZAO_SOCIAL, E.INSCRICAO_ESTADUAL, E.UF, "
+                       "D.CPF_CNPJ, N.ARQUIVO_NFE, E.CGC, N.TIPO_DOCUMENTO FROM VORNA_NFE.NOTA_FISCAL N "
+                       "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+                       "LEFT JOIN VORNA_VEN.ENTIDADE D ON D.ID_ENTIDADE = N.ID_ENTIDADE_DEST "
+                       "WHERE N.SITUACAO IN ('A', 'C') AND N.CHAVE_ACESSO IS NOT NULL ORDER BY N.ID_NOTA_FISCAL"),
+        nenhum);
+    for (const std::vector<QVariant>& n : notas) {
+        const QString chave = n[1].toString().trimmed();
+        const QString cnpjEmpresa = SoNumeros(n[11].toString());
+        if (chave.size() != 44 || chave.mid(20, 2) != u"55" || chave.mid(6, 14) != cnpjEmpresa)
+            continue;
+        const QString xml = n[10].toString();
+        QString protocolo = n[2].toString().trimmed();
+        if (!protocolo.isEmpty() && xml.contains(u"<protNFe") && xml.contains(chave))
+            continue;
+        const QDateTime emissao = DataHora(n[3], QDateTime::currentDateTime());
+        const QDateTime autorizacao = DataHora(n[4], emissao.addSecs(5 * 60));
+        if (protocolo.isEmpty())
+            protocolo = QStringLiteral("142%1%2")
+                            .arg(emissao.toString(QStringLiteral("yy")))
+                            .arg(n[0].toLongLong(), 10, 10, QLatin1Char('0'));
+        NFeSimplesDemo nota;
+        nota.chave = chave;
+        nota.emissao = emissao;
+        nota.autorizacao = autorizacao;
+        nota.protocolo = protocolo;
+        nota.valorCentavos = qRound64(n[5].toDouble() * 100);
+        nota.nomeEmitente = n[6].toString().toUpper();
+        nota.ieEmitente = SoNumeros(n[7].toString());
+        nota.ufEmitente = n[8].toString();
+        const QString destinatario = SoNumeros(n[9].toString());
+        nota.documentoDest = destinatario.size() == 11 || destinatario.size() == 14 ? destinatario : cnpjEmpresa;
+        if (!n[12].isNull() && n[12].toInt() == 0) {
+            nota.tipoOperacao = 0;
+            nota.naturezaOperacao = QStringLiteral("DEVOLUCAO DE VENDA");
+            nota.cfop = QStringLiteral("1202");
+        }
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
+        p.CreateParam(ne::data::ftDateTime, QStringLiteral("AUTORIZACAO")).SetAsDateTime(autorizacao);
+        p.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(NFeProcessadaDemo(nota, pasta));
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(n[0].toDouble());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET NUMERO_PROTOCOLO = :PROTOCOLO, "
+                                  "DATA_AUTORIZACAO = :AUTORIZACAO, ARQUIVO_NFE = :XML WHERE ID_NOTA_FISCAL = :ID"),
+                   p);
+    }
+}
+
+// The company's own CT-e the demo calls authorised or cancelled: their
+// protocol and processed XML, signed by the company and SEFAZ. A CT-e the
+// demo already describes in full (the trip's freight letters read it) keeps
+// its document and gets the signatures and protocol around it.
+void CompletaCTeEmitidos(ne::data::Database& db, const QString& pasta)
+{
+    const ne::data::Params nenhum;
+    const auto ctes = db.SelectRows(
+        QStringLiteral("SELECT C.ID_CTE, C.CHAVE_ACESSO, C.NUMERO_PROTOCOLO, C.DATA_EMISSAO, C.DATA_AUTORIZACAO, "
+                       "C.VALOR_TOTAL_SERVICO, C.VALOR_TOTAL_CARGA, E.RAZAO_SOCIAL, E.INSCRICAO_ESTADUAL, E.CGC, "
+                       "R.CPF_CNPJ, D.CPF_CNPJ, C.ARQUIVO_CTE FROM VORNA_FIS.CTE C "
+                       "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
+                       "LEFT JOIN VORNA_VEN.ENTIDADE R ON R.ID_ENTIDADE = C.REMETENTE_ID_ENTIDADE "
+                       "LEFT JOIN VORNA_VEN.ENTIDADE D ON D.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE "
+                       "WHERE C.SITUACAO IN ('A', 'C') AND C.CHAVE_ACESSO IS NOT NULL ORDER BY C.ID_CTE"),
+        nenhum);
+    static const QRegularExpression elementoCTe(QStringLiteral("<CTe(?:\\s[^>]*)?>.*</CTe>"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression nProt(QStringLiteral("<nProt>(\\d{15})</nProt>"));
+    for (const std::vector<QVariant>& c : ctes) {
+        const QString chave = c[1].toString().trimmed();
+        const QString cnpjEmpresa = SoNumeros(c[9].toString());
+        if (chave.size() != 44 || chave.mid(20, 2) != u"57" || chave.mid(6, 14) != cnpjEmpresa)
+            continue;
+        const QString xml = c[12].toString();
+        QString protocolo = c[2].toString().trimmed();
+        if (!protocolo.isEmpty() && xml.contains(u"<protCTe") && xml.contains(u"<Signature"))
+            continue;
+        if (protocolo.isEmpty())
+            protocolo = nProt.match(xml).captured(1);
+        const QDateTime emissao = DataHora(c[3], QDateTime::currentDateTime());
+        const QDateTime autorizacao = DataHora(c[4], emissao.addSecs(5 * 60));
+        if (protocolo.isEmpty())
+            protocolo = QStringLiteral("342%1%2")
+                            .arg(emissao.toString(QStringLiteral("yy")))
+                            .arg(chave.mid(25, 9).toLongLong(), 10, 10, QLatin1Char('0'));
+        QString documento = elementoCTe.match(xml).captured(0);
+        if (!documento.contains(QStringLiteral("Id=\"CTe") + chave + u'"')) {
+            const QString remetente = SoNumeros(c[10].toString()), destinatario = SoNumeros(c[11].toString());
+            const auto parte = [&](const QString& d) { return d.size() == 11 || d.size() == 14 ? d : cnpjEmpresa; };
+            documento = CTeEmitido(chave, emissao, c[7].toString().toUpper(), SoNumeros(c[8].toString()),
+                                   parte(remetente), parte(destinatario), qRound64(c[5].toDouble() * 100),
+                                   qRound64(c[6].toDouble() * 100));
+        } else if (documento.startsWith(u"<CTe>")) {
+            documento.replace(0, 5, QStringLiteral("<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"));
+        }
+        const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte");
+        const QString dhAutorizacao =
+            autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+        const QString processado = Processado(
+            QStringLiteral("cteProc"), ns, documento, "infCte", cnpjEmpresa, pasta, [&](const QString& digest) {
+                return QStringLiteral("<protCTe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"CTe%2\">").arg(ns, protocolo) +
+                       Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chCTe", chave) +
+                       Tag("dhRecbto", dhAutorizacao) + Tag("nProt", protocolo) +
+                       (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                       Tag("xMotivo", "Autorizado o uso do CT-e") + QStringLiteral("</infProt></protCTe>");
+            });
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
+        p.CreateParam(ne::data::ftDateTime, QStringLiteral("AUTORIZACAO")).SetAsDateTime(autorizacao);
+        p.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(processado);
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(c[0].toDouble());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET NUMERO_PROTOCOLO = :PROTOCOLO, "
+                                  "DATA_AUTORIZACAO = :AUTORIZACAO, ARQUIVO_CTE = :XML WHERE ID_CTE = :ID"),
+                   p);
+    }
+}
+
+// The company's own manifests the demo calls authorised, cancelled or
+// closed: their protocol and processed XML, signed by the company and SEFAZ,
+// with the vehicle, the driver and the documents the manifest's rows name.
+void CompletaMDFeEmitidos(ne::data::Database& db, const QString& pasta)
+{
+    const ne::data::Params nenhum;
+    const auto manifestos = db.SelectRows(
+        QStringLiteral("SELECT M.ID_MDFE, M.CHAVE_ACESSO, M.NUMERO_PROTOCOLO, M.DATA_EMISSAO, M.DATA_AUTORIZACAO, "
+                       "M.TOTAL_VALOR_MERCADORIA_TRANSP, M.TOTAL_PESO_BRUTO_CARGA, NVL(M.VEICULO1_PLACA, M.PLACA_VEICULO), "
+                       "M.VEICULO1_TARA, E.RAZAO_SOCIAL, E.INSCRICAO_ESTADUAL, E.CGC, M.ARQUIVO_MDFE, M.CODIGO_EMPRESA "
+                       "FROM VORNA_FIS.MDFE M JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = M.CODIGO_EMPRESA "
+                       "WHERE M.SITUACAO_MDFE IN ('A', 'C', 'E') AND M.CHAVE_ACESSO IS NOT NULL ORDER BY M.ID_MDFE"),
+        nenhum);
+    for (const std::vector<QVariant>& m : manifestos) {
+        const QString chave = m[1].toString().trimmed();
+        const QString cnpjEmpresa = SoNumeros(m[11].toString());
+        if (chave.size() != 44 || chave.mid(20, 2) != u"58" || chave.mid(6, 14) != cnpjEmpresa)
+            continue;
+        const QString xml = m[12].toString();
+        QString protocolo = m[2].toString().trimmed();
+        if (!protocolo.isEmpty() && xml.contains(u"<protMDFe") && xml.contains(chave))
+            continue;
+        const QDateTime emissao = DataHora(m[3], QDateTime::currentDateTime());
+        const QDateTime autorizacao = DataHora(m[4], emissao.addSecs(5 * 60));
+        if (protocolo.isEmpty())
+            protocolo = QStringLiteral("942%1%2")
+                            .arg(emissao.toString(QStringLiteral("yy")))
+                            .arg(chave.mid(25, 9).toLongLong(), 10, 10, QLatin1Char('0'));
+        ne::data::Params id, empresa;
+        id.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(m[0].toDouble());
+        empresa.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(m[13].toDouble());
+        const auto motorista = db.SelectRows(
+            QStringLiteral("SELECT NOME, CPF FROM VORNA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = :ID "
+                           "ORDER BY ID_MDFE_MOTORISTA"),
+            id);
+        // The documents it carries: its own rows' keys, else an authorised
+        // note of the company's.
+        auto chaves = db.SelectRows(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_FIS.MDFE_DOCUMENTO WHERE ID_MDFE = :ID "
+                                                   "AND CHAVE_ACESSO IS NOT NULL ORDER BY ID_MDFE_DOCUMENTO"),
+                                    id);
+        if (chaves.empty())
+            chaves = db.SelectRows(QStringLiteral("SELECT MIN(CHAVE_ACESSO) FROM VORNA_NFE.NOTA_FISCAL WHERE "
+                                                  "CODIGO_EMPRESA = :EMPRESA AND SITUACAO = 'A' AND CHAVE_ACESSO IS NOT NULL"),
+                                   empresa);
+        QString documentos;
+        int nfe = 0, cte = 0;
+        for (const auto& c : chaves) {
+            const QString k = c[0].toString().trimmed();
+            if (k.size() != 44)
+                continue;
+            if (k.mid(20, 2) == u"57") {
+                ++cte;
+                documentos += Tag("infCTe", Tag("chCTe", k));
+            } else {
+                ++nfe;
+                documentos += Tag("infNFe", Tag("chNFe", k));
+            }
+        }
+        const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+        const QString ide =
+            Tag("cUF", chave.left(2)) + Tag("tpAmb", "2") + Tag("tpEmit", "2") + Tag("mod", "58") +
+            Tag("serie", QString::number(chave.mid(22, 3).toInt())) +
+            Tag("nMDF", QString::number(chave.mid(25, 9).toLongLong())) + Tag("cMDF", chave.mid(35, 8)) +
+            Tag("cDV", chave.right(1)) + Tag("modal", "1") + Tag("dhEmi", dh) + Tag("tpEmis", chave.mid(34, 1)) +
+            Tag("procEmi", "0") + Tag("verProc", "DEMO 1.0") + Tag("UFIni", "SC") + Tag("UFFim", "SC") +
+            Tag("infMunCarrega", Tag("cMunCarrega", "4204202") + Tag("xMunCarrega", "CHAPECO"));
+        const QString emitente =
+            Tag("CNPJ", cnpjEmpresa) + Tag("IE", SoNumeros(m[10].toString())) + Tag("xNome", m[9].toString().toUpper()) +
+            Tag("enderEmit", Tag("xLgr", "RODOVIA SC 480") + Tag("nro", "KM 5") + Tag("xBairro", "DISTRITO INDUSTRIAL") +
+                                 Tag("cMun", "4204202") + Tag("xMun", "CHAPECO") + Tag("CEP", "89800000") +
+                                 Tag("UF", "SC"));
+        QString condutor;
+        for (const auto& d : motorista)
+            condutor += Tag("condutor", Tag("xNome", d[0].toString().toUpper()) + Tag("CPF", SoNumeros(d[1].toString())));
+        const QString placa = m[7].toString().trimmed().isEmpty() ? QStringLiteral("RQW2B34") : m[7].toString().trimmed();
+        const QString rodo =
+            Tag("rodo", Tag("veicTracao", Tag("placa", placa) +
+                                              Tag("tara", QString::number(m[8].isNull() ? 9800 : m[8].toInt())) +
+                                              condutor + Tag("tpRod", "03") + Tag("tpCar", "02") + Tag("UF", "SC")));
+        const qint64 peso = qRound64(m[6].toDouble() * 10000);
+        const QString tot = Tag("tot", (nfe ? Tag("qNFe", QString::number(nfe)) : QString()) +
+                                           (cte ? Tag("qCTe", QString::number(cte)) : QString()) +
+                                           Tag("vCarga", Valor(qRound64(m[5].toDouble() * 100))) + Tag("cUnid", "01") +
+                                           Tag("qCarga", QStringLiteral("%1.%2")
+                                                             .arg(peso / 10000)
+                                                             .arg(peso % 10000, 4, 10, QLatin1Char('0'))));
+        const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/mdfe");
+        const QString documento =
+            QStringLiteral("<MDFe xmlns=\"%1\"><infMDFe versao=\"3.00\" Id=\"MDFe%2\">").arg(ns, chave) + Tag("ide", ide) +
+            Tag("emit", emitente) + QStringLiteral("<infModal versaoModal=\"3.00\">") + rodo +
+            QStringLiteral("</infModal>") +
+            Tag("infDoc", Tag("infMunDescarga", Tag("cMunDescarga", "4204202") + Tag("xMunDescarga", "CHAPECO") +
+                                                    documentos)) +
+            tot + QStringLiteral("</infMDFe></MDFe>");
+        const QString dhAutorizacao =
+            autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+        QString processado = Processado(
+            QStringLiteral("mdfeProc"), ns, documento, "infMDFe", cnpjEmpresa, pasta, [&](const QString& digest) {
+                return QStringLiteral("<protMDFe xmlns=\"%1\" versao=\"3.00\"><infProt Id=\"MDFe%2\">").arg(ns, protocolo) +
+                       Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chMDFe", chave) +
+                       Tag("dhRecbto", dhAutorizacao) + Tag("nProt", protocolo) +
+                       (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                       Tag("xMotivo", "Autorizado o uso do MDF-e") + QStringLiteral("</infProt></protMDFe>");
+            });
+        // The manifest's layout is 3.00.
+        processado.replace(QStringLiteral("<mdfeProc xmlns=\"%1\" versao=\"4.00\">").arg(ns),
+                           QStringLiteral("<mdfeProc xmlns=\"%1\" versao=\"3.00\">").arg(ns));
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
+        p.CreateParam(ne::data::ftDateTime, QStringLiteral("AUTORIZACAO")).SetAsDateTime(autorizacao);
+        p.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(processado);
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(m[0].toDouble());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET NUMERO_PROTOCOLO = :PROTOCOLO, "
+                                  "DATA_AUTORIZACAO = :AUTORIZACAO, ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID"),
+                   p);
+    }
+}
+
+// The invoices entered from an NF-e addressed to the company whose DF-e the
+// manager shows (2890): their document in the company's received XML, as
+// the manager and SEFAZ hold it.
+void CompletaDFeImportados(ne::data::Database& db, const QString& pasta)
+{
+    const ne::data::Params nenhum;
+    const auto notas = db.SelectRows(
+        QStringLiteral("SELECT N.CHAVE_ACESSO_NFE, N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE, N.DATA_EMISSAO, "
+                       "N.VALOR_TOTAL, F.RAZAO_SOCIAL, F.INSCRICAO_ESTADUAL, F.UF, E.CGC, F.CGC "
+                       "FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+                       "JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
+                       "WHERE N.ID_NOTA_FISCAL IS NOT NULL AND N.CHAVE_ACESSO_NFE IS NOT NULL "
+                       "AND NOT EXISTS (SELECT 1 FROM VORNA_FIS.MDE_XMLNFE X WHERE X.CHAVE = N.CHAVE_ACESSO_NFE) "
+                       "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"),
+        nenhum);
+    for (const std::vector<QVariant>& n : notas) {
+        const QString chave = n[0].toString().trimmed();
+        const QString cnpjEmpresa = SoNumeros(n[9].toString());
+        if (chave.size() != 44 || chave.mid(20, 2) != u"55" || chave.mid(6, 14) == cnpjEmpresa ||
+            chave.mid(6, 14) != SoNumeros(n[10].toString()))
+            continue;
+        const QDateTime emissao = DataHora(n[4], QDateTime::currentDateTime());
+        NFeSimplesDemo nota;
+        nota.chave = chave;
+        nota.emissao = emissao;
+        nota.autorizacao = emissao.addSecs(5 * 60);
+        nota.protocolo = QStringLiteral("%1%2%3")
+                             .arg(chave.left(2).toInt() == 42 ? 142 : 100 + chave.left(2).toInt())
+                             .arg(emissao.toString(QStringLiteral("yy")))
+                             .arg(chave.mid(25, 9).toLongLong(), 10, 10, QLatin1Char('0'));
+        nota.valorCentavos = qRound64(n[5].toDouble() * 100);
+        nota.nomeEmitente = n[6].toString().toUpper();
+        nota.ieEmitente = SoNumeros(n[7].toString());
+        nota.ufEmitente = n[8].toString();
+        nota.documentoDest = cnpjEmpresa;
+        nota.naturezaOperacao = QStringLiteral("VENDA DE MERCADORIA");
+        nota.cfop = chave.left(2) == u"42" ? QStringLiteral("5102") : QStringLiteral("6102");
+        nota.produto = QStringLiteral("MERCADORIA DO FORNECEDOR");
+        const std::vector<QVariant> proximo = db.SelectRow(
+            QStringLiteral("SELECT NVL(MAX(ID_MDE_CONSULTARETORNO), 0) + 1 FROM VORNA_FIS.MDE_CONSULTARETORNO"), nenhum);
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(proximo.front().toDouble());
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(n[1].toDouble());
+        p.CreateParam(ne::data::ftString, QStringLiteral("DESTINATARIO")).SetAsString(cnpjEmpresa);
+        p.CreateParam(ne::data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("NUMERO")).SetAsFloat(n[2].toDouble());
+        p.CreateParam(ne::data::ftString, QStringLiteral("SERIE")).SetAsString(n[3].toString());
+        p.CreateParam(ne::data::ftString, QStringLiteral("EMITENTE")).SetAsString(chave.mid(6, 14));
+        p.CreateParam(ne::data::ftString, QStringLiteral("NOME")).SetAsString(nota.nomeEmitente);
+        p.CreateParam(ne::data::ftDateTime, QStringLiteral("EMISSAO")).SetAsDateTime(emissao);
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("VALOR")).SetAsFloat(n[5].toDouble());
+        db.ExecSQL(QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA,
+            CNPJ_DESTINATARIO, CHAVE, NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE,
+            TIPO_CONSULTA, ARQUIVO_XML_INVALIDO, IGNORADO, NSU, HANDLE, CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD,
+            XML_EXPORTADO, CHAVE_IMPORTADAMANUAL, ORIGEM_XML, DATA_HORA_CRIACAO)
+            VALUES (:ID, :EMPRESA, :DESTINATARIO, :CHAVE, :NUMERO, :SERIE, :EMITENTE, :NOME, :EMISSAO, :VALOR,
+            'AUTORIZADA', 'NFE', 0, 0, :ID, :ID, 'S', 'S', 'S', 'N', 'A', SYSDATE))"),
+                   p);
+        ne::data::Params x;
+        x.CreateParam(ne::data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+        x.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(proximo.front().toDouble());
+        x.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(NFeProcessadaDemo(nota, pasta));
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, "
+                                  "TIPO_CONSULTA, ARQUIVO_XML) VALUES (VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, :ID, "
+                                  "'NFE', :XML)"),
+                   x);
+    }
+}
 
 } // namespace
 
@@ -514,6 +957,10 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
                 db.ExecSQL(sql);
             }
         }
+        CompletaNFeEmitidas(db, pastaServicos);
+        CompletaCTeEmitidos(db, pastaServicos);
+        CompletaMDFeEmitidos(db, pastaServicos);
+        CompletaDFeImportados(db, pastaServicos);
     });
 }
 

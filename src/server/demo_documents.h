@@ -5,6 +5,7 @@
 // state, year and month of issue, issuer's CNPJ, model, series, number,
 // emission type 1, a numeric code (never the number) and the modulo-11 digit.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace ne::data {
@@ -43,6 +44,31 @@ inline constexpr quint16 kPortaSefazDemo = 18443;
 // The password of the demo services' certificate (the tests' TestPki set),
 // a demo value that protects nothing.
 inline const QString kSenhaCertificadoDemo = QStringLiteral("senha-do-teste-A1");
+
+// A demo NF-e the demo calls authorised: its key (issuer, number, series and
+// emission type are the key's), one item of the note's whole value, taxed
+// with ICMS 12 %, and SEFAZ's protocol. The recipient carries the name
+// homologation requires.
+struct NFeSimplesDemo {
+    QString chave;
+    QDateTime emissao;
+    QDateTime autorizacao;
+    QString protocolo;
+    qint64 valorCentavos = 0;
+    QString nomeEmitente;
+    QString ieEmitente;
+    QString ufEmitente;
+    QString municipioEmitente = QStringLiteral("4204202");
+    QString nomeMunicipioEmitente = QStringLiteral("CHAPECO");
+    QString documentoDest;  // CNPJ (14 digits) or CPF (11)
+    QString naturezaOperacao = QStringLiteral("VENDA DE PRODUCAO DO ESTABELECIMENTO");
+    QString produto = QStringLiteral("CARNE BOVINA RESFRIADA");
+    QString cfop = QStringLiteral("5101");
+    int tipoOperacao = 1;  // tpNF: 0 an entry (a customer's return), 1 an exit
+};
+// Its processed XML (nfeProc), signed by the issuer's demo signer and the
+// protocol by SEFAZ's, both in `pasta`; unsigned where they are missing.
+QString NFeProcessadaDemo(const NFeSimplesDemo& nota, const QString& pasta);
 
 // The modulo-11 digit of the first 43 digits of a key, weights 2 to 9 from
 // the right, 0 for remainders 0 and 1.

@@ -103,7 +103,7 @@ TEST_F(CupomTest, TheCouponsTx2FollowsItsConsumerItemsAndPayments)
     const char* ausente = "<ausente>";
     const std::vector<Caso> casos = {
         {"anonymous, cash with change", 8201, TTipoEnvioNFCe::teNFCE, {},
-         {{"ID_A03", "NFCE42261211222333000181650010000082011820100011"}, {"XNOME_E04", ausente},
+         {{"ID_A03", "NFCE42261211222333000181650010000082011820100017"}, {"XNOME_E04", ausente},
           {"CPF_E03", ausente}, {"XLGR_E06", ausente}, {"CNPJ_C02", "11222333000181"}, {"NRO_C07", "SN"},
           {"FONE_C16", "04733330000"}, {"TPAG_YA02", "01"}, {"VPAG_YA03", "100.00"}, {"VTROCO_YA09", "0.12"},
           {"VNF_W16", "99.88"}, {"VBC_W03", "99.88"}, {"CENQ_O06", ausente}, {"TPIMP_B21", "4"}}},

@@ -69,6 +69,9 @@ TEST_F(DemoDocuments, EveryCnpjAndCpfHasItsCheckDigits)
         {"VORNA_FIN.TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_PAGADOR", "ID_TITULO_PAGAR_MODALIDADE", nullptr},
         {"VORNA_FIN.TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_SACADOR", "ID_TITULO_PAGAR_MODALIDADE", nullptr},
         {"VORNA_FRO.PROPRIETARIO", "CNPJ_CPF", "CODIGO_PROPRIETARIO", nullptr},
+        // The drivers of the manifests and of the CT-e.
+        {"VORNA_FIS.MDFE_MOTORISTA", "CPF", "ID_MDFE_MOTORISTA", nullptr},
+        {"VORNA_FIS.CTE_MOTORISTA", "CPF", "ID_CTE_MOTORISTA", nullptr},
     };
     int lidos = 0;
     for (const auto& c : colunas) {
@@ -159,6 +162,8 @@ TEST_F(DemoDocuments, EveryAccessKeyIsValidAndAgreesWithItsDocument)
         {"VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS", "CHAVE_ACESSO", "ID_NOTA_ENTRADA_DOCUMENTOS"},
         {"VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS", "CHAVE_CTE", "ID_NOTA_ENTRADA_DOCUMENTOS"},
         {"VORNA_MAT.NOTA_SAIDA", "CHAVE_ACESSO", "SEQUENCIAL_NOTA_SAIDA"},
+        {"VORNA_FIS.MDFE", "CHAVE_ACESSO", "ID_MDFE"},
+        {"VORNA_PDV.CUPOM", "CHAVE_ACESSO", "ID_CUPOM"},
     };
     for (const auto& c : soChaves)
         ForEachRow(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 IS NOT NULL")
@@ -169,7 +174,10 @@ TEST_F(DemoDocuments, EveryAccessKeyIsValidAndAgreesWithItsDocument)
     // A stored document's key is the row's, and its issuer is the key's.
     static const QRegularExpression idDocumento(QStringLiteral(R"(Id="(?:NFe|CTe)(\d{44})\")"));
     static const QRegularExpression cnpjEmitente(QStringLiteral(R"(<emit>\s*<CNPJ>(\d{14})</CNPJ>)"));
-    ForEachRow(QStringLiteral("SELECT ID_XMLNFE, CHAVE, ARQUIVO_XML FROM VORNA_FIS.MDE_XMLNFE"), [&](data::Query& q) {
+    ForEachRow(QStringLiteral("SELECT ID_XMLNFE, CHAVE, ARQUIVO_XML FROM VORNA_FIS.MDE_XMLNFE UNION ALL "
+                              "SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, ARQUIVO_NFE FROM VORNA_NFE.NOTA_FISCAL "
+                              "WHERE ARQUIVO_NFE LIKE '%<protNFe%'"),
+               [&](data::Query& q) {
         const QString onde = Onde("VORNA_FIS.MDE_XMLNFE", "ARQUIVO_XML", q.Fields(0).AsString());
         const QString xml = q.Fields(2).AsString();
         const QString chave = idDocumento.match(xml).captured(1);
@@ -189,6 +197,9 @@ TEST_F(DemoDocuments, EveryAccessKeyIsValidAndAgreesWithItsDocument)
                                         << mensagem.toStdString();
         EXPECT_TRUE(core::ValidaCNPJ(d.chave.mid(6, 14)))
             << d.onde.toStdString() << ": the key's issuer " << d.chave.mid(6, 14).toStdString();
+        // SEFAZ refuses a numeric code equal to the document's number.
+        EXPECT_NE(d.chave.mid(35, 8).toLongLong(), d.chave.mid(25, 9).toLongLong())
+            << d.onde.toStdString() << ": " << d.chave.toStdString();
     }
     EXPECT_GT(documentos.size(), size_t(10)) << "the demo's documents were read";
 }

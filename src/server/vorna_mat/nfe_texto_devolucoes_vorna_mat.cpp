@@ -274,7 +274,7 @@ Conferida na portaria.', 'Devolução parcial da NF 7511', 'Caixas amassadas'))"
             OBSERVACOES_ADICIONAIS)
             VALUES (9700, 1, 9700, '1', 'NFE', TO_DATE('25/03/2026', 'DD/MM/YYYY'), TO_DATE('26/03/2026', 'DD/MM/YYYY'),
             0, 250.00, 0, 250.00, 'M', 0, 0, 'F', 9700, 9700, 'CAIXAS', 41.2, 40, 'C', 1, 55,
-            '42260311222333000181550010000097001000097000', 'Devolução por avaria no transporte.',
+            '42260311222333000181550010000097001768185420', 'Devolução por avaria no transporte.',
             'Autorização de devolução 118'))"),
         QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,
             QUANTIDADE, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO, VALOR_TOTAL, VALOR_IPI, ICMS,

@@ -113,7 +113,7 @@ TEST_F(TX2CTeTest, DemoCTeWriteWhatLayoutKindPayerAndTaxesDecide)
           "nfat_637=12", "xNome_231=FRETE PESO REFR", "vComp_232=2270.00", "vComp_232=180.00",
           "qCarga_276=18500.0000", "tpMed_275=PESO BRUTO", "tpMed_275=UNIDADE", "xCampo_89=PLACA",
           "xTexto_90=QHT7F61", "xCampo_89=MOTORISTA", "xTexto_90=JOAO CARLOS DA SILVA",
-          "chave_156=42260376017601000179550010000045611000045618", "salvarCTe",
+          "chave_156=42260376017601000179550010000045611361228015", "salvarCTe",
           "emaildestinatario=fretes@carnesoeste.com.br"},
          {"toma_38=", "cnpj_39=", "indSN_635=", "vBCUFFim_676=", "idCSRT_475=", "hashCSRT_476=", "CST_1580=",
           "forpag_9=", "incluirveic", "incluirmoto", "incluirseg", "xNome_168=", "id_cte="}},
@@ -304,7 +304,7 @@ TEST_F(TX2CTeTest, EarlierLayoutsWriteVehiclesDriversAndInsuranceAsRecords)
     EXPECT_LT(reboque, cavalo);
     for (const char* linha : {"versao_2=2.00", "renavam_333=003456789", "tpVeic_339=1", "tpRod_340=00",
                               "CNPJ_345=76017601000179", "RNTRC_346=00765432", "IE_348=255765432", "tpProp_350=2",
-                              "CPF_355=00076098765", "nAver_302=AV7600", "xSeg_300=SEGURADORA SUL"})
+                              "CPF_355=76098765006", "nAver_302=AV7600", "xSeg_300=SEGURADORA SUL"})
         EXPECT_TRUE(tx2.contains(QString::fromLatin1(linha))) << linha;
     for (const QString& linha : tx2) {
         EXPECT_FALSE(linha.startsWith(u"vCarga_675=")) << "a cargo value of 0 is left out";

@@ -133,7 +133,7 @@ TEST_F(CartaFreteTest, FirstPrintsAreLoggedAndCopiesFollowThePermissionAndTheRou
     const QStringList ciot = saidas[0].paginas[0].Texts();
     EXPECT_TRUE(ciot.contains(QStringLiteral("CONTRATO DE TRANSPORTES")));
     EXPECT_TRUE(ciot.contains(QStringLiteral("RODOVIÁRIO DE BENS")));
-    EXPECT_TRUE(ciot.join(u'\n').contains(QStringLiteral("REGISTRO NO CIOT: 775077507750")));
+    EXPECT_TRUE(ciot.join(u'\n').contains(QStringLiteral("REGISTRO NO CIOT: 775077507280")));
     EXPECT_TRUE(ciot.contains(QStringLiteral("0000000017750")));
     // 3000 - 30 SEST/SENAT - 1000 advance - 150 toll - 20 IRRF - 50 insurance; no INSS.
     EXPECT_TRUE(ciot.contains(QStringLiteral("1.750,00"))) << ciot.join(u'|').toStdString();
@@ -267,7 +267,7 @@ TEST_F(CartaFreteTest, ConferenceCopiesCountTheirPagesFromOneAtEveryPrint)
     const QStringList primeira = saidas[0].paginas[0].Texts();
     EXPECT_TRUE(primeira.contains(QStringLiteral("Documento para Conferência - Sem Valor Fiscal")));
     EXPECT_TRUE(primeira.join(u'\n').contains(
-        QStringLiteral("NFe CHAVE: 42260376017601000179550010000045611000045618 NF 000004561")));
+        QStringLiteral("NFe CHAVE: 42260376017601000179550010000045611361228015 NF 000004561")));
     EXPECT_TRUE(primeira.join(u'\n').contains(QStringLiteral("PEDAGIO: 180,00"))) << primeira.join(u'|').toStdString();
     const QString pdf = report::test::OutputPath(QStringLiteral("conferencia_cte.pdf"));
     ImprimeConferenciaCTe({7601}, false, [&pdf](report::Report& relatorio, bool) {
@@ -362,7 +362,7 @@ TEST_F(CartaFreteTest, FiftyLettersOfTheTripToPdf)
                                   "FROM VORNA_FIS.CTE WHERE ID_CTE = 7750"),
                    p);
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, "
-                                  "REGISTRO_CIOT, CARTA_FRETE_PEDAGIO_VALOR) VALUES (:ID, 7750, :ID, '775077507750', 150)"),
+                                  "REGISTRO_CIOT, CARTA_FRETE_PEDAGIO_VALOR) VALUES (:ID, 7750, :ID, '775077507280', 150)"),
                    p);
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, DATA_EMISSAO, "
                                   "TOTAL_SUBCONTRATACAO, VALOR_SUBCONTRATACAO) VALUES (:ID, :ID, TRUNC(SYSDATE), 3000, 3000)"),

@@ -162,14 +162,14 @@ TEST_F(TX2MDFeTest, TrailersComeFromTheSlotsThatHaveACode)
 {
     Exec(QStringLiteral("UPDATE VORNA_FIS.MDFE SET VEICULO2_CODIGO = 'R2', VEICULO2_PLACA = 'AAA1B22', "
                         "VEICULO2_TARA = 7000, VEICULO2_OUTRO_PROPRIETARIO = 1, VEICULO2_PROPRIETARIO_TIPO = 'F', "
-                        "VEICULO2_PROPRIETARIO_CPF_CNPJ = '79079079014', VEICULO2_PROPRIETARIO_RNTC = '1234', "
+                        "VEICULO2_PROPRIETARIO_CPF_CNPJ = '79079079006', VEICULO2_PROPRIETARIO_RNTC = '1234', "
                         "VEICULO2_PROPRIETARIO_NOME = 'JOSÉ', VEICULO2_TIPO_CARROCERIA = '02', VEICULO2_UF = 'SC', "
                         "VEICULO4_CODIGO = 'R4', VEICULO4_PLACA = 'CCC3D44', VEICULO4_OUTRO_PROPRIETARIO = 0, "
                         "VEICULO4_PROPRIETARIO_TIPO = 'J', VEICULO4_PROPRIETARIO_CPF_CNPJ = '79111222000190', "
                         "VEICULO4_UF = 'PR' WHERE ID_MDFE = 7910"));
     EXPECT_EQ(Registros(Monta(), QStringLiteral("incluirveicReboque")),
               (QStringList{"incluirveicReboque", "cInt_rodo_16=R2", "placa_rodo_17=AAA1B22", "tara_rodo_18=7000",
-                           "CPF_rodo_37=79079079014", "RNTRC_rodo_22=00001234", "xNome_rodo_39=JOSÉ", "tpProp_42=2",
+                           "CPF_rodo_37=79079079006", "RNTRC_rodo_22=00001234", "xNome_rodo_39=JOSÉ", "tpProp_42=2",
                            "tpCar_rodo_43=02", "UF_rodo_44=SC", "salvarveicReboque", "incluirveicReboque",
                            "cInt_rodo_16=R4", "placa_rodo_17=CCC3D44", "UF_rodo_44=PR", "salvarveicReboque"}));
 }

@@ -254,9 +254,9 @@ TEST_F(MotorMDFeTest, EachEventIsSignedAndRegisteredAndARepeatedSequenceIsRefuse
     };
     const QString chave = fechado.chave;
     const Caso casos[] = {
-        {"driver 1", [&] { return motor.IncluirCondutorMDFe(chave, QStringLiteral("MARIA DE SOUZA"), "79079079014", 1); }, "135"},
-        {"driver 1 again", [&] { return motor.IncluirCondutorMDFe(chave, QStringLiteral("MARIA DE SOUZA"), "79079079014", 1); }, "631"},
-        {"driver 2", [&] { return motor.IncluirCondutorMDFe(chave, QStringLiteral("JOSÉ LIMA"), "79079079014", 2); }, "135"},
+        {"driver 1", [&] { return motor.IncluirCondutorMDFe(chave, QStringLiteral("MARIA DE SOUZA"), "79079079006", 1); }, "135"},
+        {"driver 1 again", [&] { return motor.IncluirCondutorMDFe(chave, QStringLiteral("MARIA DE SOUZA"), "79079079006", 1); }, "631"},
+        {"driver 2", [&] { return motor.IncluirCondutorMDFe(chave, QStringLiteral("JOSÉ LIMA"), "79079079006", 2); }, "135"},
         {"closing", [&] { return motor.EncerrarMDFe(chave, protocolo, QDate(2026, 12, 19), "41", "4106902", 1); }, "135"},
         {"cancel, wrong protocol",
          [&] { return motor.CancelarMDFe(cancelado.chave, protocolo, QStringLiteral("Carga não embarcada no veículo"), 1); },

@@ -101,7 +101,7 @@ const char* const kDevolucaoFornecedor[] = {
 // Two boxes of ribs come back from the client that bought them on exit
 // note 97002.
 const char* const kDevolucaoCliente[] = {
-    "A|4.00|NFe42260311222333000181550010000097001000097000|",
+    "A|4.00|NFe42260311222333000181550010000097001768185420|",
     "B|42|000009700|1202 - DEVOLUCAO DE VENDA DE MERCADORIA|0|55|1|9700|2026-03-25|2026-03-26|0|4204202|1|1|0|2|1|3|4.00|",
     "B13|42260311222333000181550010000970021000970014|",
     "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
@@ -225,7 +225,7 @@ const char* const kVenda[] = {
 // A member's March milk, entered from the member's property with its own
 // CNPJ: one line a price, without the empty collection and the sample.
 const char* const kLeiteCooperado[] = {
-    "A|4.00|NFe41260397530975000163550010000097901000097901|",
+    "A|4.00|NFe41260397530975000163550010000097901775312527|",
     "B|42|000009790|1101 - COMPRA PARA INDUSTRIALIZACAO|0|55|1|9790|2026-03-31|2026-03-31|0|4204202|1|1|1|2|1|3|4.00|",
     "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
     "C02|11222333000181|",
@@ -269,7 +269,7 @@ const char* const kLeiteCooperado[] = {
 // order's weighings as weights, the FUNRURAL and discount taken off, the
 // producer note the animals came on and the two instalments by due date.
 const char* const kCompraGado[] = {
-    "A|4.00|NFe42260311222333000181550010000098001000098002|",
+    "A|4.00|NFe42260311222333000181550010000098001776104421|",
     "B|42|000009800|1101 COMPRA PARA INDUSTRIALIZACAO|1|55|1|9800|2026-03-05|2026-03-05|0|4204202|1|1|2|2|1|3|4.00|",
     "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| | | |",
     "C02|11222333000181|",

@@ -816,7 +816,7 @@ TEST_F(CaixaEntradaTest, ManifestationRefusalsSendNothing)
 
 TEST_F(CaixaEntradaTest, CteDisagreementIsSignedAndRecorded)
 {
-    const QString chaveCTe = QStringLiteral("42240512345678000195570010000001231000001236");
+    const QString chaveCTe = QStringLiteral("42240512345678000195570010000001231000001235");
     CaixaEntrada caixa = Caixa();
     EXPECT_EQ(caixa.Manifesta({chaveCTe}, QStringLiteral("CTE"), EventoManifestacao::Desacordo,
                               QStringLiteral("Carga recusada na portaria")),

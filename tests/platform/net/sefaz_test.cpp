@@ -46,7 +46,7 @@ QString StatusDoEventoSefaz(const QByteArray& resposta)
 }
 
 const QString kChave = QStringLiteral("42240512345678000195550010000031201000031201");
-const QString kChaveCTe = QStringLiteral("42240512345678000195570010000001231000001236");
+const QString kChaveCTe = QStringLiteral("42240512345678000195570010000001231000001235");
 
 QCoreApplication& App()
 {

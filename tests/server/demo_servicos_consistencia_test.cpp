@@ -1,0 +1,157 @@
+// A fresh demo database as run.sh makes it, beside the demo's services:
+// every document the demo calls authorised (or cancelled after its
+// authorisation) carries its protocol and its processed XML, signed by its
+// issuer and SEFAZ through the demo's authority, and the company's manager
+// server answers for it; so does it for the invoices entered from an NF-e
+// whose DF-e the manager shows.
+#include "servicos_demo.h"
+
+#include "fakes/test_pki.h"
+
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/ui/application.h"
+#include "server/demo_documents.h"
+#include "support/stand_in_db.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ne;
+
+class DemoServicosConsistencia : public ::testing::Test {
+protected:
+    DemoServicosConsistencia()
+    {
+        ui::App();
+        host::ServicosDemo::PreparaCertificados();
+        server::LigaDemoAosServicos(standIn.Db(), QFileInfo(test::TestPki::Get().clientPfx).path());
+        servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+    }
+
+    std::vector<std::vector<QVariant>> Linhas(const QString& sql)
+    {
+        return standIn.Db().SelectRows(sql, data::Params());
+    }
+
+    test::StandInDb standIn;
+    std::unique_ptr<host::ServicosDemo> servicos;
+};
+
+TEST_F(DemoServicosConsistencia, EveryOwnDocumentTheDemoCallsAuthorisedHasProtocolSignedXmlAndIsKnownToTheManager)
+{
+    // Each query gives key, company, protocol, XML, state and row of the
+    // company's own issues of the kind.
+    const struct {
+        const char* tipo;
+        const char* sql;
+        const char* chaveNoProtocolo;
+        const char* numeroExigido;  // one of them, at least
+    } fontes[] = {
+        {"NF-e",
+         "SELECT N.CHAVE_ACESSO, N.CODIGO_EMPRESA, N.NUMERO_PROTOCOLO, N.ARQUIVO_NFE, N.SITUACAO, N.ID_NOTA_FISCAL "
+         "FROM VORNA_NFE.NOTA_FISCAL N JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+         "WHERE N.SITUACAO IN ('A', 'C') AND N.CHAVE_ACESSO IS NOT NULL AND SUBSTR(N.CHAVE_ACESSO, 21, 2) = '55' "
+         "AND SUBSTR(N.CHAVE_ACESSO, 7, 14) = VORNA.SO_NUMERO(E.CGC)",
+         "chNFe", "700"},
+        {"CT-e",
+         "SELECT C.CHAVE_ACESSO, C.CODIGO_EMPRESA, C.NUMERO_PROTOCOLO, C.ARQUIVO_CTE, C.SITUACAO, C.ID_CTE "
+         "FROM VORNA_FIS.CTE C JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
+         "WHERE C.SITUACAO IN ('A', 'C') AND C.CHAVE_ACESSO IS NOT NULL AND SUBSTR(C.CHAVE_ACESSO, 21, 2) = '57' "
+         "AND SUBSTR(C.CHAVE_ACESSO, 7, 14) = VORNA.SO_NUMERO(E.CGC)",
+         "chCTe", "7761"},
+        {"MDF-e",
+         "SELECT M.CHAVE_ACESSO, M.CODIGO_EMPRESA, M.NUMERO_PROTOCOLO, M.ARQUIVO_MDFE, M.SITUACAO_MDFE, M.ID_MDFE "
+         "FROM VORNA_FIS.MDFE M JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = M.CODIGO_EMPRESA "
+         "WHERE M.SITUACAO_MDFE IN ('A', 'C', 'E') AND M.CHAVE_ACESSO IS NOT NULL "
+         "AND SUBSTR(M.CHAVE_ACESSO, 21, 2) = '58' AND SUBSTR(M.CHAVE_ACESSO, 7, 14) = VORNA.SO_NUMERO(E.CGC)",
+         "chMDFe", "8050"},
+    };
+    for (const auto& f : fontes) {
+        const QString tipo = QString::fromLatin1(f.tipo);
+        const QString id = tipo == u"NF-e" ? QStringLiteral("NFe") : tipo == u"CT-e" ? QStringLiteral("CTe")
+                                                                                    : QStringLiteral("MDFe");
+        bool exigido = false;
+        for (const auto& n : Linhas(QString::fromLatin1(f.sql))) {
+            const QString chave = n[0].toString().trimmed();
+            const std::string onde = (tipo + u' ' + n[5].toString() + u' ' + chave).toStdString();
+            const QString protocolo = n[2].toString().trimmed();
+            const QString xml = n[3].toString();
+            exigido = exigido || chave.mid(25, 9).toLongLong() == QByteArray(f.numeroExigido).toLongLong();
+            EXPECT_EQ(protocolo.size(), 15) << onde;
+            EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"") + id + chave + u'"')) << onde;
+            const QString tag = QString::fromLatin1(f.chaveNoProtocolo);
+            EXPECT_TRUE(xml.contains(u'<' + tag + u'>' + chave + QStringLiteral("</") + tag + u'>')) << onde;
+            EXPECT_TRUE(xml.contains(QStringLiteral("<nProt>") + protocolo + QStringLiteral("</nProt>"))) << onde;
+            EXPECT_TRUE(xml.contains(u"<cStat>100</cStat>")) << onde;
+            EXPECT_TRUE(xml.contains(u"<tpAmb>2</tpAmb>")) << onde;
+            // The issuer's signature and SEFAZ's on the protocol.
+            EXPECT_EQ(xml.count(u"<Signature xmlns="), 2) << onde;
+            const test::DocumentoManager* conhecido = servicos->Manager(n[1].toInt()).Documento(chave);
+            ASSERT_NE(conhecido, nullptr) << onde << ": the manager does not know it";
+            EXPECT_EQ(conhecido->protocolo, protocolo) << onde;
+            EXPECT_EQ(conhecido->xml, xml) << onde;
+            const QString situacao = n[4].toString();
+            EXPECT_EQ(conhecido->situacao, situacao == u"C"   ? u"CANCELADA"
+                                           : situacao == u"E" ? u"ENCERRADA"
+                                                              : u"AUTORIZADA")
+                << onde;
+        }
+        EXPECT_TRUE(exigido) << f.tipo << " " << f.numeroExigido << " is among the authorised documents";
+    }
+}
+
+// The totals of each own note's XML add up: the items' value is the note's,
+// and its ICMS is the items'.
+TEST_F(DemoServicosConsistencia, TheTotalsOfTheOwnNotesXmlAddUp)
+{
+    const auto notas = Linhas(QStringLiteral("SELECT ID_NOTA_FISCAL, ARQUIVO_NFE, VALOR_TOTAL FROM VORNA_NFE.NOTA_FISCAL "
+                                             "WHERE ARQUIVO_NFE LIKE '%<protNFe%'"));
+    ASSERT_FALSE(notas.empty());
+    const auto valor = [](const QString& xml, const QString& tag, qsizetype de = 0) {
+        const qsizetype inicio = xml.indexOf(u'<' + tag + u'>', de);
+        if (inicio < 0)
+            return -1.0;
+        const qsizetype v = inicio + tag.size() + 2;
+        return xml.mid(v, xml.indexOf(u'<', v) - v).toDouble();
+    };
+    for (const auto& n : notas) {
+        const QString xml = n[1].toString();
+        const std::string onde = "NOTA_FISCAL " + n[0].toString().toStdString();
+        const qsizetype total = xml.indexOf(u"<ICMSTot>");
+        ASSERT_GE(total, 0) << onde;
+        double produtos = 0, icms = 0;
+        for (qsizetype det = xml.indexOf(u"<det "); det >= 0 && det < total; det = xml.indexOf(u"<det ", det + 1)) {
+            produtos += valor(xml, QStringLiteral("vProd"), det);
+            icms += valor(xml, QStringLiteral("vICMS"), det);
+        }
+        EXPECT_DOUBLE_EQ(valor(xml, QStringLiteral("vProd"), total), produtos) << onde;
+        EXPECT_DOUBLE_EQ(valor(xml, QStringLiteral("vICMS"), total), icms) << onde;
+        EXPECT_DOUBLE_EQ(valor(xml, QStringLiteral("vNF"), total), n[2].toDouble()) << onde;
+    }
+}
+
+TEST_F(DemoServicosConsistencia, TheImportedDFeInvoicesAreKnownToTheManagerWithTheirXml)
+{
+    const auto notas = Linhas(QStringLiteral(
+        "SELECT N.CHAVE_ACESSO_NFE, N.CODIGO_EMPRESA, N.NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA N "
+        "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+        "WHERE N.ID_NOTA_FISCAL IS NOT NULL AND N.CHAVE_ACESSO_NFE IS NOT NULL "
+        "AND SUBSTR(N.CHAVE_ACESSO_NFE, 7, 14) <> VORNA.SO_NUMERO(E.CGC)"));
+    bool nota2890 = false;
+    for (const auto& n : notas) {
+        const QString chave = n[0].toString().trimmed();
+        const std::string onde = "NOTA_ENTRADA " + n[2].toString().toStdString();
+        nota2890 = nota2890 || n[2].toInt() == 2890;
+        const test::DocumentoManager* conhecido = servicos->Manager(n[1].toInt()).Documento(chave);
+        ASSERT_NE(conhecido, nullptr) << onde << ": the manager does not know it";
+        EXPECT_TRUE(conhecido->xml.contains(QStringLiteral("<chNFe>") + chave)) << onde;
+        EXPECT_EQ(conhecido->xml.count(u"<Signature xmlns="), 2) << onde;
+    }
+    EXPECT_TRUE(nota2890) << "invoice 2890 is among them";
+}
+
+} // namespace
