@@ -79,7 +79,7 @@ void TF_eDocBase::MostraNotaDestinada()
     LblDanfeDacte->SetLeft(14);
     btnImprime->SetLeft(11);
     btnPreview->SetLeft(90);
-    btnExporta->SetBounds(169, btnExporta->Top(), 75, btnExporta->Height());
+    btnExporta->SetLeft(169);
     AbreParametros(Q_NotasDestinadas->FieldByName(u"CODIGO_EMPRESA").AsFloat());
 }
 

@@ -206,7 +206,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnEncerra->SetVisible(false);
     BtnMonitoramento = Botao(Panel1, "BtnMonitoramento", "Monitoramento", 274, 50, 100);
     BtnMonitoramento->SetVisible(false);  // only where the company monitors its trips
-    btnTermoCompromisso = Botao(Panel1, "btnTermoCompromisso", "Termo Compromisso", 374, 50, 124);
+    btnTermoCompromisso = Botao(Panel1, "btnTermoCompromisso", "Termo Compromisso", 374, 50, 132);
 
     pnlGerenciador = new ui::Panel(Panel1, QStringLiteral("pnlGerenciador"));
     pnlGerenciador->SetBounds(4, 80, 872, 230);
