@@ -57,17 +57,10 @@ QString RecusaFaixaDaSefazCTe(const FaixaInutilizacaoCTe& faixa)
     const QString serie = faixa.serie.trimmed();
     if (ultimo - inicial + 1 > nfe::kMaximoNumerosInutilizacao)
         return nfe::RecusaFaixaUtilizada(QStringLiteral("CT-e"), serie, ultimo - inicial + 1, {});
-    // The series as typed, without its leading zeros and with three digits:
-    // the same series to the authoriser.
-    QString curta = serie;
-    while (curta.size() > 1 && curta.startsWith(u'0'))
-        curta.remove(0, 1);
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("EMITENTE")).SetAsFloat(faixa.idEmitente);
     params.CreateParam(data::ftString, QStringLiteral("CNPJ")).SetAsString(CnpjDoEmitente(faixa.idEmitente));
-    params.CreateParam(data::ftString, QStringLiteral("SERIE")).SetAsString(serie);
-    params.CreateParam(data::ftString, QStringLiteral("CURTA")).SetAsString(curta);
-    params.CreateParam(data::ftString, QStringLiteral("LONGA")).SetAsString(curta.rightJustified(3, u'0'));
+    nfe::ParametrosDaSerie(params, serie);
     params.CreateParam(data::ftFloat, QStringLiteral("INICIAL")).SetAsFloat(double(inicial));
     params.CreateParam(data::ftFloat, QStringLiteral("FINAL")).SetAsFloat(double(ultimo));
     std::vector<std::pair<qlonglong, QString>> usados;

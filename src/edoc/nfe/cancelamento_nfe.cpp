@@ -184,6 +184,21 @@ QString DataDoCancelamento(const QString& data, const NotaCancelamento& nota)
     return data.contains(u'T') ? ConverteDataHoraSefaz(data.trimmed()) : data.trimmed();
 }
 
+// One write of the cancellation's closing, in the replication mode the
+// server asks for such writes; the mode is switched off again also when the
+// write fails.
+void GravaEmModoReplicacao(data::Database& db, const QString& sql, data::Params& params)
+{
+    db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
+    try {
+        db.ExecSQL(sql, params);
+    } catch (...) {
+        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+        throw;
+    }
+    db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+}
+
 // Step 4: the reversal, run this once, and the cancelled note with its
 // protocol, date and event, all in one transaction; the update goes in the
 // replication mode, which is left also when it fails.
@@ -200,19 +215,13 @@ void Fecha(const NotaCancelamento& nota, const RespostaCancelamentoNFe& resposta
     db.StartTransaction();
     try {
         Estorna(db, nota, resposta, justificativa);
-        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
-        try {
-            db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :XML, "
-                                      "NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, SITUACAO = 'C', "
-                                      "USUARIO_CANCELAMENTO = TRIM(USER), "
-                                      "DATA_CANCELAMENTO = TO_DATE(:DATA, 'DD/MM/YYYY HH24:MI:SS') "
-                                      "WHERE ID_NOTA_FISCAL = :ID"),
-                       params);
-        } catch (...) {
-            db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
-            throw;
-        }
-        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+        GravaEmModoReplicacao(db,
+                              QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :XML, "
+                                             "NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, SITUACAO = 'C', "
+                                             "USUARIO_CANCELAMENTO = TRIM(USER), "
+                                             "DATA_CANCELAMENTO = TO_DATE(:DATA, 'DD/MM/YYYY HH24:MI:SS') "
+                                             "WHERE ID_NOTA_FISCAL = :ID"),
+                              params);
         db.Commit();
     } catch (...) {
         if (db.InTransaction())
@@ -231,16 +240,11 @@ void CompletaXmlCancelamento(double id, const QString& xml)
     params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsString(xml);
     db.StartTransaction();
     try {
-        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
-        try {
-            db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :XML "
-                                      "WHERE ID_NOTA_FISCAL = :ID AND SITUACAO = 'C' AND XML_CANCELAMENTO IS NULL"),
-                       params);
-        } catch (...) {
-            db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
-            throw;
-        }
-        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+        GravaEmModoReplicacao(db,
+                              QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :XML "
+                                             "WHERE ID_NOTA_FISCAL = :ID AND SITUACAO = 'C' "
+                                             "AND XML_CANCELAMENTO IS NULL"),
+                              params);
         db.Commit();
     } catch (...) {
         if (db.InTransaction())

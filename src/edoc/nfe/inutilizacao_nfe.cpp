@@ -133,6 +133,16 @@ QString RecusaFaixaUtilizada(const QString& documento, const QString& serie, qlo
              numeros.join(QStringLiteral(", ")));
 }
 
+void ParametrosDaSerie(data::Params& params, const QString& serie)
+{
+    QString curta = serie;
+    while (curta.size() > 1 && curta.startsWith(u'0'))
+        curta.remove(0, 1);
+    params.CreateParam(data::ftString, QStringLiteral("SERIE")).SetAsString(serie);
+    params.CreateParam(data::ftString, QStringLiteral("CURTA")).SetAsString(curta);
+    params.CreateParam(data::ftString, QStringLiteral("LONGA")).SetAsString(curta.rightJustified(3, u'0'));
+}
+
 QString RecusaFaixaDaSefaz(const FaixaInutilizacaoNFe& faixa)
 {
     const qlonglong inicial = faixa.numeroInicial.trimmed().toLongLong();
@@ -140,16 +150,9 @@ QString RecusaFaixaDaSefaz(const FaixaInutilizacaoNFe& faixa)
     const QString serie = faixa.serie.trimmed();
     if (ultimo - inicial + 1 > kMaximoNumerosInutilizacao)
         return RecusaFaixaUtilizada(QStringLiteral("NF-e"), serie, ultimo - inicial + 1, {});
-    // The series as typed, without its leading zeros and with three digits:
-    // the same series to the authoriser.
-    QString curta = serie;
-    while (curta.size() > 1 && curta.startsWith(u'0'))
-        curta.remove(0, 1);
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(faixa.codigoEmpresa);
-    params.CreateParam(data::ftString, QStringLiteral("SERIE")).SetAsString(serie);
-    params.CreateParam(data::ftString, QStringLiteral("CURTA")).SetAsString(curta);
-    params.CreateParam(data::ftString, QStringLiteral("LONGA")).SetAsString(curta.rightJustified(3, u'0'));
+    ParametrosDaSerie(params, serie);
     params.CreateParam(data::ftFloat, QStringLiteral("INICIAL")).SetAsFloat(double(inicial));
     params.CreateParam(data::ftFloat, QStringLiteral("FINAL")).SetAsFloat(double(ultimo));
     // The company's own notes of model 55: a third party's notes and the

@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+namespace ne::data {
+class Params;
+}
+
 namespace ne::edoc {
 class IComponenteNFe;
 }
@@ -40,6 +44,10 @@ inline constexpr qlonglong kMaximoNumerosInutilizacao = 10000;
 // company already used in that series (a note authorised, cancelled,
 // denied or in processing). Empty when it passes.
 QString RecusaFaixaDaSefaz(const FaixaInutilizacaoNFe& faixa);
+// The series of a used-numbers query as SERIE (as typed), CURTA (without its
+// leading zeros) and LONGA (three digits): "1", "01" and "001" are the same
+// series to the authoriser.
+void ParametrosDaSerie(data::Params& params, const QString& serie);
 // The same for any series' documents: `quantos` the numbers of the range,
 // `usado` the first used one with its situation letter (empty: none);
 // `documento` names them ("NF-e", "CT-e").
