@@ -492,6 +492,7 @@ TEST_F(ResolveNFeComponenteTest, ANoteIssuedInEpecIsTransmittedInsteadOfAsked)
     NotaEmDigitacao(db, 9100095, 95, 4);
     Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'P', CHAVE_ACESSO = :C WHERE ID_NOTA_FISCAL = 9100095",
             {{"C", ChaveDeTeste(95, 4)}});
+    fake.HoldsEpec(ChaveDeTeste(95, 4));  // its EPEC was registered when it was issued
     ui::RoadLog log(semNinguem);
     ResolverNFeComponente(Pedido({9100095}), log, nullptr);
     EXPECT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 1) << Texto(log);
