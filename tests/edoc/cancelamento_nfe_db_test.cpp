@@ -35,10 +35,14 @@
 namespace ne::edoc::nfe {
 namespace {
 
+// A key an authoriser accepts: its random code differs from the number and
+// its check digit is computed.
 QString Chave(const QString& cnpj, qlonglong numero)
 {
-    return QStringLiteral("422612") + cnpj + QStringLiteral("55001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) +
-           QStringLiteral("1") + QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0')) + QStringLiteral("7");
+    const QString chave43 = QStringLiteral("422612") + cnpj + QStringLiteral("55001") +
+                            QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
+                            QStringLiteral("%1").arg(30000000 + numero, 8, 10, QLatin1Char('0'));
+    return chave43 + QString::number(nativo::DigitoVerificadorChave(chave43));
 }
 
 class CancelamentoNFeTest : public ::testing::Test {

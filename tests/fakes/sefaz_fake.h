@@ -77,6 +77,9 @@ public:
     // An NF-e SEFAZ authorised: a distribution request for its key, with no
     // script, is answered with the processed document (nfeProc).
     void Knows(const QString& key, QByteArray processedXml) { known_[key] = std::move(processedXml); }
+    // An EPEC the national environment registered for `key` and shared with
+    // the state: the note issued under it is then accepted in tpEmis 4.
+    void HoldsEpec(const QString& key) { registered_ << key + QStringLiteral("110140"); }
 
     const QList<SefazRequest>& Requests() const { return requests_; }
     QList<SefazRequest> RequestsOf(const QString& service) const;

@@ -6,6 +6,13 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -32,7 +39,7 @@ QString Days()
 // carries a version so that a changed set is never mixed with an old one.
 QString SharedFolder()
 {
-    return QDir::tempPath() + QStringLiteral("/ne-test-pki-1-") + QString::number(::getuid()) + u'-' +
+    return QDir::tempPath() + QStringLiteral("/ne-test-pki-2-") + QString::number(::getuid()) + u'-' +
            QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 }
 
@@ -74,6 +81,30 @@ void Write(const QString& path, const QByteArray& text)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+// The documents of the tests and of the demo were signed weeks or months
+// ago, and a signature is judged at its own time: the set's certificates
+// were already valid then. Certificate `name` starts 400 days back and is
+// signed again by `signer`'s key (its own for an authority).
+void Backdate(const QString& dir, const QString& name, const QString& signer)
+{
+    const auto open = [&dir](const QString& file, const char* mode) {
+        return std::unique_ptr<FILE, int (*)(FILE*)>(std::fopen(QFile::encodeName(dir + u'/' + file).constData(), mode),
+                                                     std::fclose);
+    };
+    std::unique_ptr<X509, void (*)(X509*)> cert(nullptr, X509_free);
+    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(nullptr, EVP_PKEY_free);
+    if (auto f = open(name + QStringLiteral(".pem"), "rb"))
+        cert.reset(PEM_read_X509(f.get(), nullptr, nullptr, nullptr));
+    if (auto f = open(signer + QStringLiteral(".key"), "rb"))
+        key.reset(PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr));
+    if (!cert || !key || !X509_gmtime_adj(X509_getm_notBefore(cert.get()), -400L * 24 * 3600) ||
+        X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0)
+        throw std::runtime_error("cannot backdate certificate " + name.toStdString());
+    auto out = open(name + QStringLiteral(".pem"), "wb");
+    if (!out || PEM_write_X509(out.get(), cert.get()) != 1)
+        throw std::runtime_error("cannot write certificate " + name.toStdString());
+}
+
 // A key and certificate `name` issued by authority `ca` with the extensions.
 void Issue(const QString& dir, const QString& ca, const QString& name, const QString& subject,
            const QByteArray& extensions)
@@ -83,6 +114,7 @@ void Issue(const QString& dir, const QString& ca, const QString& name, const QSt
                   subject});
     Openssl(dir, {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
                   "-CAcreateserial", "-out", name + ".pem", "-days", Days(), "-extfile", name + ".ext"});
+    Backdate(dir, name, ca);
 }
 
 // Written aside and renamed, so that a .pfx that exists is whole even when
@@ -102,6 +134,7 @@ void Authority(const QString& dir, const QString& name, const QString& subject)
     Openssl(dir, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".pem",
                   "-days", Days(), "-subj", subject, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
                   "keyUsage=critical,keyCertSign,cRLSign"});
+    Backdate(dir, name, name);
 }
 
 } // namespace
@@ -178,11 +211,12 @@ QString TestPki::IssuerPfx(const QString& issuerCnpj, bool selfMade) const
                                   ? "subjectAltName=otherName:2.16.76.1.3.1;OCTETSTRING:01011980" +
                                         issuerCnpj.toLatin1() + "00000000000000000000"
                                   : "subjectAltName=otherName:2.16.76.1.3.3;OCTETSTRING:" + issuerCnpj.toLatin1();
-    if (selfMade)
+    if (selfMade) {
         Openssl(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".pem",
                     "-days", Days(), "-subj", subject, "-addext", QString::fromLatin1(usage), "-addext",
                     QString::fromLatin1(holder)});
-    else
+        Backdate(d, name, name);
+    } else
         Issue(d, "ca", name, subject, usage + "\n" + holder + "\n");
     Pfx(d, name, password);
     return issuers_[name] = pfx;

@@ -175,7 +175,7 @@ TEST_F(EnvioNFeComponenteTest, EachNoteOfTheLotTakesItsOwnResult)
     NotaEmDigitacao(db, 9100033, 43, 4);  // issued in EPEC, sent now in the normal form
     NotaEmDigitacao(db, 9100034, 44);
     fake.ScriptNFe(ChaveDeTeste(42), {.cStat = "110", .xMotivo = "Uso Denegado: Irregularidade fiscal do emitente"});
-    fake.ScriptNFe(ChaveDeTeste(43, 4), {.cStat = "468", .xMotivo = "Rejeicao: NF-e com Indicativo do EPEC"});
+    fake.ScriptNFe(ChaveDeTeste(43, 4), {.cStat = "468", .xMotivo = "Rejeição: NF-e com Tipo Emissão = 4, sem EPEC correspondente"});
     fake.ScriptNFe(ChaveDeTeste(44), {.cStat = "539", .xMotivo = "Rejeicao: Duplicidade de NF-e com diferenca na Chave"});
     servicos.inicioSincrono = QDateTime(QDate(2099, 1, 1), QTime(0, 0));
     const ui::RoadLog log = Envia(Pedido({9100031, 9100032, 9100033, 9100034}));
@@ -183,7 +183,7 @@ TEST_F(EnvioNFeComponenteTest, EachNoteOfTheLotTakesItsOwnResult)
     EXPECT_EQ(Estado(9100032), "G|1|");
     EXPECT_EQ(Estado(9100033), "D|4|") << "back to typing, still in EPEC: SEFAZ waits for the registered note";
     EXPECT_EQ(Estado(9100034), "D|1|");
-    EXPECT_TRUE(TemLinha(log, "Código 468  Rejeicao: NF-e com Indicativo do EPEC\rPor Favor Aguarde o Compartilhamento "
+    EXPECT_TRUE(TemLinha(log, "Código 468  Rejeição: NF-e com Tipo Emissão = 4, sem EPEC correspondente\rPor Favor Aguarde o Compartilhamento "
                               "do Evento EPEC pela Sefaz Nacional e Realize a Trasmissão da NFe Novamente.",
                          ui::LogColor::Red))
         << Texto(log);
@@ -492,6 +492,7 @@ TEST_F(ResolveNFeComponenteTest, ANoteIssuedInEpecIsTransmittedInsteadOfAsked)
     NotaEmDigitacao(db, 9100095, 95, 4);
     Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'P', CHAVE_ACESSO = :C WHERE ID_NOTA_FISCAL = 9100095",
             {{"C", ChaveDeTeste(95, 4)}});
+    fake.HoldsEpec(ChaveDeTeste(95, 4));  // its EPEC was registered when it was issued
     ui::RoadLog log(semNinguem);
     ResolverNFeComponente(Pedido({9100095}), log, nullptr);
     EXPECT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 1) << Texto(log);

@@ -112,7 +112,7 @@ TEST(ClientCertificate, ReadsTheCompanysA1AndRefusesWhatCannotBeUsed)
              {QStringLiteral("/nao/existe.pfx"), pki.password, agora, "não encontrado"},
              {QString(), pki.password, agora, "não configurado"},
              {pki.clientPfx, pki.password, agora.addDays(60), "venceu em"},
-             {pki.clientPfx, pki.password, agora.addDays(-2), "ainda não é válido"},
+             {pki.clientPfx, pki.password, agora.addDays(-402), "ainda não é válido"},  // before the set starts
          }) {
         try {
             ClientCertificate::Load(caso.arquivo, caso.senha, caso.agora);
