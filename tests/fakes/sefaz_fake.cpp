@@ -283,6 +283,42 @@ QByteArray Element(const QByteArray& text, const QByteArray& name);
 
 SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
 {
+    // An NF-e lot may carry several events (an EPEC lot one per note):
+    // each is answered in a retEvento of its own, in the lot's order.
+    QList<qsizetype> starts;
+    if (!request.service.startsWith(u"CTe")) {
+        for (qsizetype at = request.body.indexOf("<evento"); at >= 0; at = request.body.indexOf("<evento", at + 1)) {
+            const char next = at + 7 < request.body.size() ? request.body.at(at + 7) : '\0';
+            if (next == ' ' || next == '>')
+                starts << at;
+        }
+    }
+    const qsizetype close = request.body.lastIndexOf("</evento>");
+    if (starts.size() < 2 || close < starts.last())
+        return AnswerOneEvent(request);
+    const QByteArray head = request.body.left(starts.first());
+    const QByteArray tail = request.body.mid(close + 9);
+    QByteArray answers;
+    SefazReply reply;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype end = request.body.indexOf("</evento>", starts[i]) + 9;
+        SefazRequest one = request;
+        one.body = head + request.body.mid(starts[i], end - starts[i]) + tail;
+        reply = AnswerOneEvent(one);
+        const qsizetype begin = reply.body.indexOf("<retEvento ");
+        const qsizetype last = reply.body.indexOf("</retEvento>");
+        if (begin >= 0 && last > begin)
+            answers += reply.body.mid(begin, last + 12 - begin);
+    }
+    const qsizetype begin = reply.body.indexOf("<retEvento ");
+    const qsizetype last = reply.body.indexOf("</retEvento>");
+    if (begin >= 0 && last > begin)
+        reply.body = reply.body.left(begin) + answers + reply.body.mid(last + 12);
+    return reply;
+}
+
+SefazReply SefazFake::AnswerOneEvent(const SefazRequest& request)
+{
     const bool cte = request.service.startsWith(u"CTe");
     const QString key = Between(request.body, cte ? QStringLiteral("chCTe") : QStringLiteral("chNFe"));
     const QString type = Between(request.body, QStringLiteral("tpEvento"));

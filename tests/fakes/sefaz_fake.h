@@ -173,6 +173,8 @@ private:
     void Accept();
     void Serve(Connection& connection);
     SefazReply AnswerEvent(const SefazRequest& request);
+    // One event of an NF-e lot, answered as if the lot held it alone.
+    SefazReply AnswerOneEvent(const SefazRequest& request);
     SefazReply AnswerAuthorisation(const SefazRequest& request);
     SefazReply AnswerReceipt(const SefazRequest& request);
     SefazReply AnswerNFeSituation(const SefazRequest& request);

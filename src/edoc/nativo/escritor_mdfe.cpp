@@ -377,6 +377,10 @@ QString ConfereChaveMDFe(const RegistroMDFe& m)
                          chave.mid(35, 8) == Preenche(Valor(m, "cMDF_11"), 8) && chave.mid(43, 1) == Valor(m, "cDV_12");
     if (!confere)
         RecusaMDFe(QStringLiteral("A chave de acesso do MDF-e %1 não confere com os seus dados: %2").arg(numero, chave));
+    // SEFAZ refuses a key whose numeric code repeats the manifest's number.
+    if (chave.mid(35, 8).toLongLong() == chave.mid(25, 9).toLongLong())
+        RecusaMDFe(QStringLiteral("O código numérico da chave de acesso do MDF-e %1 repete o número do manifesto (%2): %3")
+                       .arg(numero, chave.mid(35, 8), chave));
     return chave;
 }
 

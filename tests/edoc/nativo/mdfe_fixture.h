@@ -16,12 +16,15 @@ struct ManifestoTX2 {
     QString chave;
 };
 
-inline ManifestoTX2 FixtureMDFe(const QString& nome, int numero, int forma = 1)
+// The numeric code is not the number unless asked (SEFAZ refuses that key).
+inline ManifestoTX2 FixtureMDFe(const QString& nome, int numero, int forma = 1, int codigoNumerico = -1)
 {
     QFile arquivo(QStringLiteral(NE_MDFE_FIXTURES_DIR "/") + nome + QStringLiteral(".tx2"));
     EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << nome.toStdString();
-    const QString codigo = QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
-    const QString chave43 = QStringLiteral("42261211222333000181580010") + codigo + QString::number(forma) + codigo;
+    const QString numero8 = QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
+    const QString codigo =
+        QStringLiteral("%1").arg(codigoNumerico >= 0 ? codigoNumerico : numero + 10000000, 8, 10, QLatin1Char('0'));
+    const QString chave43 = QStringLiteral("42261211222333000181580010") + numero8 + QString::number(forma) + codigo;
     const QString dv = QString::number(DigitoVerificadorChave(chave43));
     const QString texto = QString::fromUtf8(arquivo.readAll())
                               .replace(QStringLiteral("@CHAVE@"), chave43 + dv)

@@ -143,6 +143,16 @@ TEST_F(MotorMDFeTest, AnUnknownFieldOrARefusedValueNamesItsLineAndNothingIsSent)
             EXPECT_TRUE(mensagem.endsWith(QStringLiteral("(linha %1)").arg(indice + 1))) << e.what();
         }
     }
+    // A key whose numeric code repeats the manifest's number.
+    try {
+        auto motor = Motor();
+        Envia(motor, FixtureMDFe(QStringLiteral("simples"), 8011, 1, 8011));
+        ADD_FAILURE() << "sent";
+    } catch (const ErroMDFe& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
+            QStringLiteral("O código numérico da chave de acesso do MDF-e 8011 repete o número do manifesto (00008011)")))
+            << e.what();
+    }
     EXPECT_TRUE(fake.Requests().isEmpty());
 }
 

@@ -345,15 +345,22 @@ TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
     const QByteArray resposta = motor.EnviarEPEC(epec);
     ASSERT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1) << "the national environment";
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join("; ").toStdString();
-    EXPECT_TRUE(resposta.contains("<cStat>136</cStat>")) << resposta.constData();
-    // The registered event is kept whole with its answer (the loopback
-    // SEFAZ answers the first event of a lot).
-    const QString chave = ChaveDe(lote);
-    QFile arquivo(QDir(pasta.path()).filePath(chave + "-epec.xml"));
-    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << chave.toStdString();
-    const QByteArray evento = arquivo.readAll();
-    EXPECT_TRUE(evento.contains("<chNFe>" + chave.toLatin1() + "</chNFe>") && evento.contains("<retEvento") &&
-                evento.contains("<cStat>136</cStat>") && evento.contains("<Signature"));
+    EXPECT_EQ(resposta.count("<cStat>136</cStat>"), 2) << resposta.constData();
+    // Each note's registered event is kept whole with its own answer.
+    QStringList chaves;
+    for (qsizetype at = lote.indexOf("Id=\"NFe"); at >= 0; at = lote.indexOf("Id=\"NFe", at + 1))
+        chaves << QString::fromLatin1(lote.mid(at + 7, 44));
+    ASSERT_EQ(chaves.size(), 2);
+    for (const QString& chave : chaves) {
+        SCOPED_TRACE(chave.toStdString());
+        QFile arquivo(QDir(pasta.path()).filePath(chave + "-epec.xml"));
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        const QByteArray evento = arquivo.readAll();
+        EXPECT_EQ(evento.count("<chNFe>"), 2) << "the event and its answer, of this note only";
+        EXPECT_EQ(evento.count("<chNFe>" + chave.toLatin1() + "</chNFe>"), 2);
+        EXPECT_TRUE(evento.contains("<retEvento") && evento.contains("<cStat>136</cStat>") &&
+                    evento.contains("<Signature"));
+    }
 
     // A note whose key says another form is not registered.
     const QByteArray normal = motor.ConverterLoteParaXml(LoteDeUmaNota(93));
