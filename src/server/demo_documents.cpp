@@ -800,11 +800,11 @@ void CompletaMDFeEmitidos(ne::data::Database& db, const QString& pasta)
     }
 }
 
-// The invoices entered from an NF-e addressed to the company whose DF-e the
-// manager shows (2890): their document in the company's received XML, as
-// the manager and SEFAZ hold it.
-void CompletaDFeImportados(ne::data::Database& db, const QString& pasta)
+} // namespace
+
+std::vector<DFeImportadoDemo> DFeImportadosDemo(ne::data::Database& db, const QString& pasta)
 {
+    std::vector<DFeImportadoDemo> documentos;
     const ne::data::Params nenhum;
     const auto notas = db.SelectRows(
         QStringLiteral("SELECT N.CHAVE_ACESSO_NFE, N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE, N.DATA_EMISSAO, "
@@ -827,7 +827,7 @@ void CompletaDFeImportados(ne::data::Database& db, const QString& pasta)
         nota.emissao = emissao;
         nota.autorizacao = emissao.addSecs(5 * 60);
         nota.protocolo = QStringLiteral("%1%2%3")
-                             .arg(chave.left(2).toInt() == 42 ? 142 : 100 + chave.left(2).toInt())
+                             .arg(100 + chave.left(2).toInt())
                              .arg(emissao.toString(QStringLiteral("yy")))
                              .arg(chave.mid(25, 9).toLongLong(), 10, 10, QLatin1Char('0'));
         nota.valorCentavos = qRound64(n[5].toDouble() * 100);
@@ -838,38 +838,11 @@ void CompletaDFeImportados(ne::data::Database& db, const QString& pasta)
         nota.naturezaOperacao = QStringLiteral("VENDA DE MERCADORIA");
         nota.cfop = chave.left(2) == u"42" ? QStringLiteral("5102") : QStringLiteral("6102");
         nota.produto = QStringLiteral("MERCADORIA DO FORNECEDOR");
-        const std::vector<QVariant> proximo = db.SelectRow(
-            QStringLiteral("SELECT NVL(MAX(ID_MDE_CONSULTARETORNO), 0) + 1 FROM VORNA_FIS.MDE_CONSULTARETORNO"), nenhum);
-        ne::data::Params p;
-        p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(proximo.front().toDouble());
-        p.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(n[1].toDouble());
-        p.CreateParam(ne::data::ftString, QStringLiteral("DESTINATARIO")).SetAsString(cnpjEmpresa);
-        p.CreateParam(ne::data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
-        p.CreateParam(ne::data::ftFloat, QStringLiteral("NUMERO")).SetAsFloat(n[2].toDouble());
-        p.CreateParam(ne::data::ftString, QStringLiteral("SERIE")).SetAsString(n[3].toString());
-        p.CreateParam(ne::data::ftString, QStringLiteral("EMITENTE")).SetAsString(chave.mid(6, 14));
-        p.CreateParam(ne::data::ftString, QStringLiteral("NOME")).SetAsString(nota.nomeEmitente);
-        p.CreateParam(ne::data::ftDateTime, QStringLiteral("EMISSAO")).SetAsDateTime(emissao);
-        p.CreateParam(ne::data::ftFloat, QStringLiteral("VALOR")).SetAsFloat(n[5].toDouble());
-        db.ExecSQL(QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA,
-            CNPJ_DESTINATARIO, CHAVE, NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE,
-            TIPO_CONSULTA, ARQUIVO_XML_INVALIDO, IGNORADO, NSU, HANDLE, CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD,
-            XML_EXPORTADO, CHAVE_IMPORTADAMANUAL, ORIGEM_XML, DATA_HORA_CRIACAO)
-            VALUES (:ID, :EMPRESA, :DESTINATARIO, :CHAVE, :NUMERO, :SERIE, :EMITENTE, :NOME, :EMISSAO, :VALOR,
-            'AUTORIZADA', 'NFE', 0, 0, :ID, :ID, 'S', 'S', 'S', 'N', 'A', SYSDATE))"),
-                   p);
-        ne::data::Params x;
-        x.CreateParam(ne::data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
-        x.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(proximo.front().toDouble());
-        x.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(NFeProcessadaDemo(nota, pasta));
-        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, "
-                                  "TIPO_CONSULTA, ARQUIVO_XML) VALUES (VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, :ID, "
-                                  "'NFE', :XML)"),
-                   x);
+        documentos.push_back({n[1].toInt(), chave, n[2].toString(), n[3].toString(), nota.protocolo,
+                              NFeProcessadaDemo(nota, pasta)});
     }
+    return documentos;
 }
-
-} // namespace
 
 void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
 {
@@ -945,7 +918,6 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
         CompletaNFeEmitidas(db, pastaServicos);
         CompletaCTeEmitidos(db, pastaServicos);
         CompletaMDFeEmitidos(db, pastaServicos);
-        CompletaDFeImportados(db, pastaServicos);
     });
 }
 

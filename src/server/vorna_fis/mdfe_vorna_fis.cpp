@@ -29,9 +29,7 @@ QString ChaveManifesto(int numero, int idMdfe, int forma = 1)
     const QString primeiras = QStringLiteral("42") + hoje.toString(QStringLiteral("yyMM")) + kCnpjEmpresa1 +
                               QStringLiteral("58") + QStringLiteral("001") +
                               QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QString::number(forma) +
-                              // SEFAZ refuses a numeric code equal to the number.
-                              QStringLiteral("%1").arg(idMdfe == numero ? CodigoNumericoDemo(numero) : qint64(idMdfe),
-                                                       8, 10, QLatin1Char('0'));
+                              QStringLiteral("%1").arg(idMdfe, 8, 10, QLatin1Char('0'));
     return primeiras + QString::number(DigitoChaveAcesso(primeiras));
 }
 

@@ -226,7 +226,7 @@ const char* const kVenda[] = {
 // CNPJ: one line a price, without the empty collection and the sample.
 const char* const kLeiteCooperado[] = {
     "A|4.00|NFe41260397530975000163550010000097901775312527|",
-    "B|42|000009790|1101 - COMPRA PARA INDUSTRIALIZACAO|0|55|1|9790|2026-03-31|2026-03-31|0|4204202|1|1|1|2|1|3|4.00|",
+    "B|42|000009790|1101 - COMPRA PARA INDUSTRIALIZACAO|0|55|1|9790|2026-03-31|2026-03-31|0|4204202|1|1|7|2|1|3|4.00|",
     "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| |40213| |",
     "C02|11222333000181|",
     "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",
@@ -270,7 +270,7 @@ const char* const kLeiteCooperado[] = {
 // producer note the animals came on and the two instalments by due date.
 const char* const kCompraGado[] = {
     "A|4.00|NFe42260311222333000181550010000098001776104421|",
-    "B|42|000009800|1101 COMPRA PARA INDUSTRIALIZACAO|1|55|1|9800|2026-03-05|2026-03-05|0|4204202|1|1|2|2|1|3|4.00|",
+    "B|42|000009800|1101 COMPRA PARA INDUSTRIALIZACAO|1|55|1|9800|2026-03-05|2026-03-05|0|4204202|1|1|1|2|1|3|4.00|",
     "C|Frigorifico Serra Azul Ltda|Serra Azul|123456789| | | |",
     "C02|11222333000181|",
     "C05|Rod. SC-108 Km 12|1500| |DISTRITO INDUSTRIAL|4204202|Blumenau|SC|89800000|1058|BRASIL|4933215000|",

@@ -322,7 +322,7 @@ TEST_F(WorkbenchTest, AKeySearchIgnoresThePeriodAndEveryStateBox)
     EXPECT_EQ(Notas(), (QList<int>{11}));
     EXPECT_FALSE(bancada->DataInicialEd->Enabled());
     EXPECT_FALSE(bancada->CkbAbertas->Enabled());
-    Pesquisa(CampoPesquisa::ChaveAcesso, QStringLiteral("Contendo"), QStringLiteral("0000312010"));
+    Pesquisa(CampoPesquisa::ChaveAcesso, QStringLiteral("Contendo"), QStringLiteral("0000031201"));
     EXPECT_EQ(Notas(), (QList<int>{2})) << "closed, and its box is not ticked";
 }
 
