@@ -154,4 +154,36 @@ TEST_F(DemoServicosConsistencia, TheImportedDFeInvoicesAreKnownToTheManagerWithT
     EXPECT_TRUE(nota2890) << "invoice 2890 is among them";
 }
 
+// Company 1's manager tabs hold a document in each state a clerk meets
+// there: typing (D), processing (P), authorised (A), cancelled (C), closed
+// (E) for manifests, and the NF-e's contingency forms (EPEC 4, FS-DA 5).
+TEST_F(DemoServicosConsistencia, EachManagerTabOfCompanyOneHasItsStates)
+{
+    const struct {
+        const char* aba;
+        const char* sql;
+        QStringList estados;
+    } abas[] = {
+        {"NF-e", "SELECT DISTINCT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 AND EMITENTE = 1",
+         {"D", "P", "A", "C"}},
+        {"NF-e em contingência",
+         "SELECT DISTINCT FORMA_EMISSAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 "
+         "AND EMITENTE = 1 AND SITUACAO IN ('P', 'A')",
+         {"1", "4", "5"}},
+        {"NFS-e", "SELECT DISTINCT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 AND EMITENTE = 0",
+         {"D", "P"}},
+        {"CT-e", "SELECT DISTINCT SITUACAO FROM VORNA_FIS.CTE WHERE CODIGO_EMPRESA = 1", {"D", "P", "A", "C"}},
+        {"MDF-e", "SELECT DISTINCT SITUACAO_MDFE FROM VORNA_FIS.MDFE WHERE CODIGO_EMPRESA = 1",
+         {"D", "P", "A", "C", "E"}},
+    };
+    for (const auto& a : abas) {
+        QStringList presentes;
+        for (const auto& l : Linhas(QString::fromLatin1(a.sql)))
+            presentes << (l[0].typeId() == QMetaType::QString ? l[0].toString().trimmed()
+                                                              : QString::number(l[0].toInt()));
+        for (const QString& estado : a.estados)
+            EXPECT_TRUE(presentes.contains(estado)) << a.aba << ": no document in " << estado.toStdString();
+    }
+}
+
 } // namespace
