@@ -28,7 +28,7 @@ int DigitoChaveAcesso(QStringView primeiros43)
 }
 
 QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjEmitente, int modelo, int serie,
-                        qint64 numero)
+                        qint64 numero, int tipoEmissao)
 {
     QString cnpj;
     for (const QChar c : cnpjEmitente)
@@ -41,7 +41,7 @@ QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjE
                               .arg(modelo, 2, 10, QLatin1Char('0'))
                               .arg(serie, 3, 10, QLatin1Char('0'))
                               .arg(numero, 9, 10, QLatin1Char('0'))
-                              .arg(1)
+                              .arg(tipoEmissao)
                               .arg(CodigoNumericoDemo(numero), 8, 10, QLatin1Char('0'));
     return chave + QString::number(DigitoChaveAcesso(chave));
 }
@@ -564,6 +564,28 @@ QDateTime DataHora(const QVariant& valor, const QDateTime& padrao)
 void CompletaNFeEmitidas(ne::data::Database& db, const QString& pasta)
 {
     const ne::data::Params nenhum;
+    // A note sent (in processing, authorised, cancelled) has its key: made
+    // for those the demo left without one, with their emission form.
+    const auto semChave = db.SelectRows(
+        QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.FORMA_EMISSAO, N.DATA_EMISSAO, E.CGC "
+                       "FROM VORNA_NFE.NOTA_FISCAL N JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+                       "WHERE N.SITUACAO IN ('P', 'A', 'C') AND N.CHAVE_ACESSO IS NULL AND N.EMITENTE = 1 "
+                       "AND N.NUMERO_DOCUMENTO IS NOT NULL AND E.UF = 'SC' ORDER BY N.ID_NOTA_FISCAL"),
+        nenhum);
+    for (const std::vector<QVariant>& n : semChave) {
+        const int forma = n[3].isNull() ? 1 : n[3].toInt();
+        const int serie = n[2].toString().trimmed().toInt();
+        const QDate emissao = DataHora(n[4], QDateTime::currentDateTime()).date();
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("CHAVE"))
+            .SetAsString(ChaveAcessoDemo(42, emissao, n[5].toString(), 55, serie > 0 ? serie : 1,
+                                         n[1].toLongLong(), forma > 0 ? forma : 1));
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(n[0].toDouble());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = :ID"), p);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = :ID "
+                                  "AND CHAVE_ACESSO IS NULL"),
+                   p);
+    }
     const auto notas = db.SelectRows(
         QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.NUMERO_PROTOCOLO, N.DATA_EMISSAO, "
                        "N.DATA_AUTORIZACAO, N.VALOR_TOTAL, E.RAZAO_SOCIAL, E.INSCRICAO_ESTADUAL, E.UF, "

@@ -20,7 +20,7 @@ namespace ne::server {
 // The numeric code of a demo key: made from the number, never equal to it.
 qint64 CodigoNumericoDemo(qint64 numero);
 QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjEmitente, int modelo, int serie,
-                        qint64 numero);
+                        qint64 numero, int tipoEmissao = 1);
 
 // The demo's roads to the outside services, which scripts/run.sh starts on
 // 127.0.0.1 with the host (demo_servicos/): each company's e-document
