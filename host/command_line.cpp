@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
@@ -19,7 +20,7 @@ const char* const kUsage =
     "report documento MODELO --saida PASTA | report certificado NOTA TIPO --journal F |\n"
     "   report canhotos EMPRESA ROMANEIO DATA SAÍDA | report romaneio[-matricial] EMPRESA DATA ROMANEIO... SAÍDA |\n"
     "   viagem ROMANEIO | etiquetas ORIGEM DESTINO | nfe-texto [--tipo TIPO] CHAVE | cupom OPERAÇÃO ID |\n"
-    "   gerenciador EMPRESA servidor|componentes | init-db | status]   "
+    "   gerenciador EMPRESA servidor|componentes | edoc ENTRADA DOCUMENTO... | init-db | status]   "
     "(--help explica)\n";
 
 const char* const kHelp =
@@ -69,6 +70,13 @@ const char* const kHelp =
     "  gerenciador EMPRESA servidor|componentes\n"
     "                      por onde saem os documentos eletrônicos da EMPRESA (MENSAGEIRO dos parâmetros de\n"
     "                      NF-e): o Manager e-Doc do servidor, ou os componentes fiscais, que falam com a SEFAZ\n"
+    "  edoc ENTRADA DOCUMENTO [DOCUMENTO...] [--empresa N]\n"
+    "                      o gerenciador e-Doc como os módulos de vendas, transporte, fiscal e ponto de venda\n"
+    "                      o abrem, pelo caminho da EMPRESA (padrão: a da sessão); ENTRADA e DOCUMENTO:\n"
+    "                      romaneio ROMANEIO..., cte ID_CTE..., viagem ID_CTE_VIAGEM..., mdfe ID_MDFE...,\n"
+    "                      nfse ID_NOTA_FISCAL..., nfe ID_NOTA_FISCAL, dfe ID_NOTA_FISCAL (a nota de entrada\n"
+    "                      importada de um DF-e), ordem-compra ID_ORDEM_COMPRA_GADO; abre a janela; sem tela\n"
+    "                      grava a sua imagem: --screenshot ARQUIVO, padrão gerenciador-edoc.png\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -125,6 +133,8 @@ Command CommandNamed(const QString& name)
         return Command::Cupom;
     if (name == u"gerenciador")
         return Command::Gerenciador;
+    if (name == u"edoc")
+        return Command::Edoc;
     throw UsageError(QStringLiteral("comando desconhecido: %1").arg(name));
 }
 
@@ -354,6 +364,54 @@ void ParseCupom(CommandLine& line, QStringList& positional, const QStringList& g
         throw UsageError(QStringLiteral("--forma de contingência pede --motivo com o motivo da contingência"));
 }
 
+int EdocListKey(const QString& entrada)
+{
+    // The load lists and the CT-e trips both go under 14; the NFS-e's key is
+    // the caller's to choose, one no other list of the manager reads.
+    static const QHash<QString, int> keys{{"romaneio", 14}, {"cte", 15},  {"viagem", 14},      {"mdfe", 16},
+                                          {"nfse", 11},     {"nfe", 0},   {"dfe", 0},          {"ordem-compra", 0}};
+    return keys.value(entrada, -1);
+}
+
+namespace {
+
+void ParseEdoc(CommandLine& line, QStringList& positional)
+{
+    static const QString entries = QStringLiteral("romaneio, cte, viagem, mdfe, nfse, nfe, dfe ou ordem-compra");
+    if (positional.isEmpty())
+        throw UsageError(QStringLiteral("edoc pede a ENTRADA (%1) e os documentos").arg(entries));
+    line.edocEntrada = positional.takeFirst();
+    const int key = EdocListKey(line.edocEntrada);
+    if (key < 0)
+        throw UsageError(QStringLiteral("entrada do gerenciador e-Doc desconhecida: %1 (%2)").arg(line.edocEntrada, entries));
+    if (positional.isEmpty())
+        throw UsageError(QStringLiteral("edoc %1 pede o número do documento").arg(line.edocEntrada));
+    if (key == 0 && positional.size() > 1)
+        throw UsageError(QStringLiteral("edoc %1 abre um documento só").arg(line.edocEntrada));
+    while (!positional.isEmpty()) {
+        const QString text = positional.takeFirst();
+        bool number = false;
+        const qlonglong document = text.toLongLong(&number);
+        // The IN-list and the entries hold whole numbers of up to 9 digits.
+        if (!number || document <= 0 || document > 999999999)
+            throw UsageError(QStringLiteral("o documento deve ser um número inteiro positivo, não \"%1\"").arg(text));
+        line.edocDocumentos << document;
+    }
+    for (const QString& argument : std::as_const(line.cupomArgumentos)) {
+        if (!argument.startsWith(QStringLiteral("empresa=")))
+            throw UsageError(QStringLiteral("edoc só aceita --empresa e --screenshot, não --%1")
+                                 .arg(argument.section(u'=', 0, 0)));
+        bool number = false;
+        line.company = argument.section(u'=', 1).toInt(&number);
+        if (!number || line.company <= 0)
+            throw UsageError(QStringLiteral("--empresa deve ser o CODIGO_EMPRESA, não \"%1\"")
+                                 .arg(argument.section(u'=', 1)));
+    }
+    line.cupomArgumentos.clear();
+}
+
+} // namespace
+
 CommandLine ParseCommandLine(const QStringList& args)
 {
     CommandLine line;
@@ -432,8 +490,11 @@ CommandLine ParseCommandLine(const QStringList& args)
                 QStringLiteral("%1 só vale para o comando print (e para report canhotos e romaneio)").arg(output));
         anyOutput = true;
     }
-    if (given.contains(QStringLiteral("--screenshot")) && line.command != Command::Workbench && line.command != Command::Trip)
-        throw UsageError(QStringLiteral("--screenshot só vale para os comandos workbench e viagem"));
+    if (given.contains(QStringLiteral("--screenshot")) && line.command != Command::Workbench &&
+        line.command != Command::Trip && line.command != Command::Edoc)
+        throw UsageError(QStringLiteral("--screenshot só vale para os comandos workbench, viagem e edoc"));
+    if (line.command == Command::Edoc)
+        ParseEdoc(line, positional);
     if (line.command == Command::Trip) {
         bool number = false;
         line.tripLoadList = positional.isEmpty() ? 0 : positional.first().toLongLong(&number);
@@ -523,6 +584,7 @@ CommandLine ParseCommandLine(const QStringList& args)
 ScreenUse UsesScreen(const CommandLine& line)
 {
     if (line.command == Command::Workbench || line.command == Command::Trip || line.command == Command::Etiquetas ||
+        line.command == Command::Edoc ||
         ((line.command == Command::Print || line.command == Command::ReportStubs ||
           line.command == Command::ReportLoadLists) &&
          !line.printer.isEmpty()))

@@ -20,7 +20,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Etiquetas, NFeTexto, Cupom, Gerenciador, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Etiquetas, NFeTexto, Cupom, Gerenciador, Edoc, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -78,7 +78,17 @@ struct CommandLine {
     // as given).
     QString cupomOperacao;
     QStringList cupomArgumentos;
+    // edoc: the manager's entry ("romaneio", "nfe", ...), its documents
+    // (listed under the entry's IN-list key, or the one the entry takes) and
+    // the company whose road the manager takes (`company`; 0 the session's).
+    QString edocEntrada;
+    QList<qlonglong> edocDocumentos;
 };
+
+// The IN-list key the manager's entry reads its documents from, as the
+// enterprise application's modules fill it; 0 when the entry takes its one
+// document as argument. -1 for a name that is no entry.
+int EdocListKey(const QString& entrada);
 
 // `args` without the program's name.
 CommandLine ParseCommandLine(const QStringList& args);

@@ -173,6 +173,39 @@ int PictureOfTheWorkbench(const Module& module, const QString& path)
     return 0;
 }
 
+// The e-document manager as the enterprise application's modules open it:
+// the documents listed under the entry's IN-list key with the module's own
+// routine, then the entry on the manager of the company's road. Without a
+// screen the window is painted into a picture and closed.
+int OpenEdocManager(const Module& module, const ne::host::CommandLine& line)
+{
+    using ClearListExport = void (*)(int);
+    using ListExport = void (*)(int, double);
+    using ManagerExport = int (*)(const char*, double, int, const char*, void (*)(const char*));
+    const int key = ne::host::EdocListKey(line.edocEntrada);
+    int document = 0;
+    if (key > 0) {
+        module.Call<ClearListExport>("NE_LimpaClausulaIn", key);
+        for (const qlonglong listed : line.edocDocumentos)
+            module.Call<ListExport>("NE_InsereClausulaIn", key, double(listed));
+    } else {
+        document = int(line.edocDocumentos.front());
+    }
+    const QByteArray picture =
+        WithoutDisplay() ? (line.screenshot.isEmpty() ? QByteArrayLiteral("gerenciador-edoc.png") : line.screenshot.toUtf8())
+                         : QByteArray();
+    const QByteArray entry = line.edocEntrada.toUtf8();
+    const int shown = module.Call<ManagerExport>("NE_GerenciadorEdoc", entry.constData(), double(line.company), document,
+                                                 picture.constData(),
+                                                 [](const char* text) { Out() << QString::fromUtf8(text) << Qt::endl; });
+    if (!shown) {
+        Err() << "O gerenciador e-Doc não foi aberto: nenhum dos documentos dados está entre os que a entrada "
+              << line.edocEntrada << " gerencia." << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 int Run(const ne::host::CommandLine& line)
 {
     using ne::host::Command;
@@ -183,10 +216,13 @@ int Run(const ne::host::CommandLine& line)
             Fail(QStringLiteral("Não é possível gravar a saída da impressão: %1.").arg(problem));
     }
     const QString screenshot = line.screenshot.isEmpty() ? QStringLiteral("notas-entrada.png") : line.screenshot;
-    if (line.command == Command::Workbench && WithoutDisplay()) {
-        const QString problem = ne::host::OutputFileProblem(screenshot);
+    if ((line.command == Command::Workbench || line.command == Command::Edoc) && WithoutDisplay()) {
+        const QString problem = ne::host::OutputFileProblem(
+            line.command == Command::Edoc && line.screenshot.isEmpty() ? QStringLiteral("gerenciador-edoc.png") : screenshot);
         if (!problem.isEmpty())
-            Fail(QStringLiteral("Não é possível gravar a imagem da bancada: %1.").arg(problem));
+            Fail(QStringLiteral("Não é possível gravar a imagem %1: %2.")
+                     .arg(line.command == Command::Edoc ? QStringLiteral("do gerenciador e-Doc") : QStringLiteral("da bancada"),
+                          problem));
     }
     const ne::host::HostSettings settings = ne::host::HostSettings::Load();
     const bool embedded = line.serverName.isEmpty();
@@ -313,6 +349,8 @@ int Run(const ne::host::CommandLine& line)
                                                      });
         return emitido == 1 ? 0 : 1;
     }
+    case Command::Edoc:
+        return OpenEdocManager(module, line);
     case Command::Workbench:
         PrintSessionReport(module);
         if (WithoutDisplay())

@@ -19,6 +19,7 @@ PACKAGES=(
   nlohmann-json3-dev
   poppler-utils qpdf unzip xdg-utils
   zbar-tools  # tests read the printed bar codes back with zbarimg
+  xmlsec1  # tests verify every signed message as sent with the xmlsec1 tool, apart from the module's signing
   fonts-liberation2  # the reports print in Liberation Sans (Arial's widths)
   clang-14 libclang-rt-14-dev lld-14  # the sanitizer build: clang compiles it in half the time, lld links it
   postgresql-15 postgresql-client-15

@@ -5,7 +5,8 @@
 # Arguments go to the host. The build writes to build/release/build.log, so
 # that what the terminal shows is the host's own output.
 #
-# For the workbench (the default command) the demo's services start first on
+# For the workbench (the default command) and the e-document manager's
+# entries (edoc ...) the demo's services start first on
 # 127.0.0.1 (each company's e-document manager and a SEFAZ, the tests' own
 # fakes fed from the database) and the host is pointed at them; they stop
 # when the host ends, also on Ctrl+C.
@@ -33,11 +34,20 @@ data="${XDG_DATA_HOME:-$HOME/.local/share}/notaentrada"
 db="sqlite:$data/notaentrada.db"
 workbench=
 previous=
+command=
 for arg in "$@"; do
   [ "$previous" = --db ] && db=$arg
-  [ "$arg" = workbench ] && [ "$previous" != --db ] && [ "$previous" != --module ] && workbench=1
+  # The command is the first word that is no option nor the value of the
+  # host's own --db or --module, which come before it.
+  if [ -z "$command" ] && [ "$previous" != --db ] && [ "$previous" != --module ] && [ "${arg#--}" = "$arg" ]; then
+    command=$arg
+  fi
+  { [ "$arg" = --help ] || [ "$arg" = -h ]; } && [ -z "$command" ] && command=help
   previous=$arg
 done
+case "$command" in
+  "" | workbench | edoc) workbench=1 ;;  # no command: the host opens the workbench
+esac
 # The demo's certificates first: a new demo database signs its documents
 # with them.
 "$services" --certificados "$data/demo-servicos"
@@ -71,6 +81,6 @@ if [ -s "$environment" ]; then
   # shellcheck disable=SC1090
   . "$environment"
 else
-  echo "Os serviços de demonstração não iniciaram: a bancada abre sem o manager e-Doc e a SEFAZ de demonstração." >&2
+  echo "Os serviços de demonstração não iniciaram: a janela abre sem o manager e-Doc e a SEFAZ de demonstração." >&2
 fi
 "$host" "$@"

@@ -1,7 +1,8 @@
 // The native NF-e engine at volume: a 50-note lot of 30-item notes from its
 // TX2 text to the validated, signed enviNFe (notes per second), beside the
 // plain baseline of the same finished XML: each note signed by xmlsec, the
-// signed lot parsed by libxml2 and validated against the national schema.
+// signed lot parsed by libxml2 and validated against the national schema;
+// and the engine's two phases the baseline does not have.
 #include "edoc/nativo/escritor_nfe.h"
 #include "edoc/nativo/esquemas.h"
 #include "edoc/nativo/leiaute_escrita.h"
@@ -58,6 +59,24 @@ void BM_MotorTx2ParaEnviNFeAssinadoEValidado(benchmark::State& state)
     state.counters["notas/s"] = benchmark::Counter(double(kNotas), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The engine's own work beyond the baseline's, phase by phase: the TX2 read,
+// and the notes written from it (keys checked, every value fitted to its type).
+void BM_MotorSoLeituraDoTx2(benchmark::State& state)
+{
+    const QString tx2 = Lote();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LerLoteTX2(tx2, LeiauteEscrita::NFe400().Dicionario()).documentos.size());
+    state.counters["notas/s"] = benchmark::Counter(double(kNotas), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_MotorSoEscritaDasNotas(benchmark::State& state)
+{
+    const LoteTX2 lote = LerLoteTX2(Lote(), LeiauteEscrita::NFe400().Dicionario());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EscreveNotasNFe(lote).size());
+    state.counters["notas/s"] = benchmark::Counter(double(kNotas), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_BaseXmlsecELibxml2DoXmlPronto(benchmark::State& state)
 {
     // The finished notes, unsigned, as the baseline starts from them.
@@ -92,6 +111,8 @@ void BM_BaseXmlsecELibxml2DoXmlPronto(benchmark::State& state)
 
 BENCHMARK(BM_MotorTx2ParaEnviNFeAssinadoEValidado)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BaseXmlsecELibxml2DoXmlPronto)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MotorSoLeituraDoTx2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MotorSoEscritaDasNotas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -225,6 +225,11 @@ void NaFronteira(Body&& body) noexcept
 
 } // namespace
 
+void NaFronteiraDoHost(const std::function<void()>& corpo) noexcept
+{
+    NaFronteira(corpo);
+}
+
 } // namespace ne::core
 
 // --- the module's exports ----------------------------------------------------
@@ -306,6 +311,25 @@ NE_EXPORT int NE_GravaDocumentoModelo(double modelo, const char* parametros, con
             modelo, valores, QString::fromUtf8(pasta ? pasta : ""));
     });
     return gravados;
+}
+
+// The IN-list work table as the enterprise application's modules fill it
+// before they open a list of documents in the module (the e-document
+// manager's entries): a key emptied, then one number at a time.
+NE_EXPORT void NE_LimpaClausulaIn(int chave)
+{
+    ne::core::NaFronteira([&] {
+        ne::core::InicializaModulo();
+        ne::core::LimpaClausulaIn(chave);
+    });
+}
+
+NE_EXPORT void NE_InsereClausulaIn(int chave, double numero)
+{
+    ne::core::NaFronteira([&] {
+        ne::core::InicializaModulo();
+        ne::core::InsereClausulaIn(chave, numero);
+    });
 }
 
 // The host's "report certificado": the certificate (tipo 1) or guide (0)

@@ -5,6 +5,8 @@
 // no exception out: an error goes to the application's exception handler.
 #include <QString>
 
+#include <functional>
+
 namespace ne::data {
 class Connection;
 }
@@ -49,5 +51,10 @@ void EncerraModulo();
 // string of SERVER NAME), the language, the current company and the server's
 // date and time.
 QString EstadoSessao();
+
+// The body of an export of a later folder: nothing leaves it as an
+// exception; an error goes where the user sees it, or is kept for
+// NE_UltimoErro when the host asked for its errors.
+void NaFronteiraDoHost(const std::function<void()>& corpo) noexcept;
 
 } // namespace ne::core

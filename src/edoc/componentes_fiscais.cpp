@@ -154,7 +154,10 @@ std::unique_ptr<IComponenteNFe> ComponenteSefaz::CriaMotorNFe()
 
 std::unique_ptr<IComponenteMDFe> ComponenteSefaz::CriaMotorMDFe()
 {
-    return std::make_unique<nativo::MotorMDFe>(ConfiguracaoComCertificado());
+    auto motor = std::make_unique<nativo::MotorMDFe>(ConfiguracaoComCertificado());
+    if (!config_.uf.isEmpty())
+        motor->SetFusoHorario(RetornaFusoHorario(config_.uf));
+    return motor;
 }
 
 std::unique_ptr<IComponenteMDFe> CriaComponenteEmissaoMDFe(const ParametrosEdoc& parametros, int idTransportadora,
@@ -168,8 +171,11 @@ std::unique_ptr<IComponenteMDFe> CriaComponenteEmissaoMDFe(const ParametrosEdoc&
                                      .arg(ArquivoIniComponente(TipoComponente::MDFe))
                                      .arg(idTransportadora)
                                      .toStdString());
-    return std::make_unique<nativo::MotorMDFe>(ConfiguracaoSefazEmpresa(parametros.codigoEmpresa,
-                                                                        net::ModeloDocumento::NFe));
+    auto motor = std::make_unique<nativo::MotorMDFe>(
+        ConfiguracaoSefazEmpresa(parametros.codigoEmpresa, net::ModeloDocumento::NFe));
+    motor->SetFusoHorario(parametros.fusoHorario.isEmpty() ? RetornaFusoHorario(parametros.uf)
+                                                           : parametros.fusoHorario);
+    return motor;
 }
 
 std::unique_ptr<IComponenteNFe> CriaComponenteEmissaoNFe(const ParametrosEdoc& parametros, const QString& pastaPrograma)

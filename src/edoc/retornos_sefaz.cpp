@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace ne::edoc {
 namespace {
@@ -443,10 +444,57 @@ QString ConverteDataHoraSefaz(const QString& texto)
     return data.mid(8, 2) + u'/' + data.mid(5, 2) + u'/' + data.left(4) + u' ' + data.mid(11, 8);
 }
 
+namespace {
+
+// "-03:00" -> -10800; nothing for a text that is no offset.
+std::optional<int> SegundosDoFuso(const QString& fuso)
+{
+    static const QRegularExpression forma(QStringLiteral("^([+-])(\\d{2}):(\\d{2})$"));
+    const QRegularExpressionMatch m = forma.match(fuso.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int horas = m.captured(2).toInt();
+    const int minutos = m.captured(3).toInt();
+    if (horas > 14 || minutos > 59)
+        return std::nullopt;
+    const int segundos = horas * 3600 + minutos * 60;
+    return m.captured(1) == u"-" ? -segundos : segundos;
+}
+
+} // namespace
+
+QString DataHoraNoFuso(const QDateTime& momento, const QString& fuso)
+{
+    const std::optional<int> segundos = SegundosDoFuso(fuso);
+    // The server's clock gives an instant in its own zone; the state's clock
+    // reads the same instant at its own offset.
+    const QDateTime noFuso = segundos && momento.isValid() ? momento.toOffsetFromUtc(*segundos) : momento;
+    return noFuso.toString(QStringLiteral("yyyy-MM-dd")) + u'T' + noFuso.toString(QStringLiteral("HH:mm:ss"));
+}
+
 QString FormataDataHoraSefaz(const QString& sufixo, const QDateTime& momento)
 {
-    return momento.toString(QStringLiteral("yyyy-MM-dd")) + u'T' + momento.toString(QStringLiteral("HH:mm:ss")) +
-           sufixo;
+    return DataHoraNoFuso(momento, sufixo) + sufixo;
+}
+
+QString DataHoraSefazDoServidor(const QString& relogioServidor, const QString& fuso)
+{
+    QString texto = relogioServidor.trimmed().left(19);
+    if (texto.size() == 19 && texto[10] == u' ')
+        texto[10] = u'T';
+    // Without a zone the text is the server's local clock.
+    const QDateTime momento = QDateTime::fromString(texto, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    return momento.isValid() ? FormataDataHoraSefaz(fuso, momento) : QString();
+}
+
+QString DataHoraSefazNoFuso(const QString& relogioComFuso)
+{
+    const QString texto = relogioComFuso.trimmed();
+    const QString fuso = texto.mid(19);
+    if (!SegundosDoFuso(fuso))
+        return relogioComFuso;
+    const QString escrito = DataHoraSefazDoServidor(texto.left(19), fuso);
+    return escrito.isEmpty() ? relogioComFuso : escrito;
 }
 
 QString ExtraiTextoEntre(const QString& texto, const QString& abertura, const QString& fechamento)

@@ -39,8 +39,23 @@ core::TRetornoManager LerRetornoResumoNFe(const QString& resposta);
 QString SituacaoPorCodigoRetorno(int codigo);
 // "2019-05-07T10:20:30-03:00" -> "07/05/2019 10:20:30" (the zone dropped).
 QString ConverteDataHoraSefaz(const QString& texto);
-// "2019-05-07T10:20:30" followed by `sufixo` (the state's zone, "-03:00").
+// The instant `momento` followed by `sufixo`, the issuing state's offset
+// ("-03:00"): "2019-05-07T10:20:30-03:00" is that instant as the state's
+// clock reads it, whatever the zone of the server's clock that gave it.
+// A `sufixo` that is no offset (empty) writes `momento`'s own wall clock.
 QString FormataDataHoraSefaz(const QString& sufixo, const QDateTime& momento);
+// The instant `momento` as a clock at `fuso` ("-04:00") reads it,
+// "2019-05-07T10:20:30" without the offset, for the engines that append
+// the state's offset themselves; `fuso` no offset: `momento`'s own clock.
+QString DataHoraNoFuso(const QDateTime& momento, const QString& fuso);
+// A date-time of the server's clock stored without its zone
+// ("2019-05-07T10:20:30" or "2019-05-07 10:20:30") written for SEFAZ in the
+// state's offset `fuso`; empty for an empty or unreadable text.
+QString DataHoraSefazDoServidor(const QString& relogioServidor, const QString& fuso);
+// A date-time of the server's clock followed by the state's offset, as the
+// document queries write it ("2019-05-07T10:20:30-03:00"), with its clock
+// part made that instant at that offset; a text of any other form is kept.
+QString DataHoraSefazNoFuso(const QString& relogioComFuso);
 // The text between an opening marker without its ">" ("<cStat") and a
 // closing marker ("</cStat"); empty when the opening marker is absent.
 QString ExtraiTextoEntre(const QString& texto, const QString& abertura, const QString& fechamento);

@@ -145,6 +145,12 @@ std::optional<double> LeNumero(const QString& texto)
 
 QVariant ValorPesquisa(int campo, const QString& texto)
 {
+    // A pasted NUL is invisible and no database keeps it: the clerk is told
+    // what to remove, before any statement runs.
+    if (texto.contains(QChar(u'\0')))
+        throw ERecusaTitulo(QStringLiteral("O texto pesquisado contém o caractere nulo (código 0), que não pode ser "
+                                           "pesquisado; apague o conteúdo e digite-o novamente."),
+                            true);
     if (Numerico(campo)) {
         const std::optional<double> numero = LeNumero(texto);
         if (!numero)

@@ -120,6 +120,9 @@ QString TQuorvaneCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
     const QString envio = QString::fromStdString(AJson.dump());
     const int codigo = RetornaTipoOperacao(AOperacao);
     const int codigoLog = RetornaTipoOperacao(AMetodoLog);
+    // The status the refusal came with, when one came: the error document
+    // keeps it instead of a fixed code.
+    int statusDaRecusa = 0;
     try {
         const std::vector<QVariant> api =
             Linha(Conexao(),
@@ -128,7 +131,8 @@ QString TQuorvaneCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
                   {{QStringLiteral("api"), qlonglong(StrToFloatDef(AIdAPI, 0))}});
         if (api.empty() || api[0].toString().isEmpty()) {
             AStatusCode = 500;
-            AJsonRetorno = RetornaJsonErro(QStringLiteral("URL API não informado."));
+            statusDaRecusa = AStatusCode;
+            AJsonRetorno = RetornaJsonErro(QStringLiteral("URL API não informado."), statusDaRecusa);
             throw std::runtime_error("URL API não informado.");
         }
         QString caminho = AParametro.isEmpty() ? AServico : AServico + u'/' + AParametro;
@@ -172,13 +176,15 @@ QString TQuorvaneCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
         if (r.status >= 300) {
             if (AVerificaVigencia && AJsonRetorno.isEmpty() && r.status == 404 && !ADataVigente)
                 AJsonRetorno = RetornaJsonExpirado();
-            else
+            else {
+                statusDaRecusa = r.status;
                 throw std::runtime_error(("Erro ao executar " + AJsonRetorno).toStdString());
+            }
         }
         GravaLogIntegracao(ARecurso, AIdAPI, codigoLog, AStatusCode, Aid_integracao, envio, AJsonRetorno);
         return QStringLiteral("OK");
     } catch (const std::exception& e) {
-        const QString erro = RetornaJsonErro(QString::fromUtf8(e.what()));
+        const QString erro = RetornaJsonErro(QString::fromUtf8(e.what()), statusDaRecusa);
         GravaLogIntegracao(ARecurso, AIdAPI, codigoLog, AStatusCode, Aid_integracao, envio, erro);
         return erro;
     }

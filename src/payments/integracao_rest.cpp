@@ -58,10 +58,12 @@ EstadoIntegracao EstadoPorStatus(int status)
     return {QStringLiteral("ERRO DESCONHECIDO"), pendencias, 1};
 }
 
-QString RetornaJsonErro(const QString& texto)
+QString RetornaJsonErro(const QString& texto) { return RetornaJsonErro(texto, 0); }
+
+QString RetornaJsonErro(const QString& texto, int status)
 {
     ordered_json erro;
-    erro["errorCode"] = "404";
+    erro["errorCode"] = status > 0 ? QString::number(status).toStdString() : std::string("404");
     erro["status"] = "Erro";
     erro["message"] = texto.toStdString();
     return QString::fromStdString(erro.dump());

@@ -44,6 +44,9 @@ inline constexpr int kStatusConexaoRecusada = 10061;
 
 // {"errorCode":"404","status":"Erro","message":texto}
 QString RetornaJsonErro(const QString& texto);
+// The same with the status the service answered (a refusal keeps its own
+// code: 401, 422, 500 ...); 0 or less when no answer came gives "404".
+QString RetornaJsonErro(const QString& texto, int status);
 // {"documento":..,"operacao":..,"id_integracao":<number>}; the id's text is
 // written as the number it is (0 when it is not one).
 ordered_json RetornaHeadJson(const QString& documento, const QString& operacao, const QString& idIntegracao);

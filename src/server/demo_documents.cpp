@@ -42,17 +42,32 @@ QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjE
                               .arg(serie, 3, 10, QLatin1Char('0'))
                               .arg(numero, 9, 10, QLatin1Char('0'))
                               .arg(tipoEmissao)
-                              .arg(CodigoNumericoDemo(numero), 8, 10, QLatin1Char('0'));
+                              .arg(CodigoNumericoChave(numero), 8, 10, QLatin1Char('0'));
     return chave + QString::number(DigitoChaveAcesso(chave));
 }
 
-qint64 CodigoNumericoDemo(qint64 numero)
+qint64 CodigoNumericoChave(qint64 numero)
 {
-    // SEFAZ refuses a key whose numeric code is the document's number; a
-    // fixed scramble keeps the demo's keys the same at every load.
-    const qint64 numeroNaChave = numero % 100000000;
-    const qint64 codigo = (numeroNaChave * 7919 + 4242) % 100000000;
-    return codigo == numeroNaChave ? (codigo + 1) % 100000000 : codigo;
+    // Scrambled from the number, so that the same document always gets the
+    // same code, yet never the number itself: SEFAZ refuses a key whose
+    // code repeats the document's number.
+    const qint64 proprio = numero % 100000000;
+    const qint64 codigo = (proprio * 48271 + 24691) % 100000000;
+    return codigo == proprio ? (codigo + 1) % 100000000 : codigo;
+}
+
+QString ChaveNaFormaDeEmissao(const QString& chave, int forma)
+{
+    if (chave.size() != 44 || forma < 1 || forma > 9)
+        return chave;
+    for (const QChar c : chave)
+        if (!c.isDigit())
+            return chave;
+    QString codigo = chave.mid(35, 8);
+    if (codigo.toLongLong() == chave.mid(25, 9).toLongLong())
+        codigo = QStringLiteral("%1").arg(CodigoNumericoChave(chave.mid(25, 9).toLongLong()), 8, 10, QLatin1Char('0'));
+    const QString primeiras = chave.left(34) + QString::number(forma) + codigo;
+    return primeiras + QString::number(DigitoChaveAcesso(primeiras));
 }
 
 // ------------------------------------------------------------ received NF-e

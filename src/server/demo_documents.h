@@ -3,8 +3,7 @@
 // documents by the server's clock ("issued last week"), and an NF-e or CT-e
 // key carries its issue month, so each key is made when the demo is loaded:
 // state, year and month of issue, issuer's CNPJ, model, series, number,
-// emission type 1, a numeric code (CodigoNumericoDemo of the number) and the
-// modulo-11 digit.
+// emission type 1, a numeric code (never the number) and the modulo-11 digit.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -17,10 +16,14 @@ class Database;
 
 namespace ne::server {
 
-// The numeric code of a demo key: made from the number, never equal to it.
-qint64 CodigoNumericoDemo(qint64 numero);
 QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjEmitente, int modelo, int serie,
                         qint64 numero, int tipoEmissao = 1);
+// The numeric code of a demo key: fixed per number, never equal to it.
+qint64 CodigoNumericoChave(qint64 numero);
+// `chave` with emission form `forma` (its 35th digit) and its check digit
+// made again; a numeric code that repeats the number is replaced. Anything
+// that is not a key of 44 digits comes back as it was.
+QString ChaveNaFormaDeEmissao(const QString& chave, int forma);
 
 // The demo's roads to the outside services, which scripts/run.sh starts on
 // 127.0.0.1 with the host (demo_servicos/): each company's e-document

@@ -89,6 +89,30 @@ QString NaoECTe(const std::string& raiz)
     return QStringLiteral("O arquivo informado não é um CT-e (o documento começa por \"%1\").").arg(elemento);
 }
 
+// The manager server may frame the document it returns with its delimiter
+// and line breaks: those come off around the document only. Its inside is
+// what the issuer signed and is checked and stored byte for byte.
+QByteArray SemMolduraDoManager(QByteArray resposta, const QString& delimitador)
+{
+    const QByteArray marca = delimitador.toUtf8();
+    for (bool cortou = true; cortou;) {
+        const qsizetype antes = resposta.size();
+        resposta = resposta.trimmed();
+        while (resposta.startsWith('|'))
+            resposta.remove(0, 1);
+        while (resposta.endsWith('|'))
+            resposta.chop(1);
+        if (!marca.isEmpty()) {
+            while (resposta.startsWith(marca))
+                resposta.remove(0, marca.size());
+            while (resposta.endsWith(marca))
+                resposta.chop(marca.size());
+        }
+        cortou = resposta.size() != antes;
+    }
+    return resposta;
+}
+
 QString TextoDoErro(const std::exception& erro) { return QString::fromUtf8(erro.what()); }
 
 // The key as the invoice keeps it: an NF-e's Id loses its "NFe" prefix.
@@ -587,12 +611,13 @@ void TF_Dados_XML_Novo::B_ImportaClick()
     } else {
         try {
             QByteArray texto = vAtivaModoDesenvolvedor ? LeArquivo(ComExtensaoXml(principal)) : BaixaNFe(principal);
-            // The server's exception answers are read before the document
-            // loses its "|": they are cut at the delimiter, usually that one.
+            // The server's exception answers are cut at the delimiter,
+            // usually "|".
             VerificaExcecaoRetorno(QString::fromUtf8(texto), delimitador, [](const QString& aviso) {
                 ui::MessageDlg(aviso, ui::mtWarning, ui::mbOK);
             });
-            texto.replace("|", "");
+            if (!vAtivaModoDesenvolvedor)
+                texto = SemMolduraDoManager(texto, delimitador);
             const FormularioDaVersao rota = RotaNFe(retornaVersao(texto, false));
             if (rota == FormularioDaVersao::Recusada) {
                 Recusa(kVersaoNaoSuportada);

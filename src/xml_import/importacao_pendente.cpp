@@ -78,13 +78,13 @@ void ConfirmaRecebimento(const NotaGravada& nota, const ConclusaoImportacao& con
         ConcluiEtapa(sequencial, kEtapaConfirmacao);
         return;
     }
-    const QString dataHora = core::DataHoraServidor().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
     std::unique_ptr<net::SefazClient> componente = edoc::CriaComponenteNFe(nota.empresa);
     const auto empresa = LinhasDe(QStringLiteral("SELECT CGC FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
                                   {{"E", nota.empresa}});
     QString cnpj = empresa.empty() ? conclusao.cnpjDestinatario : TextoDe(empresa.front()[0]);
     cnpj.remove(QRegularExpression(QStringLiteral("[^0-9]")));
     const QString fuso = edoc::RetornaFusoHorario(componente->UF());
+    const QString dataHora = edoc::DataHoraNoFuso(core::DataHoraServidor(), fuso);
     const QString resposta = QString::fromUtf8(componente->EnviarManifestacaoDestinatario(
         1, nota.chave, cnpj, QStringLiteral("Confirmação"), dataHora, 1, fuso, QStringLiteral("91")));
     if (conclusao.antesDaEtapa)

@@ -470,6 +470,34 @@ TEST_F(CancelamentoComponenteTest, ACancelledNoteKeepsTheEventsProtocolDateAndPr
     EXPECT_TRUE(sefaz.RequestsOf("NFeRecepcaoEventoUF")[0].body.contains("<chNFe>" + chave.toLatin1() + "</chNFe>"));
 }
 
+// The event's time is the real instant at the offset of the company's
+// state, whichever zone the server's clock runs in (here the process's:
+// the data layer keeps the station's offset of each day once read, so the
+// zone is not changed under it).
+TEST_F(CancelamentoComponenteTest, TheEventsTimeIsTheRealInstantAtTheStatesOffset)
+{
+    const struct {
+        int id;
+        const char* fuso;
+    } casos[] = {{720231, "-03:00"}, {720232, "-04:00"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.fuso);
+        Exec(QStringLiteral("UPDATE VORNA_MAT.ESTADO SET FUSO_HORARIO = :F"), {{"F", QString::fromLatin1(caso.fuso)}});
+        Nota(caso.id, test::TestPki::Get().cnpj);
+        ui::RoadLog log(semNinguem);
+        CancelarNFeComponente(Pedido({double(caso.id)}, "Cliente desistiu da compra"), log, componente);
+        const QList<test::SefazRequest> pedidos = sefaz.RequestsOf("NFeRecepcaoEventoUF");
+        ASSERT_FALSE(pedidos.isEmpty());
+        const QByteArray& corpo = pedidos.back().body;
+        const qsizetype de = corpo.indexOf("<dhEvento>") + 10;
+        const QString dhEvento = QString::fromLatin1(corpo.mid(de, corpo.indexOf("</dhEvento>") - de));
+        EXPECT_TRUE(dhEvento.endsWith(QString::fromLatin1(caso.fuso))) << dhEvento.toStdString();
+        const QDateTime lido = QDateTime::fromString(dhEvento, Qt::ISODate);
+        ASSERT_TRUE(lido.isValid()) << dhEvento.toStdString();
+        EXPECT_LE(std::abs(lido.secsTo(QDateTime::currentDateTimeUtc())), 120) << dhEvento.toStdString();
+    }
+}
+
 TEST_F(CancelamentoComponenteTest, AClosingThatFailsAfterTheEventLeavesTheNoteInProcessingAndARedLine)
 {
     Nota(720211, test::TestPki::Get().cnpj);
@@ -700,6 +728,85 @@ TEST_F(InutilizacaoComponenteTest, AHomologatedRangeIsKeptWithItsProtocolAndAnsw
     EXPECT_THROW(InutilizarNFeComponente({1, "1", "96", "95", "Numeracao pulada por falha do sistema"}, componente),
                  std::runtime_error);
     EXPECT_EQ(sefaz.RequestsOf("NFeInutilizacao").size(), 2) << "a refused range is never sent";
+}
+
+// What a real authoriser counts as used in the company's series (a note
+// authorised, cancelled, denied or in processing) and a range over 10 000
+// numbers are refused before anything is sent, and nothing is kept.
+TEST_F(InutilizacaoComponenteTest, ARangeOverUsedNumbersOrTenThousandNumbersIsRefusedBeforeSending)
+{
+    struct Nota {
+        int id;
+        int empresa;
+        int emitente;
+        const char* situacao;
+        int numero;
+        const char* serie;
+        const char* modelo;
+    };
+    const Nota notas[] = {
+        {720301, 1, 1, "A", 301, "1", "55"}, {720302, 1, 1, "C", 302, "1", nullptr},
+        {720303, 1, 1, "G", 303, "1", "55"}, {720304, 1, 1, "P", 304, "1", "55"},
+        {720305, 1, 1, "D", 305, "1", "55"},  // still typed: its number is free
+        {720306, 1, 1, "A", 306, "2", "55"},  // another series
+        {720307, 2, 1, "A", 307, "1", "55"},  // another company
+        {720308, 1, 0, "A", 308, "1", "55"},  // a supplier's note
+        {720309, 1, 1, "A", 309, "1", "65"},  // a consumer note
+    };
+    for (const Nota& n : notas) {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(n.id);
+        params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(n.empresa);
+        params.CreateParam(data::ftFloat, QStringLiteral("EMITENTE")).SetAsFloat(n.emitente);
+        params.CreateParam(data::ftString, QStringLiteral("S")).SetAsString(QString::fromLatin1(n.situacao));
+        params.CreateParam(data::ftFloat, QStringLiteral("N")).SetAsFloat(n.numero);
+        params.CreateParam(data::ftString, QStringLiteral("SERIE")).SetAsString(QString::fromLatin1(n.serie));
+        data::Param& modelo = params.CreateParam(data::ftString, QStringLiteral("MODELO"));
+        n.modelo ? modelo.SetAsString(QString::fromLatin1(n.modelo)) : modelo.Clear();
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, "
+                                  "SITUACAO, FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, MODELO, TIPO_DOCUMENTO) "
+                                  "VALUES (:ID, :EMPRESA, :EMITENTE, :S, 1, :N, :SERIE, :MODELO, 1)"),
+                   params);
+    }
+    const QString usado = QStringLiteral("Um número da faixa já foi utilizado: NF-e da série %1 %2. A faixa não pode "
+                                         "ser inutilizada!");
+    const auto usadoEm = [&usado](const char* serie, const char* numeros) {
+        return usado.arg(QString::fromUtf8(serie), QString::fromUtf8(numeros));
+    };
+    struct Caso {
+        const char* serie;
+        const char* inicial;
+        const char* final_;
+        QString recusa;
+    };
+    const Caso casos[] = {
+        {"1", "301", "301", usadoEm("1", "número 301 (autorizada)")},
+        {"1", "302", "302", usadoEm("1", "número 302 (cancelada)")},
+        {"1", "303", "303", usadoEm("1", "número 303 (denegada)")},
+        {"001", "304", "304", usadoEm("001", "número 304 (em processamento)")},
+        {"1", "290", "310",
+         usadoEm("1", "números 301 (autorizada), 302 (cancelada), 303 (denegada), 304 (em processamento)")},
+        {"1", "305", "309", {}},
+        {"2", "301", "305", {}},
+        {"1", "500000", "509999", {}},
+        {"1", "500000", "510000", QStringLiteral("A faixa tem 10001 números: uma inutilização pode ter no máximo "
+                                              "10.000 números!")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.serie) + " " + caso.inicial + "-" + caso.final_);
+        const FaixaInutilizacaoNFe faixa{1, caso.serie, caso.inicial, caso.final_, "Numeracao pulada por falha", 1};
+        EXPECT_EQ(RecusaFaixaDaSefaz(faixa).toStdString(), caso.recusa.toStdString());
+        if (caso.recusa.isEmpty())
+            continue;
+        try {
+            InutilizarNFeComponente(faixa, componente);
+            ADD_FAILURE() << "sent";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), caso.recusa.toStdString());
+        }
+    }
+    EXPECT_TRUE(sefaz.RequestsOf("NFeInutilizacao").isEmpty());
+    EXPECT_TRUE(Faixas().isEmpty());
 }
 
 // ---- voiding unused numbers through the manager server --------------------------

@@ -10,6 +10,7 @@
 #include "edoc/componentes_fiscais.h"
 #include "servicos_demo.h"
 #include "support/cups_privado.h"
+#include "support/scoped_env.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -150,6 +151,34 @@ TEST_F(CupomTest, TheCouponsTx2FollowsItsConsumerItemsAndPayments)
         for (const auto& [nome, valor] : c.campos)
             EXPECT_EQ(Campo(linhas, QString::fromUtf8(nome)), QString::fromUtf8(valor)) << nome;
         EXPECT_EQ(Campo(linhas, QStringLiteral("ID_CUPOM")), QStringLiteral("<ausente>")) << "the key is never sent";
+    }
+}
+
+// The emission the server's clock stored is that instant at the offset of
+// the issuer's state, whatever the zone of the server's clock.
+TEST_F(CupomTest, TheEmissionTimeIsTheStoredInstantAtTheIssuingStatesOffset)
+{
+    const struct {
+        const char* relogio;
+        const char* fuso;
+        const char* dhEmi;
+    } casos[] = {
+        {"UTC0", "-03:00", "2026-12-18T11:30:00-03:00"},
+        {"UTC0", "-04:00", "2026-12-18T10:30:00-04:00"},
+        {"<-03>3", "-04:00", "2026-12-18T13:30:00-04:00"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.relogio) + " " + caso.fuso);
+        const ne::testing::ScopedTimeZone zona(caso.relogio);
+        standIn.Db().StartTransaction();
+        Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET DATA_EMISSAO = TO_DATE('18/12/2026 14:30:00', "
+                           "'DD/MM/YYYY HH24:MI:SS') WHERE ID_CUPOM = 8201"));
+        data::Params params;
+        params.CreateParam(data::ftString, QStringLiteral("FUSO")).SetAsString(QString::fromLatin1(caso.fuso));
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.ESTADO SET FUSO_HORARIO = :FUSO"), params);
+        const QStringList linhas = Tx2(8201, TTipoEnvioNFCe::teNFCE);
+        standIn.Db().Rollback();
+        EXPECT_EQ(Campo(linhas, QStringLiteral("DHEMI_B09")), QString::fromLatin1(caso.dhEmi));
     }
 }
 

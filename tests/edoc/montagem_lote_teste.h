@@ -16,11 +16,20 @@
 
 namespace ne::edoc::nfe::teste {
 
-// A key of model 55 with the emission form digit where SEFAZ puts it.
+// A key of model 55 with the emission form digit where SEFAZ puts it, a
+// numeric code other than the number and its check digit: the key the note
+// goes out with in form `forma`.
 inline QString Chave(const QString& cnpj, qlonglong numero, int forma = 1)
 {
-    return QStringLiteral("422612") + cnpj + QStringLiteral("55001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) +
-           QString::number(forma) + QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0')) + QStringLiteral("7");
+    const QString primeiras = QStringLiteral("422612") + cnpj + QStringLiteral("55001") +
+                              QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QString::number(forma) +
+                              QStringLiteral("%1").arg(numero + 10000000, 8, 10, QLatin1Char('0'));
+    int soma = 0, peso = 2;
+    for (qsizetype i = primeiras.size() - 1; i >= 0; --i) {
+        soma += primeiras[i].digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    return primeiras + QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
 }
 
 class MontagemDeTeste {

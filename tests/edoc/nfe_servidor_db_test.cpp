@@ -154,10 +154,12 @@ TEST_F(EnvioNFeServidorTest, ALotReadAtTheCompanysDelimiterAuthorisesEachNoteWit
 TEST_F(EnvioNFeServidorTest, AFailingAnswerLineIsRedAndTheOthersAreStored)
 {
     Servidor();
-    const QString chave1 = Nota(770201, "D");
+    // Sent in SVC-AN: the server sees the keys in that form.
+    Nota(770201, "D");
     Nota(770202, "D");
-    const QString chave3 = Nota(770203, "D");
-    const QString chave4 = Nota(770204, "D");
+    Nota(770203, "D");
+    Nota(770204, "D");
+    const QString chave1 = Chave(cnpj, 201, 6), chave3 = Chave(cnpj, 203, 6), chave4 = Chave(cnpj, 204, 6);
     DocumentoManager falha;
     falha.linhaBruta = QStringLiteral("EXCEPTION|EspdManNFeException|Falha ao assinar a nota");
     servidor->RoteiroNFe(chave1, {falha});
@@ -191,7 +193,8 @@ TEST_F(EnvioNFeServidorTest, ContingencyAnswersStayInProcessing)
 {
     Servidor();
     // FS-DA: the server only registered the note, SEFAZ sees it later.
-    const QString fsda = Nota(770301, "D");
+    Nota(770301, "D");
+    const QString fsda = Chave(cnpj, 301, 5);  // as it goes out in FS-DA
     DocumentoManager registrada;
     registrada.situacao = QStringLiteral("REGISTRADA");
     registrada.cstat = QStringLiteral("999");

@@ -3,6 +3,9 @@
 #include "edoc/retornos_sefaz.h"
 
 #include "platform/net/net_error.h"
+#include "support/scoped_env.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -167,7 +170,7 @@ TEST(RetornosSefaz, SituationsDatesAndTexts)
     EXPECT_EQ(ConverteDataHoraSefaz(QStringLiteral("2019-05-07T10:20:30-03:00")), QStringLiteral("07/05/2019 10:20:30"));
     EXPECT_EQ(ConverteDataHoraSefaz(QStringLiteral("2019-05-07T10:20:30")), QStringLiteral("07/05/2019 10:20:30"));
     EXPECT_TRUE(ConverteDataHoraSefaz(QString()).isEmpty());
-    const QDateTime momento(QDate(2019, 5, 7), QTime(9, 5, 3));
+    const QDateTime momento(QDate(2019, 5, 7), QTime(9, 5, 3), QTimeZone(-3 * 3600));
     EXPECT_EQ(FormataDataHoraSefaz(QStringLiteral("-03:00"), momento), QStringLiteral("2019-05-07T09:05:03-03:00"));
     EXPECT_EQ(FormataDataHoraSefaz(QString(), momento), QStringLiteral("2019-05-07T09:05:03"));
 
@@ -179,6 +182,48 @@ TEST(RetornosSefaz, SituationsDatesAndTexts)
     EXPECT_TRUE(ExtraiTextoEntre(QStringLiteral("<xMotivo>x</xMotivo>"), QStringLiteral("<cStat"),
                                  QStringLiteral("</cStat"))
                     .isEmpty());
+}
+
+// SEFAZ reads a date-time as an instant: what the server's clock gives is
+// written as the issuing state's clock shows that instant, whatever the
+// zone the server's clock runs in.
+TEST(RetornosSefaz, DateTimesAreTheRealInstantAtTheIssuingStatesOffset)
+{
+    const QDateTime instante(QDate(2026, 12, 28), QTime(4, 20, 51), QTimeZone::utc());
+    struct Caso {
+        const char* relogio;  // the server's clock zone (POSIX TZ)
+        const char* fuso;     // the issuing state's
+        const char* escrito;
+    };
+    const Caso casos[] = {
+        {"UTC0", "-03:00", "2026-12-28T01:20:51-03:00"},
+        {"UTC0", "-04:00", "2026-12-28T00:20:51-04:00"},
+        {"<-03>3", "-03:00", "2026-12-28T01:20:51-03:00"},
+        {"<-03>3", "-04:00", "2026-12-28T00:20:51-04:00"},
+        {"<-04>4", "-03:00", "2026-12-28T01:20:51-03:00"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.relogio) + " " + caso.fuso);
+        const ne::testing::ScopedTimeZone zona(caso.relogio);
+        const QString fuso = QString::fromLatin1(caso.fuso);
+        const QString escrito = QString::fromLatin1(caso.escrito);
+        // The server's clock as the data layer reads it, and as the
+        // document queries write it before the state's offset.
+        const QDateTime relogio = instante.toLocalTime();
+        const QString texto = relogio.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        EXPECT_EQ(FormataDataHoraSefaz(fuso, relogio), escrito);
+        EXPECT_EQ(DataHoraNoFuso(relogio, fuso) + fuso, escrito);
+        EXPECT_EQ(DataHoraSefazDoServidor(texto, fuso), escrito);
+        EXPECT_EQ(DataHoraSefazDoServidor(QString(texto).replace(u'T', u' '), fuso), escrito);
+        EXPECT_EQ(DataHoraSefazNoFuso(texto + fuso), escrito);
+        EXPECT_EQ(QDateTime::fromString(escrito, Qt::ISODate), instante);
+    }
+    // What carries no offset is left as it came.
+    const ne::testing::ScopedTimeZone utc("UTC0");
+    for (const char* texto : {"", "2026-12-28T04:20:51", "2026-12-28T04:20:51Z", "28/12/2026 04:20:51-03:00",
+                              "2026-12-28T04:20:51-3:00"})
+        EXPECT_EQ(DataHoraSefazNoFuso(QString::fromLatin1(texto)), QString::fromLatin1(texto)) << texto;
+    EXPECT_TRUE(DataHoraSefazDoServidor(QStringLiteral("amanhã"), QStringLiteral("-03:00")).isEmpty());
 }
 
 } // namespace

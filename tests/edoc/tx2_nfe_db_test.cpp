@@ -594,6 +594,44 @@ TEST_F(TX2NFeTest, StoresTheTextWithTheNote)
     EXPECT_EQ(gravado, tx2.join(QStringLiteral("\r\n")));
 }
 
+// The emission time the server's clock stored reaches SEFAZ as the real
+// instant at the issuing state's offset, on a server clock in UTC as in
+// -03:00 (on PostgreSQL the session's zone follows it).
+TEST_F(TX2NFeTest, TheEmissionTimeIsTheRealInstantAtTheIssuingStatesOffset)
+{
+    struct Relogio {
+        const char* zona;
+        const char* sessaoPostgres;
+    };
+    const Relogio relogios[] = {{"UTC0", "SET TIME ZONE 'UTC'"},
+                                {"<-03>3", "SET TIME ZONE INTERVAL '-03:00' HOUR TO MINUTE"}};
+    for (const Relogio& relogio : relogios)
+        for (const char* fuso : {"-03:00", "-04:00"}) {
+            SCOPED_TRACE(std::string(relogio.zona) + " " + fuso);
+            const ne::testing::ScopedTimeZone zona(relogio.zona);
+            if (standIn.IsPostgres())
+                standIn.Conn().Execute(relogio.sessaoPostgres, {});
+            data::Params estado;
+            estado.CreateParam(data::ftString, QStringLiteral("FUSO")).SetAsString(QString::fromLatin1(fuso));
+            standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.ESTADO SET FUSO_HORARIO = :FUSO"), estado);
+            data::Params nota;
+            nota.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(kVendaCartao);
+            standIn.Db().ExecSQL(
+                QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_EMISSAO = SYSDATE WHERE ID_NOTA_FISCAL = :ID"),
+                nota);
+            QString dhEmi;
+            for (const QString& linha : Monta(kVendaCartao))
+                if (linha.startsWith(u"dhEmi_B09="))
+                    dhEmi = linha.mid(10);
+            EXPECT_TRUE(dhEmi.endsWith(QString::fromLatin1(fuso))) << dhEmi.toStdString();
+            const QDateTime lido = QDateTime::fromString(dhEmi, Qt::ISODate);
+            ASSERT_TRUE(lido.isValid()) << dhEmi.toStdString();
+            EXPECT_LE(std::abs(lido.secsTo(QDateTime::currentDateTimeUtc())), 120) << dhEmi.toStdString();
+        }
+    if (standIn.IsPostgres())
+        standIn.Conn().Execute("RESET TIME ZONE", {});
+}
+
 TEST_F(TX2NFeTest, SimplifiedRegimeZeroesTheIcmsBaseUnlessAnItemHasCst900)
 {
     Executa(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET REGIME_TRIBUTARIO = 1 WHERE CODIGO_EMPRESA = 1"));

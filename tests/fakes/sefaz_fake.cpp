@@ -6,6 +6,7 @@
 #include "platform/net/xml_signature.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -245,6 +246,36 @@ QByteArray SefazFake::SituacaoCTe(const QString& cStat, const QString& xMotivo, 
                     xMotivo.toUtf8() + "</xMotivo><cUF>42</cUF>" + eventos + "</retConsSitCTe></cteConsultaCTResult>");
 }
 
+regras::Contexto SefazFake::ContextOf(const SefazRequest& request) const
+{
+    regras::Contexto context;
+    context.servico = request.service;
+    // An ICP-Brasil certificate names its holder's CNPJ at the end of its name.
+    static const QRegularExpression cnpj(QStringLiteral("(\\d{14})\\s*$"));
+    context.cnpjCertificado =
+        cnpj.match(request.client.subjectInfo(QSslCertificate::CommonName).value(0)).captured(1);
+    // The CSCs SEFAZ holds are those the installation registered.
+    context.csc = [](const QString& issuer, const QString& idToken) {
+        for (const char* environment : {"PRODUCAO", "HOMOLOGACAO"}) {
+            const QString suffix = issuer + u'_' + QLatin1String(environment);
+            const QString id = qEnvironmentVariable(("NE_NFCE_CSC_ID_" + suffix).toLatin1().constData());
+            const QString token = qEnvironmentVariable(("NE_NFCE_CSC_" + suffix).toLatin1().constData());
+            if (!token.isEmpty() && (idToken.isEmpty() || id.toInt() == idToken.toInt()))
+                return token;
+        }
+        return QString();
+    };
+    context.epecRegistrado = [this](const QString& key) { return registered_.contains(key + QStringLiteral("110140")); };
+    return context;
+}
+
+bool SefazFake::Refuses(const regras::Recusa& refusal)
+{
+    if (refusal)
+        ruleRefusals_ << refusal.cStat + u' ' + refusal.xMotivo;
+    return bool(refusal);
+}
+
 namespace {
 QString SchemaRefusal(const QByteArray& document, const char* file, const char* package = "nfe-PL_010_V1.30");
 QByteArray Element(const QByteArray& text, const QByteArray& name);
@@ -297,6 +328,9 @@ SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
         cStat = QStringLiteral("297");
         reason = QStringLiteral("Rejeicao: Certificado da assinatura difere do certificado de transmissao");
         signatureRefusals_ << QStringLiteral("signer is not the TLS client");
+    } else if (const regras::Recusa refusal = RuleRefusalOfEvent(document, request, cte, key, type); Refuses(refusal)) {
+        cStat = refusal.cStat;
+        reason = refusal.xMotivo;
     } else if (registered_.contains(key + type)) {
         cStat = cte ? QStringLiteral("631") : QStringLiteral("573");
         reason = QStringLiteral("Rejeicao: Duplicidade de evento");
@@ -466,6 +500,19 @@ QByteArray Element(const QByteArray& text, const QByteArray& name)
 
 } // namespace
 
+regras::Recusa SefazFake::RuleRefusalOfEvent(const QByteArray& document, const SefazRequest& request, bool cte,
+                                             const QString& key, const QString& type) const
+{
+    if (regras::Recusa refusal = regras::CaracteresDeEdicao(document))
+        return refusal;
+    regras::NotaAutorizada note;
+    if (!cte && type == u"110111" && nfeProtocols_.contains(key)) {
+        note.nProt = AuthorisedProtocol(key);
+        note.autorizacao = QDateTime::fromMSecsSinceEpoch(nfeAuthorisedAt_.value(key));
+    }
+    return regras::Evento(cte ? document : Element(document, "evento"), ContextOf(request), note);
+}
+
 SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
 {
     const QByteArray open = "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">";
@@ -477,6 +524,11 @@ SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
                                                       "</retEnviNFe>");
         return reply;
     }
+    if (const regras::Recusa refusal = regras::CaracteresDeEdicao(Element(request.body, "enviNFe")); Refuses(refusal)) {
+        reply.body = NFeResult("NFeAutorizacao4", open + NFeAnswerHead(refusal.cStat, refusal.xMotivo) + "</retEnviNFe>");
+        return reply;
+    }
+    const regras::Contexto context = ContextOf(request);
     QByteArray protocols;
     qsizetype begin = 0;
     while ((begin = request.body.indexOf("<NFe ", begin)) >= 0) {
@@ -493,6 +545,8 @@ SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
         if (!check.valid || check.signer != request.client) {
             signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
             outcome = {QStringLiteral("297"), QStringLiteral("Rejeicao: Assinatura difere do calculado"), {}};
+        } else if (const regras::Recusa refusal = regras::Nota(note, context); Refuses(refusal)) {
+            outcome = {refusal.cStat, refusal.xMotivo, {}};
         } else if (nfeProtocols_.contains(key)) {
             outcome = {QStringLiteral("204"), QStringLiteral("Rejeicao: Duplicidade de NF-e"), {}};
         }
@@ -507,8 +561,10 @@ SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
             (authorised ? "<nProt>" + QByteArray::number(342000000000000LL + protocol_++) + "</nProt>" : QByteArray()) +
             "<digVal>" + Between(note, QStringLiteral("DigestValue")).toLatin1() + "</digVal><cStat>" +
             outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() + "</xMotivo></infProt></protNFe>";
-        if (authorised)
+        if (authorised) {
             nfeProtocols_.insert(key, protocol);
+            nfeAuthorisedAt_.insert(key, QDateTime::currentMSecsSinceEpoch());
+        }
         protocols += protocol;
     }
     if (Between(request.body, QStringLiteral("indSinc")) == u"1") {
@@ -522,6 +578,13 @@ SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
                                                   "<infRec><nRec>" + receipt.toLatin1() +
                                                   "</nRec><tMed>1</tMed></infRec></retEnviNFe>");
     return reply;
+}
+
+regras::Recusa SefazFake::CTeRefusal(const QByteArray& cte, const SefazRequest& request) const
+{
+    if (regras::Recusa refusal = regras::CaracteresDeEdicao(cte))
+        return refusal;
+    return regras::Conhecimento(cte, ContextOf(request));
 }
 
 SefazReply SefazFake::AnswerCTeAuthorisation(const SefazRequest& request)
@@ -544,6 +607,8 @@ SefazReply SefazFake::AnswerCTeAuthorisation(const SefazRequest& request)
                !check.valid || check.signer != request.client) {
         signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
         outcome = {QStringLiteral("297"), QStringLiteral("Rejeicao: Assinatura difere do calculado"), {}};
+    } else if (const regras::Recusa refusal = CTeRefusal(cte, request); Refuses(refusal)) {
+        outcome = {refusal.cStat, refusal.xMotivo, {}};
     }
     const bool protocolled = outcome.cStat == u"100" || outcome.cStat == u"110";
     const QByteArray protocol =
@@ -592,6 +657,13 @@ QByteArray SefazFake::ProcEventoMDFe(const QString& key, const QString& tpEvento
            "</nProt></infEvento></retEventoMDFe></procEventoMDFe>";
 }
 
+regras::Recusa SefazFake::ManifestRefusal(const QByteArray& mdfe, const SefazRequest& request) const
+{
+    if (regras::Recusa refusal = regras::CaracteresDeEdicao(mdfe, true))
+        return refusal;
+    return regras::Manifesto(mdfe, ContextOf(request));
+}
+
 SefazReply SefazFake::AnswerMDFeAuthorisation(const SefazRequest& request)
 {
     QByteArray mdfe;
@@ -614,6 +686,8 @@ SefazReply SefazFake::AnswerMDFeAuthorisation(const SefazRequest& request)
                !check.valid || check.signer != request.client) {
         signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
         outcome = {QStringLiteral("297"), QStringLiteral("Rejeicao: Assinatura difere do calculado"), {}};
+    } else if (const regras::Recusa refusal = ManifestRefusal(mdfe, request); Refuses(refusal)) {
+        outcome = {refusal.cStat, refusal.xMotivo, {}};
     } else if (mdfeProtocols_.contains(key)) {
         outcome = {QStringLiteral("204"), QStringLiteral("Rejeicao: Duplicidade de MDF-e"), {}};
     }
@@ -650,6 +724,13 @@ SefazReply SefazFake::AnswerMDFeSituation(const SefazRequest& request)
     return reply;
 }
 
+regras::Recusa SefazFake::MDFeEventRefusal(const QByteArray& event, const SefazRequest& request) const
+{
+    if (regras::Recusa refusal = regras::CaracteresDeEdicao(event, true))
+        return refusal;
+    return regras::Evento(event, ContextOf(request));
+}
+
 SefazReply SefazFake::AnswerMDFeEvent(const SefazRequest& request)
 {
     const QByteArray event = Element(request.body, "eventoMDFe");
@@ -668,6 +749,9 @@ SefazReply SefazFake::AnswerMDFeEvent(const SefazRequest& request)
         signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
         cStat = QStringLiteral("297");
         reason = QStringLiteral("Rejeicao: Assinatura difere do calculado");
+    } else if (const regras::Recusa refusal = MDFeEventRefusal(event, request); Refuses(refusal)) {
+        cStat = refusal.cStat;
+        reason = refusal.xMotivo;
     } else if (type != u"110111" && type != u"110112" && type != u"110114") {
         cStat = QStringLiteral("490");
         reason = QStringLiteral("Rejeicao: Tipo de evento nao permitido");
@@ -744,6 +828,23 @@ SefazReply SefazFake::AnswerNFeSituation(const SefazRequest& request)
     return reply;
 }
 
+regras::Recusa SefazFake::VoidingRefusal(const QByteArray& document, const SefazRequest& request) const
+{
+    if (regras::Recusa refusal = regras::CaracteresDeEdicao(document))
+        return refusal;
+    // A number is used once a note of it was authorised.
+    const auto used = [this](const QString& cnpj, const QString& model, int series, int number) {
+        for (auto it = nfeProtocols_.constBegin(); it != nfeProtocols_.constEnd(); ++it) {
+            const QString& key = it.key();
+            if (key.mid(6, 14) == cnpj && key.mid(20, 2) == model && key.mid(22, 3).toInt() == series &&
+                key.mid(25, 9).toInt() == number)
+                return true;
+        }
+        return false;
+    };
+    return regras::Inutilizacao(document, ContextOf(request), used);
+}
+
 SefazReply SefazFake::AnswerVoiding(const SefazRequest& request)
 {
     const QByteArray document = Element(request.body, "inutNFe");
@@ -759,6 +860,9 @@ SefazReply SefazFake::AnswerVoiding(const SefazRequest& request)
         signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
         cStat = QStringLiteral("297");
         reason = QStringLiteral("Rejeicao: Assinatura difere do calculado");
+    } else if (const regras::Recusa refusal = VoidingRefusal(document, request); Refuses(refusal)) {
+        cStat = refusal.cStat;
+        reason = refusal.xMotivo;
     } else if (voidedRanges_.contains(id)) {
         cStat = QStringLiteral("256");
         reason = QStringLiteral("Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ");

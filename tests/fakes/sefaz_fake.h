@@ -14,6 +14,12 @@
 // document not known yet), duplicate (573/631) or refused (297, 215). A
 // CT-e goes to the synchronous reception of its authoriser or of a virtual
 // one (CTeRecepcaoSincV4, ...SVCSP, ...SVCRS).
+// Besides schema and signature, every lot, note, event, voiding, CT-e and
+// manifest is held to the authorisers' form and business rules
+// (fakes/sefaz_regras.h) and refused with their code and text, before any
+// scripted outcome applies.
+#include "fakes/sefaz_regras.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -80,6 +86,9 @@ public:
     const QStringList& SignatureRefusals() const { return signatureRefusals_; }
     // NF-e lots (225), voidings and events (215) the national schema refused, and why.
     const QStringList& SchemaRefusals() const { return schemaRefusals_; }
+    // Messages refused by the authorisers' form and business rules
+    // (fakes/sefaz_regras.h), each as "<code> <text>".
+    const QStringList& RuleRefusals() const { return ruleRefusals_; }
 
     // NF-e authorisation (NFeAutorizacao, NFeRetAutorizacao,
     // NFeConsultaProtocolo): a lot is checked against the national schema of
@@ -170,6 +179,16 @@ private:
     SefazReply AnswerMDFeSituation(const SefazRequest& request);
     SefazReply AnswerMDFeEvent(const SefazRequest& request);
     SefazReply AnswerCTeStatus(const SefazRequest& request);
+    // What the rules know around a request.
+    regras::Contexto ContextOf(const SefazRequest& request) const;
+    // `refusal` recorded; true when it holds one.
+    bool Refuses(const regras::Recusa& refusal);
+    regras::Recusa RuleRefusalOfEvent(const QByteArray& document, const SefazRequest& request, bool cte,
+                                      const QString& key, const QString& type) const;
+    regras::Recusa VoidingRefusal(const QByteArray& document, const SefazRequest& request) const;
+    regras::Recusa ManifestRefusal(const QByteArray& mdfe, const SefazRequest& request) const;
+    regras::Recusa MDFeEventRefusal(const QByteArray& event, const SefazRequest& request) const;
+    regras::Recusa CTeRefusal(const QByteArray& cte, const SefazRequest& request) const;
 
     struct Receipt {
         QStringList pending;
@@ -194,6 +213,8 @@ private:
     QList<SefazRequest> requests_;
     QStringList signatureRefusals_;
     QStringList schemaRefusals_;
+    QStringList ruleRefusals_;
+    QHash<QString, qint64> nfeAuthorisedAt_;  // key -> when it was authorised (ms since the epoch)
     QStringList registered_;  // key + event already registered
     std::vector<std::unique_ptr<Connection>> connections_;
     int refused_ = 0;

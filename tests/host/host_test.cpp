@@ -7,6 +7,7 @@
 #include "fakes/manager_servidor_fake.h"
 
 #include "platform/data/connection.h"
+#include "server/demo_documents.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -498,6 +499,64 @@ TEST(Host, GerenciadorSendsACompanysDocumentsThroughTheManagerServerOrTheCompone
     EXPECT_EQ(mensageiro(1).toStdString(), antes);
 }
 
+// The e-document manager as the enterprise application's modules open it,
+// on each entry and both roads of company 1: the demo's documents open the
+// window (without a display, its picture); a document the entry does not
+// know is refused with the window's own warning and no window.
+TEST(Host, EdocOpensEachEntryOfTheManagerOnBothRoadsAndRefusesAnUnknownDocument)
+{
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    // As init-db leaves the demo: each company's manager named (none
+    // listens; the window says so in its log).
+    ne::server::LigaDemoAosServicos(base.standIn.Db(), base.folder.path());
+    const QString proprio = "Nenhum documento eletrônico (Próprio) a ser gerenciado";
+    struct Entry {
+        const char* name;
+        QStringList documents;
+        QString refusal;  // "": the entry refuses without a word
+    };
+    const Entry entries[] = {
+        {"romaneio", {"9061"}, ""},
+        {"cte", {"7601", "7701", "7706"}, proprio},
+        {"viagem", {"7620"}, "Nenhum documento eletrônico a ser gerenciado"},
+        {"mdfe", {"8050", "8051", "8070"}, proprio},
+        {"nfse", {"52001", "52004"}, proprio},
+        {"nfe", {"1"}, proprio},
+        {"dfe", {"9000401"}, proprio},
+        {"ordem-compra", {"9000301"}, proprio},
+    };
+    for (const char* road : {"servidor", "componentes"}) {
+        ASSERT_EQ(Host({"--db", base.db, "gerenciador", "1", road}).exitCode, 0);
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(std::string(road) + " " + e.name);
+            const QString picture = base.folder.filePath(QStringLiteral("%1-%2.png").arg(road, e.name));
+            const HostRun opened =
+                Host(QStringList{"--db", base.db, "edoc", e.name} + e.documents + QStringList{"--screenshot", picture},
+                     Screen::NoScreen);
+            EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
+            EXPECT_TRUE(opened.out.contains("Imagem do gerenciador e-Doc gravada em")) << opened.out.toStdString();
+            EXPECT_GT(QImage(picture).width(), 700);
+
+            const HostRun refused = Host({"--db", base.db, "edoc", e.name, "99", "--screenshot", picture + ".99"},
+                                         Screen::NoScreen);
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_TRUE(refused.err.contains("O gerenciador e-Doc não foi aberto")) << refused.err.toStdString();
+            if (!e.refusal.isEmpty())
+                EXPECT_TRUE(refused.err.contains(e.refusal)) << refused.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(picture + ".99"));
+        }
+    }
+    // The manager's NF-e entry answers the note's situation to its caller.
+    const HostRun nfe = Host({"--db", base.db, "edoc", "nfe", "1", "--screenshot", base.folder.filePath("nfe.png")},
+                             Screen::NoScreen);
+    EXPECT_TRUE(nfe.out.contains("Nota 1: situação A - AUTORIZADA")) << nfe.out.toStdString();
+    // Load lists and CT-e keep their IN-list keys apart: the load list's
+    // key is left empty behind the entry.
+    EXPECT_EQ(ne::test::Rows(base.standIn.Db(), "SELECT COUNT(*) FROM VORNA.CLAUSULA_IN WHERE CHAVE = 14"),
+              QStringList{"0"});
+}
+
 TEST(Host, CupomRunsTheCouponsRoadWithoutAUser)
 {
     HostDatabase base;
@@ -674,6 +733,14 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
         {{"--db", db, "gerenciador", "1", "nuvem"}, 2, "gerenciador pede EMPRESA servidor|componentes"},
         {{"--db", db, "gerenciador", "1", "servidor", "agora"}, 2, "argumentos a mais: agora"},
         {{"--db", db, "gerenciador", "99", "servidor"}, 1, "A empresa 99 não tem parâmetros de NF-e"},
+        {{"--db", db, "edoc"}, 2, "edoc pede a ENTRADA"},
+        {{"--db", db, "edoc", "boleto", "1"}, 2, "entrada do gerenciador e-Doc desconhecida: boleto"},
+        {{"--db", db, "edoc", "romaneio"}, 2, "edoc romaneio pede o número do documento"},
+        {{"--db", db, "edoc", "nfe", "1", "2"}, 2, "edoc nfe abre um documento só"},
+        {{"--db", db, "edoc", "cte", "7601", "x"}, 2, "o documento deve ser um número inteiro positivo, não \"x\""},
+        {{"--db", db, "edoc", "cte", "9999999999"}, 2, "o documento deve ser um número inteiro positivo"},
+        {{"--db", db, "edoc", "cte", "7601", "--empresa", "um"}, 2, "--empresa deve ser o CODIGO_EMPRESA"},
+        {{"--db", db, "edoc", "cte", "7601", "--pdv", "1"}, 2, "edoc só aceita --empresa e --screenshot"},
         {{"--db", db, "status", "--tipo", "ES"}, 2, "--tipo só vale para o comando nfe-texto"},
         {{"--db", db, "cupom", "apaga", "8201"}, 2, "operação do cupom desconhecida: apaga"},
         {{"--db", db, "cupom", "envia", "8201", "--forma", "9"}, 2, "--forma de contingência pede --motivo"},
@@ -720,7 +787,7 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
          "a pasta /nenhuma-pasta não existe"},
         // What the host runs on.
         {{"--db", db, "--module", folder.filePath("nenhum.so"), "status"}, 1, "não foi possível carregar o módulo"},
-        {{"--db", db, "status", "--screenshot", pdf}, 2, "--screenshot só vale para os comandos workbench e viagem"},
+        {{"--db", db, "status", "--screenshot", pdf}, 2, "--screenshot só vale para os comandos workbench, viagem e edoc"},
         {{"--db", db, "workbench", "--screenshot", "/nenhuma-pasta/b.png"}, 1, "a pasta /nenhuma-pasta não existe",
          Screen::NoScreen},
     };
@@ -764,11 +831,13 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
         EXPECT_TRUE(exported.contains(name)) << name.toStdString();
     // Nothing else of the module's C++ is visible to the host, but the
     // stand-in host's own status, error hand-over, document filling and
-    // dispatch reports, the box transfer and the point of sale's coupons.
+    // dispatch reports, the box transfer, the point of sale's coupons and the
+    // e-document manager's entries with the IN-list they read.
     const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo",
                                   "NE_RelacaoCanhotos", "NE_RomaneioCarregamento", "NE_RomaneioMatricial",
                                   "NE_ImprimeCertificado", "NE_MonitoramentoViagem",
-                                  "NE_TransferenciaEtiquetas", "NE_TextoNFe", "NE_CupomEdoc"};
+                                  "NE_TransferenciaEtiquetas", "NE_TextoNFe", "NE_CupomEdoc",
+                                  "NE_LimpaClausulaIn", "NE_InsereClausulaIn", "NE_GerenciadorEdoc"};
     for (const QString& name : exported)
         EXPECT_TRUE(expected.contains(name) || standInHost.contains(name)) << name.toStdString();
 }

@@ -235,4 +235,69 @@ std::vector<LayerViolation> CheckLayers(const fs::path& sourceRoot, const std::v
     return violations;
 }
 
+namespace {
+
+const Room* RoomOf(const std::string& file, const std::vector<Room>& rooms)
+{
+    const std::string name = fs::path(file).filename().string();
+    for (const Room& room : rooms)
+        for (const std::string& prefix : room.prefixes)
+            if (name.compare(0, prefix.size(), prefix) == 0)
+                return &room;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<LayerViolation> CheckRooms(const fs::path& sourceRoot, const std::string& folder,
+                                       const std::string& frameHeader, const std::vector<Room>& rooms)
+{
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<LayerViolation> violations;
+    for (const char* top : {"src", "host"}) {
+        if (!fs::is_directory(sourceRoot / top))
+            continue;
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sourceRoot / top))
+            if (entry.is_regular_file() && IsSource(entry.path()))
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& path : files) {
+            const std::string file = Relative(path, sourceRoot);
+            const bool inside = StartsWithFolder(file, folder);
+            const Room* room = inside ? RoomOf(file, rooms) : nullptr;
+            std::ifstream in(path);
+            std::string text;
+            for (int number = 1; std::getline(in, text); ++number) {
+                std::smatch match;
+                if (!std::regex_search(text, match, include))
+                    continue;
+                const std::string included = match[1];
+                const fs::path beside = path.parent_path() / included;
+                const std::string target = fs::exists(beside)
+                                               ? Relative(fs::weakly_canonical(beside), fs::weakly_canonical(sourceRoot))
+                                               : "src/" + included;
+                if (!StartsWithFolder(target, folder))
+                    continue;
+                if (!inside) {
+                    if (!IsRoadHeader(target))
+                        violations.push_back({file, number, "includes \"" + included + "\" of the windows in " + folder +
+                                                                ": reach them through a road"});
+                    continue;
+                }
+                if (!room)
+                    continue;
+                const Room* other = RoomOf(target, rooms);
+                if (other && other != room)
+                    violations.push_back({file, number, "the " + room->name + " tab includes \"" + included +
+                                                            "\" of the " + other->name + " tab"});
+                else if (target == frameHeader && fs::path(file).extension() == ".h")
+                    violations.push_back({file, number, "the " + room->name + " tab's header includes the frame \"" +
+                                                            included + "\", which includes the tabs"});
+            }
+        }
+    }
+    return violations;
+}
+
 } // namespace ne::test

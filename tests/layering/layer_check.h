@@ -36,4 +36,20 @@ std::vector<Layer> ReadLayers(const std::filesystem::path& layersFile);
 // as no window's.
 std::vector<LayerViolation> CheckLayers(const std::filesystem::path& sourceRoot, const std::vector<Layer>& layers);
 
+// A tab's room in a folder of windows: the files whose names start with one
+// of its prefixes. The folder's files in no room are its frame and what the
+// rooms share.
+struct Room {
+    std::string name;
+    std::vector<std::string> prefixes;
+};
+
+// The rooms of the windows folder `folder` ("src/edoc/janelas") kept apart:
+// a room's file includes no file of another room, a room's header never
+// includes the frame's header `frameHeader` (the frame includes the rooms'),
+// and no source outside the folder (below src/ and host/) includes one of its
+// headers but a road-interface header ("*_roads.h").
+std::vector<LayerViolation> CheckRooms(const std::filesystem::path& sourceRoot, const std::string& folder,
+                                       const std::string& frameHeader, const std::vector<Room>& rooms);
+
 } // namespace ne::test

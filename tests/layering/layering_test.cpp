@@ -30,6 +30,23 @@ TEST(Layering, EveryIncludeIsOfADeclaredFolder)
     EXPECT_TRUE(violations.empty()) << Describe(violations);
 }
 
+// The e-document managers' tabs, each a room of the windows folder beside
+// the frame (gerenciador_janela.*) and the dialogs and helpers all share.
+const std::vector<ne::test::Room> kAbasGerenciador{
+    {"NF-e", {"aba_nfe_", "boletos_janela", "desfazer_faturamento_"}},
+    {"DF-e", {"aba_dfe_"}},
+    {"CT-e", {"cte_", "componente_cte_", "inutilizacao_cte_"}},
+    {"MDF-e", {"mdfe_"}},
+    {"NFS-e", {"aba_nfse_", "roads_nfse_"}},
+};
+
+TEST(Layering, TheManagersTabsKeepToTheirRoomsAndTheirWindowsToTheirFolder)
+{
+    EXPECT_EQ(Describe(ne::test::CheckRooms(NE_SOURCE_DIR, "src/edoc/janelas", "src/edoc/janelas/gerenciador_janela.h",
+                                            kAbasGerenciador)),
+              "");
+}
+
 class PlantedTree : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,6 +125,30 @@ TEST_F(PlantedWindows, AWindowOfAnotherFolderFailsDirectlyOrThroughItsBase)
               "reach it through a road\n"
               "src/high/reaches.cpp:2: includes \"low/derived.h\" of ne_low, which declares the window JanelaFilha: "
               "reach it through a road\n");
+}
+
+TEST_F(PlantedTree, RoomsReachOnlyTheirOwnTheFrameAndWhatTheyShare)
+{
+    Write("src/win/frame.h", "#pragma once\n#include \"win/a_room.h\"\n");
+    Write("src/win/frame.cpp", "#include \"win/frame.h\"\n#include \"win/b_room.h\"\n#include \"win/shared.h\"\n");
+    Write("src/win/shared.h", "#pragma once\n");
+    Write("src/win/b_roads.h", "#pragma once\n");
+    Write("src/win/a_room.h", "#pragma once\n#include \"win/shared.h\"\n");
+    Write("src/win/a_room.cpp", "#include \"win/frame.h\"\n#include \"a_room.h\"\n");
+    Write("src/win/b_room.h", "#pragma once\n");
+    Write("src/high/uses.cpp", "#include \"win/b_roads.h\"\n#include \"low/low.h\"\n");
+    const std::vector<ne::test::Room> rooms{{"A", {"a_"}}, {"B", {"b_room"}}};
+    EXPECT_EQ(Describe(ne::test::CheckRooms(root, "src/win", "src/win/frame.h", rooms)), "");
+
+    // Another room's file, the frame from a room's header, a window from
+    // outside the folder: each named where it is.
+    Write("src/win/b_room.h", "#pragma once\n#include \"win/frame.h\"\n");
+    Write("src/win/a_room.cpp", "#include \"win/frame.h\"\n#include \"b_room.h\"\n");
+    Write("src/high/uses.cpp", "#include \"win/b_roads.h\"\n#include \"win/a_room.h\"\n");
+    EXPECT_EQ(Describe(ne::test::CheckRooms(root, "src/win", "src/win/frame.h", rooms)),
+              "src/high/uses.cpp:2: includes \"win/a_room.h\" of the windows in src/win: reach them through a road\n"
+              "src/win/a_room.cpp:2: the A tab includes \"b_room.h\" of the B tab\n"
+              "src/win/b_room.h:2: the B tab's header includes the frame \"win/frame.h\", which includes the tabs\n");
 }
 
 } // namespace

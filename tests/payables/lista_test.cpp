@@ -204,6 +204,20 @@ TEST_F(ListaTest, TheBoxesAndTheSearchChooseThePayablesListed)
     lista->Word_Search->SetText(QStringLiteral("80,00"));
     ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     EXPECT_EQ(Chaves(), std::vector<double>{9506});
+    // A pasted NUL, in a text or a number: the clerk reads what to remove,
+    // never the statement, and the list stays.
+    for (const CampoPesquisaTitulo campo : {CampoPesquisaTitulo::Favorecido, CampoPesquisaTitulo::Valor}) {
+        lista->ComboBox1->SetItemIndex(int(campo));
+        lista->ComboBox1Change();
+        lista->Word_Search->SetText(QStringLiteral("80") + QChar(u'\0') + QStringLiteral(",00"));
+        const std::size_t antes = dialogs.Seen().size();
+        dialogs.Expect(QStringLiteral("caractere nulo"));
+        ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
+        ASSERT_EQ(dialogs.Seen().size(), antes + 1);
+        for (const char* tecnico : {"SQL", "SELECT", "PRG"})
+            EXPECT_FALSE(dialogs.Seen().back().text.contains(QLatin1String(tecnico))) << dialogs.Seen().back().text.toStdString();
+        EXPECT_EQ(Chaves(), std::vector<double>{9506});
+    }
 
     // A user who may not see every payable sees the ones the user created.
     Exec("UPDATE VORNA_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 0 WHERE USERNAME = 'DEMO'");

@@ -269,8 +269,9 @@ TEST_F(CheckoutTest, ARedirectToAnotherHostIsAnErrorAndTakesNothingThere)
                                         "VALIDADE_TOKEN = SYSDATE + 1 WHERE ID_INTEGRACAO_API = 60"),
                          p);
     QString resposta;
+    // The refusal keeps the redirect's own status.
     EXPECT_EQ(checkout.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("6001"), resposta),
-              RetornaJsonErro(QStringLiteral("Erro ao executar ")));
+              RetornaJsonErro(QStringLiteral("Erro ao executar "), 302));
     EXPECT_EQ(desvio.Requests().size(), 1);
     EXPECT_TRUE(outro.Requests().isEmpty());
 }

@@ -177,5 +177,42 @@ TEST_F(CredenciaisHttpTest, NoClientSendsItsCredentialsOverPlainHttpUnlessTheIns
     }
 }
 
+// A refusal of the checkout keeps the status it came with in the error
+// document the caller reads, instead of one fixed code for every failure.
+TEST_F(CredenciaisHttpTest, TheCheckoutsRefusalsKeepTheirOwnStatus)
+{
+    const ne::testing::ScopedEnv permitida("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    Url(60, plain.BaseUrl());
+    for (const int status : {401, 422, 500}) {
+        SCOPED_TRACE(status);
+        const QString caminho = QStringLiteral("v1/recusa%1").arg(status);
+        plain.On("POST", u'/' + caminho,
+                 CannedReply{.status = status, .body = R"({"message":"recusado"})"});
+        TQuorvaneCheckoutConn conexao;
+        int devolvido = 0;
+        QString retorno;
+        const QString r = conexao.RequestJson(QStringLiteral("60"), QStringLiteral("I"), caminho,
+                                              QStringLiteral("CriarLinkPagamento"), QStringLiteral("6001"),
+                                              ordered_json{{"a", 1}}, QString(), devolvido, retorno,
+                                              QStringLiteral("I"), TAutenticacao::BASIC, false, true);
+        EXPECT_EQ(devolvido, status);
+        const ordered_json erro = ordered_json::parse(r.toStdString(), nullptr, false);
+        ASSERT_TRUE(erro.is_object()) << r.toStdString();
+        EXPECT_EQ(erro.value("errorCode", ""), std::to_string(status));
+        EXPECT_EQ(erro.value("status", ""), "Erro");
+        EXPECT_NE(erro.value("message", "").find("recusado"), std::string::npos) << r.toStdString();
+    }
+    // A service without its address: the refusal is the client's own, 500.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_API SET URL = NULL WHERE ID_INTEGRACAO_API = 60"));
+    TQuorvaneCheckoutConn conexao;
+    int devolvido = 0;
+    QString retorno;
+    const QString r = conexao.RequestJson(QStringLiteral("60"), QStringLiteral("I"), QStringLiteral("v1/links"),
+                                          QStringLiteral("CriarLinkPagamento"), QStringLiteral("6001"),
+                                          ordered_json{{"a", 1}}, QString(), devolvido, retorno, QStringLiteral("I"),
+                                          TAutenticacao::BASIC, false, true);
+    EXPECT_EQ(ordered_json::parse(r.toStdString(), nullptr, false).value("errorCode", ""), "500") << r.toStdString();
+}
+
 } // namespace
 } // namespace ne::payments

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <ctime>
+
 namespace ne::testing {
 
 class ScopedEnv {
@@ -24,6 +26,22 @@ private:
     const char* name_;
     bool had_;
     QByteArray old_;
+};
+
+// The process's clock zone (TZ, "UTC", "America/Cuiaba") for one test: the
+// stand-in server's clock is read in it.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : env_("TZ", zone) { tzset(); }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    struct Restorer {
+        ~Restorer() { tzset(); }
+    };
+    Restorer restorer_;  // destroyed after env_ put TZ back
+    ScopedEnv env_;
 };
 
 } // namespace ne::testing

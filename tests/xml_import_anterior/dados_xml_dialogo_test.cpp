@@ -876,5 +876,58 @@ TEST_F(DadosXmlTest, AnNFeByKeyIsSavedAndOpenedForReview)
     EXPECT_EQ(F_Nota_Entrada_DE_PARA_Produtos_V2_Novo, nullptr);
 }
 
+// A "|" inside a signed text is the issuer's: the manager's framing comes
+// off around the document only, and the note is checked and saved with the
+// bytes the issuer signed, however the answer was framed.
+TEST_F(DadosXmlTest, AVerticalBarInsideTheDocumentIsKeptAndSigned)
+{
+    testing::PreparaGravacaoAnterior(db);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    standIn.Conn().Session().userName = QStringLiteral("DEMO");
+    std::string original = testing::Amostra("nfe-3.10.xml");
+    const std::string de = "<xProd>DELFOS 80 MESCLA";
+    ASSERT_NE(original.find(de), std::string::npos);
+    original.replace(original.find(de), de.size(), "<xProd>DELFOS 80 | MESCLA");
+    const QByteArray xml = test::AssinadoComoEmitente(QByteArray::fromStdString(original));
+    const struct {
+        const char* nome;
+        QByteArray resposta;
+    } casos[] = {
+        {"as the document", xml},
+        {"framed by the delimiter", "|" + xml + "|\r\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '") + kChave310 +
+                   u'\'');
+        NoManager(kChave310, xml.toStdString());
+        manager.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/xml"), c.resposta);
+        QString falha, aviso;
+        aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+            aviso = f.lbVerificacao->Caption();
+            f.show();
+            ui::testing::Activate(&f);
+            testing::InformaCategoria(f, QDate::currentDate(), testing::kCategoriaTeste);
+            testing::Completa(f, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+            try {
+                f.B_GravaClick();
+            } catch (const std::exception& erro) {
+                falha = QString::fromUtf8(erro.what());
+            }
+        };
+        Prepara();
+        dialogo->edt_ChaveAcesso->SetText(kChave310);
+        dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
+        EXPECT_EQ(Importa(), QString());
+        EXPECT_EQ(falha.toStdString(), "");
+        EXPECT_FALSE(aviso.contains(u"assinatura")) << aviso.toStdString();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        const auto nota = testing::Linha(
+            db, "SELECT ARQUIVO_XML FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChave310});
+        ASSERT_FALSE(nota.empty());
+        EXPECT_EQ(nota[0].toByteArray(), xml) << "stored byte for byte";
+    }
+}
+
 } // namespace
 } // namespace ne::xml_import

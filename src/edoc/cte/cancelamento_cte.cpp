@@ -12,7 +12,12 @@
 
 #include <QDateTime>
 
+#include <pugixml.hpp>
+
+#include <cstring>
+
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 
 namespace ne::edoc::cte {
@@ -422,6 +427,90 @@ void FecharCTeCanceladoServidor(const ClienteManager& cliente, double idCte, con
     const QString xml = BuscarXMLCancelamentoCTe(cliente, chave, log);
     try {
         FechaCancelado(idCte, {{}, {}, DataDoCancelamento(data, *cte), xml});
+    } catch (const std::exception& e) {
+        throw std::runtime_error((QStringLiteral("Problemas ao setar a CTe Cancelado\n") + TextoDoErro(e)).toStdString());
+    }
+}
+
+namespace {
+
+// The registered cancellation (135, 155) of the key in SEFAZ's situation
+// answer, as the document the CT-e keeps; empty when there is none.
+QString ProcEventoCancelamentoDaSituacao(const QByteArray& resposta, const QString& chave)
+{
+    pugi::xml_document doc;
+    if (chave.isEmpty() || !doc.load_buffer(resposta.constData(), size_t(resposta.size()),
+                                            pugi::parse_default & ~pugi::parse_doctype))
+        return {};
+    const auto local = [](const pugi::xml_node& no) {
+        const char* nome = no.name();
+        const char* doisPontos = std::strchr(nome, ':');
+        return QLatin1String(doisPontos ? doisPontos + 1 : nome);
+    };
+    const auto texto = [&](const pugi::xml_node& no, const char* nome) {
+        for (const pugi::xml_node filho : no.children())
+            if (local(filho) == QLatin1String(nome))
+                return QString::fromUtf8(filho.child_value()).trimmed();
+        return QString();
+    };
+    const pugi::xml_node achado = doc.document_element().find_node([&](const pugi::xml_node& no) {
+        if (local(no) != QLatin1String("procEventoCTe"))
+            return false;
+        for (const pugi::xml_node ret : no.children()) {
+            if (local(ret) != QLatin1String("retEventoCTe"))
+                continue;
+            for (const pugi::xml_node info : ret.children()) {
+                const QString cStat = texto(info, "cStat");
+                if (local(info) == QLatin1String("infEvento") && texto(info, "tpEvento") == u"110111" &&
+                    texto(info, "chCTe") == chave && (cStat == u"135" || cStat == u"155"))
+                    return true;
+            }
+        }
+        return false;
+    });
+    if (!achado)
+        return {};
+    pugi::xml_document copia;
+    pugi::xml_node raiz = copia.append_copy(achado);
+    // Taken out of the answer, it keeps the namespace it had there.
+    if (!raiz.attribute("xmlns") && std::strchr(raiz.name(), ':') == nullptr)
+        raiz.prepend_attribute("xmlns") = "http://www.portalfiscal.inf.br/cte";
+    std::ostringstream saida;
+    raiz.print(saida, "", pugi::format_raw | pugi::format_no_declaration);
+    return QString::fromStdString(saida.str());
+}
+
+} // namespace
+
+void FecharCTeCanceladoComponente(double idCte, const QString& chave, const QString& protocolo,
+                                  const QString& dataCancelamento, const QByteArray& respostaSituacao)
+{
+    const std::optional<CTeCancelamento> cte = LeCTeCancelamento(idCte);
+    if (!cte)
+        return;
+    const QString xml = ProcEventoCancelamentoDaSituacao(respostaSituacao, chave);
+    try {
+        if (cte->situacao == u"C") {
+            // The package ran when it was closed: it must not run twice.
+            if (xml.isEmpty())
+                return;
+            data::Params params = ParametroCTe(idCte);
+            params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsString(xml);
+            EmTransacaoPropria([&](data::Database& db) {
+                db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
+                try {
+                    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET XML_CANCELAMENTO = :XML WHERE ID_CTE = :ID_CTE "
+                                              "AND SITUACAO = 'C' AND XML_CANCELAMENTO IS NULL"),
+                               params);
+                } catch (...) {
+                    db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+                    throw;
+                }
+                db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+            });
+            return;
+        }
+        FechaCancelado(idCte, {protocolo.trimmed(), {}, DataDoCancelamento(dataCancelamento, *cte), xml});
     } catch (const std::exception& e) {
         throw std::runtime_error((QStringLiteral("Problemas ao setar a CTe Cancelado\n") + TextoDoErro(e)).toStdString());
     }

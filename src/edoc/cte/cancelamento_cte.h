@@ -53,6 +53,14 @@ void CancelarCTeComponente(const PedidoCancelamentoCTe& pedido, IComponenteCTe& 
 // and the XML in one transaction. A CT-e cancelled already is left alone.
 void FecharCTeCanceladoServidor(const ClienteManager& cliente, double idCte, const QString& chave, ui::RoadLog& log);
 
+// A CT-e the engine's resolve found cancelled at SEFAZ (a cancellation whose
+// closing failed, or one made elsewhere): the package, 'C', the protocol, the
+// date and the procEventoCTe of the key that `respostaSituacao` (SEFAZ's
+// situation answer) carries, in one transaction. A CT-e cancelled already
+// keeps its package run; only an event XML it lacks is stored.
+void FecharCTeCanceladoComponente(double idCte, const QString& chave, const QString& protocolo,
+                                  const QString& dataCancelamento, const QByteArray& respostaSituacao);
+
 // The whole procEventoCTe of the server's answer (its first nine
 // characters are the server's own); empty when it holds none.
 QString ExtrairProcEventoCTe(const QString& resposta);

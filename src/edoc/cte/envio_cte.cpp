@@ -1,6 +1,7 @@
 #include "edoc/cte/envio_cte.h"
 
 #include "core/u_vorna_db.h"
+#include "edoc/cte/cancelamento_cte.h"
 #include "edoc/cte/consultas_cte.h"
 #include "edoc/cte/escritor_cte.h"
 #include "edoc/cte/situacao_cte.h"
@@ -153,7 +154,8 @@ void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLo
         if (!cte.emProcessamento)
             continue;
         try {
-            core::TRetornoManager r = LerRetornoConsultaSituacao(QString::fromUtf8(componente.ConsultarCT(linha.chave_acesso)));
+            const QByteArray situacao = componente.ConsultarCT(linha.chave_acesso);
+            core::TRetornoManager r = LerRetornoConsultaSituacao(QString::fromUtf8(situacao));
             const int codigo = r.situacao.trimmed().toInt();
             if (codigo == kCTeNaoConsta && EmitidoAntesDaSefaz(cte.forma) && cte.guardado.contains("<Signature")) {
                 // The CT-e travels with its DACTE: its number must not be
@@ -170,6 +172,14 @@ void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLo
                 r.numero_documento = linha.numero;
                 if (r.dataAutorizacao.contains(u'T'))
                     r.dataAutorizacao = ConverteDataHoraSefaz(r.dataAutorizacao);
+            }
+            if (r.situacao == u"C") {
+                // Cancelled at SEFAZ while the CT-e waited here (its
+                // cancellation's closing failed): closed as that closing would.
+                FecharCTeCanceladoComponente(linha.id_cte, r.chaveAcesso, r.protocoloCancelamento, r.dataCancelamento,
+                                             situacao);
+                if (r.descricaoRetorno.trimmed().isEmpty())
+                    r.descricaoRetorno = QStringLiteral("Cancelamento de CT-e homologado");
             }
             AtualizarSituacaoCTe(r, true);
             ExibirRetornoCTe(r, log);

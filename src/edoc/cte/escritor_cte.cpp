@@ -96,6 +96,14 @@ QString ConfereChave(const RegistroCTe& m)
         Recusa(QStringLiteral("Chave de acesso inválida no CT-e %1: %2").arg(numero, id));
     if (nativo::DigitoVerificadorChave(chave.left(43)) != chave[43].digitValue())
         Recusa(QStringLiteral("Dígito verificador errado na chave de acesso do CT-e %1: %2").arg(numero, chave));
+    const QString forma = m.Valor(QStringLiteral("tpEmis_15")).trimmed();
+    if (chave.mid(34, 1) != forma)
+        Recusa(QStringLiteral("A chave de acesso do CT-e %1 diz a forma de emissão %2 e o CT-e é emitido em %3: %4")
+                   .arg(numero, nativo::DescricaoFormaEmissaoChave(chave.mid(34, 1)),
+                        nativo::DescricaoFormaEmissaoChave(forma), chave));
+    if (chave.mid(35, 8).toLongLong() == chave.mid(25, 9).toLongLong())
+        Recusa(QStringLiteral("O código numérico da chave de acesso do CT-e %1 repete o número do CT-e (%2): %3")
+                   .arg(numero, chave.mid(35, 8), chave));
     const bool confere = chave.left(2) == m.Valor(QStringLiteral("cUF_5")) &&
                          chave.mid(20, 2) == m.Valor(QStringLiteral("mod_10")) &&
                          chave.mid(22, 3) == Preenche(m.Valor(QStringLiteral("serie_11")), 3) &&

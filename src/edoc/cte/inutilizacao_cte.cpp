@@ -50,6 +50,32 @@ QString RecusaFaixaInutilizacaoCTe(const FaixaInutilizacaoCTe& faixa, bool* avis
     return {};
 }
 
+QString RecusaFaixaDaSefazCTe(const FaixaInutilizacaoCTe& faixa)
+{
+    const qlonglong inicial = faixa.numeroInicial.trimmed().toLongLong();
+    const qlonglong ultimo = faixa.numeroFinal.trimmed().toLongLong();
+    const QString serie = faixa.serie.trimmed();
+    if (ultimo - inicial + 1 > nfe::kMaximoNumerosInutilizacao)
+        return nfe::RecusaFaixaUtilizada(QStringLiteral("CT-e"), serie, ultimo - inicial + 1, {});
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("EMITENTE")).SetAsFloat(faixa.idEmitente);
+    params.CreateParam(data::ftString, QStringLiteral("CNPJ")).SetAsString(CnpjDoEmitente(faixa.idEmitente));
+    nfe::ParametrosDaSerie(params, serie);
+    params.CreateParam(data::ftFloat, QStringLiteral("INICIAL")).SetAsFloat(double(inicial));
+    params.CreateParam(data::ftFloat, QStringLiteral("FINAL")).SetAsFloat(double(ultimo));
+    std::vector<std::pair<qlonglong, QString>> usados;
+    for (const std::vector<QVariant>& l : BancoCTe().SelectRows(
+             QStringLiteral("SELECT C.NUMERO_CTE, C.SITUACAO FROM VORNA_FIS.CTE C "
+                            "LEFT JOIN VORNA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
+                            "WHERE (C.EMITENTE_ID_ENTIDADE = :EMITENTE OR (C.EMITENTE_ID_ENTIDADE IS NULL "
+                            "AND VORNA.SO_NUMERO(EM.CGC) = :CNPJ)) AND TRIM(C.SERIE) IN (:SERIE, :CURTA, :LONGA) "
+                            "AND C.NUMERO_CTE BETWEEN :INICIAL AND :FINAL AND C.SITUACAO IN ('A', 'C', 'G', 'P') "
+                            "ORDER BY C.NUMERO_CTE"),
+             params))
+        usados.emplace_back(l[0].toLongLong(), l[1].toString().trimmed());
+    return nfe::RecusaFaixaUtilizada(QStringLiteral("CT-e"), serie, ultimo - inicial + 1, usados);
+}
+
 std::optional<QString> RecusaEmpresaInutilizacaoCTe(double codigoEmpresa)
 {
     // The company's own messenger, as the NF-e voiding reads it.
@@ -67,6 +93,8 @@ std::optional<QString> RecusaEmpresaInutilizacaoCTe(double codigoEmpresa)
 RespostaInutilizacaoCTe InutilizarCTeServidor(const FaixaInutilizacaoCTe& faixa)
 {
     if (const QString recusa = RecusaFaixaInutilizacaoCTe(faixa); !recusa.isEmpty())
+        throw std::runtime_error(recusa.toStdString());
+    if (const QString recusa = RecusaFaixaDaSefazCTe(faixa); !recusa.isEmpty())
         throw std::runtime_error(recusa.toStdString());
     const QString cnpj = CnpjDoEmitente(faixa.idEmitente);
     ClienteManager cliente;

@@ -33,12 +33,19 @@ QString RecusaFaixaInutilizacaoCTe(const FaixaInutilizacaoCTe& faixa, bool* avis
 // messenger other than the manager. None when it can.
 std::optional<QString> RecusaEmpresaInutilizacaoCTe(double codigoEmpresa);
 
+// A range the authoriser would refuse, checked before anything is sent:
+// more than 10 000 numbers, or a number of it the carrier already used in
+// that series (a CT-e authorised, cancelled, denied or in processing, under
+// the carrier or under a company of the carrier's CNPJ). Empty when it
+// passes.
+QString RecusaFaixaDaSefazCTe(const FaixaInutilizacaoCTe& faixa);
+
 struct RespostaInutilizacaoCTe {
     QString protocolo;
     QString mensagem;
 };
-// The range voided and recorded; raises the server's refusal or the
-// database's failure.
+// The range voided and recorded; raises the checks' refusal (nothing sent),
+// the server's refusal or the database's failure.
 RespostaInutilizacaoCTe InutilizarCTeServidor(const FaixaInutilizacaoCTe& faixa);
 
 } // namespace ne::edoc::cte

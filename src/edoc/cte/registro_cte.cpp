@@ -1,13 +1,15 @@
 #include "edoc/cte/registro_cte.h"
 
 #include "edoc/cte/consultas_cte.h"
+#include "edoc/csrt_edoc.h"
+#include "edoc/retornos_sefaz.h"
 
 namespace ne::edoc::cte {
 namespace {
 
+// The authorisers compare the parties' names in homologation with this very
+// literal (rejections 646 to 649), in every layout.
 const QString kTextoHomologacao = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
-// The component path's 4.00 layout spells the document without the hyphen.
-const QString kTextoHomologacao400 = QStringLiteral("CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 
 // The payer's state-registration indicator: 9 not a contributor, 2 exempt,
 // 1 a contributor; none when the party's flag is unknown.
@@ -106,7 +108,7 @@ tx2::LinhaTX2 RegistroPrincipalCTe(double idCte, const OpcoesRegistroCTe& opcoes
         if (producao)
             return v(coluna);
         if (l4)
-            return componente ? QVariant(kTextoHomologacao400) : v("remetente_razao_social");
+            return componente ? QVariant(kTextoHomologacao) : v("remetente_razao_social");
         return kTextoHomologacao;
     };
     auto nomeComDocumento = [&](const char* prefixo) -> QVariant {
@@ -131,7 +133,8 @@ tx2::LinhaTX2 RegistroPrincipalCTe(double idCte, const OpcoesRegistroCTe& opcoes
     add("mod_10", v("modelo_documento_fiscal"));
     add("serie_11", v("serie"));
     add("nCT_12", v("numero_documento"));
-    add("dhEmi_13", l2 ? v("data_emissao_formatada") : QVariant(v.Texto("data_emissao_formatada") + v.Texto("fuso_horario")));
+    add("dhEmi_13", l2 ? v("data_emissao_formatada")
+                       : QVariant(DataHoraSefazNoFuso(v.Texto("data_emissao_formatada") + v.Texto("fuso_horario"))));
     add("tpImp_14", v("tipo_impressao"));
     add("tpEmis_15", v("forma_emissao"));
     add("cDV_16", v("chave_acesso_dv"));
@@ -173,7 +176,9 @@ tx2::LinhaTX2 RegistroPrincipalCTe(double idCte, const OpcoesRegistroCTe& opcoes
     add("cPais_54", tomador("tomador_pais_codigo_ibge"));
     add("xPais_55", tomador("tomador_pais"));
     add("Email_601", tomador("tomador_email"));
-    add("dhCont_602", v("contingencia_data"));
+    add("dhCont_602", v.Texto("contingencia_data").isEmpty()
+                          ? v("contingencia_data")
+                          : QVariant(DataHoraSefazNoFuso(v.Texto("contingencia_data"))));
     add("xJust_603", v("contingencia_justificativa"));
     add("xObs_87", v("observacoes_gerais"));
     add("cnpj_95", v("emitente_cnpj"));
@@ -392,7 +397,9 @@ tx2::LinhaTX2 RegistroPrincipalCTe(double idCte, const OpcoesRegistroCTe& opcoes
     add("email_473", v("email_resp_tecnico"));
     add("fone_474", v("fone_resp_tecnico"));
     add("idCSRT_475", SeCTe(enviaHash, v("id_csrt_resp_tecnico")));
-    add("hashCSRT_476", SeCTe(enviaHash && !opcoes.hashCSRT.isEmpty(), opcoes.hashCSRT));
+    // Of the key this record writes, whatever key the caller had.
+    const bool hash = enviaHash && !opcoes.codigoCSRT.isEmpty();
+    add("hashCSRT_476", hash ? QVariant(HashCSRT(opcoes.codigoCSRT, v.Texto("chave_acesso"))) : QVariant());
     add("id_cte", v("id_cte"));
     return r;
 }

@@ -18,8 +18,9 @@ Leiaute LeiauteDaVersao(const QString& versaoModal);
 
 struct OpcoesRegistroCTe {
     CaminhoCTe caminho = CaminhoCTe::Servidor;
-    // Written as hashCSRT_476 when the company sends the technician's hash.
-    QString hashCSRT;
+    // The installation's CSRT code: when the company sends the technician's
+    // hash, hashCSRT_476 is the hash of it with the key the record writes.
+    QString codigoCSRT;
     // The IBS/CBS fields (component path) while the reform is in force.
     bool reformaTributariaAtiva = false;
 };

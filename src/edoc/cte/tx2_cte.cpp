@@ -494,8 +494,8 @@ int ReformaTributariaAtivaCTe(double idCte)
 }
 
 // The technician's hash stands for the installation's CSRT code, which never
-// leaves this process in clear.
-QString HashCSRTCTe(const Parametros& parametros, double idCte, const QString& chave)
+// leaves this process in clear; the main record hashes it with its own key.
+QString CodigoCSRTCTe(const Parametros& parametros, double idCte)
 {
     if (!parametros.enviaHash)
         return {};
@@ -506,7 +506,7 @@ QString HashCSRTCTe(const Parametros& parametros, double idCte, const QString& c
     if (codigo.isEmpty())
         throw std::runtime_error(
             "Atenção! Código CSRT do responsável técnico não configurado (configuração edoc/csrt).");
-    return HashCSRT(codigo, chave);
+    return codigo;
 }
 
 } // namespace
@@ -537,7 +537,7 @@ void MontarTX2CTe(TCTe& cte, CaminhoCTe caminho, ui::RoadLog& log)
     const Parametros parametros = ParametrosCTe(cte.id_cte);
     OpcoesRegistroCTe opcoes;
     opcoes.caminho = caminho;
-    opcoes.hashCSRT = HashCSRTCTe(parametros, cte.id_cte, cte.chave_acesso);
+    opcoes.codigoCSRT = CodigoCSRTCTe(parametros, cte.id_cte);
     opcoes.reformaTributariaAtiva = caminho == CaminhoCTe::Componente && ReformaTributariaAtivaCTe(cte.id_cte) == 1;
     const tx2::LinhaTX2 principal = RegistroPrincipalCTe(cte.id_cte, opcoes);
     QString chave;

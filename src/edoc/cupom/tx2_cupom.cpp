@@ -5,6 +5,7 @@
 #include "edoc/cupom/tx2_comum_cupom.h"
 
 #include "edoc/nfe/pagamento_tx2_nfe.h"
+#include "edoc/retornos_sefaz.h"
 #include "edoc/tx2.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -349,6 +350,22 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     return it;
 }
 
+// The coupon's emission time is the server's clock: SEFAZ reads it as the
+// issuing state's clock shows that instant, at that state's offset.
+QVariant EmissaoNoFusoDoEstado(data::Database& banco, const Registro& c)
+{
+    const QString emissao = T(c, "DHEMI");
+    if (emissao.isEmpty())
+        return c.value(QStringLiteral("DHEMI"));
+    data::Params params;
+    params.CreateParam(data::ftString, QStringLiteral("UF")).SetAsString(T(c, "E_UF"));
+    const std::vector<QVariant> linha =
+        banco.SelectRow(QStringLiteral("SELECT FUSO_HORARIO FROM VORNA_MAT.ESTADO WHERE UF = :UF"), params);
+    const QString fuso = linha.empty() ? QString() : linha.front().toString().trimmed();
+    const QString escrita = fuso.isEmpty() ? QString() : DataHoraSefazDoServidor(emissao.left(19), fuso);
+    return escrita.isEmpty() ? QVariant(DataHoraSefazNoFuso(emissao)) : QVariant(escrita);
+}
+
 } // namespace
 
 void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
@@ -537,7 +554,7 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
     h.emplace_back("MOD_B06", NuloSeVazio(T(c, "CODIGO_MODELO_DOCUMENTO")));
     h.emplace_back("SERIE_B07", nfceKind ? T(c, "SERIE") : T(c, "SERIE_NFE"));
     h.emplace_back("NNF_B08", nfceKind ? T(c, "NUMERO_CUPOM") : T(c, "NUMERO_DOCUMENTO"));
-    h.emplace_back("DHEMI_B09", moderno ? c.value(QStringLiteral("DHEMI")) : QVariant());
+    h.emplace_back("DHEMI_B09", moderno ? EmissaoNoFusoDoEstado(*banco_, c) : QVariant());
     h.emplace_back("DEMI_B09", moderno ? QVariant() : c.value(QStringLiteral("DEMI")));
     h.emplace_back("TPNF_B11", 1);
     h.emplace_back("IDDEST_B11A", moderno ? QVariant(1) : QVariant());

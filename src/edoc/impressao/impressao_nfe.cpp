@@ -68,6 +68,14 @@ private:
         // A note authorised while its XML could not be stored: the component
         // left the processed file in its folder, and the note keeps it now.
         const QByteArray doComponente = XmlDoComponente(nota);
+        if (doComponente.trimmed().isEmpty()) {
+            // A note issued in EPEC or FS-DA travels with its DANFE before
+            // SEFAZ authorises it: printed from the note as signed, and not
+            // stored, so that the processed note takes its place later.
+            const QByteArray contingencia = NotaDeContingencia(nota);
+            if (!contingencia.isEmpty())
+                return contingencia;
+        }
         if (doComponente.trimmed().isEmpty())
             throw std::runtime_error(
                 QStringLiteral("A NF-e %1 não tem o XML processado gravado.").arg(nota.numero).toStdString());
@@ -90,6 +98,22 @@ private:
         }
         QFile arquivo(QDir(pasta).filePath(nota.chave + QStringLiteral("-nfe.xml")));
         return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+    }
+    QByteArray NotaDeContingencia(const NotaImpressao& nota) const
+    {
+        if (!pastaXml_ || nota.chave.size() != 44 || (nota.chave[34] != u'4' && nota.chave[34] != u'5'))
+            return {};
+        QString pasta;
+        try {
+            pasta = pastaXml_();
+        } catch (const std::exception&) {
+            return {};
+        }
+        QFile arquivo(QDir(pasta).filePath(nota.chave + QStringLiteral("-env.xml")));
+        const QByteArray assinada = arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+        if (assinada.trimmed().isEmpty())
+            return {};
+        return "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + assinada + "</nfeProc>";
     }
     QString impressora_;
     std::function<QString()> pastaXml_;

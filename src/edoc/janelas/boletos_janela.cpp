@@ -4,7 +4,7 @@
 // last invoice and the delivery stubs of the load list's customers still
 // missing. The component path asks first
 // whether the slips still missing are generated now.
-#include "edoc/janelas/gerenciador_janela.h"
+#include "edoc/janelas/boletos_janela.h"
 
 #include "core/data_module.h"
 #include "core/road_registry.h"
@@ -20,6 +20,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/report/preview.h"
+#include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 
 namespace ne::edoc::janelas {
@@ -50,7 +51,7 @@ bool TemDuplicatas()
 // The work lists of one Documentos run, emptied however it ends.
 class ListasDaExecucao {
 public:
-    explicit ListasDaExecucao(TF_eDocBase& janela) : janela_(janela) {}
+    explicit ListasDaExecucao(IQuadroEdoc& janela) : janela_(janela) {}
     ~ListasDaExecucao()
     {
         try {
@@ -62,22 +63,22 @@ public:
     }
 
 private:
-    TF_eDocBase& janela_;
+    IQuadroEdoc& janela_;
 };
 
 // The operation buttons off while the documents print, on again after.
 class BotoesDesligados {
 public:
-    explicit BotoesDesligados(TF_eDocBase& janela) : janela_(janela) { janela_.habilitaBotoes(false, false); }
+    explicit BotoesDesligados(IQuadroEdoc& janela) : janela_(janela) { janela_.habilitaBotoes(false, false); }
     ~BotoesDesligados() { janela_.habilitaBotoes(true, true); }
 
 private:
-    TF_eDocBase& janela_;
+    IQuadroEdoc& janela_;
 };
 
-} // namespace
-
-void TF_eDocBase::imprimeDuplicatas()
+// The duplicatas of key 8 by the installation's layout; a layout the module
+// does not know stops the road.
+void ImprimeDuplicatas(IQuadroEdoc& quadro)
 {
     const QString layout = core::LeConfiguracao(QStringLiteral("IMPRIME_DUPLICATA")).toString().trimmed().toUpper();
     if (layout.isEmpty())
@@ -91,23 +92,25 @@ void TF_eDocBase::imprimeDuplicatas()
     }
     if (kRotinasDuplicata.contains(layout)) {
         if (core::Road<IRotinaDuplicata>::Available(layout))
-            core::Road<IRotinaDuplicata>::Get(layout).ImprimeDuplicatas(*this);
+            core::Road<IRotinaDuplicata>::Get(layout).ImprimeDuplicatas(quadro);
         else
-            log_->Ask({.text = QStringLiteral("Não foi possível executar a impressão da(s) duplicata(s)!"),
+            quadro.Log().Ask({.text = QStringLiteral("Não foi possível executar a impressão da(s) duplicata(s)!"),
                        .icon = ui::mtError,
                        .unattended = ui::mrOk});
         return;
     }
-    Stop(*log_,
+    Stop(quadro.Log(),
          QStringLiteral("Layout de Duplicata (") + layout +
              QStringLiteral(") não homologado para o eDoc! Verifique os parametros de configuração do sistema."),
          ui::mtWarning);
 }
 
-void TF_eDocBase::imprimeBoletosDocumentos()
+// The slips of key 9 viewed, unless every title is settled.
+void ImprimeBoletosDocumentos(IQuadroEdoc& quadro)
 {
+    ui::RoadLog& log = quadro.Log();
     if (boletos::semTitulosEmAberto()) {
-        log_->Ask({.text = QStringLiteral("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser "
+        log.Ask({.text = QStringLiteral("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser "
                                           "feito direto no programa de Títulos a Receber."),
                    .icon = ui::mtWarning,
                    .unattended = ui::mrOk});
@@ -116,57 +119,61 @@ void TF_eDocBase::imprimeBoletosDocumentos()
     int resposta = ui::mrYes;
     // The server path prints what the slip form makes of every title; the
     // component path lets the clerk keep the missing slips for later.
-    if (!caminhoServidor_ && !boletos::perguntarEnvioBoleto(*log_, this, resposta))
+    if (!quadro.CaminhoServidor() && !boletos::perguntarEnvioBoleto(log, quadro.Janela(), resposta))
         return;
     try {
-        if (!boletos::verificarHomologacaoBoletos(*log_))
+        if (!boletos::verificarHomologacaoBoletos(log))
             return;
         payments::boleto::TF_eDocImpressaoBoleto formulario(
-            BancoDosDocumentos(), *log_, TabSheetNFSe->TabVisible() ? AbaGerenciador::NFSe : AbaGerenciador::NFe);
-        formulario.logGerenciador = [this](const QString& texto) { exibirLog(texto); };
+            BancoDosDocumentos(), log, quadro.AbaNFSe() ? AbaGerenciador::NFSe : AbaGerenciador::NFe);
+        formulario.logGerenciador = [&quadro](const QString& texto) { quadro.exibirLog(texto); };
         formulario.EnviaBoletoApenasSeNaoExistir(false);
         formulario.GerenciarGeracaoBoleto(payments::boleto::opVisualizar, true, false, resposta == ui::mrNo);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QStringLiteral("Erro Geração de Boleto: ") + QString::fromUtf8(e.what()), ui::LogColor::Red);
+        quadro.exibirLog(QStringLiteral("Erro Geração de Boleto: ") + QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
 }
 
-void TF_eDocBase::documentosNotas()
+// The ticked invoices listed under key 7 for their documents.
+std::vector<double> NotasDosDocumentos(IQuadroEdoc& quadro)
 {
-    const ListasDaExecucao listasDaExecucao(*this);
-    const std::vector<double> ids = NotasDosDocumentos();
-    if (const QString remessa = boletos::TipoRemessaBoleto(); boletos::RemessaPeloServicoRest(remessa)) {
-        boletos::EnviaBoletosRest(TabSheetRomaneio->TabVisible() ? boletos::NotasDosRomaneiosPlugBoleto() : ids,
-                                  caminhoServidor_, *log_);
-        return;
-    } else if (remessa != u"SM") {
-        return;
-    }
-    const BotoesDesligados botoes(*this);
-    const boletos::ListasDocumentos listas = boletos::PreencheListasDocumentos(boletos::DocumentosFinanceiros());
-    if (listas.duplicatas)
-        imprimeDuplicatas();
-    if (const Recusas recusas = VerificaSelecaoLista(*selecionarNFe(), ChecagemLista::Autorizada); !recusas.isEmpty())
-        Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-    if (listas.boletos)
-        imprimeBoletosDocumentos();
-    if (!ids.empty())
-        boletos::ImprimeVoucher(ids.back());
-    boletos::ImprimeCanhotosPendentes();
-}
-
-std::vector<double> TF_eDocBase::NotasDosDocumentos()
-{
-    data::Query* selecao = selecionarNFe();
+    data::Query* selecao = quadro.selecionarNFe();
     std::vector<double> ids;
     for (selecao->First(); !selecao->Eof(); selecao->Next())
         ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
     // The server path leaves out the return entries of a company that
     // issues no slips for them.
-    boletos::ListaNotas(ids, false, caminhoServidor_);
+    boletos::ListaNotas(ids, false, quadro.CaminhoServidor());
     return ids;
+}
+
+} // namespace
+
+void DocumentosDasNotas(IQuadroEdoc& quadro)
+{
+    const ListasDaExecucao listasDaExecucao(quadro);
+    const std::vector<double> ids = NotasDosDocumentos(quadro);
+    if (const QString remessa = boletos::TipoRemessaBoleto(); boletos::RemessaPeloServicoRest(remessa)) {
+        boletos::EnviaBoletosRest(quadro.AbaRomaneio() ? boletos::NotasDosRomaneiosPlugBoleto() : ids,
+                                  quadro.CaminhoServidor(), quadro.Log());
+        return;
+    } else if (remessa != u"SM") {
+        return;
+    }
+    const BotoesDesligados botoes(quadro);
+    const boletos::ListasDocumentos listas = boletos::PreencheListasDocumentos(boletos::DocumentosFinanceiros());
+    if (listas.duplicatas)
+        ImprimeDuplicatas(quadro);
+    if (const Recusas recusas = VerificaSelecaoLista(*quadro.selecionarNFe(), ChecagemLista::Autorizada);
+        !recusas.isEmpty())
+        Stop(quadro.Log(), recusas.join(u'\n'), ui::mtWarning);
+    if (listas.boletos)
+        ImprimeBoletosDocumentos(quadro);
+    if (!ids.empty())
+        boletos::ImprimeVoucher(ids.back());
+    boletos::ImprimeCanhotosPendentes();
 }
 
 } // namespace ne::edoc::janelas

@@ -1,9 +1,9 @@
-// The prints of the CT-e and trip tabs on both manager windows: "Documentos"
-// and the freight letters and refuelling its print form asks for, with the
-// letters' entry invoices once the form closed; Imprime and Preview of the
-// DACTE and the conference copies; "Averbar Seguro", the endorsement with the carrier's
-// insurer; and the trip tab's "Desfazer Manifestação".
-#include "edoc/janelas/gerenciador_janela.h"
+// The prints of the CT-e and trip tabs on both manager windows, through the
+// frame's interface: "Documentos" and the freight letters and refuelling its
+// print form asks for, with the letters' entry invoices once the form closed;
+// Imprime and Preview of the DACTE and the conference copies; the load
+// list's delivery receipts; the endorsement with the carrier's insurer.
+#include "edoc/janelas/cte_impressao_janela.h"
 
 #include "core/data_module.h"
 #include "core/module_roads.h"
@@ -15,11 +15,11 @@
 #include "edoc/cte_impressao/comprovante_entrega.h"
 #include "edoc/cte_impressao/conferencia_cte.h"
 #include "edoc/cte_impressao/impressao_dacte.h"
-#include "edoc/janelas/componente_cte_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "platform/data/database.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
+#include "platform/ui/prompts.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -37,7 +37,7 @@ data::Database& BancoCTeImpressao()
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
 }
 
-std::vector<double> IdsDaSelecaoCTe(data::Query& selecao)
+std::vector<double> IdsImpressaoCTe(data::Query& selecao)
 {
     std::vector<double> ids;
     for (selecao.First(); !selecao.Eof(); selecao.Next())
@@ -45,41 +45,31 @@ std::vector<double> IdsDaSelecaoCTe(data::Query& selecao)
     return ids;
 }
 
-// The trip a CT-e travels on (its first trip order's).
-double ViagemDoCTe(double idCte)
-{
-    data::Params p;
-    p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idCte);
-    const std::vector<QVariant> linha = BancoCTeImpressao().SelectRow(
-        QStringLiteral("SELECT MIN(ID_CTE_VIAGEM) FROM VORNA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE = :ID"), p);
-    return linha.empty() ? 0 : linha[0].toDouble();
-}
-
 // The operation buttons are held while a print or endorsement runs, and
 // come back however it ends.
 class BotoesSuspensos {
 public:
-    explicit BotoesSuspensos(TF_eDocBase& janela) : janela_(janela) { janela_.habilitaBotoes(false, false); }
+    explicit BotoesSuspensos(IQuadroEdoc& janela) : janela_(janela) { janela_.habilitaBotoes(false, false); }
     ~BotoesSuspensos() { janela_.habilitaBotoes(true, false); }
     BotoesSuspensos(const BotoesSuspensos&) = delete;
     BotoesSuspensos& operator=(const BotoesSuspensos&) = delete;
 
 private:
-    TF_eDocBase& janela_;
+    IQuadroEdoc& janela_;
 };
 
 // What the print form asks of the window: a failure is told here, in the
 // form's modal loop, and the form stays open.
 class DocumentosDaJanela : public printing::IDocumentosDoGerenciador {
 public:
-    explicit DocumentosDaJanela(TF_eDocBase& janela) : janela_(janela) {}
+    DocumentosDaJanela(IQuadroEdoc& janela, ImpressoesCTe& impressoes) : janela_(janela), impressoes_(impressoes) {}
     void imprimeCartaFrete(bool imprimir) override
     {
-        Executa([&] { janela_.imprimeCartaFrete(imprimir); });
+        Executa([&] { impressoes_.CartaFrete(imprimir); });
     }
     void previewAbastecimentoViagem(bool imprimir) override
     {
-        Executa([&] { janela_.previewAbastecimentoViagem(imprimir); });
+        Executa([&] { impressoes_.AbastecimentoViagem(imprimir); });
     }
 
 private:
@@ -94,75 +84,75 @@ private:
             ui::MessageDlg(texto, ui::mtError, ui::mbOK);
         }
     }
-    TF_eDocBase& janela_;
+    IQuadroEdoc& janela_;
+    ImpressoesCTe& impressoes_;
 };
 
 } // namespace
 
-void TF_eDocBase::documentosCTe()
+ImpressoesCTe::ImpressoesCTe(IQuadroEdoc& quadro) : quadro_(quadro) {}
+
+ImpressoesCTe::~ImpressoesCTe() = default;
+
+void ImpressoesCTe::Documentos()
 {
-    const BotoesSuspensos botoes(*this);
+    const BotoesSuspensos botoes(quadro_);
     core::LimpaClausulaIn(kChaveDocumentosCTe);
     // The form lists what it finds: a selection that could not be read
     // lists nothing.
     try {
-        for (const double id : IdsDaSelecaoCTe(*selecionarCTe()))
+        for (const double id : IdsImpressaoCTe(*quadro_.selecionarCTe()))
             core::InsereClausulaIn(kChaveDocumentosCTe, id);
     } catch (const std::exception&) {
     }
-    DocumentosDaJanela documentos(*this);
-    core::Road<printing::IImpressaoDocumentosCte>::Get().Mostra(this, documentos);
-    geraNotaEntradaCartaFrete();
-}
-
-void TF_eDocBase::imprimeCartaFrete(bool imprimir)
-{
-    const BotoesSuspensos botoes(*this);
-    selecionarCTe();
-    if (!cartaFrete_)
-        cartaFrete_ = std::make_shared<cte_impressao::ImpressaoCartaFrete>(*log_);
-    cartaFrete_->Imprime(cte_impressao::LeCTeSelecionados(), imprimir);
-}
-
-void TF_eDocBase::geraNotaEntradaCartaFrete()
-{
+    DocumentosDaJanela documentos(quadro_, *this);
+    core::Road<printing::IImpressaoDocumentosCte>::Get().Mostra(quadro_.Janela(), documentos);
     if (cartaFrete_)
         cartaFrete_->GeraNotasEntrada();
 }
 
-void TF_eDocBase::previewAbastecimentoViagem(bool imprimir)
+void ImpressoesCTe::CartaFrete(bool imprimir)
+{
+    const BotoesSuspensos botoes(quadro_);
+    quadro_.selecionarCTe();
+    if (!cartaFrete_)
+        cartaFrete_ = std::make_shared<cte_impressao::ImpressaoCartaFrete>(quadro_.Log());
+    cartaFrete_->Imprime(cte_impressao::LeCTeSelecionados(), imprimir);
+}
+
+void ImpressoesCTe::AbastecimentoViagem(bool imprimir)
 {
     // A selection that could not be read reports nothing, with the warning.
     std::vector<double> ids;
     try {
-        ids = IdsDaSelecaoCTe(*selecionarCTe());
+        ids = IdsImpressaoCTe(*quadro_.selecionarCTe());
     } catch (const std::exception&) {
     }
-    const BotoesSuspensos botoes(*this);
-    cte_impressao::ImprimeAbastecimentoViagem(ids, imprimir, *log_, cte_impressao::SaidaRelatorio);
+    const BotoesSuspensos botoes(quadro_);
+    cte_impressao::ImprimeAbastecimentoViagem(ids, imprimir, quadro_.Log(), cte_impressao::SaidaRelatorio);
 }
 
-void TF_eDocBase::imprimeCTe(bool imprimir)
+void ImpressoesCTe::Dacte(bool imprimir)
 {
-    data::Query* selecao = selecionarCTe();
+    data::Query* selecao = quadro_.selecionarCTe();
     if (selecao->IsEmpty())
-        ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning);
+        ui::Stop(quadro_.Log(), QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning);
     std::vector<cte_impressao::CTeImpressao> comDacte;
     std::vector<double> conferencia, manuais;
-    for (cte_impressao::CTeImpressao& cte : cte_impressao::LeCTeImpressao(IdsDaSelecaoCTe(*selecao))) {
+    for (cte_impressao::CTeImpressao& cte : cte_impressao::LeCTeImpressao(IdsImpressaoCTe(*selecao))) {
         if (cte_impressao::CTeComDacte(cte))
             comDacte.push_back(std::move(cte));
         else
             (cte.manual ? manuais : conferencia).push_back(cte.id);
     }
-    RichProgresso->Clear();
-    const BotoesSuspensos botoes(*this);
+    quadro_.LimpaProgresso();
+    const BotoesSuspensos botoes(quadro_);
     if (!comDacte.empty()) {
-        const std::unique_ptr<cte_impressao::IDacte> dacte = DacteDaJanela();
+        const std::unique_ptr<cte_impressao::IDacte> dacte = quadro_.DacteDaJanela();
         if (imprimir)
-            cte_impressao::ImprimeDactes(comDacte, *dacte, *log_);
+            cte_impressao::ImprimeDactes(comDacte, *dacte, quadro_.Log());
         else
-            cte_impressao::VisualizaDactes(comDacte, *dacte, *log_);
+            cte_impressao::VisualizaDactes(comDacte, *dacte, quadro_.Log());
     }
     if (!conferencia.empty())
         cte_impressao::ImprimeConferenciaCTe(conferencia, imprimir, cte_impressao::SaidaRelatorio);
@@ -170,108 +160,12 @@ void TF_eDocBase::imprimeCTe(bool imprimir)
         cte_impressao::ImprimeConferenciaCTe(manuais, imprimir, cte_impressao::SaidaRelatorio, true);
 }
 
-std::unique_ptr<cte_impressao::IDacte> TF_eDocBase::DacteDaJanela()
+void ImpressoesCTe::Comprovantes()
 {
-    const double empresa = EmpresaAtiva();
-    if (caminhoServidor_) {
-        ClienteManager cliente;
-        cliente.Configura(empresa);
-        if (limites_)
-            cliente.DefineLimites(*limites_);
-        return cte_impressao::DacteDoServidor(std::move(cliente));
-    }
-    const double emitente = FEmitente_CTe;
-    return cte_impressao::DacteDosComponentes(impressoraGravada_,
-                                              [empresa, emitente] { return ComponenteCTeDaEmpresa(empresa, emitente); });
-}
-
-void TF_eDocBase::CriaBotoesCTeImpressao()
-{
-    // Imprime and Preview of the CT-e tabs print the DACTE or the conference
-    // copies; the other tabs keep their own.
-    for (const bool imprimir : {true, false}) {
-        (imprimir ? btnImprime : btnPreview)->OnClick = [this, imprimir] {
-            if (TipoAbaAtiva() != TipoDocumento::CTe || dfe_) {
-                imprimir ? btnImprimeClick() : btnPreviewClick();
-                return;
-            }
-            Road(imprimir ? QStringLiteral("imprime") : QStringLiteral("preview"),
-                 [this, imprimir] { imprimeCTe(imprimir); });
-        };
-    }
-    btnComprovante->OnClick = [this] { Road(QStringLiteral("comprovantes"), [this] { btnComprovanteClick(); }); };
-    // Where "Comprovantes" and "Encerra" stand on the other tabs.
-    btnAverbarSeguro = new ui::Button(Panel1, QStringLiteral("btnAverbarSeguro"), QStringLiteral("Averbar Seguro"));
-    btnAverbarSeguro->SetBounds(705, 50, 95, 25);
-    btnAverbarSeguro->OnClick = [this] { Road(QStringLiteral("averbacao"), [this] { btnAverbarSeguroClick(); }); };
-    btnDesfazerManifestacao =
-        new ui::Button(Panel1, QStringLiteral("btnDesfazerManifestacao"), QStringLiteral("Desfazer Manifestação"));
-    btnDesfazerManifestacao->SetBounds(11, 50, 158, 25);
-    btnDesfazerManifestacao->OnClick = [this] {
-        Road(QStringLiteral("desfazer"), [this] { btnDesfazerManifestacaoClick(); });
-    };
-    for (ui::Button* b : {btnAverbarSeguro, btnDesfazerManifestacao})
-        b->SetVisible(false);
-}
-
-void TF_eDocBase::MostraBotoesCTeImpressao(ui::TabSheet* aba)
-{
-    btnAverbarSeguro->SetVisible(true);
-    btnDesfazerManifestacao->SetVisible(aba == TabSheetViagem);
-}
-
-void TF_eDocBase::btnDesfazerManifestacaoClick()
-{
-    // The component path keeps the CT-e right of the clerk's employee record.
-    if (!caminhoServidor_)
-        core::VerificaPermissaoCTe();
-    data::Query* selecao = selecionarCTe();
-    const Recusas recusas = VerificaSelecaoFaturamento(*selecao, AbaSelecao::CTe);
-    if (!recusas.isEmpty())
-        ui::Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-    if (log_->Ask({.text = QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"),
-                   .icon = ui::mtConfirmation,
-                   .buttons = ui::mbYesNo,
-                   .unattended = ui::mrNo}) != ui::mrYes)
-        return;
-    const std::vector<double> ids = IdsDaSelecaoCTe(*selecao);
-    const BotoesSuspensos botoes(*this);
-    data::Database& db = BancoCTeImpressao();
-    try {
-        // Each CT-e on its own: one that fails leaves the others undone.
-        for (const double id : ids) {
-            data::Params p;
-            p.CreateParam(data::ftFloat, QStringLiteral("ID_CTE")).SetAsFloat(id);
-            db.StartTransaction();
-            try {
-                // The load list shown has its trip's CT-e; else the trip the
-                // CT-e travels on.
-                if (v_sequencial_romaneio_viagem != 0) {
-                    db.ExecSQL(QStringLiteral("BEGIN VORNA_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO(0, :ID_CTE); END;"), p);
-                } else {
-                    p.CreateParam(data::ftFloat, QStringLiteral("ID_VIAGEM")).SetAsFloat(ViagemDoCTe(id));
-                    db.ExecSQL(QStringLiteral("BEGIN VORNA_FIS.PKG_CTE.DESFATURAR_CTE(:ID_VIAGEM, :ID_CTE); END;"), p);
-                }
-                db.Commit();
-            } catch (...) {
-                if (db.InTransaction())
-                    db.Rollback();
-                throw;
-            }
-        }
-    } catch (...) {
-        ReselecionaCTe(ids);
-        throw;
-    }
-    log_->Ask({.text = QStringLiteral("Processamento Concluído!"), .unattended = ui::mrOk});
-    ReselecionaCTe({});
-}
-
-void TF_eDocBase::btnComprovanteClick()
-{
-    data::Query* selecao = selecionarNFe();
+    ui::RoadLog& log = quadro_.Log();
+    data::Query* selecao = quadro_.selecionarNFe();
     if (selecao->IsEmpty())
-        ui::Stop(*log_, QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"), ui::mtWarning);
+        ui::Stop(log, QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"), ui::mtWarning);
     std::vector<cte_impressao::NotaComprovante> notas;
     QList<int> romaneios;
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
@@ -290,7 +184,7 @@ void TF_eDocBase::btnComprovanteClick()
             ids.push_back(nota.id);
     // The others do print, as the warning says.
     if (!bloqueadas.isEmpty())
-        log_->Ask({.text = QStringLiteral("Os Documentos ") + bloqueadas.join(QStringLiteral(", ")) +
+        log.Ask({.text = QStringLiteral("Os Documentos ") + bloqueadas.join(QStringLiteral(", ")) +
                            QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou "
                                           "Denegados!") +
                            QStringLiteral("\r") + QStringLiteral("OS outros Documentos Selecionados foram impressos!"),
@@ -298,10 +192,10 @@ void TF_eDocBase::btnComprovanteClick()
                    .unattended = ui::mrOk});
     if (ids.empty())
         return;
-    const std::optional<cte_impressao::OpcoesComprovantes> opcoes = cte_impressao::PerguntaOpcoesComprovantes(this, *log_);
+    const std::optional<cte_impressao::OpcoesComprovantes> opcoes = cte_impressao::PerguntaOpcoesComprovantes(quadro_.Janela(), log);
     if (!opcoes)
         return;
-    const BotoesSuspensos botoes(*this);
+    const BotoesSuspensos botoes(quadro_);
     if (opcoes->comprovanteEntrega)
         cte_impressao::ImprimeComprovante(ids, 13, opcoes->visualiza, cte_impressao::SaidaRelatorio);
     if (opcoes->relacaoCanhotos)
@@ -328,29 +222,14 @@ void TF_eDocBase::btnComprovanteClick()
         expedicao.RomaneioCarregamento(nota[0].toInt(), nota[1].toString(), romaneios, 0, false, saida, {});
 }
 
-void TF_eDocBase::btnAverbarSeguroClick()
-{
-    // Without the manager at opening nothing of the CT-e is known for sure.
-    if (caminhoServidor_ && FSemControle)
-        ui::Stop(*log_,
-                 QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."),
-                 ui::mtWarning);
-    RichProgresso->Clear();
-    exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."));
-    const std::vector<double> ids = IdsDaSelecaoCTe(*selecionarCTe());
-    const BotoesSuspensos botoes(*this);
-    averbarSeguroCTe(ids);
-    ReselecionaCTe(ids);
-}
-
-void TF_eDocBase::averbarSeguroCTe(const std::vector<double>& ids)
+void ImpressoesCTe::AverbaSeguro(const std::vector<double>& ids)
 {
     // The send or resolve is done: a failure here only leaves the
     // endorsement for the next run.
     try {
-        cte_impressao::AverbaSeguroCTe(cte_impressao::LeCTeAverbacao(ids), *log_);
+        cte_impressao::AverbaSeguroCTe(cte_impressao::LeCTeAverbacao(ids), quadro_.Log());
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+        quadro_.exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
 }
 

@@ -1,7 +1,8 @@
 // The CT-e and trip tabs of the manager windows: the CT-e the caller listed
-// (or those of the trips it listed), the ticks that make the selection every
-// CT-e operation reads, and on the component path Envia, Resolve and the
-// mode list through the company's CT-e engine.
+// (or those of the trips it listed, or of the load list's trip), their
+// layout, the ticks that make the selection every CT-e operation reads, and
+// on the component path Envia, Resolve and the mode list through the
+// company's CT-e engine.
 #include "edoc/janelas/gerenciador_janela.h"
 #include "edoc/janelas/componente_cte_janela.h"
 
@@ -10,16 +11,43 @@
 #include "edoc/componentes_fiscais.h"
 #include "edoc/cte/envio_cte.h"
 #include "edoc/cte/motor_cte.h"
+#include "edoc/janelas/construcao_janela.h"
+#include "edoc/janelas/cte_impressao_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "forms/form_building.h"
 #include "platform/data/database.h"
+#include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
 namespace ne::edoc::janelas {
 namespace {
+
+// CT-e comes ticked.
+QString SelectCte(const QString& onde)
+{
+    return QStringLiteral(
+               "SELECT DECODE(C.SITUACAO, 'P', 1, 'D', 1, 0) SEL, C.ID_CTE, C.ID_CTE_VIAGEM, C.CODIGO_EMPRESA, "
+               "C.SITUACAO, C.FORMA_EMISSAO, NVL(C.ESPECIE, 'CTe') ESPECIE, C.SERIE, C.NUMERO_CTE, C.DATA_EMISSAO, "
+               "NVL(C.VALOR_TOTAL_CARGA, 0) VALOR_TOTAL_CARGA, NVL(C.VALOR_TOTAL_SERVICO, 0) VALOR_TOTAL_SERVICO, "
+               "C.CHAVE_ACESSO, E.NOME NOME_DEST, DECODE(C.SITUACAO, %1, C.SITUACAO) SITUACAO_CTE, "
+               "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO "
+               "FROM VORNA_FIS.CTE C LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE "
+               "WHERE %2 ORDER BY C.ESPECIE, C.SERIE, C.NUMERO_CTE")
+        .arg(construcao::DescricaoSituacaoTransporte(), onde);
+}
+
+// The CT-e whose trip order carries an exit note of the load list.
+const QString kSelectViagem =
+    SelectCte(QStringLiteral("C.ID_CTE IN (SELECT VP.ID_CTE FROM VORNA_FIS.CTE_VIAGEM_PEDIDO VP JOIN "
+                             "VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA "
+                             "WHERE S.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)"));
+// The CT-e the caller listed under key 15.
+const QString kSelectCte =
+    SelectCte(QStringLiteral("C.ID_CTE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 15)"));
 
 // The ticked CT-e (key 1), in the lists' order, with what the checks and
 // the other CT-e operations read of them.
@@ -104,6 +132,75 @@ bool TF_eDocBase::PreparaListaCTe(ui::TabSheet* aba, data::Query& lista)
         exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
     return true;
+}
+
+void TF_eDocBase::MontaAbasCTe()
+{
+    Q_Cte = forms::NovaConsulta(this, QStringLiteral("Q_Cte"), kSelectCte);
+    Q_Viagem = forms::NovaConsulta(this, QStringLiteral("Q_Viagem"), kSelectViagem);
+    for (data::Query* lista : {Q_Cte, Q_Viagem}) {
+        // The ticks live in the lists only; nothing is written back.
+        lista->SetCachedUpdates(true);
+        // A tick sets the buttons by the kind of CT-e ticked.
+        lista->AfterPost = [this](data::DataSet& d) { MarcacaoCTeMudou(d); };
+        construcao::FormataValores(*lista);
+    }
+    Q_Viagem->AfterScroll = [this](data::DataSet& d) { Q_ViagemAfterScroll(d); };
+    DS_Cte = forms::FonteDe(this, Q_Cte);
+    DS_Viagem = forms::FonteDe(this, Q_Viagem);
+    const std::initializer_list<forms::ColunaDaGrade> colunasCte{{"ESPECIE", "Esp", 45},
+                                                                 {"SERIE", "Série", 45},
+                                                                 {"NUMERO_CTE", "Documento", 80},
+                                                                 {"SITUACAO_CTE", "Situação", 120},
+                                                                 {"MODO", "Modo", 110},
+                                                                 {"NOME_DEST", "Destinatário", 200},
+                                                                 {"DATA_EMISSAO", "Emissão", 80},
+                                                                 {"VALOR_TOTAL_CARGA", "Valor Carga", 90},
+                                                                 {"VALOR_TOTAL_SERVICO", "Total Serviço", 95},
+                                                                 {"ID_CTE", "ID", 0},
+                                                                 {"CHAVE_ACESSO", "Chave de Acesso", 310}};
+    DBTVCTe = construcao::GradeLista(TabSheetCTe, "DBTVCTe", DS_Cte, colunasCte);
+    DBTVViagem = construcao::GradeLista(TabSheetViagem, "DBTVViagem", DS_Viagem, colunasCte);
+    btnObservacoesViagem = construcao::BotaoObservacoes(TabSheetViagem, "btnObservacoesViagem");
+    btnObservacoesViagem->OnClick = [this] { btnObservacoesViagemClick(); };
+    impressoesCTe_ = std::make_unique<ImpressoesCTe>(*this);
+}
+
+QString TF_eDocBase::SelectViagensListadas()
+{
+    return SelectCte(QStringLiteral("C.ID_CTE IN (SELECT VP.ID_CTE FROM VORNA_FIS.CTE_VIAGEM_PEDIDO VP WHERE "
+                                    "VP.ID_CTE_VIAGEM IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14))"));
+}
+
+void TF_eDocBase::Q_ViagemAfterScroll(data::DataSet& viagens)
+{
+    // The load-list tab brings its own trip along; here only the trips the
+    // caller listed, each bringing its manifests once as the clerk reaches it.
+    if (!isVisible() || viagens.ControlsDisabled() || viagens.IsEmpty() || TabSheetRomaneio->TabVisible())
+        return;
+    const double viagem = viagens.FieldByName(u"ID_CTE_VIAGEM").AsFloat();
+    if (viagem == v_sequencial_viagem_selecionada)
+        return;
+    v_sequencial_viagem_selecionada = viagem;
+    VerificaMDFeRomaneioViagem(0, viagem);
+}
+
+void TF_eDocBase::AoEntrarAbaViagem()
+{
+    if (v_sequencial_romaneio_viagem != 0)
+        construcao::Reabre(*Q_Viagem, u"SEQUENCIAL_ROMANEIO", v_sequencial_romaneio_viagem);
+    if (!construcao::TemLinha(Q_Viagem))
+        return;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{btnDocumentos, btnPreview, btnExporta, btnInutiliza})
+        c->SetVisible(true);
+    for (ui::Control* c :
+         std::initializer_list<ui::Control*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
+        c->SetVisible(false);
+    MostraBotoesCTeImpressao(TabSheetViagem);
+    PosicionaImpressao(QStringLiteral("DACTE"), 273);
+    // The export writes the load list's grid, not the trip's.
+    btnExportaRomaneioExcel->SetVisible(false);
+    TrocaTipoDocumento(TipoDocumento::CTe, Q_Viagem->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});
 }
 
 void TF_eDocBase::gerenciarCTe()

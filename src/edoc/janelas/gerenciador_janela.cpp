@@ -8,8 +8,11 @@
 #include "edoc/cte/modos_cte.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/impressao/formulario.h"
+#include "edoc/janelas/boletos_janela.h"
 #include "edoc/janelas/cancelamento_nfe_janela.h"
 #include "edoc/janelas/config_nfe.h"
+#include "edoc/janelas/construcao_janela.h"
+#include "edoc/janelas/cte_impressao_janela.h"
 #include "edoc/cte/inutilizacao_cte.h"
 #include "edoc/cte/servidor_cte.h"
 #include "edoc/janelas/inutilizacao_cte_janela.h"
@@ -45,6 +48,11 @@
 namespace ne::edoc::janelas {
 namespace {
 
+using construcao::Botao;
+using construcao::Reabre;
+using construcao::Rotulo;
+using construcao::TemLinha;
+
 // Keeps Esc with an open drop-down list: the window's Esc shortcut (Sair)
 // must not take it, so the list alone closes.
 class EscFechaSoLista final : public QObject {
@@ -57,34 +65,6 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
-
-// The note of the NF-e tab with its view row; outside the installations of
-// country 5860 only what the view lets a window list.
-const QString kSelectNFe = QStringLiteral(
-    "SELECT 1 SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, N.FORMA_EMISSAO, N.CHAVE_ACESSO, "
-    "N.NUMERO_DOCUMENTO, N.SERIE, N.ID_ENTIDADE_DEST, N.NOME_DEST, N.DATA_EMISSAO, N.VALOR_TOTAL, N.ORIGEM, "
-    "N.SEQUENCIAL_NOTA, N.USUARIO_CRIACAO, N.USUARIO_CANCELAMENTO, N.TIPO_DOCUMENTO, V.CNPJ_EMIT, "
-    "DECODE(N.TIPO_DOCUMENTO, 1, 'Saída', 'Entrada') TIPO, "
-    "SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA, "
-    "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO, "
-    "N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO, "
-    "N.NUMERO_PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(N.DATA_CANCELAMENTO, 'dd/mm/yyyy HH24:MI:SS') "
-    "PROTOCOLO_CANCELAMENTO, DECODE(N.MODELO, '65', 1, 0) IS_NFCE "
-    "FROM VORNA_NFE.NOTA_FISCAL N JOIN VORNA_NFE.VW_NFE2 V ON V.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
-    "WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND (V.VISUALIZAR = 1 OR "
-    "(SELECT C.CODIGO_PAIS_EMPRESA FROM VORNA.CONFIG_VORNA C FETCH FIRST 1 ROWS ONLY) = 5860)");
-
-const QString kSelectNotasDestinadas = QStringLiteral(
-    "SELECT N.ID_NOTA_FISCAL, NVL(N.IMPORTADA, 0) IMPORTADA, N.ESPECIE, N.NOTA_ENTRADA, N.CHAVE_ACESSO_NFE, "
-    "NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) CODIGO_CLIENTE_FORNECEDOR, "
-    "NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) NOME_CLIENTE_FORNECEDOR, N.DATA_EMISSAO, N.VALOR_TOTAL, "
-    "DECODE(N.SITUACAO, 'A', 'Aberta', 'F', 'Fechada', 'C', 'Cancelada', 'R', 'Denegada', 'D', 'Divergencias', "
-    "'V', 'Advertencias', 'O', 'Ag. Análise', 'L', 'Análisado', 'Desconhecida') SITUACAO, "
-    "'Importação DFe' MODO, '-' PROTOCOLO, USER USUARIO, N.CODIGO_EMPRESA "
-    "FROM VORNA_MAT.NOTA_ENTRADA N LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
-    "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
-    "WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL "
-    "AND N.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS EP)");
 
 // The company's manager settings the window shows; the password is not
 // among them (the kernel reads it per call).
@@ -99,114 +79,6 @@ const QString kSelectParametrosVendas = QStringLiteral(
     "SELECT NVL(P.UTILIZA_NFE, 0) UTILIZA_NFE, NVL(P.PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA, "
     "P.ID_DOCUMENTO_TERMO_COMPROMISSO FROM VORNA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
 
-// The order a note delivers is the one it is sent on behalf of, when it
-// has one, else its own. An order sent again after a failed delivery
-// belongs to a load list only once its first attempt was closed naming that
-// load list for the redelivery; until then its note stays off the list.
-QString PedidoNaLista(const QString& s, const QString& p)
-{
-    return QStringLiteral("(NVL(%2.REENTREGA, 0) <> 1 OR EXISTS (SELECT 1 FROM VORNA_VEN.CONTROLE_PEDIDO_ENTREGAS CE "
-                          "WHERE CE.SEQUENCIAL_PEDIDO = %2.SEQUENCIAL_PEDIDO AND CE.SEQUENCIAL_ROMANEIO_REENTREGA = "
-                          "%1.SEQUENCIAL_ROMANEIO AND CE.SITUACAO = 'F'))")
-        .arg(s, p);
-}
-
-// The exit notes of the load lists the caller listed under key 14, with
-// whether each is a redelivery and how many redeliveries the list holds.
-const QString kSelectRomaneio =
-    QStringLiteral(
-        "SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, "
-        "N.FORMA_EMISSAO, N.SERIE, N.NUMERO_DOCUMENTO, N.NOME_DEST, N.VALOR_TOTAL, N.CHAVE_ACESSO, "
-        "TO_CHAR(N.DATA_SAIDA_ENTRADA, 'dd/mm/yyyy') DATA_SAIDA_ENTRADA, S.SEQUENCIAL_ROMANEIO, "
-        "S.SEQUENCIAL_NOTA_SAIDA, S.SEQUENCIAL_PEDIDO, DECODE(P.REENTREGA, 1, 'Sim', 'Não') REENTREGA, "
-        "(SELECT COUNT(*) FROM VORNA_MAT.NOTA_SAIDA S2 JOIN VORNA_NFE.NOTA_FISCAL N2 ON N2.ID_NOTA_FISCAL = "
-        "S2.ID_NOTA_FISCAL JOIN VORNA_VEN.PEDIDO P2 ON P2.SEQUENCIAL_PEDIDO = NVL(S2.SEQ_PEDIDO_CONTA_ORDEM, "
-        "S2.SEQUENCIAL_PEDIDO) "
-        "WHERE S2.SEQUENCIAL_ROMANEIO IN (SELECT CI2.NUMERO FROM VORNA.CLAUSULA_IN CI2 WHERE CI2.CHAVE = 14) "
-        "AND P2.REENTREGA = 1 AND ") +
-    PedidoNaLista(QStringLiteral("S2"), QStringLiteral("P2")) +
-    QStringLiteral(
-        ") QTDE_REENTREGA, SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA, "
-        "(SELECT COUNT(*) FROM VORNA_FIN.TITULO_RECEBER T JOIN VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER RT "
-        "ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE RT.SEQUENCIAL_NOTA_SAIDA = "
-        "S.SEQUENCIAL_NOTA_SAIDA AND T.DATA_BAIXA IS NULL AND NOT EXISTS (SELECT 1 FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
-        "B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)) QUANTIDADE_BOLETOS_PENDENTES, "
-        "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO "
-        "FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
-        "LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NVL(S.SEQ_PEDIDO_CONTA_ORDEM, S.SEQUENCIAL_PEDIDO) "
-        "WHERE S.SEQUENCIAL_ROMANEIO IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14) AND ") +
-    PedidoNaLista(QStringLiteral("S"), QStringLiteral("P")) +
-    QStringLiteral(" ORDER BY S.SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO");
-
-// The situation of a CT-e or an MDF-e as the lists show it.
-const QString kDescricaoSituacaoTransporte = QStringLiteral(
-    "'D', 'DIGITAÇÃO', 'P', 'PROCESSAMENTO', 'A', 'AUTORIZADO', 'C', 'CANCELADO', 'G', 'DENEGADO', 'E', 'ENCERRADO'");
-
-// The CT-e of the trip tab and of the CT-e tab: a typing or processing
-// CT-e comes ticked.
-QString SelectCte(const QString& onde)
-{
-    return QStringLiteral(
-               "SELECT DECODE(C.SITUACAO, 'P', 1, 'D', 1, 0) SEL, C.ID_CTE, C.ID_CTE_VIAGEM, C.CODIGO_EMPRESA, "
-               "C.SITUACAO, C.FORMA_EMISSAO, NVL(C.ESPECIE, 'CTe') ESPECIE, C.SERIE, C.NUMERO_CTE, C.DATA_EMISSAO, "
-               "NVL(C.VALOR_TOTAL_CARGA, 0) VALOR_TOTAL_CARGA, NVL(C.VALOR_TOTAL_SERVICO, 0) VALOR_TOTAL_SERVICO, "
-               "C.CHAVE_ACESSO, E.NOME NOME_DEST, DECODE(C.SITUACAO, %1, C.SITUACAO) SITUACAO_CTE, "
-               "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO "
-               "FROM VORNA_FIS.CTE C LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE "
-               "WHERE %2 ORDER BY C.ESPECIE, C.SERIE, C.NUMERO_CTE")
-        .arg(kDescricaoSituacaoTransporte, onde);
-}
-
-// The CT-e whose trip order carries an exit note of the load list.
-const QString kSelectViagem =
-    SelectCte(QStringLiteral("C.ID_CTE IN (SELECT VP.ID_CTE FROM VORNA_FIS.CTE_VIAGEM_PEDIDO VP JOIN "
-                             "VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA "
-                             "WHERE S.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)"));
-// The CT-e the caller listed under key 15.
-const QString kSelectCte =
-    SelectCte(QStringLiteral("C.ID_CTE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 15)"));
-
-} // namespace
-
-QString TF_eDocBase::SelectViagensListadas()
-{
-    return SelectCte(QStringLiteral("C.ID_CTE IN (SELECT VP.ID_CTE FROM VORNA_FIS.CTE_VIAGEM_PEDIDO VP WHERE "
-                                    "VP.ID_CTE_VIAGEM IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14))"));
-}
-
-namespace {
-
-// The closed MDF-e of a load list (through its master load list, when it
-// has one) or of a CT-e trip; none ticked.
-const QString kSelectMDFe = QStringLiteral(
-    "SELECT 0 SEL, M.ID_MDFE, M.CODIGO_EMPRESA, NVL(M.MODELO_CODIGO_DOCUMENTO, '58') MODELO_CODIGO_DOCUMENTO, "
-    "'MDF' ESPECIE, M.SERIE, M.NUMERO_MDFE, M.SITUACAO_MDFE, M.FORMA_EMISSAO, M.CHAVE_ACESSO, M.EMITENTE_CNPJ, "
-    "M.SEQUENCIAL_ROMANEIO, M.ID_CTE_VIAGEM, M.DATA_EMISSAO, M.PLACA_VEICULO, M.TOTAL_VALOR_MERCADORIA_TRANSP, "
-    "NVL(M.TOTAL_QUANTIDADE_CTE, 0) + NVL(M.TOTAL_QUANTIDADE_CT, 0) + NVL(M.TOTAL_QUANTIDADE_NFE, 0) + "
-    "NVL(M.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, M.USUARIO_CRIACAO, "
-    "DECODE(M.SITUACAO_MDFE, %1, M.SITUACAO_MDFE) DESCRICAO_SITUACAO, "
-    "DECODE(M.FORMA_EMISSAO, 2, 'CONTINGÊNCIA', 'NORMAL') MODO FROM VORNA_FIS.MDFE M "
-    "WHERE M.SITUACAO_FECHAMENTO = 'F' AND (M.SEQUENCIAL_ROMANEIO = NVL((SELECT R.SEQUENCIAL_ROMANEIO_MESTRE FROM "
-    "VORNA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO), :ROMANEIO) OR M.ID_CTE_VIAGEM = "
-    ":ID_CTE_VIAGEM) ORDER BY M.NUMERO_MDFE").arg(kDescricaoSituacaoTransporte);
-
-// The notes of a cattle purchase order's settlements.
-const QString kSelectOrdemCompra = QStringLiteral(
-    "SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, "
-    "N.FORMA_EMISSAO, N.NUMERO_DOCUMENTO, N.NOME_DEST, N.VALOR_TOTAL, N.CHAVE_ACESSO, "
-    "SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA "
-    "FROM VORNA_PEC.ACERTO A JOIN VORNA_PEC.ACERTO_NOTA_FISCAL ANF ON ANF.ID_ACERTO = A.ID_ACERTO "
-    "JOIN VORNA_NFE.NOTA_FISCAL N ON N.SEQUENCIAL_NOTA = ANF.SEQUENCIAL_NOTA_ENTRADA "
-    "WHERE A.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO ORDER BY N.NUMERO_DOCUMENTO");
-
-// The service notes the caller listed under its key.
-const QString kSelectNFSe = QStringLiteral(
-    "SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, "
-    "N.NUMERO_DOCUMENTO, N.NOME_DEST, N.VALOR_TOTAL, "
-    "SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA "
-    "FROM VORNA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL IN "
-    "(SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = :ID_NOTA_FISCAL) ORDER BY N.NUMERO_DOCUMENTO");
-
 // The ticked notes, listed under key 1.
 const QString kSelectNFeSelecionada = QStringLiteral(
     "SELECT N.ID_NOTA_FISCAL, N.SERIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.CHAVE_ACESSO, N.FORMA_EMISSAO, "
@@ -217,51 +89,6 @@ const QString kSelectNFeSelecionada = QStringLiteral(
     "LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NVL(S.SEQ_PEDIDO_CONTA_ORDEM, S.SEQUENCIAL_PEDIDO) "
     "WHERE N.ID_NOTA_FISCAL IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1) "
     "ORDER BY N.DATA_CRIACAO, N.SERIE, N.NUMERO_DOCUMENTO");
-
-void Reabre(data::Query& q, const char16_t* parametro = nullptr, const QVariant& valor = {})
-{
-    q.Close();
-    if (parametro)
-        q.ParamByName(parametro).SetValue(valor);
-    q.Open();
-}
-
-bool TemLinha(const data::Query* q)
-{
-    return q && q->Active() && !q->IsEmpty();
-}
-
-ui::Button* Botao(QWidget* pai, const char* nome, const char* titulo, int x, int y, int largura = 75)
-{
-    auto* b = new ui::Button(pai, QString::fromUtf8(nome), QString::fromUtf8(titulo));
-    b->SetBounds(x, y, largura, 25);
-    return b;
-}
-
-ui::Label* Rotulo(QWidget* pai, const char* nome, const QString& titulo, int x, int y, int largura = 90)
-{
-    auto* l = new ui::Label(pai, QString::fromUtf8(nome), titulo);
-    l->SetBounds(x, y, largura, 17);
-    return l;
-}
-
-// A list with its tick column first and the given columns after it; the
-// hidden ones (width 0) keep the row's key at hand.
-ui::DBGrid* GradeLista(QWidget* pai, const char* nome, data::DataSource* fonte,
-                       std::initializer_list<forms::ColunaDaGrade> colunas)
-{
-    auto* g = new ui::DBGrid(pai, QString::fromUtf8(nome), fonte);
-    g->SetAlign(ui::Align::Client);
-    g->AddColumn(QStringLiteral("SEL"), QStringLiteral("Sel"), 32).SetCheckBox(1, 0);
-    for (const forms::ColunaDaGrade& c : colunas) {
-        ui::GridColumn& coluna = g->AddColumn(QString::fromUtf8(c.coluna), QString::fromUtf8(c.titulo),
-                                                c.largura ? c.largura : 60);
-        coluna.SetReadOnly(true);
-        if (!c.largura)
-            coluna.SetVisible(false);
-    }
-    return g;
-}
 
 // The ticked notes go into the selection list in blocks of bound values, so
 // that a load list of thousands of notes takes a few statements, not one
@@ -276,18 +103,6 @@ QString InsercaoEmBloco(int quantos)
     return QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) ") + partes.join(QStringLiteral(" UNION ALL "));
 }
 
-// The company asks for the ICMS collection guide of its cattle purchases
-// and the order has one: its settlement notes may not be cancelled.
-bool ExisteGuiaRecolhimento(double idOrdemCompra, double codigoEmpresa)
-{
-    const std::vector<QVariant> guia = forms::PrimeiraLinhaDosNomeados(
-        QStringLiteral("SELECT NVL((SELECT P.INFORMAR_GUIA_RECOLHIMENTO FROM VORNA_PEC.PARAMETRO_ORDEM_COMPRA_GADO P "
-                       "WHERE P.CODIGO_EMPRESA = :EMPRESA), 0), (SELECT COUNT(G.NUMERO_GUIA) FROM "
-                       "VORNA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G WHERE G.ID_ORDEM_COMPRA_GADO = :ORDEM) FROM DUAL"),
-        {{"EMPRESA", codigoEmpresa}, {"ORDEM", idOrdemCompra}});
-    return guia.size() == 2 && guia[0].toInt() == 1 && guia[1].toInt() > 0;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ layout
@@ -300,54 +115,10 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     // manager group (printing preference included) below the operations.
     SetClientSize(880, 680);
 
-    Q_NFe = forms::NovaConsulta(this, QStringLiteral("Q_NFe"), kSelectNFe);
-    Q_NFe->SetCachedUpdates(true);
-    Q_NotasDestinadas = forms::NovaConsulta(this, QStringLiteral("Q_NotasDestinadas"), kSelectNotasDestinadas);
     Q_Parametros = forms::NovaConsulta(this, QStringLiteral("Q_Parametros"), kSelectParametros);
     Q_ParametrosVendas = forms::NovaConsulta(this, QStringLiteral("Q_ParametrosVendas"), kSelectParametrosVendas);
-    Q_Romaneio = forms::NovaConsulta(this, QStringLiteral("Q_Romaneio"), kSelectRomaneio);
-    Q_OrdemCompra = forms::NovaConsulta(this, QStringLiteral("Q_OrdemCompra"), kSelectOrdemCompra);
-    Q_NFSe = forms::NovaConsulta(this, QStringLiteral("Q_NFSe"), kSelectNFSe);
-    Q_Cte = forms::NovaConsulta(this, QStringLiteral("Q_Cte"), kSelectCte);
-    Q_Viagem = forms::NovaConsulta(this, QStringLiteral("Q_Viagem"), kSelectViagem);
-    Q_MDFe = forms::NovaConsulta(this, QStringLiteral("Q_MDFe"), kSelectMDFe);
-    // The ticks live in the lists only; nothing is written back.
-    for (data::Query* lista : {Q_Romaneio, Q_OrdemCompra, Q_NFSe, Q_Cte, Q_Viagem, Q_MDFe})
-        lista->SetCachedUpdates(true);
-    // A tick on a CT-e list sets the buttons by the kind of CT-e ticked.
-    for (data::Query* lista : {Q_Cte, Q_Viagem})
-        lista->AfterPost = [this](data::DataSet& d) { MarcacaoCTeMudou(d); };
     Q_NFeSelecionada = forms::NovaConsulta(this, QStringLiteral("Q_NFeSelecionada"), kSelectNFeSelecionada);
     Q_InsereSelecao = forms::NovaConsulta(this, QStringLiteral("Q_InsereSelecao"), InsercaoEmBloco(kBlocoSelecao));
-    for (data::Query* q : {Q_NFe, Q_NotasDestinadas, Q_Romaneio, Q_OrdemCompra, Q_NFSe, Q_Cte, Q_Viagem, Q_MDFe})
-        q->AfterOpen = [](data::DataSet& d) {
-            for (const char16_t* campo : {u"VALOR_TOTAL", u"VALOR_TOTAL_CARGA", u"VALOR_TOTAL_SERVICO",
-                                          u"TOTAL_VALOR_MERCADORIA_TRANSP"})
-                if (data::Field* valor = d.FindField(campo))
-                    valor->SetDisplayFormat(QStringLiteral(",0.00"));
-            // The note's texts were shown as the list opened: again, formatted.
-            d.NotifyDataSetChanged();
-        };
-    // Moving to another load list brings its trip and manifest along.
-    Q_Romaneio->AfterScroll = [this](data::DataSet& d) {
-        if (!isVisible() || d.ControlsDisabled() || d.IsEmpty())
-            return;
-        const double romaneio = d.FieldByName(u"SEQUENCIAL_ROMANEIO").AsFloat();
-        if (romaneio == v_sequencial_romaneio_selecionado)
-            return;
-        v_sequencial_romaneio_selecionado = romaneio;
-        CarregaViagemRomaneio(romaneio);
-        VerificaMDFeRomaneioViagem(romaneio, 0);
-    };
-    Q_Viagem->AfterScroll = [this](data::DataSet& d) { Q_ViagemAfterScroll(d); };
-    DS_NFE = forms::FonteDe(this, Q_NFe);
-    DS_NotasDestinadas = forms::FonteDe(this, Q_NotasDestinadas);
-    DS_Romaneio = forms::FonteDe(this, Q_Romaneio);
-    DS_OrdemCompra = forms::FonteDe(this, Q_OrdemCompra);
-    DS_NFSe = forms::FonteDe(this, Q_NFSe);
-    DS_Cte = forms::FonteDe(this, Q_Cte);
-    DS_Viagem = forms::FonteDe(this, Q_Viagem);
-    DS_MDFe = forms::FonteDe(this, Q_MDFe);
 
     auto* panel2 = new ui::Panel(this, QStringLiteral("Panel2"));
     panel2->SetAlign(ui::Align::Top);
@@ -355,116 +126,28 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     PageControl1 = new ui::PageControl(panel2, QStringLiteral("PageControl1"));
     PageControl1->SetAlign(ui::Align::Client);
     PageControl1->OnChange = [this] { PageControl1Change(); };
-    TabSheetNFe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetNFe"), QStringLiteral("NFe"));
-    TabSheetCTe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
-    TabSheetNFSe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
-    TabSheetRomaneio = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetRomaneio"), QStringLiteral("Romaneio"));
-    TabSheetOrdemCompra =
-        new ui::TabSheet(PageControl1, QStringLiteral("TabSheetOrdemCompra"), QStringLiteral("Ordem de Compra"));
-    TabSheetViagem = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
-    TabSheetMDFe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
-    TabSheetDFe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetDFe"), QStringLiteral(" DFe "));
-
-    // One note as labelled texts, on the NF-e tab and the DF-e tab.
-    const auto campos = [](QWidget* aba, data::DataSource* fonte, std::initializer_list<std::pair<const char*, const char*>> lista,
-                           const QString& prefixo) {
-        int i = 0;
-        std::vector<ui::DBText*> textos;
-        for (const auto& [titulo, coluna] : lista) {
-            const int x = 8 + (i % 2) * 420;
-            const int y = 8 + (i / 2) * 24;
-            Rotulo(aba, ("lb" + prefixo + QString::number(i)).toUtf8().constData(), QString::fromUtf8(titulo), x, y,
-                   105);
-            auto* t = new ui::DBText(aba, prefixo + QString::fromUtf8(coluna), fonte, QString::fromUtf8(coluna));
-            t->SetBounds(x + 108, y, i % 2 ? 345 : 300, 17);
-            textos.push_back(t);
-            ++i;
-        }
-        return textos;
-    };
-    const auto textosNFe = campos(TabSheetNFe, DS_NFE,
-                                  {{"ID", "ID_NOTA_FISCAL"}, {"Tipo", "TIPO"}, {"Documento", "NUMERO_DOCUMENTO"},
-                                   {"Entidade", "ID_ENTIDADE_DEST"}, {"Razão Social", "NOME_DEST"},
-                                   {"Data Emissão", "DATA_EMISSAO"}, {"Valor", "VALOR_TOTAL"},
-                                   {"Chave de Acesso", "CHAVE_ACESSO"}, {"Situação", "SITUACAO_NOTA"}, {"Modo", "MODO"},
-                                   {"Protocolo", "PROTOCOLO"}, {"Feito por", "USUARIO_CRIACAO"}},
-                                  QStringLiteral("txtNFe"));
-    txtChaveAcesso = textosNFe[7];
-    auto* menuChave = new ui::PopupMenu(this, QStringLiteral("ppChaveAcesso"));
-    menuChave->AddItem(QStringLiteral("CopiarChaveAcesso1"), QStringLiteral("Copiar Chave Acesso"), {},
-                       [this] { copiaChaveAcesso(); });
-    txtChaveAcesso->SetPopupMenu(menuChave);
-    GroupCancelamento = new ui::GroupBox(TabSheetNFe, QStringLiteral("GroupCancelamento"), QStringLiteral("Cancelamento"));
-    GroupCancelamento->SetBounds(8, 160, 780, 48);
-    campos(GroupCancelamento, DS_NFE, {{"Protocolo", "PROTOCOLO_CANCELAMENTO"}, {"Feito por", "USUARIO_CANCELAMENTO"}},
-           QStringLiteral("txtCanc"));
-    campos(TabSheetDFe, DS_NotasDestinadas,
-           {{"ID", "ID_NOTA_FISCAL"}, {"Tipo", "ESPECIE"}, {"Documento", "NOTA_ENTRADA"},
-            {"Entidade", "CODIGO_CLIENTE_FORNECEDOR"}, {"Razão Social", "NOME_CLIENTE_FORNECEDOR"},
-            {"Data Emissão", "DATA_EMISSAO"}, {"Valor", "VALOR_TOTAL"}, {"Chave de Acesso", "CHAVE_ACESSO_NFE"},
-            {"Situação", "SITUACAO"}, {"Modo", "MODO"}, {"Protocolo", "PROTOCOLO"}, {"Feito por", "USUARIO"}},
-           QStringLiteral("txtDFe"));
-    DBTVRomaneio = GradeLista(TabSheetRomaneio, "DBTVRomaneio", DS_Romaneio,
-                              {{"SERIE", "Série", 45},
-                               {"NUMERO_DOCUMENTO", "Documento", 80},
-                               {"SEQUENCIAL_ROMANEIO", "Romaneio", 75},
-                               {"SITUACAO_NOTA", "Situação", 120},
-                               {"MODO", "Modo", 110},
-                               {"SEQUENCIAL_PEDIDO", "Pedido", 75},
-                               {"REENTREGA", "Reentrega", 75},
-                               {"NOME_DEST", "Razão Social", 200},
-                               {"DATA_SAIDA_ENTRADA", "Movimento", 80},
-                               {"VALOR_TOTAL", "Valor Total", 90},
-                               {"QUANTIDADE_BOLETOS_PENDENTES", "Boletos Pendentes", 110},
-                               {"ID_NOTA_FISCAL", "ID", 0},
-                               {"CHAVE_ACESSO", "Chave de Acesso", 310}});
-    const std::initializer_list<forms::ColunaDaGrade> colunasCte{{"ESPECIE", "Esp", 45},
-                                                                 {"SERIE", "Série", 45},
-                                                                 {"NUMERO_CTE", "Documento", 80},
-                                                                 {"SITUACAO_CTE", "Situação", 120},
-                                                                 {"MODO", "Modo", 110},
-                                                                 {"NOME_DEST", "Destinatário", 200},
-                                                                 {"DATA_EMISSAO", "Emissão", 80},
-                                                                 {"VALOR_TOTAL_CARGA", "Valor Carga", 90},
-                                                                 {"VALOR_TOTAL_SERVICO", "Total Serviço", 95},
-                                                                 {"ID_CTE", "ID", 0},
-                                                                 {"CHAVE_ACESSO", "Chave de Acesso", 310}};
-    DBTVCTe = GradeLista(TabSheetCTe, "DBTVCTe", DS_Cte, colunasCte);
-    DBTVViagem = GradeLista(TabSheetViagem, "DBTVViagem", DS_Viagem, colunasCte);
-    DBTVMDFe = GradeLista(TabSheetMDFe, "DBTVMDFe", DS_MDFe,
-                          {{"MODELO_CODIGO_DOCUMENTO", "Mod", 45},
-                           {"ESPECIE", "Esp", 45},
-                           {"SERIE", "Série", 45},
-                           {"NUMERO_MDFE", "Documento", 80},
-                           {"ID_MDFE", "ID", 0},
-                           {"DESCRICAO_SITUACAO", "Situação", 120},
-                           {"MODO", "Modo", 110},
-                           {"PLACA_VEICULO", "Placa", 80},
-                           {"DATA_EMISSAO", "Emissão", 80},
-                           {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Carga", 90},
-                           {"TOTAL_QUANTIDADE_DOC", "Qtd Doc.", 70},
-                           {"CHAVE_ACESSO", "Chave Acesso", 310}});
-    const std::initializer_list<forms::ColunaDaGrade> colunasNota{{"ID_NOTA_FISCAL", "ID", 70},
-                                                                  {"NUMERO_DOCUMENTO", "Documento", 80},
-                                                                  {"NOME_DEST", "Razão Social", 220},
-                                                                  {"VALOR_TOTAL", "Valor", 90},
-                                                                  {"SITUACAO_NOTA", "Situação", 160}};
-    DBTVOrdemCompra = GradeLista(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra, colunasNota);
-    DBTVNFSe = GradeLista(TabSheetNFSe, "DBTVNFSe", DS_NFSe, colunasNota);
-    // The remarks of the ticked documents, under the lists that have them.
-    const auto botaoObservacoes = [](ui::TabSheet* aba, const char* nome) {
-        auto* painel = new ui::Panel(aba, QStringLiteral("pnl") + QString::fromUtf8(nome + 3));
-        painel->SetAlign(ui::Align::Bottom);
-        painel->SetHeight(31);
-        return Botao(painel, nome, "Observações", 4, 3, 95);
-    };
-    btnObservacoesRomaneio = botaoObservacoes(TabSheetRomaneio, "btnObservacoesRomaneio");
-    btnObservacoesCompraGado = botaoObservacoes(TabSheetOrdemCompra, "btnObservacoesCompraGado");
-    btnObservacoesViagem = botaoObservacoes(TabSheetViagem, "btnObservacoesViagem");
-    btnObservacoesRomaneio->OnClick = [this] { observacoes(); };
-    btnObservacoesCompraGado->OnClick = [this] { observacoes(); };
-    btnObservacoesViagem->OnClick = [this] { btnObservacoesViagemClick(); };
-    CriaBotaoDesfazerFaturamento();
+    // The pages in the order the users know them; each kind's tab lays out
+    // its own page (aba_nfe_janela.cpp, cte_janela.cpp, aba_nfse_janela.cpp,
+    // mdfe_janela.cpp, aba_dfe_janela.cpp).
+    const struct {
+        ui::TabSheet* TF_eDocBase::*aba;
+        const char* nome;
+        const char* titulo;
+    } paginas[] = {{&TF_eDocBase::TabSheetNFe, "TabSheetNFe", "NFe"},
+                   {&TF_eDocBase::TabSheetCTe, "TabSheetCTe", "CTe"},
+                   {&TF_eDocBase::TabSheetNFSe, "TabSheetNFSe", "NFSe"},
+                   {&TF_eDocBase::TabSheetRomaneio, "TabSheetRomaneio", "Romaneio"},
+                   {&TF_eDocBase::TabSheetOrdemCompra, "TabSheetOrdemCompra", "Ordem de Compra"},
+                   {&TF_eDocBase::TabSheetViagem, "TabSheetViagem", "Viagem"},
+                   {&TF_eDocBase::TabSheetMDFe, "TabSheetMDFe", "MDFe"},
+                   {&TF_eDocBase::TabSheetDFe, "TabSheetDFe", " DFe "}};
+    for (const auto& pagina : paginas)
+        this->*pagina.aba = new ui::TabSheet(PageControl1, QString::fromUtf8(pagina.nome), QString::fromUtf8(pagina.titulo));
+    MontaAbasNFe();
+    MontaAbaDFe();
+    MontaAbasCTe();
+    MontaAbaMDFe();
+    MontaAbaNFSe();
 
     Panel4 = new ui::Panel(this, QStringLiteral("Panel4"));
     Panel4->SetAlign(ui::Align::Top);
@@ -523,7 +206,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnEncerra->SetVisible(false);
     BtnMonitoramento = Botao(Panel1, "BtnMonitoramento", "Monitoramento", 274, 50, 100);
     BtnMonitoramento->SetVisible(false);  // only where the company monitors its trips
-    btnTermoCompromisso = Botao(Panel1, "btnTermoCompromisso", "Termo Compromisso", 374, 50, 124);
+    btnTermoCompromisso = Botao(Panel1, "btnTermoCompromisso", "Termo Compromisso", 374, 50, 132);
 
     pnlGerenciador = new ui::Panel(Panel1, QStringLiteral("pnlGerenciador"));
     pnlGerenciador->SetBounds(4, 80, 872, 230);
@@ -651,8 +334,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     CriaBotoesEventosMDFe();
     CriaBotoesDocumentosMDFe();
     MostraBoletosPendentes();
-    for (ui::TabSheet* aba : {TabSheetDFe})
-        aba->SetTabVisible(false);
+    // Only an invoice imported from a DF-e shows its page.
+    TabSheetDFe->SetTabVisible(false);
 }
 
 TF_eDocBase::~TF_eDocBase() = default;
@@ -815,154 +498,6 @@ void TF_eDocBase::ListaVazia()
 int TF_eDocBase::ShowGerenciador()
 {
     return ShowModal();
-}
-
-TNFe TF_eDocBase::gerenciarNFe(int idNotaFiscal)
-{
-    TNFe resultado;
-    MostraSomente(TabSheetNFe);
-    btnExportaRomaneioExcel->SetVisible(false);
-    Panel4->SetVisible(false);
-    btnComprovante->SetVisible(true);
-    Reabre(*Q_NFe, u"ID_NOTA_FISCAL", idNotaFiscal);
-    const bool daBancada = vIdentificador == IdentificadorNotaEntrada();
-    if (daBancada)
-        Reabre(*Q_NotasDestinadas, u"ID_NOTA_FISCAL", idNotaFiscal);
-    dfe_ = daBancada && TemLinha(Q_NotasDestinadas) && Q_NotasDestinadas->FieldByName(u"IMPORTADA").AsInteger() == 1;
-    const auto lerResultado = [&] {
-        if (TemLinha(Q_NFe)) {
-            resultado.id_nota = int(Q_NFe->FieldByName(u"ID_NOTA_FISCAL").AsInteger());
-            resultado.situacao = Q_NFe->FieldByName(u"SITUACAO").AsString();
-            resultado.descricao_situacao = Q_NFe->FieldByName(u"SITUACAO_NOTA").AsString();
-        }
-    };
-    if (!TemLinha(Q_NFe) && !dfe_)
-        AvisoNadaEncontrado();
-    if (dfe_) {
-        MostraSomente(TabSheetDFe);
-        const QString especie = Q_NotasDestinadas->FieldByName(u"ESPECIE").AsString().trimmed().toUpper();
-        if (especie == u"CTE") {
-            LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
-            TabSheetDFe->SetCaption(QStringLiteral(" CTe "));
-        } else {
-            LblDanfeDacte->SetCaption(QStringLiteral("DANFE"));
-            TabSheetDFe->SetCaption(QStringLiteral(" NFe "));
-        }
-        comboModo->SetEnabled(false);
-        Panel1->SetVisible(true);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{
-                 pnlVerificaCertificado, Pnl_Impressao, GroupCancelamento, GroupBoxEdoc, Label15, Label17, btnEnvia,
-                 btnResolve, btnComprovante, btnDocumentos, btnTermoCompromisso, btnEncerra, btnInutiliza,
-                 BtnCertificados, btnCancela, btnReenvia, BtnMonitoramento})
-            c->SetVisible(false);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{btnPreview, btnImprime, btnExporta})
-            c->SetVisible(true);
-        LblDanfeDacte->SetLeft(14);
-        btnImprime->SetLeft(11);
-        btnPreview->SetLeft(90);
-        btnExporta->SetBounds(169, btnExporta->Top(), 75, btnExporta->Height());
-        AbreParametros(Q_NotasDestinadas->FieldByName(u"CODIGO_EMPRESA").AsFloat());
-        ShowGerenciador();
-        lerResultado();
-    } else if (TemLinha(Q_NFe)) {
-        GroupCancelamento->SetVisible(Q_NFe->FieldByName(u"SITUACAO").AsString() == u"C");
-        const double empresa = Q_NFe->FieldByName(u"CODIGO_EMPRESA").AsFloat();
-        PreparaNFe(empresa);
-        V_ExistGuiaRecolhimento = false;
-        if (Q_NFe->FieldByName(u"ORIGEM").AsString() == u"FE") {
-            const std::vector<QVariant> ordem = forms::PrimeiraLinhaDosNomeados(
-                QStringLiteral("SELECT A.ID_ORDEM_COMPRA_GADO FROM VORNA_PEC.ACERTO A JOIN VORNA_PEC.ACERTO_NOTA_FISCAL "
-                               "ANF ON ANF.ID_ACERTO = A.ID_ACERTO WHERE ANF.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                {{"NOTA", Q_NFe->FieldByName(u"SEQUENCIAL_NOTA").Value()}});
-            if (!ordem.empty() && !ordem[0].isNull())
-                V_ExistGuiaRecolhimento = ExisteGuiaRecolhimento(ordem[0].toDouble(), empresa);
-        }
-        ShowGerenciador();
-        lerResultado();
-    } else {
-        ListaVazia();
-    }
-    V_ExistGuiaRecolhimento = false;
-    return resultado;
-}
-
-void TF_eDocBase::gerenciarRomaneio()
-{
-    MostraSomente(TabSheetRomaneio);
-    btnExportaRomaneioExcel->SetVisible(true);
-    btnComprovante->SetVisible(true);
-    Panel4->SetVisible(true);
-    struct LimpaChave14 {
-        ~LimpaChave14()
-        {
-            try {
-                core::LimpaClausulaIn(14);
-            } catch (...) {
-            }
-        }
-    } limpa;
-    Reabre(*Q_Romaneio);
-    if (!TemLinha(Q_Romaneio))
-        return;
-    PreparaNFe(Q_Romaneio->FieldByName(u"CODIGO_EMPRESA").AsFloat());
-    v_sequencial_romaneio_selecionado = Q_Romaneio->FieldByName(u"SEQUENCIAL_ROMANEIO").AsFloat();
-    CarregaViagemRomaneio(v_sequencial_romaneio_selecionado);
-    VerificaMDFeRomaneioViagem(v_sequencial_romaneio_selecionado, 0);
-    ShowGerenciador();
-}
-
-void TF_eDocBase::gerenciarOrdemCompra(int idOrdemCompra)
-{
-    MostraSomente(TabSheetOrdemCompra);
-    btnExportaRomaneioExcel->SetVisible(false);
-    btnComprovante->SetVisible(false);
-    DBTVOrdemCompra->Columns(1).SetVisible(false);
-    Reabre(*Q_OrdemCompra, u"ID_ORDEM_COMPRA_GADO", idOrdemCompra);
-    V_ValidaSigSifApuracaoFechamentoAbate = false;
-    V_ExistGuiaRecolhimento = false;
-    Panel4->SetVisible(true);
-    if (TemLinha(Q_OrdemCompra)) {
-        const double empresa = Q_OrdemCompra->FieldByName(u"CODIGO_EMPRESA").AsFloat();
-        PreparaNFe(empresa);
-        // A slaughter day closed in the SIGSIF assessment keeps the order's
-        // notes from being cancelled.
-        const std::vector<QVariant> sigsif = forms::PrimeiraLinhaDosNomeados(
-            QStringLiteral("SELECT COUNT(LA.ID_LOTE_ABATE) FROM VORNA_PEC.ACERTO A "
-                           "JOIN VORNA_PEC.ACERTO_LOTE AL ON AL.ID_ACERTO = A.ID_ACERTO "
-                           "JOIN VORNA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = AL.ID_LOTE_ABATE "
-                           "JOIN VORNA_PCP.SIGSIF_APURACAO_ABATE S ON S.DATA_ABATE = LA.DATA "
-                           "JOIN VORNA_PCP.SIGSIF_APURACAO_ABATE_LOTE SL ON SL.ID_SIGSIF_APURACAO_ABATE = "
-                           "S.ID_SIGSIF_APURACAO_ABATE AND SL.ID_LOTE_ABATE = LA.ID_LOTE_ABATE "
-                           "WHERE A.ID_ORDEM_COMPRA_GADO = :ORDEM AND S.FECHAMENTO_DATA IS NOT NULL "
-                           "AND NVL(S.SITUACAO, 'X') <> 'A'"),
-            {{"ORDEM", idOrdemCompra}});
-        V_ValidaSigSifApuracaoFechamentoAbate = !sigsif.empty() && sigsif[0].toInt() > 0;
-        V_ExistGuiaRecolhimento = ExisteGuiaRecolhimento(idOrdemCompra, empresa);
-        ShowGerenciador();
-    } else {
-        AvisoNadaEncontrado();
-        ListaVazia();
-    }
-    V_ValidaSigSifApuracaoFechamentoAbate = false;
-    V_ExistGuiaRecolhimento = false;
-}
-
-void TF_eDocBase::gerenciarNFSe(int chaveClausulaIn)
-{
-    MostraSomente(TabSheetNFSe);
-    btnExportaRomaneioExcel->SetVisible(false);
-    btnComprovante->SetVisible(false);
-    Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", chaveClausulaIn);
-    Panel4->SetVisible(true);
-    if (!TemLinha(Q_NFSe)) {
-        ListaVazia();
-        return;
-    }
-    AbreParametros(Q_NFSe->FieldByName(u"CODIGO_EMPRESA").AsFloat());
-    CaminhoPapel(0);
-    comboModo->SetItems({QStringLiteral("Normal")});
-    comboModo->SetItemIndex(0);
-    ShowGerenciador();
 }
 
 void TF_eDocBase::FormShow()
@@ -1169,10 +704,19 @@ data::Query* TF_eDocBase::selecionarNFe()
     return Q_NFeSelecionada;
 }
 
-void TF_eDocBase::copiaChaveAcesso()
+bool TF_eDocBase::AbaRomaneio() const
 {
-    if (TemLinha(Q_NFe))
-        QApplication::clipboard()->setText(Q_NFe->FieldByName(u"CHAVE_ACESSO").AsString());
+    return TabSheetRomaneio->TabVisible();
+}
+
+bool TF_eDocBase::AbaNFSe() const
+{
+    return TabSheetNFSe->TabVisible();
+}
+
+void TF_eDocBase::documentosNotas()
+{
+    DocumentosDasNotas(*this);
 }
 
 TipoDocumento TF_eDocBase::TipoAbaAtiva() const
@@ -1185,58 +729,6 @@ TipoDocumento TF_eDocBase::TipoAbaAtiva() const
     if (ativa == TabSheetNFSe)
         return TipoDocumento::NFSe;
     return TipoDocumento::NFe;
-}
-
-// ------------------------------------------------------------------ trips and manifests
-
-void TF_eDocBase::CarregaViagemRomaneio(double sequencialRomaneio)
-{
-    const std::vector<QVariant> viagem = forms::PrimeiraLinhaDosNomeados(
-        QStringLiteral("SELECT VP.ID_CTE_VIAGEM FROM VORNA_FIS.CTE_VIAGEM_PEDIDO VP JOIN VORNA_MAT.NOTA_SAIDA S "
-                       "ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA JOIN VORNA_FIS.CTE C ON C.ID_CTE = "
-                       "VP.ID_CTE WHERE S.SEQUENCIAL_ROMANEIO = :ROMANEIO ORDER BY VP.ID_CTE_VIAGEM "
-                       "FETCH FIRST 1 ROWS ONLY"),
-        {{"ROMANEIO", sequencialRomaneio}});
-    if (viagem.empty() || viagem[0].isNull())
-        return;
-    v_id_viagem_romaneio = viagem[0].toDouble();
-    v_sequencial_romaneio_viagem = sequencialRomaneio;
-    Reabre(*Q_Viagem, u"SEQUENCIAL_ROMANEIO", sequencialRomaneio);
-    if (TemLinha(Q_Viagem))
-        TabSheetViagem->SetTabVisible(true);
-}
-
-void TF_eDocBase::VerificaMDFeRomaneioViagem(double sequencialRomaneio, double idViagem)
-{
-    Q_MDFe->Close();
-    Q_MDFe->ParamByName(u"SEQUENCIAL_ROMANEIO").SetAsFloat(sequencialRomaneio);
-    Q_MDFe->ParamByName(u"ROMANEIO").SetAsFloat(sequencialRomaneio);
-    Q_MDFe->ParamByName(u"ID_CTE_VIAGEM").SetAsFloat(idViagem);
-    Q_MDFe->Open();
-    // Once shown for a load list the tab stays, empty for one without
-    // manifests.
-    if (TemLinha(Q_MDFe))
-        TabSheetMDFe->SetTabVisible(true);
-}
-
-void TF_eDocBase::Q_ViagemAfterScroll(data::DataSet& viagens)
-{
-    // The load-list tab brings its own trip along; here only the trips the
-    // caller listed, each bringing its manifests once as the clerk reaches it.
-    if (!isVisible() || viagens.ControlsDisabled() || viagens.IsEmpty() || TabSheetRomaneio->TabVisible())
-        return;
-    const double viagem = viagens.FieldByName(u"ID_CTE_VIAGEM").AsFloat();
-    if (viagem == v_sequencial_viagem_selecionada)
-        return;
-    v_sequencial_viagem_selecionada = viagem;
-    VerificaMDFeRomaneioViagem(0, viagem);
-}
-
-void TF_eDocBase::btnExportaRomaneioExcelClick()
-{
-    if (!TemLinha(Q_Romaneio))
-        return;
-    Road(QStringLiteral("excel"), [this] { core::ExportaGridExcel(*DBTVRomaneio); });
 }
 
 // ------------------------------------------------------------------ tab switch
@@ -1326,51 +818,13 @@ void TF_eDocBase::PageControl1Change()
     if (!isVisible() || dfe_)
         return;
     ui::TabSheet* ativa = PageControl1->ActivePage();
-    if (ativa == TabSheetViagem) {
-        if (v_sequencial_romaneio_viagem != 0)
-            Reabre(*Q_Viagem, u"SEQUENCIAL_ROMANEIO", v_sequencial_romaneio_viagem);
-        if (!TemLinha(Q_Viagem))
-            return;
-        for (ui::Control* c : std::initializer_list<ui::Control*>{btnDocumentos, btnPreview, btnExporta, btnInutiliza})
-            c->SetVisible(true);
-        for (ui::Control* c :
-             std::initializer_list<ui::Control*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
-            c->SetVisible(false);
-        MostraBotoesCTeImpressao(ativa);
-        PosicionaImpressao(QStringLiteral("DACTE"), 273);
-        // The export writes the load list's grid, not the trip's.
-        btnExportaRomaneioExcel->SetVisible(false);
-        TrocaTipoDocumento(TipoDocumento::CTe, Q_Viagem->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});
-    } else if (ativa == TabSheetRomaneio) {
-        for (ui::Control* c : std::initializer_list<ui::Control*>{btnComprovante, btnDocumentos, btnTermoCompromisso,
-                                                                  btnPreview, btnExporta, btnInutiliza})
-            c->SetVisible(true);
-        for (ui::Control* c :
-             std::initializer_list<ui::Control*>{btnEncerra, BtnCertificados, btnAverbarSeguro, btnDesfazerManifestacao})
-            c->SetVisible(false);
-        // The load list's notes print as DANFE on both roads.
-        PosicionaImpressao(QStringLiteral("DANFE"), 273);
-        btnExportaRomaneioExcel->SetVisible(true);
-        if (TemLinha(Q_Romaneio))
-            TrocaTipoDocumento(TipoDocumento::NFe, Q_Romaneio->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});
-    } else if (ativa == TabSheetMDFe) {
-        Q_MDFe->Close();
-        Q_MDFe->Open();
-        for (ui::Control* c : std::initializer_list<ui::Control*>{btnEncerra, btnExporta})
-            c->SetVisible(true);
-        // The trip tab's CT-e buttons would act on CT-e this tab does not show.
-        for (ui::Control* c : std::initializer_list<ui::Control*>{btnComprovante, btnDocumentos, btnTermoCompromisso,
-                                                                  btnInutiliza, BtnCertificados, btnAverbarSeguro,
-                                                                  btnDesfazerManifestacao})
-            c->SetVisible(false);
-        // The server prints a manifest without a preview.
-        btnPreview->SetVisible(!caminhoServidor_);
-        PosicionaImpressao(QStringLiteral("DAMDFE"), 350);
-        btnExportaRomaneioExcel->SetVisible(false);
-        if (TemLinha(Q_MDFe))
-            TrocaTipoDocumento(TipoDocumento::MDFe, Q_MDFe->FieldByName(u"CODIGO_EMPRESA").AsFloat(),
-                               Q_MDFe->FieldByName(u"EMITENTE_CNPJ").AsString());
-    }
+    // Each kind's page sets its own buttons, print label and mode list.
+    if (ativa == TabSheetViagem)
+        AoEntrarAbaViagem();
+    else if (ativa == TabSheetRomaneio)
+        AoEntrarAbaRomaneio();
+    else if (ativa == TabSheetMDFe)
+        AoEntrarAbaMDFe();
 }
 
 void TF_eDocBase::ConsultaStatusDocumento(TipoDocumento tipo)
@@ -1381,8 +835,7 @@ void TF_eDocBase::ConsultaStatusDocumento(TipoDocumento tipo)
 
 // ------------------------------------------------------------------ dispatch
 
-bool TF_eDocBase::AcaoPorTipo(const QString& acao,
-                              const std::function<void(const std::vector<double>&)>& roadNFSe)
+bool TF_eDocBase::AcaoPorTipo(const QString& acao)
 {
     if (TipoAbaAtiva() == TipoDocumento::MDFe) {
         RoadMDFe(acao == u"envio");
@@ -1394,120 +847,24 @@ bool TF_eDocBase::AcaoPorTipo(const QString& acao,
     }
     if (!TabSheetNFSe->TabVisible())
         return false;
-    // The kernel's road checks the service notes itself (typing, at most
-    // 50) and warns.
-    data::Query* selecao = selecionarNFe();
-    std::vector<double> ids;
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
-        ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
-    habilitaBotoes(false, false);
-    roadNFSe(ids);
-    habilitaBotoes(true, false);
-    Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", Q_NFSe->ParamByName(u"ID_NOTA_FISCAL").Value());
+    RoadNFSe(acao == u"envio");
     return true;
 }
 
 void TF_eDocBase::btnEnviaClick()
 {
     Road(QStringLiteral("envia"), [this] {
-        const bool feito = AcaoPorTipo(QStringLiteral("envio"), [this](const std::vector<double>& ids) {
-            // The printer only while the user prints through the manager
-            // and chose one other than its default (the first).
-            const QString impressora = CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0
-                                           ? ComboBoxImpressoras->Text()
-                                           : QString();
-            core::Road<IRoadsNFSeJanela>::Get().Envia(ids, EmpresaAtiva(), impressora, *log_);
-        });
-        if (feito)
-            return;
-        if (TabSheetRomaneio->TabVisible() && vParametroDataFaturamento == 1) {
-            // The billing day's control row is the same for every note: read
-            // once, at the first note sent in normal mode.
-            bool controleLido = false;
-            std::optional<QString> situacaoControle;
-            for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next()) {
-                if (Q_Romaneio->FieldByName(u"FORMA_EMISSAO").AsInteger() != 1)
-                    continue;
-                if (!controleLido) {
-                    const std::vector<QVariant> controle = forms::PrimeiraLinhaDosNomeados(
-                        QStringLiteral("SELECT SITUACAO FROM VORNA_FIS.CONTROLE_DATA_FATURAMENTO WHERE "
-                                       "CODIGO_EMPRESA = :EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA, 'dd/mm/yyyy')"),
-                        {{"EMPRESA", vCodigoEmpresa}, {"DATA", vDataFaturamento}});
-                    if (!controle.empty())
-                        situacaoControle = controle[0].toString();
-                    controleLido = true;
-                }
-                const Recusas r = VerificaDataFaturamento(situacaoControle, vDataFaturamento,
-                                                          Q_Romaneio->FieldByName(u"DATA_SAIDA_ENTRADA").AsString());
-                if (!r.isEmpty())
-                    Stop(*log_, r.join(u'\n'));
-            }
-        }
-        data::Query* selecao = selecionarNFe();
-        const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Envio, formaEmissaoAtual(),
-                                                 ComboBoxMotivoContingencia->Text());
-        if (!recusas.isEmpty())
-            Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-        const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
-        habilitaBotoes(false, false);
-        try {
-            EnviaNFe(pedido);
-        } catch (...) {
-            ReselecionaNotas(pedido.idsNotas);
-            throw;
-        }
-        ReselecionaNotas(pedido.idsNotas);
-        habilitaBotoes(true, false);
+        if (!AcaoPorTipo(QStringLiteral("envio")))
+            EnviaNotas();
     });
 }
 
 void TF_eDocBase::btnResolveClick()
 {
     Road(QStringLiteral("resolve"), [this] {
-        const bool feito = AcaoPorTipo(QStringLiteral("resolução"), [this](const std::vector<double>& ids) {
-            core::Road<IRoadsNFSeJanela>::Get().Resolve(ids, EmpresaAtiva(), *log_);
-        });
-        if (feito)
-            return;
-        data::Query* selecao = selecionarNFe();
-        const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Resolve, formaEmissaoAtual(), {});
-        if (!recusas.isEmpty())
-            Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-        const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
-        habilitaBotoes(false, false);
-        try {
-            ResolveNFe(pedido);
-        } catch (...) {
-            ReselecionaNotas(pedido.idsNotas);
-            throw;
-        }
-        ReselecionaNotas(pedido.idsNotas);
-        habilitaBotoes(true, false);
+        if (!AcaoPorTipo(QStringLiteral("resolução")))
+            ResolveNotas();
     });
-}
-
-void TF_eDocBase::ResolveNotasEpec(const std::vector<double>& idsNotas)
-{
-    data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        core::LimpaClausulaIn(1);
-        core::LimpaClausulaIn(10);
-        InsereSelecao(idsNotas);
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-    Reabre(*Q_NFeSelecionada);
-    const Recusas recusas = ValidaSelecaoNFe(*Q_NFeSelecionada, OperacaoNFe::Resolve, formaEmissaoAtual(), {});
-    if (!recusas.isEmpty())
-        Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-    ResolveNFe(PedidoNFe(*Q_NFeSelecionada));
 }
 
 void TF_eDocBase::btnCancelaClick()
@@ -1526,54 +883,7 @@ void TF_eDocBase::btnCancelaClick()
             NaoDisponivel(QStringLiteral("cancelamento de documentos pelo gerenciador."));
             return;
         }
-        // Service notes go through the manager server on both windows.
-        const bool servico = TabSheetNFSe->TabVisible();
-        data::Query* selecao = selecionarNFe();
-        const CancelamentoNFe checagem = VerificaSelecaoCancelamento(
-            *selecao, formaEmissaoAtual(), {V_ValidaSigSifApuracaoFechamentoAbate, V_ExistGuiaRecolhimento});
-        for (const QString& aviso : checagem.avisos)
-            log_->Ask({.text = aviso, .icon = ui::mtInformation, .buttons = ui::mbOK, .unattended = ui::mrOk});
-        if (!checagem.recusas.isEmpty())
-            Stop(*log_, checagem.recusas.join(u'\n'), ui::mtWarning);
-        if (log_->Ask({.text = QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"),
-                       .icon = ui::mtConfirmation,
-                       .buttons = ui::mbYesNo,
-                       .unattended = ui::mrNo}) != ui::mrYes)
-            return;
-        nfe::PedidoCancelamentoNFe pedido;
-        pedido.codigoEmpresa = EmpresaAtiva();
-        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-            const double id = selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat();
-            if (std::find(checagem.deixadasDeFora.begin(), checagem.deixadasDeFora.end(), id) ==
-                checagem.deixadasDeFora.end())
-                pedido.idsNotas.push_back(id);
-        }
-        log_->ShowModal(
-            QStringLiteral("Cancelamento"),
-            [&] {
-                TF_eDocNFeCancelamento dialogo(
-                    this, {nfe::DocumentosCancelamento(pedido.idsNotas), TabSheetRomaneio->TabVisible()});
-                const int resultado = dialogo.ShowModal();
-                pedido.resposta = dialogo.Resposta();
-                return resultado;
-            },
-            ui::mrCancel);
-        if (!pedido.resposta.confirmado)
-            return;
-        habilitaBotoes(false, false);
-        try {
-            if (servico)
-                nfe::CancelarNFSe(pedido, *log_);
-            else
-                CancelaNFe(pedido);
-        } catch (...) {
-            ReselecionaNotas(pedido.idsNotas);
-            throw;
-        }
-        if (!servico)
-            mdfe::MonitoramentoAposCancelamentoNFe(int(pedido.codigoEmpresa), pedido.idsNotas, *log_);
-        ReselecionaNotas(pedido.idsNotas);
-        habilitaBotoes(true, false);
+        CancelaNotas();
     });
 }
 
@@ -1632,69 +942,6 @@ void TF_eDocBase::btnInutilizaClick()
             },
             ui::mrCancel);
     });
-}
-
-nfe::PedidoNFe TF_eDocBase::PedidoNFe(data::Query& selecao) const
-{
-    nfe::PedidoNFe pedido;
-    pedido.codigoEmpresa = EmpresaAtiva();
-    pedido.caminhoServidor = caminhoServidor_;
-    for (selecao.First(); !selecao.Eof(); selecao.Next())
-        pedido.idsNotas.push_back(selecao.FieldByName(u"ID_NOTA_FISCAL").AsFloat());
-    pedido.aba = TabSheetRomaneio->TabVisible()     ? nfe::AbaNFe::Romaneio
-                 : TabSheetOrdemCompra->TabVisible() ? nfe::AbaNFe::OrdemCompra
-                                                     : nfe::AbaNFe::NFe;
-    if (pedido.aba == nfe::AbaNFe::Romaneio)
-        pedido.sequencialRomaneio = v_sequencial_romaneio_selecionado;
-    pedido.forma = {formaEmissaoAtual(), comboModo->Text()};
-    pedido.motivoContingencia = ComboBoxMotivoContingencia->Text();
-    pedido.ambiente = lblAmbiente->Caption();
-    // The printer only while the user prints through the manager and chose
-    // one other than its default (the first).
-    if (CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0)
-        pedido.impressora = ComboBoxImpressoras->Text();
-    return pedido;
-}
-
-void TF_eDoc_Nativo::EnviaNFe(const nfe::PedidoNFe& pedido)
-{
-    nfe::EnviarNFeComponente(ComEsperasDoRecibo(pedido), *log_, &ocupado_);
-}
-
-void TF_eDoc_Nativo::ResolveNFe(const nfe::PedidoNFe& pedido)
-{
-    nfe::ResolverNFeComponente(ComEsperasDoRecibo(pedido), *log_, &ocupado_);
-}
-
-void TF_eDoc_Nativo::CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido)
-{
-    const std::unique_ptr<IComponenteNFe> componente = nfe::ComponenteNFeDaEmpresa(pedido.codigoEmpresa);
-    nfe::CancelarNFeComponente(pedido, *log_, *componente);
-}
-
-nfe::PedidoNFe TF_eDoc_Nativo::ComEsperasDoRecibo(nfe::PedidoNFe pedido) const
-{
-    pedido.intervaloConsultaMs = FIntervaloConsultaSefaz;
-    pedido.numeroTentativas = FNumeroTentativas;
-    return pedido;
-}
-
-void TF_eDocBase::ReselecionaNotas(const std::vector<double>& ids)
-{
-    // A failure here only costs the ticks; the road's own result is in the
-    // log already.
-    try {
-        data::Query* lista = queryAtiva();
-        if (!lista)
-            return;
-        lista->Close();
-        lista->Open();
-        MarcaNotas(*lista, ids);
-        if (lista == Q_NFe && TemLinha(Q_NFe))
-            GroupCancelamento->SetVisible(Q_NFe->FieldByName(u"SITUACAO").AsString() == u"C");
-    } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()));
-    }
 }
 
 // ------------------------------------------------------------------ status and modes
@@ -1850,239 +1097,6 @@ void TF_eDocBase::MostraAvisoCertificado(std::optional<QDate> validade)
     lblInfoCertificado->SetFontColor(aviso.vermelho ? QColor(Qt::red) : QColor(Qt::black));
     lblInfoDataCertificado->SetCaption(validade ? validade->toString(QStringLiteral("dd/MM/yyyy")) : QString());
     lblInfoDataCertificado->SetFontColor(aviso.vermelho ? QColor(Qt::red) : QColor(Qt::black));
-}
-
-// ------------------------------------------------------------------ the two roads
-
-TF_eDoc::TF_eDoc(QWidget* owner) : TF_eDocBase(true, owner, QStringLiteral("F_eDoc")) {}
-
-void TF_eDoc::Conecta()
-{
-    if (!cliente_.Configurado())
-        ConectaDocumento(EmpresaAtiva(), {});
-}
-
-void TF_eDoc::CarregaModoAtual()
-{
-    try {
-        Conecta();
-        if (TipoAbaAtiva() == TipoDocumento::CTe) {
-            // The CT-e's own configuration says only whether it runs FS-DA.
-            QString ambiente;
-            const bool fsda = cte::RetornaModoCTe(cliente_, ambiente) == u"CONTINGENCIA";
-            if (fsda)
-                lblAmbiente->SetCaption(ambiente);
-            ModoPeloServidor(fsda ? QStringLiteral("FSDA") : QStringLiteral("NORMAL"), TipoDocumento::CTe);
-        } else {
-            const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("getconfig"), QString()}});
-            ModoPeloServidor(ModoOperacaoConfig(resposta));
-        }
-        pnlStatusComunicacaoManager->SetVisible(false);
-        GroupBoxProgresso->SetVisible(true);
-        GroupBoxEdoc->SetVisible(true);
-        // The certificate's expiry, as the manager server reads it.
-        const QString validade =
-            cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("GETVENCIMENTOCERTIFICADO"), QString()}});
-        const QDate data = QDate::fromString(validade.trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
-        MostraAvisoCertificado(data.isValid() ? std::optional<QDate>(data) : std::nullopt);
-    } catch (const std::exception& e) {
-        FSemControle = true;
-        exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
-    }
-}
-
-void TF_eDoc::ConsultaStatusNFe()
-{
-    ConsultaStatusServidor(TipoDocumento::NFe);
-}
-
-void TF_eDoc::ConsultaStatusDocumento(TipoDocumento tipo)
-{
-    ConsultaStatusServidor(tipo);
-}
-
-void TF_eDoc::ConectaDocumento(double codigoEmpresa, const QString& cnpj)
-{
-    cliente_.Configura(codigoEmpresa, cnpj);
-    if (limites_)
-        cliente_.DefineLimites(*limites_);
-}
-
-void TF_eDoc::ConsultaStatusServidor(TipoDocumento tipo)
-{
-    if (!btnAtualizaStatus->Enabled())
-        return;
-    // FS-DA (and EPEC for NF-e) runs without the service: nothing to ask.
-    if ((tipo == TipoDocumento::NFe || tipo == TipoDocumento::CTe) && comboModo->ItemIndex() == 1)
-        return;
-    if (tipo == TipoDocumento::NFe && comboModo->Text() == u"EPEC")
-        return;
-    btnAtualizaStatus->SetEnabled(false);
-    exibirLog(QStringLiteral("Consultando Status do Serviço..."));
-    QString resposta;
-    try {
-        Conecta();
-        // Read whole: an expired certificate comes as the server's exception.
-        resposta = cliente_.Get(QStringLiteral("/ManagerAPIWeb/%1/status").arg(CaminhoTipo(tipo)), {});
-    } catch (const net::ENetError& e) {
-        btnAtualizaStatus->SetEnabled(true);
-        exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
-        return;
-    }
-    if (const std::optional<QString> vencido = CertificadoVencido(resposta)) {
-        exibirFalhaComunicacao(true, *vencido);
-        btnAtualizaStatus->SetEnabled(false);
-        return;
-    }
-    exibirFalhaComunicacao(false, {});
-    if (tipo == TipoDocumento::NFe)
-        CarregaModos();
-    const StatusServico s = LeStatusServico(resposta);
-    lblAmbiente->SetCaption(s.ambiente);
-    lblScan->SetCaption(s.scan);
-    lblSefaz->SetCaption(s.sefaz);
-    ModoPeloServidor(s.modo, tipo);
-    btnAtualizaStatus->SetEnabled(false);
-    if (tipo != TipoDocumento::NFe || s.modo.toUpper() != u"EPEC") {
-        validaException(resposta, cliente_.Delimitador());
-        TimerAtualizaStatus->SetEnabled(true);
-    } else {
-        TimerAtualizaStatus->SetEnabled(false);
-    }
-    RichProgresso->Clear();
-}
-
-void TF_eDoc::EnviaModo(const QString& modo)
-{
-    Conecta();
-    const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("Modo"), ModoParaServidor(modo)}});
-    exibirLog(QStringLiteral("recuperando retorno ..."));
-    const qsizetype d = resposta.indexOf(cliente_.Delimitador());
-    exibirLog((d >= 0 ? resposta.mid(d + cliente_.Delimitador().size()) : resposta).trimmed());
-}
-
-TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* owner) : TF_eDocBase(false, owner, QStringLiteral("F_eDoc_Nativo"))
-{
-    const ConfiguracaoNFe config = LeConfiguracaoNFe();
-    FIntervaloConsultaSefaz = config.intervaloConsultaMs;
-    FNumeroTentativas = config.numeroTentativas;
-}
-
-void TF_eDoc_Nativo::AvisoNadaEncontrado()
-{
-    ui::MessageDlg(QStringLiteral("Não foi encontrado nenhum documento eletrônico a ser gerenciado"), ui::mtWarning,
-                   ui::mbOK);
-}
-
-void TF_eDoc_Nativo::CarregaModos()
-{
-    const QString atual = comboModo->Text();
-    comboModo->SetItems(ModosNFeComponente(uf_));
-    comboModo->SetText(atual);
-    if (comboModo->ItemIndex() < 0)
-        comboModo->SetItemIndex(0);
-    itemModo_ = comboModo->ItemIndex();
-    GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() > 0);
-    // The component's status comes with its mode list, as the window opens
-    // on NF-e.
-    StatusNormalEContingencia();
-}
-
-void TF_eDoc_Nativo::StatusNormalEContingencia()
-{
-    IStatusServicoComponente* road = nullptr;
-    try {
-        road = &core::Road<IStatusServicoComponente>::Get();
-    } catch (const core::EFuncaoIndisponivel& e) {
-        lblSefaz->SetCaption(QString::fromUtf8(e.what()));
-        return;
-    }
-    const auto consulta = [&](const QString& modo, ui::Label* rotulo) -> bool {
-        try {
-            const IStatusServicoComponente::Status s = road->Consulta(QStringLiteral("nfe"), EmpresaAtiva(), modo);
-            rotulo->SetCaption(s.emOperacao ? QStringLiteral("Serviço em operação") : s.motivo);
-            if (rotulo == lblSefaz) {
-                if (s.ambiente == u"0")
-                    lblAmbiente->SetCaption(QStringLiteral("Produção"));
-                else if (s.ambiente == u"1")
-                    lblAmbiente->SetCaption(QStringLiteral("Homologação"));
-            }
-            return s.emOperacao;
-        } catch (const std::exception&) {
-            rotulo->SetCaption(QStringLiteral("Não foi possível verificar o status do serviço"));
-            return false;
-        }
-    };
-    if (consulta(QString(), lblSefaz)) {
-        lblScan->SetCaption(QStringLiteral("Status do serviço não consultado - SEFAZ em Operação"));
-        return;
-    }
-    const QString svc = ServicoContingenciaComponente(uf_);
-    if (svc.isEmpty())
-        return;
-    consulta(ModoParaServidor(svc), lblScan);
-}
-
-void TF_eDoc_Nativo::ExigeComponenteConfigurado()
-{
-    const ParametrosEdoc parametros = CarregaParametrosEdoc(EmpresaAtiva());
-    if (!parametros.cadastrado || parametros.caminhoCertificado.trimmed().isEmpty())
-        throw std::runtime_error(QStringLiteral("Atenção! Parâmetros de documentos eletrônicos não configurados para "
-                                                "a empresa %1: informe o certificado digital nos Parâmetros da NFe.")
-                                     .arg(EmpresaAtiva())
-                                     .toStdString());
-}
-
-void TF_eDoc_Nativo::ConsultaStatusNFe()
-{
-    if (!btnAtualizaStatus->Enabled())
-        return;
-    btnAtualizaStatus->SetEnabled(false);
-    exibirLog(QStringLiteral("Consultando Status do Serviço..."));
-    try {
-        ExigeComponenteConfigurado();
-    } catch (...) {
-        // Nothing was asked: no consultation to wait for, the button free.
-        RichProgresso->Clear();
-        btnAtualizaStatus->SetEnabled(true);
-        throw;
-    }
-    StatusNormalEContingencia();
-    TimerAtualizaStatus->SetEnabled(true);
-    RichProgresso->Clear();
-}
-
-void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
-{
-    if (tipo == u"nfse") {
-        lblInfoCertificado->SetCaption({});
-        return;
-    }
-    const ParametrosEdoc parametros = CarregaParametrosEdoc(EmpresaAtiva());
-    if (parametros.caminhoCertificado.trimmed().isEmpty()) {
-        MostraAvisoCertificado(std::nullopt);
-        return;
-    }
-    try {
-        // Read also when expired: the band says so.
-        const QDateTime fim = net::ClientCertificate::ExpiryDate(parametros.caminhoCertificado,
-                                                                 SenhaCertificadoEmpresa(parametros.codigoEmpresa));
-        MostraAvisoCertificado(fim.toLocalTime().date());
-    } catch (const std::exception& e) {
-        MostraAvisoCertificado(std::nullopt);
-        ui::MessageDlg(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o parâmetro "
-                                      "\"caminho do certificado\"!\n") +
-                           QString::fromUtf8(e.what()),
-                       ui::mtError, ui::mbOK);
-    }
-}
-
-void TF_eDoc_Nativo::EnviaModo(const QString& modo)
-{
-    Q_UNUSED(modo);
-    // The component keeps the mode in memory for its next sends; without
-    // its parameters there is no component to send with.
-    ExigeComponenteConfigurado();
 }
 
 // ------------------------------------------------------------------ factory

@@ -3,8 +3,16 @@
 // operations panel, the progress log, the state of the NF-e service and the
 // emission mode, the certificate band and the EPEC alert. TF_eDoc reaches
 // SEFAZ through the company's e-document manager server; TF_eDoc_Nativo
-// through the fiscal components. Each is handed out by the kernel's factory
-// and shown modally by one opening operation; the caller frees it.
+// through the fiscal components (caminhos_janela.cpp). Each is handed out by
+// the kernel's factory and shown modally by one opening operation; the
+// caller frees it.
+//
+// TF_eDocBase is the frame both paths share (gerenciador_janela.cpp): the
+// pages, the operation buttons and their enabling, the mode group, the
+// progress log and the selection. Each kind's tab lives in files of its own
+// (aba_nfe_janela.cpp, aba_dfe_janela.cpp, aba_nfse_janela.cpp, cte_*,
+// mdfe_*): its page's layout, its lists and the handlers that gather what
+// its roads need. What only needs the frame reaches it through IQuadroEdoc.
 //
 // The window keeps no certificate or manager password: the kernel reads them
 // at each call.
@@ -12,6 +20,7 @@
 #include "edoc/cte/modos_cte.h"
 #include "edoc/cupom/cupom_edoc.h"
 #include "edoc/i_implements_edoc.h"
+#include "edoc/janelas/quadro_edoc.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/manager_cliente.h"
 #include "edoc/mdfe/documentos_mdfe.h"
@@ -57,11 +66,12 @@ class IEventosMDFe;
 struct MDFeSelecionado;
 }
 namespace ne::edoc::cte_impressao {
-class ImpressaoCartaFrete;
 class IDacte;
 }
 
 namespace ne::edoc::janelas {
+
+class ImpressoesCTe;
 
 // The kernel's NF-e service-status roads of the component path, per kind
 // ("nfe", "nfce"): the status text, as the SEFAZ status reader gives it.
@@ -94,7 +104,7 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("envio e resolução de NFS-e."); }
 };
 
-class TF_eDocBase : public forms::TF_Single_Form5, public IImplementsEdoc, public IResolveEpec {
+class TF_eDocBase : public forms::TF_Single_Form5, public IImplementsEdoc, public IResolveEpec, public IQuadroEdoc {
 public:
     explicit TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& name);
     ~TF_eDocBase() override;
@@ -114,9 +124,9 @@ public:
     data::Query* selecionarCTe() override;
 
     // The progress log: black progress, green success, red errors.
-    void exibirLog(const QString& texto, ui::LogColor cor = ui::LogColor::Black);
+    void exibirLog(const QString& texto, ui::LogColor cor = ui::LogColor::Black) override;
     void exibirFalhaComunicacao(bool exibir, const QString& texto);
-    void habilitaBotoes(bool habilitar, bool manterExtras);
+    void habilitaBotoes(bool habilitar, bool manterExtras) override;
     // The status button's road of the visible tab.
     void AtualizaStatus();
     // The mode list closed on an item.
@@ -136,18 +146,11 @@ public:
     // "Documentos": the CT-e tabs' transport documents, the other tabs'
     // duplicatas and bank slips.
     void btnDocumentosClick();
-    // The CT-e and trip tabs' prints (cte_impressao_janela.cpp): "Documentos"
+    // The CT-e and trip tabs' prints (cte_impressao_janela.cpp, through the
+    // frame's interface; their buttons in cte_botoes_janela.cpp): "Documentos"
     // opens the transport-document print form on the ticked CT-e and, once
-    // it closes, has the letters printed billed; the form asks the window
-    // for the freight letters and the trips' refuelling (true prints, false
-    // previews).
+    // it closes, has the letters printed billed.
     void documentosCTe();
-    void imprimeCartaFrete(bool imprimir);
-    void geraNotaEntradaCartaFrete();
-    void previewAbastecimentoViagem(bool imprimir);
-    // Imprime and Preview of the CT-e tabs: the DACTE of the ticked CT-e
-    // SEFAZ knows, the conference copy of the others.
-    void imprimeCTe(bool imprimir);
     // "Averbar Seguro" of the CT-e and trip tabs, and the endorsement after a
     // send, resolve or cancellation: the CT-e of `ids` with the insurer, then
     // the pending cancellations; the caller ticks its CT-e again.
@@ -163,11 +166,15 @@ public:
     // Undoes the invoicing of the ticked CT-e in typing.
     ui::Button* btnDesfazerManifestacao = nullptr;
     void btnDesfazerManifestacaoClick();
-    // "Comprovantes" of the load-list tab: the delivery receipts of the
-    // ticked notes SEFAZ authorised or cancelled.
-    void btnComprovanteClick();
 
-    bool CaminhoServidor() const { return caminhoServidor_; }
+    // ---- IQuadroEdoc
+    bool CaminhoServidor() const override { return caminhoServidor_; }
+    bool AbaRomaneio() const override;
+    bool AbaNFSe() const override;
+    QWidget* Janela() override { return this; }
+    void LimpaProgresso() override;
+    // The DACTE of the window's road for the active company's CT-e.
+    std::unique_ptr<cte_impressao::IDacte> DacteDaJanela() override;
     ui::RoadLog& Log() override { return *log_; }
     ui::FormBusy& Ocupado() { return ocupado_; }
     // The time limits of the status calls; the installation's by default.
@@ -240,6 +247,11 @@ public:
     // The user changed the active page: its buttons, print label, mode
     // list, status and EPEC alert.
     void PageControl1Change();
+    // The user moved to the trip, load-list or MDF-e page: its buttons, its
+    // print label and the mode list of its kind.
+    void AoEntrarAbaViagem();
+    void AoEntrarAbaRomaneio();
+    void AoEntrarAbaMDFe();
     // The CT-e trip and the MDF-e of a load list, which bring the trip and
     // MDF-e tabs along when they have documents.
     void CarregaViagemRomaneio(double sequencialRomaneio);
@@ -257,7 +269,7 @@ public:
     void btnObservacoesViagemClick();
     void BtnCertificadosClick();
     // "Documentos" of the NF-e tabs: the ticked invoices' duplicatas and
-    // bank slips (boletos_janela.cpp).
+    // bank slips (boletos_janela.cpp, through the frame's interface).
     void documentosNotas();
     ui::Button *btnObservacoesRomaneio, *btnObservacoesCompraGado, *btnObservacoesViagem;
     // "Desfazer Faturamento" of the load-list tab (desfazer_faturamento_janela.cpp):
@@ -270,13 +282,6 @@ public:
     data::DataSource* DS_Observacoes = nullptr;
 
 protected:
-    // The ticked invoices listed under key 7 for their documents.
-    std::vector<double> NotasDosDocumentos();
-    // The duplicatas of key 8 by the installation's layout; a layout the
-    // module does not know stops the road.
-    void imprimeDuplicatas();
-    // The slips of key 9 viewed, unless every title is settled.
-    void imprimeBoletosDocumentos();
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
     void FormCloseQuery(bool& canClose) override;
@@ -299,6 +304,9 @@ protected:
     // Cancela of the NF-e tabs: the selection check, the question, the
     // justification dialog and the path's road.
     void btnCancelaClick();
+    // The NF-e and NFS-e pages' part of it, on the ticked notes
+    // (aba_nfe_janela.cpp).
+    void CancelaNotas();
     // Imprime and Preview of the NF-e and NFS-e tabs; the other kinds say
     // they are not printed here yet.
     void btnImprimeClick();
@@ -324,8 +332,6 @@ protected:
                                                                                 const std::vector<double>& ids) = 0;
     // The service notes' print of the company, through its manager server.
     std::unique_ptr<impressao::IDocumentoAuxiliar> DocumentoAuxiliarNFSe(double codigoEmpresa);
-    // The DACTE of the window's road for the active company's CT-e.
-    std::unique_ptr<cte_impressao::IDacte> DacteDaJanela();
     // Exporta XML and Reenvia Email of the NF-e, service-note, trip and
     // CT-e tabs: the selection check, the question, the folder, then the
     // road (email_janela.cpp); the NF-e's and the CT-e's differ by path.
@@ -341,11 +347,15 @@ protected:
     // Inutiliza: the voiding dialog of the visible tab's numbers (NF-e or
     // NFS-e); CT-e and MDF-e say why they have none here.
     void btnInutilizaClick();
-    // The part of Envia and Resolve the kinds share: CT-e and MDF-e say the
-    // manager does not do `acao` for them yet, and the service notes go to
-    // `roadNFSe` with the selection's ids, the buttons held meanwhile. True
-    // when one of them took the click.
-    bool AcaoPorTipo(const QString& acao, const std::function<void(const std::vector<double>&)>& roadNFSe);
+    // Envia and Resolve by the page on show: the MDF-e, CT-e and service
+    // notes' roads of their tabs. True when one of them took the click; else
+    // the NF-e pages' EnviaNotas and ResolveNotas (aba_nfe_janela.cpp).
+    bool AcaoPorTipo(const QString& acao);
+    void EnviaNotas();
+    void ResolveNotas();
+    // The ticked service notes to the kernel's send (`envio`) or resolve, the
+    // buttons held meanwhile, the list read again (aba_nfse_janela.cpp).
+    void RoadNFSe(bool envio);
 
     // The NF-e roads of the window's path, on the ticked notes.
     virtual void EnviaNFe(const nfe::PedidoNFe& pedido) = 0;
@@ -454,6 +464,22 @@ protected:
     // The component path warns before the empty-list warning.
     virtual void AvisoNadaEncontrado() {}
 
+    // Each kind's tab lays out its own page, its lists and their sources:
+    // the NF-e's with the load-list and purchase-order pages
+    // (aba_nfe_janela.cpp), the imported DF-e's (aba_dfe_janela.cpp), the
+    // CT-e's with the trips' (cte_janela.cpp), the MDF-e's (mdfe_janela.cpp)
+    // and the service notes' (aba_nfse_janela.cpp). The frame made the pages.
+    void MontaAbasNFe();
+    void MontaAbaDFe();
+    void MontaAbasCTe();
+    void MontaAbaMDFe();
+    void MontaAbaNFSe();
+    // The invoice the workbench imported from a DF-e under the note's id:
+    // true when the window opens on it; then its page alone, with the
+    // print, preview and export of the document it came from.
+    bool AbreNotaDestinada(int idNotaFiscal);
+    void MostraNotaDestinada();
+
     // The remarks editor on the remark of one document, `parametro` naming
     // its kind's id; the document's situation says whether it can be changed.
     void AbreObservacoes(const QString& parametro, double id, const QString& situacao);
@@ -496,8 +522,8 @@ protected:
     double idEntidadeUsuario_ = 0;
     std::optional<double> idPreferencias_;
     QString impressoraGravada_;
-    // The freight letters the last print of this window printed.
-    std::shared_ptr<cte_impressao::ImpressaoCartaFrete> cartaFrete_;
+    // The CT-e tabs' prints, with the freight letters the last one printed.
+    std::unique_ptr<ImpressoesCTe> impressoesCTe_;
 };
 
 // The server-path window: status, modes and certificate through the
@@ -597,15 +623,6 @@ private:
     void ExigeComponenteConfigurado();
     // The request with this window's receipt waits from nfeConfig.ini.
     nfe::PedidoNFe ComEsperasDoRecibo(nfe::PedidoNFe pedido) const;
-};
-
-// A customer's duplicata routine, registered under its name, reading the
-// manager window it is handed.
-class IRotinaDuplicata {
-public:
-    virtual ~IRotinaDuplicata() = default;
-    virtual void ImprimeDuplicatas(TF_eDocBase& gerenciador) = 0;
-    static QString RoadDescription(const QString& nome) { return QStringLiteral("rotina de duplicata ") + nome; }
 };
 
 // Registers both windows with the kernel's manager factory, and the

@@ -1,20 +1,39 @@
-// The MDF-e tab of the manager windows: the manifests the caller listed,
-// and on the server path Envia, Resolve and the mode list through the
+// The MDF-e tab of the manager windows: the manifests the caller listed (or
+// those of the load list or trip on the other tabs), its layout, and on the
+// server path Envia, Resolve and the mode list through the
 // manifests' roads, with the issuer's manager connection (the component
 // path's are in mdfe_nativo_janela.cpp).
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/data_module.h"
+#include "edoc/janelas/construcao_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
+#include "forms/form_building.h"
 #include "edoc/mdfe/roads_mdfe.h"
 #include "platform/data/database.h"
+#include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
 namespace ne::edoc::janelas {
 namespace {
+
+// The closed MDF-e of a load list (through its master load list, when it
+// has one) or of a CT-e trip; none ticked.
+const QString kSelectMDFe = QStringLiteral(
+    "SELECT 0 SEL, M.ID_MDFE, M.CODIGO_EMPRESA, NVL(M.MODELO_CODIGO_DOCUMENTO, '58') MODELO_CODIGO_DOCUMENTO, "
+    "'MDF' ESPECIE, M.SERIE, M.NUMERO_MDFE, M.SITUACAO_MDFE, M.FORMA_EMISSAO, M.CHAVE_ACESSO, M.EMITENTE_CNPJ, "
+    "M.SEQUENCIAL_ROMANEIO, M.ID_CTE_VIAGEM, M.DATA_EMISSAO, M.PLACA_VEICULO, M.TOTAL_VALOR_MERCADORIA_TRANSP, "
+    "NVL(M.TOTAL_QUANTIDADE_CTE, 0) + NVL(M.TOTAL_QUANTIDADE_CT, 0) + NVL(M.TOTAL_QUANTIDADE_NFE, 0) + "
+    "NVL(M.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, M.USUARIO_CRIACAO, "
+    "DECODE(M.SITUACAO_MDFE, %1, M.SITUACAO_MDFE) DESCRICAO_SITUACAO, "
+    "DECODE(M.FORMA_EMISSAO, 2, 'CONTINGÊNCIA', 'NORMAL') MODO FROM VORNA_FIS.MDFE M "
+    "WHERE M.SITUACAO_FECHAMENTO = 'F' AND (M.SEQUENCIAL_ROMANEIO = NVL((SELECT R.SEQUENCIAL_ROMANEIO_MESTRE FROM "
+    "VORNA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO), :ROMANEIO) OR M.ID_CTE_VIAGEM = "
+    ":ID_CTE_VIAGEM) ORDER BY M.NUMERO_MDFE").arg(construcao::DescricaoSituacaoTransporte());
 
 // The closed manifests the caller put under key 16, all ticked.
 const QString kSelectMDFeListados = QStringLiteral(
@@ -36,6 +55,61 @@ bool TemManifesto(const data::Query* q)
 }
 
 } // namespace
+
+void TF_eDocBase::MontaAbaMDFe()
+{
+    Q_MDFe = forms::NovaConsulta(this, QStringLiteral("Q_MDFe"), kSelectMDFe);
+    // The ticks live in the list only; nothing is written back.
+    Q_MDFe->SetCachedUpdates(true);
+    construcao::FormataValores(*Q_MDFe);
+    DS_MDFe = forms::FonteDe(this, Q_MDFe);
+    DBTVMDFe = construcao::GradeLista(TabSheetMDFe, "DBTVMDFe", DS_MDFe,
+                                      {{"MODELO_CODIGO_DOCUMENTO", "Mod", 45},
+                                       {"ESPECIE", "Esp", 45},
+                                       {"SERIE", "Série", 45},
+                                       {"NUMERO_MDFE", "Documento", 80},
+                                       {"ID_MDFE", "ID", 0},
+                                       {"DESCRICAO_SITUACAO", "Situação", 120},
+                                       {"MODO", "Modo", 110},
+                                       {"PLACA_VEICULO", "Placa", 80},
+                                       {"DATA_EMISSAO", "Emissão", 80},
+                                       {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Carga", 90},
+                                       {"TOTAL_QUANTIDADE_DOC", "Qtd Doc.", 70},
+                                       {"CHAVE_ACESSO", "Chave Acesso", 310}});
+}
+
+void TF_eDocBase::VerificaMDFeRomaneioViagem(double sequencialRomaneio, double idViagem)
+{
+    Q_MDFe->Close();
+    Q_MDFe->ParamByName(u"SEQUENCIAL_ROMANEIO").SetAsFloat(sequencialRomaneio);
+    Q_MDFe->ParamByName(u"ROMANEIO").SetAsFloat(sequencialRomaneio);
+    Q_MDFe->ParamByName(u"ID_CTE_VIAGEM").SetAsFloat(idViagem);
+    Q_MDFe->Open();
+    // Once shown for a load list the tab stays, empty for one without
+    // manifests.
+    if (TemManifesto(Q_MDFe))
+        TabSheetMDFe->SetTabVisible(true);
+}
+
+void TF_eDocBase::AoEntrarAbaMDFe()
+{
+    Q_MDFe->Close();
+    Q_MDFe->Open();
+    for (ui::Control* c : std::initializer_list<ui::Control*>{btnEncerra, btnExporta})
+        c->SetVisible(true);
+    // The trip tab's CT-e buttons would act on CT-e this tab does not show.
+    for (ui::Control* c : std::initializer_list<ui::Control*>{btnComprovante, btnDocumentos, btnTermoCompromisso,
+                                                              btnInutiliza, BtnCertificados, btnAverbarSeguro,
+                                                              btnDesfazerManifestacao})
+        c->SetVisible(false);
+    // The server prints a manifest without a preview.
+    btnPreview->SetVisible(!caminhoServidor_);
+    PosicionaImpressao(QStringLiteral("DAMDFE"), 350);
+    btnExportaRomaneioExcel->SetVisible(false);
+    if (TemManifesto(Q_MDFe))
+        TrocaTipoDocumento(TipoDocumento::MDFe, Q_MDFe->FieldByName(u"CODIGO_EMPRESA").AsFloat(),
+                           Q_MDFe->FieldByName(u"EMITENTE_CNPJ").AsString());
+}
 
 void TF_eDocBase::gerenciarMDFe()
 {

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "edoc/csrt_edoc.h"
+#include "edoc/retornos_sefaz.h"
 #include "edoc/tx2.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -33,8 +34,8 @@ QString Dinheiro(const QString& expressao)
     return QStringLiteral("TO_CHAR(%1, 'FM99999999990.00')").arg(expressao);
 }
 
-// The manifest's emission time carries the zone of this session's clock.
-QString FusoHorario()
+// The zone of this session's clock, for an issuer whose state has none.
+QString FusoDaSessao()
 {
     const int segundos = QDateTime::currentDateTime().offsetFromUtc();
     const int minutos = std::abs(segundos) / 60;
@@ -53,7 +54,7 @@ const QString kPrincipal = QStringLiteral(R"(SELECT '3.00' AS "versao_2",
     LPAD(V.MODELO_CODIGO_DOCUMENTO, 2, '0') AS "mod_8",
     V.SERIE AS "serie_9",
     TO_CHAR(V.NUMERO_MDFE) AS "nMDF_10",
-    LPAD(TO_CHAR(V.ID_MDFE), 8, '0') AS "cMDF_11",
+    SUBSTR(V.CHAVE_ACESSO, 36, 8) AS "cMDF_11",
     V.CHAVE_ACESSO_DIGITO AS "cDV_12",
     TO_CHAR(V.MODALIDADE_TRANSPORTE) AS "modal_13",
     TO_CHAR(V.DATA_EMISSAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(V.DATA_EMISSAO, 'HH24:MI:SS') || :FUSO AS "dhEmi_14",
@@ -342,6 +343,17 @@ DadosHash LeDadosHash(double idMdfe)
     return {linha[0].toInt() == 1, linha[1].toString().trimmed(), linha[2].toString()};
 }
 
+// The manifest's emission time carries the offset of the issuer's state.
+QString FusoDoEmitente(const QString& uf)
+{
+    data::Params params;
+    params.CreateParam(data::ftString, QStringLiteral("UF")).SetAsString(uf);
+    const std::vector<QVariant> linha =
+        Banco().SelectRow(QStringLiteral("SELECT FUSO_HORARIO FROM VORNA_MAT.ESTADO WHERE UF = :UF"), params);
+    const QString fuso = linha.empty() ? QString() : linha.front().toString().trimmed();
+    return fuso.isEmpty() ? FusoDaSessao() : fuso;
+}
+
 const QString kSemCSRT = QStringLiteral("Atenção! Código CSRT do responsável técnico não configurado.");
 
 } // namespace
@@ -438,8 +450,14 @@ void montarTX2MDFe(TMDFe& mdfe, double numeroLote)
     }
     data::Params principal = base;
     principal.CreateParam(data::ftString, QStringLiteral("HASHCSRT")).SetAsString(hash);
-    principal.CreateParam(data::ftString, QStringLiteral("FUSO")).SetAsString(FusoHorario());
-    const std::vector<tx2::LinhaTX2> cabecalho = Linhas(kPrincipal, principal);
+    principal.CreateParam(data::ftString, QStringLiteral("FUSO")).SetAsString(FusoDoEmitente(dados.uf));
+    std::vector<tx2::LinhaTX2> cabecalho = Linhas(kPrincipal, principal);
+    // The stored emission time is the server's clock: SEFAZ reads it as the
+    // issuing state's clock shows that instant.
+    if (!cabecalho.empty())
+        for (auto& [coluna, valor] : cabecalho.front())
+            if (coluna == u"dhEmi_14" && !valor.isNull())
+                valor = DataHoraSefazNoFuso(valor.toString());
     QString chave;
     if (!cabecalho.empty())
         for (const auto& [coluna, valor] : cabecalho.front())

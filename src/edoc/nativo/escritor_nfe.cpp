@@ -278,7 +278,7 @@ private:
             if (const QString recusa = membro.tipoCampo.Ajusta(ajustado); !recusa.isEmpty())
                 RecusaNFe(QStringLiteral("Campo TX2 %1 (linha %2): %3")
                               .arg(membro.CampoTX2(), QString::number(campo->linha), recusa));
-            const QByteArray tag = membro.tag.toUtf8();
+            const QByteArray& tag = membro.TagUtf8();
             const QByteArray valor = ajustado.toUtf8();
             if (membro.tipo == MembroLeiaute::Tipo::Atributo)
                 no.append_attribute(tag.constData()) = valor.constData();
@@ -303,7 +303,7 @@ private:
         const GrupoLeiaute& definicao = *leiaute_.Grupo(membro.grupo);
         bool escreveu = false;
         for (const BlocoTX2* origem : Blocos(membro, bloco)) {
-            auto filho = no.append_child(membro.tag.toUtf8().constData());
+            auto filho = no.append_child(membro.TagUtf8().constData());
             if (EscreveGrupo(filho, definicao, *origem))
                 escreveu = true;
             else
@@ -428,11 +428,45 @@ QString ConfereChaveDeAcesso(const DocumentoTX2& nota)
     };
     for (const auto& parte : partes) {
         const QString nome = QString::fromLatin1(parte.campo);
-        if (chave.mid(parte.inicio, parte.largura) != parte.esperado)
-            RecusaNFe(QStringLiteral("Chave de acesso da NF-e %1 não confere com %2 (%3): %4")
-                       .arg(numero, nome, nota.Valor(nome), chave));
+        if (chave.mid(parte.inicio, parte.largura) == parte.esperado)
+            continue;
+        if (nome == u"tpEmis_B22")
+            RecusaNFe(QStringLiteral("A chave de acesso da NF-e %1 diz a forma de emissão %2 e a nota é emitida em %3: %4")
+                          .arg(numero, DescricaoFormaEmissaoChave(chave.mid(34, 1)),
+                               DescricaoFormaEmissaoChave(nota.Valor(nome)), chave));
+        RecusaNFe(QStringLiteral("Chave de acesso da NF-e %1 não confere com %2 (%3): %4")
+                      .arg(numero, nome, nota.Valor(nome), chave));
     }
+    if (chave.mid(35, 8).toLongLong() == chave.mid(25, 9).toLongLong())
+        RecusaNFe(QStringLiteral("O código numérico da chave de acesso da NF-e %1 repete o número da nota (%2): %3")
+                      .arg(numero, chave.mid(35, 8), chave));
+    // The form is the note's own claim: a contingency says when it began and
+    // why, the normal form says neither (the NFC-e's own off-line form is
+    // its writer's matter).
+    if (nota.Valor(QStringLiteral("mod_B06")).trimmed() == u"65")
+        return chave;
+    const bool contingencia = nota.Valor(QStringLiteral("tpEmis_B22")) != u"1";
+    const bool temData = !nota.Valor(QStringLiteral("dhCont_B28")).trimmed().isEmpty();
+    const bool temMotivo = !nota.Valor(QStringLiteral("xJust_B29")).trimmed().isEmpty();
+    if (contingencia && (!temData || !temMotivo))
+        RecusaNFe(QStringLiteral("A NF-e %1 é emitida em %2 sem %3.")
+                      .arg(numero, DescricaoFormaEmissaoChave(nota.Valor(QStringLiteral("tpEmis_B22"))),
+                           !temData ? QStringLiteral("a data e hora de entrada em contingência")
+                                    : QStringLiteral("o motivo da contingência")));
+    if (!contingencia && (temData || temMotivo))
+        RecusaNFe(QStringLiteral("A NF-e %1 é emitida na forma Normal e traz data ou motivo de contingência.").arg(numero));
     return chave;
+}
+
+QString DescricaoFormaEmissaoChave(const QString& tpEmis)
+{
+    static const QHash<QString, QString> formas{
+        {QStringLiteral("1"), QStringLiteral("1 (Normal)")},  {QStringLiteral("2"), QStringLiteral("2 (FS)")},
+        {QStringLiteral("3"), QStringLiteral("3 (SCAN)")},    {QStringLiteral("4"), QStringLiteral("4 (EPEC)")},
+        {QStringLiteral("5"), QStringLiteral("5 (FS-DA)")},   {QStringLiteral("6"), QStringLiteral("6 (SVC-AN)")},
+        {QStringLiteral("7"), QStringLiteral("7 (SVC-RS)")},  {QStringLiteral("8"), QStringLiteral("8 (SVC-SP)")},
+        {QStringLiteral("9"), QStringLiteral("9 (Contingência off-line)")}};
+    return formas.value(tpEmis.trimmed(), tpEmis.trimmed().isEmpty() ? QStringLiteral("(nenhuma)") : tpEmis.trimmed());
 }
 
 std::vector<NotaNFe> EscreveNotasNFe(const LoteTX2& lote, const LeiauteEscrita& leiaute)

@@ -35,8 +35,12 @@ struct NotaNFe {
 int DigitoVerificadorChave(const QString& chave43);
 // Refuses a key (ID_A03) that is not "NFe" and 44 digits, whose check digit
 // is wrong or that does not agree with the note's state, month of issue,
-// issuer, model, series, number, emission form and numeric code. Throws ErroNFe.
+// issuer, model, series, number, emission form and numeric code, whose
+// numeric code repeats the number, or whose contingency fields (dhCont,
+// xJust) do not fit its form. Throws ErroNFe.
 QString ConfereChaveDeAcesso(const DocumentoTX2& nota);
+// "6 (SVC-AN)": an emission form (tpEmis) as the messages name it.
+QString DescricaoFormaEmissaoChave(const QString& tpEmis);
 
 // Every document of the lot; throws ErroNFe for a note that cannot be
 // written (its key, an ICMS/IPI/PIS/COFINS code that names no group, a field

@@ -33,6 +33,8 @@ MembroLeiaute LeMembro(const QString& palavra, int linha)
         m.tipo = f.captured(1).isEmpty() ? MembroLeiaute::Tipo::Folha : MembroLeiaute::Tipo::Atributo;
         m.tag = f.captured(2);
         m.id = f.captured(3);
+        m.campoTX2 = m.tag + QLatin1Char('_') + m.id;
+        m.tagUtf8 = m.tag.toUtf8();
         if (f.hasCaptured(4)) {
             const auto tipo = TipoCampo::Le(f.captured(4));
             if (!tipo)
@@ -46,6 +48,7 @@ MembroLeiaute LeMembro(const QString& palavra, int linha)
         RecusaLeiaute(QStringLiteral("membro ilegível: ") + palavra, linha);
     m.tipo = MembroLeiaute::Tipo::Grupo;
     m.tag = g.captured(1);
+    m.tagUtf8 = m.tag.toUtf8();
     m.grupo = g.captured(2).isEmpty() ? m.tag : g.captured(2);
     m.fonte = g.captured(3);
     return m;
@@ -138,7 +141,8 @@ QString TipoCampo::Ajusta(QString& valor) const
     switch (classe) {
     case Classe::Texto: {
         // The schema counts characters, not the bytes of an accented name.
-        const auto caracteres = valor.toUcs4().size();
+        const qsizetype caracteres =
+            valor.size() - std::count_if(valor.cbegin(), valor.cend(), [](QChar c) { return c.isLowSurrogate(); });
         if ((maximo > 0 && caracteres > maximo) || caracteres < minimo)
             return QStringLiteral("texto de %1 %2, o campo tem %3")
                 .arg(QString::number(caracteres),
@@ -146,8 +150,7 @@ QString TipoCampo::Ajusta(QString& valor) const
         return {};
     }
     case Classe::Digitos: {
-        static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
-        if (!digitos.match(valor).hasMatch())
+        if (!std::all_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
             return ValorRecusado(valor, QStringLiteral("não é numérico"));
         if (valor.size() < minimo || valor.size() > maximo)
             return ValorRecusado(valor, QStringLiteral("deve ter %1 dígitos").arg(Tamanhos(*this)));

@@ -6,6 +6,7 @@
 // src/fiscal_xml/layouts/NFe_v400.escrita.
 #include "edoc/nativo/lote_tx2.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -46,8 +47,13 @@ struct MembroLeiaute {
     // part's name.
     QString fonte;
     std::vector<MembroLeiaute> alternativas;  // choices
+    // Made once when the layout is read (the writer asks for them at every
+    // block of every note).
+    QString campoTX2;    // leaves and attributes: the TX2 field, "xProd_I04"
+    QByteArray tagUtf8;  // leaves, attributes and groups: the tag as written
 
-    QString CampoTX2() const { return tag + QLatin1Char('_') + id; }
+    const QString& CampoTX2() const { return campoTX2; }
+    const QByteArray& TagUtf8() const { return tagUtf8; }
 };
 
 struct GrupoLeiaute {

@@ -8,8 +8,10 @@ namespace ne::edoc::nativo {
 
 const CampoTX2* BlocoTX2::Campo(const QString& nomeCampo) const
 {
+    // The writer asks for every field its layout could take: most are not
+    // there, and a name of another length is no match in any case.
     for (const auto& campo : campos)
-        if (campo.nome.compare(nomeCampo, Qt::CaseInsensitive) == 0)
+        if (campo.nome.size() == nomeCampo.size() && campo.nome.compare(nomeCampo, Qt::CaseInsensitive) == 0)
             return &campo;
     return nullptr;
 }
@@ -24,7 +26,7 @@ std::vector<const BlocoTX2*> BlocoTX2::Partes(const QString& nomeParte) const
 {
     std::vector<const BlocoTX2*> achadas;
     for (const auto& parte : partes)
-        if (parte.nome.compare(nomeParte, Qt::CaseInsensitive) == 0)
+        if (parte.nome.size() == nomeParte.size() && parte.nome.compare(nomeParte, Qt::CaseInsensitive) == 0)
             achadas.push_back(&parte);
     return achadas;
 }
@@ -33,7 +35,7 @@ namespace {
 
 bool IgualTX2(const QString& a, QLatin1String b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 [[noreturn]] void RecusaLinhaTX2(const QString& texto, int linha)

@@ -2,6 +2,7 @@
 
 #include "edoc/danfe.h"
 #include "edoc/nativo/esquemas.h"
+#include "edoc/retornos_sefaz.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
 #include "platform/net/net_error.h"
@@ -57,10 +58,13 @@ QByteArray Escapado(const QString& texto)
     return texto.toHtmlEscaped().toUtf8();
 }
 
-// Now in the session's zone, as SEFAZ's date-times carry it.
-QByteArray DataHoraEvento()
+// Now at the issuer's state's offset `fuso`; without it, in the session's
+// zone.
+QByteArray DataHoraEvento(const QString& fuso)
 {
     const QDateTime agora = QDateTime::currentDateTime();
+    if (!fuso.trimmed().isEmpty())
+        return FormataDataHoraSefaz(fuso.trimmed(), agora).toLatin1();
     const int minutos = agora.offsetFromUtc() / 60;
     return (agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
             QStringLiteral("%1%2:%3")
@@ -235,7 +239,7 @@ QByteArray MotorMDFe::Evento(const QString& chave, const char* tipo, int sequenc
     const QByteArray evento = "<eventoMDFe xmlns=\"" + kNamespace + "\" versao=\"3.00\"><infEvento Id=\"" + id +
                               "\"><cOrgao>" + chave.left(2).toLatin1() + "</cOrgao><tpAmb>" +
                               QByteArray::number(int(config_.ambiente)) + "</tpAmb><CNPJ>" + config_.cnpj.toLatin1() +
-                              "</CNPJ><chMDFe>" + chave.toLatin1() + "</chMDFe><dhEvento>" + DataHoraEvento() +
+                              "</CNPJ><chMDFe>" + chave.toLatin1() + "</chMDFe><dhEvento>" + DataHoraEvento(fuso_) +
                               "</dhEvento><tpEvento>" + tipo + "</tpEvento><nSeqEvento>" + seq +
                               "</nSeqEvento><detEvento versaoEvento=\"3.00\">" + detalhe +
                               "</detEvento></infEvento></eventoMDFe>";

@@ -30,6 +30,9 @@ public:
                             const QString& codigoUf, const QString& codigoMunicipio, int sequencia) override;
     QByteArray IncluirCondutorMDFe(const QString& chave, const QString& nome, const QString& cpf,
                                    int sequencia) override;
+    // The offset of the issuer's state ("-04:00") the events' times are
+    // written in; empty: this session's clock's.
+    void SetFusoHorario(const QString& fuso) { fuso_ = fuso; }
     void ModoOperacao(int formaEmissao) override { forma_ = formaEmissao; }
     int ModoOperacao() const override { return forma_; }
     // Setting mdfe/pasta_xml (NE_MDFE_PASTA_XML), else "mdfe" in the user's data folder.
@@ -54,6 +57,7 @@ private:
 
     net::ConfiguracaoSefaz config_;
     int forma_ = 1;
+    QString fuso_;
     MDFeEscrito escrito_;  // the manifest being sent: written, then signed
 };
 

@@ -169,11 +169,36 @@ QByteArray MotorNFe::AssinarNota(const QByteArray& xml)
     auto notas = NotasDoLote(xml);
     const qsizetype inicio = xml.indexOf(notas.front().xml);
     const qsizetype fim = xml.lastIndexOf(notas.back().xml) + notas.back().xml.size();
-    AssinaNotas(notas, *config_.certificado);
+    // A note SEFAZ registered in EPEC already travels with its DANFE: what it
+    // receives later is that note as it was signed, never signed anew.
+    std::vector<bool> jaAssinada;
+    for (auto& nota : notas) {
+        const QByteArray registrada = RegistradaEmEpec(nota.chave) ? NotaAssinada(nota.chave) : QByteArray();
+        jaAssinada.push_back(!registrada.isEmpty());
+        if (!registrada.isEmpty()) {
+            nota.xml = registrada;
+        } else {
+            std::vector<NotaNFe> uma{nota};
+            AssinaNotas(uma, *config_.certificado);
+            nota.xml = uma.front().xml;
+        }
+    }
+    // Kept as "the note as sent" (a contingency note prints from it before
+    // its protocol) unless the schema refuses it: a refused note never takes
+    // that name, and the send tells why it was refused. Without the schemas
+    // at hand nothing is refused here; the send cannot go without them.
+    bool valido = true;
+    try {
+        ValidaEnviNFe(EnvelopeEnviNFe(QStringLiteral("1"), false, notas), notas);
+    } catch (const ErroNFe&) {
+        valido = false;
+    } catch (const ErroEsquema&) {
+    }
     QByteArray assinado = xml.left(inicio);
-    for (const auto& nota : notas) {
-        assinado += nota.xml;
-        GuardaNotaAssinada(nota);
+    for (std::size_t i = 0; i < notas.size(); ++i) {
+        if (valido && !jaAssinada[i])
+            GuardaNotaAssinada(notas[i]);
+        assinado += notas[i].xml;
     }
     return assinado + xml.mid(fim);
 }
@@ -253,6 +278,7 @@ QByteArray MotorNFe::ConsultarNF(const QString& chave)
     const QByteArray resposta =
         ChamaSefaz("NFeConsultaProtocolo4", [&] { return cliente_.ConsultarProtocoloNFe(chave); });
     GravaProcessadas(resposta, {chave});
+    GravaCancelamentoDaSituacao(resposta, chave);
     return resposta;
 }
 
@@ -375,6 +401,38 @@ void MotorNFe::GravaCancelamento(const QByteArray& resposta, const QString& chav
     }
 }
 
+void MotorNFe::GravaCancelamentoDaSituacao(const QByteArray& resposta, const QString& chave)
+{
+    static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
+    pugi::xml_document doc;
+    if (!chave44.match(chave).hasMatch() || !doc.load_buffer(resposta.constData(), size_t(resposta.size())))
+        return;
+    const auto ehCancelamento = [&](const pugi::xml_node& retEvento) {
+        const auto info = Filho(retEvento, "infEvento");
+        const QString cStat = QString::fromUtf8(Filho(info, "cStat").child_value()).trimmed();
+        return QString::fromUtf8(Filho(info, "tpEvento").child_value()).trimmed() == QLatin1String("110111") &&
+               QString::fromUtf8(Filho(info, "chNFe").child_value()).trimmed() == chave &&
+               (cStat == QLatin1String("135") || cStat == QLatin1String("155"));
+    };
+    // The processed event, as SEFAZ keeps it with the note's situation, of
+    // this note's registered cancellation.
+    const pugi::xml_node achado = doc.document_element().find_node([&](const pugi::xml_node& no) {
+        if (std::strcmp(NomeLocal(no), "procEventoNFe") != 0 || !Filho(no, "evento"))
+            return false;
+        const pugi::xml_node retEvento = Filho(no, "retEvento");
+        return retEvento && ehCancelamento(retEvento);
+    });
+    if (!achado)
+        return;
+    pugi::xml_document arquivo;
+    pugi::xml_node raiz = arquivo.append_copy(achado);
+    // Taken out of the answer, it keeps the namespace it had there.
+    if (!raiz.attribute("xmlns") && std::strchr(raiz.name(), ':') == nullptr)
+        raiz.prepend_attribute("xmlns") = "http://www.portalfiscal.inf.br/nfe";
+    GravaInteiro(DiretorioXmlDestinatario(), chave + QStringLiteral("-caneve.xml"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Texto(raiz));
+}
+
 QByteArray MotorNFe::InutilizarNF(const QString&, const QString& ano, const QString& cnpj, const QString& modelo,
                                    const QString& serie, const QString& numeroInicial, const QString& numeroFinal,
                                    const QString& justificativa)
@@ -429,12 +487,24 @@ void MotorNFe::ExportarDanfe(const QString& chave, const QString& arquivoPdf)
                         arquivoPdf);
 }
 
+bool MotorNFe::RegistradaEmEpec(const QString& chave) const
+{
+    return chave.size() == 44 && chave[34] == u'4' &&
+           QFile::exists(QDir(DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-epec.xml")));
+}
+
 QByteArray MotorNFe::MontarEPEC(const QString& lote, const QByteArray& xmlLote, const QString& dataHoraEvento,
                                  const QString& fuso)
 {
     const auto texto = [](const char* valor) { return QString::fromUtf8(valor).toHtmlEscaped().toUtf8(); };
     QByteArray eventos;
     for (const auto& nota : NotasDoLote(xmlLote)) {
+        // The EPEC service registers only notes whose key says EPEC.
+        if (nota.chave[34] != u'4')
+            throw ErroNFe(QStringLiteral("A chave de acesso da NF-e %1 diz a forma de emissão %2 e o EPEC só registra "
+                                         "notas na forma 4 (EPEC): %3")
+                              .arg(nota.numero, DescricaoFormaEmissaoChave(nota.chave.mid(34, 1)), nota.chave)
+                              .toStdString());
         pugi::xml_document doc;
         if (!doc.load_buffer(nota.xml.constData(), size_t(nota.xml.size())))
             throw ErroNFe(QStringLiteral("NF-e ilegível no lote: %1").arg(nota.chave).toStdString());
@@ -492,7 +562,41 @@ QByteArray MotorNFe::EnviarEPEC(const QByteArray& xmlAssinado)
     if (const auto falha = esquema->Valida(xmlAssinado))
         throw ERecusadoAntesDoEnvio(
             QStringLiteral("Rejeição de esquema no EPEC: %1: %2").arg(falha->elemento, falha->motivo).toStdString());
-    return ChamaSefaz("NFeRecepcaoEvento4", [&] { return cliente_.EnviarEventoEPEC(xmlAssinado); });
+    const QByteArray resposta =
+        ChamaSefaz("NFeRecepcaoEvento4", [&] { return cliente_.EnviarEventoEPEC(xmlAssinado); });
+    GravaEpec(resposta, xmlAssinado);
+    return resposta;
+}
+
+void MotorNFe::GravaEpec(const QByteArray& resposta, const QByteArray& envEvento)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(resposta.constData(), size_t(resposta.size())))
+        return;  // the reader of the answer tells the road
+    std::vector<pugi::xml_node> retornos;
+    doc.document_element().find_node([&](const pugi::xml_node& no) {
+        if (std::strcmp(NomeLocal(no), "retEvento") == 0)
+            retornos.push_back(no);
+        return false;
+    });
+    for (const auto& retEvento : retornos) {
+        const auto info = Filho(retEvento, "infEvento");
+        const QString cStat = QString::fromUtf8(Filho(info, "cStat").child_value()).trimmed();
+        const QString chave = QString::fromUtf8(Filho(info, "chNFe").child_value()).trimmed();
+        if (QString::fromUtf8(Filho(info, "tpEvento").child_value()).trimmed() != QLatin1String("110140") ||
+            (cStat != QLatin1String("135") && cStat != QLatin1String("136")) || chave.size() != 44)
+            continue;
+        // The signed event of this key, byte for byte, with SEFAZ's answer.
+        const qsizetype marca = envEvento.indexOf("<chNFe>" + chave.toLatin1() + "</chNFe>");
+        const qsizetype inicio = marca < 0 ? -1 : envEvento.lastIndexOf("<evento", marca);
+        const qsizetype fim = marca < 0 ? -1 : envEvento.indexOf("</evento>", marca);
+        if (inicio < 0 || fim < 0)
+            continue;
+        const QByteArray processado =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+            "versao=\"1.00\">" + envEvento.mid(inicio, fim + 9 - inicio) + Texto(retEvento) + "</procEventoNFe>";
+        GravaInteiro(DiretorioXmlDestinatario(), chave + QStringLiteral("-epec.xml"), processado);
+    }
 }
 
 } // namespace ne::edoc::nativo

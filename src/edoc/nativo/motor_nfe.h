@@ -55,6 +55,14 @@ private:
     // as "<key>-env.xml" in the folder; empty when there is none.
     QByteArray NotaAssinada(const QString& chave) const;
     void GravaCancelamento(const QByteArray& resposta, const QString& chave, const QByteArray& evento);
+    // Writes "<key>-caneve.xml" from the procEventoNFe of the note's
+    // registered cancellation that a situation answer carries.
+    void GravaCancelamentoDaSituacao(const QByteArray& resposta, const QString& chave);
+    // Writes "<key>-epec.xml" (the signed event with SEFAZ's answer) for
+    // every note the answer registered in EPEC.
+    void GravaEpec(const QByteArray& resposta, const QByteArray& envEvento);
+    // A note of tpEmis 4 whose EPEC SEFAZ registered (its "-epec.xml").
+    bool RegistradaEmEpec(const QString& chave) const;
     // One SEFAZ call, a silent service told as such.
     template <typename Chamada>
     QByteArray ChamaSefaz(const char* servico, Chamada chamada);

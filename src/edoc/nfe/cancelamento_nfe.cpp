@@ -184,6 +184,21 @@ QString DataDoCancelamento(const QString& data, const NotaCancelamento& nota)
     return data.contains(u'T') ? ConverteDataHoraSefaz(data.trimmed()) : data.trimmed();
 }
 
+// One write of the cancellation's closing, in the replication mode the
+// server asks for such writes; the mode is switched off again also when the
+// write fails.
+void GravaEmModoReplicacao(data::Database& db, const QString& sql, data::Params& params)
+{
+    db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
+    try {
+        db.ExecSQL(sql, params);
+    } catch (...) {
+        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+        throw;
+    }
+    db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+}
+
 // Step 4: the reversal, run this once, and the cancelled note with its
 // protocol, date and event, all in one transaction; the update goes in the
 // replication mode, which is left also when it fails.
@@ -200,19 +215,36 @@ void Fecha(const NotaCancelamento& nota, const RespostaCancelamentoNFe& resposta
     db.StartTransaction();
     try {
         Estorna(db, nota, resposta, justificativa);
-        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; END;"));
-        try {
-            db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :XML, "
-                                      "NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, SITUACAO = 'C', "
-                                      "USUARIO_CANCELAMENTO = TRIM(USER), "
-                                      "DATA_CANCELAMENTO = TO_DATE(:DATA, 'DD/MM/YYYY HH24:MI:SS') "
-                                      "WHERE ID_NOTA_FISCAL = :ID"),
-                       params);
-        } catch (...) {
-            db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
-            throw;
-        }
-        db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"));
+        GravaEmModoReplicacao(db,
+                              QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :XML, "
+                                             "NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, SITUACAO = 'C', "
+                                             "USUARIO_CANCELAMENTO = TRIM(USER), "
+                                             "DATA_CANCELAMENTO = TO_DATE(:DATA, 'DD/MM/YYYY HH24:MI:SS') "
+                                             "WHERE ID_NOTA_FISCAL = :ID"),
+                              params);
+        db.Commit();
+    } catch (...) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+}
+
+// The event XML of a note closed without it, in the replication mode the
+// closing uses; a note that has one keeps it.
+void CompletaXmlCancelamento(double id, const QString& xml)
+{
+    data::Database& db = Banco();
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+    params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsString(xml);
+    db.StartTransaction();
+    try {
+        GravaEmModoReplicacao(db,
+                              QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :XML "
+                                             "WHERE ID_NOTA_FISCAL = :ID AND SITUACAO = 'C' "
+                                             "AND XML_CANCELAMENTO IS NULL"),
+                              params);
         db.Commit();
     } catch (...) {
         if (db.InTransaction())
@@ -453,10 +485,9 @@ std::optional<Resultado> CancelamentoRegistrado(const QByteArray& resposta, cons
 Resultado RequisitaComponente(IComponenteNFe& componente, const NotaCancelamento& nota, const QString& justificativa)
 {
     const QDateTime agora = core::DataHoraServidor();
-    const QByteArray resposta =
-        componente.CancelarNFeEvento(nota.chave, nota.protocoloAutorizacao, justificativa,
-                                     FormataDataHoraSefaz(QString(), agora), 1, RetornaFusoHorario(nota.uf),
-                                     QStringLiteral("1"));
+    const QString fuso = RetornaFusoHorario(nota.uf);
+    const QByteArray resposta = componente.CancelarNFeEvento(nota.chave, nota.protocoloAutorizacao, justificativa,
+                                                             DataHoraNoFuso(agora, fuso), 1, fuso, QStringLiteral("1"));
     const core::TRetornoManager evento = LerRetornoEvento(QString::fromUtf8(resposta));
     Resultado r;
     r.mensagem = evento.descricaoRetorno.isEmpty() ? evento.descricaoSituacao : evento.descricaoRetorno;
@@ -550,9 +581,15 @@ void FecharNFeCancelada(double idNota, const QString& protocolo, const QString& 
                         const QString& xmlEvento)
 {
     const std::optional<cancelamento::NotaCancelamento> nota = cancelamento::LeNota(idNota);
-    // A note closed already keeps its reversal: it must not run twice.
-    if (!nota || nota->situacao == u"C")
+    if (!nota)
         return;
+    // A note closed already keeps its reversal: it must not run twice. Only
+    // the event XML a closing missed is taken now.
+    if (nota->situacao == u"C") {
+        if (!xmlEvento.isEmpty())
+            cancelamento::CompletaXmlCancelamento(idNota, xmlEvento);
+        return;
+    }
     cancelamento::Fecha(*nota, {}, cancelamento::JustificativaDaNota(*nota, {}), protocolo, dataCancelamento, xmlEvento);
 }
 

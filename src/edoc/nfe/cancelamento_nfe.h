@@ -70,7 +70,8 @@ void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log
 // note's own stored justification, then 'C', the protocol, the date
 // ("dd/mm/yyyy hh:mm:ss" or SEFAZ's form) and the event XML, in one
 // transaction. Raises the database's message; the note is then unchanged.
-// A note already cancelled is left as it is.
+// A note already cancelled keeps its reversal; only an event XML it lacks
+// is stored.
 void FecharNFeCancelada(double idNota, const QString& protocolo, const QString& dataCancelamento,
                         const QString& xmlEvento);
 

@@ -287,6 +287,18 @@ const QString kDadosNota = QStringLiteral(R"(SELECT N.CODIGO_EMPRESA, P.VERSAO_X
   LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
  WHERE N.ID_NOTA_FISCAL = :ID_NOTA)");
 
+namespace {
+
+// A moment of the note as SEFAZ reads it, with the offset of the issuer's
+// state: the issue and the entry into contingency are written alike.
+QString MomentoDaNotaSefaz(const QString& coluna)
+{
+    return QStringLiteral("TO_CHAR(%1, 'YYYY-MM-DD') || 'T' || TO_CHAR(%1, 'HH24:MI:SS') || NVL(UE.FUSO_HORARIO, '-03:00')")
+        .arg(coluna);
+}
+
+} // namespace
+
 const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
     'NFe' || V.CHAVE_ACESSO AS "ID_A03",
     SUBSTR(V.CHAVE_ACESSO, 1, 2) AS "cUF_B02",
@@ -295,13 +307,12 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
     NVL(V.MODELO, '55') AS "mod_B06",
     V.SERIE AS "serie_B07",
     TO_CHAR(V.NUMERO_DOCUMENTO) AS "nNF_B08",
-    TO_CHAR(V.DATA_EMISSAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(V.DATA_EMISSAO, 'HH24:MI:SS')
-        || NVL(UE.FUSO_HORARIO, '-03:00') AS "dhEmi_B09",
+    )") + MomentoDaNotaSefaz(QStringLiteral("V.DATA_EMISSAO")) + QStringLiteral(R"( AS "dhEmi_B09",
     TO_CHAR(V.TIPO_DOCUMENTO) AS "tpNF_B11",
     TO_CHAR(V.DESTINO_OPERACAO) AS "idDest_B11a",
     V.MUNICIPIO_EMIT AS "cMunFG_B12",
     '1' AS "tpImp_B21",
-    SUBSTR(V.CHAVE_ACESSO, 35, 1) AS "tpEmis_B22",
+    NVL(TO_CHAR(NF.FORMA_EMISSAO), SUBSTR(V.CHAVE_ACESSO, 35, 1)) AS "tpEmis_B22",
     SUBSTR(V.CHAVE_ACESSO, 44, 1) AS "cDV_B23",
     TO_CHAR(NVL(P.IDENTIFICACAO_AMBIENTE_NFE, 2)) AS "tpAmb_B24",
     TO_CHAR(V.FINALIDADE) AS "finNFe_B25",
@@ -312,6 +323,9 @@ const QString kTagsNFe = QStringLiteral(R"(SELECT '4.00' AS "versao_A02",
     END AS "indIntermed_b25c",
     '0' AS "procEmi_B26",
     'NE 4.00' AS "verProc_B27",
+    CASE WHEN NVL(NF.FORMA_EMISSAO, 1) <> 1 THEN )") + MomentoDaNotaSefaz(QStringLiteral("NF.CONTINGENCIA_DATA")) +
+                                        QStringLiteral(R"( END AS "dhCont_B28",
+    CASE WHEN NVL(NF.FORMA_EMISSAO, 1) <> 1 THEN NF.CONTINGENCIA_JUSTIFICATIVA END AS "xJust_B29",
     CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND G.TIPO_ENTE_GOV > 0 THEN TO_CHAR(G.TIPO_ENTE_GOV) END
         AS "tpEnteGov_B32",
     CASE WHEN :REFORMA_TRIBUTARIA_ATIVA = 1 AND G.TIPO_ENTE_GOV > 0

@@ -142,6 +142,23 @@ void GravarChaveNFe(double idNota, const QString& chave)
                  std::move(params));
 }
 
+// The EPEC event SEFAZ registered, kept whole on the note (the signed
+// event with its answer, as the engine filed it): the proof of the
+// contingency until the note itself is authorised.
+void GravarEventoEpecNFe(const IComponenteNFe& componente, double idNota, const QString& chave)
+{
+    if (chave.size() != 44)
+        return;
+    QFile arquivo(QDir(componente.DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-epec.xml")));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return;
+    data::Params params = ParametroNota(idNota);
+    params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(QString::fromUtf8(arquivo.readAll()));
+    GravaComCommit(QStringLiteral("Problemas ao gravar o evento EPEC na NFe!"),
+                   QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET XML_EPEC = :XML WHERE ID_NOTA_FISCAL = :ID_NOTA"),
+                   std::move(params));
+}
+
 // ---------------------------------------------------------------- results
 
 // A protocol entry (SEFAZ's code in `situacao`) made into the note's result.
@@ -268,7 +285,11 @@ void GravarRetornoNFe(Envio& envio, const TRetornoManager& r, bool reenviar)
             EnviarNFeIgnorandoModo(envio, id);
     } else if (r.situacao == u"D") {
         SetarNFeDigitacao(id);
-        Servicos().setarFormaEmissao(id, 1, {});
+        // A note registered in EPEC that SEFAZ cannot match yet (468) keeps
+        // its form and its key: its DANFE already travels with the goods and
+        // SEFAZ waits for that very note.
+        if (!(r.EPEC && r.codigoRetorno.trimmed() == u"468"))
+            Servicos().setarFormaEmissao(id, 1, {});
     }
 }
 
@@ -405,7 +426,7 @@ void EnviarEPEC(Envio& envio, const std::vector<NotaDoLote>& lote, const QByteAr
 {
     const QString uf = CarregaParametrosEdoc(envio.pedido.codigoEmpresa).uf;
     const QString fuso = RetornaFusoHorario(uf);
-    const QString momento = FormataDataHoraSefaz(QString(), core::DataHoraServidor());
+    const QString momento = DataHoraNoFuso(core::DataHoraServidor(), fuso);
     IComponenteNFe& c = *envio.componente;
     QByteArray assinados;
     try {
@@ -431,6 +452,11 @@ void EnviarEPEC(Envio& envio, const std::vector<NotaDoLote>& lote, const QByteAr
         const QString motivo = Elemento(*evento, QStringLiteral("xMotivo"));
         if (cStat == u"135" || cStat == u"136") {
             envio.log.Write(QStringLiteral("NFe: %1 : %2").arg(n.numero, motivo), ui::LogColor::Green);
+            try {
+                GravarEventoEpecNFe(*envio.componente, n.id, n.chave);
+            } catch (const std::exception& e) {
+                envio.log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+            }
             continue;
         }
         try {
@@ -535,10 +561,11 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
         montando = false;
         log.Write(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
         xmlLote = envio.componente->ConverterLoteParaXml(tx2.join(QStringLiteral("\r\n")));
-        if (pedido.forma.codigo != 4) {
-            assinado = envio.componente->AssinarNota(xmlLote);
+        // Signed in EPEC too: the note registered is the one its DANFE
+        // prints from and the one transmitted later.
+        assinado = envio.componente->AssinarNota(xmlLote);
+        if (pedido.forma.codigo != 4)
             Passa(EtapaEnvioNFe::LoteAssinado);
-        }
     } catch (const LoteInterrompido&) {
         // The builder told why in red; nothing of the lot left.
         DevolveADigitacao(lote, log);
@@ -733,18 +760,23 @@ void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBu
             doRecibo.CreateParam(data::ftString, QStringLiteral("P_RECIBO")).SetAsString(numeroRecibo);
             doRecibo.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(pedido.codigoEmpresa);
             auto cursor = Banco().OpenQuery(
-                QStringLiteral("SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, SITUACAO FROM VORNA_NFE.NOTA_FISCAL "
+                QStringLiteral("SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, SITUACAO, JUSTIFICATIVA_CANCELAMENTO, "
+                               "NUMERO_PROTOCOLO FROM VORNA_NFE.NOTA_FISCAL "
                                "WHERE NUMERO_RECIBO = :P_RECIBO AND CODIGO_EMPRESA = :EMPRESA"),
                 doRecibo);
             struct DoRecibo {
                 double id;
                 QString chave;
                 QString situacao;
+                // Authorised once and in processing again: its cancellation
+                // may be registered, which the lot's receipt cannot tell.
+                bool cancelamentoPendente;
             };
             std::vector<DoRecibo> doLote;
             std::vector<QVariant> linha;
             while (cursor->Fetch(linha))
-                doLote.push_back({linha[0].toDouble(), linha[1].toString(), linha[2].toString()});
+                doLote.push_back({linha[0].toDouble(), linha[1].toString(), linha[2].toString(),
+                                  !linha[3].toString().trimmed().isEmpty() || !linha[4].toString().trimmed().isEmpty()});
             cursor.reset();
             if (doLote.size() > 1) {
                 const TRetornoRecibo recibo = LerRetornoConsultaRecibo(
@@ -763,7 +795,12 @@ void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBu
                         if (nota == doLote.end() || nota->situacao != u"P")
                             continue;
                         try {
-                            ProcessarRetornoNFe(envio, CompletarRetornoNFe(entrada, nota->id));
+                            if (nota->cancelamentoPendente) {
+                                log.Write(QStringLiteral("Consultando NFe ..."));
+                                ProcessarRetornoNFe(envio, ConsultarNFe(envio, nota->chave, nota->id));
+                            } else {
+                                ProcessarRetornoNFe(envio, CompletarRetornoNFe(entrada, nota->id));
+                            }
                         } catch (const std::exception& e) {
                             log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
                         }

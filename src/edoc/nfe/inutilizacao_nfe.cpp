@@ -71,11 +71,25 @@ QString AposVirgula(const QString& texto)
     return virgula < 0 ? texto : texto.mid(virgula + 1);
 }
 
-void ExigeFaixaValida(const FaixaInutilizacaoNFe& faixa)
+// `nfe`: also what the NF-e authoriser would refuse.
+void ExigeFaixaValida(const FaixaInutilizacaoNFe& faixa, bool nfe)
 {
-    const QString recusa = RecusaFaixaInutilizacao(faixa);
+    QString recusa = RecusaFaixaInutilizacao(faixa);
+    if (recusa.isEmpty() && nfe)
+        recusa = RecusaFaixaDaSefaz(faixa);
     if (!recusa.isEmpty())
         throw std::runtime_error(recusa.toStdString());
+}
+
+QString NomeDaSituacao(const QString& letra)
+{
+    if (letra == u"A")
+        return QStringLiteral("autorizada");
+    if (letra == u"C")
+        return QStringLiteral("cancelada");
+    if (letra == u"G")
+        return QStringLiteral("denegada");
+    return QStringLiteral("em processamento");
 }
 
 } // namespace
@@ -100,9 +114,64 @@ QString RecusaFaixaInutilizacao(const FaixaInutilizacaoNFe& faixa)
     return {};
 }
 
+QString RecusaFaixaUtilizada(const QString& documento, const QString& serie, qlonglong quantos,
+                             const std::vector<std::pair<qlonglong, QString>>& usados)
+{
+    if (quantos > kMaximoNumerosInutilizacao)
+        return QStringLiteral("A faixa tem %1 números: uma inutilização pode ter no máximo 10.000 números!")
+            .arg(quantos);
+    if (usados.empty())
+        return {};
+    QStringList numeros;
+    for (size_t i = 0; i < usados.size() && i < 5; ++i)
+        numeros << QStringLiteral("%1 (%2)").arg(usados[i].first).arg(inutilizacao::NomeDaSituacao(usados[i].second));
+    if (usados.size() > 5)
+        numeros << QStringLiteral("e mais %1").arg(usados.size() - 5);
+    return QStringLiteral("Um número da faixa já foi utilizado: %1 da série %2 %3 %4. A faixa não pode ser "
+                          "inutilizada!")
+        .arg(documento, serie, usados.size() > 1 ? QStringLiteral("números") : QStringLiteral("número"),
+             numeros.join(QStringLiteral(", ")));
+}
+
+void ParametrosDaSerie(data::Params& params, const QString& serie)
+{
+    QString curta = serie;
+    while (curta.size() > 1 && curta.startsWith(u'0'))
+        curta.remove(0, 1);
+    params.CreateParam(data::ftString, QStringLiteral("SERIE")).SetAsString(serie);
+    params.CreateParam(data::ftString, QStringLiteral("CURTA")).SetAsString(curta);
+    params.CreateParam(data::ftString, QStringLiteral("LONGA")).SetAsString(curta.rightJustified(3, u'0'));
+}
+
+QString RecusaFaixaDaSefaz(const FaixaInutilizacaoNFe& faixa)
+{
+    const qlonglong inicial = faixa.numeroInicial.trimmed().toLongLong();
+    const qlonglong ultimo = faixa.numeroFinal.trimmed().toLongLong();
+    const QString serie = faixa.serie.trimmed();
+    if (ultimo - inicial + 1 > kMaximoNumerosInutilizacao)
+        return RecusaFaixaUtilizada(QStringLiteral("NF-e"), serie, ultimo - inicial + 1, {});
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(faixa.codigoEmpresa);
+    ParametrosDaSerie(params, serie);
+    params.CreateParam(data::ftFloat, QStringLiteral("INICIAL")).SetAsFloat(double(inicial));
+    params.CreateParam(data::ftFloat, QStringLiteral("FINAL")).SetAsFloat(double(ultimo));
+    // The company's own notes of model 55: a third party's notes and the
+    // consumer notes have numberings of their own.
+    std::vector<std::pair<qlonglong, QString>> usados;
+    for (const std::vector<QVariant>& l : inutilizacao::Banco().SelectRows(
+             QStringLiteral("SELECT N.NUMERO_DOCUMENTO, N.SITUACAO FROM VORNA_NFE.NOTA_FISCAL N "
+                            "WHERE N.CODIGO_EMPRESA = :EMPRESA AND NVL(N.EMITENTE, 1) = 1 "
+                            "AND NVL(N.MODELO, '55') = '55' AND TRIM(N.SERIE) IN (:SERIE, :CURTA, :LONGA) "
+                            "AND N.NUMERO_DOCUMENTO BETWEEN :INICIAL AND :FINAL "
+                            "AND N.SITUACAO IN ('A', 'C', 'G', 'P') ORDER BY N.NUMERO_DOCUMENTO"),
+             params))
+        usados.emplace_back(l[0].toLongLong(), l[1].toString().trimmed());
+    return RecusaFaixaUtilizada(QStringLiteral("NF-e"), serie, ultimo - inicial + 1, usados);
+}
+
 core::TRetornoManager InutilizarNFeComponente(const FaixaInutilizacaoNFe& faixa, IComponenteNFe& componente)
 {
-    inutilizacao::ExigeFaixaValida(faixa);
+    inutilizacao::ExigeFaixaValida(faixa, true);
     const QString ano = core::DataHoraServidor().toString(QStringLiteral("yy"));
     const QString resposta = QString::fromUtf8(componente.InutilizarNF(
         {}, ano, inutilizacao::CnpjEmpresa(faixa.codigoEmpresa), QStringLiteral("55"), faixa.serie.trimmed(),
@@ -132,7 +201,7 @@ RespostaInutilizacaoServidor LeRespostaInutilizacaoServidor(const QString& respo
 RespostaInutilizacaoServidor InutilizarNumeracaoServidor(const FaixaInutilizacaoNFe& faixa, bool servico,
                                                          const ConfiguracaoManager& configuracao)
 {
-    inutilizacao::ExigeFaixaValida(faixa);
+    inutilizacao::ExigeFaixaValida(faixa, !servico);
     ClienteManager cliente;
     cliente.Configura(configuracao);
     const QString resposta = cliente.Post(

@@ -8,6 +8,13 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
+namespace ne::data {
+class Params;
+}
+
 namespace ne::edoc {
 class IComponenteNFe;
 }
@@ -30,6 +37,23 @@ QString RecusaFaixaInutilizacao(const FaixaInutilizacaoNFe& faixa);
 inline const QString kFaixaInvertida =
     QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!");
 
+// The most numbers one voiding may cover, as the authorisers accept it.
+inline constexpr qlonglong kMaximoNumerosInutilizacao = 10000;
+// A range the authoriser would refuse, checked before anything is sent:
+// more than kMaximoNumerosInutilizacao numbers, or a number of it the
+// company already used in that series (a note authorised, cancelled,
+// denied or in processing). Empty when it passes.
+QString RecusaFaixaDaSefaz(const FaixaInutilizacaoNFe& faixa);
+// The series of a used-numbers query as SERIE (as typed), CURTA (without its
+// leading zeros) and LONGA (three digits): "1", "01" and "001" are the same
+// series to the authoriser.
+void ParametrosDaSerie(data::Params& params, const QString& serie);
+// The same for any series' documents: `quantos` the numbers of the range,
+// `usado` the first used one with its situation letter (empty: none);
+// `documento` names them ("NF-e", "CT-e").
+QString RecusaFaixaUtilizada(const QString& documento, const QString& serie, qlonglong quantos,
+                             const std::vector<std::pair<qlonglong, QString>>& usados);
+
 // SEFAZ's result (`codigoRetorno` and `descricaoRetorno` are what the user
 // is shown); a range refused by the checks or by the database raises its
 // message, and a code other than 102 records nothing.
@@ -48,7 +72,8 @@ RespostaInutilizacaoServidor LeRespostaInutilizacaoServidor(const QString& respo
 // The range voided through the company's manager server ("nfse/inutiliza"
 // for service notes, else "nfe/inutiliza") and, once the server homologates
 // it, recorded with its protocol; answers the server's message. A range the
-// checks refuse is never sent; a refusal of the server raises its text.
+// checks refuse (for NF-e also RecusaFaixaDaSefaz) is never sent; a refusal
+// of the server raises its text.
 RespostaInutilizacaoServidor InutilizarNumeracaoServidor(const FaixaInutilizacaoNFe& faixa, bool servico,
                                                          const ConfiguracaoManager& configuracao);
 

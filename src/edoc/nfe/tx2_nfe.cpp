@@ -8,6 +8,7 @@
 #include "edoc/nfe/consultas_tx2_nfe.h"
 #include "edoc/nfe/itens_tx2_nfe.h"
 #include "edoc/nfe/pagamento_tx2_nfe.h"
+#include "edoc/retornos_sefaz.h"
 #include "edoc/tx2.h"
 #include "platform/data/connection.h"
 #include "platform/data/database.h"
@@ -286,8 +287,14 @@ void MontarTX2NFe(TNFe& nota, const OpcoesTX2NFe& opcoes, ui::RoadLog& log)
     QStringList& linhas = *nota.NFe;
     linhas << tx2::kIncluir;
 
-    const std::vector<tx2::LinhaTX2> cabecalho =
+    std::vector<tx2::LinhaTX2> cabecalho =
         Linhas(consultas::kTagsNFe, ParametrosCabecalho(idNota, dados, modelo, ambiente, opcoes.impressora, reforma));
+    // The stored emission and contingency times are the server's clock:
+    // SEFAZ reads them as the issuing state's clock shows that instant.
+    if (!cabecalho.empty())
+        for (auto& [coluna, valor] : cabecalho.front())
+            if ((coluna == u"dhEmi_B09" || coluna == u"dhCont_B28") && !valor.isNull())
+                valor = DataHoraSefazNoFuso(valor.toString());
     nota.chave_acesso = cabecalho.empty() ? QString() : Campo(cabecalho.front(), u"ID_A03").mid(3, 44);
     if (nota.chave_acesso.trimmed().isEmpty())
         throw std::runtime_error("Atenção! A Chave de acesso não foi gerada corretamente!");

@@ -3,7 +3,6 @@
 #include "edoc/sat/modos_emissao.h"
 
 #include "core/data_module.h"
-#include "edoc/janelas/status_edoc.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
 #include "platform/data/database.h"
@@ -11,6 +10,8 @@
 #include "platform/net/net_error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+
+#include <optional>
 
 namespace ne::edoc::sat {
 namespace {
@@ -32,6 +33,16 @@ void Erro(ui::PromptService& prompts, const QString& texto)
                  .icon = ui::mtError,
                  .buttons = ui::mbOK,
                  .unattended = ui::mrOk});
+}
+
+// The manager's word on an expired certificate: "Atenção! " and the 43
+// characters from "CERTIFICADO VENCIDO EM", as the point of sale warns it.
+std::optional<QString> CertificadoVencido(const QString& resposta)
+{
+    const qsizetype onde = resposta.toUpper().indexOf(QStringLiteral("CERTIFICADO VENCIDO EM"));
+    if (onde < 0)
+        return std::nullopt;
+    return QStringLiteral("Atenção! ") + resposta.mid(onde, 43);
 }
 
 } // namespace
@@ -177,7 +188,7 @@ cupom::TStatusNFCe ModosEmissao::ConsultarStatusNFe(ui::RoadLog& fita)
 QString ModosEmissao::ConsultarStatusNFeParametros(ui::PromptService& prompts)
 {
     const QString resposta = Pede(QStringLiteral("/ManagerAPIWeb/nfe/status"), {});
-    if (const std::optional<QString> aviso = janelas::CertificadoVencido(resposta)) {
+    if (const std::optional<QString> aviso = CertificadoVencido(resposta)) {
         prompts.Ask({.text = *aviso, .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
         return {};
     }
@@ -187,7 +198,12 @@ QString ModosEmissao::ConsultarStatusNFeParametros(ui::PromptService& prompts)
 
 QStringList ModosEmissao::MotivosContingenciaNFCe() const
 {
-    return janelas::MotivosContingencia(road_.Parametros().motivosContingencia);
+    // The settings keep them ";"-separated; blank parts are no reason.
+    QStringList motivos;
+    for (const QString& parte : road_.Parametros().motivosContingencia.split(u';'))
+        if (!parte.trimmed().isEmpty())
+            motivos << parte.trimmed();
+    return motivos;
 }
 
 void ModosEmissao::CarregarMotivosContingenciaNFCe(ui::ComboBox& combo)

@@ -27,6 +27,8 @@
 
 #include <memory>
 #include <optional>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace ne::entry_invoice {
@@ -135,11 +137,15 @@ void InsereLinhaCaixa(data::Database& db, double id, double empresa, const QStri
                                      {"SERIE", doc.serie},
                                      {"NUMERO", doc.numero.toDouble()},
                                      {"SITUACAO", origem.situacao},
-                                     {"VALOR", doc.valorTotal},
                                      {"CNPJ_EMIT", doc.cnpjEmitente},
                                      {"NOME_EMIT", doc.nomeEmitente.left(100)},
                                      {"RETORNO", origem.retorno},
                                      {"ORIGEM", origem.origem}});
+    data::Param& valor = linha.CreateParam(data::ftFloat, QStringLiteral("VALOR"));
+    if (std::isnan(doc.valorTotal))
+        valor.SetValue(QVariant());
+    else
+        valor.SetAsFloat(doc.valorTotal);
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA, "
                               "CNPJ_DESTINATARIO, NSU, CHAVE, HANDLE, DATA_EMISSAO, TIPO_CONSULTA, SERIE, NNF, "
                               "SITUACAO_NFE, VALOR_NF, CNPJ_EMITENTE, NOME_EMITENTE, CIENCIAOPERACAO_CONFIRMADA, "
@@ -300,8 +306,20 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         Escreve(verificacao.motivo + QStringLiteral(" Nada foi armazenado."), CorResultado::Vermelho);
         return false;
     }
+    // A protocol of another key says nothing of this document, and a row
+    // under that key would stand for someone else's note.
+    if (ProtocoloDeOutraChave(doc)) {
+        Escreve(nome + QStringLiteral(": documento recusado: ") + verificacao.motivo +
+                    QStringLiteral(". Nada foi armazenado."),
+                CorResultado::Vermelho);
+        return false;
+    }
     const QString situacao = SituacaoNaCaixa(verificacao.confianca);
     const bool naoAutorizado = situacao == kNaoAutorizada;
+    // What a document that failed its check says of its total is not
+    // trusted: its row keeps no value.
+    if (naoAutorizado)
+        doc.valorTotal = std::numeric_limits<double>::quiet_NaN();
     const double empresa = EmpresaMatriz();
     bool armazenado = false;
     // One file, one transaction: its inbox row and its XML are stored
@@ -567,7 +585,15 @@ bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoD
     }
     if (completo) {
         const VerificacaoDocumento verificacao = VerificaEntreguePelaSefaz(distribuido.xml, doc);
+        if (ProtocoloDeOutraChave(doc)) {
+            Escreve(QStringLiteral("NSU %1: documento recusado: %2. Nada foi armazenado.")
+                        .arg(distribuido.nsu, verificacao.motivo),
+                    CorResultado::Vermelho);
+            return false;
+        }
         situacao = SituacaoNaCaixa(verificacao.confianca);
+        if (situacao == kNaoAutorizada)
+            doc.valorTotal = std::numeric_limits<double>::quiet_NaN();
         if (situacao != kAutorizada)
             Escreve(QStringLiteral("NSU %1: a chave %2 foi armazenada como %3: %4.")
                         .arg(distribuido.nsu, doc.chave, situacao, verificacao.motivo),
@@ -646,7 +672,7 @@ int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, E
     int registrados = 0;
     for (int i = 0; i < chaves.size(); ++i) {
         const QString& chave = chaves[i];
-        const QString dataHora = core::DataHoraServidor().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        const QString dataHora = edoc::DataHoraNoFuso(core::DataHoraServidor(), fuso);
         Escreve(QStringLiteral("Chave: ") + chave, CorResultado::Preto);
         Escreve(QStringLiteral("Enviando MDe a Sefaz..."), CorResultado::Azul);
         QByteArray resposta;

@@ -254,6 +254,11 @@ VerificacaoDocumento Resultado(Confianca confianca, const QString& motivo = {})
 
 } // namespace
 
+bool ProtocoloDeOutraChave(const DocumentoRecebido& d)
+{
+    return d.idDocumento != d.tipo + d.chave;
+}
+
 QString CancelamentoRegistrado(const QByteArray& conteudo)
 {
     if (!conteudo.contains("110111") || LeSituacaoNaSefaz(conteudo) != SituacaoNaSefaz::Cancelada)
@@ -278,7 +283,7 @@ VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const
         return Resultado(Confianca::Cancelada, cancelamento);
     // The protocol must be this document's: SEFAZ authorises a key, and the
     // key is the signed element's Id.
-    if (d.idDocumento != d.tipo + d.chave)
+    if (ProtocoloDeOutraChave(d))
         return Resultado(Confianca::NaoAutorizada,
                          QStringLiteral("o protocolo é da chave %1, e o documento é %2").arg(d.chave, d.idDocumento));
     if (d.situacaoProtocolo != u"100" && d.situacaoProtocolo != u"150")

@@ -95,6 +95,10 @@ struct ConfirmacaoSefaz {
 // Asks SEFAZ about `documento`, whose signed content has `digest`.
 using ConsultaSefaz = std::function<ConfirmacaoSefaz(const DocumentoRecebido& documento, const QByteArray& digest)>;
 
+// True when the document's protocol names another key than its signed
+// element's Id: nothing of it may be kept under either key.
+bool ProtocoloDeOutraChave(const DocumentoRecebido& documento);
+
 // The refusal of a file that carries SEFAZ's record of a cancellation (an
 // event 110111 registered, alone or beside the document); empty otherwise.
 QString CancelamentoRegistrado(const QByteArray& conteudo);

@@ -5,6 +5,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/templates.h>
@@ -20,6 +21,7 @@
 #include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
 
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -36,6 +38,13 @@ void InitialiseXmlSec()
         if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 ||
             xmlSecCryptoInit() < 0)
             throw ENetError(ENetError::Kind::Signature, QStringLiteral("Biblioteca de assinatura XML indisponível."));
+        // The authorisers refuse any line feed between tags or inside the
+        // Base64 values (editing characters): the signature is written on one
+        // line, and so is every Base64 value xmlsec writes.
+        xmlSecSetDefaultLineFeed(BAD_CAST "");
+        // (The certificate's writer wants a positive line size: one no value
+        // reaches.)
+        xmlSecBase64SetDefaultLineSize(std::numeric_limits<int>::max());
     });
 }
 
@@ -80,6 +89,43 @@ QByteArray RegisterId(xmlDoc* doc, xmlNode* element)
     xmlFree(value);
     xmlAddID(nullptr, doc, BAD_CAST id.constData(), attr);
     return id;
+}
+
+bool OnlyWhitespace(const xmlChar* text)
+{
+    for (const xmlChar* c = text; c && *c; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r')
+            return false;
+    return true;
+}
+
+bool HoldsSignature(xmlNode* element)
+{
+    for (xmlNode* child = element->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && xmlSecCheckNodeName(child, xmlSecNodeSignature, xmlSecDSigNs))
+            return true;
+    return false;
+}
+
+// Drops the whitespace text between tags (an indented document, a template
+// written over several lines): what goes out carries none, and the digest is
+// taken of what goes out. The text of a leaf element is data and stays, and
+// so does an element signed already (a note inside its processed file):
+// changing it would break that signature.
+void DropWhitespaceBetweenTags(xmlNode* node)
+{
+    for (xmlNode* child = node->children; child;) {
+        xmlNode* next = child->next;
+        if (child->type == XML_ELEMENT_NODE) {
+            if (!HoldsSignature(child))
+                DropWhitespaceBetweenTags(child);
+        } else if (child->type == XML_TEXT_NODE && OnlyWhitespace(child->content) &&
+                   (child->prev || child->next)) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        }
+        child = next;
+    }
 }
 
 QByteArray Serialise(xmlDoc* doc)
@@ -132,6 +178,7 @@ QByteArray SignEnveloped(const QByteArray& xml, const QByteArray& element, const
     const QByteArray id = RegisterId(doc.get(), signedNode);
     if (id.isEmpty())
         throw ENetError(Kind::Signature, QStringLiteral("Elemento %1 sem o atributo Id.").arg(QString::fromLatin1(element)));
+    DropWhitespaceBetweenTags(xmlDocGetRootElement(doc.get()));
 
     xmlNode* signature = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id,
                                                    nullptr);

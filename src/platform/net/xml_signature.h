@@ -15,7 +15,9 @@ class ClientCertificate;
 
 // Signs the element named `element` that carries the attribute Id: the
 // Signature becomes the last child of that element's parent. Answers the
-// signed document without an XML declaration. Throws ENetError.
+// signed document without an XML declaration, on one line: no whitespace
+// text between tags (dropped before the digest) and no line feed inside the
+// signature or its Base64 values, as the authorisers demand. Throws ENetError.
 QByteArray SignEnveloped(const QByteArray& xml, const QByteArray& element, const ClientCertificate& signer);
 
 // The RSA-SHA1 signature of `data` with the signer's key, as Base64 (what

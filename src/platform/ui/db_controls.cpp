@@ -5,6 +5,8 @@
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include <cmath>
@@ -202,8 +204,48 @@ bool DBEdit::CanExit()
     return true;
 }
 
+namespace {
+
+// The decimals a typed amount carries after its comma; while none is typed a
+// point may still be grouping thousands ("1.234,50").
+qsizetype DecimaisDigitados(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    const qsizetype separador = t.lastIndexOf(u',');
+    return separador < 0 ? 0 : t.size() - separador - 1;
+}
+
+// True when `event` would leave an amount with more decimals than its column
+// keeps: the digit would be lost to rounding without a word.
+bool ExcedeDecimais(const QLineEdit& edit, const data::Field* field, const QKeyEvent* event)
+{
+    if (!field || !data::IsNumericType(field->DataType()) || field->Precision() <= 0 || !edit.inputMask().isEmpty())
+        return false;
+    QString inserido;
+    if (event->matches(QKeySequence::Paste))
+        inserido = QGuiApplication::clipboard()->text();
+    else if (!event->text().isEmpty() && event->text().at(0).isDigit())
+        inserido = event->text();
+    else
+        return false;
+    QString texto = edit.text();
+    qsizetype inicio = edit.cursorPosition();
+    if (edit.hasSelectedText()) {
+        inicio = edit.selectionStart();
+        texto.remove(inicio, edit.selectedText().size());
+    }
+    texto.insert(inicio, inserido);
+    return DecimaisDigitados(texto) > field->Scale() && DecimaisDigitados(texto) > DecimaisDigitados(edit.text());
+}
+
+} // namespace
+
 void DBEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (ExcedeDecimais(*this, link_.Field(), event)) {
+        Beep();
+        return;
+    }
     if (!AcceptEditKey(this, link_, event)) return;
     MaskEdit::keyPressEvent(event);
 }

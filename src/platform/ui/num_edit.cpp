@@ -314,6 +314,28 @@ bool TNumEdit::Type(QChar ch)
 void TNumEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString typed = event->text();
+    if (checked_on_exit_ && !isReadOnly() && !typed.isEmpty() && typed.at(0).isDigit()) {
+        // Judged on leaving, but a digit past the decimals the box keeps
+        // would only be rounded away: refused as it is typed.
+        QString next = text();
+        qsizetype at = cursorPosition();
+        if (hasSelectedText()) {
+            at = selectionStart();
+            next.remove(at, selectedText().size());
+        }
+        next.insert(at, typed);
+        const auto decimais = [](const QString& texto) {
+            // Only after a comma: a point may still be grouping thousands.
+            const QString t = texto.trimmed();
+            const qsizetype separador = t.lastIndexOf(u',');
+            return separador < 0 ? qsizetype(0) : t.size() - separador - 1;
+        };
+        if (decimais(next) > decimals_ && decimais(next) > decimais(text())) {
+            Beep();
+            event->accept();
+            return;
+        }
+    }
     if (typed.isEmpty() || isReadOnly() || checked_on_exit_) {
         Edit::keyPressEvent(event); // navigation, Delete, ...
         return;

@@ -12,11 +12,15 @@
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
+#include "platform/data/database.h"
+#include "platform/data/params.h"
 #include "platform/data/server_registry.h"
 #include "platform/data/types.h"
 
 namespace ne::server {
 namespace {
+
+using ne::data::ServerCall;
 
 const SchemaRegistrar kBoletoImpressaoVornaFin({
     QStringLiteral("VORNA_FIN"),

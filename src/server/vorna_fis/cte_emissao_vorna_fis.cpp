@@ -11,6 +11,9 @@
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+
 #include <QMap>
 #include <QStringList>
 
@@ -516,10 +519,7 @@ const PackageRegistrar kPkgReformaCTe([](ne::data::ServerRegistry& registry) {
                 QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_FIS.CTE WHERE ID_CTE = :ID"), id);
             QString chave = linha.empty() ? QString() : linha.front().toString();
             const int forma = int(call.ArgFloat(1));
-            if (chave.size() == 44) {
-                chave = chave.left(34) + QString::number(forma) + chave.mid(35, 8);
-                chave += QString::number(DigitoChaveAcesso(chave));
-            }
+            chave = ChaveNaFormaDeEmissao(chave, forma);
             ne::data::Params params;
             params.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(call.ArgFloat(0));
             params.CreateParam(ne::data::ftInteger, QStringLiteral("FORMA")).SetAsInteger(forma);

@@ -29,7 +29,8 @@ QString ChaveManifesto(int numero, int idMdfe, int forma = 1)
     const QString primeiras = QStringLiteral("42") + hoje.toString(QStringLiteral("yyMM")) + kCnpjEmpresa1 +
                               QStringLiteral("58") + QStringLiteral("001") +
                               QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QString::number(forma) +
-                              QStringLiteral("%1").arg(idMdfe, 8, 10, QLatin1Char('0'));
+                              QStringLiteral("%1").arg(idMdfe == numero ? CodigoNumericoChave(numero) : idMdfe, 8,
+                                                       10, QLatin1Char('0'));
     return primeiras + QString::number(DigitoChaveAcesso(primeiras));
 }
 

@@ -18,6 +18,8 @@ const SchemaRegistrar kEpecVornaNfe({
     {
         QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD DATA_GERACAO_NFE DATE"),
         QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD ITENS_GERADOS_NFE NUMBER(6)"),
+        // The EPEC event SEFAZ registered for the note, with its answer.
+        QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD XML_EPEC CLOB"),
     },
     {},
     {},

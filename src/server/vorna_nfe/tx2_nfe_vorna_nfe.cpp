@@ -8,6 +8,7 @@
 // are the notes of issue 71's sends.
 #include "server/schema_script.h"
 #include "server/stand_in.h"
+#include "server/vorna_nfe/forma_emissao_vorna_nfe.h"
 
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -90,7 +91,8 @@ std::vector<QString> Ddl()
           "INFORMACOES_COMPLEMENTARES VARCHAR2(2000)", "OBS_CONT VARCHAR2(60)", "UF_GTA VARCHAR2(2)",
           "SERIE_GTA VARCHAR2(3)", "NUMERO_GTA VARCHAR2(12)", "UF_EMBARQUE VARCHAR2(2)",
           "LOCAL_EMBARQUE VARCHAR2(60)", "LOCAL_DESPACHO VARCHAR2(60)", "ID_NOTA_FISCAL_COMPLEMENTADA NUMBER(10)",
-          "ID_ENTIDADE_ENTREGA NUMBER(10)", "TIPO_OPERACAO_COMPRA_GOV NUMBER(1)"})
+          "ID_ENTIDADE_ENTREGA NUMBER(10)", "TIPO_OPERACAO_COMPRA_GOV NUMBER(1)",
+          "CONTINGENCIA_DATA DATE", "CONTINGENCIA_JUSTIFICATIVA VARCHAR2(256)"})
         ddl.push_back(QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD ") + QLatin1String(coluna));
     for (const char* coluna : {"VERSAO_XML VARCHAR2(5)", "ENVIA_HASH_RESP_TECNICO NUMBER(1)",
                                "ID_CSRT_RESP_TECNICO NUMBER(3)", "CNPJ_RESP_TECNICO VARCHAR2(14)",
@@ -462,19 +464,8 @@ const PackageRegistrar kTx2NfePackages([](ne::data::ServerRegistry& registry) {
                     call.Routine());
         },
         {{QStringLiteral("P_ID_NOTA"), ne::data::ftFloat, ne::data::ptInput}});
-    registry.AddProcedure(
-        QStringLiteral("VORNA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO"),
-        [](ServerCall& call) {
-            ne::data::Params params;
-            params.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(call.ArgFloat(0));
-            params.CreateParam(ne::data::ftFloat, QStringLiteral("FORMA")).SetAsFloat(call.ArgFloat(1));
-            call.Db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = :FORMA "
-                                             "WHERE ID_NOTA_FISCAL = :ID"),
-                              params);
-        },
-        {{QStringLiteral("P_ID_NOTA"), ne::data::ftFloat, ne::data::ptInput},
-         {QStringLiteral("P_FORMA_EMISSAO"), ne::data::ftFloat, ne::data::ptInput},
-         {QStringLiteral("P_JUSTIFICATIVA"), ne::data::ftString, ne::data::ptInput}});
+    registry.AddProcedure(QStringLiteral("VORNA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO"), SetarFormaEmissaoNFe,
+                          ParametrosSetarFormaEmissaoNFe());
 });
 
 } // namespace

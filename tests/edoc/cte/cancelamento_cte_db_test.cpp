@@ -6,6 +6,7 @@
 #include "edoc/cte/cancelamento_cte.h"
 
 #include "edoc/cte/envio_cte.h"
+#include "edoc/cte/inutilizacao_cte.h"
 #include "edoc/cte/servidor_cte.h"
 #include "edoc/manager_cliente.h"
 #include "fakes/manager_servidor_fake.h"
@@ -291,6 +292,82 @@ TEST_F(CancelamentoCTeTest, TheEnginesEventIsJudgedByItsOwnStatus)
     EXPECT_EQ(l[3].toDateTime(), QDateTime(QDate(2026, 12, 19), QTime(9, 30)));
     EXPECT_EQ(Cancelamentos(k7701), 1);
     EXPECT_TRUE(servidor.CancelamentosCTe().isEmpty());
+}
+
+// A carrier's range over numbers it already used in that series (under
+// itself, or under a company of its CNPJ), or over 10 000 numbers, is
+// refused before the manager server is asked.
+TEST(InutilizacaoCTeTest, ARangeOverUsedNumbersOrTenThousandNumbersIsRefusedBeforeSending)
+{
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    const auto exec = [&db](const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores) {
+        data::Params params;
+        for (const auto& [nome, valor] : valores) {
+            data::Param& p = params.CreateParam(valor.typeId() == QMetaType::QString ? data::ftString : data::ftFloat,
+                                                QString::fromLatin1(nome));
+            valor.isNull() ? p.Clear() : p.SetValue(valor);
+        }
+        db.ExecSQL(sql, params);
+    };
+    // The carrier 990001 has the CNPJ of company 1.
+    exec(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) "
+                        "SELECT 990001, 'TRANSPORTES DA CASA', CGC FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
+         {{"E", 1}});
+    struct Cte {
+        int id;
+        QVariant emitente;
+        const char* situacao;
+        int numero;
+        const char* serie;
+    };
+    const Cte ctes[] = {
+        {990101, 990001, "A", 880001, "1"},
+        {990102, QVariant(), "C", 880002, "1"},  // the company's own, of the carrier's CNPJ
+        {990103, 990001, "D", 880003, "1"},      // still typed
+        {990104, 990002, "A", 880004, "1"},      // another carrier
+        {990105, 990001, "A", 880005, "2"},      // another series
+    };
+    for (const Cte& c : ctes)
+        exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, SITUACAO, "
+                            "EMITENTE_ID_ENTIDADE) VALUES (:ID, 1, :N, :SERIE, :S, :EMITENTE)"),
+             {{"ID", c.id}, {"N", c.numero}, {"SERIE", QString::fromLatin1(c.serie)},
+              {"S", QString::fromLatin1(c.situacao)}, {"EMITENTE", c.emitente}});
+    const QString usado = QStringLiteral("Um número da faixa já foi utilizado: CT-e da série 1 %1. A faixa não pode "
+                                         "ser inutilizada!");
+    struct Caso {
+        const char* inicial;
+        const char* final_;
+        QString recusa;
+    };
+    const Caso casos[] = {
+        {"880001", "880001", usado.arg(QStringLiteral("número 880001 (autorizada)"))},
+        {"880002", "880002", usado.arg(QStringLiteral("número 880002 (cancelada)"))},
+        {"880000", "880009", usado.arg(QStringLiteral("números 880001 (autorizada), 880002 (cancelada)"))},
+        {"880003", "880005", {}},
+        {"500000", "509999", {}},
+        {"500000", "510000", QStringLiteral("A faixa tem 10001 números: uma inutilização pode ter no máximo 10.000 "
+                                      "números!")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.inicial) + "-" + caso.final_);
+        FaixaInutilizacaoCTe faixa;
+        faixa.codigoEmpresa = 1;
+        faixa.idEmitente = 990001;
+        faixa.serie = QStringLiteral("1");
+        faixa.numeroInicial = QString::fromLatin1(caso.inicial);
+        faixa.numeroFinal = QString::fromLatin1(caso.final_);
+        faixa.motivo = QStringLiteral("Numeracao pulada por falha");
+        EXPECT_EQ(RecusaFaixaDaSefazCTe(faixa).toStdString(), caso.recusa.toStdString());
+        if (caso.recusa.isEmpty())
+            continue;
+        try {
+            InutilizarCTeServidor(faixa);
+            ADD_FAILURE() << "sent";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), caso.recusa.toStdString());
+        }
+    }
 }
 
 } // namespace

@@ -86,8 +86,16 @@ public:
         QByteArray resposta = "<retConsSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">"
                               "<tpAmb>2</tpAmb><verAplic>T</verAplic><cStat>" +
                               QByteArray::number(codigo) + "</cStat><xMotivo>" +
-                              (codigo == 100 ? "Autorizado o uso do CT-e" : "CT-e nao consta na base de dados da SEFAZ") +
+                              (codigo == 100   ? "Autorizado o uso do CT-e"
+                               : codigo == 101 ? "Cancelamento de CT-e homologado"
+                                               : "CT-e nao consta na base de dados da SEFAZ") +
                               "</xMotivo><cUF>42</cUF>";
+        if (codigo == 101)
+            resposta += "<procEventoCTe versao=\"4.00\"><eventoCTe versao=\"4.00\"><infEvento Id=\"ID110111" +
+                        chave.toLatin1() + "001\"><tpEvento>110111</tpEvento></infEvento></eventoCTe>"
+                        "<retEventoCTe versao=\"4.00\"><infEvento><cStat>135</cStat><chCTe>" + chave.toLatin1() +
+                        "</chCTe><tpEvento>110111</tpEvento><dhRegEvento>2026-12-19T09:30:00-03:00</dhRegEvento>"
+                        "<nProt>342260000078777</nProt></infEvento></retEventoCTe></procEventoCTe>";
         if (codigo == 100)
             resposta += "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>T</verAplic><chCTe>" +
                         chave.toLatin1() +
@@ -312,6 +320,26 @@ TEST_F(EnvioCTeTest, ResolveWritesWhatSefazKnowsAndTransmitsTheKeptFsdaCTe)
     const auto perdido = Linha(kCst60, QStringLiteral("SITUACAO, NUMERO_PROTOCOLO"));
     EXPECT_EQ(perdido[0].toString(), QStringLiteral("A"));
     EXPECT_EQ(perdido[1].toString(), QStringLiteral("342260000076099"));
+}
+
+// SEFAZ registered the cancellation but its closing failed: the resolve
+// closes the CT-e cancelled with the event SEFAZ keeps.
+TEST_F(EnvioCTeTest, ResolveClosesACTeSefazHoldsCancelledWithItsEvent)
+{
+    Executa(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'P', JUSTIFICATIVA_CANCELAMENTO = 'Frete nao realizado "
+                           "pelo cliente' WHERE ID_CTE = 7605"));
+    componente.situacoes.insert(Chave(kCst60), 101);
+    Resolve({kCst60});
+    const auto c = Linha(kCst60, QStringLiteral("SITUACAO, NUMERO_PROTOCOLO_CANCELAMENTO, XML_CANCELAMENTO, "
+                                                "JUSTIFICATIVA_CANCELAMENTO"));
+    EXPECT_EQ(c[0].toString(), QStringLiteral("C")) << log.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(c[1].toString(), QStringLiteral("342260000078777"));
+    const QString xml = c[2].toString();
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nProt>342260000078777</nProt>")));
+    EXPECT_EQ(c[3].toString(), QStringLiteral("Frete nao realizado pelo cliente"));
+    EXPECT_TRUE(componente.enviadas.isEmpty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the flat records go to, the QR code, the signature on infCte and the
 // national schema (the CT-e and its road modal); what the writer refuses.
 #include "edoc/cte/escritor_cte.h"
+#include "edoc/nativo/escritor_nfe.h"
 #include "edoc/cte/tx2_cte.h"
 
 #include "fakes/test_pki.h"
@@ -13,6 +14,8 @@
 #include "support/stand_in_db.h"
 
 #include <pugixml.hpp>
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,19 @@ TEST_F(EscritorCTeTest, WhatSefazWouldRefuseStopsTheCTeNamingIt)
     EXPECT_TRUE(Recusa(trocado(QStringLiteral("cst_609=00"), QStringLiteral("cst_609=")))
                     .contains(QStringLiteral("não tem o grupo de ICMS")));
     EXPECT_TRUE(Recusa(tx2.mid(0, tx2.size() - 1)).contains(QStringLiteral("não foi salvo")));
+    // The key says the normal form while the CT-e goes out in SVC-SP.
+    EXPECT_TRUE(Recusa(trocado(QStringLiteral("tpEmis_15=1"), QStringLiteral("tpEmis_15=8")))
+                    .startsWith(QStringLiteral("A chave de acesso do CT-e 12 diz a forma de emissão 1 (Normal) e o "
+                                               "CT-e é emitido em 8 (SVC-SP)")));
+    // A numeric code that repeats the number, its check digit right.
+    const QString chave = tx2.filter(QStringLiteral("id_3=")).value(0).section(u'=', 1).mid(3);
+    QString repetida = chave.left(35) + QStringLiteral("00000012");
+    repetida += QString::number(nativo::DigitoVerificadorChave(repetida));
+    QStringList comCodigo = trocado(chave, repetida);
+    comCodigo.replaceInStrings(QRegularExpression(QStringLiteral("^cCT_6=.*")), QStringLiteral("cCT_6=00000012"));
+    comCodigo.replaceInStrings(QRegularExpression(QStringLiteral("^cDV_16=.*")), QStringLiteral("cDV_16=") + repetida.right(1));
+    EXPECT_EQ(Recusa(comCodigo), QStringLiteral("O código numérico da chave de acesso do CT-e 12 repete o número do CT-e "
+                                                "(00000012): ") + repetida);
 }
 
 } // namespace

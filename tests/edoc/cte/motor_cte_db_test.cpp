@@ -17,6 +17,7 @@
 #include "platform/net/sefaz_answers.h"
 #include "platform/net/xml_signature.h"
 #include "platform/ui/prompts.h"
+#include "support/mensagem_enviada.h"
 #include "support/stand_in_db.h"
 
 #include <QCoreApplication>
@@ -124,6 +125,9 @@ TEST_F(MotorCTeTest, TheSignedCTeGoesPackedAndTheAuthorisationLeavesTheProcessed
     const QByteArray cte = net::DescompactarXMLZip(pacote);
     EXPECT_TRUE(net::VerifyEnveloped(cte, "infCte").valid);
     EXPECT_TRUE(cte.contains("Id=\"CTe" + Chave().toLatin1() + "\""));
+    // As SEFAZ reads it: on one line, the signature verified by xmlsec1.
+    const QString problema = test::ProblemaDaMensagem(pedido.body);
+    EXPECT_TRUE(problema.isEmpty()) << problema.toStdString();
 
     EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
@@ -192,6 +196,8 @@ TEST_F(MotorCTeTest, TheCancellationEventIsSignedRegisteredAndKeptWithItsRegistr
     CancelarCTeComponente({{kAutorizado}, true, QStringLiteral("Frete lançado em duplicidade & cobrado")}, motor, log);
 
     ASSERT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).size(), 1) << log.Texts().join(u'\n').toStdString();
+    const QString problema = test::ProblemaDaMensagem(fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).front().body);
+    EXPECT_TRUE(problema.isEmpty()) << problema.toStdString();
     EXPECT_TRUE(fake.SchemaRefusals().isEmpty()) << fake.SchemaRefusals().join(u'\n').toStdString();
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join(u'\n').toStdString();
     data::Params params;

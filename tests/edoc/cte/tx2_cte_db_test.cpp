@@ -25,18 +25,18 @@ constexpr int kCst90ForaDoEstado = 7606;
 constexpr int kSimples = 7607;
 
 const QString kTesteComHifen = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
-const QString kTeste400 = QStringLiteral("CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 const QString kRemetente = QStringLiteral("Cooperativa de Carnes Oeste Catarinense");
 
 class TX2CTeTest : public ::testing::Test {
 protected:
     void Executa(const QString& sql) { standIn.Db().ExecSQL(sql); }
 
-    QStringList Monta(int idCte, CaminhoCTe caminho = CaminhoCTe::Servidor)
+    QStringList Monta(int idCte, CaminhoCTe caminho = CaminhoCTe::Servidor, bool comChave = true)
     {
         TCTe cte;
         cte.id_cte = idCte;
-        cte.chave_acesso = Chave(idCte);
+        if (comChave)
+            cte.chave_acesso = Chave(idCte);
         MontarTX2CTe(cte, caminho, log);
         chave = cte.chave_acesso;
         return *cte.CTe;
@@ -117,12 +117,12 @@ TEST_F(TX2CTeTest, DemoCTeWriteWhatLayoutKindPayerAndTaxesDecide)
           "emaildestinatario=fretes@carnesoeste.com.br"},
          {"toma_38=", "cnpj_39=", "indSN_635=", "vBCUFFim_676=", "idCSRT_475=", "hashCSRT_476=", "CST_1580=",
           "forpag_9=", "incluirveic", "incluirmoto", "incluirseg", "xNome_168=", "id_cte="}},
-        {"the same on the component path: its own homologation text, the reform's IBS/CBS, no e-mail line",
+        {"the same on the component path: the authorisers' homologation text, the reform's IBS/CBS, no e-mail line",
          kCompleto,
          CaminhoCTe::Componente,
          {},
          {},
-         {"xNome_97=" + kTeste400, "xNome_115=" + kTeste400, "xNome_202=" + kTeste400, "CST_1580=000",
+         {"xNome_97=" + kTesteComHifen, "xNome_115=" + kTesteComHifen, "xNome_202=" + kTesteComHifen, "CST_1580=000",
           "cClassTrib_1581=000001", "vIBS_1628=2.45", "pCBS_1597=0.90", "vCBS_1603=22.05",
           "vTotDFe_1621=2474.50"},
          {"emaildestinatario=", "pDif_1584=", "CSTReg_1604=", "cCredPres_1612="}},
@@ -224,6 +224,39 @@ TEST_F(TX2CTeTest, TheKeyComesFromTheViewAndTheTextIsKeptWithTheCTe)
     EXPECT_EQ(Falha(kCompleto), QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
 }
 
+// The emission and contingency times the server's clock stored are those
+// instants at the offset of the CT-e's state, whatever the zone of the
+// server's clock.
+TEST_F(TX2CTeTest, EmissionAndContingencyTimesAreTheStoredInstantsAtTheStatesOffset)
+{
+    Executa(QStringLiteral("UPDATE VORNA_FIS.CTE SET DATA_EMISSAO = TO_DATE('18/12/2026 14:30:00', "
+                           "'DD/MM/YYYY HH24:MI:SS'), CONTINGENCIA_DATA = TO_DATE('18/12/2026 14:00:00', "
+                           "'DD/MM/YYYY HH24:MI:SS') WHERE ID_CTE = 7601"));
+    const struct {
+        const char* relogio;
+        const char* fuso;
+        const char* dhEmi;
+        const char* dhCont;
+    } casos[] = {
+        {"UTC0", "-03:00", "dhEmi_13=2026-12-18T11:30:00-03:00", "dhCont_602=2026-12-18T11:00:00-03:00"},
+        {"UTC0", "-04:00", "dhEmi_13=2026-12-18T10:30:00-04:00", "dhCont_602=2026-12-18T10:00:00-04:00"},
+        {"<-03>3", "-03:00", "dhEmi_13=2026-12-18T14:30:00-03:00", "dhCont_602=2026-12-18T14:00:00-03:00"},
+        {"<-03>3", "-04:00", "dhEmi_13=2026-12-18T13:30:00-04:00", "dhCont_602=2026-12-18T13:00:00-04:00"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.relogio) + " " + caso.fuso);
+        const ne::testing::ScopedTimeZone zona(caso.relogio);
+        data::Params params;
+        params.CreateParam(data::ftString, QStringLiteral("FUSO")).SetAsString(QString::fromLatin1(caso.fuso));
+        standIn.Db().ExecSQL(
+            QStringLiteral("UPDATE VORNA_FIS.CTE_DADOS_EMISSAO SET FUSO_HORARIO = :FUSO WHERE ID_CTE_DADOS = 7601"),
+            params);
+        const QStringList tx2 = Monta(kCompleto);
+        EXPECT_TRUE(tx2.contains(QString::fromLatin1(caso.dhEmi))) << caso.dhEmi;
+        EXPECT_TRUE(tx2.contains(QString::fromLatin1(caso.dhCont))) << caso.dhCont;
+    }
+}
+
 TEST_F(TX2CTeTest, ThePayerWithoutBillingEmailIsToldInRed)
 {
     Monta(kSubstituto);
@@ -248,6 +281,9 @@ TEST_F(TX2CTeTest, TheTechniciansHashIsOfTheInstallationsCodeAndTheKeyAndNeedsTh
     const QStringList tx2 = Monta(kCompleto, CaminhoCTe::Componente);
     EXPECT_TRUE(tx2.contains("hashCSRT_476=" + HashCSRT(kCsrtPublicado, Chave(kCompleto))));
     EXPECT_TRUE(tx2.contains(QStringLiteral("idCSRT_475=1")));
+    // Called without a key, the hash is still of the key written.
+    const QStringList semChave = Monta(kCompleto, CaminhoCTe::Componente, false);
+    EXPECT_TRUE(semChave.contains("hashCSRT_476=" + HashCSRT(kCsrtPublicado, Chave(kCompleto))));
     for (const QString& linha : tx2 + log.Texts())
         EXPECT_FALSE(linha.contains(kCsrtPublicado)) << linha.toStdString();
 }

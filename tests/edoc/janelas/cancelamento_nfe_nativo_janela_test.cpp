@@ -9,6 +9,7 @@
 
 #include "core/u_vorna_db.h"
 #include "fakes/sefaz_fake.h"
+#include "fakes/sefaz_regras.h"
 #include "fakes/test_pki.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
@@ -52,9 +53,11 @@ TEST(CancelamentoNFeNativoJanelaTest, ATickedAuthorisedLoadListNoteIsCancelledAt
     ASSERT_GE(ids.size(), 2);
     for (const QString& id : ids) {
         const qlonglong n = id.toLongLong();
-        const QString chave = QStringLiteral("422612") + test::TestPki::Get().cnpj + QStringLiteral("55001") +
-                              QStringLiteral("%1").arg(n % 1000000000, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
-                              QStringLiteral("%1").arg(n % 100000000, 8, 10, QLatin1Char('0')) + QStringLiteral("7");
+        // The key's code differs from the number, and its check digit is right.
+        const QString chave43 = QStringLiteral("422612") + test::TestPki::Get().cnpj + QStringLiteral("55001") +
+                                QStringLiteral("%1").arg(n % 1000000000, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
+                                QStringLiteral("%1").arg((n + 10000000) % 100000000, 8, 10, QLatin1Char('0'));
+        const QString chave = chave43 + QString::number(test::regras::DigitoChave(chave43));
         Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = :C, "
                     "NUMERO_PROTOCOLO = '142000000000001' WHERE ID_NOTA_FISCAL = :ID",
                 {{"C", chave}, {"ID", id.toDouble()}});

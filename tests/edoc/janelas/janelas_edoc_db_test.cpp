@@ -870,7 +870,9 @@ TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
         EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "SVC-AN", "EPEC"}));
         EXPECT_EQ(janela->lblSefaz->Caption(), "Serviço em operação");
         EXPECT_EQ(janela->lblScan->Caption(), "Status do serviço não consultado - SEFAZ em Operação");
-        EXPECT_EQ(janela->lblAmbiente->Caption(), "Produção");
+        // The environment the notes go out in (the company's tpAmb 2), though
+        // the status answer names production.
+        EXPECT_EQ(janela->lblAmbiente->Caption(), "Homologação");
         EXPECT_EQ(sefaz.RequestsOf("NFeStatusServicoSVCAN").size(), 0);
 
         // Stopped at the state: the contingency service is asked too.

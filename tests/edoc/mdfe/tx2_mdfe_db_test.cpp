@@ -28,15 +28,6 @@ QString Esperado(const char* nome)
     return QString::fromUtf8(arquivo.readAll()).trimmed();
 }
 
-QString Fuso()
-{
-    const int s = QDateTime::currentDateTime().offsetFromUtc();
-    return QStringLiteral("%1%2:%3")
-        .arg(QChar(s < 0 ? u'-' : u'+'))
-        .arg(std::abs(s) / 3600, 2, 10, QLatin1Char('0'))
-        .arg(std::abs(s) / 60 % 60, 2, 10, QLatin1Char('0'));
-}
-
 class TX2MDFeTest : public ::testing::Test {
 protected:
     TX2MDFeTest()
@@ -112,13 +103,38 @@ protected:
 
 TEST_F(TX2MDFeTest, ABareManifestIsItsHeaderAndRoadModalAndIsStored)
 {
+    // The server's clock in the zone of the issuer's state (SC, -03:00).
+    const ne::testing::ScopedTimeZone zona("<-03>3");
     const QStringList texto = Monta();
     const QString esperado = Esperado("simples.tx2").replace(QStringLiteral("@CHAVE@"), kChave).replace(
-        QStringLiteral("@FUSO@"), Fuso());
+        QStringLiteral("@FUSO@"), QStringLiteral("-03:00"));
     EXPECT_EQ(texto.join(u'\n'), esperado);
     const std::vector<QVariant> gravado = standIn.Db().SelectRow(
         QStringLiteral("SELECT ARQUIVO_TX2 FROM VORNA_FIS.MDFE WHERE ID_MDFE = 7910"), {});
     EXPECT_EQ(gravado[0].toString(), tx2::Texto(texto));
+}
+
+// The emission the server's clock stored at 14:30 is that instant at the
+// issuer's state's offset, whatever the zone of the server's clock.
+TEST_F(TX2MDFeTest, TheEmissionTimeIsTheStoredInstantAtTheIssuersStateOffset)
+{
+    const struct {
+        const char* relogio;
+        const char* uf;
+        const char* dhEmi;
+    } casos[] = {
+        {"UTC0", "SC", "dhEmi_14=2026-12-18T11:30:00-03:00"},
+        {"UTC0", "MT", "dhEmi_14=2026-12-18T10:30:00-04:00"},
+        {"<-03>3", "MT", "dhEmi_14=2026-12-18T13:30:00-04:00"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.relogio) + " " + caso.uf);
+        const ne::testing::ScopedTimeZone zona(caso.relogio);
+        data::Params params;
+        params.CreateParam(data::ftString, QStringLiteral("UF")).SetAsString(QString::fromLatin1(caso.uf));
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET EMITENTE_UF = :UF WHERE ID_MDFE = 7910"), params);
+        EXPECT_TRUE(Monta().contains(QString::fromLatin1(caso.dhEmi))) << caso.dhEmi;
+    }
 }
 
 TEST_F(TX2MDFeTest, DocumentsGoUnderTheirUnloadingMunicipalityByIbgeCode)

@@ -86,7 +86,8 @@ TEST_F(DanfceDoMotor, AProcessedCouponsReceiptCarriesItsItemsPaymentsKeyAndProto
         for (int p = 1; p <= paginas; ++p)
             texto += report::test::PdfPageText(pdf, p);
         EXPECT_TRUE(texto.contains(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica")));
-        EXPECT_EQ(texto.count(QStringLiteral("Carne bovina")), itens);
+        // In homologation the first item is named after the environment.
+        EXPECT_EQ(texto.count(QStringLiteral("Carne bovina")), itens - 1);
         EXPECT_TRUE(texto.contains(QStringLiteral("QTD. TOTAL DE ITENS %1").arg(itens))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("VALOR A PAGAR R$ ") +
                                    QLocale(QLocale::Portuguese, QLocale::Brazil).toString(10.0 * itens, 'f', 2)));

@@ -83,8 +83,6 @@ TEST_F(DanfeDoMotor, ANoteInContingencyIsPrintedBeforeItsProtocolWithTheContinge
         SCOPED_TRACE(caso.tpEmis);
         auto motor = Motor();
         QStringList tx2 = NotaTX2(82, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, caso.tpEmis);
-        tx2.insert(tx2.indexOf("SALVAR"), "dhCont_B28=2026-12-10T09:00:00-03:00");
-        tx2.insert(tx2.indexOf("SALVAR"), "xJust_B29=SEFAZ do estado fora do ar desde as nove horas");
         const QString chave = Assinada(motor, tx2).first;
 
         const QString pdf = report::test::OutputPath(QStringLiteral("danfe_motor_contingencia_%1.pdf").arg(caso.tpEmis));

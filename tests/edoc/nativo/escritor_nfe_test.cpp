@@ -9,6 +9,7 @@
 #include "platform/net/xml_signature.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <pugixml.hpp>
@@ -178,6 +179,67 @@ TEST(EscritorNFe, AKeyThatDoesNotAgreeWithTheNoteIsRefused)
         try {
             Escreve(NotaTX2(7, 3, {{kIcmsNormal00, "01"}}, {}, "1", caso.chave).join("\n"));
             ADD_FAILURE() << "written: " << caso.chave.toStdString();
+        } catch (const ErroNFe& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), caso.mensagem);
+        }
+    }
+}
+
+// The emission form is said three times (the key, tpEmis, and dhCont with
+// xJust in a contingency): a note whose sayings disagree, or whose numeric
+// code repeats its number, does not leave.
+TEST(EscritorNFe, AKeyOutOfItsFormOrWithTheNumberAsItsCodeIsRefused)
+{
+    const auto nota = [](const QString& tpEmis, const QString& chave = {}) {
+        return NotaTX2(7, 3, {{kIcmsNormal00, "01"}}, {}, "1", chave, tpEmis);
+    };
+    const auto chaveDe = [](const QStringList& tx2) { return tx2.filter("ID_A03=").value(0).mid(10); };
+    const QString normal = chaveDe(nota("1"));
+    const QString svcAn = chaveDe(nota("6"));
+    const QString codigoNumero = [&] {
+        const QString c = normal.left(35) + "00000007";
+        return c + QString::number(DigitoVerificadorChave(c));
+    }();
+    struct Caso {
+        const char* nome;
+        QStringList tx2;
+        QString mensagem;  // empty: written
+    };
+    const Caso casos[] = {
+        {"SVC-AN in ide, the key normal", nota("6", normal),
+         "A chave de acesso da NF-e 7 diz a forma de emissão 1 (Normal) e a nota é emitida em 6 (SVC-AN): " + normal},
+        {"normal in ide, the key EPEC", nota("1", chaveDe(nota("4"))),
+         "A chave de acesso da NF-e 7 diz a forma de emissão 4 (EPEC) e a nota é emitida em 1 (Normal): " +
+             chaveDe(nota("4"))},
+        {"the code repeats the number", [&] {
+             QStringList l = nota("1", codigoNumero);
+             l.replaceInStrings(QRegularExpression("^cNF_B03=.*"), "cNF_B03=00000007");
+             l.replaceInStrings(QRegularExpression("^cDV_B23=.*"), "cDV_B23=" + codigoNumero.right(1));
+             return l;
+         }(),
+         "O código numérico da chave de acesso da NF-e 7 repete o número da nota (00000007): " + codigoNumero},
+        {"contingency without its moment", nota("6").filter(QRegularExpression("^(?!dhCont_B28=)")),
+         "A NF-e 7 é emitida em 6 (SVC-AN) sem a data e hora de entrada em contingência."},
+        {"contingency without its reason", nota("7").filter(QRegularExpression("^(?!xJust_B29=)")),
+         "A NF-e 7 é emitida em 7 (SVC-RS) sem o motivo da contingência."},
+        {"normal form with a reason", [&] {
+             QStringList l = nota("1");
+             l.insert(l.lastIndexOf("SALVAR"), "xJust_B29=Queda do serviço da SEFAZ");
+             return l;
+         }(),
+         "A NF-e 7 é emitida na forma Normal e traz data ou motivo de contingência."},
+        {"SVC-AN said alike everywhere", nota("6"), {}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        try {
+            const auto notas = Escreve(caso.tx2.join("\n"));
+            EXPECT_TRUE(caso.mensagem.isEmpty()) << "written";
+            if (caso.mensagem.isEmpty()) {
+                EXPECT_EQ(notas.front().chave, svcAn);
+                EXPECT_TRUE(notas.front().xml.contains("<tpEmis>6</tpEmis>"));
+                EXPECT_TRUE(notas.front().xml.contains("<xJust>"));
+            }
         } catch (const ErroNFe& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), caso.mensagem);
         }

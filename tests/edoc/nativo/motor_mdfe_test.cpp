@@ -13,6 +13,7 @@
 #include "fakes/sefaz_fake.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/net_error.h"
+#include "support/mensagem_enviada.h"
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
@@ -283,6 +284,41 @@ TEST_F(MotorMDFeTest, EachEventIsSignedAndRegisteredAndARepeatedSequenceIsRefuse
     const core::TRetornoManager c = mdfe::RetornoConsultaMDFe(motor.ConsultarMDFe(cancelado.chave), cancelado.chave);
     EXPECT_EQ(c.situacao, QStringLiteral("C"));
     EXPECT_EQ(c.dataCancelamento, QStringLiteral("19/12/2026 11:00:00"));
+
+    // The manifests and their events as SEFAZ read them: on one line, and
+    // every signature verified by xmlsec1.
+    for (const char* servico : {"MDFeRecepcaoSinc", "MDFeRecepcaoEvento"})
+        for (const test::SefazRequest& pedido : fake.RequestsOf(QString::fromLatin1(servico))) {
+            const QString problema = test::ProblemaDaMensagem(pedido.body);
+            EXPECT_TRUE(problema.isEmpty()) << servico << ": " << problema.toStdString();
+        }
+}
+
+// An event's time is the real instant at the offset of the issuer's state,
+// whatever the zone of this session's clock.
+TEST_F(MotorMDFeTest, AnEventsTimeIsTheRealInstantAtTheIssuersStateOffset)
+{
+    const struct {
+        const char* fuso;
+        int numero;
+    } casos[] = {{"-03:00", 8021}, {"-04:00", 8022}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.fuso);
+        auto motor = Motor();
+        motor.SetFusoHorario(QString::fromLatin1(caso.fuso));
+        const ManifestoTX2 m = FixtureMDFe(QStringLiteral("simples"), caso.numero);
+        ASSERT_FALSE(mdfe::RetornoEnvioMDFe(Envia(motor, m), m.chave).protocolo.isEmpty());
+        motor.IncluirCondutorMDFe(m.chave, QStringLiteral("MARIA DE SOUZA"), "79079079014", 1);
+        const auto pedidos = fake.RequestsOf(QStringLiteral("MDFeRecepcaoEvento"));
+        ASSERT_FALSE(pedidos.isEmpty());
+        const QByteArray& corpo = pedidos.back().body;
+        const qsizetype de = corpo.indexOf("<dhEvento>") + 10;
+        const QString dhEvento = QString::fromLatin1(corpo.mid(de, corpo.indexOf("</dhEvento>") - de));
+        EXPECT_TRUE(dhEvento.endsWith(QString::fromLatin1(caso.fuso))) << dhEvento.toStdString();
+        const QDateTime lido = QDateTime::fromString(dhEvento, Qt::ISODate);
+        ASSERT_TRUE(lido.isValid()) << dhEvento.toStdString();
+        EXPECT_LE(std::abs(lido.secsTo(QDateTime::currentDateTimeUtc())), 120) << dhEvento.toStdString();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "edoc/nativo/motor_nfce.h"
 #include "fakes/sefaz_fake.h"
 #include "platform/net/net_error.h"
+#include "support/mensagem_enviada.h"
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
@@ -129,6 +130,14 @@ TEST_F(MotorNFCeTest, ACouponIsSignedWithItsQrCodeAndAuthorisedAtTheNFCeAuthoris
 
     const QByteArray status = motor.StatusDoServico();
     EXPECT_TRUE(status.contains("<cStat>107</cStat>")) << status.constData();
+
+    // The coupon and its cancellation as SEFAZ read them: on one line, and
+    // every signature verified by xmlsec1.
+    for (const char* servico : {"NFeAutorizacao", "NFeRecepcaoEventoUF", "NFeRecepcaoEvento"})
+        for (const test::SefazRequest& pedido : fake.RequestsOf(QString::fromLatin1(servico))) {
+            const QString problema = test::ProblemaDaMensagem(pedido.body);
+            EXPECT_TRUE(problema.isEmpty()) << servico << ": " << problema.toStdString();
+        }
 }
 
 TEST_F(MotorNFCeTest, AnOfflineCouponsQrCodeCarriesDayValueAndDigest)

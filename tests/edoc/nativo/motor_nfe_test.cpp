@@ -9,6 +9,7 @@
 #include "platform/net/client_certificate.h"
 #include "platform/net/net_error.h"
 #include "platform/net/xml_signature.h"
+#include "support/mensagem_enviada.h"
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,18 @@ TEST_F(MotorNFeTest, ANoteSentByAnEarlierSessionIsProcessedByALaterQuery)
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << "a later query of the note writes it too";
     const auto falha = EsquemaFiscal::Carrega(kPacoteNFe, "procNFe_v4.00.xsd")->Valida(arquivo.readAll());
     EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
+}
+
+TEST_F(MotorNFeTest, ANoteTheSchemaRefusesIsNotKeptAsTheNoteSent)
+{
+    auto motor = Motor();
+    QStringList nota = NotaTX2(33, 3, {{kIcmsNormal00, "01"}}, {});
+    ASSERT_EQ(nota.removeAll("natOp_B04=VENDA"), 1);
+    const QByteArray lote =
+        motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"NumLote=1", "Formato=tx2"} + nota).join("\r\n")));
+    EXPECT_THROW(motor.EnviarNF("1", lote), ERecusadoAntesDoEnvio);
+    EXPECT_TRUE(fake.Requests().isEmpty());
+    EXPECT_EQ(QDir(pasta.path()).entryList({"*.xml"}, QDir::Files), QStringList());
 }
 
 TEST_F(MotorNFeTest, AKeyOfAnotherSeriesIsRefusedBeforeAnyRequest)
@@ -288,20 +303,34 @@ TEST_F(MotorNFeTest, VoidingARangeIsHomologatedOnceAndReadByTheVoidingReader)
     EXPECT_EQ(fake.RequestsOf("NFeInutilizacao").size(), 2);
 }
 
-TEST_F(MotorNFeTest, ANoteInSvcAnContingencyGoesToSvcAn)
+// Each form goes to its own authoriser, the one its key names: the virtual
+// ones for SVC-AN and SVC-RS, the state's for a note issued in EPEC or
+// FS-DA and transmitted afterwards.
+TEST_F(MotorNFeTest, ANoteInContingencyGoesToTheAuthoriserOfItsForm)
 {
-    auto motor = Motor();
-    QStringList nota = NotaTX2(71, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, "6");
-    nota.insert(nota.indexOf("SALVAR"), "dhCont_B28=2026-12-10T09:00:00-03:00");
-    nota.insert(nota.indexOf("SALVAR"), "xJust_B29=SEFAZ do estado fora do ar desde as nove horas");
-    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"Formato=tx2"} + nota).join("\n")));
-    const QByteArray envio = motor.EnviarNF("1", lote);
-    ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
-    EXPECT_EQ(fake.RequestsOf("NFeAutorizacaoSVCAN").size(), 1);
-    EXPECT_TRUE(fake.RequestsOf("NFeAutorizacao").isEmpty());
-    const QString recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
-    EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>104</cStat>"));
-    EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacaoSVCAN").size(), 1);
+    struct Caso {
+        int numero;
+        const char* tpEmis;
+        const char* servico;
+    };
+    for (const Caso& caso : {Caso{71, "6", "SVCAN"}, Caso{72, "7", "SVCRS"}, Caso{73, "5", ""}, Caso{74, "4", ""}}) {
+        SCOPED_TRACE(caso.tpEmis);
+        const QString autorizacao = QStringLiteral("NFeAutorizacao") + caso.servico;
+        const QString recibos = QStringLiteral("NFeRetAutorizacao") + caso.servico;
+        const auto antes = fake.RequestsOf(autorizacao).size();
+        auto motor = Motor();
+        QStringList nota = NotaTX2(caso.numero, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, caso.tpEmis);
+        const QByteArray lote =
+            motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"Formato=tx2"} + nota).join("\n")));
+        const QByteArray envio = motor.EnviarNF("1", lote);
+        ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
+        EXPECT_EQ(fake.RequestsOf(autorizacao).size(), antes + 1);
+        EXPECT_TRUE(fake.RequestsOf(autorizacao).back().body.contains("<tpEmis>" + QByteArray(caso.tpEmis) + "</tpEmis>"));
+        const QString recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
+        EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>104</cStat>"));
+        EXPECT_EQ(fake.RequestsOf(recibos).back().body.contains(recibo.toLatin1()), true);
+    }
+    EXPECT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 2) << "FS-DA and EPEC only";
 }
 
 TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
@@ -317,6 +346,26 @@ TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
     ASSERT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1) << "the national environment";
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join("; ").toStdString();
     EXPECT_TRUE(resposta.contains("<cStat>136</cStat>")) << resposta.constData();
+    // The registered event is kept whole with its answer (the loopback
+    // SEFAZ answers the first event of a lot).
+    const QString chave = ChaveDe(lote);
+    QFile arquivo(QDir(pasta.path()).filePath(chave + "-epec.xml"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << chave.toStdString();
+    const QByteArray evento = arquivo.readAll();
+    EXPECT_TRUE(evento.contains("<chNFe>" + chave.toLatin1() + "</chNFe>") && evento.contains("<retEvento") &&
+                evento.contains("<cStat>136</cStat>") && evento.contains("<Signature"));
+
+    // A note whose key says another form is not registered.
+    const QByteArray normal = motor.ConverterLoteParaXml(LoteDeUmaNota(93));
+    try {
+        motor.MontarEPEC("1", normal, "2026-12-10T10:05:00", "-03:00");
+        ADD_FAILURE() << "an EPEC built for a normal key";
+    } catch (const ErroNFe& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("A chave de acesso da NF-e 93 diz a forma de emissão 1 (Normal) "
+                                                           "e o EPEC só registra notas na forma 4 (EPEC)"))
+            << e.what();
+    }
+    EXPECT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1);
 }
 
 TEST_F(MotorNFeTest, ANoteWhoseAnswerWasLostIsFoundByALaterSessionsQuery)
@@ -358,6 +407,54 @@ TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
     } catch (const std::exception& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), "SEFAZ não respondeu em 2 s (NFeAutorizacao4)");
     }
+}
+
+// Every message the engine signs reaches SEFAZ on one line, the signatures'
+// Base64 unwrapped, and each signature verifies with xmlsec1.
+TEST_F(MotorNFeTest, EveryMessageSignedGoesOutWithoutEditingCharacters)
+{
+    auto motor = Motor();
+    const auto autorizada = [&](int numero) {
+        const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(numero)));
+        motor.EnviarNFSincrono("1", lote);
+        return ChaveDe(lote);
+    };
+    struct Caso {
+        const char* mensagem;
+        const char* servico;
+        std::function<void()> envia;
+    };
+    const Caso casos[] = {
+        {"lot of NF-e", "NFeAutorizacao", [&] { autorizada(81); }},
+        {"cancellation event", "NFeRecepcaoEventoUF",
+         [&] {
+             motor.CancelarNFeEvento(autorizada(82), "342000000000001", "Pedido cancelado pelo cliente antes da saida",
+                                     "2026-12-10T11:00:00", 1, "-03:00", "1");
+         }},
+        {"voiding of a range", "NFeInutilizacao",
+         [&] {
+             motor.InutilizarNF({}, "26", test::TestPki::Get().cnpj, "55", "1", "190", "195",
+                                "Numeracao pulada por falha do sistema");
+         }},
+        {"EPEC of two notes", "NFeRecepcaoEvento",
+         [&] {
+             QStringList tx2{"Formato=tx2"};
+             for (int numero : {83, 84})
+                 tx2 << NotaTX2(numero, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, "4");
+             motor.EnviarEPEC(motor.AssinarEPEC(
+                 motor.MontarEPEC("1", motor.ConverterLoteParaXml(tx2.join("\n")), "2026-12-10T10:05:00", "-03:00")));
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.mensagem);
+        const qsizetype antes = fake.RequestsOf(caso.servico).size();
+        caso.envia();
+        const QList<test::SefazRequest> pedidos = fake.RequestsOf(caso.servico);
+        ASSERT_GT(pedidos.size(), antes);
+        const QString problema = test::ProblemaDaMensagem(pedidos.last().body);
+        EXPECT_TRUE(problema.isEmpty()) << problema.toStdString();
+    }
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join("; ").toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -180,7 +181,7 @@ TEST_F(EnvioNFeComponenteTest, EachNoteOfTheLotTakesItsOwnResult)
     const ui::RoadLog log = Envia(Pedido({9100031, 9100032, 9100033, 9100034}));
     EXPECT_TRUE(Estado(9100031).startsWith("A|1|342")) << Texto(log);
     EXPECT_EQ(Estado(9100032), "G|1|");
-    EXPECT_EQ(Estado(9100033), "D|1|") << "back to typing in the normal form";
+    EXPECT_EQ(Estado(9100033), "D|4|") << "back to typing, still in EPEC: SEFAZ waits for the registered note";
     EXPECT_EQ(Estado(9100034), "D|1|");
     EXPECT_TRUE(TemLinha(log, "Código 468  Rejeicao: NF-e com Indicativo do EPEC\rPor Favor Aguarde o Compartilhamento "
                               "do Evento EPEC pela Sefaz Nacional e Realize a Trasmissão da NFe Novamente.",
@@ -348,6 +349,81 @@ TEST_F(ResolveNFeComponenteTest, TheLotIsResolvedFromOneReceiptAnswerAfterOneQue
     }
     EXPECT_EQ(Estado(9100079), "P|1|") << "another company's note is not this lot's";
     EXPECT_TRUE(Xml(9100079).isEmpty());
+}
+
+// Two notes authorised in one lot; the first's cancellation registered at
+// SEFAZ by a session that died before closing it (no file of the event
+// left): the note in processing with its justification.
+class CancelamentoInterrompidoTest : public ResolveNFeComponenteTest {
+protected:
+    void LoteComCancelamentoInterrompido()
+    {
+        NotaEmDigitacao(db, 9100061, 61);
+        NotaEmDigitacao(db, 9100062, 62);
+        Envia(Pedido({9100061, 9100062}));
+        ASSERT_TRUE(Estado(9100061).startsWith("A|1|342"));
+        ASSERT_TRUE(Estado(9100062).startsWith("A|1|342"));
+        chave = ChaveDeTeste(61);
+        const auto motor = testing::MotorDeTeste();
+        motor->CancelarNFeEvento(chave, Estado(9100061).section(u'|', 2), QStringLiteral("Cliente desistiu da compra"),
+                                 QStringLiteral("2024-05-02T09:59:00"), 1, QStringLiteral("-03:00"),
+                                 QStringLiteral("1"));
+        ASSERT_TRUE(QFile::remove(pasta.filePath(chave + QStringLiteral("-caneve.xml"))));
+        Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'P', JUSTIFICATIVA_CANCELAMENTO = 'Cliente desistiu "
+                    "da compra' WHERE ID_NOTA_FISCAL = 9100061");
+    }
+    ui::RoadLog ResolveComResposta(int resposta)
+    {
+        script.Expect(QStringLiteral("Deseja resolver todos os documentos em \"Processamento\" deste mesmo Lote/Recibo?"),
+                      resposta);
+        ui::RoadLog log(script);
+        ResolverNFeComponente(Pedido({9100061, 9100062}), log, nullptr);
+        return log;
+    }
+    // SITUACAO|NUMERO_PROTOCOLO_CANCELAMENTO|XML_CANCELAMENTO
+    QStringList Cancelamento(double id)
+    {
+        const auto l = Linha(db,
+                             QStringLiteral("SELECT SITUACAO, NUMERO_PROTOCOLO_CANCELAMENTO, XML_CANCELAMENTO FROM "
+                                            "VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+                             id);
+        return {l.at(0).toString(), l.at(1).toString(), l.at(2).toString()};
+    }
+    QString chave;
+    ui::PromptScript script;
+};
+
+// The lot's receipt still says the note was authorised: only the note's own
+// situation tells it is cancelled, with the event SEFAZ keeps.
+TEST_F(CancelamentoInterrompidoTest, TheReceiptBranchAsksTheNoteAndClosesItCancelledWithItsEvent)
+{
+    LoteComCancelamentoInterrompido();
+    const ui::RoadLog log = ResolveComResposta(ui::mrYes);
+    const QStringList c = Cancelamento(9100061);
+    EXPECT_EQ(c.at(0), "C") << Texto(log);
+    EXPECT_TRUE(c.at(1).startsWith("142")) << Texto(log);
+    EXPECT_TRUE(c.at(2).contains("<procEventoNFe")) << c.at(2).toStdString();
+    EXPECT_TRUE(c.at(2).contains("<chNFe>" + chave + "</chNFe>"));
+    EXPECT_TRUE(c.at(2).contains("<nProt>" + c.at(1) + "</nProt>")) << "the event of the protocol stored";
+    EXPECT_TRUE(c.at(2).contains("<xJust>Cliente desistiu da compra</xJust>"));
+    EXPECT_EQ(fake.RequestsOf("NFeConsultaProtocolo").size(), 1) << "only the note whose cancellation was pending";
+    EXPECT_TRUE(Estado(9100062).startsWith("A|1|342"));
+    EXPECT_EQ(fake.RequestsOf("NFeRecepcaoEventoUF").size(), 1) << "nothing sent again";
+}
+
+// A note closed cancelled without its event gets it from the next resolve.
+TEST_F(CancelamentoInterrompidoTest, ACancelledNoteWithoutItsEventGetsItAtTheNextResolve)
+{
+    LoteComCancelamentoInterrompido();
+    ResolveComResposta(ui::mrNo);
+    ASSERT_EQ(Cancelamento(9100061).at(0), "C");
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = NULL WHERE ID_NOTA_FISCAL = 9100061");
+    ui::RoadLog log(semNinguem);
+    ResolverNFeComponente(Pedido({9100061}), log, nullptr);
+    const QStringList c = Cancelamento(9100061);
+    EXPECT_EQ(c.at(0), "C");
+    EXPECT_TRUE(c.at(2).contains("<procEventoNFe")) << Texto(log);
+    EXPECT_TRUE(c.at(2).contains("<nProt>" + c.at(1) + "</nProt>"));
 }
 
 TEST_F(ResolveNFeComponenteTest, UnattendedTheNotesAreAskedOneByOne)

@@ -397,7 +397,7 @@ TEST_F(DialogosTest, AnOtherTaxLineIsCheckedAgainstTheInvoice)
     };
     const Caso casos[] = {
         {"ISS is a main tax of a goods invoice", "11", "10", "Tipo imposto inválido !"},
-        {"base above the invoice total", "7", "100,006", "está maior que o total da nota"},
+        {"base above the invoice total", "7", "100,01", "está maior que o total da nota"},
     };
     InsereNota(9520, 95201, "A", 1, 100);
     for (const Caso& caso : casos) {
@@ -421,7 +421,8 @@ TEST_F(DialogosTest, AnOtherTaxLineIsCheckedAgainstTheInvoice)
         });
         EXPECT_EQ(Conta(QStringLiteral("VORNA_MAT.TRIBUTACAO_ENTRADA"), 9520), 0);
     }
-    // A base of 100.004 rounds to the total and passes.
+    // A base typed 100,004 keeps the two decimals its column holds (the
+    // third is refused at the keyboard): the total, and it passes.
     Altera(9520, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.PageControl1->SetActivePage(f.TabSheetImpostos);
         auto* dialogo = f.Detalhes->Tributacao->F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;

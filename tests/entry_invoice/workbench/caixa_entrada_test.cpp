@@ -321,7 +321,7 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
          true, Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "assinatura do protocolo de autorização inválida"},
         {"protocol of another key",
          troca(genuino, "<chNFe>" + chave.toLatin1(), "<chNFe>41240523456789000195550010000460021000460024"), true,
-         Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "o protocolo é da chave"},
+         Sefaz::NaoPerguntada, "", "o protocolo é da chave"},
         {"protocol of another content, signed by SEFAZ", assina(original, {.digVal = "AAAAAAAAAAAAAAAAAAAAAAAAAAA="}),
          true, Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "não corresponde ao conteúdo assinado"},
         {"self-made certificate, chain configured",
@@ -399,6 +399,20 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
             EXPECT_FALSE(Log().contains(u"com sucesso")) << "kept as not authorised is no success";
         }
         EXPECT_EQ(Xml(lida).toUtf8(), armazena ? c.xml : QByteArray()) << "stored byte for byte, or not at all";
+        // Nothing is kept under the signed element's own key either.
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE NSU = 99999"), {})
+                      .toInt(),
+                  armazena ? 1 : 0);
+        // A document that failed its check leaves no value of its own: a
+        // comment inside vNF once left the text before it (2) as the total.
+        if (armazena) {
+            const QVariant valor = Scalar(
+                QStringLiteral("SELECT VALOR_NF FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"), lida);
+            if (QString::fromUtf8(c.estado).startsWith(u"NÃO AUTORIZADA"))
+                EXPECT_TRUE(valor.isNull()) << valor.toString().toStdString();
+            else
+                EXPECT_DOUBLE_EQ(valor.toDouble(), 2140.00);
+        }
         EXPECT_EQ(fake.RequestsOf(servico).size() - perguntas, c.sefaz == Sefaz::NaoPerguntada ? 0 : 1)
             << "SEFAZ is asked only where the chain does not tell";
     }
@@ -816,7 +830,7 @@ TEST_F(CaixaEntradaTest, ManifestationRefusalsSendNothing)
 
 TEST_F(CaixaEntradaTest, CteDisagreementIsSignedAndRecorded)
 {
-    const QString chaveCTe = QStringLiteral("42240512345678000195570010000001231000001236");
+    const QString chaveCTe = QStringLiteral("42240512345678000195570010000001231000001235");
     CaixaEntrada caixa = Caixa();
     EXPECT_EQ(caixa.Manifesta({chaveCTe}, QStringLiteral("CTE"), EventoManifestacao::Desacordo,
                               QStringLiteral("Carga recusada na portaria")),

@@ -7,12 +7,15 @@
 #include "platform/net/sefaz_answers.h"
 #include "platform/net/sefaz_client.h"
 #include "platform/net/xml_signature.h"
+#include "support/mensagem_enviada.h"
 #include "support/peak_memory.h"
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <pugixml.hpp>
 #include <memory>
@@ -43,7 +46,7 @@ QString StatusDoEventoSefaz(const QByteArray& resposta)
 }
 
 const QString kChave = QStringLiteral("42240512345678000195550010000031201000031201");
-const QString kChaveCTe = QStringLiteral("42240512345678000195570010000001231000001236");
+const QString kChaveCTe = QStringLiteral("42240512345678000195570010000001231000001235");
 
 QCoreApplication& App()
 {
@@ -174,6 +177,67 @@ TEST(SefazAddresses, CteEventsAndStatusGoToTheAuthoriserOfTheState)
               QStringLiteral("https://127.0.0.1:1/todos"));
     qunsetenv("NE_SEFAZ_CTERECEPCAOEVENTO_PRODUCAO");
     qunsetenv("NE_SEFAZ_CTERECEPCAOEVENTO_41_PRODUCAO");
+}
+
+// A document written over several lines, as an editor or a template leaves
+// it, is signed on one line: what is signed is what goes out.
+TEST(XmlSignature, SignsOnOneLineWhateverTheInputsIndentation)
+{
+    App();
+    const auto cert = Certificado();
+    const QByteArray indentado =
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">\r\n  <idLote>1</idLote>\n"
+        "  <evento versao=\"1.00\">\n\t<infEvento Id=\"ID1\">\n    <chNFe>1</chNFe>\n"
+        "    <xJust>espaços  internos ficam</xJust>\n  </infEvento>\n  </evento>\n</envEvento>\n";
+    const QByteArray assinado = SignEnveloped(indentado, "infEvento", *cert);
+    EXPECT_EQ(test::CaracterDeEdicao(assinado), QString()) << assinado.constData();
+    EXPECT_TRUE(assinado.contains("<xJust>espaços  internos ficam</xJust>")) << "a value is data";
+    EXPECT_TRUE(assinado.contains("<idLote>1</idLote><evento versao=\"1.00\"><infEvento Id=\"ID1\"><chNFe>"));
+    const SignatureCheck ok = VerifyEnveloped(assinado, "infEvento");
+    EXPECT_TRUE(ok.valid) << ok.reason.toStdString();
+    if (test::TemXmlsec1())
+        EXPECT_EQ(test::FalhaNoXmlsec1(assinado), QString());
+}
+
+// An element another program signed with line feeds keeps its bytes when a
+// second element of the document is signed: its signature still holds.
+TEST(XmlSignature, AnotherProgramsSignatureHoldsBesideTheNewOne)
+{
+    App();
+    if (!test::TemXmlsec1())
+        GTEST_SKIP() << "sem o xmlsec1";
+    const QByteArray modelo =
+        "<procEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\">\n<evento>\n  <infEvento Id=\"ID2\">\n"
+        "    <chNFe>2</chNFe>\n  </infEvento>\n  <Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\n"
+        "<SignedInfo>\n<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n"
+        "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>\n<Reference URI=\"#ID2\">\n"
+        "<Transforms>\n<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>\n"
+        "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n</Transforms>\n"
+        "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>\n<DigestValue/>\n</Reference>\n"
+        "</SignedInfo>\n<SignatureValue/>\n<KeyInfo>\n<X509Data>\n<X509Certificate/>\n</X509Data>\n</KeyInfo>\n"
+        "</Signature>\n</evento>\n<retEvento><infRet Id=\"ID3\"><cStat>135</cStat></infRet></retEvento></procEvento>";
+    QTemporaryDir pasta;
+    QFile arquivo(pasta.filePath("modelo.xml"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(modelo);
+    arquivo.close();
+    QProcess xmlsec;
+    xmlsec.start("xmlsec1", {"--sign", "--pkcs12", TestPki::Get().clientPfx, "--pwd", TestPki::Get().password,
+                             "--id-attr:Id", "http://www.portalfiscal.inf.br/nfe:infEvento", "--output",
+                             pasta.filePath("assinado.xml"), arquivo.fileName()});
+    ASSERT_TRUE(xmlsec.waitForFinished(30000) && xmlsec.exitCode() == 0) << xmlsec.readAllStandardError().constData();
+    QFile alheio(pasta.filePath("assinado.xml"));
+    ASSERT_TRUE(alheio.open(QIODevice::ReadOnly));
+    const QByteArray assinadoPorOutro = alheio.readAll();
+    ASSERT_TRUE(VerifyEnveloped(assinadoPorOutro, "infEvento").valid);
+
+    const QByteArray ambos = SignEnveloped(assinadoPorOutro, "infRet", *Certificado());
+    EXPECT_TRUE(ambos.contains("<infEvento Id=\"ID2\">\n    <chNFe>2</chNFe>\n  </infEvento>")) << ambos.constData();
+    const SignatureCheck primeira = VerifyEnveloped(ambos, "infEvento");
+    EXPECT_TRUE(primeira.valid) << primeira.reason.toStdString();
+    const SignatureCheck segunda = VerifyEnveloped(ambos, "infRet");
+    EXPECT_TRUE(segunda.valid) << segunda.reason.toStdString();
+    EXPECT_TRUE(ambos.contains("</evento><retEvento>")) << "what is nobody's signature goes on one line";
 }
 
 TEST(XmlSignature, SignsTheEventAndDetectsTamperingAndForeignReferences)
@@ -422,6 +486,12 @@ TEST_F(SefazTest, SendsSignedEventsThatTheServiceVerifies)
     EXPECT_TRUE(cteCorpo.contains("<tpEvento>610110</tpEvento>"));
     EXPECT_TRUE(cteCorpo.contains("<xObs>Carga não foi transportada</xObs>"));
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+
+    // The inbox's recipient events as SEFAZ reads them.
+    for (const QByteArray& enviado : {corpo, eventos[2].body, cteCorpo}) {
+        const QString problema = test::ProblemaDaMensagem(enviado);
+        EXPECT_TRUE(problema.isEmpty()) << problema.toStdString();
+    }
 }
 
 TEST_F(SefazTest, RefusesBadEventInputBeforeSending)

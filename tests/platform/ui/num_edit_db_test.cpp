@@ -184,5 +184,38 @@ TEST_F(NumEditOverColumn, APlainEditOverTheColumnKeepsTheSameRules)
     EXPECT_EQ(Reread("FRETE"), 1234567.89) << "rounded half-up to the column's scale";
 }
 
+// A digit past the column's decimals is refused as it is typed, in the
+// amount box checked on leaving and in a plain edit: 10,005 would otherwise
+// be stored 10,01 without a word.
+TEST_F(NumEditOverColumn, ADigitPastTheColumnsDecimalsIsRefusedAtTheKeyboard)
+{
+    form->DBFrete->SetCheckedOnExit(true);
+    const struct {
+        const char* caixa;
+        const char* digitado;
+        const char* fica;
+        double guardado;
+    } casos[] = {
+        {"DBFrete", "10,005", "10,00", 10.0},
+        {"DBEditFrete", "10,005", "10,00", 10.0},
+        {"DBEditFrete", "1.234,5", "1.234,5", 1234.5},
+        {"DBFrete", "1.234,56", "1.234,56", 1234.56},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.caixa) + " " + caso.digitado);
+        auto* caixa = form->findChild<QLineEdit*>(QString::fromLatin1(caso.caixa));
+        ASSERT_NE(caixa, nullptr);
+        ui::FocusControl(caixa);
+        QApplication::processEvents();
+        caixa->selectAll();
+        QTest::keyClicks(caixa, QString::fromUtf8(caso.digitado));
+        EXPECT_EQ(caixa->text(), QString::fromUtf8(caso.fica));
+        testing::PressKey(form.get(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(form->Q_Totais->FieldByName(u"FRETE").AsFloat(), caso.guardado);
+    }
+    dialogs.VerifyDone();
+}
+
 } // namespace
 } // namespace ne::ui

@@ -1,0 +1,307 @@
+// The two paths of the manager window: TF_eDoc reaches SEFAZ through the
+// company's e-document manager server (status, modes and certificate read
+// from it), TF_eDoc_Nativo through the fiscal components (status through the
+// kernel's SEFAZ road, the notes through the company's NF-e engine).
+#include "edoc/janelas/gerenciador_janela.h"
+
+#include "core/data_module.h"
+#include "core/road_registry.h"
+#include "core/u_vorna_db.h"
+#include "core/u_vorna_export.h"
+#include "edoc/componentes_fiscais.h"
+#include "edoc/cte/modos_cte.h"
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/impressao/formulario.h"
+#include "edoc/janelas/boletos_janela.h"
+#include "edoc/janelas/cancelamento_nfe_janela.h"
+#include "edoc/janelas/config_nfe.h"
+#include "edoc/janelas/construcao_janela.h"
+#include "edoc/janelas/cte_impressao_janela.h"
+#include "edoc/cte/inutilizacao_cte.h"
+#include "edoc/cte/servidor_cte.h"
+#include "edoc/janelas/inutilizacao_cte_janela.h"
+#include "edoc/janelas/inutilizacao_edoc_janela.h"
+#include "edoc/janelas/selecao_edoc.h"
+#include "edoc/mdfe/monitoramento_viagem.h"
+#include "edoc/janelas/status_edoc.h"
+#include "edoc/log_edoc.h"
+#include "edoc/nfe/envio_nfe_componente.h"
+#include "forms/form_building.h"
+#include "platform/data/database.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/net/client_certificate.h"
+#include "platform/net/net_error.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
+#include "platform/util/abort.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFont>
+#include <QKeyEvent>
+#include <algorithm>
+
+namespace ne::edoc::janelas {
+
+// ------------------------------------------------------------------ manager server
+
+TF_eDoc::TF_eDoc(QWidget* owner) : TF_eDocBase(true, owner, QStringLiteral("F_eDoc")) {}
+
+void TF_eDoc::Conecta()
+{
+    if (!cliente_.Configurado())
+        ConectaDocumento(EmpresaAtiva(), {});
+}
+
+void TF_eDoc::CarregaModoAtual()
+{
+    try {
+        Conecta();
+        if (TipoAbaAtiva() == TipoDocumento::CTe) {
+            // The CT-e's own configuration says only whether it runs FS-DA.
+            QString ambiente;
+            const bool fsda = cte::RetornaModoCTe(cliente_, ambiente) == u"CONTINGENCIA";
+            if (fsda)
+                lblAmbiente->SetCaption(ambiente);
+            ModoPeloServidor(fsda ? QStringLiteral("FSDA") : QStringLiteral("NORMAL"), TipoDocumento::CTe);
+        } else {
+            const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("getconfig"), QString()}});
+            ModoPeloServidor(ModoOperacaoConfig(resposta));
+        }
+        pnlStatusComunicacaoManager->SetVisible(false);
+        GroupBoxProgresso->SetVisible(true);
+        GroupBoxEdoc->SetVisible(true);
+        // The certificate's expiry, as the manager server reads it.
+        const QString validade =
+            cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("GETVENCIMENTOCERTIFICADO"), QString()}});
+        const QDate data = QDate::fromString(validade.trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
+        MostraAvisoCertificado(data.isValid() ? std::optional<QDate>(data) : std::nullopt);
+    } catch (const std::exception& e) {
+        FSemControle = true;
+        exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
+    }
+}
+
+void TF_eDoc::ConsultaStatusNFe()
+{
+    ConsultaStatusServidor(TipoDocumento::NFe);
+}
+
+void TF_eDoc::ConsultaStatusDocumento(TipoDocumento tipo)
+{
+    ConsultaStatusServidor(tipo);
+}
+
+void TF_eDoc::ConectaDocumento(double codigoEmpresa, const QString& cnpj)
+{
+    cliente_.Configura(codigoEmpresa, cnpj);
+    if (limites_)
+        cliente_.DefineLimites(*limites_);
+}
+
+void TF_eDoc::ConsultaStatusServidor(TipoDocumento tipo)
+{
+    if (!btnAtualizaStatus->Enabled())
+        return;
+    // FS-DA (and EPEC for NF-e) runs without the service: nothing to ask.
+    if ((tipo == TipoDocumento::NFe || tipo == TipoDocumento::CTe) && comboModo->ItemIndex() == 1)
+        return;
+    if (tipo == TipoDocumento::NFe && comboModo->Text() == u"EPEC")
+        return;
+    btnAtualizaStatus->SetEnabled(false);
+    exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+    QString resposta;
+    try {
+        Conecta();
+        // Read whole: an expired certificate comes as the server's exception.
+        resposta = cliente_.Get(QStringLiteral("/ManagerAPIWeb/%1/status").arg(CaminhoTipo(tipo)), {});
+    } catch (const net::ENetError& e) {
+        btnAtualizaStatus->SetEnabled(true);
+        exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
+        return;
+    }
+    if (const std::optional<QString> vencido = CertificadoVencido(resposta)) {
+        exibirFalhaComunicacao(true, *vencido);
+        btnAtualizaStatus->SetEnabled(false);
+        return;
+    }
+    exibirFalhaComunicacao(false, {});
+    if (tipo == TipoDocumento::NFe)
+        CarregaModos();
+    const StatusServico s = LeStatusServico(resposta);
+    lblAmbiente->SetCaption(s.ambiente);
+    lblScan->SetCaption(s.scan);
+    lblSefaz->SetCaption(s.sefaz);
+    ModoPeloServidor(s.modo, tipo);
+    btnAtualizaStatus->SetEnabled(false);
+    if (tipo != TipoDocumento::NFe || s.modo.toUpper() != u"EPEC") {
+        validaException(resposta, cliente_.Delimitador());
+        TimerAtualizaStatus->SetEnabled(true);
+    } else {
+        TimerAtualizaStatus->SetEnabled(false);
+    }
+    RichProgresso->Clear();
+}
+
+void TF_eDoc::EnviaModo(const QString& modo)
+{
+    Conecta();
+    const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("Modo"), ModoParaServidor(modo)}});
+    exibirLog(QStringLiteral("recuperando retorno ..."));
+    const qsizetype d = resposta.indexOf(cliente_.Delimitador());
+    exibirLog((d >= 0 ? resposta.mid(d + cliente_.Delimitador().size()) : resposta).trimmed());
+}
+
+// ------------------------------------------------------------------ fiscal components
+
+TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* owner) : TF_eDocBase(false, owner, QStringLiteral("F_eDoc_Nativo"))
+{
+    const ConfiguracaoNFe config = LeConfiguracaoNFe();
+    FIntervaloConsultaSefaz = config.intervaloConsultaMs;
+    FNumeroTentativas = config.numeroTentativas;
+}
+
+void TF_eDoc_Nativo::AvisoNadaEncontrado()
+{
+    ui::MessageDlg(QStringLiteral("Não foi encontrado nenhum documento eletrônico a ser gerenciado"), ui::mtWarning,
+                   ui::mbOK);
+}
+
+void TF_eDoc_Nativo::CarregaModos()
+{
+    const QString atual = comboModo->Text();
+    comboModo->SetItems(ModosNFeComponente(uf_));
+    comboModo->SetText(atual);
+    if (comboModo->ItemIndex() < 0)
+        comboModo->SetItemIndex(0);
+    itemModo_ = comboModo->ItemIndex();
+    GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() > 0);
+    // The component's status comes with its mode list, as the window opens
+    // on NF-e.
+    StatusNormalEContingencia();
+}
+
+void TF_eDoc_Nativo::StatusNormalEContingencia()
+{
+    IStatusServicoComponente* road = nullptr;
+    try {
+        road = &core::Road<IStatusServicoComponente>::Get();
+    } catch (const core::EFuncaoIndisponivel& e) {
+        lblSefaz->SetCaption(QString::fromUtf8(e.what()));
+        return;
+    }
+    const auto consulta = [&](const QString& modo, ui::Label* rotulo) -> bool {
+        try {
+            const IStatusServicoComponente::Status s = road->Consulta(QStringLiteral("nfe"), EmpresaAtiva(), modo);
+            // The environment stays the company's (AbreParametros): the notes
+            // carry its tpAmb whatever service answered the status.
+            rotulo->SetCaption(s.emOperacao ? QStringLiteral("Serviço em operação") : s.motivo);
+            return s.emOperacao;
+        } catch (const std::exception&) {
+            rotulo->SetCaption(QStringLiteral("Não foi possível verificar o status do serviço"));
+            return false;
+        }
+    };
+    if (consulta(QString(), lblSefaz)) {
+        lblScan->SetCaption(QStringLiteral("Status do serviço não consultado - SEFAZ em Operação"));
+        return;
+    }
+    const QString svc = ServicoContingenciaComponente(uf_);
+    if (svc.isEmpty())
+        return;
+    consulta(ModoParaServidor(svc), lblScan);
+}
+
+void TF_eDoc_Nativo::ExigeComponenteConfigurado()
+{
+    const ParametrosEdoc parametros = CarregaParametrosEdoc(EmpresaAtiva());
+    if (!parametros.cadastrado || parametros.caminhoCertificado.trimmed().isEmpty())
+        throw std::runtime_error(QStringLiteral("Atenção! Parâmetros de documentos eletrônicos não configurados para "
+                                                "a empresa %1: informe o certificado digital nos Parâmetros da NFe.")
+                                     .arg(EmpresaAtiva())
+                                     .toStdString());
+}
+
+void TF_eDoc_Nativo::ConsultaStatusNFe()
+{
+    if (!btnAtualizaStatus->Enabled())
+        return;
+    btnAtualizaStatus->SetEnabled(false);
+    exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+    try {
+        ExigeComponenteConfigurado();
+    } catch (...) {
+        // Nothing was asked: no consultation to wait for, the button free.
+        RichProgresso->Clear();
+        btnAtualizaStatus->SetEnabled(true);
+        throw;
+    }
+    StatusNormalEContingencia();
+    TimerAtualizaStatus->SetEnabled(true);
+    RichProgresso->Clear();
+}
+
+void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
+{
+    if (tipo == u"nfse") {
+        lblInfoCertificado->SetCaption({});
+        return;
+    }
+    const ParametrosEdoc parametros = CarregaParametrosEdoc(EmpresaAtiva());
+    if (parametros.caminhoCertificado.trimmed().isEmpty()) {
+        MostraAvisoCertificado(std::nullopt);
+        return;
+    }
+    try {
+        // Read also when expired: the band says so.
+        const QDateTime fim = net::ClientCertificate::ExpiryDate(parametros.caminhoCertificado,
+                                                                 SenhaCertificadoEmpresa(parametros.codigoEmpresa));
+        MostraAvisoCertificado(fim.toLocalTime().date());
+    } catch (const std::exception& e) {
+        MostraAvisoCertificado(std::nullopt);
+        ui::MessageDlg(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o parâmetro "
+                                      "\"caminho do certificado\"!\n") +
+                           QString::fromUtf8(e.what()),
+                       ui::mtError, ui::mbOK);
+    }
+}
+
+void TF_eDoc_Nativo::EnviaModo(const QString& modo)
+{
+    Q_UNUSED(modo);
+    // The component keeps the mode in memory for its next sends; without
+    // its parameters there is no component to send with.
+    ExigeComponenteConfigurado();
+}
+
+void TF_eDoc_Nativo::EnviaNFe(const nfe::PedidoNFe& pedido)
+{
+    nfe::EnviarNFeComponente(ComEsperasDoRecibo(pedido), *log_, &ocupado_);
+}
+
+void TF_eDoc_Nativo::ResolveNFe(const nfe::PedidoNFe& pedido)
+{
+    nfe::ResolverNFeComponente(ComEsperasDoRecibo(pedido), *log_, &ocupado_);
+}
+
+void TF_eDoc_Nativo::CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido)
+{
+    const std::unique_ptr<IComponenteNFe> componente = nfe::ComponenteNFeDaEmpresa(pedido.codigoEmpresa);
+    nfe::CancelarNFeComponente(pedido, *log_, *componente);
+}
+
+nfe::PedidoNFe TF_eDoc_Nativo::ComEsperasDoRecibo(nfe::PedidoNFe pedido) const
+{
+    pedido.intervaloConsultaMs = FIntervaloConsultaSefaz;
+    pedido.numeroTentativas = FNumeroTentativas;
+    return pedido;
+}
+
+} // namespace ne::edoc::janelas
