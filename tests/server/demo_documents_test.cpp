@@ -197,11 +197,9 @@ TEST_F(DemoDocuments, EveryAccessKeyIsValidAndAgreesWithItsDocument)
                                         << mensagem.toStdString();
         EXPECT_TRUE(core::ValidaCNPJ(d.chave.mid(6, 14)))
             << d.onde.toStdString() << ": the key's issuer " << d.chave.mid(6, 14).toStdString();
-        // SEFAZ refuses a numeric code equal to the document's number. A
-        // manifest's code is its row's id, which the module sends as such.
-        if (d.chave.mid(20, 2) != u"58")
-            EXPECT_NE(d.chave.mid(35, 8).toLongLong(), d.chave.mid(25, 9).toLongLong())
-                << d.onde.toStdString() << ": " << d.chave.toStdString();
+        // SEFAZ refuses a numeric code equal to the document's number.
+        EXPECT_NE(d.chave.mid(35, 8).toLongLong(), d.chave.mid(25, 9).toLongLong())
+            << d.onde.toStdString() << ": " << d.chave.toStdString();
     }
     EXPECT_GT(documentos.size(), size_t(10)) << "the demo's documents were read";
 }

@@ -154,6 +154,21 @@ TEST_F(DemoServicosConsistencia, TheImportedDFeInvoicesAreKnownToTheManagerWithT
     EXPECT_TRUE(nota2890) << "invoice 2890 is among them";
 }
 
+// An own NF-e the demo shows as sent (in processing, authorised, cancelled)
+// has its key, or the manager's Envia and Exporta XML find nothing for it:
+// the settlement's note 8301 of purchase order 9000301 among them.
+TEST_F(DemoServicosConsistencia, EveryOwnNFeShownAsSentHasAKey)
+{
+    for (const auto& l : Linhas(QStringLiteral(
+             "SELECT ID_NOTA_FISCAL FROM VORNA_NFE.NOTA_FISCAL WHERE EMITENTE = 1 AND SITUACAO IN ('P', 'A', 'C') "
+             "AND NUMERO_DOCUMENTO IS NOT NULL AND CHAVE_ACESSO IS NULL")))
+        ADD_FAILURE() << "NF-e " << l[0].toString().toStdString() << " is shown as sent without a key";
+    const auto nota8301 =
+        Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9000301"));
+    ASSERT_EQ(nota8301.size(), size_t(1));
+    EXPECT_EQ(nota8301[0][0].toString().mid(25, 9), QStringLiteral("000008301"));
+}
+
 // Company 1's manager tabs hold a document in each state a clerk meets
 // there: typing (D), processing (P), authorised (A), cancelled (C), closed
 // (E) for manifests, and the NF-e's contingency forms (EPEC 4, FS-DA 5).
