@@ -169,6 +169,24 @@ TEST_F(DemoServicosConsistencia, EveryOwnNFeShownAsSentHasAKey)
     EXPECT_EQ(nota8301[0][0].toString().mid(25, 9), QStringLiteral("000008301"));
 }
 
+// The NFS-e tab lists each service note with whom it bills and its value,
+// the sum of its services.
+TEST_F(DemoServicosConsistencia, EachServiceNoteNamesItsCustomerAndItsServicesTotal)
+{
+    const auto notas = Linhas(QStringLiteral(
+        "SELECT N.ID_NOTA_FISCAL, N.NOME_DEST, N.VALOR_TOTAL, (SELECT SUM(I.VALOR_TOTAL) FROM "
+        "VORNA_MAT.ITEM_NOTA_SERVICO I JOIN VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = "
+        "I.SEQUENCIAL_NOTA_SAIDA WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) FROM VORNA_NFE.NOTA_FISCAL N "
+        "WHERE N.EMITENTE = 0 AND N.ID_NOTA_FISCAL IN (52001, 52003, 52004)"));
+    ASSERT_EQ(notas.size(), size_t(3));
+    for (const auto& n : notas) {
+        const std::string onde = n[0].toString().toStdString();
+        EXPECT_FALSE(n[1].toString().trimmed().isEmpty()) << onde;
+        ASSERT_FALSE(n[3].isNull()) << onde << ": no services";
+        EXPECT_NEAR(n[2].toDouble(), n[3].toDouble(), 0.005) << onde;
+    }
+}
+
 // Company 1's manager tabs hold a document in each state a clerk meets
 // there: typing (D), processing (P), authorised (A), cancelled (C), closed
 // (E) for manifests, and the NF-e's contingency forms (EPEC 4, FS-DA 5).
