@@ -207,6 +207,19 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         ++documentos_;
     }
 
+    // The invoices entered from an NF-e whose DF-e the manager shows: the
+    // manager holds that NF-e (print and preview of the DF-e tab).
+    for (server::DFeImportadoDemo& dfe : server::DFeImportadosDemo(db, PastaDosComponentes()))
+        if (const auto manager = managers_.find(dfe.empresa); manager != managers_.end()) {
+            test::DocumentoManager nota;
+            nota.chave = dfe.chave;
+            nota.numero = dfe.numero;
+            nota.serie = dfe.serie;
+            nota.protocolo = dfe.protocolo;
+            nota.xml = std::move(dfe.xml);
+            manager->second->Adiciona(std::move(nota));
+        }
+
     // The point of sale's authorised coupons, with their XML, for the roads
     // after the issue (query, cancel, e-mail, XML, print).
     auto cupons = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_PROTOCOLO, NUMERO_CUPOM, SERIE "

@@ -28,7 +28,7 @@ int DigitoChaveAcesso(QStringView primeiros43)
 }
 
 QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjEmitente, int modelo, int serie,
-                        qint64 numero)
+                        qint64 numero, int tipoEmissao)
 {
     QString cnpj;
     for (const QChar c : cnpjEmitente)
@@ -41,7 +41,7 @@ QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjE
                               .arg(modelo, 2, 10, QLatin1Char('0'))
                               .arg(serie, 3, 10, QLatin1Char('0'))
                               .arg(numero, 9, 10, QLatin1Char('0'))
-                              .arg(1)
+                              .arg(tipoEmissao)
                               .arg(CodigoNumericoChave(numero), 8, 10, QLatin1Char('0'));
     return chave + QString::number(DigitoChaveAcesso(chave));
 }
@@ -579,6 +579,28 @@ QDateTime DataHora(const QVariant& valor, const QDateTime& padrao)
 void CompletaNFeEmitidas(ne::data::Database& db, const QString& pasta)
 {
     const ne::data::Params nenhum;
+    // A note sent (in processing, authorised, cancelled) has its key: made
+    // for those the demo left without one, with their emission form.
+    const auto semChave = db.SelectRows(
+        QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.FORMA_EMISSAO, N.DATA_EMISSAO, E.CGC "
+                       "FROM VORNA_NFE.NOTA_FISCAL N JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+                       "WHERE N.SITUACAO IN ('P', 'A', 'C') AND N.CHAVE_ACESSO IS NULL AND N.EMITENTE = 1 "
+                       "AND N.NUMERO_DOCUMENTO IS NOT NULL AND E.UF = 'SC' ORDER BY N.ID_NOTA_FISCAL"),
+        nenhum);
+    for (const std::vector<QVariant>& n : semChave) {
+        const int forma = n[3].isNull() ? 1 : n[3].toInt();
+        const int serie = n[2].toString().trimmed().toInt();
+        const QDate emissao = DataHora(n[4], QDateTime::currentDateTime()).date();
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("CHAVE"))
+            .SetAsString(ChaveAcessoDemo(42, emissao, n[5].toString(), 55, serie > 0 ? serie : 1,
+                                         n[1].toLongLong(), forma > 0 ? forma : 1));
+        p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(n[0].toDouble());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = :ID"), p);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = :ID "
+                                  "AND CHAVE_ACESSO IS NULL"),
+                   p);
+    }
     const auto notas = db.SelectRows(
         QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.NUMERO_PROTOCOLO, N.DATA_EMISSAO, "
                        "N.DATA_AUTORIZACAO, N.VALOR_TOTAL, E.RAZAO_SOCIAL, E.INSCRICAO_ESTADUAL, E.UF, "
@@ -815,11 +837,11 @@ void CompletaMDFeEmitidos(ne::data::Database& db, const QString& pasta)
     }
 }
 
-// The invoices entered from an NF-e addressed to the company whose DF-e the
-// manager shows (2890): their document in the company's received XML, as
-// the manager and SEFAZ hold it.
-void CompletaDFeImportados(ne::data::Database& db, const QString& pasta)
+} // namespace
+
+std::vector<DFeImportadoDemo> DFeImportadosDemo(ne::data::Database& db, const QString& pasta)
 {
+    std::vector<DFeImportadoDemo> documentos;
     const ne::data::Params nenhum;
     const auto notas = db.SelectRows(
         QStringLiteral("SELECT N.CHAVE_ACESSO_NFE, N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE, N.DATA_EMISSAO, "
@@ -842,7 +864,7 @@ void CompletaDFeImportados(ne::data::Database& db, const QString& pasta)
         nota.emissao = emissao;
         nota.autorizacao = emissao.addSecs(5 * 60);
         nota.protocolo = QStringLiteral("%1%2%3")
-                             .arg(chave.left(2).toInt() == 42 ? 142 : 100 + chave.left(2).toInt())
+                             .arg(100 + chave.left(2).toInt())
                              .arg(emissao.toString(QStringLiteral("yy")))
                              .arg(chave.mid(25, 9).toLongLong(), 10, 10, QLatin1Char('0'));
         nota.valorCentavos = qRound64(n[5].toDouble() * 100);
@@ -853,38 +875,11 @@ void CompletaDFeImportados(ne::data::Database& db, const QString& pasta)
         nota.naturezaOperacao = QStringLiteral("VENDA DE MERCADORIA");
         nota.cfop = chave.left(2) == u"42" ? QStringLiteral("5102") : QStringLiteral("6102");
         nota.produto = QStringLiteral("MERCADORIA DO FORNECEDOR");
-        const std::vector<QVariant> proximo = db.SelectRow(
-            QStringLiteral("SELECT NVL(MAX(ID_MDE_CONSULTARETORNO), 0) + 1 FROM VORNA_FIS.MDE_CONSULTARETORNO"), nenhum);
-        ne::data::Params p;
-        p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(proximo.front().toDouble());
-        p.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(n[1].toDouble());
-        p.CreateParam(ne::data::ftString, QStringLiteral("DESTINATARIO")).SetAsString(cnpjEmpresa);
-        p.CreateParam(ne::data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
-        p.CreateParam(ne::data::ftFloat, QStringLiteral("NUMERO")).SetAsFloat(n[2].toDouble());
-        p.CreateParam(ne::data::ftString, QStringLiteral("SERIE")).SetAsString(n[3].toString());
-        p.CreateParam(ne::data::ftString, QStringLiteral("EMITENTE")).SetAsString(chave.mid(6, 14));
-        p.CreateParam(ne::data::ftString, QStringLiteral("NOME")).SetAsString(nota.nomeEmitente);
-        p.CreateParam(ne::data::ftDateTime, QStringLiteral("EMISSAO")).SetAsDateTime(emissao);
-        p.CreateParam(ne::data::ftFloat, QStringLiteral("VALOR")).SetAsFloat(n[5].toDouble());
-        db.ExecSQL(QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA,
-            CNPJ_DESTINATARIO, CHAVE, NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE,
-            TIPO_CONSULTA, ARQUIVO_XML_INVALIDO, IGNORADO, NSU, HANDLE, CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD,
-            XML_EXPORTADO, CHAVE_IMPORTADAMANUAL, ORIGEM_XML, DATA_HORA_CRIACAO)
-            VALUES (:ID, :EMPRESA, :DESTINATARIO, :CHAVE, :NUMERO, :SERIE, :EMITENTE, :NOME, :EMISSAO, :VALOR,
-            'AUTORIZADA', 'NFE', 0, 0, :ID, :ID, 'S', 'S', 'S', 'N', 'A', SYSDATE))"),
-                   p);
-        ne::data::Params x;
-        x.CreateParam(ne::data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
-        x.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(proximo.front().toDouble());
-        x.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(NFeProcessadaDemo(nota, pasta));
-        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, "
-                                  "TIPO_CONSULTA, ARQUIVO_XML) VALUES (VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, :ID, "
-                                  "'NFE', :XML)"),
-                   x);
+        documentos.push_back({n[1].toInt(), chave, n[2].toString(), n[3].toString(), nota.protocolo,
+                              NFeProcessadaDemo(nota, pasta)});
     }
+    return documentos;
 }
-
-} // namespace
 
 void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
 {
@@ -960,7 +955,6 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
         CompletaNFeEmitidas(db, pastaServicos);
         CompletaCTeEmitidos(db, pastaServicos);
         CompletaMDFeEmitidos(db, pastaServicos);
-        CompletaDFeImportados(db, pastaServicos);
     });
 }
 

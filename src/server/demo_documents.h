@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <vector>
+
 namespace ne::data {
 class Database;
 }
@@ -15,7 +17,7 @@ class Database;
 namespace ne::server {
 
 QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjEmitente, int modelo, int serie,
-                        qint64 numero);
+                        qint64 numero, int tipoEmissao = 1);
 // The numeric code of a demo key: fixed per number, never equal to it.
 qint64 CodigoNumericoChave(qint64 numero);
 // `chave` with emission form `forma` (its 35th digit) and its check digit
@@ -69,6 +71,20 @@ struct NFeSimplesDemo {
 // Its processed XML (nfeProc), signed by the issuer's demo signer and the
 // protocol by SEFAZ's, both in `pasta`; unsigned where they are missing.
 QString NFeProcessadaDemo(const NFeSimplesDemo& nota, const QString& pasta);
+
+// The NF-e addressed to a company from which the demo entered an invoice
+// whose DF-e the manager shows (2890), as the company's manager holds them:
+// made from the invoice, signed in `pasta`. They stay out of the inbox: the
+// document is months old and the demo's signers were made with the demo.
+struct DFeImportadoDemo {
+    int empresa = 0;
+    QString chave;
+    QString numero;
+    QString serie;
+    QString protocolo;
+    QString xml;
+};
+std::vector<DFeImportadoDemo> DFeImportadosDemo(ne::data::Database& db, const QString& pasta);
 
 // The modulo-11 digit of the first 43 digits of a key, weights 2 to 9 from
 // the right, 0 for remainders 0 and 1.

@@ -154,4 +154,69 @@ TEST_F(DemoServicosConsistencia, TheImportedDFeInvoicesAreKnownToTheManagerWithT
     EXPECT_TRUE(nota2890) << "invoice 2890 is among them";
 }
 
+// An own NF-e the demo shows as sent (in processing, authorised, cancelled)
+// has its key, or the manager's Envia and Exporta XML find nothing for it:
+// the settlement's note 8301 of purchase order 9000301 among them.
+TEST_F(DemoServicosConsistencia, EveryOwnNFeShownAsSentHasAKey)
+{
+    for (const auto& l : Linhas(QStringLiteral(
+             "SELECT ID_NOTA_FISCAL FROM VORNA_NFE.NOTA_FISCAL WHERE EMITENTE = 1 AND SITUACAO IN ('P', 'A', 'C') "
+             "AND NUMERO_DOCUMENTO IS NOT NULL AND CHAVE_ACESSO IS NULL")))
+        ADD_FAILURE() << "NF-e " << l[0].toString().toStdString() << " is shown as sent without a key";
+    const auto nota8301 =
+        Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9000301"));
+    ASSERT_EQ(nota8301.size(), size_t(1));
+    EXPECT_EQ(nota8301[0][0].toString().mid(25, 9), QStringLiteral("000008301"));
+}
+
+// The NFS-e tab lists each service note with whom it bills and its value,
+// the sum of its services.
+TEST_F(DemoServicosConsistencia, EachServiceNoteNamesItsCustomerAndItsServicesTotal)
+{
+    const auto notas = Linhas(QStringLiteral(
+        "SELECT N.ID_NOTA_FISCAL, N.NOME_DEST, N.VALOR_TOTAL, (SELECT SUM(I.VALOR_TOTAL) FROM "
+        "VORNA_MAT.ITEM_NOTA_SERVICO I JOIN VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = "
+        "I.SEQUENCIAL_NOTA_SAIDA WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) FROM VORNA_NFE.NOTA_FISCAL N "
+        "WHERE N.EMITENTE = 0 AND N.ID_NOTA_FISCAL IN (52001, 52003, 52004)"));
+    ASSERT_EQ(notas.size(), size_t(3));
+    for (const auto& n : notas) {
+        const std::string onde = n[0].toString().toStdString();
+        EXPECT_FALSE(n[1].toString().trimmed().isEmpty()) << onde;
+        ASSERT_FALSE(n[3].isNull()) << onde << ": no services";
+        EXPECT_NEAR(n[2].toDouble(), n[3].toDouble(), 0.005) << onde;
+    }
+}
+
+// Company 1's manager tabs hold a document in each state a clerk meets
+// there: typing (D), processing (P), authorised (A), cancelled (C), closed
+// (E) for manifests, and the NF-e's contingency forms (EPEC 4, FS-DA 5).
+TEST_F(DemoServicosConsistencia, EachManagerTabOfCompanyOneHasItsStates)
+{
+    const struct {
+        const char* aba;
+        const char* sql;
+        QStringList estados;
+    } abas[] = {
+        {"NF-e", "SELECT DISTINCT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 AND EMITENTE = 1",
+         {"D", "P", "A", "C"}},
+        {"NF-e em contingência",
+         "SELECT DISTINCT FORMA_EMISSAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 "
+         "AND EMITENTE = 1 AND SITUACAO IN ('P', 'A')",
+         {"1", "4", "5"}},
+        {"NFS-e", "SELECT DISTINCT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 AND EMITENTE = 0",
+         {"D", "P"}},
+        {"CT-e", "SELECT DISTINCT SITUACAO FROM VORNA_FIS.CTE WHERE CODIGO_EMPRESA = 1", {"D", "P", "A", "C"}},
+        {"MDF-e", "SELECT DISTINCT SITUACAO_MDFE FROM VORNA_FIS.MDFE WHERE CODIGO_EMPRESA = 1",
+         {"D", "P", "A", "C", "E"}},
+    };
+    for (const auto& a : abas) {
+        QStringList presentes;
+        for (const auto& l : Linhas(QString::fromLatin1(a.sql)))
+            presentes << (l[0].typeId() == QMetaType::QString ? l[0].toString().trimmed()
+                                                              : QString::number(l[0].toInt()));
+        for (const QString& estado : a.estados)
+            EXPECT_TRUE(presentes.contains(estado)) << a.aba << ": no document in " << estado.toStdString();
+    }
+}
+
 } // namespace
