@@ -74,8 +74,8 @@ QString NFeProcessadaDemo(const NFeSimplesDemo& nota, const QString& pasta);
 
 // The NF-e addressed to a company from which the demo entered an invoice
 // whose DF-e the manager shows (2890), as the company's manager holds them:
-// made from the invoice, signed in `pasta`. They stay out of the inbox: the
-// document is months old and the demo's signers were made with the demo.
+// made from the invoice, signed in `pasta`; the company's received XML does
+// not hold them.
 struct DFeImportadoDemo {
     int empresa = 0;
     QString chave;

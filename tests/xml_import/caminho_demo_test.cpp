@@ -212,8 +212,7 @@ protected:
     TF_Nota_Entrada_Novo* bancada = nullptr;
 };
 
-// Each document of the demo's inbox, the imported DF-e's and the multi CT-e
-// row's, is signed by its issuer (its CNPJ in the certificate's name) under
+// Each document of the demo's inbox and the multi CT-e row's is signed by its issuer (its CNPJ in the certificate's name) under
 // the demo's authority, with a certificate valid when it was signed, and carries SEFAZ's signed protocol of its key and digest: the inbox's own
 // check counts it authorised against the demo's chain.
 TEST_F(CaminhoDemoTest, TheInboxDocumentsAreSignedByTheirIssuersAndSefaz)
@@ -244,7 +243,7 @@ TEST_F(CaminhoDemoTest, TheInboxDocumentsAreSignedByTheirIssuersAndSefaz)
         EXPECT_TRUE(protocolo.valid) << protocolo.reason.toStdString();
         EXPECT_TRUE(xml.contains("<digVal>"));
     }
-    EXPECT_EQ(lidos, 5) << "the inbox's documents, the imported DF-e 2890's and the multi CT-e row's";
+    EXPECT_EQ(lidos, 4) << "the inbox's documents and the multi CT-e row's";
 }
 
 // The inbox's plain NF-e 46002: confirmed at SEFAZ, its one item mapped by
