@@ -5,6 +5,7 @@
 // protocol, its event XML and one reversal, or still authorised; the other
 // note of the lot stays authorised, and no cancellation is sent twice.
 #include "envio_componente_fixture.h"
+#include "sessao_do_filho.h"
 
 #include "edoc/nfe/cancelamento_nfe.h"
 #include "fakes/sefaz_fake.h"
@@ -31,32 +32,10 @@ namespace ne::edoc::nfe {
 namespace {
 
 using testing::Linha;
+using testing::SessaoDoFilho;
+using testing::TudoSim;
 
 constexpr char kBancoDoFilho[] = "NE_CANCELAMENTO_INTERROMPIDO";
-
-class TudoSim : public ui::PromptService {
-public:
-    int Ask(const ui::Prompt& p) override { return (p.buttons & ui::mbYes) ? ui::mrYes : ui::mrOk; }
-    int ShowModal(const QString&, const std::function<int()>&, std::optional<int> saida) override
-    {
-        return saida.value_or(ui::mrCancel);
-    }
-    bool Watched() const override { return true; }
-};
-
-struct SessaoDoFilho {
-    explicit SessaoDoFilho(const QString& banco) : conexao(data::Connection::Connect(banco, {}, {}))
-    {
-        conexao->SetRegistry(&server::StandInRegistry());
-        conexao->Session().company = 1;
-        conexao->Session().userName = QStringLiteral("DEMO");
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.SetRegistry(&server::StandInRegistry());
-        db.AdoptHandle(conexao.get());
-    }
-    std::unique_ptr<data::Connection> conexao;
-    data::Database db;
-};
 
 // The clerk's session: this program again, told the database and the note;
 // it says when it starts the cancellation and how long it took, unless it

@@ -4,6 +4,7 @@
 // every note authorised once, with its own protocol and the XML SEFAZ
 // authorised, and no key ever sent with other content.
 #include "envio_componente_fixture.h"
+#include "sessao_do_filho.h"
 
 #include "fakes/sefaz_fake.h"
 #include "platform/ui/application.h"
@@ -32,6 +33,8 @@ namespace ne::edoc::nfe {
 namespace {
 
 using testing::Linha;
+using testing::SessaoDoFilho;
+using testing::TudoSim;
 
 constexpr char kBancoDoFilho[] = "NE_ENVIO_INTERROMPIDO";
 constexpr int kNotasDoLote = 20;
@@ -43,32 +46,6 @@ enum class Ponto { NotaEmProcessamento, LoteAssinado, PedidoEnviado, RespostaRec
 constexpr const char* kPontos[] = {"nota em processamento", "lote assinado", "pedido enviado",
                                    "resposta recebida", "recibo gravado", "antes do resultado"};
 constexpr int kQuantosPontos = int(std::size(kPontos));
-
-// Every question answered Yes: the resolve takes the whole lot from its
-// receipt when it can.
-class TudoSim : public ui::PromptService {
-public:
-    int Ask(const ui::Prompt& p) override { return (p.buttons & ui::mbYes) ? ui::mrYes : ui::mrOk; }
-    int ShowModal(const QString&, const std::function<int()>&, std::optional<int> saida) override
-    {
-        return saida.value_or(ui::mrCancel);
-    }
-    bool Watched() const override { return true; }
-};
-
-struct SessaoDoFilho {
-    explicit SessaoDoFilho(const QString& banco) : conexao(data::Connection::Connect(banco, {}, {}))
-    {
-        conexao->SetRegistry(&server::StandInRegistry());
-        conexao->Session().company = 1;
-        conexao->Session().userName = QStringLiteral("DEMO");
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.SetRegistry(&server::StandInRegistry());
-        db.AdoptHandle(conexao.get());
-    }
-    std::unique_ptr<data::Connection> conexao;
-    data::Database db;
-};
 
 // The clerk's session: this program again, told the database, the notes and
 // where to die; it sends the lot and kills itself there.
