@@ -1,9 +1,10 @@
 // A manifest of 1 000 documents through the native MDF-e engine, from its
 // TX2 to the written, signed and schema-checked MDF-e (manifests per
 // second), beside the plain baseline of pugixml writing the same tree and
-// xmlsec signing it, with no conversion and no validation; the ratio ends
+// xmlsec, called directly with the key read once, signing it, with no conversion and no validation; the ratio ends
 // the report.
 #include "../ratios.h"
+#include "assinatura_plana.h"
 #include "edoc/nativo/escritor_mdfe.h"
 #include "edoc/nativo/escritor_nfe.h"
 #include "fakes/test_pki.h"
@@ -43,11 +44,11 @@ const QStringList& TX2()
     static const QStringList texto = [] {
         QFile arquivo(QStringLiteral(NE_MDFE_FIXTURES_DIR "/simples.tx2"));
         arquivo.open(QIODevice::ReadOnly);
-        const QString chave43 = QStringLiteral("4226121122233300018158001000008030100008030");
+        const QString chave43 = QStringLiteral("4226121122233300018158001000008030100123457");
         QString t = QString::fromUtf8(arquivo.readAll())
                         .replace(QStringLiteral("@CHAVE@"), chave43 + QString::number(DigitoVerificadorChave(chave43)))
                         .replace(QStringLiteral("@NUMERO@"), QStringLiteral("8030"))
-                        .replace(QStringLiteral("@CODIGO@"), QStringLiteral("00008030"))
+                        .replace(QStringLiteral("@CODIGO@"), QStringLiteral("00123457"))
                         .replace(QStringLiteral("@DV@"), QString::number(DigitoVerificadorChave(chave43)))
                         .replace(QStringLiteral("@FORMA@"), QStringLiteral("1"))
                         .replace(QStringLiteral("qNFe_71=1"), QStringLiteral("qNFe_71=%1").arg(kDocumentos));
@@ -91,13 +92,13 @@ void BM_PugixmlEXmlsec(benchmark::State& state)
     const QByteArray escrito = EscreveMDFe300(TX2(), &Certificado()).xml;
     pugi::xml_document arvore;
     arvore.load_buffer(escrito.constData(), size_t(escrito.size()));
+    const bench::AssinaturaPlana assinatura(test::TestPki::Get().clientPfx, test::TestPki::Get().password);
     for (auto _ : state) {
         pugi::xml_document copia;
         copia.append_copy(arvore.document_element());
         std::ostringstream saida;
         copia.print(saida, "", pugi::format_raw | pugi::format_no_declaration);
-        benchmark::DoNotOptimize(
-            net::SignEnveloped(QByteArray::fromStdString(saida.str()), "infMDFe", Certificado()).data());
+        benchmark::DoNotOptimize(assinatura.Assina(QByteArray::fromStdString(saida.str()), "infMDFe").data());
     }
     state.counters["MDF-e/s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -1,8 +1,10 @@
 // The native NF-e engine at volume: a 50-note lot of 30-item notes from its
 // TX2 text to the validated, signed enviNFe (notes per second), beside the
-// plain baseline of the same finished XML: each note signed by xmlsec, the
-// signed lot parsed by libxml2 and validated against the national schema;
+// plain baseline of the same finished XML: each note signed by xmlsec called
+// directly (the key read once), the signed lot parsed by libxml2 and validated
+// against the national schema, its output byte for byte the engine's;
 // and the engine's two phases the baseline does not have.
+#include "assinatura_plana.h"
 #include "edoc/nativo/escritor_nfe.h"
 #include "edoc/nativo/esquemas.h"
 #include "edoc/nativo/leiaute_escrita.h"
@@ -81,6 +83,13 @@ void BM_BaseXmlsecELibxml2DoXmlPronto(benchmark::State& state)
 {
     // The finished notes, unsigned, as the baseline starts from them.
     const std::vector<NotaNFe> prontas = EscreveNotasNFe(LerLoteTX2(Lote(), LeiauteEscrita::NFe400().Dicionario()));
+    const bench::AssinaturaPlana assinatura(test::TestPki::Get().clientPfx, test::TestPki::Get().password);
+    std::vector<NotaNFe> doMotor = prontas;
+    AssinaNotas(doMotor, Certificado());
+    if (assinatura.Assina(prontas.front().xml, "infNFe") != doMotor.front().xml) {
+        state.SkipWithError("the baseline does not sign as the engine does");
+        return;
+    }
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(
         QFile::encodeName(QString::fromUtf8(kPastaEsquemas) + QStringLiteral("/") + kPacoteNFe +
                           QStringLiteral("/enviNFe_v4.00.xsd"))
@@ -93,7 +102,7 @@ void BM_BaseXmlsecELibxml2DoXmlPronto(benchmark::State& state)
         QByteArray enviNFe = "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
                              "<indSinc>0</indSinc>";
         for (const NotaNFe& nota : prontas)
-            enviNFe += net::SignEnveloped(nota.xml, "infNFe", Certificado());
+            enviNFe += assinatura.Assina(nota.xml, "infNFe");
         enviNFe += "</enviNFe>";
         xmlDocPtr doc = xmlReadMemory(enviNFe.constData(), int(enviNFe.size()), "enviNFe.xml", nullptr, XML_PARSE_NONET);
         xmlSchemaValidCtxtPtr validacao = xmlSchemaNewValidCtxt(esquema);

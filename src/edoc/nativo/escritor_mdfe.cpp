@@ -447,31 +447,43 @@ void AssinaMDFe(MDFeEscrito& mdfe, const net::ClientCertificate& certificado)
     mdfe.xml = net::SignEnveloped(mdfe.xml, "infMDFe", certificado);
 }
 
+namespace {
+
+// Validates `xml` against `esquema`; a refusal is validated again as one
+// element per line, so that libxml2's line names the element, and through it
+// the TX2 line (`antes`: the elements of the manifest before the validated
+// root). Most manifests pass: they are validated as written.
+void ValidaComLinhas(const MDFeEscrito& mdfe, const EsquemaFiscal& esquema, const pugi::xml_node& raiz,
+                     const QByteArray& xml, const char* nomeRaiz, int antes)
+{
+    if (!esquema.Valida(xml))
+        return;
+    const QByteArray linhaALinha = TextoXml(raiz, pugi::format_indent);
+    const auto falha = esquema.Valida(linhaALinha);
+    if (!falha)
+        return;
+    const QList<QByteArray> linhas = linhaALinha.split('\n');
+    int indice = antes - 1;
+    for (int i = 0; i < falha->linha && i < linhas.size(); ++i)
+        if (!linhas[i].startsWith("</"))
+            ++indice;
+    const int linhaTx2 = indice >= 0 && size_t(indice) < mdfe.linhas.size() ? mdfe.linhas[size_t(indice)] : 0;
+    const QString mensagem =
+        QStringLiteral("Rejeição de esquema no MDF-e %1: %2: %3")
+            .arg(mdfe.numero, falha->elemento.isEmpty() ? QString::fromLatin1(nomeRaiz) : falha->elemento, falha->motivo);
+    if (linhaTx2 > 0)
+        RecusaLinhaMDFe(mensagem, linhaTx2);
+    RecusaMDFe(mensagem);
+}
+
+} // namespace
+
 void ValidaMDFe300(const MDFeEscrito& mdfe)
 {
-    // Validated as one element per line, so that libxml2's line of a
-    // refusal names the element, and through it the TX2 line.
     pugi::xml_document doc;
     doc.load_buffer(mdfe.xml.constData(), size_t(mdfe.xml.size()));
-    auto recusa = [&](const FalhaEsquema& falha, const char* raiz, const QByteArray& validado, int antes) {
-        const QList<QByteArray> linhas = validado.split('\n');
-        int indice = antes - 1;
-        for (int i = 0; i < falha.linha && i < linhas.size(); ++i)
-            if (!linhas[i].startsWith("</"))
-                ++indice;
-        const int linhaTx2 = indice >= 0 && size_t(indice) < mdfe.linhas.size() ? mdfe.linhas[size_t(indice)] : 0;
-        const QString mensagem = QStringLiteral("Rejeição de esquema no MDF-e %1: %2: %3")
-                                     .arg(mdfe.numero,
-                                          falha.elemento.isEmpty() ? QString::fromLatin1(raiz) : falha.elemento,
-                                          falha.motivo);
-        if (linhaTx2 > 0)
-            RecusaLinhaMDFe(mensagem, linhaTx2);
-        RecusaMDFe(mensagem);
-    };
-    const QByteArray linhaALinha = TextoXml(doc, pugi::format_indent);
     const auto esquema = EsquemaFiscal::Carrega(kPacoteMDFe, QStringLiteral("mdfe_v3.00.xsd"));
-    if (const auto falha = esquema->Valida(linhaALinha))
-        recusa(*falha, "MDFe", linhaALinha, 0);
+    ValidaComLinhas(mdfe, *esquema, doc, mdfe.xml, "MDFe", 0);
     // The modal is left open by the manifest's schema: its own schema checks it.
     const pugi::xml_node rodo = doc.child("MDFe").child("infMDFe").child("infModal").child("rodo");
     if (!rodo)
@@ -495,10 +507,8 @@ void ValidaMDFe300(const MDFeEscrito& mdfe)
     pugi::xml_document modal;
     pugi::xml_node copia = modal.append_copy(rodo);
     copia.append_attribute("xmlns") = kNamespaceMDFe;
-    const QByteArray modalLinhaALinha = TextoXml(modal, pugi::format_indent);
     const auto esquemaModal = EsquemaFiscal::Carrega(kPacoteMDFe, QStringLiteral("mdfeModalRodoviario_v3.00.xsd"));
-    if (const auto falha = esquemaModal->Valida(modalLinhaALinha))
-        recusa(*falha, "rodo", modalLinhaALinha, antesDoRodo);
+    ValidaComLinhas(mdfe, *esquemaModal, modal, TextoXml(modal), "rodo", antesDoRodo);
 }
 
 } // namespace ne::edoc::nativo

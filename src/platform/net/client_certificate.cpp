@@ -8,6 +8,15 @@
 
 namespace ne::net {
 
+void SigningKeySlot::Use(const std::function<std::shared_ptr<void>()>& prepare,
+                         const std::function<void(void*)>& use) const
+{
+    std::lock_guard lock(mutex_);
+    if (!prepared_)
+        prepared_ = prepare();
+    use(prepared_.get());
+}
+
 ClientCertificate ClientCertificate::FromParts(const QSslCertificate& certificate, const QSslKey& key,
                                                const QList<QSslCertificate>& chain)
 {

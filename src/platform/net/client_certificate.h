@@ -8,7 +8,25 @@
 #include <QSslKey>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <mutex>
+
 namespace ne::net {
+
+// The key in the form the XML signature works with, read once and shared by
+// every copy of the certificate: a lot of notes is signed without parsing the
+// key again for each one. Held only in memory, as the key itself is.
+class SigningKeySlot {
+public:
+    // Runs `use` with the prepared key, preparing it with `prepare` the first
+    // time; one signature at a time uses it.
+    void Use(const std::function<std::shared_ptr<void>()>& prepare, const std::function<void(void*)>& use) const;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<void> prepared_;
+};
 
 class ClientCertificate {
 public:
@@ -34,12 +52,14 @@ public:
     // The CNPJ of an ICP-Brasil certificate (the digits after the last ':'
     // of the common name); empty when it has none.
     QString Cnpj() const;
+    const SigningKeySlot& SigningKey() const { return *signingKey_; }
 
 private:
     static ClientCertificate Read(const QString& path, const QString& password);
     QSslCertificate certificate_;
     QSslKey key_;
     QList<QSslCertificate> chain_;
+    std::shared_ptr<SigningKeySlot> signingKey_ = std::make_shared<SigningKeySlot>();
 };
 
 } // namespace ne::net

@@ -12,15 +12,16 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
+#include <xmlsec/openssl/evp.h>
 
 #include <QFile>
 
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -147,22 +148,55 @@ QByteArray TextOf(xmlNode* node)
 
 } // namespace
 
+namespace {
+
+// The signer's key and certificate as xmlsec holds them, read from their PEM
+// once per certificate: the PEM copy of the key is wiped at once.
+std::shared_ptr<void> PrepareSigningKey(const ClientCertificate& signer)
+{
+    QByteArray keyPem = signer.Key().toPem();
+    const QByteArray certPem = signer.Certificate().toPem();
+    xmlSecKeyPtr key = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(keyPem.constData()),
+                                                    static_cast<xmlSecSize>(keyPem.size()), xmlSecKeyDataFormatPem,
+                                                    nullptr, nullptr, nullptr);
+    keyPem.fill('\0');
+    if (!key || xmlSecCryptoAppKeyCertLoadMemory(key, reinterpret_cast<const xmlSecByte*>(certPem.constData()),
+                                                 static_cast<xmlSecSize>(certPem.size()), xmlSecKeyDataFormatPem) < 0) {
+        if (key)
+            xmlSecKeyDestroy(key);
+        throw ENetError(ENetError::Kind::Signature,
+                        QStringLiteral("A chave do certificado digital não pôde ser usada para assinar."));
+    }
+    return std::shared_ptr<void>(key, [](void* k) { xmlSecKeyDestroy(static_cast<xmlSecKeyPtr>(k)); });
+}
+
+// Runs `use` with the signer's prepared key (prepared the first time).
+void WithSigningKey(const ClientCertificate& signer, const std::function<void(xmlSecKeyPtr)>& use)
+{
+    InitialiseXmlSec();
+    signer.SigningKey().Use([&] { return PrepareSigningKey(signer); },
+                            [&](void* key) { use(static_cast<xmlSecKeyPtr>(key)); });
+}
+
+} // namespace
+
 QByteArray SignSha1RsaBase64(const QByteArray& data, const ClientCertificate& signer)
 {
-    const QByteArray pem = signer.Key().toPem();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr),
-                                                             EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    size_t size = 0;
-    if (!key || !context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1 ||
-        EVP_DigestSign(context.get(), nullptr, &size, in, size_t(data.size())) != 1)
-        throw ENetError(ENetError::Kind::Signature, QStringLiteral("Não foi possível assinar com o certificado."));
-    QByteArray signature(qsizetype(size), Qt::Uninitialized);
-    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &size, in, size_t(data.size())) != 1)
-        throw ENetError(ENetError::Kind::Signature, QStringLiteral("Não foi possível assinar com o certificado."));
-    signature.resize(qsizetype(size));
+    QByteArray signature;
+    WithSigningKey(signer, [&](xmlSecKeyPtr key) {
+        EVP_PKEY* pkey = xmlSecOpenSSLEvpKeyDataGetEvp(xmlSecKeyGetValue(key));
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+        const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+        size_t size = 0;
+        if (!pkey || !context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha1(), nullptr, pkey) != 1 ||
+            EVP_DigestSign(context.get(), nullptr, &size, in, size_t(data.size())) != 1)
+            throw ENetError(ENetError::Kind::Signature, QStringLiteral("Não foi possível assinar com o certificado."));
+        signature.resize(qsizetype(size));
+        if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &size, in,
+                           size_t(data.size())) != 1)
+            throw ENetError(ENetError::Kind::Signature, QStringLiteral("Não foi possível assinar com o certificado."));
+        signature.resize(qsizetype(size));
+    });
     return signature.toBase64();
 }
 
@@ -191,20 +225,16 @@ QByteArray SignEnveloped(const QByteArray& xml, const QByteArray& element, const
     xmlNode* x509 = xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(signature, nullptr));
     xmlSecTmplX509DataAddCertificate(x509);
 
-    Ctx ctx(xmlSecDSigCtxCreate(nullptr));
-    // The key's PEM lives only for this call and is wiped afterwards.
-    QByteArray keyPem = signer.Key().toPem();
-    const QByteArray certPem = signer.Certificate().toPem();
-    ctx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(keyPem.constData()),
-                                                static_cast<xmlSecSize>(keyPem.size()), xmlSecKeyDataFormatPem, nullptr, nullptr,
-                                                nullptr);
-    keyPem.fill('\0');
-    if (!ctx->signKey ||
-        xmlSecCryptoAppKeyCertLoadMemory(ctx->signKey, reinterpret_cast<const xmlSecByte*>(certPem.constData()),
-                                         static_cast<xmlSecSize>(certPem.size()), xmlSecKeyDataFormatPem) < 0)
-        throw ENetError(Kind::Signature, QStringLiteral("A chave do certificado digital não pôde ser usada para assinar."));
-    if (xmlSecDSigCtxSign(ctx.get(), signature) < 0)
-        throw ENetError(Kind::Signature, QStringLiteral("Falha ao assinar o documento %1.").arg(QString::fromLatin1(id)));
+    WithSigningKey(signer, [&](xmlSecKeyPtr key) {
+        Ctx ctx(xmlSecDSigCtxCreate(nullptr));
+        // The context only borrows the key: it is the certificate's, kept for
+        // the next document.
+        ctx->signKey = key;
+        const int signedOk = xmlSecDSigCtxSign(ctx.get(), signature);
+        ctx->signKey = nullptr;
+        if (signedOk < 0)
+            throw ENetError(Kind::Signature, QStringLiteral("Falha ao assinar o documento %1.").arg(QString::fromLatin1(id)));
+    });
     return Serialise(doc.get());
 }
 
