@@ -42,7 +42,7 @@ public:
                     continue;
                 const double ratio = time / baseline->second;
                 if (pair.target > 0)
-                    std::printf("%-64s %6.1fx %s (target %.0fx)%s\n", name.c_str(), ratio, pair.baseline.c_str(),
+                    std::printf("%-64s %6.1fx %s (target %.1fx)%s\n", name.c_str(), ratio, pair.baseline.c_str(),
                                 pair.target, ratio <= pair.target ? "" : "  over");
                 else
                     std::printf("%-64s %6.1fx %s\n", name.c_str(), ratio, pair.baseline.c_str());

@@ -1,8 +1,8 @@
 // A manifest of 1 000 documents through the native MDF-e engine, from its
-// TX2 to the written, signed and schema-checked MDF-e (manifests per
-// second), beside the plain baseline of pugixml writing the same tree and
-// xmlsec, called directly with the key read once, signing it, with no conversion and no validation; the ratio ends
-// the report.
+// TX2 to the written and signed MDF-e, and on to the schema-checked one
+// (manifests per second), beside the plain baseline of pugixml writing the
+// same tree and xmlsec, called directly with the key read once, signing it,
+// with no conversion and no validation; the ratios end the report.
 #include "../ratios.h"
 #include "assinatura_plana.h"
 #include "edoc/nativo/escritor_mdfe.h"
@@ -85,6 +85,18 @@ void BM_MotorMDFe(benchmark::State& state)
     state.counters["MDF-e/s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The road to the signed manifest alone, as the baseline goes.
+void BM_MotorMDFeAssinado(benchmark::State& state)
+{
+    Prepara();
+    for (auto _ : state) {
+        MDFeEscrito mdfe = EscreveMDFe300(TX2(), &Certificado());
+        AssinaMDFe(mdfe, Certificado());
+        benchmark::DoNotOptimize(mdfe.xml.data());
+    }
+    state.counters["MDF-e/s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // The same tree copied by pugixml, written out and signed.
 void BM_PugixmlEXmlsec(benchmark::State& state)
 {
@@ -106,6 +118,7 @@ void BM_PugixmlEXmlsec(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MotorMDFe)->Name("MotorMDFe1000/docs")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MotorMDFeAssinado)->Name("MotorMDFeAssinado1000/docs")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PugixmlEXmlsec)->Name("PugixmlEXmlsec1000/docs")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
@@ -113,7 +126,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     qputenv("NE_EDOC_PASTA_ESQUEMAS", kPastaEsquemas);
     benchmark::Initialize(&argc, argv);
-    ne::bench::RatioReport report({{"MotorMDFe1000", "PugixmlEXmlsec1000", 0}});
+    ne::bench::RatioReport report(
+        {{"MotorMDFeAssinado1000", "PugixmlEXmlsec1000", 1.5}, {"MotorMDFe1000", "PugixmlEXmlsec1000", 0}});
     benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;
