@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -63,6 +66,39 @@ struct Tls {
     QByteArray identity;
 };
 
+// The authorities of a bundle file and the digest of all of them, decoded
+// once while the file stays as it is: a run of requests to one service does
+// not read and decode the bundle for each. A bundle replaced on disk (new
+// modification time or size) is read again.
+struct Authorities {
+    QList<QSslCertificate> certificates;
+    QByteArray digest;
+};
+
+Authorities AuthoritiesOf(const QString& bundle)
+{
+    struct Read {
+        QDateTime modified;
+        qint64 size = -1;
+        Authorities authorities;
+    };
+    static std::mutex mutex;
+    static QHash<QString, Read> read;
+    const QFileInfo file(bundle);
+    std::lock_guard lock(mutex);
+    Read& entry = read[bundle];
+    if (entry.authorities.certificates.isEmpty() || entry.modified != file.lastModified() || entry.size != file.size()) {
+        entry.authorities.certificates = QSslCertificate::fromPath(bundle, QSsl::Pem);
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        for (const QSslCertificate& authority : entry.authorities.certificates)
+            digest.addData(authority.digest(QCryptographicHash::Sha256));
+        entry.authorities.digest = digest.result();
+        entry.modified = file.lastModified();
+        entry.size = file.size();
+    }
+    return entry.authorities;
+}
+
 Tls TlsFor(const HttpRequestOptions& options)
 {
     QCryptographicHash identity(QCryptographicHash::Sha256);
@@ -70,13 +106,12 @@ Tls TlsFor(const HttpRequestOptions& options)
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!options.caBundle.isEmpty()) {
-        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(options.caBundle, QSsl::Pem);
-        if (authorities.isEmpty())
+        const Authorities authorities = AuthoritiesOf(options.caBundle);
+        if (authorities.certificates.isEmpty())
             throw ENetError(ENetError::Kind::Connection,
                             QStringLiteral("Nenhuma autoridade certificadora encontrada em %1.").arg(options.caBundle));
-        tls.setCaCertificates(authorities);
-        for (const QSslCertificate& authority : authorities)
-            identity.addData(authority.digest(QCryptographicHash::Sha256));
+        tls.setCaCertificates(authorities.certificates);
+        identity.addData(authorities.digest);
     } else {
         identity.addData(QByteArrayView("system"));
     }
