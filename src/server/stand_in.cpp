@@ -3,8 +3,10 @@
 #include "server/schema_script.h"
 
 #include "platform/data/database.h"
+#include "platform/data/params.h"
 #include "platform/util/settings.h"
 
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -27,6 +29,55 @@ void RunAll(ne::data::Database& db, const std::vector<QString>& statements)
 {
     for (const QString& statement : statements)
         db.ExecSQL(statement);
+}
+
+// The demo's rows carry keys of their own choosing (invoice items 97001 and
+// 97900, for example): each sequence that feeds a key column named after its
+// table (SQ_X feeding X.SEQUENCIAL_X or X.ID_X) continues above the highest
+// key the demo wrote, so that rows a clerk adds to a demo database never
+// collide with the demo's.
+void ContinueSequencesAboveDemoKeys(ne::data::Database& db, const std::vector<SchemaScript>& scripts)
+{
+    static const QRegularExpression sequenceDdl(
+        QStringLiteral(R"(^\s*CREATE\s+SEQUENCE\s+(\w+)\.SQ_(\w+)(?:\s+START\s+WITH\s+(\d+))?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString allDdl;
+    for (const SchemaScript& script : scripts)
+        for (const QString& statement : script.ddl)
+            allDdl += statement + u'\n';
+    ne::data::Connection& connection = db.Conn();
+    const bool sqlite = connection.dialect() == ne::data::Dialect::SQLite;
+    for (const SchemaScript& script : scripts)
+        for (const QString& statement : script.ddl) {
+            const auto match = sequenceDdl.match(statement);
+            if (!match.hasMatch())
+                continue;
+            const QString schema = match.captured(1).toUpper();
+            const QString table = match.captured(2).toUpper();
+            const double start = match.captured(3).isEmpty() ? 1 : match.captured(3).toDouble();
+            const QRegularExpression tableDdl(
+                QStringLiteral(R"(CREATE\s+TABLE\s+%1\.%2\s*\(([^;]*))").arg(schema, table),
+                QRegularExpression::CaseInsensitiveOption);
+            const QString columns = tableDdl.match(allDdl).captured(1);
+            for (const QString& column : {QStringLiteral("SEQUENCIAL_") + table, QStringLiteral("ID_") + table}) {
+                if (!QRegularExpression(QStringLiteral(R"(\b%1\b)").arg(column)).match(columns).hasMatch())
+                    continue;
+                ne::data::Params none;
+                const QVariant highest =
+                    db.SelectRow(QStringLiteral("SELECT MAX(%1) FROM %2.%3").arg(column, schema, table), none).at(0);
+                if (highest.isNull() || highest.toDouble() < start)
+                    break;
+                // The emulated sequences are known by their name as the DDL spells it.
+                const QString sequence = match.captured(1) + QStringLiteral(".SQ_") + match.captured(2);
+                const long long next = highest.toLongLong() + 1;
+                if (sqlite)
+                    connection.Execute("UPDATE NE_SEQUENCES SET NEXT_VALUE = ?1 WHERE NAME = ?2", {next, sequence});
+                else
+                    connection.Execute("SELECT setval($1::regclass, $2::bigint, false)",
+                                       {QStringLiteral("\"%1\".\"SQ_%2\"").arg(schema, table), next});
+                break;
+            }
+        }
 }
 
 } // namespace
@@ -71,6 +122,7 @@ void CreateStandInDatabase(ne::data::Database& db, Contents contents)
         if (contents == Contents::WithDemo) {
             for (const SchemaScript& script : scripts)
                 RunAll(db, script.demo);
+            ContinueSequencesAboveDemoKeys(db, scripts);
         }
         db.Commit();
     } catch (...) {

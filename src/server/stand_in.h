@@ -28,11 +28,17 @@ ne::data::ServerRegistry& StandInRegistry();
 
 enum class Contents { SchemaAndSeed, WithDemo };
 
+// Changes whenever CreateStandInDatabase builds differently beyond what its
+// scripts say (a step after the demo, say), so that copies kept of an
+// earlier build are made anew.
+inline constexpr int kStandInBuildSteps = 2;
+
 // Creates every registered schema in the database `db` is connected to: the
 // translator's support objects, then every schema's DDL, every seed and (with
 // WithDemo) every demo data set, in one transaction. A failure rolls the
 // whole of it back where the backend allows (DDL on PostgreSQL) and passes the
-// database's error on.
+// database's error on. After the demo, each sequence of a key column
+// continues above the keys the demo wrote.
 void CreateStandInDatabase(ne::data::Database& db, Contents contents = Contents::WithDemo);
 
 // Gives `connection` its own rows of the session hand-over table

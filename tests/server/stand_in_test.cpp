@@ -78,10 +78,17 @@ TEST(StandIn, SequencesAreRealAndStartAboveTheDemoKeys)
 {
     ne::test::StandInDb standIn;
     ne::data::Database& db = standIn.Db();
-    const double first = Scalar(db, "SELECT VORNA_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL").toDouble();
-    const double second = Scalar(db, "SELECT VORNA_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL").toDouble();
-    EXPECT_EQ(first, 1000);
-    EXPECT_EQ(second, 1001);
+    // The demo's invoices and their items carry keys of their own, far above
+    // where the sequences start: new rows continue above them.
+    const double highestInvoice =
+        Scalar(db, "SELECT MAX(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA").toDouble();
+    EXPECT_EQ(Scalar(db, "SELECT VORNA_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL").toDouble(), highestInvoice + 1);
+    EXPECT_EQ(Scalar(db, "SELECT VORNA_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL").toDouble(), highestInvoice + 2);
+    const double highestItem =
+        Scalar(db, "SELECT MAX(SEQUENCIAL_ITEM_ENTRADA) FROM VORNA_MAT.ITEM_ENTRADA").toDouble();
+    EXPECT_GE(highestItem, 97900);
+    EXPECT_EQ(Scalar(db, "SELECT VORNA_MAT.SQ_ITEM_ENTRADA.NEXTVAL FROM DUAL").toDouble(), highestItem + 1);
+    // A sequence whose table the demo leaves empty starts where it says.
     EXPECT_EQ(Scalar(db, "SELECT VORNA_MAT.SQ_SENHA_NOTA.NEXTVAL FROM DUAL").toDouble(), 1);
 }
 

@@ -25,6 +25,7 @@ QString StandInVersion()
         for (const server::BackendStatement& trigger : script.triggers)
             hash.addData((trigger.sqlite + trigger.postgres).toUtf8());
     }
+    hash.addData(QByteArray::number(server::kStandInBuildSteps));
     hash.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
     return QString::fromLatin1(hash.result().toHex().left(16));
 }

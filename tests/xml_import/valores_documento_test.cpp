@@ -437,8 +437,8 @@ TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
         Executa(db,
                 "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
                 "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, CHAVE_ACESSO_NFE, "
-                "ORIGEM) SELECT COALESCE(MAX(SEQUENCIAL_NOTA_ENTRADA), 0) + 1, 9101, 1, 1, '1', 'NFe', SYSDATE, "
-                "SYSDATE, 100, 'F', :P0, 'M' FROM VORNA_MAT.NOTA_ENTRADA",
+                "ORIGEM) VALUES (VORNA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 9101, 1, 1, '1', 'NFe', SYSDATE, SYSDATE, 100, 'F', "
+                ":P0, 'M')",
                 {QString::fromLatin1(referida)});
     const CasoAmostra casos[] = {
         {"nfe-4.00-3-items.xml", "NFE", "42210775277525000178550030000266631762885493", kCategoriaTeste, nullptr, nullptr,
