@@ -350,6 +350,25 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTotais()
         *t.campo = Numero(Panel3, nome, DS_Nota, QString::fromLatin1(t.coluna), rotulo, x, 22, 84);
         x += 88;
     }
+    pnlIbsCbs = new ui::Panel(Panel3, QStringLiteral("pnlIbsCbs"));
+    pnlIbsCbs->SetBounds(x, 0, 3 * 88 + 8, 52);
+    const Total reforma[] = {
+        {&edtBaseIbsCbs, "edtBaseIbsCbs", "BASE_CALCULO_IBS_CBS", "Base IBS/CBS"},
+        {&edtValorIbs, "edtValorIbs", "VALOR_TOTAL_IBS", "IBS"},
+        {&edtValorCbs, "edtValorCbs", "VALOR_TOTAL_CBS", "CBS"},
+    };
+    x = 0;
+    for (const Total& t : reforma) {
+        const QString nome = QString::fromLatin1(t.nome);
+        const QString rotulo = QString::fromUtf8(t.rotulo);
+        Rotulo(pnlIbsCbs, QStringLiteral("lb") + nome, rotulo, x, 4);
+        // The items' sums: never typed.
+        *t.campo = Numero(pnlIbsCbs, nome, DS_Nota, QString::fromLatin1(t.coluna), rotulo, x, 22, 84);
+        (*t.campo)->SetReadOnly(true);
+        (*t.campo)->SetTabStop(false);
+        x += 88;
+    }
+    pnlIbsCbs->SetVisible(false);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbas()
@@ -517,6 +536,13 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     for (ui::DBNumEdit* total : {DBEdit6, DBEdit26, DBEdit27, DBEdit29, Edt_VAlorFCPST, DBEdit7, DBEdit8, DBEdit9})
         total->OnExit = [this, total] { TotaisExit(total); };
     DBEdit10->OnEnter = [this] { Valor_Total(); };
+    DBEdit7->OnEnter = [this] { DBEdit7Enter(); };
+    DBEdit9->OnEnter = [this] { DBEdit9Enter(); };
+    DBDateEntrada->OnEnter = [this] { DataEntradaEnter(); };
+    DBDateEntrada->OnExit = [this] { DataEntradaExit(); };
+    DBDateEntrada->OnCloseUp = [this] { DataEntradaExit(); };
+    DBDateEdit1->OnEnter = [this] { DataEmissaoEnter(); };
+    DBDateEdit1->OnExit = [this] { DataEmissaoExit(); };
     b_conferir_nota->OnClick = [this] { b_conferir_notaClick(); };
 
     Edit1->OnExit = [this] { Edit1Exit(); };

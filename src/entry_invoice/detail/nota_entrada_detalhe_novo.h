@@ -218,6 +218,10 @@ public:
 
     // ---- totals
     ui::Panel* Panel3;
+    // The tax reform's IBS/CBS totals, shown while the reform is in force
+    // for the invoice's issue date.
+    ui::Panel* pnlIbsCbs;
+    ui::DBNumEdit *edtBaseIbsCbs, *edtValorIbs, *edtValorCbs;
     ui::DBNumEdit* DBEdit7;   // products
     ui::DBNumEdit* DBEdit8;   // discounts
     ui::DBNumEdit* DBEdit9;   // accessory expenses
@@ -370,6 +374,19 @@ public:
     void b_moedaClick();
     void TotaisExit(ui::DBNumEdit* campo);
     void Valor_Total();
+    // The products total and the expenses remember their value on entry; a
+    // return whose value comes from its occurrence bulletins keeps the
+    // products total and, once printed, its dates.
+    void DBEdit7Enter();
+    void DBEdit9Enter();
+    void DataEntradaEnter();
+    void DataEmissaoEnter();
+    // The entry date decides the return's financial rule group, the issue
+    // date the tax reform's fields.
+    void DataEntradaExit();
+    void DataEmissaoExit();
+    bool novaDevolucaoFinanceira() const;
+    void habilitaReformaTributaria();
 
     // ---- tab helpers and shared lookups
     void Edit1Exit();
@@ -429,6 +446,8 @@ private:
     static void HabilitaCampo(ui::Control* campo, bool habilitado);
     bool Editando() const;
     bool Inserindo() const;
+    // A return that asks for bulletins and has one linked.
+    bool BoletimBloqueiaProdutos() const;
     void GaranteEdicao();
     // Shows a refusal, returns the focus to the field that can take it, and
     // ends the action silently.

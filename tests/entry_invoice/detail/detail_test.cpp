@@ -968,7 +968,7 @@ TEST_F(DetalheTest, CattleAndFuelOrdersAreTiedAndUntiedAtOnce)
             ClickButton(&lista, QStringLiteral("B_OK"));
         });
         ClickButton(&f, QStringLiteral("btnAdicionaOc"));
-        EXPECT_EQ(vinculos("SELECT MAX(ID_ORDEM_COMPRA_ANIMAL) FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO "
+        EXPECT_EQ(vinculos("SELECT MAX(ID_ORDEM_COMPRA_GADO) FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO "
                            "WHERE SEQUENCIAL_NOTA_ENTRADA = 8870"),
                   4402);
         EXPECT_EQ(f.Vinculos->qryOrdCompAnimais->FieldByName(u"PECUARISTA").AsString().isEmpty(), false);
