@@ -299,8 +299,8 @@ void TF_Nota_Entrada_Novo::MontaAbaNotas()
     grd_NotasEntrada->Column(QStringLiteral("ULTIMO_EVENTO"))
         ->SetEllipsisButton(
             [this](int row) {
-                return grd_NotasEntrada->RecordValue(row, QStringLiteral("IMPORTADA_D")).toString() == u"Sim" ||
-                       grd_NotasEntrada->RecordValue(row, QStringLiteral("MDE")).toString() == u"Sim/Confirmado";
+                return grd_NotasEntrada->Data().RecordValue(row, QStringLiteral("IMPORTADA_D")).toString() == u"Sim" ||
+                       grd_NotasEntrada->Data().RecordValue(row, QStringLiteral("MDE")).toString() == u"Sim/Confirmado";
             },
             QStringLiteral("Histórico de Manifesto"));
     grd_NotasEntrada->OnCellButtonClick = [this](ui::GridColumn& coluna) {

@@ -851,6 +851,30 @@ TEST_F(DetalheTest, TheItemsGridKeepsTheProductInViewOverTheTaxBands)
 
 // While an item's row is being changed, its amounts keep the column's
 // format, as the rows around it do.
+// The tax reform's totals and the items' IBS/CBS bands show for an invoice
+// issued since the reform is in force, and follow its issue date as typed.
+TEST_F(DetalheTest, TheTaxReformsFieldsFollowTheIssueDate)
+{
+    InsereNota(8882, 88821, "A");
+    Altera(8882, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        const auto reformaVisivel = [&f] {
+            bool bandas = true;
+            for (const char* banda : {"bndIbsCbs", "bndIbsUf", "bndIbsMunicipio", "bndCbs"})
+                bandas = bandas && f.grdItens->Data().FindBand(QString::fromLatin1(banda))->visible;
+            EXPECT_EQ(bandas, f.pnlIbsCbs->isVisibleTo(&f)) << "the panel and the bands go together";
+            return bandas && f.Estado.vTributacaoIBSCBS;
+        };
+        EXPECT_TRUE(reformaVisivel()) << "issued two days ago, the reform in force since January";
+        ui::testing::ReplaceText(&f, QStringLiteral("DBDateEdit1"), QStringLiteral("15122025"));
+        ui::FocusControl(f.DBEdit4);
+        QApplication::processEvents();
+        EXPECT_FALSE(reformaVisivel()) << "issued before the reform";
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DetalheTest, AnItemBeingChangedKeepsItsAmountsFormatted)
 {
     InsereNota(8885, 88851, "A");

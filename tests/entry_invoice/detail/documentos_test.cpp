@@ -636,6 +636,52 @@ TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
     });
 }
 
+// A return whose value comes from its bulletins: with one linked the clerk is
+// told the products total cannot change, and what is typed over it is not
+// kept; once printed, its dates are read-only too. Without a bulletin the
+// total starts from zero.
+TEST_F(DocumentosTest, ALinkedBulletinKeepsTheProductsTotalAndThePrintedDates)
+{
+    InsereDevolucao(9505, 95051);
+    AlteraNota(9505, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        data::Query& nota = *f.MainTable;
+        for (ui::DBDateEdit* data : {f.DBDateEntrada, f.DBDateEdit1}) {
+            ui::FocusControl(data);
+            QApplication::processEvents();
+            EXPECT_FALSE(data->ReadOnly()) << "no bulletin yet";
+        }
+        f.Boletim->AdicionaBoletim(3);
+        ASSERT_DOUBLE_EQ(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 376.25);
+        ASSERT_EQ(nota.FieldByName(u"IMPRIME_NOTA").AsInteger(), 1);
+        dialogs.Expect(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia "
+                                      "vinculado na Nota de Entrada "));
+        ui::FocusControl(f.DBEdit7);
+        QApplication::processEvents();
+        ReplaceText(&f, QStringLiteral("DBEdit7"), QStringLiteral("999"));
+        Sai(f);
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 376.25) << "the bulletins' total stays";
+        dialogs.Expect(QStringLiteral("Não é possível alterar a \"Data de Entrada\", pois existe Boletim"));
+        ui::FocusControl(f.DBDateEntrada);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.DBDateEntrada->ReadOnly());
+        dialogs.Expect(QStringLiteral("Não é possível alterar a \"Data de Emissão\", pois existe Boletim"));
+        ui::FocusControl(f.DBDateEdit1);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.DBDateEdit1->ReadOnly());
+        dialogs.VerifyDone();
+
+        f.Boletim->RemoveBoletim(3);
+        ui::FocusControl(f.DBDateEntrada);
+        QApplication::processEvents();
+        EXPECT_FALSE(f.DBDateEntrada->ReadOnly()) << "the bulletin is gone";
+        nota.FieldByName(u"TOTAL_PRODUTOS").SetValue(50);
+        ui::FocusControl(f.DBEdit7);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 0) << "the value is to come from a bulletin";
+        nota.FieldByName(u"TOTAL_PRODUTOS").SetValue(0);
+    });
+}
+
 TEST_F(DocumentosTest, ABulletinWhoseSaveIsRefusedStaysFreeAndTheTotalsAsTheyWere)
 {
     InsereDevolucao(9541, 95411);
