@@ -35,6 +35,7 @@
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 
+#include <QStyle>
 #include <QScopedValueRollback>
 
 namespace ne::entry_invoice {
@@ -262,6 +263,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     // Wide enough for a whole masked key: the clerk compares it with the paper.
     DBEdit_ChaveAcessoNFe = Campo(p, QStringLiteral("DBEdit_ChaveAcessoNFe"), DS_Nota, QStringLiteral("CHAVE_ACESSO_NFE"),
                                   8, 188, 388);
+    imgChaveValidaSefaz = new ui::Image(p, QStringLiteral("imgChaveValidaSefaz"));
+    imgChaveValidaSefaz->SetBounds(442, 189, 20, 20);
+    imgChaveValidaSefaz->SetPicture(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(18, 18));
+    imgChaveValidaSefaz->SetHint(QStringLiteral("Nota Importada, válida no SEFAZ"));
+    imgChaveValidaSefaz->SetVisible(false);
     lblUFDestino = Rotulo(p, QStringLiteral("lblUFDestino"), QStringLiteral("UF Destino"), 402, 172);
     DBEditUFDestino = Campo(p, QStringLiteral("DBEditUFDestino"), DS_Nota, QStringLiteral("UF_DESTINO"), 402, 188, 36);
 
@@ -663,6 +669,11 @@ void TF_Nota_Entrada_Detalhe_Novo::Recusa(const QString& mensagem, ui::Control* 
     if (campo && campo->CanFocus())
         campo->SetFocus();
     ne::Abort();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MostraChaveValidaSefaz(bool visivel)
+{
+    imgChaveValidaSefaz->SetVisible(visivel);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::SemOrdensCompraAnimais() const

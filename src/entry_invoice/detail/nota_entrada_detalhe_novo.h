@@ -221,6 +221,7 @@ public:
     // The tax reform's IBS/CBS totals, shown while the reform is in force
     // for the invoice's issue date.
     ui::Panel* pnlIbsCbs;
+    ui::Image* imgChaveValidaSefaz;
     ui::DBNumEdit *edtBaseIbsCbs, *edtValorIbs, *edtValorCbs;
     ui::DBNumEdit* DBEdit7;   // products
     ui::DBNumEdit* DBEdit8;   // discounts
@@ -335,7 +336,8 @@ public:
     void PreparaNovo() override;
     void PreparaAlteracao(const QVariant& idEntidade) override;
     void HabilitaFornecedorOuCliente(int devolucao) override;
-    void MostraChaveValidaSefaz(bool) override {}
+    // An imported invoice whose key SEFAZ recognised shows a mark beside the key.
+    void MostraChaveValidaSefaz(bool visivel) override;
     void BloqueiaCategoria() override;
     void BloqueiaEmpresa() override;
 
