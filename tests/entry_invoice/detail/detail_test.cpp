@@ -865,6 +865,8 @@ TEST_F(DetalheTest, TheTaxReformsFieldsFollowTheIssueDate)
             return bandas && f.Estado.vTributacaoIBSCBS;
         };
         EXPECT_TRUE(reformaVisivel()) << "issued two days ago, the reform in force since January";
+        for (ui::DBNumEdit* total : {f.edtBaseIbsCbs, f.edtValorIbs, f.edtValorCbs})
+            EXPECT_TRUE(total->isReadOnly()) << "the items' sums are not typed";
         ui::testing::ReplaceText(&f, QStringLiteral("DBDateEdit1"), QStringLiteral("15122025"));
         ui::FocusControl(f.DBEdit4);
         QApplication::processEvents();
