@@ -470,6 +470,20 @@ void TF_Nota_Entrada_Detalhe_Novo::DataEntradaExit()
         GRB_RegraFinanceira->SetVisible(novaDevolucaoFinanceira());
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::validaRegraFinanceira()
+{
+    if (!Boletim || Boletim->Q_BO->IsEmpty() || !GRB_RegraFinanceira->Visible())
+        return;
+    const QString regra = MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").AsString().trimmed();
+    if (regra == u"R" || regra == u"C")
+        return;
+    if (Importacao.importacaoXML)
+        encontrouDivergencia = true;
+    ui::MessageDlg(QStringLiteral("Atenção! Para continuar escolha a Regra Financeira na aba Dados!"), ui::mtWarning,
+                   ui::mbOK);
+    ne::Abort();
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::DataEmissaoExit()
 {
     habilitaReformaTributaria();

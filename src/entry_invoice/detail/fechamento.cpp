@@ -34,6 +34,7 @@ void FechamentoNota::Executa()
     const bool reabre = FechamentoReabreNaSituacao(f.Situacao());
     // The exit check of the field being typed runs before the save reads it.
     f.ExecutaOnExit();
+    f.validaRegraFinanceira();
     // The road finds the invoice by its key: a new one is stored first.
     if (f.Inserindo())
         f.Grava();

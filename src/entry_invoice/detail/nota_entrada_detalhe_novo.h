@@ -389,6 +389,9 @@ public:
     void DataEmissaoExit();
     bool novaDevolucaoFinanceira() const;
     void habilitaReformaTributaria();
+    // A return with bulletins on the new return road is closed or reopened
+    // only once the clerk chose how the client is paid back.
+    void validaRegraFinanceira();
 
     // ---- tab helpers and shared lookups
     void Edit1Exit();

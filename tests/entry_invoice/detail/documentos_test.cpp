@@ -763,6 +763,30 @@ TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixes
         << "the bulletin stays with its invoice";
 }
 
+// A return with bulletins on the new return road is not closed until the
+// clerk chose how the client is paid back.
+TEST_F(DocumentosTest, AReturnWithBulletinsIsClosedOnlyWithItsFinancialRule)
+{
+    InsereDevolucao(9514, 95141);
+    // The returned order was not paid by card: the clerk chooses.
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = NULL WHERE SEQUENCIAL_PEDIDO = 9101"));
+    dialogs.Expect(QStringLiteral("Atenção! Para continuar escolha a Regra Financeira na aba Dados!"));
+    AlteraNota(9514, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.GRB_RegraFinanceira->Visible()) << "an invoice of the new return road";
+        f.validaRegraFinanceira();  // no bulletin: nothing to choose
+        f.Boletim->AdicionaBoletim(4);
+        ASSERT_EQ(f.Boletim->Q_BO->RecordCount(), 1);
+        ASSERT_TRUE(f.Boletim->cxDB_RegraFinanceira->Enabled()) << "a bulletin not paid by card leaves the choice";
+        f.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").Clear();
+        EXPECT_THROW(f.b_conferir_notaClick(), ne::EAbort);
+        EXPECT_EQ(f.Situacao(), QStringLiteral("A")) << "not closed";
+        f.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").SetValue(QStringLiteral("C"));
+        f.validaRegraFinanceira();
+        f.Cancela();
+    });
+    dialogs.VerifyDone();
+}
+
 TEST_F(DocumentosTest, TheReimbursementACardPaidBulletinSetsIsTheOneSaved)
 {
     InsereDevolucao(9513, 95131);
