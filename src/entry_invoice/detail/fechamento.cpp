@@ -34,7 +34,6 @@ void FechamentoNota::Executa()
     const bool reabre = FechamentoReabreNaSituacao(f.Situacao());
     // The exit check of the field being typed runs before the save reads it.
     f.ExecutaOnExit();
-    f.validaRegraFinanceira();
     // The road finds the invoice by its key: a new one is stored first.
     if (f.Inserindo())
         f.Grava();
@@ -42,6 +41,7 @@ void FechamentoNota::Executa()
     ContextoFechamento contexto = ContextoDaTela(f);
     contexto.edicoesPendentes = [&nota](data::Query& copia) { CopiaValoresDaNota(nota, copia); };
     contexto.gravada = [&nota](const data::Query& copia) { AssumeLinhaGravada(nota, copia); };
+    contexto.regraFinanceira = [&f] { f.validaRegraFinanceira(); };
     ResultadoFechamento resultado;
     try {
         resultado = FechaOuReabreNota(f.Chave(), contexto);
