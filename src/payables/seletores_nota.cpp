@@ -14,6 +14,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
+#include "platform/util/format.h"
 
 #include <algorithm>
 
@@ -178,28 +179,45 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::Vincula(double sequencialTitul
             {{"NOTA", vSequencialNotaEntrada}, {"TITULO", sequencialTituloPagar}});
 }
 
-void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::VinculaAdiantamentosDasOrdens()
+void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::VinculaAdiantamentosDasOrdens(const Decimal& totalNota)
 {
     const auto ordens = Linhas(QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA FROM "
-                                              "VORNA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                                              "VORNA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                                              "ORDER BY ID_ORDEM_COMPRA_ENTREGUE"),
                                {{"NOTA", vSequencialNotaEntrada}});
     data::Query& lista = *Q_Titulo_Adiantamento;
-    std::vector<double> liquidados;
-    for (lista.First(); !lista.Eof(); lista.Next()) {
-        const bool daOrdem = std::any_of(ordens.begin(), ordens.end(), [&lista](const std::vector<QVariant>& o) {
-            return lista.FieldByName(u"ANO_ORDEM_COMPRA").AsFloat() == o[0].toDouble() &&
-                   lista.FieldByName(u"NUMERO_ORDEM_COMPRA").AsFloat() == o[1].toDouble();
-        });
-        if (daOrdem && !lista.FieldByName(u"DATA_BAIXA").IsNull())
-            liquidados.push_back(lista.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat());
+    for (const std::vector<QVariant>& ordem : ordens) {
+        // An invoice its due dates already pay in full takes no more advances.
+        const Decimal pago = data::DecimalOfValue(
+            Escalar(QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(VN.VALOR_PAGO), 0) VALOR FROM VORNA_MAT.VENCIMENTOS_NOTA VN "
+                                   "WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                    {{"SEQUENCIAL_NOTA_ENTRADA", vSequencialNotaEntrada}}));
+        if (!(pago < totalNota))
+            continue;
+        // The order's first advance in the list; one not yet settled waits for the user.
+        bool achou = false;
+        for (lista.First(); !lista.Eof() && !achou; lista.Next())
+            achou = lista.FieldByName(u"ANO_ORDEM_COMPRA").AsFloat() == ordem[0].toDouble() &&
+                    lista.FieldByName(u"NUMERO_ORDEM_COMPRA").AsFloat() == ordem[1].toDouble();
+        if (achou)
+            lista.Prior();
+        if (achou && !lista.FieldByName(u"DATA_BAIXA").IsNull()) {
+            const double titulo = lista.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
+            const QString numero = lista.FieldByName(u"NUMERO_TITULO").AsString();
+            Banco().InOneTransaction([&] { Vincula(titulo); });
+            const Decimal compensado = data::DecimalOfValue(
+                Escalar(QStringLiteral("SELECT NVL(SUM(VN.VALOR_PAGO), 0) VALOR_ADIANTAMENTO FROM VORNA_MAT.VENCIMENTOS_NOTA VN "
+                                       "WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND VN.SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+                        {{"NOTA", vSequencialNotaEntrada}, {"TITULO", titulo}}));
+            ui::MessageDlg(QStringLiteral("Atenção! Adiantamento gerado a partir da Ordem de Compra %1/%2 incluído "
+                                          "automaticamente.\nTítulo: %3 Valor Compensado: %4")
+                               .arg(ordem[0].toLongLong())
+                               .arg(ordem[1].toLongLong())
+                               .arg(numero, FormatFloat(u"0.00", compensado)),
+                           ui::mtInformation, ui::mbOK);
+        }
+        Abre(cgc_, empresa_);
     }
-    if (liquidados.empty())
-        return;
-    Banco().InOneTransaction([&] {
-        for (double titulo : liquidados)
-            Vincula(titulo);
-    });
-    Abre(cgc_, empresa_);
 }
 
 void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::SpeedButton1Click()
@@ -427,7 +445,7 @@ std::vector<double> OfereceAdiantamentosECompensacao(double sequencialNotaEntrad
         TF_Nota_Entrada_Detalhe_Titulo_Adiantamento adiantamentos;
         adiantamentos.vSequencialNotaEntrada = sequencialNotaEntrada;
         adiantamentos.Abre(nota[0].toString(), nota[1].toInt());
-        adiantamentos.VinculaAdiantamentosDasOrdens();
+        adiantamentos.VinculaAdiantamentosDasOrdens(data::DecimalOfValue(nota[2]));
         const Decimal pago = data::DecimalOfValue(Escalar(QStringLiteral("SELECT NVL(SUM(V.VALOR_PAGO), 0) FROM VORNA_MAT.VENCIMENTOS_NOTA V "
                                                           "WHERE V.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                                            {{"NOTA", sequencialNotaEntrada}}));

@@ -6,6 +6,7 @@
 #include "forms/single_forms.h"
 
 #include "platform/ui/controls.h"
+#include "platform/util/decimal.h"
 
 #include <functional>
 #include <vector>
@@ -33,9 +34,10 @@ public:
 
     // Opens the list for the supplier's tax number and the company.
     void Abre(const QString& cgcFornecedor, int empresa);
-    // Links the settled advances paid for the invoice's purchase orders at
-    // once; the others wait for the user.
-    void VinculaAdiantamentosDasOrdens();
+    // While the invoice's due dates pay less than `totalNota`, links for each
+    // of its purchase orders the order's first advance in the list when it
+    // is settled, and says so; the others wait for the user.
+    void VinculaAdiantamentosDasOrdens(const Decimal& totalNota);
     void SpeedButton1Click();
 
 protected:

@@ -632,9 +632,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaOrdensAnimais(double sequenc
             GravP(p, "SEQ", sequencial);
             GravP(p, "OC", RxMemoryOcAnimais->FieldByName(u"ID_ORDEM_COMPRA_GADO").Value());
             BancoImportacao().ExecSQL(
-                QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_OC_GADO, "
-                               "SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_ANIMAL) VALUES "
-                               "(VORNA_MAT.SQ_NOTA_ENTRADA_OC_GADO.NEXTVAL, :SEQ, :OC)"),
+                QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, "
+                               "SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO) VALUES "
+                               "(VORNA_MAT.SQ_NOTA_ENTRADA_ORD_COMP_GADO.NEXTVAL, :SEQ, :OC)"),
                 p);
         }
     } catch (const data::DataError& e) {

@@ -252,12 +252,26 @@ TEST_F(CustoTituloTest, SettledAdvancesAndContractsAreLinkedAnUnsettledAdvanceIs
                                       "WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
                        {{"T", titulo}});
     };
+    // A second settled advance of the same order, after 9505 in the list.
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, "
+         "VALOR_TITULO, VALOR_PAGO, DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, CODIGO_FORNECEDOR, ORIGEM, "
+         "SEQUENCIAL_ESPECIE_TITULO) VALUES (9606, 1, 'ADT-19', 70.00, 70.00, 70.00, TRUNC(SYSDATE) - 20, "
+         "TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) - 20, 101, 'A', 2)");
+    Exec("INSERT INTO VORNA_FIN.ADIANTAMENTO_FORNECEDOR (SEQUENCIAL_TITULO_PAGAR, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) "
+         "VALUES (9606, 2024, 77)");
     TF_Nota_Entrada_Detalhe_Titulo_Adiantamento picker;
     picker.vSequencialNotaEntrada = 7720;
     picker.Abre(QStringLiteral("12.345.678/0001-95"), 1);
-    EXPECT_EQ(picker.Q_Titulo_Adiantamento->RecordCount(), 3);
-    picker.VinculaAdiantamentosDasOrdens();
-    EXPECT_EQ(nota(9505).toInt(), 7720) << "the settled advance of the invoice's order";
+    EXPECT_EQ(picker.Q_Titulo_Adiantamento->RecordCount(), 4);
+    // Due dates that already pay the whole invoice take no advance.
+    picker.VinculaAdiantamentosDasOrdens(Decimal(0));
+    EXPECT_TRUE(nota(9505).isNull()) << "nothing is left to pay";
+    dialogs.Expect(QStringLiteral("Atenção! Adiantamento gerado a partir da Ordem de Compra 2024/77 incluído "
+                                  "automaticamente.\nTítulo: ADT-15 Valor Compensado: 0,00"));
+    picker.VinculaAdiantamentosDasOrdens(Decimal(2000));
+    dialogs.VerifyDone();
+    EXPECT_EQ(nota(9505).toInt(), 7720) << "the order's first settled advance";
+    EXPECT_TRUE(nota(9606).isNull()) << "one advance per order is linked at once";
     EXPECT_TRUE(nota(7721).isNull()) << "an advance of no order of the invoice waits for the user";
 
     const auto marca = [&picker](double titulo) {

@@ -405,6 +405,8 @@ void EstradaFechamento::RecusasComuns()
     if (!Campo(u"IMPORTACAO_QUORVANE_API").IsNull())
         Recusa(QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para "
                               "manutenção utilizar o cadastro de Manutenção Nota Entrada! "));
+    if (c_.regraFinanceira)
+        c_.regraFinanceira();
     if (Campo(u"DATA_EMISSAO").IsNull() && !Importando())
         Recusa(QStringLiteral("Data de Emissão deve ser preenchida! "));
     if (Campo(u"ORIGEM").AsString() == u"A")

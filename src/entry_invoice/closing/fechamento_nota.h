@@ -82,6 +82,9 @@ struct ContextoFechamento {
     std::function<void(data::Query& copia)> edicoesPendentes;
     // The road's copy as saved, after the commit, for the window to show.
     std::function<void(const data::Query& copia)> gravada;
+    // The window's check of a return's financial rule, after the refusals
+    // of the document itself; empty: none.
+    std::function<void()> regraFinanceira;
 };
 
 // What the road did.

@@ -4,7 +4,9 @@
 // database as a bound parameter.
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
+#include "entry_invoice/detail/boletim_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
+#include "entry_invoice/detail/grade_itens.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/pesquisa_nota.h"
 #include "entry_invoice/detail/transporte_nota.h"
@@ -17,6 +19,7 @@
 #include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"
 #include "platform/data/query.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
@@ -370,6 +373,13 @@ void TF_Nota_Entrada_Detalhe_Novo::TotaisExit(ui::DBNumEdit* campo)
     data::Query& nota = *MainTable;
     const double produtos = nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat();
     if (campo == DBEdit7 || campo == DBEdit8 || campo == DBEdit9) {
+        if (campo == DBEdit7 && BoletimBloqueiaProdutos() && produtos != Estado.old_total_produtos) {
+            // The bulletins make up this total: what was typed over the
+            // warning is not kept.
+            nota.FieldByName(u"TOTAL_PRODUTOS").SetValue(Estado.old_total_produtos);
+            TotaisExit(campo);
+            return;
+        }
         Estado.new_total_produtos = produtos;
         Estado.new_despesas_acessorias = nota.FieldByName(u"DESPESAS_ACESSORIAS").AsFloat();
         Estado.new_descontos = nota.FieldByName(u"DESCONTOS").AsFloat();
@@ -382,6 +392,113 @@ void TF_Nota_Entrada_Detalhe_Novo::TotaisExit(ui::DBNumEdit* campo)
         return;
     }
     Valor_Total();
+}
+
+// ------------------------------------------------------------ entry of totals and dates
+
+bool TF_Nota_Entrada_Detalhe_Novo::BoletimBloqueiaProdutos() const
+{
+    return Estado.solicitarBoletimOcorrencia == 1 && Boletim && !Boletim->Q_BO->IsEmpty();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter()
+{
+    data::Query& nota = *MainTable;
+    Estado.old_total_produtos = nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat();
+    if (Estado.solicitarBoletimOcorrencia != 1)
+        return;
+    if (BoletimBloqueiaProdutos()) {
+        ui::MessageDlg(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia "
+                                      "vinculado na Nota de Entrada "),
+                       ui::mtWarning, ui::mbOK);
+        ne::Abort();
+    }
+    // Without a bulletin the return's value is still to come from one.
+    if (Editando())
+        nota.FieldByName(u"TOTAL_PRODUTOS").SetValue(0);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Enter()
+{
+    Estado.old_despesas_acessorias = MainTable->FieldByName(u"DESPESAS_ACESSORIAS").AsFloat();
+}
+
+namespace {
+
+// A printed return with a bulletin keeps the dates it was printed with.
+void BloqueiaDataPeloBoletim(ui::DBDateEdit* data, bool bloqueia, const QString& aviso)
+{
+    if (bloqueia)
+        ui::MessageDlg(aviso, ui::mtWarning, ui::mbOK);
+    data->SetReadOnly(bloqueia);
+}
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::DataEntradaEnter()
+{
+    if (Estado.solicitarBoletimOcorrencia != 1)
+        return;
+    BloqueiaDataPeloBoletim(DBDateEntrada,
+                            BoletimBloqueiaProdutos() && MainTable->FieldByName(u"IMPRIME_NOTA").AsInteger() == 1,
+                            QStringLiteral("Não é possível alterar a \"Data de Entrada\", pois existe Boletim de "
+                                           "Ocorrencia vinculado na Nota de Entrada "));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DataEmissaoEnter()
+{
+    if (Estado.solicitarBoletimOcorrencia != 1)
+        return;
+    BloqueiaDataPeloBoletim(DBDateEdit1,
+                            BoletimBloqueiaProdutos() && MainTable->FieldByName(u"IMPRIME_NOTA").AsInteger() == 1,
+                            QStringLiteral("Não é possível alterar a \"Data de Emissão\", pois existe Boletim de "
+                                           "Ocorrencia vinculado na Nota de Entrada "));
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::novaDevolucaoFinanceira() const
+{
+    const data::Field* entrada = MainTable->FindField(u"DATA_ENTRADA");
+    return entrada && !entrada->IsNull() &&
+           NovaDevolucaoFinanceira(entrada->AsDateTime().date(),
+                                   core::LeConfiguracao(QStringLiteral("INICIO_NOVA_DEV_FINANCEIRA")));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DataEntradaExit()
+{
+    // The group is a return's: other categories never show it.
+    if (Estado.solicitarBoletimOcorrencia == 1)
+        GRB_RegraFinanceira->SetVisible(novaDevolucaoFinanceira());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::validaRegraFinanceira()
+{
+    if (!Boletim || Boletim->Q_BO->IsEmpty() || !GRB_RegraFinanceira->Visible())
+        return;
+    const QString regra = MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").AsString().trimmed();
+    if (regra == u"R" || regra == u"C")
+        return;
+    if (Importacao.importacaoXML)
+        encontrouDivergencia = true;
+    ui::MessageDlg(QStringLiteral("Atenção! Para continuar escolha a Regra Financeira na aba Dados!"), ui::mtWarning,
+                   ui::mbOK);
+    ne::Abort();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DataEmissaoExit()
+{
+    habilitaReformaTributaria();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::habilitaReformaTributaria()
+{
+    const data::Field* emissao = MainTable->FindField(u"DATA_EMISSAO");
+    Estado.vTributacaoIBSCBS =
+        emissao && !emissao->IsNull() &&
+        ReformaTributariaEmVigor(emissao->AsDateTime().date(),
+                                 core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA")),
+                                 core::LeConfiguracao(QStringLiteral("INICIO_VIGOR_REF_TRIBUTARIA")));
+    pnlIbsCbs->SetVisible(Estado.vTributacaoIBSCBS);
+    MostraBandasIbsCbs(*grdItens, Estado.vTributacaoIBSCBS);
 }
 
 } // namespace ne::entry_invoice

@@ -132,6 +132,10 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     FirstTabField = DBEdit1;
     Estado.vCGCFornecedorold = DBEdit1->Field() ? DBEdit1->Field()->AsString() : QString();
     pnlPageControl2->SetHeight(95);
+    pnlIbsCbs->SetVisible(false);
+    // A previous return's bulletin locked its dates, not this invoice's.
+    for (ui::DBDateEdit* data : {DBDateEdit1, DBDateEntrada})
+        data->SetReadOnly(false);
     TF_DetailGrid2::FormShow();
 
     Estado.auxT = Inserindo() ? 0 : 1;
@@ -142,6 +146,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
 
     ReabreDetalhes();
     AjustaAbaEnergia();
+    habilitaReformaTributaria();
     tbsGTA->SetTabVisible(false);
     // Analysis is for an invoice whose divergences are still open, or to undo it.
     b_EnviarAnalise->SetEnabled(Situacao() == u"O" || DivergenciasAbertas(Chave(), QStringLiteral("O")) +
@@ -516,10 +521,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(bool foiEscolhida)
         nota.FieldByName(u"CATEGORIA_NOTA_COMPLEMENTO").SetValue(permitida.empty() ? QVariant() : permitida[1]);
     }
 
-    // The financial rule of returns belongs to invoices issued since the new return road began.
-    const QDateTime inicioNovaDevolucao = Configuracao().Valor(u"INICIO_NOVA_DEV_FINANCEIRA").toDateTime();
-    const bool novaDevolucao = inicioNovaDevolucao.isValid() && DBDateEdit1->Field() && !DBDateEdit1->Field()->IsNull() &&
-                               DBDateEdit1->Field()->AsDateTime().date() >= inicioNovaDevolucao.date();
+    // The financial rule of returns belongs to invoices that came in since the new return road began.
+    const bool novaDevolucao = novaDevolucaoFinanceira();
     // Stock moved in an auxiliary quantity is asked for only where billing goes by method M.
     Estado.vInformarQtdeAuxMovEstoque =
         Nota.CalculoFaturamento == u"METODO_M" ? categoria.informarQtdeAuxMovEstoque : 0;

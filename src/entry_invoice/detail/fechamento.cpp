@@ -41,6 +41,7 @@ void FechamentoNota::Executa()
     ContextoFechamento contexto = ContextoDaTela(f);
     contexto.edicoesPendentes = [&nota](data::Query& copia) { CopiaValoresDaNota(nota, copia); };
     contexto.gravada = [&nota](const data::Query& copia) { AssumeLinhaGravada(nota, copia); };
+    contexto.regraFinanceira = [&f] { f.validaRegraFinanceira(); };
     ResultadoFechamento resultado;
     try {
         resultado = FechaOuReabreNota(f.Chave(), contexto);

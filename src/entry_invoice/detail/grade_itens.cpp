@@ -120,6 +120,13 @@ void MontaGradeItens(ui::DBGrid& grade)
     grade.Column(QStringLiteral("NOTA_REMESSA"))->SetVisible(false);
     // The product stays in view while the user reads the taxes.
     grade.SetBandFixed(QStringLiteral("bndProduto"), true);
+    MostraBandasIbsCbs(grade, false);
+}
+
+void MostraBandasIbsCbs(ui::DBGrid& grade, bool visiveis)
+{
+    for (const char* banda : {"bndIbsCbs", "bndIbsUf", "bndIbsMunicipio", "bndCbs"})
+        grade.SetBandVisible(QString::fromLatin1(banda), visiveis);
 }
 
 const QString& SqlItensOrdemCompraNota()

@@ -17,6 +17,10 @@ class DBGrid;
 namespace ne::entry_invoice {
 
 void MontaGradeItens(ui::DBGrid& grade);
+// The tax reform's four bands (IBS e CBS, IBS para a UF, IBS para o
+// Município, CBS) are shown only while the reform is in force for the
+// invoice; they start hidden.
+void MostraBandasIbsCbs(ui::DBGrid& grade, bool visiveis);
 
 // Under each item, the purchase-order items of its material on the orders
 // linked to the invoice: order, item, material, ordered and received

@@ -35,6 +35,7 @@
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 
+#include <QStyle>
 #include <QScopedValueRollback>
 
 namespace ne::entry_invoice {
@@ -262,6 +263,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     // Wide enough for a whole masked key: the clerk compares it with the paper.
     DBEdit_ChaveAcessoNFe = Campo(p, QStringLiteral("DBEdit_ChaveAcessoNFe"), DS_Nota, QStringLiteral("CHAVE_ACESSO_NFE"),
                                   8, 188, 388);
+    imgChaveValidaSefaz = new ui::Image(p, QStringLiteral("imgChaveValidaSefaz"));
+    imgChaveValidaSefaz->SetBounds(442, 189, 20, 20);
+    imgChaveValidaSefaz->SetPicture(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(18, 18));
+    imgChaveValidaSefaz->SetHint(QStringLiteral("Nota Importada, válida no SEFAZ"));
+    imgChaveValidaSefaz->SetVisible(false);
     lblUFDestino = Rotulo(p, QStringLiteral("lblUFDestino"), QStringLiteral("UF Destino"), 402, 172);
     DBEditUFDestino = Campo(p, QStringLiteral("DBEditUFDestino"), DS_Nota, QStringLiteral("UF_DESTINO"), 402, 188, 36);
 
@@ -350,6 +356,25 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTotais()
         *t.campo = Numero(Panel3, nome, DS_Nota, QString::fromLatin1(t.coluna), rotulo, x, 22, 84);
         x += 88;
     }
+    pnlIbsCbs = new ui::Panel(Panel3, QStringLiteral("pnlIbsCbs"));
+    pnlIbsCbs->SetBounds(x, 0, 3 * 88 + 8, 52);
+    const Total reforma[] = {
+        {&edtBaseIbsCbs, "edtBaseIbsCbs", "BASE_CALCULO_IBS_CBS", "Base IBS/CBS"},
+        {&edtValorIbs, "edtValorIbs", "VALOR_TOTAL_IBS", "IBS"},
+        {&edtValorCbs, "edtValorCbs", "VALOR_TOTAL_CBS", "CBS"},
+    };
+    x = 0;
+    for (const Total& t : reforma) {
+        const QString nome = QString::fromLatin1(t.nome);
+        const QString rotulo = QString::fromUtf8(t.rotulo);
+        Rotulo(pnlIbsCbs, QStringLiteral("lb") + nome, rotulo, x, 4);
+        // The items' sums: never typed.
+        *t.campo = Numero(pnlIbsCbs, nome, DS_Nota, QString::fromLatin1(t.coluna), rotulo, x, 22, 84);
+        (*t.campo)->SetReadOnly(true);
+        (*t.campo)->SetTabStop(false);
+        x += 88;
+    }
+    pnlIbsCbs->SetVisible(false);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbas()
@@ -517,6 +542,13 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     for (ui::DBNumEdit* total : {DBEdit6, DBEdit26, DBEdit27, DBEdit29, Edt_VAlorFCPST, DBEdit7, DBEdit8, DBEdit9})
         total->OnExit = [this, total] { TotaisExit(total); };
     DBEdit10->OnEnter = [this] { Valor_Total(); };
+    DBEdit7->OnEnter = [this] { DBEdit7Enter(); };
+    DBEdit9->OnEnter = [this] { DBEdit9Enter(); };
+    DBDateEntrada->OnEnter = [this] { DataEntradaEnter(); };
+    DBDateEntrada->OnExit = [this] { DataEntradaExit(); };
+    DBDateEntrada->OnCloseUp = [this] { DataEntradaExit(); };
+    DBDateEdit1->OnEnter = [this] { DataEmissaoEnter(); };
+    DBDateEdit1->OnExit = [this] { DataEmissaoExit(); };
     b_conferir_nota->OnClick = [this] { b_conferir_notaClick(); };
 
     Edit1->OnExit = [this] { Edit1Exit(); };
@@ -637,6 +669,11 @@ void TF_Nota_Entrada_Detalhe_Novo::Recusa(const QString& mensagem, ui::Control* 
     if (campo && campo->CanFocus())
         campo->SetFocus();
     ne::Abort();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MostraChaveValidaSefaz(bool visivel)
+{
+    imgChaveValidaSefaz->SetVisible(visivel);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::SemOrdensCompraAnimais() const

@@ -218,6 +218,11 @@ public:
 
     // ---- totals
     ui::Panel* Panel3;
+    // The tax reform's IBS/CBS totals, shown while the reform is in force
+    // for the invoice's issue date.
+    ui::Panel* pnlIbsCbs;
+    ui::Image* imgChaveValidaSefaz;
+    ui::DBNumEdit *edtBaseIbsCbs, *edtValorIbs, *edtValorCbs;
     ui::DBNumEdit* DBEdit7;   // products
     ui::DBNumEdit* DBEdit8;   // discounts
     ui::DBNumEdit* DBEdit9;   // accessory expenses
@@ -331,7 +336,8 @@ public:
     void PreparaNovo() override;
     void PreparaAlteracao(const QVariant& idEntidade) override;
     void HabilitaFornecedorOuCliente(int devolucao) override;
-    void MostraChaveValidaSefaz(bool) override {}
+    // An imported invoice whose key SEFAZ recognised shows a mark beside the key.
+    void MostraChaveValidaSefaz(bool visivel) override;
     void BloqueiaCategoria() override;
     void BloqueiaEmpresa() override;
 
@@ -370,6 +376,22 @@ public:
     void b_moedaClick();
     void TotaisExit(ui::DBNumEdit* campo);
     void Valor_Total();
+    // The products total and the expenses remember their value on entry; a
+    // return whose value comes from its occurrence bulletins keeps the
+    // products total and, once printed, its dates.
+    void DBEdit7Enter();
+    void DBEdit9Enter();
+    void DataEntradaEnter();
+    void DataEmissaoEnter();
+    // The entry date decides the return's financial rule group, the issue
+    // date the tax reform's fields.
+    void DataEntradaExit();
+    void DataEmissaoExit();
+    bool novaDevolucaoFinanceira() const;
+    void habilitaReformaTributaria();
+    // A return with bulletins on the new return road is closed or reopened
+    // only once the clerk chose how the client is paid back.
+    void validaRegraFinanceira();
 
     // ---- tab helpers and shared lookups
     void Edit1Exit();
@@ -429,6 +451,8 @@ private:
     static void HabilitaCampo(ui::Control* campo, bool habilitado);
     bool Editando() const;
     bool Inserindo() const;
+    // A return that asks for bulletins and has one linked.
+    bool BoletimBloqueiaProdutos() const;
     void GaranteEdicao();
     // Shows a refusal, returns the focus to the field that can take it, and
     // ends the action silently.

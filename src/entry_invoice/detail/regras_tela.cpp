@@ -76,6 +76,21 @@ bool ModeloConhecimentoTransporte(const QString& modelo)
     return modelo == u"57" || modelo == u"63" || modelo == u"67";
 }
 
+bool ReformaTributariaEmVigor(const QDate& emissao, const QVariant& inicioReforma, const QVariant& inicioVigor)
+{
+    if (!emissao.isValid() || inicioVigor.isNull() || !inicioVigor.toDateTime().isValid())
+        return false;
+    if (!inicioReforma.isNull() && emissao < inicioReforma.toDateTime().date())
+        return false;
+    return emissao >= inicioVigor.toDateTime().date();
+}
+
+bool NovaDevolucaoFinanceira(const QDate& entrada, const QVariant& inicio)
+{
+    return entrada.isValid() && !inicio.isNull() && inicio.toDateTime().isValid() &&
+           entrada >= inicio.toDateTime().date();
+}
+
 VisaoCategoria DecideVisao(const CategoriaNota& c, bool novaDevolucaoFinanceira, const QString& modelo)
 {
     VisaoCategoria v;

@@ -4,6 +4,7 @@
 // divergences give. The form applies them to its controls.
 #include "entry_invoice/closing/situacao_nota.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -61,6 +62,15 @@ struct VisaoCategoria {
 // `novaDevolucaoFinanceira`: the configuration's new financial return road
 // applies to the invoice's date; `modelo`: the invoice's document model code.
 VisaoCategoria DecideVisao(const CategoriaNota& categoria, bool novaDevolucaoFinanceira, const QString& modelo);
+
+// The tax reform's IBS/CBS fields are in force for an invoice issued on or
+// after the reform's start and its start of enforcement; without the latter
+// they never are.
+bool ReformaTributariaEmVigor(const QDate& emissao, const QVariant& inicioReforma, const QVariant& inicioVigor);
+
+// The financial rule of returns is chosen on invoices that came in since the
+// new return road began (`inicio` null: it has not).
+bool NovaDevolucaoFinanceira(const QDate& entrada, const QVariant& inicio);
 
 // The CT-e document models, whose transport data the category may propose.
 bool ModeloConhecimentoTransporte(const QString& modelo);

@@ -11,6 +11,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
+#include <QApplication>
+#include <QScopeGuard>
+
 namespace ne::entry_invoice {
 
 namespace {
@@ -52,6 +55,25 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
     DBEdit5 = forms::CampoRotulado(PnlTributacao, "DBEdit5", "Observações", linhas, "OBSERVACOES", 8, 182, 500);
     rtipoimposto->OnClick = [this] { HabilitaDesabilita(); };
     cx->OnExit = [this] { cxExit(); };
+    // The line is all on the panel: leaving it for another control of the
+    // dialog is done with the line, which is saved and the dialog closed.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        if (!antes || !agora || !isVisible() || agora->window() != window() || !PnlTributacao->isAncestorOf(antes) ||
+            agora == PnlTributacao || PnlTributacao->isAncestorOf(agora))
+            return;
+        // After the field left has stored what was typed in it.
+        QMetaObject::invokeMethod(
+            this, [this] { ui::RunHandler(this, [this] { PnlTributacaoExit(); }); }, Qt::QueuedConnection);
+    });
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::PnlTributacaoExit()
+{
+    if (saindoDoPainel_ || !MainTable || !Editando(MainTable))
+        return;
+    saindoDoPainel_ = true;
+    const auto fim = qScopeGuard([this] { saindoDoPainel_ = false; });
+    B_GravaClick();
 }
 
 void TF_Nota_Entrada_Detalhe_Tributacao_Novo::FormShow()

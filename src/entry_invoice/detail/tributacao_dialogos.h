@@ -35,6 +35,8 @@ public:
     // only while new or entered by hand.
     void HabilitaDesabilita();
     void B_NovoClick() override;
+    // Focus leaving the panel saves the line and closes, as Grava does.
+    void PnlTributacaoExit();
 
 protected:
     void FormShow() override;
@@ -42,6 +44,7 @@ protected:
 private:
     void cxExit();
     TF_Nota_Entrada_Detalhe_Novo& nota_;
+    bool saindoDoPainel_ = false;
 };
 
 class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo : public forms::TF_DetailGrid2 {

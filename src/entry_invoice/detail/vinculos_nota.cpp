@@ -42,18 +42,18 @@ VinculosNota::VinculosNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
     // ---- cattle orders
     qryOrdCompAnimais = forms::NovaConsulta(
         this, QStringLiteral("qryOrdCompAnimais"),
-        QStringLiteral("SELECT G.ID_NOTA_ENTRADA_OC_GADO, G.SEQUENCIAL_NOTA_ENTRADA, G.ID_ORDEM_COMPRA_ANIMAL, "
+        QStringLiteral("SELECT G.ID_NOTA_ENTRADA_ORD_COMP_GADO, G.SEQUENCIAL_NOTA_ENTRADA, G.ID_ORDEM_COMPRA_GADO, "
                        "E.NOME PECUARISTA, P.DESCRICAO PROPRIEDADE, O.VALOR_TOTAL "
                        "FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO G "
-                       "JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = G.ID_ORDEM_COMPRA_ANIMAL "
+                       "JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = G.ID_ORDEM_COMPRA_GADO "
                        "LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = O.ID_ENTIDADE "
                        "LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL P ON P.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL "
-                       "WHERE G.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY G.ID_NOTA_ENTRADA_OC_GADO"));
+                       "WHERE G.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY G.ID_NOTA_ENTRADA_ORD_COMP_GADO"));
     ui::GroupBox* animais = f_.groupOrdemCompraAnimais;
     animais->SetHeight(104);
     grd_OrdCompAnimais = new ui::DBGrid(animais, QStringLiteral("grd_OrdCompAnimais"), forms::FonteDe(this, qryOrdCompAnimais));
     grd_OrdCompAnimais->SetBounds(4, 44, 224, 56);
-    grd_OrdCompAnimais->AddColumn(QStringLiteral("ID_ORDEM_COMPRA_ANIMAL"), QStringLiteral("Ordem"), 48);
+    grd_OrdCompAnimais->AddColumn(QStringLiteral("ID_ORDEM_COMPRA_GADO"), QStringLiteral("Ordem"), 48);
     grd_OrdCompAnimais->AddColumn(QStringLiteral("PECUARISTA"), QStringLiteral("Pecuarista"), 90);
     grd_OrdCompAnimais->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor"), 80)
         .SetDisplayFormat(QStringLiteral("###,###,##0.00"));
@@ -181,14 +181,14 @@ void VinculosNota::btnAdicionaOcClick()
                        "JOIN VORNA_PEC.PECUARISTA C ON C.ID_ENTIDADE = O.ID_ENTIDADE "
                        "JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE "
                        "WHERE O.VALOR_TOTAL > 0 AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO G "
-                       "WHERE G.ID_ORDEM_COMPRA_ANIMAL = O.ID_ORDEM_COMPRA_GADO AND G.SEQUENCIAL_NOTA_ENTRADA = :NOTA)"),
+                       "WHERE G.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO AND G.SEQUENCIAL_NOTA_ENTRADA = :NOTA)"),
          QStringLiteral("ORDER BY O.DATA_EMISSAO DESC")},
         {{u"NOTA", f_.Chave()}}, 1, false);
     if (!ordem.isNull())
         f_.MainTable->GetDatabase().InOneTransaction([&] {
-            Executa(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_OC_GADO, "
-                                   "SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_ANIMAL) VALUES (:ID, :NOTA, :ORDEM)"),
-                    {{"ID", core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_NOTA_ENTRADA_OC_GADO"))},
+            Executa(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, "
+                                   "SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO) VALUES (:ID, :NOTA, :ORDEM)"),
+                    {{"ID", core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_NOTA_ENTRADA_ORD_COMP_GADO"))},
                      {"NOTA", f_.Chave()},
                      {"ORDEM", ordem}});
         });
@@ -201,9 +201,9 @@ void VinculosNota::btnExcluiOcClick()
         return;
     if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    const QVariant vinculo = qryOrdCompAnimais->FieldByName(u"ID_NOTA_ENTRADA_OC_GADO").Value();
+    const QVariant vinculo = qryOrdCompAnimais->FieldByName(u"ID_NOTA_ENTRADA_ORD_COMP_GADO").Value();
     f_.MainTable->GetDatabase().InOneTransaction([&] {
-        Executa(QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_OC_GADO = :ID"),
+        Executa(QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :ID"),
                 {{"ID", vinculo}});
     });
     forms::ReabrePorNota(*qryOrdCompAnimais, f_.Chave());

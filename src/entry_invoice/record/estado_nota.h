@@ -40,6 +40,8 @@ struct EstadoNegocioNota {
     bool valida_ordem_compra_animais = false;
     int quebraPeso = 0, utilizaQuantidadeCaixa = 0, vNFE_Produtor_Rural = 0, vNF_Frete = 0;
     int NFE_transferenciaICMS = 0, NFeEstorno = 0, solicitarBoletimOcorrencia = 0;
+    // The tax reform's IBS/CBS fields apply to the invoice's issue date.
+    bool vTributacaoIBSCBS = false;
     int vInformarQtdeAuxMovEstoque = 0, Estoque = 0;
     bool v_nf_importacao_cat108 = false;
     // A return with occurrence bulletins: its weight loss is checked at the close.

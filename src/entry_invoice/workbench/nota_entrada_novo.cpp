@@ -119,6 +119,9 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
                                       [this] { ImportaXML1Click(); });
     ImprimeNota1 = PopupMenu1->AddItem(QStringLiteral("ImprimeNota1"), QStringLiteral("Imprime Nota"), {},
                                        [this] { b_imprime_nota->Click(); });
+    // The list is read by Localiza; F9 is kept free of any other use.
+    ExecutaConsulta1 = PopupMenu1->AddItem(QStringLiteral("ExecutaConsulta1"), QStringLiteral("Executa Consulta"),
+                                           QStringLiteral("F9"));
 
     MontaBarraDeBusca();
     pgPrincipal = new ui::PageControl(this, QStringLiteral("pgPrincipal"));
@@ -291,7 +294,16 @@ void TF_Nota_Entrada_Novo::MontaAbaNotas()
     grd_NotasEntrada->Column(QStringLiteral("DATA_ENTRADA"))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     grd_NotasEntrada->OnTitleClick = [this](ui::GridColumn& coluna) { OnCliqueTitulo(coluna); };
     grd_NotasEntrada->OnDblClick = [this] { B_Altera->Click(); };
-    grd_NotasEntrada->OnCellClick = [this](ui::GridColumn& coluna) {
+    // Invoices that came from a document SEFAZ delivered, or whose receipt was
+    // manifested, have a manifestation history to open.
+    grd_NotasEntrada->Column(QStringLiteral("ULTIMO_EVENTO"))
+        ->SetEllipsisButton(
+            [this](int row) {
+                return grd_NotasEntrada->Data().RecordValue(row, QStringLiteral("IMPORTADA_D")).toString() == u"Sim" ||
+                       grd_NotasEntrada->Data().RecordValue(row, QStringLiteral("MDE")).toString() == u"Sim/Confirmado";
+            },
+            QStringLiteral("Histórico de Manifesto"));
+    grd_NotasEntrada->OnCellButtonClick = [this](ui::GridColumn& coluna) {
         if (coluna.FieldName() == u"ULTIMO_EVENTO")
             cxEditRepository1ButtonItem1PropertiesButtonClick(true);
     };
@@ -472,9 +484,15 @@ void TF_Nota_Entrada_Novo::FormShow()
     q.Close();
     q.SQL().SetText(SQLOriginalNotaEntrada);
     q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(EmpresaSelecionada());
-    for (const CaixaSituacao& c : caixas_)
-        q.ParamByName(QString::fromLatin1(c.parametro)).SetAsString(c.caixa->Checked() ? QStringLiteral("S")
-                                                                                          : QStringLiteral("N"));
+    // Every show lists the invoices still to be worked on: open, divergent,
+    // with warnings, awaiting or past analysis; the boxes say so too.
+    for (const CaixaSituacao& c : caixas_) {
+        const QLatin1String parametro(c.parametro);
+        const bool padrao = parametro != QLatin1String("FECHADA") && parametro != QLatin1String("CANCELADA") &&
+                            parametro != QLatin1String("DENEGADA");
+        c.caixa->SetChecked(padrao);
+        q.ParamByName(QString(parametro)).SetAsString(padrao ? QStringLiteral("S") : QStringLiteral("N"));
+    }
     q.ParamByName(u"CHAVE").SetAsFloat(0);
     q.ParamByName(u"ELIMINAR_FILTRO_DATA").SetAsInteger(0);
     const auto [inicio, fim] = Periodo(DataInicialEd, DataFinalEd);

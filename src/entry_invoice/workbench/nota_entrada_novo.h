@@ -81,6 +81,7 @@ public:
     // The print of the current invoice on the configured layout.
     ui::Button* b_imprime_nota;
     ui::MenuItem* ImprimeNota1;
+    ui::MenuItem* ExecutaConsulta1;
     // The workbench's own print engine: its set-up dialog is shown once.
     report::TextPrintEngine RDprint;
     ui::Panel* pnEmpresa;

@@ -162,6 +162,13 @@ void GridColumn::SetMemo(bool memo)
     owner_.ColumnChanged();
 }
 
+void GridColumn::SetEllipsisButton(RowTest shows, const QString& hint)
+{
+    button_shows_ = std::move(shows);
+    button_hint_ = hint;
+    owner_.ColumnChanged();
+}
+
 bool GridColumn::IsChecked(const QVariant& value) const
 {
     if (data::IsNullValue(value))
@@ -684,6 +691,8 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return {};
     }
+    if (role == Qt::ToolTipRole)
+        return column->HasEllipsisButton(row) ? QVariant(column->ButtonHint()) : QVariant();
     if (column->IsMemo() && role == Qt::DisplayRole) {
         const QString text = data_.CellText(row, column->Index());
         return text.left(text.indexOf(u'\n')).remove(u'\r');
@@ -958,15 +967,18 @@ public:
     // hold no record (group and detail rows).
     using CellOf = std::function<const GridColumn*(const QModelIndex& index, int& row)>;
     using MemoOpener = std::function<void(const QModelIndex& index)>;
+    using ButtonClicker = std::function<void(const QModelIndex& index)>;
 
-    CellStyleDelegate(QObject* parent, const DrawColumnCellHandler& handler, CellOf cellOf, MemoOpener openMemo = {})
-        : QStyledItemDelegate(parent), handler_(handler), cell_of_(std::move(cellOf)), open_memo_(std::move(openMemo))
+    CellStyleDelegate(QObject* parent, const DrawColumnCellHandler& handler, CellOf cellOf, MemoOpener openMemo = {},
+                      ButtonClicker clickButton = {})
+        : QStyledItemDelegate(parent), handler_(handler), cell_of_(std::move(cellOf)), open_memo_(std::move(openMemo)),
+          click_button_(std::move(clickButton))
     {
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (!IsMemo(index)) {
+        if (!IsMemo(index) && !HasButton(index)) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -984,7 +996,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (IsMemo(index))
+        if (IsMemo(index) || HasButton(index))
             size.rwidth() += kMemoButtonWidth;
         return size;
     }
@@ -996,6 +1008,13 @@ public:
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && MemoButton(option.rect).contains(mouse->position().toPoint())) {
                 open_memo_(index);
+                return true;
+            }
+        }
+        if (click_button_ && event->type() == QEvent::MouseButtonRelease && HasButton(index)) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && MemoButton(option.rect).contains(mouse->position().toPoint())) {
+                click_button_(index);
                 return true;
             }
         }
@@ -1051,10 +1070,17 @@ private:
         const GridColumn* column = cell_of_(index, row);
         return column && column->IsMemo();
     }
+    bool HasButton(const QModelIndex& index) const
+    {
+        int row = -1;
+        const GridColumn* column = cell_of_(index, row);
+        return column && !column->IsMemo() && column->HasEllipsisButton(row);
+    }
 
     const DrawColumnCellHandler& handler_;
     CellOf cell_of_;
     MemoOpener open_memo_;
+    ButtonClicker click_button_;
 };
 
 CellStyleDelegate* TableCellDelegate(QObject* parent, DBGrid& grid)
@@ -1066,7 +1092,11 @@ CellStyleDelegate* TableCellDelegate(QObject* parent, DBGrid& grid)
             row = model.GridRow(index.row());
             return model.DetailRow(index.row()) >= 0 ? nullptr : model.ColumnAt(index.column());
         },
-        [&grid](const QModelIndex& index) { grid.DropDownMemo(index); });
+        [&grid](const QModelIndex& index) { grid.DropDownMemo(index); },
+        [&grid](const QModelIndex& index) {
+            if (GridColumn* column = grid.Model()->ColumnAt(index.column()))
+                grid.ClickCellButton(grid.Model()->GridRow(index.row()), *column);
+        });
 }
 
 // The rows' header. Its width is the widest opener of the rows it samples
@@ -1529,6 +1559,16 @@ void DBGrid::DropDownMemo(const QModelIndex& index)
 }
 
 QPlainTextEdit* DBGrid::MemoPopup() const { return memo_popup_; }
+
+void DBGrid::ClickCellButton(int row, GridColumn& column)
+{
+    if (!column.HasEllipsisButton(row) || !OnCellButtonClick)
+        return;
+    // The button acts on its own row.
+    if (row != data_.CurrentRow())
+        data_.MakeCurrent(row);
+    RunHandler(this, [this, &column] { OnCellButtonClick(column); });
+}
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {

@@ -95,6 +95,13 @@ public:
     // the whole text below the cell for reading.
     void SetMemo(bool memo);
     bool IsMemo() const { return memo_; }
+    // An ellipsis button at the right of the cell, beside its text, on the
+    // rows `shows` picks; `hint` is its tool tip. Clicking it runs the
+    // grid's OnCellButtonClick on that row, made current first.
+    using RowTest = std::function<bool(int row)>;
+    void SetEllipsisButton(RowTest shows, const QString& hint);
+    bool HasEllipsisButton(int row) const { return bool(button_shows_) && button_shows_(row); }
+    const QString& ButtonHint() const { return button_hint_; }
     const QVariant& CheckedValue() const { return checked_; }
     const QVariant& UncheckedValue() const { return unchecked_; }
     // The band the column sits under ("" for none).
@@ -127,6 +134,8 @@ private:
     PictureChooser picture_;
     bool check_box_ = false;
     bool memo_ = false;
+    RowTest button_shows_;
+    QString button_hint_;
     QVariant checked_;
     QVariant unchecked_;
 };
@@ -468,6 +477,10 @@ public:
     bool EditorMode() const { return state() == EditingState; }
 
     std::function<void(GridColumn& column)> OnCellClick;
+    // The ellipsis button of a cell (GridColumn::SetEllipsisButton) was clicked.
+    std::function<void(GridColumn& column)> OnCellButtonClick;
+    // Clicks the ellipsis button of grid row `row` in `column`, as the mouse does.
+    void ClickCellButton(int row, GridColumn& column);
 
     // Drops the whole text of a memo cell (model row and column) below it;
     // a cell of another column does nothing.

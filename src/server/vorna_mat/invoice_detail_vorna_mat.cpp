@@ -258,12 +258,12 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
         QStringLiteral("CREATE SEQUENCE VORNA_MAT.SQ_NOTA_ENTRADA_INVOICE START WITH 1000"),
         // Cattle purchase orders an invoice of live animals settles.
         QStringLiteral(R"(CREATE TABLE VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (
-            ID_NOTA_ENTRADA_OC_GADO NUMBER(10) NOT NULL,
+            ID_NOTA_ENTRADA_ORD_COMP_GADO NUMBER(10) NOT NULL,
             SEQUENCIAL_NOTA_ENTRADA NUMBER(10) NOT NULL,
-            ID_ORDEM_COMPRA_ANIMAL NUMBER(10) NOT NULL,
+            ID_ORDEM_COMPRA_GADO NUMBER(10) NOT NULL,
             QUANTIDADE_CABECAS NUMBER(10),
-            PRIMARY KEY (ID_NOTA_ENTRADA_OC_GADO)))"),
-        QStringLiteral("CREATE SEQUENCE VORNA_MAT.SQ_NOTA_ENTRADA_OC_GADO START WITH 1000"),
+            PRIMARY KEY (ID_NOTA_ENTRADA_ORD_COMP_GADO)))"),
+        QStringLiteral("CREATE SEQUENCE VORNA_MAT.SQ_NOTA_ENTRADA_ORD_COMP_GADO START WITH 1000"),
         // Parts of a composite item (a product assembled from others).
         QStringLiteral(R"(CREATE TABLE VORNA_MAT.ITEM_ENTRADA_COMPOSTO (
             ID_ITEM_ENTRADA_COMPOSTO NUMBER(10) NOT NULL,

@@ -851,6 +851,32 @@ TEST_F(DetalheTest, TheItemsGridKeepsTheProductInViewOverTheTaxBands)
 
 // While an item's row is being changed, its amounts keep the column's
 // format, as the rows around it do.
+// The tax reform's totals and the items' IBS/CBS bands show for an invoice
+// issued since the reform is in force, and follow its issue date as typed.
+TEST_F(DetalheTest, TheTaxReformsFieldsFollowTheIssueDate)
+{
+    InsereNota(8882, 88821, "A");
+    Altera(8882, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        const auto reformaVisivel = [&f] {
+            bool bandas = true;
+            for (const char* banda : {"bndIbsCbs", "bndIbsUf", "bndIbsMunicipio", "bndCbs"})
+                bandas = bandas && f.grdItens->Data().FindBand(QString::fromLatin1(banda))->visible;
+            EXPECT_EQ(bandas, f.pnlIbsCbs->isVisibleTo(&f)) << "the panel and the bands go together";
+            return bandas && f.Estado.vTributacaoIBSCBS;
+        };
+        EXPECT_TRUE(reformaVisivel()) << "issued two days ago, the reform in force since January";
+        for (ui::DBNumEdit* total : {f.edtBaseIbsCbs, f.edtValorIbs, f.edtValorCbs})
+            EXPECT_TRUE(total->isReadOnly()) << "the items' sums are not typed";
+        ui::testing::ReplaceText(&f, QStringLiteral("DBDateEdit1"), QStringLiteral("15122025"));
+        ui::FocusControl(f.DBEdit4);
+        QApplication::processEvents();
+        EXPECT_FALSE(reformaVisivel()) << "issued before the reform";
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DetalheTest, AnItemBeingChangedKeepsItsAmountsFormatted)
 {
     InsereNota(8885, 88851, "A");
@@ -968,7 +994,7 @@ TEST_F(DetalheTest, CattleAndFuelOrdersAreTiedAndUntiedAtOnce)
             ClickButton(&lista, QStringLiteral("B_OK"));
         });
         ClickButton(&f, QStringLiteral("btnAdicionaOc"));
-        EXPECT_EQ(vinculos("SELECT MAX(ID_ORDEM_COMPRA_ANIMAL) FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO "
+        EXPECT_EQ(vinculos("SELECT MAX(ID_ORDEM_COMPRA_GADO) FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO "
                            "WHERE SEQUENCIAL_NOTA_ENTRADA = 8870"),
                   4402);
         EXPECT_EQ(f.Vinculos->qryOrdCompAnimais->FieldByName(u"PECUARISTA").AsString().isEmpty(), false);

@@ -313,6 +313,74 @@ TEST_F(DialogosTest, ProcessarReplacesTheAutomaticLinesAndKeepsTheUsersLines)
     EXPECT_DOUBLE_EQ(irrf[3].toDouble(), 3.00);
 }
 
+// A manual ICMS/IPI line takes only exempt or other amounts and starts as
+// exempt; leaving the panel for another control saves it and closes the
+// dialog. A freight invoice's lines are not typed.
+TEST_F(DialogosTest, AManualIcmsLineIsExemptOrOtherAndLeavingThePanelSavesIt)
+{
+    for (int chave : {9520, 9521}) {
+        InsereNota(chave, chave * 10, "A", 1, 1000);
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
+                            "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, "
+                            "BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM) VALUES (%1, %1, 1, 1, '2101', 1000, 12, "
+                            "120, 'A')")
+                 .arg(chave));
+    }
+    const auto linhasManuais = [this](int chave) {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'M' AND "
+                                     "SEQUENCIAL_NOTA_ENTRADA = %1 AND CODIGO_TIPO_TRIBUTACAO = 2")
+                          .arg(chave))
+            .toInt();
+    };
+    Altera(9520, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.TabSheetImpostos);
+        auto* dialogo = f.Detalhes->Tributacao->F_Nota_Entrada_Detalhe_Tributacao_Novo;
+        NoDialogo(
+            [&] {
+                EXPECT_EQ(dialogo->MainTable->FieldByName(u"CODIGO_TIPO_TRIBUTACAO").AsInteger(), 2) << "Isentas";
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_EQ(dialogo->cx->ItemButton(i)->isEnabled(), i == 1 || i == 2) << "taxation item " << i;
+                EXPECT_TRUE(dialogo->DBEdit1->Enabled());
+                EXPECT_FALSE(dialogo->DBEdit2->Enabled()) << "the rate comes from the items";
+                EXPECT_FALSE(dialogo->DBEdit3->Enabled());
+                // A control of the dialog outside the panel takes the focus.
+                auto* fora = new QLineEdit(dialogo);
+                fora->setGeometry(0, 0, 10, 10);
+                fora->show();
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("50"));
+                fora->setFocus(Qt::TabFocusReason);
+                for (int i = 0; i < 10 && dialogo->isVisible(); ++i)
+                    QApplication::processEvents();
+                EXPECT_FALSE(dialogo->isVisible()) << "leaving the panel closes the dialog";
+                delete fora;
+            },
+            [&] { ClickButton(&f, QStringLiteral("b_adiciona_tributacao")); });
+    });
+    EXPECT_EQ(linhasManuais(9520), 1) << "saved on leaving the panel";
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT BASE_CALCULO FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'M' "
+                                           "AND SEQUENCIAL_NOTA_ENTRADA = 9520"))
+                         .toDouble(),
+                     50.0);
+
+    // The invoices' category becomes a freight category.
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    Altera(9521, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(f.MainTable->FieldByName(u"EH_FRETE").AsInteger(), 1);
+        f.PageControl1->SetActivePage(f.TabSheetImpostos);
+        auto* dialogo = f.Detalhes->Tributacao->F_Nota_Entrada_Detalhe_Tributacao_Novo;
+        NoDialogo(
+            [&] {
+                for (ui::Control* c : std::initializer_list<ui::Control*>{dialogo->DBEdit1, dialogo->rtipoimposto,
+                                                                          dialogo->cx, dialogo->DBEdit2,
+                                                                          dialogo->DBEdit3, dialogo->DBEdit4})
+                    EXPECT_FALSE(c->Enabled()) << c->Name().toStdString() << " of a freight invoice";
+                dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+                ClickButton(dialogo, QStringLiteral("B_Sair"));
+            },
+            [&] { ClickButton(&f, QStringLiteral("b_adiciona_tributacao")); });
+    });
+}
+
 // Under the tax reform the tax lines end with the items' IBS and CBS summed
 // per rate; they are the items' own, not lines that could be deleted.
 TEST_F(DialogosTest, TheTaxLinesSumTheItemsIbsAndCbsPerRateFromTheReformsStart)

@@ -636,6 +636,52 @@ TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
     });
 }
 
+// A return whose value comes from its bulletins: with one linked the clerk is
+// told the products total cannot change, and what is typed over it is not
+// kept; once printed, its dates are read-only too. Without a bulletin the
+// total starts from zero.
+TEST_F(DocumentosTest, ALinkedBulletinKeepsTheProductsTotalAndThePrintedDates)
+{
+    InsereDevolucao(9505, 95051);
+    AlteraNota(9505, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        data::Query& nota = *f.MainTable;
+        for (ui::DBDateEdit* data : {f.DBDateEntrada, f.DBDateEdit1}) {
+            ui::FocusControl(data);
+            QApplication::processEvents();
+            EXPECT_FALSE(data->ReadOnly()) << "no bulletin yet";
+        }
+        f.Boletim->AdicionaBoletim(3);
+        ASSERT_DOUBLE_EQ(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 376.25);
+        ASSERT_EQ(nota.FieldByName(u"IMPRIME_NOTA").AsInteger(), 1);
+        dialogs.Expect(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia "
+                                      "vinculado na Nota de Entrada "));
+        ui::FocusControl(f.DBEdit7);
+        QApplication::processEvents();
+        ReplaceText(&f, QStringLiteral("DBEdit7"), QStringLiteral("999"));
+        Sai(f);
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 376.25) << "the bulletins' total stays";
+        dialogs.Expect(QStringLiteral("Não é possível alterar a \"Data de Entrada\", pois existe Boletim"));
+        ui::FocusControl(f.DBDateEntrada);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.DBDateEntrada->ReadOnly());
+        dialogs.Expect(QStringLiteral("Não é possível alterar a \"Data de Emissão\", pois existe Boletim"));
+        ui::FocusControl(f.DBDateEdit1);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.DBDateEdit1->ReadOnly());
+        dialogs.VerifyDone();
+
+        f.Boletim->RemoveBoletim(3);
+        ui::FocusControl(f.DBDateEntrada);
+        QApplication::processEvents();
+        EXPECT_FALSE(f.DBDateEntrada->ReadOnly()) << "the bulletin is gone";
+        nota.FieldByName(u"TOTAL_PRODUTOS").SetValue(50);
+        ui::FocusControl(f.DBEdit7);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 0) << "the value is to come from a bulletin";
+        nota.FieldByName(u"TOTAL_PRODUTOS").SetValue(0);
+    });
+}
+
 TEST_F(DocumentosTest, ABulletinWhoseSaveIsRefusedStaysFreeAndTheTotalsAsTheyWere)
 {
     InsereDevolucao(9541, 95411);
@@ -715,6 +761,30 @@ TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixes
                                     "WHERE ID_BOLETIM_OCORRENCIA_DEV = 4")).toInt(),
               9512)
         << "the bulletin stays with its invoice";
+}
+
+// A return with bulletins on the new return road is not closed until the
+// clerk chose how the client is paid back.
+TEST_F(DocumentosTest, AReturnWithBulletinsIsClosedOnlyWithItsFinancialRule)
+{
+    InsereDevolucao(9514, 95141);
+    // The returned order was not paid by card: the clerk chooses.
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = NULL WHERE SEQUENCIAL_PEDIDO = 9101"));
+    dialogs.Expect(QStringLiteral("Atenção! Para continuar escolha a Regra Financeira na aba Dados!"));
+    AlteraNota(9514, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.GRB_RegraFinanceira->Visible()) << "an invoice of the new return road";
+        f.validaRegraFinanceira();  // no bulletin: nothing to choose
+        f.Boletim->AdicionaBoletim(4);
+        ASSERT_EQ(f.Boletim->Q_BO->RecordCount(), 1);
+        ASSERT_TRUE(f.Boletim->cxDB_RegraFinanceira->Enabled()) << "a bulletin not paid by card leaves the choice";
+        f.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").Clear();
+        EXPECT_THROW(f.b_conferir_notaClick(), ne::EAbort);
+        EXPECT_EQ(f.Situacao(), QStringLiteral("A")) << "not closed";
+        f.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").SetValue(QStringLiteral("C"));
+        f.validaRegraFinanceira();
+        f.Cancela();
+    });
+    dialogs.VerifyDone();
 }
 
 TEST_F(DocumentosTest, TheReimbursementACardPaidBulletinSetsIsTheOneSaved)

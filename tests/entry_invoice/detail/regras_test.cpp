@@ -4,6 +4,8 @@
 #include "entry_invoice/detail/regras_categoria.h"
 #include "entry_invoice/detail/regras_tela.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -295,6 +297,44 @@ TEST(RegrasSituacao, OpenDivergencesGiveTheState)
     EXPECT_EQ(SituacaoPorDivergencias(0, true).descricao, QStringLiteral("ADVERTÊNCIAS"));
     EXPECT_EQ(SituacaoPorDivergencias(0, false).situacao, QStringLiteral("F"));
     EXPECT_EQ(SituacaoPorDivergencias(0, false).descricao, QStringLiteral("FECHADA"));
+}
+
+} // namespace
+} // namespace ne::entry_invoice
+
+namespace ne::entry_invoice {
+namespace {
+
+// The reform's fields follow the issue date from both starts on; without the
+// start of enforcement they never show, and a missing reform start bounds nothing.
+TEST(ReformaTributariaEmVigor, FromBothStartsOnAndNeverWithoutEnforcement)
+{
+    const QVariant reforma(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    const QVariant vigor(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    struct Caso {
+        const char* nome;
+        QDate emissao;
+        QVariant inicio, vigencia;
+        bool emVigor;
+    } const casos[] = {
+        {"on the day enforcement starts", QDate(2026, 3, 1), reforma, vigor, true},
+        {"between the reform and enforcement", QDate(2026, 2, 10), reforma, vigor, false},
+        {"before the reform", QDate(2025, 12, 31), reforma, vigor, false},
+        {"no enforcement date", QDate(2027, 1, 1), reforma, QVariant(), false},
+        {"no reform date", QDate(2026, 3, 2), QVariant(), vigor, true},
+        {"no issue date", QDate(), reforma, vigor, false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ReformaTributariaEmVigor(c.emissao, c.inicio, c.vigencia), c.emVigor) << c.nome;
+}
+
+TEST(NovaDevolucaoFinanceira, ReturnsThatCameInSinceTheNewRoadBegan)
+{
+    const QVariant inicio(QDateTime(QDate(2025, 6, 1), QTime(0, 0)));
+    EXPECT_TRUE(NovaDevolucaoFinanceira(QDate(2025, 6, 1), inicio));
+    EXPECT_FALSE(NovaDevolucaoFinanceira(QDate(2025, 5, 31), inicio));
+    EXPECT_FALSE(NovaDevolucaoFinanceira(QDate(2025, 7, 1), QVariant()));
+    EXPECT_FALSE(NovaDevolucaoFinanceira(QDate(), inicio));
 }
 
 } // namespace

@@ -803,6 +803,42 @@ TEST(DBGrid, AMemoCellShowsItsFirstLineAndDropsTheWholeTextFromItsButton)
     grid->MemoPopup()->window()->close();
 }
 
+TEST(DBGrid, AnEllipsisButtonShowsOnTheRowsThatHaveItAndActsOnItsOwnRow)
+{
+    Notas notas;
+    auto form = MakeForm<TF_Grade>(nullptr, &notas);
+    DBGrid* grid = form->DBGrid1;
+    grid->AddColumn("NUMERO", "Número", 60);
+    GridColumn& fornecedor = grid->AddColumn("FORNECEDOR", "Fornecedor", 200);
+    fornecedor.SetReadOnly(true);
+    // Only the second row has the button.
+    fornecedor.SetEllipsisButton([](int row) { return row == 1; }, QStringLiteral("Histórico"));
+    QStringList clicados;
+    grid->OnCellButtonClick = [&](GridColumn& coluna) {
+        clicados << coluna.FieldName() + u':' + notas.FieldByName(u"FORNECEDOR").AsString();
+    };
+    form->Show();
+    DataSetTableModel* model = grid->Model();
+    EXPECT_TRUE(model->data(model->index(0, 1), Qt::ToolTipRole).isNull());
+    EXPECT_EQ(model->data(model->index(1, 1), Qt::ToolTipRole).toString(), QStringLiteral("Histórico"));
+    EXPECT_EQ(model->data(model->index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("Transportes Norte"))
+        << "the text stays beside the button";
+
+    // The right end of a row without the button is text; with it, the button.
+    notas.First();
+    for (int row : {0, 1}) {
+        const QRect cell = grid->visualRect(model->index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    }
+    EXPECT_EQ(clicados, QStringList{QStringLiteral("FORNECEDOR:Transportes Norte")});
+    notas.First();
+    grid->ClickCellButton(1, fornecedor);
+    EXPECT_EQ(clicados.size(), 2) << "the program's click moves to the button's row first";
+    EXPECT_EQ(notas.FieldByName(u"FORNECEDOR").AsString(), QStringLiteral("Transportes Norte"));
+    grid->ClickCellButton(0, fornecedor);
+    EXPECT_EQ(clicados.size(), 2) << "no button, no action";
+}
+
 class TF_Bandas : public Form {
 public:
     TF_Bandas(QWidget* owner, DataSet* notas, DataSet* itens) : Form(owner, "F_Bandas")
