@@ -116,4 +116,13 @@ private:
     bool empty_is_no_value_ = false;
 };
 
+// The decimals a typed amount carries: after its comma; without one, after a
+// lone point, which then parts the decimals ("7.125" is seven and a
+// fraction). `typing`: the text is still being typed, and a point that may
+// yet be grouping thousands ("7.125" on its way to "7.125,00") counts none.
+int TypedDecimals(const QString& text, bool typing);
+// The refusal of an amount with more decimals than its box keeps; `named`
+// the box as messages name it ("'Frete'"), empty when it has no label.
+QString ExcessDecimalsRefusal(const QString& text, const QString& named, int decimals);
+
 } // namespace ne::ui
