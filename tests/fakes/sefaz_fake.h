@@ -122,6 +122,13 @@ public:
     // package (else 215) and for its signature by the TLS client (else 297);
     // then answered by its key's scripted outcome, else authorised (100).
     void ScriptCTe(const QString& key, NFeOutcome outcome) { cteScript_[key] = std::move(outcome); }
+    // A CT-e's situation (CTeConsulta) answers 100 with the protocol of a CT-e
+    // it authorised, 101 with its cancellation event once cancelled; any
+    // other key is authorised (100), or, once HoldsCTeSituations, unknown
+    // (217), as SEFAZ answers a CT-e that never reached it.
+    void HoldsCTeSituations() { cteSituationsHeld_ = true; }
+    // The protCTe SEFAZ authorised the CT-e of `key` with; empty when none.
+    QByteArray CTeProtocol(const QString& key) const { return cteProtocols_.value(key); }
     // MDF-e (MDFeRecepcaoSinc, MDFeConsulta, MDFeStatusServico): the
     // manifest is unpacked from mdfeDadosMsg and checked against the national
     // MDF-e package (else 215) and for its signature by the TLS client (else
@@ -184,6 +191,7 @@ private:
     SefazReply AnswerMDFeSituation(const SefazRequest& request);
     SefazReply AnswerMDFeEvent(const SefazRequest& request);
     SefazReply AnswerCTeStatus(const SefazRequest& request);
+    SefazReply AnswerCTeSituation(const SefazRequest& request);
     // What the rules know around a request.
     regras::Contexto ContextOf(const SefazRequest& request) const;
     // `refusal` recorded; true when it holds one.
@@ -202,6 +210,9 @@ private:
     QHash<QString, NFeOutcome> nfeScript_;
     QHash<QString, NFeOutcome> cteScript_;
     QHash<QString, NFeOutcome> mdfeScript_;
+    QHash<QString, QByteArray> cteProtocols_;  // key -> protCTe of an authorised CT-e
+    QHash<QString, QByteArray> cteCancellations_;  // key -> procEventoCTe of its cancellation
+    bool cteSituationsHeld_ = false;
     QHash<QString, MDFeSituation> mdfeSituations_;
     QHash<QString, QByteArray> mdfeProtocols_;  // key -> protMDFe of an authorised manifest
     QStringList mdfeEvents_;  // key + type + sequence of each registered event
