@@ -143,6 +143,10 @@ public:
     // before is a duplicate (631); else it is registered (135) and a
     // cancellation or closing is the manifest's situation from then on.
     void ScriptMDFe(const QString& key, NFeOutcome outcome) { mdfeScript_[key] = std::move(outcome); }
+    // The protMDFe SEFAZ authorised the manifest of `key` with; empty when none.
+    QByteArray MDFeProtocol(const QString& key) const { return mdfeProtocols_.value(key); }
+    // The manifest's situation code once an event changed it ("101", "132"); empty before.
+    QString MDFeSituationCode(const QString& key) const { return mdfeSituations_.value(key).cStat; }
     struct MDFeSituation {
         QString cStat;       // "101" cancelled, "132" closed ...
         QString xMotivo;
