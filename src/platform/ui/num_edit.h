@@ -26,7 +26,10 @@
 // CheckedOnExit: the box takes the typing as a plain edit does and judges the
 // whole text when it is left, refusing by name (DisplayLabel) a text that is
 // no number ("1.234,50" and "1234.50" are numbers), one that does not fit or
-// a negative one where AllowNegative is off; the focus stays.
+// a negative one where AllowNegative is off; the focus stays. Without a
+// comma a lone point parts the decimals: a digit past Decimals after it is
+// refused as it is typed when the point cannot be grouping thousands, and
+// such a text is refused on leaving ("7.125" in a box of two decimals).
 
 #include "platform/ui/controls.h"
 #include "platform/util/decimal.h"
