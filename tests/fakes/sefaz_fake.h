@@ -3,7 +3,7 @@
 // authority's server certificate, refusing any handshake without a client
 // certificate of that authority. It serves the services the module uses
 // (NF-e and CT-e distribution, NF-e and CT-e events, the CT-e's situation,
-// answered authorised unless scripted, the NF-e and CT-e service status, and
+// answered as HoldsCTeSituations says, the NF-e and CT-e service status, and
 // the native engine's NF-e authorisation, receipt, situation and voiding, and
 // its MDF-e authorisation, consultation, status and events) on paths of
 // their names, records every request, and answers from the script a test set per
