@@ -215,7 +215,7 @@ void SefazFake::Serve(Connection& connection)
     } else if (request.service == u"MDFeStatusServico") {
         reply.body = StatusServicoMDFe(QStringLiteral("107"), QStringLiteral("Servico em Operacao"));
     } else if (request.service == u"CTeConsulta") {
-        reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"));
+        reply = AnswerCTeSituation(request);
     } else if (request.service.startsWith(u"CTeStatusServico")) {
         reply = AnswerCTeStatus(request);
     } else if (request.service.startsWith(u"NFeStatusServico")) {
@@ -394,6 +394,10 @@ SefazReply SefazFake::AnswerOneEvent(const SefazRequest& request)
                                               request.body.mid(eventBegin, eventEnd + 9 - eventBegin) +
                                               "<retEvento versao=\"1.00\">" + info + "</retEvento></procEventoNFe>");
     }
+    if (cte && cStat == u"135" && type == u"110111")
+        // The CT-e's situation now answers its cancellation with the event.
+        cteCancellations_.insert(key, "<procEventoCTe versao=\"4.00\">" + document + "<retEventoCTe versao=\"4.00\">" +
+                                          info + "</retEventoCTe></procEventoCTe>");
     SefazReply reply;
     if (cte)
         reply.body = Envelope("<cteRecepcaoEventoResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/"
@@ -653,6 +657,8 @@ SefazReply SefazFake::AnswerCTeAuthorisation(const SefazRequest& request)
         (protocolled ? "<nProt>" + QByteArray::number(342000000000000LL + protocol_++) + "</nProt>" : QByteArray()) +
         "<cStat>" + outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() +
         "</xMotivo></infProt></protCTe>";
+    if (outcome.cStat == u"100" && !key.isEmpty())
+        cteProtocols_.insert(key, protocol);
     reply.body = Envelope("<cteRecepcaoSincResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4\">"
                           "<retCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>2</tpAmb>"
                           "<cUF>42</cUF><verAplic>FAKE</verAplic><cStat>" +
@@ -919,6 +925,22 @@ SefazReply SefazFake::AnswerVoiding(const SefazRequest& request)
                                                       "</nProt>"
                                                 : QByteArray()) +
                                "</infInut></retInutNFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerCTeSituation(const SefazRequest& request)
+{
+    const QString key = Between(request.body, QStringLiteral("chCTe"));
+    SefazReply reply;
+    if (cteCancellations_.contains(key))
+        reply.body = SituacaoCTe(QStringLiteral("101"), QStringLiteral("Cancelamento de CT-e homologado"),
+                                 cteProtocols_.value(key) + cteCancellations_.value(key));
+    else if (cteProtocols_.contains(key))
+        reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"), cteProtocols_.value(key));
+    else if (cteSituationsHeld_)
+        reply.body = SituacaoCTe(QStringLiteral("217"), QStringLiteral("Rejeicao: CT-e nao consta na base de dados da SEFAZ"));
+    else
+        reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"));
     return reply;
 }
 

@@ -3,7 +3,7 @@
 // authority's server certificate, refusing any handshake without a client
 // certificate of that authority. It serves the services the module uses
 // (NF-e and CT-e distribution, NF-e and CT-e events, the CT-e's situation,
-// answered authorised unless scripted, the NF-e and CT-e service status, and
+// answered as HoldsCTeSituations says, the NF-e and CT-e service status, and
 // the native engine's NF-e authorisation, receipt, situation and voiding, and
 // its MDF-e authorisation, consultation, status and events) on paths of
 // their names, records every request, and answers from the script a test set per
@@ -122,6 +122,13 @@ public:
     // package (else 215) and for its signature by the TLS client (else 297);
     // then answered by its key's scripted outcome, else authorised (100).
     void ScriptCTe(const QString& key, NFeOutcome outcome) { cteScript_[key] = std::move(outcome); }
+    // A CT-e's situation (CTeConsulta) answers 100 with the protocol of a CT-e
+    // it authorised, 101 with its cancellation event once cancelled; any
+    // other key is authorised (100), or, once HoldsCTeSituations, unknown
+    // (217), as SEFAZ answers a CT-e that never reached it.
+    void HoldsCTeSituations() { cteSituationsHeld_ = true; }
+    // The protCTe SEFAZ authorised the CT-e of `key` with; empty when none.
+    QByteArray CTeProtocol(const QString& key) const { return cteProtocols_.value(key); }
     // MDF-e (MDFeRecepcaoSinc, MDFeConsulta, MDFeStatusServico): the
     // manifest is unpacked from mdfeDadosMsg and checked against the national
     // MDF-e package (else 215) and for its signature by the TLS client (else
@@ -136,6 +143,10 @@ public:
     // before is a duplicate (631); else it is registered (135) and a
     // cancellation or closing is the manifest's situation from then on.
     void ScriptMDFe(const QString& key, NFeOutcome outcome) { mdfeScript_[key] = std::move(outcome); }
+    // The protMDFe SEFAZ authorised the manifest of `key` with; empty when none.
+    QByteArray MDFeProtocol(const QString& key) const { return mdfeProtocols_.value(key); }
+    // The manifest's situation code once an event changed it ("101", "132"); empty before.
+    QString MDFeSituationCode(const QString& key) const { return mdfeSituations_.value(key).cStat; }
     struct MDFeSituation {
         QString cStat;       // "101" cancelled, "132" closed ...
         QString xMotivo;
@@ -184,6 +195,7 @@ private:
     SefazReply AnswerMDFeSituation(const SefazRequest& request);
     SefazReply AnswerMDFeEvent(const SefazRequest& request);
     SefazReply AnswerCTeStatus(const SefazRequest& request);
+    SefazReply AnswerCTeSituation(const SefazRequest& request);
     // What the rules know around a request.
     regras::Contexto ContextOf(const SefazRequest& request) const;
     // `refusal` recorded; true when it holds one.
@@ -202,6 +214,9 @@ private:
     QHash<QString, NFeOutcome> nfeScript_;
     QHash<QString, NFeOutcome> cteScript_;
     QHash<QString, NFeOutcome> mdfeScript_;
+    QHash<QString, QByteArray> cteProtocols_;  // key -> protCTe of an authorised CT-e
+    QHash<QString, QByteArray> cteCancellations_;  // key -> procEventoCTe of its cancellation
+    bool cteSituationsHeld_ = false;
     QHash<QString, MDFeSituation> mdfeSituations_;
     QHash<QString, QByteArray> mdfeProtocols_;  // key -> protMDFe of an authorised manifest
     QStringList mdfeEvents_;  // key + type + sequence of each registered event

@@ -16,6 +16,7 @@
 
 #include <pugixml.hpp>
 
+#include <sstream>
 #include <stdexcept>
 
 namespace ne::edoc::cte {
@@ -139,6 +140,31 @@ CTeEmProcessamento LeCTe(int idCte)
     return c;
 }
 
+// The processed CT-e of one SEFAZ holds authorised: the engine's file when
+// the answer reached it, else the CT-e kept as it left paired with the
+// protocol of the situation. Nothing when the protocol is another key's.
+void GuardaProcessado(const LinhaCTe& linha, core::TRetornoManager& r, const IComponenteCTe& componente,
+                      const QByteArray& guardado, const QByteArray& situacao)
+{
+    QString processado = XmlProcessado(componente, linha.chave_acesso);
+    if (processado.isEmpty() && guardado.contains("<Signature") && !guardado.startsWith("<cteProc")) {
+        pugi::xml_document doc;
+        doc.load_buffer(situacao.constData(), size_t(situacao.size()), pugi::parse_default & ~pugi::parse_doctype);
+        const pugi::xml_node protocolo = net::xml::Descendant(doc, "protCTe");
+        if (!protocolo || net::xml::Text(net::xml::Descendant(protocolo, "chCTe")) != linha.chave_acesso ||
+            !guardado.contains(("Id=\"CTe" + linha.chave_acesso + "\"").toLatin1()))
+            return;
+        std::ostringstream texto;
+        protocolo.print(texto, "", pugi::format_raw | pugi::format_no_declaration);
+        processado = QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">") +
+                     QString::fromUtf8(guardado) + QString::fromStdString(texto.str()) + QStringLiteral("</cteProc>");
+    }
+    if (processado.isEmpty())
+        return;
+    SetarXmlCTe(processado, linha.id_cte);
+    r.XML = std::make_shared<QStringList>(processado.split(u'\n'));
+}
+
 } // namespace
 
 void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLog& log)
@@ -173,6 +199,8 @@ void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLo
                 if (r.dataAutorizacao.contains(u'T'))
                     r.dataAutorizacao = ConverteDataHoraSefaz(r.dataAutorizacao);
             }
+            if (r.situacao == u"A")
+                GuardaProcessado(linha, r, componente, cte.guardado, situacao);
             if (r.situacao == u"C") {
                 // Cancelled at SEFAZ while the CT-e waited here (its
                 // cancellation's closing failed): closed as that closing would.
@@ -315,6 +343,10 @@ core::TRetornoManager EnviarLoteCTe(const EnvioCTe& envio, IComponenteCTe& compo
             log.Write(QString());
             continue;
         }
+        // Kept before it leaves, as SEFAZ will hold it: a session that ends
+        // before the answer is stored leaves the resolve the CT-e to pair
+        // with the protocol SEFAZ gives.
+        SetarXmlCTe(QString::fromUtf8(assinado), linha.id_cte);
         QByteArray resposta;
         try {
             resposta = componente.EnviarCTSincrono(assinado);

@@ -220,6 +220,8 @@ public:
     void setarNFCeCancelada(const QString& dataHora, const QString& motivo, const QString& usuario, double idCupom);
     void gravarProtocoloCancelamentoCupom(double idCupom, const QString& protocolo);
     void GravarXMLRetornoSefaz(const QString& xml, const QString& retorno, double idCupom);
+    // The XML the server holds of an authorised coupon, on one that keeps none yet.
+    void GuardarXMLAutorizado(const core::TRetornoManager& r, double idCupom);
     void gravarTX2Cupom(const TNFCe& nfce);
     void atualizarDataEmissaoNFCe(double idCupom);
     QString descricaoSituacaoNFCe(const QString& situacao);

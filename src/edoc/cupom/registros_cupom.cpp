@@ -178,6 +178,19 @@ void CupomEdoc::GravarXMLRetornoSefaz(const QString& xml, const QString& retorno
           params);
 }
 
+void CupomEdoc::GuardarXMLAutorizado(const core::TRetornoManager& r, double idCupom)
+{
+    const QString xml = limparXMLRetorno(r.xmlDestinatario);
+    if (xml.trimmed().isEmpty())
+        return;
+    data::Params params = ParametroCupom(idCupom);
+    params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsString(xml);
+    Grava(QStringLiteral("Ocorreu o seguinte erro ao gravar o XML de retorno: "),
+          QStringLiteral("UPDATE VORNA_PDV.CUPOM SET XML_SEFAZ = :XML WHERE ID_CUPOM = :ID_CUPOM AND "
+                         "NVL(LENGTH(XML_SEFAZ), 0) = 0"),
+          params);
+}
+
 void CupomEdoc::gravarTX2Cupom(const TNFCe& nfce)
 {
     data::Params params = ParametroCupom(nfce.id_NFCe);

@@ -280,6 +280,9 @@ bool CupomEdoc::ReenviarNFCe(double idCupom, ui::RoadLog& fita, TFormaEmissao& f
     core::TRetornoManager r = consultarNFCeManager(cupom.chave, tipo, idCupom);
     const QString s = r.situacao;
     if (s == u"A") {
+        // The server's XML of a coupon authorised while this station did not
+        // hear it: kept before the coupon reads authorised, as a send keeps it.
+        GuardarXMLAutorizado(r, idCupom);
         if (cupom.situacao != u"A") {
             Linha(fita, idCupom,
                   QStringLiteral("O Cupom está AUTORIZADO na SEFAZ e no sistema não. Será feita a atualização da "
@@ -308,6 +311,8 @@ bool CupomEdoc::ReenviarNFCe(double idCupom, ui::RoadLog& fita, TFormaEmissao& f
         if (docPendente == 1)
             TratarRejeicaoManagerNFCe(resposta, idCupom);
         r = consultarNFCeManager(cupom.chave, tipo, idCupom);
+        if (r.situacao == u"A")
+            GuardarXMLAutorizado(r, idCupom);
         gravarSituacaoNFCe(r, fita, tipo);
         return r.situacao == u"A";
     }

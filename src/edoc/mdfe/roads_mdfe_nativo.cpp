@@ -110,9 +110,22 @@ void SetarSituacaoMDFeCanceladoNativo(const core::TRetornoManager& r)
     if (!r.xmlDestinatario.isEmpty())
         xml.SetAsMemo(r.xmlDestinatario);
     params.CreateParam(data::ftString, QStringLiteral("DATA")).SetAsString(r.dataCancelamento.trimmed());
+    // The cancellation's protocol as SEFAZ registered it: the situation's,
+    // else its event's (a cancellation finished by the resolve).
+    QString protocolo = r.protocoloCancelamento.trimmed();
+    if (protocolo.isEmpty() && !r.xmlDestinatario.isEmpty()) {
+        pugi::xml_document evento;
+        const QByteArray texto = r.xmlDestinatario.toUtf8();
+        evento.load_buffer(texto.constData(), size_t(texto.size()));
+        protocolo = Texto(Procura(evento, "retEventoMDFe"), "nProt");
+    }
+    data::Param& numero = params.CreateParam(data::ftString, QStringLiteral("PROTOCOLO"));
+    if (!protocolo.isEmpty())
+        numero.SetAsString(protocolo);
     GravaComCommit(QStringLiteral("Problemas ao setar a MDFe Cancelado"),
                    QStringLiteral("UPDATE VORNA_FIS.MDFE SET SITUACAO_MDFE = 'C', XML_CANCELAMENTO = "
-                                  "NVL(:XML, XML_CANCELAMENTO), DATA_CANCELAMENTO = TO_DATE(:DATA, "
+                                  "NVL(:XML, XML_CANCELAMENTO), NUMERO_PROTOCOLO_CANCELAMENTO = NVL(:PROTOCOLO, "
+                                  "NUMERO_PROTOCOLO_CANCELAMENTO), DATA_CANCELAMENTO = TO_DATE(:DATA, "
                                   "'DD/MM/YYYY HH24:MI:SS') WHERE ID_MDFE = :ID_MDFE"),
                    std::move(params));
 }

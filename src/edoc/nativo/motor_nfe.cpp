@@ -461,9 +461,25 @@ QByteArray MotorNFe::InutilizarNF(const QString&, const QString& ano, const QStr
         throw ErroNFe(QStringLiteral("Rejeição de esquema na inutilização das NF-e %1 a %2: %3: %4")
                           .arg(numeroInicial, numeroFinal, falha->elemento, falha->motivo)
                           .toStdString());
+    // The request is kept before it leaves ("<Id>-inu-env.xml") and the
+    // proof of a homologated range as soon as it arrives ("<Id>-inu.xml"):
+    // a session that ends before recording the range finds them when SEFAZ
+    // answers it voided already.
+    const auto guarda = [&](const QString& sufixo, const QByteArray& xml) {
+        QDir().mkpath(DiretorioXmlDestinatario());
+        QSaveFile arquivo(QDir(DiretorioXmlDestinatario()).filePath(QString::fromLatin1(id) + sufixo));
+        if (arquivo.open(QIODevice::WriteOnly)) {
+            arquivo.write(xml);
+            arquivo.commit();
+        }
+    };
+    guarda(QStringLiteral("-inu-env.xml"), assinado);
     const QByteArray resposta =
         ChamaSefaz("NFeInutilizacao4", [&] { return cliente_.InutilizarNumeracaoNFe(assinado, QString::fromLatin1(cUF)); });
-    return ComProcessoDaInutilizacao(resposta, assinado);
+    const QByteArray processo = ComProcessoDaInutilizacao(resposta, assinado);
+    if (processo.contains("<ProcInutNFe"))
+        guarda(QStringLiteral("-inu.xml"), processo);
+    return processo;
 }
 
 void MotorNFe::ExportarDanfe(const QString& chave, const QString& arquivoPdf)

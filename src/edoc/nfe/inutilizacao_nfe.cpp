@@ -7,6 +7,10 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
 #include <stdexcept>
 
 namespace ne::edoc::nfe {
@@ -62,6 +66,58 @@ void GravaFaixa(const FaixaInutilizacaoNFe& faixa, const QString& protocolo, con
                                      .arg(protocolo, QString::fromUtf8(e.what()))
                                      .toStdString());
     }
+}
+
+// Whether the company keeps a voided range under SEFAZ's `protocolo`.
+bool FaixaGravada(double codigoEmpresa, const QString& protocolo)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(codigoEmpresa);
+    params.CreateParam(data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo.trimmed());
+    return Banco()
+               .SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.INUTILIZACAO_NFE WHERE CODIGO_EMPRESA = "
+                                         ":EMPRESA AND NUMERO_PROTOCOLO = :PROTOCOLO"),
+                          params)
+               .at(0)
+               .toInt() > 0;
+}
+
+// Whether the company keeps the range voided, under any protocol.
+bool FaixaJaGravada(const FaixaInutilizacaoNFe& faixa)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(faixa.codigoEmpresa);
+    params.CreateParam(data::ftString, QStringLiteral("SERIE")).SetAsString(faixa.serie.trimmed());
+    params.CreateParam(data::ftFloat, QStringLiteral("INICIAL")).SetAsFloat(faixa.numeroInicial.trimmed().toDouble());
+    params.CreateParam(data::ftFloat, QStringLiteral("FINAL")).SetAsFloat(faixa.numeroFinal.trimmed().toDouble());
+    return Banco()
+               .SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.INUTILIZACAO_NFE WHERE CODIGO_EMPRESA = "
+                                         ":EMPRESA AND TRIM(SERIE) = :SERIE AND NUMERO_INICIAL = :INICIAL AND "
+                                         "NUMERO_FINAL = :FINAL"),
+                          params)
+               .at(0)
+               .toInt() > 0;
+}
+
+// What the engine kept of this range ("<Id>" + `sufixo`: "-inu.xml" the
+// proof of its homologation, "-inu-env.xml" the request as it left); empty
+// when it keeps none.
+QString ProvaGuardada(const IComponenteNFe& componente, const QString& ano, const QString& cnpj,
+                      const FaixaInutilizacaoNFe& faixa, const QString& sufixo = QStringLiteral("-inu.xml"))
+{
+    const auto digitos = [](const QString& valor, int largura) {
+        return valor.trimmed().rightJustified(largura, QLatin1Char('0'));
+    };
+    const QString nome = QStringLiteral("ID??") + digitos(ano, 2) + digitos(cnpj, 14) + QStringLiteral("55") +
+                         digitos(faixa.serie, 3) + digitos(faixa.numeroInicial, 9) + digitos(faixa.numeroFinal, 9) +
+                         sufixo;
+    const QDir pasta(componente.DiretorioXmlDestinatario());
+    for (const QString& achado : pasta.entryList({nome}, QDir::Files)) {
+        QFile arquivo(pasta.filePath(achado));
+        if (arquivo.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(arquivo.readAll());
+    }
+    return {};
 }
 
 // The text after the first comma; all of it without one.
@@ -173,12 +229,38 @@ core::TRetornoManager InutilizarNFeComponente(const FaixaInutilizacaoNFe& faixa,
 {
     inutilizacao::ExigeFaixaValida(faixa, true);
     const QString ano = core::DataHoraServidor().toString(QStringLiteral("yy"));
+    const QString cnpj = inutilizacao::CnpjEmpresa(faixa.codigoEmpresa);
     const QString resposta = QString::fromUtf8(componente.InutilizarNF(
-        {}, ano, inutilizacao::CnpjEmpresa(faixa.codigoEmpresa), QStringLiteral("55"), faixa.serie.trimmed(),
-        faixa.numeroInicial.trimmed(), faixa.numeroFinal.trimmed(), faixa.motivo));
+        {}, ano, cnpj, QStringLiteral("55"), faixa.serie.trimmed(), faixa.numeroInicial.trimmed(),
+        faixa.numeroFinal.trimmed(), faixa.motivo));
     const core::TRetornoManager r = LerRetornoInutilizacao(resposta);
-    if (r.codigoRetorno.trimmed() == u"102")
+    if (r.codigoRetorno.trimmed() == u"102") {
         inutilizacao::GravaFaixa(faixa, r.protocolo, resposta);
+    } else if (r.codigoRetorno.trimmed() == u"256") {
+        // Voided already: by this company in a session that ended before
+        // recording it, the proof the engine kept is recorded now.
+        const QString prova = inutilizacao::ProvaGuardada(componente, ano, cnpj, faixa);
+        const core::TRetornoManager guardada =
+            prova.isEmpty() ? core::TRetornoManager() : LerRetornoInutilizacao(prova);
+        if (guardada.codigoRetorno.trimmed() == u"102" && !guardada.protocolo.trimmed().isEmpty() &&
+            !inutilizacao::FaixaGravada(faixa.codigoEmpresa, guardada.protocolo)) {
+            inutilizacao::GravaFaixa(faixa, guardada.protocolo, prova);
+            return guardada;
+        }
+        // This very range left this engine and SEFAZ holds it voided, but
+        // its homologation was lost on the way back: SEFAZ gives it no
+        // more, so the range is kept with the request and this answer.
+        const QString pedido = inutilizacao::ProvaGuardada(componente, ano, cnpj, faixa, QStringLiteral("-inu-env.xml"));
+        if (guardada.codigoRetorno.isEmpty() && pedido.contains(u"<inutNFe") && !inutilizacao::FaixaJaGravada(faixa)) {
+            static const QRegularExpression declaracao(QStringLiteral("<\\?xml[^>]*\\?>"));
+            inutilizacao::GravaFaixa(faixa, {}, QString(pedido).remove(declaracao) + QString(resposta).remove(declaracao));
+            core::TRetornoManager registrada = r;
+            registrada.descricaoRetorno = r.descricaoRetorno.trimmed() +
+                                          QStringLiteral(" - a faixa foi inutilizada por esta empresa e a resposta "
+                                                         "da SEFAZ se perdeu: ela fica registrada sem o protocolo.");
+            return registrada;
+        }
+    }
     return r;
 }
 

@@ -181,6 +181,17 @@ void DBEdit::SetReadOnly(bool readOnly)
 
 bool DBEdit::CanExit()
 {
+    // A point parts the decimals of an amount without a comma: one the
+    // keyboard let through as possibly grouping thousands ("7.125") would
+    // be stored rounded.
+    if (const data::Field* field = link_.Field();
+        field && data::IsNumericType(field->DataType()) && field->Precision() > 0 && inputMask().isEmpty() &&
+        !Text().contains(u',') && TypedDecimals(Text(), false) > field->Scale()) {
+        selectAll();
+        MessageDlg(ExcessDecimalsRefusal(Text(), QStringLiteral("'%1'").arg(field->DisplayLabel()), field->Scale()),
+                   mtError, mbOK);
+        return false;  // the focus stays
+    }
     try {
         link_.UpdateRecord();
     } catch (const data::DataError& e) {
@@ -206,15 +217,6 @@ bool DBEdit::CanExit()
 
 namespace {
 
-// The decimals a typed amount carries after its comma; while none is typed a
-// point may still be grouping thousands ("1.234,50").
-qsizetype DecimaisDigitados(const QString& texto)
-{
-    const QString t = texto.trimmed();
-    const qsizetype separador = t.lastIndexOf(u',');
-    return separador < 0 ? 0 : t.size() - separador - 1;
-}
-
 // True when `event` would leave an amount with more decimals than its column
 // keeps: the digit would be lost to rounding without a word.
 bool ExcedeDecimais(const QLineEdit& edit, const data::Field* field, const QKeyEvent* event)
@@ -235,7 +237,7 @@ bool ExcedeDecimais(const QLineEdit& edit, const data::Field* field, const QKeyE
         texto.remove(inicio, edit.selectedText().size());
     }
     texto.insert(inicio, inserido);
-    return DecimaisDigitados(texto) > field->Scale() && DecimaisDigitados(texto) > DecimaisDigitados(edit.text());
+    return TypedDecimals(texto, true) > field->Scale() && TypedDecimals(texto, true) > TypedDecimals(edit.text(), true);
 }
 
 } // namespace

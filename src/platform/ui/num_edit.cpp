@@ -76,6 +76,27 @@ QString NumberMask(int decimals, bool thousands)
 
 } // namespace
 
+QString ExcessDecimalsRefusal(const QString& text, const QString& named, int decimals)
+{
+    return QStringLiteral("O valor %1 tem mais casas decimais do que %2 guarda: são aceitas %3 depois da vírgula.")
+        .arg(text.trimmed(), named.isEmpty() ? QStringLiteral("o campo") : named)
+        .arg(decimals);
+}
+
+int TypedDecimals(const QString& text, bool typing)
+{
+    const QString t = text.trimmed();
+    if (const qsizetype comma = t.lastIndexOf(u','); comma >= 0)
+        return int(t.size() - comma - 1);
+    const qsizetype point = t.indexOf(u'.');
+    if (point < 0 || t.indexOf(u'.', point + 1) >= 0)
+        return 0;  // no point, or points grouping thousands
+    static const QRegularExpression grouping(QStringLiteral("^[-+]?\\d{1,3}\\.\\d{0,3}$"));
+    if (typing && grouping.match(t).hasMatch())
+        return 0;
+    return int(t.size() - point - 1);
+}
+
 TNumEdit::TNumEdit(QWidget* parent, const QString& name, ControlKind kind)
     : Edit(parent, name, kind), precision_(kDefaultPrecision)
 {
@@ -149,6 +170,12 @@ bool TNumEdit::CheckValue(QString& refusal) const
     if (checked_on_exit_ && !text().trimmed().isEmpty() && !PlainNumber(text())) {
         refusal = QStringLiteral("%1 aceita somente números: \"%2\" não é um número válido.")
                       .arg(Caption(), text().trimmed());
+        return false;
+    }
+    // A point parts the decimals of a text without a comma; one the keyboard
+    // let through as possibly grouping thousands ("7.125") would be rounded.
+    if (!text().contains(u',') && TypedDecimals(text(), false) > decimals_) {
+        refusal = ExcessDecimalsRefusal(text(), Named(), decimals_);
         return false;
     }
     if (!FitsPrecision()) {
@@ -324,13 +351,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
             next.remove(at, selectedText().size());
         }
         next.insert(at, typed);
-        const auto decimais = [](const QString& texto) {
-            // Only after a comma: a point may still be grouping thousands.
-            const QString t = texto.trimmed();
-            const qsizetype separador = t.lastIndexOf(u',');
-            return separador < 0 ? qsizetype(0) : t.size() - separador - 1;
-        };
-        if (decimais(next) > decimals_ && decimais(next) > decimais(text())) {
+        if (TypedDecimals(next, true) > decimals_ && TypedDecimals(next, true) > TypedDecimals(text(), true)) {
             Beep();
             event->accept();
             return;

@@ -26,7 +26,10 @@
 // CheckedOnExit: the box takes the typing as a plain edit does and judges the
 // whole text when it is left, refusing by name (DisplayLabel) a text that is
 // no number ("1.234,50" and "1234.50" are numbers), one that does not fit or
-// a negative one where AllowNegative is off; the focus stays.
+// a negative one where AllowNegative is off; the focus stays. Without a
+// comma a lone point parts the decimals: a digit past Decimals after it is
+// refused as it is typed when the point cannot be grouping thousands, and
+// such a text is refused on leaving ("7.125" in a box of two decimals).
 
 #include "platform/ui/controls.h"
 #include "platform/util/decimal.h"
@@ -115,5 +118,14 @@ private:
     bool checked_on_exit_ = false;
     bool empty_is_no_value_ = false;
 };
+
+// The decimals a typed amount carries: after its comma; without one, after a
+// lone point, which then parts the decimals ("7.125" is seven and a
+// fraction). `typing`: the text is still being typed, and a point that may
+// yet be grouping thousands ("7.125" on its way to "7.125,00") counts none.
+int TypedDecimals(const QString& text, bool typing);
+// The refusal of an amount with more decimals than its box keeps; `named`
+// the box as messages name it ("'Frete'"), empty when it has no label.
+QString ExcessDecimalsRefusal(const QString& text, const QString& named, int decimals);
 
 } // namespace ne::ui

@@ -5,47 +5,38 @@
 // protocol, its event XML and one reversal, or still authorised; the other
 // note of the lot stays authorised, and no cancellation is sent twice.
 #include "envio_componente_fixture.h"
-#include "sessao_do_filho.h"
 
 #include "edoc/nfe/cancelamento_nfe.h"
 #include "fakes/sefaz_fake.h"
 #include "platform/ui/application.h"
 #include "server/stand_in.h"
 #include "support/scoped_env.h"
+#include "support/sessao_interrompida.h"
 #include "support/stand_in_db.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <iostream>
-#include <random>
-
-#include <unistd.h>
 
 namespace ne::edoc::nfe {
 namespace {
 
 using testing::Linha;
-using testing::SessaoDoFilho;
-using testing::TudoSim;
-
-constexpr char kBancoDoFilho[] = "NE_CANCELAMENTO_INTERROMPIDO";
+using test::SessaoDoFilho;
+using test::TudoSim;
 
 // The clerk's session: this program again, told the database and the note;
 // it says when it starts the cancellation and how long it took, unless it
 // is killed first.
 TEST(CancelamentoMorto, CancelsUntilKilled)
 {
-    const QString banco = qEnvironmentVariable(kBancoDoFilho);
+    const QString banco = test::BancoDoFilho();
     if (banco.isEmpty())
         GTEST_SKIP() << "run by CancelamentoInterrompidoTest only";
-    test::TestPki::KeepIn(qEnvironmentVariable("NE_PKI_DO_PAI"));
     ui::App();
     SessaoDoFilho sessao(banco);
     const auto motor = testing::MotorDeTeste();
@@ -57,20 +48,11 @@ TEST(CancelamentoMorto, CancelsUntilKilled)
     pedido.resposta.motivo = QStringLiteral("D");
     ui::UnattendedPrompts semNinguem;
     ui::RoadLog log(semNinguem);
-    std::cout << "\ncancelando" << std::endl;
+    test::AnunciaInicio();
     QElapsedTimer relogio;
     relogio.start();
     CancelarNFeComponente(pedido, log, *motor);
-    std::cout << "\nduracao " << relogio.elapsed() << "\n" << log.Texts().join(u'\n').toStdString() << std::endl;
-}
-
-bool EsperaQue(const std::function<bool()>& pronto, int ms)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!pronto() && relogio.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return pronto();
+    test::AnunciaFim(relogio, log.Texts());
 }
 
 class CancelamentoInterrompidoTest : public ::testing::Test {
@@ -125,16 +107,9 @@ protected:
 // from NE_CRASH_SEED within the time a whole cancellation took.
 TEST_F(CancelamentoInterrompidoTest, KilledAnywhereTheResolveEndsTheNoteAsSefazHoldsIt)
 {
-    const int mortes = qEnvironmentVariableIsSet("NE_CRASH_RUNS") ? qEnvironmentVariableIntValue("NE_CRASH_RUNS") : 8;
-    const unsigned semente =
-        qEnvironmentVariableIsSet("NE_CRASH_SEED") ? unsigned(qEnvironmentVariableIntValue("NE_CRASH_SEED")) : 53;
-    std::mt19937 sorteio(semente);
-    std::uniform_real_distribution<double> fracao(0.0, 1.2);
-    int duracaoMs = 300;  // learnt from the sessions that finish
-    int canceladas = 0, autorizadas = 0, inteiras = 0;
-    QElapsedTimer relogio;
-    relogio.start();
-    for (int n = 0; n < mortes && !HasFailure(); ++n) {
+    test::MortesAoAcaso mortes(8, 53);
+    int canceladas = 0, autorizadas = 0;
+    for (int n = 0; n < mortes.mortes && !HasFailure(); ++n) {
         const int numero = 3000 + 2 * n;
         const double cancelada = 9300000 + numero, outra = cancelada + 1;
         testing::NotaEmDigitacao(db, cancelada, numero);
@@ -148,36 +123,14 @@ TEST_F(CancelamentoInterrompidoTest, KilledAnywhereTheResolveEndsTheNoteAsSefazH
         }
         const QString chave = testing::ChaveDeTeste(numero);
         const QString autorizacao = Nota(cancelada).at(1).toString();
-        const int esperaMs = int(fracao(sorteio) * duracaoMs);
-        SCOPED_TRACE(QStringLiteral("seed %1, session %2 killed after %3 ms").arg(semente).arg(n).arg(esperaMs).toStdString());
+        const int esperaMs = mortes.Espera();
+        SCOPED_TRACE(QStringLiteral("seed %1, session %2 killed after %3 ms").arg(mortes.semente).arg(n).arg(esperaMs).toStdString());
 
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QString::fromLatin1(kBancoDoFilho), standIn.ServerName());
-        ambiente.insert(QStringLiteral("NE_NOTA"), QString::number(qlonglong(cancelada)));
-        ambiente.insert(QStringLiteral("NE_PKI_DO_PAI"), QFileInfo(test::TestPki::Get().caPem).absolutePath());
-        QProcess filho;
-        filho.setProcessEnvironment(ambiente);
-        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QByteArray saida;
-        QObject::connect(&filho, &QProcess::readyReadStandardOutput, [&] { saida += filho.readAllStandardOutput(); });
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=CancelamentoMorto.CancelsUntilKilled")});
-        ASSERT_TRUE(EsperaQue([&] { return saida.contains("\ncancelando") || filho.state() == QProcess::NotRunning; },
-                              60000));
-        ASSERT_TRUE(saida.contains("\ncancelando")) << saida.toStdString();
-        QElapsedTimer espera;
-        espera.start();
-        EsperaQue([&] { return espera.elapsed() >= esperaMs || filho.state() == QProcess::NotRunning; }, 60000);
-        if (filho.state() != QProcess::NotRunning)
-            ::kill(pid_t(filho.processId()), SIGKILL);
-        ASSERT_TRUE(EsperaQue([&] { return filho.state() == QProcess::NotRunning; }, 60000));
-        saida += filho.readAllStandardOutput();
-        if (filho.exitStatus() == QProcess::NormalExit) {
-            ++inteiras;
-            const qsizetype d = saida.indexOf("\nduracao ");
-            if (d >= 0)
-                duracaoMs = std::max(20, saida.mid(d + 9, saida.indexOf('\n', d + 9) - d - 9).toInt());
-        }
+        test::SessaoFilha filho(QStringLiteral("CancelamentoMorto.CancelsUntilKilled"), standIn.ServerName(),
+                                {QStringLiteral("NE_NOTA=%1").arg(qlonglong(cancelada))});
+        ASSERT_TRUE(filho.EsperaInicio()) << filho.Saida().toStdString();
+        filho.MataApos(esperaMs);
+        mortes.Conta(filho);
 
         if (Nota(cancelada).at(0).toString() == u"P") {
             TudoSim sim;
@@ -208,9 +161,8 @@ TEST_F(CancelamentoInterrompidoTest, KilledAnywhereTheResolveEndsTheNoteAsSefazH
         EXPECT_EQ(o.at(0).toString(), "A") << "the lot's other note";
         EXPECT_TRUE(o.at(3).toString().isEmpty());
     }
-    std::cout << mortes << " sessions in " << relogio.elapsed() << " ms: " << canceladas << " cancelled, "
-              << autorizadas << " still authorised, " << inteiras << " not killed (a cancellation takes about "
-              << duracaoMs << " ms)" << std::endl;
+    std::cout << mortes.Resumo("cancellations") << "; " << canceladas << " cancelled, " << autorizadas
+              << " still authorised" << std::endl;
 }
 
 } // namespace

@@ -4,19 +4,17 @@
 // every note authorised once, with its own protocol and the XML SEFAZ
 // authorised, and no key ever sent with other content.
 #include "envio_componente_fixture.h"
-#include "sessao_do_filho.h"
 
 #include "fakes/sefaz_fake.h"
 #include "platform/ui/application.h"
 #include "server/stand_in.h"
 #include "support/scoped_env.h"
+#include "support/sessao_interrompida.h"
 #include "support/stand_in_db.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -33,10 +31,8 @@ namespace ne::edoc::nfe {
 namespace {
 
 using testing::Linha;
-using testing::SessaoDoFilho;
-using testing::TudoSim;
-
-constexpr char kBancoDoFilho[] = "NE_ENVIO_INTERROMPIDO";
+using test::SessaoDoFilho;
+using test::TudoSim;
 constexpr int kNotasDoLote = 20;
 
 // Where the session dies. The request's departure is watched from this
@@ -51,11 +47,9 @@ constexpr int kQuantosPontos = int(std::size(kPontos));
 // where to die; it sends the lot and kills itself there.
 TEST(EnvioMorto, SendsUntilKilled)
 {
-    const QString banco = qEnvironmentVariable(kBancoDoFilho);
+    const QString banco = test::BancoDoFilho();
     if (banco.isEmpty())
         GTEST_SKIP() << "run by EnvioInterrompidoTest only";
-    // The certificates of the parent, whose SEFAZ trusts only its own authority.
-    test::TestPki::KeepIn(qEnvironmentVariable("NE_PKI_DO_PAI"));
     ui::App();
     SessaoDoFilho sessao(banco);
     testing::ServicosDeTeste servicos;
@@ -86,15 +80,6 @@ TEST(EnvioMorto, SendsUntilKilled)
     ui::RoadLog log(semNinguem);
     EnviarNFeComponente(pedido, log, nullptr);
     std::cout << "sem parada:\n" << log.Texts().join(u'\n').toStdString() << std::endl;
-}
-
-bool EsperaQue(const std::function<bool()>& pronto, int ms)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!pronto() && relogio.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pronto();
 }
 
 class EnvioInterrompidoTest : public ::testing::Test {
@@ -178,10 +163,9 @@ protected:
 // 200 on demand), at points drawn from NE_CRASH_SEED.
 TEST_F(EnvioInterrompidoTest, KilledAnywhereTheResolveFinishesEveryNoteOnce)
 {
-    const int mortes = qEnvironmentVariableIsSet("NE_CRASH_RUNS") ? qEnvironmentVariableIntValue("NE_CRASH_RUNS")
-                                                                   : kQuantosPontos;
-    const unsigned semente =
-        qEnvironmentVariableIsSet("NE_CRASH_SEED") ? unsigned(qEnvironmentVariableIntValue("NE_CRASH_SEED")) : 71;
+    const test::MortesAoAcaso contagem(kQuantosPontos, 71);
+    const int mortes = contagem.mortes;
+    const unsigned semente = contagem.semente;
     std::mt19937 sorteio(semente);
     std::uniform_int_distribution<int> pontoSorteado(0, kQuantosPontos - 1);
     std::uniform_int_distribution<int> notaSorteada(0, kNotasDoLote - 1);
@@ -212,33 +196,18 @@ TEST_F(EnvioInterrompidoTest, KilledAnywhereTheResolveFinishesEveryNoteOnce)
         }
         const qsizetype pedidosAntes = fake.RequestsOf(QStringLiteral("NFeAutorizacao")).size();
 
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QString::fromLatin1(kBancoDoFilho), standIn.ServerName());
-        ambiente.insert(QStringLiteral("NE_NOTAS"), idsTexto.join(u','));
-        ambiente.insert(QStringLiteral("NE_PKI_DO_PAI"), QFileInfo(test::TestPki::Get().caPem).absolutePath());
-        ambiente.insert(QStringLiteral("NE_PONTO"), QString::number(ponto));
-        ambiente.insert(QStringLiteral("NE_NOTA_DO_PONTO"), QString::number(notaDoPonto));
-        QProcess filho;
-        filho.setProcessEnvironment(ambiente);
-        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EnvioMorto.SendsUntilKilled")});
+        test::SessaoFilha filho(QStringLiteral("EnvioMorto.SendsUntilKilled"), standIn.ServerName(),
+                                {QStringLiteral("NE_NOTAS=") + idsTexto.join(u','),
+                                 QStringLiteral("NE_PONTO=%1").arg(ponto),
+                                 QStringLiteral("NE_NOTA_DO_PONTO=%1").arg(notaDoPonto)});
         if (Ponto(ponto) == Ponto::PedidoEnviado) {
-            ASSERT_TRUE(EsperaQue(
-                [&] {
-                    return fake.RequestsOf(QStringLiteral("NFeAutorizacao")).size() > pedidosAntes ||
-                           filho.state() == QProcess::NotRunning;
-                },
-                60000));
-            ASSERT_EQ(filho.state(), QProcess::Running) << filho.readAllStandardOutput().toStdString();
-            const qint64 pid = filho.processId();
-            ASSERT_GT(pid, 0);
-            ::kill(pid_t(pid), SIGKILL);
+            // SEFAZ got the lot; the session never hears the answer.
+            filho.MataQuando([&] { return fake.RequestsOf(QStringLiteral("NFeAutorizacao")).size() > pedidosAntes; });
             for (int i = 0; i < kNotasDoLote; ++i)
                 fake.ScriptNFe(testing::ChaveDeTeste(1000 + n * kNotasDoLote + i), {});
         }
-        ASSERT_TRUE(EsperaQue([&] { return filho.state() == QProcess::NotRunning; }, 60000))
-            << "the session never reached its point";
-        ASSERT_EQ(filho.exitStatus(), QProcess::CrashExit) << filho.readAllStandardOutput().toStdString();
+        ASSERT_TRUE(filho.Termina()) << "the session never reached its point";
+        ASSERT_TRUE(filho.Morta()) << filho.Saida().toStdString();
 
         // The next session: what was left in processing is resolved, and
         // what that gave back to typing is sent again.

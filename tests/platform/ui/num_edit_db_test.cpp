@@ -200,6 +200,8 @@ TEST_F(NumEditOverColumn, ADigitPastTheColumnsDecimalsIsRefusedAtTheKeyboard)
         {"DBEditFrete", "10,005", "10,00", 10.0},
         {"DBEditFrete", "1.234,5", "1.234,5", 1234.5},
         {"DBFrete", "1.234,56", "1.234,56", 1234.56},
+        // A point that cannot be grouping thousands parts the decimals.
+        {"DBFrete", "12345.678", "12345.67", 12345.67},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(std::string(caso.caixa) + " " + caso.digitado);
@@ -215,6 +217,41 @@ TEST_F(NumEditOverColumn, ADigitPastTheColumnsDecimalsIsRefusedAtTheKeyboard)
         EXPECT_DOUBLE_EQ(form->Q_Totais->FieldByName(u"FRETE").AsFloat(), caso.guardado);
     }
     dialogs.VerifyDone();
+}
+
+// "7.125" may still be on its way to "7.125,00" while it is typed; left so,
+// its point parts the decimals and the box refuses it by name instead of
+// storing 7,13. The focus stays and nothing is written.
+TEST_F(NumEditOverColumn, AnAmountWithAPointAndMoreDecimalsThanTheColumnIsRefusedOnLeaving)
+{
+    form->DBFrete->SetCheckedOnExit(true);
+    form->Q_Totais->Edit();
+    form->Q_Totais->FieldByName(u"FRETE").SetAsFloat(5);
+    for (const char* caixa : {"DBFrete", "DBEditFrete"}) {
+        for (const char* digitado : {"7.125", "7.1256"}) {
+            SCOPED_TRACE(std::string(caixa) + " " + digitado);
+            auto* edit = form->findChild<QLineEdit*>(QString::fromLatin1(caixa));
+            ASSERT_NE(edit, nullptr);
+            ui::FocusControl(edit);
+            QApplication::processEvents();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromUtf8(digitado));
+            EXPECT_EQ(edit->text(), QStringLiteral("7.125")) << "a fourth decimal is refused at the keyboard";
+            dialogs.Expect(QStringLiteral("O valor 7.125 tem mais casas decimais do que 'Frete' guarda: são aceitas 2 "
+                                          "depois da vírgula."));
+            testing::PressKey(form.get(), Qt::Key_Tab);
+            QApplication::processEvents();
+            dialogs.VerifyDone();
+            EXPECT_TRUE(edit->hasFocus());
+            EXPECT_DOUBLE_EQ(form->Q_Totais->FieldByName(u"FRETE").AsFloat(), 5.0);
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("7.125,5"));
+            testing::PressKey(form.get(), Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_DOUBLE_EQ(form->Q_Totais->FieldByName(u"FRETE").AsFloat(), 7125.5) << "the point grouped thousands";
+            form->Q_Totais->FieldByName(u"FRETE").SetAsFloat(5);
+        }
+    }
 }
 
 } // namespace
