@@ -4,6 +4,8 @@
 
 #include "edoc/danfe.h"
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/nativo/motor_nfe.h"
+#include "platform/net/client_certificate.h"
 #include "server/demo_documents.h"
 
 #include "platform/data/database.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -28,43 +31,145 @@ const std::pair<const char*, const char*> kCredenciaisSat[] = {{"NE_SAT_CNPJ", "
                                                                {"NE_SAT_SENHA", "demo-sat"}};
 constexpr quint16 kPortaSatDemo = 18484;
 
-// A one-page DAMDFE for the demo's previews: the merge takes only real PDF.
-QByteArray DamdfeDemo(const QString& numero, const QString& chave)
+// The first protocol of this start: each start takes the next block of a
+// counter the demo database keeps, so that no protocol repeats across
+// restarts. A database made before the counter gets it.
+qint64 PrimeiroProtocolo(data::Database& db)
 {
-    const QByteArray texto = "BT /F1 14 Tf 60 760 Td (DAMDFE " + numero.toLatin1() + ") Tj 0 -22 Td (" +
-                             chave.toLatin1() + ") Tj ET";
-    const QList<QByteArray> objetos = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
-        "/Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(texto.size()) + " >>\nstream\n" + texto + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> posicoes;
-    for (int i = 0; i < objetos.size(); ++i) {
-        posicoes << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    const QString proximo = QStringLiteral("SELECT VORNA_NFE.SQ_BLOCO_PROTOCOLO_DEMO.NEXTVAL FROM DUAL");
+    std::vector<std::vector<QVariant>> bloco;
+    try {
+        bloco = db.SelectRows(proximo, data::Params());
+    } catch (const std::exception&) {
+        db.ExecSQL(QStringLiteral("CREATE SEQUENCE VORNA_NFE.SQ_BLOCO_PROTOCOLO_DEMO START WITH 1"));
+        bloco = db.SelectRows(proximo, data::Params());
     }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objetos.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype posicao : posicoes)
-        pdf += QByteArray::number(posicao).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    if (bloco.empty() || bloco.front().empty())
+        throw std::runtime_error("contador de protocolos da demonstração ilegível");
+    return bloco.front().front().toLongLong() * 1000000;
 }
 
-// The DACTE of a CT-e the manager holds, drawn from its XML as the module
-// draws it; other documents keep the fake's stand-in file.
-QByteArray DactePdf(const test::DocumentoManager& documento)
+// The engine of the manager: the module's own, which writes its files in
+// the manager's folder instead of a user's.
+class MotorDoManager : public edoc::nativo::MotorNFe {
+public:
+    MotorDoManager(net::ConfiguracaoSefaz configuracao, QString pasta)
+        : MotorNFe(std::move(configuracao)), pasta_(std::move(pasta))
+    {
+    }
+    QString DiretorioXmlDestinatario() const override { return pasta_; }
+
+private:
+    QString pasta_;
+};
+
+QString ValorDaLinha(const QStringList& linhas, const QString& campo)
 {
-    if (!documento.xml.contains(QStringLiteral("<cteProc")))
-        return {};
+    for (const QString& linha : linhas)
+        if (linha.startsWith(campo + u'=', Qt::CaseInsensitive))
+            return linha.mid(campo.size() + 1).trimmed();
+    return {};
+}
+
+QString Elemento(const QString& xml, const QString& nome)
+{
+    const QRegularExpression re(QStringLiteral("<(?:\\w+:)?%1>([^<]*)<").arg(nome));
+    return re.match(xml).captured(1).trimmed();
+}
+
+// "2026-12-22T10:15:00-03:00" as the manager writes its times.
+QString DataDoManager(const QString& momento)
+{
+    return QDateTime::fromString(momento.left(19), Qt::ISODate).toString(u"dd/MM/yyyy hh:mm:ss");
+}
+
+// What SEFAZ made of each note of a lot the manager received: the lot
+// written and signed by the module's engine with the issuer's certificate,
+// sent to the demo's SEFAZ, and each note's answer with its processed file.
+std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, const QString& pasta)
+{
+    const QStringList linhas = lote.split(QStringLiteral("\r\n"));
+    const QString cnpj = ValorDaLinha(linhas, QStringLiteral("CNPJ_C02"));
+    if (cnpj.size() != 14)
+        throw std::runtime_error("Emitente sem CNPJ no lote");
+    const test::TestPki& pki = test::TestPki::Get();
+    net::ConfiguracaoSefaz c;
+    c.ambiente = ValorDaLinha(linhas, QStringLiteral("tpAmb_B24")) == u"1" ? net::AmbienteSefaz::Producao
+                                                                          : net::AmbienteSefaz::Homologacao;
+    c.uf = ValorDaLinha(linhas, QStringLiteral("UF_C12"));
+    c.codigoUf = ValorDaLinha(linhas, QStringLiteral("cUF_B02"));
+    c.cnpj = cnpj;
+    c.certificado = std::make_shared<const net::ClientCertificate>(net::ClientCertificate::Load(
+        pki.Signer(QStringLiteral("emitente-") + cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), cnpj),
+        pki.password));
+    c.https.caBundle = pki.caPem;
+    c.https.connectTimeoutMs = 10000;
+    c.https.totalTimeoutMs = 30000;
+    MotorDoManager motor(c, pasta);
+    const QByteArray assinado = motor.AssinarNota(motor.ConverterLoteParaXml(lote));
+    const int notas = int(assinado.count("<infNFe "));
+    QString resposta = QString::fromUtf8(notas == 1 ? motor.EnviarNFSincrono(QStringLiteral("1"), assinado)
+                                                    : motor.EnviarNF(QStringLiteral("1"), assinado));
+    if (notas != 1) {
+        const QString recibo = Elemento(resposta, QStringLiteral("nRec"));
+        if (recibo.isEmpty())
+            throw std::runtime_error(QStringLiteral("%1 - %2")
+                                         .arg(Elemento(resposta, QStringLiteral("cStat")),
+                                              Elemento(resposta, QStringLiteral("xMotivo")))
+                                         .toStdString());
+        resposta = QString::fromUtf8(motor.ConsultarRecibo(recibo));
+    }
+    std::map<QString, test::DocumentoManager> emitidos;
+    static const QRegularExpression protocolo(QStringLiteral("<(?:\\w+:)?protNFe[ >].*?</(?:\\w+:)?protNFe>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    for (auto m = protocolo.globalMatch(resposta); m.hasNext();) {
+        const QString prot = m.next().captured(0);
+        test::DocumentoManager d;
+        d.chave = Elemento(prot, QStringLiteral("chNFe"));
+        d.cstat = Elemento(prot, QStringLiteral("cStat"));
+        d.motivo = Elemento(prot, QStringLiteral("xMotivo"));
+        if (d.cstat == u"100" || d.cstat == u"150") {
+            d.protocolo = Elemento(prot, QStringLiteral("nProt"));
+            d.dtAutorizacao = DataDoManager(Elemento(prot, QStringLiteral("dhRecbto")));
+            QFile processada(QDir(pasta).filePath(d.chave + QStringLiteral("-nfe.xml")));
+            if (!processada.open(QIODevice::ReadOnly))
+                throw std::runtime_error("NF-e " + d.chave.toStdString() + " autorizada sem o XML processado");
+            d.xml = QString::fromUtf8(processada.readAll());
+        } else {
+            d.situacao = d.cstat == u"110" || d.cstat == u"301" || d.cstat == u"302" || d.cstat == u"303"
+                             ? QStringLiteral("DENEGADA")
+                             : QStringLiteral("REJEITADA");
+        }
+        emitidos[d.chave] = std::move(d);
+    }
+    if (emitidos.empty())
+        throw std::runtime_error(QStringLiteral("%1 - %2")
+                                     .arg(Elemento(resposta, QStringLiteral("cStat")),
+                                          Elemento(resposta, QStringLiteral("xMotivo")))
+                                     .toStdString());
+    return emitidos;
+}
+
+// The DANFE, DACTE or DAMDFE of a document the manager holds, drawn from
+// its processed XML by the module's own renderers; a document without one
+// has none (the server's exception).
+QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
+{
+    const QByteArray xml = documento.xml.toUtf8();
     QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(documento.chave + QStringLiteral(".pdf"));
-    edoc::ExportarDacte(documento.xml.toUtf8(), arquivo,
-                        documento.situacao == u"CANCELADA" ? QStringLiteral("CT-e CANCELADO") : QString());
+    const QString arquivo = pasta.filePath(QStringLiteral("documento.pdf"));
+    const bool cancelado = documento.situacao == u"CANCELADA";
+    if (xml.contains("<cteProc"))
+        edoc::ExportarDacte(xml, arquivo, cancelado ? QStringLiteral("CT-e CANCELADO") : QString());
+    else if (xml.contains("<mdfeProc"))
+        edoc::ExportarDamdfe(xml, arquivo,
+                             cancelado                              ? QStringLiteral("MDF-e CANCELADO")
+                             : documento.situacao == u"ENCERRADA" ? QStringLiteral("MDF-e ENCERRADO")
+                                                                    : QString());
+    else if (xml.contains("<nfeProc") && !documento.cupom)
+        edoc::ExportarDanfe(xml, arquivo);
+    else
+        throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
     QFile pdf(arquivo);
     return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
 }
@@ -76,16 +181,20 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
       boletos_(std::make_unique<test::PlugBoletoFake>())
 {
     data::Params nenhum;
+    sefaz_->RelogioReal(PrimeiroProtocolo(db));
     auto empresas = db.OpenQuery(
         QStringLiteral("SELECT P.CODIGO_EMPRESA, VORNA.SO_NUMERO(E.CGC), P.XML_GRUPO, P.XML_USUARIO, P.XML_SENHA, "
                        "P.EDOC_DELIMITADOR, P.XML_PORTA FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E "
                        "ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.XML_HOST IS NOT NULL ORDER BY 1"),
         nenhum);
     std::vector<QVariant> e;
-    while (empresas->Fetch(e))
+    std::map<QString, int> empresaDoCnpj;
+    while (empresas->Fetch(e)) {
+        empresaDoCnpj[e[1].toString()] = e[0].toInt();
         managers_[e[0].toInt()] = std::make_unique<test::ManagerServidorFake>(
             e[1].toString(), e[2].toString(), e[3].toString(), e[4].toString(), e[5].toString(),
             portasLivres ? 0 : quint16(e[6].toString().toUInt()));
+    }
     if (portasLivres)
         for (const auto& [empresa, manager] : managers_) {
             data::Params p;
@@ -279,7 +388,6 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
                                                  "</mdfeProc>")
                                       .arg(manifesto.chave)
                                 : m[7].toString();
-            manifesto.pdf = DamdfeDemo(manifesto.numero, manifesto.chave);
             manager->second->Adiciona(std::move(manifesto));
         }
     // The companies' own CT-e SEFAZ knows, with their processed XML: the
@@ -301,8 +409,37 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             cte.protocolo = t[6].toString();
             manager->second->Adiciona(std::move(cte));
         }
-    for (const auto& [empresa, manager] : managers_)
-        manager->GeraPdfCom(DactePdf);
+    const QString pastaNFe = QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe"));
+    // What the managers issued before this start: each processed note in
+    // their folder, at the manager of its issuer, unless the database told
+    // the manager of a newer state of it (a cancellation).
+    for (const QFileInfo& arquivo :
+         QDir(pastaNFe).entryInfoList({QStringLiteral("*-nfe.xml")}, QDir::Files, QDir::Name)) {
+        QFile processada(arquivo.filePath());
+        if (!processada.open(QIODevice::ReadOnly))
+            continue;
+        test::DocumentoManager nota;
+        nota.xml = QString::fromUtf8(processada.readAll());
+        nota.chave = Elemento(nota.xml, QStringLiteral("chNFe"));
+        const auto empresa = empresaDoCnpj.find(nota.chave.mid(6, 14));
+        if (nota.chave.size() != 44 || empresa == empresaDoCnpj.end() ||
+            Elemento(nota.xml, QStringLiteral("cStat")) != u"100")
+            continue;
+        test::ManagerServidorFake& manager = *managers_.at(empresa->second);
+        if (manager.Documento(nota.chave))
+            continue;
+        nota.numero = Elemento(nota.xml, QStringLiteral("nNF"));
+        nota.serie = Elemento(nota.xml, QStringLiteral("serie"));
+        nota.protocolo = Elemento(nota.xml, QStringLiteral("nProt"));
+        nota.dtAutorizacao = DataDoManager(Elemento(nota.xml, QStringLiteral("dhRecbto")));
+        manager.Adiciona(std::move(nota));
+    }
+    for (const auto& [empresa, manager] : managers_) {
+        manager->GeraPdfCom(DocumentoAuxiliar);
+        manager->EmiteNFeCom([pastaNFe](const QString& lote) { return EmiteNaSefaz(lote, pastaNFe); });
+    }
+    // The managers' engine reaches this SEFAZ and the national schemas.
+    UsaNesteProcesso();
 }
 
 QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 namespace ne::test {
@@ -481,11 +482,31 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
     }
     lote.ignorarModo = !lote.linhas.isEmpty() && lote.linhas.last() == u"ignorarmodo=true";
     lotesNFe_ << lote;
+    std::map<QString, DocumentoManager> emitidos;
+    const bool emite = emissorNFe_ && std::any_of(lote.chaves.cbegin(), lote.chaves.cend(), [&](const QString& c) {
+                           return roteirosNFe_.value(c).isEmpty();
+                       });
+    if (emite) {
+        try {
+            emitidos = emissorNFe_(texto);
+        } catch (const std::exception& e) {
+            return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
+                         QString::fromUtf8(e.what()).simplified().toUtf8());
+        }
+    }
     for (const QString& chave : lote.chaves) {
         QList<DocumentoManager>& roteiro = roteirosNFe_[chave];
         DocumentoManager doc;
         if (!roteiro.isEmpty()) {
             doc = roteiro.takeFirst();
+        } else if (emite) {
+            if (const auto emitido = emitidos.find(chave); emitido != emitidos.end()) {
+                doc = emitido->second;
+            } else {
+                doc.situacao = QStringLiteral("REJEITADA");
+                doc.cstat = QStringLiteral("999");
+                doc.motivo = QStringLiteral("Rejeicao: NF-e sem resposta da SEFAZ");
+            }
         } else {
             doc.protocolo = QStringLiteral("142260000") + chave.right(6);
             doc.dtAutorizacao = QStringLiteral("07/05/2026 10:20:30");

@@ -131,6 +131,15 @@ public:
         QStringList linhas;
     };
     const QList<LoteNFeRecebido>& LotesNFe() const { return lotesNFe_; }
+    // The authoriser behind the server, as a real manager has one: what it
+    // made of an NF-e lot, each note by key with its situation, cStat,
+    // reason and, once authorised, its protocol, authorisation time and
+    // processed XML. A note of the lot it says nothing of is rejected; what
+    // it throws is the server's exception to the send, and the lot leaves
+    // nothing behind. Without one (and for a key with outcomes of its own)
+    // the lot's notes are authorised with a stand-in XML.
+    using EmissorNFe = std::function<std::map<QString, DocumentoManager>(const QString& lote)>;
+    void EmiteNFeCom(EmissorNFe emissor) { emissorNFe_ = std::move(emissor); }
     // The outcomes of the note of that key, one per lot that brings it, in
     // order (the key and lot come from the lot); a lot beyond them authorises
     // the note with a protocol and an XML of its own. A resolve of a key the
@@ -295,6 +304,7 @@ private:
     QList<QHash<QString, QString>> cancelamentosNFSe_;
     QList<QHash<QString, QString>> eventosMDFe_;
     std::function<QByteArray(const DocumentoManager&)> geradorPdf_;
+    EmissorNFe emissorNFe_;
 };
 
 } // namespace ne::test

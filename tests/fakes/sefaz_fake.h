@@ -65,6 +65,12 @@ public:
     SefazFake& operator=(const SefazFake&) = delete;
 
     quint16 Port() const { return port_; }
+    // As a running authoriser answers (the demo's): every moment it gives
+    // (reception, registration, answer) is now in the offset of the
+    // message's own issue or event time, the environment is the message's
+    // tpAmb, and protocols are numbered from `primeiroProtocolo` on. Without
+    // it, the scripted fixed moments and production, numbered from 1.
+    void RelogioReal(qint64 primeiroProtocolo);
     // The services it answers, by the names the installation settings use.
     static const QStringList& Services();
     QUrl Url(const QString& service) const;
@@ -184,6 +190,8 @@ private:
     SefazReply AnswerMDFeSituation(const SefazRequest& request);
     SefazReply AnswerMDFeEvent(const SefazRequest& request);
     SefazReply AnswerCTeStatus(const SefazRequest& request);
+    // `texto` with the real moments and environment, under RelogioReal.
+    QByteArray Real(QByteArray texto) const;
     // What the rules know around a request.
     regras::Contexto ContextOf(const SefazRequest& request) const;
     // `refusal` recorded; true when it holds one.
@@ -223,7 +231,10 @@ private:
     QStringList registered_;  // key + event already registered
     std::vector<std::unique_ptr<Connection>> connections_;
     int refused_ = 0;
-    int protocol_ = 1;
+    qint64 protocol_ = 1;
+    bool real_ = false;
+    QString offset_ = QStringLiteral("-03:00");
+    QString ambiente_ = QStringLiteral("2");
 };
 
 } // namespace ne::test

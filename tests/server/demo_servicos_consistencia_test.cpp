@@ -6,6 +6,8 @@
 // whose DF-e the manager shows.
 #include "servicos_demo.h"
 
+#include "edoc/manager_cliente.h"
+#include "edoc/nativo/lote_nfe_fixture.h"
 #include "fakes/test_pki.h"
 
 #include "platform/data/database.h"
@@ -14,7 +16,12 @@
 #include "server/demo_documents.h"
 #include "support/stand_in_db.h"
 
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -37,9 +44,124 @@ protected:
         return standIn.Db().SelectRows(sql, data::Params());
     }
 
+    // Company 1's manager as the host reaches it.
+    edoc::ClienteManager Cliente()
+    {
+        const auto p = Linhas(QStringLiteral(
+            "SELECT P.XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_USUARIO, P.XML_SENHA, P.EDOC_DELIMITADOR, "
+            "VORNA.SO_NUMERO(E.CGC) FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = "
+            "P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = 1"));
+        edoc::ConfiguracaoManager c;
+        c.host = p.at(0)[0].toString();
+        c.porta = p[0][1].toString();
+        c.grupo = p[0][2].toString();
+        c.usuario = p[0][3].toString();
+        c.senha = p[0][4].toString();
+        c.delimitador = p[0][5].toString();
+        c.cnpj = p[0][6].toString();
+        c.codigoEmpresa = 1;
+        edoc::ClienteManager cliente;
+        cliente.Configura(c);
+        return cliente;
+    }
+
+    // A lot of one note of company 1 (number `numero`) as the roads write
+    // it; its key in `chave`.
+    static QString Lote(int numero, QString& chave)
+    {
+        const QString cnpj = QStringLiteral("11222333000181");
+        const QString cNF = QString::number(10000000 + numero);
+        const QString chave43 = QStringLiteral("422612") + cnpj + QStringLiteral("55001") +
+                                QStringLiteral("%1").arg(numero, 9, 10, QChar(u'0')) + u'1' + cNF;
+        const QString cDV = QString::number(edoc::nativo::DigitoVerificadorChave(chave43));
+        chave = chave43 + cDV;
+        QStringList linhas = edoc::nativo::NotaTX2(numero, 3, {{edoc::nativo::kIcmsNormal00, QStringLiteral("01")}},
+                                                   {}, QStringLiteral("1"), chave);
+        for (QString& l : linhas)
+            if (l.startsWith(u"cDV_B23="))
+                l = QStringLiteral("cDV_B23=") + cDV;
+            else if (l.startsWith(u"CNPJ_C02="))
+                l = QStringLiteral("CNPJ_C02=") + cnpj;
+            else if (l.startsWith(u"CNPJ_E02="))
+                l = QStringLiteral("CNPJ_E02=23456789000195");
+            else if (l.startsWith(u"dhEmi_B09="))
+                l = QStringLiteral("dhEmi_B09=") +
+                    QDateTime::currentDateTime().addSecs(-60).toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
+        return (QStringList{QStringLiteral("NumLote=") + QString::number(numero), QStringLiteral("Formato=tx2")} +
+                linhas + QStringList{QStringLiteral("ignorarmodo=true")})
+            .join(QStringLiteral("\r\n"));
+    }
+
     test::StandInDb standIn;
     std::unique_ptr<host::ServicosDemo> servicos;
 };
+
+// A lot sent to the demo manager is issued as a real manager issues it: the
+// note written and signed by the module's engine, authorised by the demo
+// SEFAZ under its rules, dated now, served as its processed XML and a DANFE
+// that shows its number and key; a restart of the services forgets none of
+// it and numbers its protocols on.
+TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedAuthorisedAndServedWithItsDanfe)
+{
+    // Numbers of this run: the manager's folder outlives it.
+    const int numero = 1000000 + QTime::currentTime().msecsSinceStartOfDay() / 100;
+    QString chave;
+    edoc::ClienteManager cliente = Cliente();
+    ASSERT_EQ(cliente.Envia(QStringLiteral("nfe"), Lote(numero, chave)), QStringLiteral("OK"));
+    EXPECT_TRUE(servicos->Sefaz().RuleRefusals().isEmpty()) << servicos->Sefaz().RuleRefusals().join(u'\n').toStdString();
+    EXPECT_TRUE(servicos->Sefaz().SchemaRefusals().isEmpty());
+    const test::DocumentoManager* nota = servicos->Manager(1).Documento(chave);
+    ASSERT_NE(nota, nullptr);
+    EXPECT_EQ(nota->situacao, QStringLiteral("AUTORIZADA")) << nota->cstat.toStdString() << ' ' << nota->motivo.toStdString();
+    const QString protocolo = nota->protocolo;
+    EXPECT_EQ(protocolo.size(), 15);
+    EXPECT_EQ(protocolo, servicos->Sefaz().AuthorisedProtocol(chave));
+    EXPECT_EQ(nota->dtAutorizacao.left(10), QDate::currentDate().toString(u"dd/MM/yyyy"));
+
+    const QString xml = cliente.Xml(QStringLiteral("nfe"), chave);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"NFe") + chave + u'"'));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nProt>") + protocolo + QStringLiteral("</nProt>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tpAmb>2</tpAmb><verAplic>FAKE</verAplic>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Signature xmlns=")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<dhRecbto>") + QDate::currentDate().toString(Qt::ISODate)));
+
+    const QString pdf = cliente.ImprimePdf(QStringLiteral("nfe"), {{QStringLiteral("ChaveNota"), chave}});
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    const QString lido = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(lido.contains(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(numero)) ||
+                lido.contains(QString::number(numero)))
+        << lido.toStdString();
+    EXPECT_TRUE(QString(lido).remove(u' ').contains(chave)) << lido.toStdString();
+
+    // A restart: the note is still known, and the next protocol is new.
+    servicos.reset();
+    servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+    const test::DocumentoManager* lembrada = servicos->Manager(1).Documento(chave);
+    ASSERT_NE(lembrada, nullptr);
+    EXPECT_EQ(lembrada->protocolo, protocolo);
+    QString outra;
+    ASSERT_EQ(Cliente().Envia(QStringLiteral("nfe"), Lote(numero + 1, outra)), QStringLiteral("OK"));
+    const test::DocumentoManager* segunda = servicos->Manager(1).Documento(outra);
+    ASSERT_NE(segunda, nullptr);
+    EXPECT_EQ(segunda->situacao, QStringLiteral("AUTORIZADA"));
+    EXPECT_NE(segunda->protocolo, protocolo);
+    EXPECT_GT(segunda->protocolo.toLongLong(), protocolo.toLongLong());
+}
+
+// A lot the engine cannot issue is the manager's exception to the send, and
+// leaves no note behind.
+TEST_F(DemoServicosConsistencia, ALotTheEngineRefusesIsTheManagersExceptionAndLeavesNothing)
+{
+    QString chave;
+    QString lote = Lote(97103, chave);
+    lote.replace(QStringLiteral("\r\nnNF_B08=97103"), QStringLiteral("\r\nnNF_B08=97103\r\nCampoDesconhecido_Z99=1"));
+    EXPECT_THROW(Cliente().Envia(QStringLiteral("nfe"), lote), std::exception);
+    EXPECT_EQ(servicos->Manager(1).Documento(chave), nullptr);
+}
 
 TEST_F(DemoServicosConsistencia, EveryOwnDocumentTheDemoCallsAuthorisedHasProtocolSignedXmlAndIsKnownToTheManager)
 {
