@@ -6,6 +6,8 @@
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/nativo/motor_nfe.h"
 #include "platform/net/client_certificate.h"
+#include "payments/boleto/titulo.h"
+#include "platform/util/decimal.h"
 #include "server/demo_documents.h"
 
 #include "platform/data/database.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -174,6 +177,79 @@ QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
     return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
 }
 
+// What the slip service knows of each account registered with it (by
+// account number): its agency, portfolio and beneficiary code.
+struct ContaBoleto {
+    QString agencia, carteira, cedente;
+    int regraNossoNumero = 0;
+    bool imprimeDigito = false;
+};
+
+// A slip as the service draws it: the slip the inclusion brought, on the
+// module's own slip layout (payer's receipt, compensation form, bar code).
+QByteArray DesenhaBoleto(const QJsonObject& b, const std::map<QString, ContaBoleto>& contas,
+                         const std::map<QString, QString>& beneficiarios)
+{
+    if (b.isEmpty())
+        throw std::runtime_error("Boleto não encontrado");
+    const auto texto = [&](const char* chave) {
+        const QJsonValue v = b.value(QLatin1String(chave));
+        return v.isDouble() ? QString::number(v.toDouble(), 'f', 0) : v.toString().trimmed();
+    };
+    const auto data = [&](const char* chave) {
+        return QDate::fromString(texto(chave).left(10).replace(u'-', u'/'), QStringLiteral("dd/MM/yyyy"));
+    };
+    payments::boleto::TgbTitulo t;
+    t.Cedente.NumeroCPFCGC = texto("CedenteCPFCNPJ");
+    t.Cedente.Nome = t.Cedente.RazaoSocial = texto("CedenteRazaoSocial");
+    if (const auto beneficiario = beneficiarios.find(QString(t.Cedente.NumeroCPFCGC).remove(QRegularExpression(QStringLiteral("\\D"))));
+        t.Cedente.Nome.isEmpty() && beneficiario != beneficiarios.end())
+        t.Cedente.Nome = t.Cedente.RazaoSocial = beneficiario->second;
+    t.Cedente.Endereco.Rua = texto("CedenteEnderecoLogradouro") + QStringLiteral(", ") + texto("CedenteEnderecoNumero");
+    t.Cedente.Endereco.Bairro = texto("CedenteEnderecoBairro");
+    t.Cedente.Endereco.CEP = texto("CedenteEnderecoCEP");
+    payments::boleto::TgbContaBancaria& conta = t.Cedente.ContaBancaria;
+    conta.Banco.Codigo = texto("CedenteContaCodigoBanco");
+    conta.NumeroConta = texto("CedenteContaNumero");
+    conta.DigitoConta = texto("CedenteContaNumeroDV");
+    const auto registrada = contas.find(conta.NumeroConta);
+    if (registrada == contas.end())
+        throw std::runtime_error("Conta " + conta.NumeroConta.toStdString() + " não cadastrada no serviço de boletos");
+    conta.CodigoAgencia = registrada->second.agencia;
+    conta.NossoNumeroRegraPadrao = registrada->second.regraNossoNumero;
+    conta.ImprimirDigitoBoleto = registrada->second.imprimeDigito;
+    t.Cedente.CodigoCedente = registrada->second.cedente;
+    t.Carteira = registrada->second.carteira;
+    t.Sacado.NumeroCPFCGC = texto("SacadoCPFCNPJ");
+    t.Sacado.TipoInscricao = t.Sacado.NumeroCPFCGC.size() == 11 ? payments::boleto::TTipoInscricao::tiPessoaFisica
+                                                                : payments::boleto::TTipoInscricao::tiPessoaJuridica;
+    t.Sacado.Nome = t.Sacado.RazaoSocial = texto("SacadoNome");
+    t.Sacado.Endereco.Rua = texto("SacadoEnderecoLogradouro") + QStringLiteral(", ") + texto("SacadoEnderecoNumero");
+    t.Sacado.Endereco.Bairro = texto("SacadoEnderecoBairro");
+    t.Sacado.Endereco.Cidade = texto("SacadoEnderecoCidade");
+    t.Sacado.Endereco.Estado = texto("SacadoEnderecoUf");
+    t.Sacado.Endereco.CEP = texto("SacadoEnderecoCep");
+    t.NossoNumero = texto("TituloNossoNumero");
+    t.NumeroDocumento = texto("TituloNumeroDocumento");
+    t.LocalPagamento = texto("TituloLocalPagamento");
+    t.DataDocumento = data("TituloDataEmissao");
+    t.DataVencimento = data("TituloDataVencimento");
+    t.DataProcessamento = QDateTime::currentDateTime();
+    QString valor = texto("TituloValor");
+    if (valor.contains(u','))
+        valor.remove(u'.').replace(u',', u'.');
+    t.ValorDocumento = Decimal::Parse(valor);
+    for (int linha = 1; linha <= 8; ++linha)
+        if (const QString mensagem = texto(QStringLiteral("TituloMensagem%1").arg(linha, 2, 10, QChar(u'0')).toLatin1());
+            !mensagem.isEmpty())
+            t.Instrucoes << mensagem;
+    QTemporaryDir pasta;
+    QFile pdf(t.GerarPDF(t.NossoNumero, t.Instrucoes, pasta.path()));
+    if (!pdf.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Boleto " + t.NossoNumero.toStdString() + " não desenhado");
+    return pdf.readAll();
+}
+
 } // namespace
 
 ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
@@ -207,6 +283,27 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_PORTA = :PORTA WHERE CODIGO_EMPRESA = :EMPRESA"),
                        p);
         }
+
+    // The accounts registered at the slip service, whose slips it draws.
+    std::map<QString, ContaBoleto> contasBoleto;
+    for (const auto& c : db.SelectRows(
+             QStringLiteral("SELECT C.NUMERO_CONTA, A.CODIGO_AGENCIA, K.CARTEIRA_IMPRESSAO, C.CODIGO_CEDENTE, "
+                            "C.NOSSO_NUMERO_REGRA_PADRAO, C.IMPRIME_DIGITO_VERIFICADOR FROM VORNA_FIN.CONTA_CORRENTE C "
+                            "JOIN VORNA_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA "
+                            "LEFT JOIN VORNA_FIN.CARTEIRA_COBRANCA K ON K.SEQUENCIAL_CONTA_CORRENTE = "
+                            "C.SEQUENCIAL_CONTA_CORRENTE WHERE C.ID_CONTA_PLUGBOLETO IS NOT NULL"),
+             nenhum))
+        contasBoleto[c[0].toString().trimmed()] = ContaBoleto{c[1].toString().trimmed(), c[2].toString().trimmed(),
+                                                             c[3].toString().trimmed(), c[4].toInt(),
+                                                             c[5].toInt() == 1};
+    std::map<QString, QString> beneficiarios;
+    for (const auto& b : db.SelectRows(
+             QStringLiteral("SELECT VORNA.SO_NUMERO(CGC), RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CGC IS NOT NULL"),
+             nenhum))
+        beneficiarios[b[0].toString()] = b[1].toString().trimmed();
+    boletos_->DesenhaPdfCom([contasBoleto, beneficiarios](const QJsonObject& boleto) {
+        return DesenhaBoleto(boleto, contasBoleto, beneficiarios);
+    });
 
     seguradora_ = std::make_unique<test::AverbacaoFake>();
     sat_ = std::make_unique<test::ManagerServidorFake>(

@@ -9,6 +9,10 @@
 #include "edoc/manager_cliente.h"
 #include "edoc/nativo/lote_nfe_fixture.h"
 #include "fakes/test_pki.h"
+#include "edoc/boletos/boletos_rest.h"
+#include "payments/boleto/numeracao_boleto.h"
+#include "payments/plugboleto.h"
+#include "platform/data/query.h"
 
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -22,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +156,61 @@ TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedAuthorisedAndServed
     EXPECT_EQ(segunda->situacao, QStringLiteral("AUTORIZADA"));
     EXPECT_NE(segunda->protocolo, protocolo);
     EXPECT_GT(segunda->protocolo.toLongLong(), protocolo.toLongLong());
+}
+
+// The text pdftotext reads from a PDF; empty when it is none.
+QString TextoDoPdf(const QByteArray& pdf)
+{
+    QTemporaryDir pasta;
+    QFile arquivo(pasta.filePath(QStringLiteral("lido.pdf")));
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(pdf) != pdf.size())
+        return {};
+    arquivo.close();
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo.fileName(), QStringLiteral("-")});
+    return texto.waitForFinished(30000) ? QString::fromUtf8(texto.readAllStandardOutput()) : QString();
+}
+
+// The slip service draws each slip it registered with the module's own slip:
+// the REST account's titles of invoice 8650 come back as slips that show
+// their document number, value, bank and typeable line.
+TEST_F(DemoServicosConsistencia, TheSlipServiceServesEachRegisteredSlipDrawnAsTheModuleDrawsIt)
+{
+    // Invoice 8650's exit note handed to the road, its titles numbered.
+    standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (9, 8650)"));
+    for (const double titulo : {8650.0, 8651.0})
+        payments::boleto::gerarNossoNumero(standIn.Db(), titulo);
+    data::Query titulos, observacoes;
+    edoc::boletos::AbreTitulosPlugBoleto(standIn.Db(), titulos, true);
+    edoc::boletos::PreparaObservacoesPlugBoleto(standIn.Db(), observacoes, titulos);
+    QStringList log;
+    const payments::boleto::LogBoleto registra = [&](const QString& linhas, const QColor& cor) {
+        if (cor == QColor(Qt::red))
+            log << linhas;
+    };
+    payments::boleto::PlugBoleto cliente(standIn.Db());
+    cliente.IncluirBoletos(titulos, observacoes, registra);
+    edoc::boletos::AbreTitulosPlugBoleto(standIn.Db(), titulos, true);
+    cliente.ImprimirBoletos(titulos, QStringLiteral("GESTAO_VENDAS"), QStringLiteral("E-DOC"), {}, registra);
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();
+    const auto boletos = Linhas(QStringLiteral(
+        "SELECT B.BOLETO_IMPRESSO, T.NUMERO_TITULO FROM VORNA_FIN.TITULO_RECEBER_BOLETO B JOIN VORNA_FIN.TITULO_RECEBER T "
+        "ON T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER WHERE T.SEQUENCIAL_TITULO_RECEBER IN (8650, 8651)"));
+    ASSERT_EQ(boletos.size(), size_t(2));
+    for (const auto& b : boletos) {
+        const QString texto = TextoDoPdf(b[0].toByteArray());
+        const std::string onde = b[1].toString().toStdString() + ":\n" + texto.toStdString();
+        EXPECT_TRUE(texto.contains(b[1].toString().trimmed())) << onde;
+        EXPECT_TRUE(texto.contains(QStringLiteral("1.234,56"))) << onde;
+        EXPECT_TRUE(texto.contains(QStringLiteral("237-2"))) << onde;
+        EXPECT_TRUE(texto.contains(QStringLiteral("Serra Azul Ltda CNPJ: 11.222.333/0001-81"))) << onde;
+        // The typeable line: bank and currency, and the due date's factor
+        // (not 0000: the slip has its due date).
+        static const QRegularExpression linha(QStringLiteral("2379\\d\\.\\d{5} \\d{5}\\.\\d{6} \\d{5}\\.\\d{6} \\d (\\d{4})\\d{10}"));
+        const QRegularExpressionMatch achada = linha.match(texto);
+        ASSERT_TRUE(achada.hasMatch()) << onde;
+        EXPECT_NE(achada.captured(1), QStringLiteral("0000")) << onde;
+    }
 }
 
 // A lot the engine cannot issue is the manager's exception to the send, and
