@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -175,6 +176,38 @@ QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
         throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
     QFile pdf(arquivo);
     return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+}
+
+// A document the manager prints at the station: handed to the station's
+// CUPS queue with lp; answers why no queue took it, empty once one did
+// ("request id is ..." and a clean exit).
+QString ImprimeNaFila(const QByteArray& pdf, const QString& impressora)
+{
+    QTemporaryDir pasta;
+    QFile arquivo(pasta.filePath(QStringLiteral("documento.pdf")));
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(pdf) != pdf.size())
+        return QStringLiteral("Não foi possível preparar o documento para a impressora");
+    arquivo.close();
+    QStringList argumentos;
+    if (!impressora.trimmed().isEmpty())
+        argumentos << QStringLiteral("-d") << impressora.trimmed();
+    argumentos << QStringLiteral("--") << arquivo.fileName();
+    QProcess lp;
+    lp.start(QStringLiteral("lp"), argumentos);
+    if (!lp.waitForStarted(10000))
+        return QStringLiteral("Nenhum serviço de impressão (lp) nesta estação");
+    if (!lp.waitForFinished(60000)) {
+        lp.kill();
+        lp.waitForFinished(5000);
+        return QStringLiteral("A fila de impressão não respondeu");
+    }
+    const QString saida = QString::fromLocal8Bit(lp.readAllStandardOutput());
+    if (lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0 && saida.contains(u"request id"))
+        return {};
+    const QString erro = QString::fromLocal8Bit(lp.readAllStandardError()).simplified();
+    return QStringLiteral("Nenhuma fila aceitou a impressão%1%2")
+        .arg(impressora.trimmed().isEmpty() ? QString() : QStringLiteral(" em ") + impressora.trimmed(),
+             erro.isEmpty() ? QString() : QStringLiteral(": ") + erro);
 }
 
 // What the slip service knows of each account registered with it (by
@@ -533,6 +566,7 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
     }
     for (const auto& [empresa, manager] : managers_) {
         manager->GeraPdfCom(DocumentoAuxiliar);
+        manager->ImprimeCom(ImprimeNaFila);
         manager->EmiteNFeCom([pastaNFe](const QString& lote) { return EmiteNaSefaz(lote, pastaNFe); });
     }
     // The managers' engine reaches this SEFAZ and the national schemas.

@@ -152,11 +152,11 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
     if (operacao == u"xml")
         return Texto(it->second.xml.toUtf8());
     if (operacao == u"imprime")
-        return Impressao(it->second);
+        return Impressao(it->second, campos);
     return Texto("OK");
 }
 
-CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento)
+CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento, const QHash<QString, QString>& campos)
 {
     if (!documento.respostaImpressao.isEmpty())
         return Texto(documento.respostaImpressao.toUtf8());
@@ -172,6 +172,12 @@ CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento)
     }
     if (corpo.isEmpty())
         corpo = "%PDF-1.4 " + documento.chave.toUtf8();
+    if (impressao_ && campos.value(QStringLiteral("modoimpressao")).compare(u"Impressora", Qt::CaseInsensitive) == 0) {
+        const QString recusa = impressao_(corpo, campos.value(QStringLiteral("impressora")));
+        return recusa.isEmpty() ? Texto("OK")
+                                : Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" +
+                                        delimitador_.toUtf8() + recusa.toUtf8());
+    }
     service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = corpo});
     return Texto((service_.BaseUrl().toString() + endereco).toUtf8());
 }

@@ -78,6 +78,16 @@ public:
     // XML); an empty one, or none, a stand-in body. A failure of the drawing
     // is answered as the server's exception.
     void GeraPdfCom(std::function<QByteArray(const DocumentoManager&)> gerador) { geradorPdf_ = std::move(gerador); }
+    // Where a print request for the printer (ModoImpressao=Impressora) goes:
+    // `impressao` gets the document's PDF and the printer named ("" the
+    // station's default) and answers why no queue took the job, empty once
+    // one did. The request is answered "OK" only then, else with the
+    // server's exception. Without one, such a request is answered as a
+    // PDF request.
+    void ImprimeCom(std::function<QString(const QByteArray& pdf, const QString& impressora)> impressao)
+    {
+        impressao_ = std::move(impressao);
+    }
     const DocumentoManager* Documento(const QString& chave) const;
     // The next request of the path ("/ManagerAPIWeb/nfe/resolve") is
     // answered with `corpo`, whatever it asks.
@@ -253,7 +263,7 @@ private:
     QString Linha(const DocumentoManager& d, const QStringList& campos, bool pendente) const;
     CannedReply RespondeNFSe(const QString& operacao, const ReceivedRequest& pedido);
     // A print request of the document: its PDF's address, or its scripted answer.
-    CannedReply Impressao(const DocumentoManager& documento);
+    CannedReply Impressao(const DocumentoManager& documento, const QHash<QString, QString>& campos = {});
     CannedReply EnviaNFSe(const QString& lote);
     CannedReply EnviaNFe(const QString& lote, const QString& familia = QStringLiteral("nfe"));
     CannedReply EnviaMDFe(const QString& lote);
@@ -305,6 +315,7 @@ private:
     QList<QHash<QString, QString>> eventosMDFe_;
     std::function<QByteArray(const DocumentoManager&)> geradorPdf_;
     EmissorNFe emissorNFe_;
+    std::function<QString(const QByteArray&, const QString&)> impressao_;
 };
 
 } // namespace ne::test

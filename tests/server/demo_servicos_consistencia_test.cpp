@@ -9,6 +9,7 @@
 #include "edoc/manager_cliente.h"
 #include "edoc/nativo/lote_nfe_fixture.h"
 #include "fakes/test_pki.h"
+#include "support/cups_privado.h"
 #include "edoc/boletos/boletos_rest.h"
 #include "payments/boleto/numeracao_boleto.h"
 #include "payments/plugboleto.h"
@@ -21,6 +22,7 @@
 #include "support/stand_in_db.h"
 
 #include <QDate>
+#include <QDir>
 #include <QLocale>
 #include <QTime>
 #include <QFile>
@@ -28,6 +30,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <cups/cups.h>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +217,56 @@ TEST_F(DemoServicosConsistencia, TheSlipServiceServesEachRegisteredSlipDrawnAsTh
         ASSERT_TRUE(achada.hasMatch()) << onde;
         EXPECT_NE(achada.captured(1), QStringLiteral("0000")) << onde;
     }
+}
+
+// The manager prints at the station's CUPS queue and says so only when the
+// queue took the job; a queue that does not exist is the manager's
+// exception, and nothing is printed.
+TEST_F(DemoServicosConsistencia, TheManagerPrintsAtTheStationsQueueAndSaysSoOnlyWhenItTookTheJob)
+{
+    ne::testing::CupsPrivado cups;
+    if (const QString porque = cups.Inicia(); !porque.isEmpty()) {
+        if (!cups.PodeRodar())
+            GTEST_SKIP() << porque.toStdString();
+        FAIL() << porque.toStdString();
+    }
+    // The station's lp reaches the test's scheduler.
+    const QByteArray servidorAntes = qgetenv("CUPS_SERVER");
+    QByteArray servidor(cupsServer());
+    if (!servidor.contains(':'))
+        servidor += ':' + QByteArray::number(ippPort());
+    qputenv("CUPS_SERVER", servidor);
+    const auto restaura = qScopeGuard([&] {
+        if (servidorAntes.isEmpty())
+            qunsetenv("CUPS_SERVER");
+        else
+            qputenv("CUPS_SERVER", servidorAntes);
+    });
+    const auto nota = Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 "
+                                            "AND SITUACAO = 'A' AND ARQUIVO_NFE LIKE '%<protNFe%' ORDER BY ID_NOTA_FISCAL"));
+    ASSERT_FALSE(nota.empty());
+    const QString chave = nota[0][0].toString().trimmed();
+    const auto imprime = [&](const QString& fila) {
+        return Cliente().Get(QStringLiteral("/ManagerAPIWeb/nfe/imprime"),
+                             {{QStringLiteral("ChaveNota"), chave},
+                              {QStringLiteral("Impressora"), fila},
+                              {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                              {QStringLiteral("quantidade"), QStringLiteral("1")},
+                              {QStringLiteral("Url"), QStringLiteral("0")}});
+    };
+    EXPECT_TRUE(imprime(QStringLiteral("fila-que-nao-existe")).startsWith(u"EXCEPTION|"));
+    EXPECT_TRUE(cups.Trabalhos().isEmpty());
+    EXPECT_EQ(imprime(ne::testing::CupsPrivado::Fila()).toStdString(), "OK");
+    // The queue's job is the note's DANFE.
+    for (int espera = 0; espera < 100 && cups.Trabalhos().isEmpty(); ++espera)
+        QThread::msleep(100);
+    QFile registro(QDir(cups.Pasta()).filePath(QStringLiteral("log/error_log")));
+    ASSERT_EQ(cups.Trabalhos().size(), 1) << (registro.open(QIODevice::ReadOnly) ? registro.readAll().toStdString() : "");
+    QFile trabalho(cups.Arquivo(cups.Trabalhos().front(), QStringLiteral("pdf")));
+    for (int espera = 0; espera < 100 && trabalho.size() == 0; ++espera)
+        QThread::msleep(100);
+    ASSERT_TRUE(trabalho.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(TextoDoPdf(trabalho.readAll()).remove(u' ').contains(chave));
 }
 
 // A lot the engine cannot issue is the manager's exception to the send, and
