@@ -87,6 +87,63 @@ QString DataDoManager(const QString& momento)
     return QDateTime::fromString(momento.left(19), Qt::ISODate).toString(u"dd/MM/yyyy hh:mm:ss");
 }
 
+// The engine's settings for the issuer of `cnpj`: its demo certificate,
+// the demo's authority, the environment of the document.
+net::ConfiguracaoSefaz ConfiguracaoDoEmitente(const QString& cnpj, const QString& nome, const QString& uf,
+                                              const QString& codigoUf, bool producao)
+{
+    const test::TestPki& pki = test::TestPki::Get();
+    net::ConfiguracaoSefaz c;
+    c.ambiente = producao ? net::AmbienteSefaz::Producao : net::AmbienteSefaz::Homologacao;
+    c.uf = uf;
+    c.codigoUf = codigoUf;
+    c.cnpj = cnpj;
+    c.certificado = std::make_shared<const net::ClientCertificate>(
+        net::ClientCertificate::Load(pki.Signer(QStringLiteral("emitente-") + cnpj, nome, cnpj), pki.password));
+    c.https.caBundle = pki.caPem;
+    c.https.connectTimeoutMs = 10000;
+    c.https.totalTimeoutMs = 30000;
+    return c;
+}
+
+// An NF-e's cancellation as SEFAZ registers it: the event written and
+// signed by the module's engine with the issuer's certificate, now in the
+// note's own offset; the note cancelled with the registered event, or the
+// refusal thrown.
+test::DocumentoManager CancelaNaSefaz(const test::DocumentoManager& nota, const QString& justificativa,
+                                      const QString& pasta)
+{
+    const QString chave = nota.chave;
+    const QString emissao = Elemento(nota.xml, QStringLiteral("dhEmi"));
+    const QString fuso = emissao.size() >= 25 ? emissao.right(6) : QStringLiteral("-03:00");
+    const int segundos = (fuso.mid(1, 2).toInt() * 3600 + fuso.mid(4, 2).toInt() * 60) * (fuso.startsWith(u'-') ? -1 : 1);
+    MotorDoManager motor(ConfiguracaoDoEmitente(chave.mid(6, 14), Elemento(nota.xml, QStringLiteral("xNome")),
+                                                Elemento(nota.xml, QStringLiteral("UF")), chave.left(2),
+                                                Elemento(nota.xml, QStringLiteral("tpAmb")) == u"1"),
+                         pasta);
+    const QString resposta = QString::fromUtf8(motor.CancelarNFeEvento(
+        chave, nota.protocolo, justificativa,
+        QDateTime::currentDateTimeUtc().toOffsetFromUtc(segundos).toString(u"yyyy-MM-ddThh:mm:ss"), 1, fuso,
+        QStringLiteral("1")));
+    static const QRegularExpression retorno(QStringLiteral("<(?:\\w+:)?retEvento[ >].*?</(?:\\w+:)?retEvento>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QString evento = retorno.match(resposta).captured(0);
+    const QString cStat = Elemento(evento.isEmpty() ? resposta : evento, QStringLiteral("cStat"));
+    if (cStat != u"135" && cStat != u"155")
+        throw std::runtime_error(Elemento(evento.isEmpty() ? resposta : evento, QStringLiteral("xMotivo")).toStdString());
+    QFile processado(QDir(pasta).filePath(chave + QStringLiteral("-caneve.xml")));
+    if (!processado.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cancelamento registrado sem o evento processado");
+    test::DocumentoManager cancelada = nota;
+    cancelada.situacao = QStringLiteral("CANCELADA");
+    cancelada.cstat = QStringLiteral("101");
+    cancelada.motivo = QStringLiteral("Cancelamento de NF-e homologado");
+    cancelada.protocoloCancelamento = Elemento(evento, QStringLiteral("nProt"));
+    cancelada.dtCancelamento = DataDoManager(Elemento(evento, QStringLiteral("dhRegEvento")));
+    cancelada.xmlCancelamento = QString::fromUtf8(processado.readAll());
+    return cancelada;
+}
+
 // What SEFAZ made of each note of a lot the manager received: the lot
 // written and signed by the module's engine with the issuer's certificate,
 // sent to the demo's SEFAZ, and each note's answer with its processed file.
@@ -96,19 +153,9 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
     const QString cnpj = ValorDaLinha(linhas, QStringLiteral("CNPJ_C02"));
     if (cnpj.size() != 14)
         throw std::runtime_error("Emitente sem CNPJ no lote");
-    const test::TestPki& pki = test::TestPki::Get();
-    net::ConfiguracaoSefaz c;
-    c.ambiente = ValorDaLinha(linhas, QStringLiteral("tpAmb_B24")) == u"1" ? net::AmbienteSefaz::Producao
-                                                                          : net::AmbienteSefaz::Homologacao;
-    c.uf = ValorDaLinha(linhas, QStringLiteral("UF_C12"));
-    c.codigoUf = ValorDaLinha(linhas, QStringLiteral("cUF_B02"));
-    c.cnpj = cnpj;
-    c.certificado = std::make_shared<const net::ClientCertificate>(net::ClientCertificate::Load(
-        pki.Signer(QStringLiteral("emitente-") + cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), cnpj),
-        pki.password));
-    c.https.caBundle = pki.caPem;
-    c.https.connectTimeoutMs = 10000;
-    c.https.totalTimeoutMs = 30000;
+    const net::ConfiguracaoSefaz c = ConfiguracaoDoEmitente(
+        cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), ValorDaLinha(linhas, QStringLiteral("UF_C12")),
+        ValorDaLinha(linhas, QStringLiteral("cUF_B02")), ValorDaLinha(linhas, QStringLiteral("tpAmb_B24")) == u"1");
     MotorDoManager motor(c, pasta);
     const QByteArray assinado = motor.AssinarNota(motor.ConverterLoteParaXml(lote));
     const int notas = int(assinado.count("<infNFe "));
@@ -541,8 +588,9 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         }
     const QString pastaNFe = QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe"));
     // What the managers issued before this start: each processed note in
-    // their folder, at the manager of its issuer, unless the database told
-    // the manager of a newer state of it (a cancellation).
+    // their folder, with its cancellation when one was registered, at the
+    // manager of its issuer, unless the database already told the manager
+    // of it.
     for (const QFileInfo& arquivo :
          QDir(pastaNFe).entryInfoList({QStringLiteral("*-nfe.xml")}, QDir::Files, QDir::Name)) {
         QFile processada(arquivo.filePath());
@@ -562,12 +610,25 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         nota.serie = Elemento(nota.xml, QStringLiteral("serie"));
         nota.protocolo = Elemento(nota.xml, QStringLiteral("nProt"));
         nota.dtAutorizacao = DataDoManager(Elemento(nota.xml, QStringLiteral("dhRecbto")));
+        if (QFile evento(QDir(pastaNFe).filePath(nota.chave + QStringLiteral("-caneve.xml")));
+            evento.open(QIODevice::ReadOnly)) {
+            nota.xmlCancelamento = QString::fromUtf8(evento.readAll());
+            const QString registro = nota.xmlCancelamento.mid(nota.xmlCancelamento.indexOf(u"<retEvento"));
+            nota.situacao = QStringLiteral("CANCELADA");
+            nota.cstat = QStringLiteral("101");
+            nota.motivo = QStringLiteral("Cancelamento de NF-e homologado");
+            nota.protocoloCancelamento = Elemento(registro, QStringLiteral("nProt"));
+            nota.dtCancelamento = DataDoManager(Elemento(registro, QStringLiteral("dhRegEvento")));
+        }
         manager.Adiciona(std::move(nota));
     }
     for (const auto& [empresa, manager] : managers_) {
         manager->GeraPdfCom(DocumentoAuxiliar);
         manager->ImprimeCom(ImprimeNaFila);
         manager->EmiteNFeCom([pastaNFe](const QString& lote) { return EmiteNaSefaz(lote, pastaNFe); });
+        manager->CancelaNFeCom([pastaNFe](const test::DocumentoManager& nota, const QString& justificativa) {
+            return CancelaNaSefaz(nota, justificativa, pastaNFe);
+        });
     }
     // The managers' engine reaches this SEFAZ and the national schemas.
     UsaNesteProcesso();

@@ -290,6 +290,14 @@ CannedReply ManagerServidorFake::CancelaNFe(DocumentoManager& d, const QHash<QSt
     const QByteArray inicio = "CANCELAMENTO" + dl + d.chave.toUtf8() + dl;
     if (d.recusaCancelamento)
         return Texto(inicio + "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
+    if (canceladorNFe_) {
+        try {
+            d = canceladorNFe_(d, campos.value(QStringLiteral("justificativa")));
+        } catch (const std::exception& e) {
+            return Texto(inicio + QString::fromUtf8(e.what()).simplified().toUtf8());
+        }
+        return Texto(inicio + "Cancelamento de NF-e homologado");
+    }
     d.situacao = QStringLiteral("CANCELADA");
     d.protocoloCancelamento = QString::number(142000000000000LL + ++protocolosCancelamento_);
     d.dtCancelamento = QStringLiteral("02/05/2024 10:00:00");

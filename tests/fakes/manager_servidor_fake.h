@@ -159,6 +159,13 @@ public:
     // case). A coupon's cancel answers "protocol|135|text" and leaves it
     // "CANCELADA", or, when it refuses, "|501|Rejeicao..." and leaves it as it was.
     const QList<QHash<QString, QString>>& CancelamentosNFe() const { return cancelamentosNFe_; }
+    // The authoriser behind the server for an NF-e's cancellation: the note
+    // as it stands after the event SEFAZ registered (situation, protocol,
+    // date and processed event), from the note and the justification; what
+    // it throws is the refusal the cancel request is answered with, the note
+    // left as it was. Without one, the note is cancelled with a stand-in event.
+    using CanceladorNFe = std::function<DocumentoManager(const DocumentoManager& nota, const QString& justificativa)>;
+    void CancelaNFeCom(CanceladorNFe cancelador) { canceladorNFe_ = std::move(cancelador); }
     // The NF-e and coupon e-mail requests, decoded: one name=value per line;
     // refused when the key is unknown.
     const QList<QStringList>& EmailsDocumento() const { return emailsDocumento_; }
@@ -315,6 +322,7 @@ private:
     QList<QHash<QString, QString>> eventosMDFe_;
     std::function<QByteArray(const DocumentoManager&)> geradorPdf_;
     EmissorNFe emissorNFe_;
+    CanceladorNFe canceladorNFe_;
     std::function<QString(const QByteArray&, const QString&)> impressao_;
 };
 

@@ -111,9 +111,10 @@ protected:
 // A lot sent to the demo manager is issued as a real manager issues it: the
 // note written and signed by the module's engine, authorised by the demo
 // SEFAZ under its rules, dated now, served as its processed XML and a DANFE
-// that shows its number and key; a restart of the services forgets none of
-// it and numbers its protocols on.
-TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedAuthorisedAndServedWithItsDanfe)
+// that shows its number and key, cancelled by a signed event SEFAZ
+// registers; a restart of the services forgets none of it and numbers its
+// protocols on.
+TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedServedCancelledAndRemembered)
 {
     // Numbers of this run: the manager's folder outlives it.
     const int numero = 1000000 + QTime::currentTime().msecsSinceStartOfDay() / 100;
@@ -149,12 +150,31 @@ TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedAuthorisedAndServed
         << lido.toStdString();
     EXPECT_TRUE(QString(lido).remove(u' ').contains(chave)) << lido.toStdString();
 
-    // A restart: the note is still known, and the next protocol is new.
+    // Its cancellation: an event the engine signs and SEFAZ registers now.
+    EXPECT_EQ(cliente.Post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"),
+                           {{QStringLiteral("ChaveNota"), chave},
+                            {QStringLiteral("Justificativa"), QStringLiteral("Pedido cancelado pelo cliente antes da saida")}}),
+              QStringLiteral("CANCELAMENTO|") + chave + QStringLiteral("|Cancelamento de NF-e homologado"));
+    const test::DocumentoManager* cancelada = servicos->Manager(1).Documento(chave);
+    ASSERT_NE(cancelada, nullptr);
+    EXPECT_EQ(cancelada->situacao, QStringLiteral("CANCELADA"));
+    const QString protocoloCancelamento = cancelada->protocoloCancelamento;
+    EXPECT_EQ(protocoloCancelamento.size(), 15);
+    EXPECT_NE(protocoloCancelamento, protocolo);
+    EXPECT_EQ(cancelada->dtCancelamento.left(10), QDate::currentDate().toString(u"dd/MM/yyyy"));
+    EXPECT_TRUE(cancelada->xmlCancelamento.contains(QStringLiteral("<Signature xmlns=")));
+    EXPECT_TRUE(cancelada->xmlCancelamento.contains(QStringLiteral("<nProt>") + protocoloCancelamento));
+    EXPECT_TRUE(cancelada->xmlCancelamento.contains(QStringLiteral("<tpAmb>2</tpAmb>")));
+    EXPECT_TRUE(servicos->Sefaz().SignatureRefusals().isEmpty());
+
+    // A restart: the note is still known, cancelled, and the next protocol is new.
     servicos.reset();
     servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
     const test::DocumentoManager* lembrada = servicos->Manager(1).Documento(chave);
     ASSERT_NE(lembrada, nullptr);
     EXPECT_EQ(lembrada->protocolo, protocolo);
+    EXPECT_EQ(lembrada->situacao, QStringLiteral("CANCELADA"));
+    EXPECT_EQ(lembrada->protocoloCancelamento, protocoloCancelamento);
     QString outra;
     ASSERT_EQ(Cliente().Envia(QStringLiteral("nfe"), Lote(numero + 1, outra)), QStringLiteral("OK"));
     const test::DocumentoManager* segunda = servicos->Manager(1).Documento(outra);
