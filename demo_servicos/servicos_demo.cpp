@@ -144,6 +144,34 @@ test::DocumentoManager CancelaNaSefaz(const test::DocumentoManager& nota, const 
     return cancelada;
 }
 
+// The demo companies as issuers: state, its SEFAZ code and name, by CNPJ.
+struct Emitente {
+    QString uf, codigoUf, nome;
+};
+
+// A range of NF-e numbers voided at SEFAZ through the module's engine with
+// the issuer's certificate: the manager's answer line, SEFAZ's refusal of
+// a used or voided number included.
+QString InutilizaNaSefaz(const QHash<QString, QString>& campos, const std::map<QString, Emitente>& emitentes,
+                         const QString& pasta)
+{
+    const QString cnpj = QString(campos.value(QStringLiteral("cnpj"))).remove(QRegularExpression(QStringLiteral("\\D")));
+    const auto emitente = emitentes.find(cnpj);
+    if (emitente == emitentes.end())
+        throw std::runtime_error("Emitente " + cnpj.toStdString() + " não cadastrado no Manager");
+    MotorDoManager motor(ConfiguracaoDoEmitente(cnpj, emitente->second.nome, emitente->second.uf,
+                                                emitente->second.codigoUf, false),
+                         pasta);
+    const QString resposta = QString::fromUtf8(motor.InutilizarNF(
+        {}, campos.value(QStringLiteral("ano")), cnpj, QStringLiteral("55"), campos.value(QStringLiteral("serie")),
+        campos.value(QStringLiteral("nfini")), campos.value(QStringLiteral("nffin")),
+        campos.value(QStringLiteral("justificativa"))));
+    const QString cStat = Elemento(resposta, QStringLiteral("cStat"));
+    const QString motivo = Elemento(resposta, QStringLiteral("xMotivo"));
+    return cStat == u"102" ? Elemento(resposta, QStringLiteral("nProt")) + QStringLiteral("|102|,") + motivo
+                           : u'|' + cStat + QStringLiteral("|,") + motivo;
+}
+
 // What SEFAZ made of each note of a lot the manager received: the lot
 // written and signed by the module's engine with the issuer's certificate,
 // sent to the demo's SEFAZ, and each note's answer with its processed file.
@@ -489,7 +517,7 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             }
             manager->second->Adiciona(std::move(nota));
         }
-        sefaz_->Knows(chave, xml.toUtf8());
+        sefaz_->Authorised(chave, xml.toUtf8());
         ++documentos_;
     }
 
@@ -587,6 +615,13 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             manager->second->Adiciona(std::move(cte));
         }
     const QString pastaNFe = QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe"));
+    std::map<QString, Emitente> emitentes;
+    for (const auto& e : db.SelectRows(
+             QStringLiteral("SELECT VORNA.SO_NUMERO(E.CGC), E.UF, S.CODIGO_ORGAO_SEFAZ, E.RAZAO_SOCIAL FROM "
+                            "VORNA_FIS.EMPRESA E LEFT JOIN VORNA_MAT.ESTADO S ON S.UF = E.UF WHERE E.CGC IS NOT NULL"),
+             nenhum))
+        emitentes[e[0].toString()] = Emitente{e[1].toString().trimmed(), QString::number(e[2].toInt()),
+                                              e[3].toString().trimmed()};
     // What the managers issued before this start: each processed note in
     // their folder, with its cancellation when one was registered, at the
     // manager of its issuer, unless the database already told the manager
@@ -610,6 +645,7 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         nota.serie = Elemento(nota.xml, QStringLiteral("serie"));
         nota.protocolo = Elemento(nota.xml, QStringLiteral("nProt"));
         nota.dtAutorizacao = DataDoManager(Elemento(nota.xml, QStringLiteral("dhRecbto")));
+        sefaz_->Authorised(nota.chave, nota.xml.toUtf8());
         if (QFile evento(QDir(pastaNFe).filePath(nota.chave + QStringLiteral("-caneve.xml")));
             evento.open(QIODevice::ReadOnly)) {
             nota.xmlCancelamento = QString::fromUtf8(evento.readAll());
@@ -626,6 +662,9 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         manager->GeraPdfCom(DocumentoAuxiliar);
         manager->ImprimeCom(ImprimeNaFila);
         manager->EmiteNFeCom([pastaNFe](const QString& lote) { return EmiteNaSefaz(lote, pastaNFe); });
+        manager->InutilizaNFeCom([pastaNFe, emitentes](const QHash<QString, QString>& campos) {
+            return InutilizaNaSefaz(campos, emitentes, pastaNFe);
+        });
         manager->CancelaNFeCom([pastaNFe](const test::DocumentoManager& nota, const QString& justificativa) {
             return CancelaNaSefaz(nota, justificativa, pastaNFe);
         });

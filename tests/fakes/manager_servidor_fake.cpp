@@ -90,6 +90,14 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
     const QString operacao = caminho.section(u'/', -1);
     if (operacao == u"inutiliza") {
         inutilizacoes_ << InutilizacaoRecebida{caminho, LeCampos(pedido.body)};
+        if (inutilizadorNFe_ && caminho == u"/ManagerAPIWeb/nfe/inutiliza") {
+            try {
+                return Texto(inutilizadorNFe_(inutilizacoes_.last().campos).toUtf8());
+            } catch (const std::exception& e) {
+                return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
+                             QString::fromUtf8(e.what()).simplified().toUtf8());
+            }
+        }
         return Texto(QByteArray::number(142260000000000LL + inutilizacoes_.size()) +
                      "|102|,Inutilizacao de numero homologado");
     }

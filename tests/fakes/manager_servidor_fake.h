@@ -179,6 +179,12 @@ public:
         QHash<QString, QString> campos;
     };
     const QList<InutilizacaoRecebida>& Inutilizacoes() const { return inutilizacoes_; }
+    // The authoriser behind the server for an NF-e voiding: the answer line
+    // for the request's fields ("<protocol>|102|,<message>", or
+    // "|<cStat>|,<refusal>"); what it throws is the server's exception.
+    // Without one, every voiding is homologated.
+    using InutilizadorNFe = std::function<QString(const QHash<QString, QString>& campos)>;
+    void InutilizaNFeCom(InutilizadorNFe inutilizador) { inutilizadorNFe_ = std::move(inutilizador); }
     // What the NF-e configuration answers as NumeroAutomatico.
     void DefineNumeroAutomatico(bool automatico) { numeroAutomatico_ = automatico; }
     // The same for one kind's configuration only ("nfce").
@@ -323,6 +329,7 @@ private:
     std::function<QByteArray(const DocumentoManager&)> geradorPdf_;
     EmissorNFe emissorNFe_;
     CanceladorNFe canceladorNFe_;
+    InutilizadorNFe inutilizadorNFe_;
     std::function<QString(const QByteArray&, const QString&)> impressao_;
 };
 

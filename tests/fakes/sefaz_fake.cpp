@@ -96,6 +96,15 @@ SefazFake::SefazFake(quint16 port)
 
 SefazFake::~SefazFake() = default;
 
+void SefazFake::Authorised(const QString& key, const QByteArray& processedXml)
+{
+    Knows(key, processedXml);
+    const qsizetype begin = processedXml.indexOf("<protNFe");
+    const qsizetype end = processedXml.indexOf("</protNFe>");
+    if (begin >= 0 && end > begin && Between(processedXml, QStringLiteral("cStat")) == u"100")
+        nfeProtocols_.insert(key, processedXml.mid(begin, end + 10 - begin));
+}
+
 void SefazFake::RelogioReal(qint64 primeiroProtocolo)
 {
     real_ = true;

@@ -83,6 +83,10 @@ public:
     // An NF-e SEFAZ authorised: a distribution request for its key, with no
     // script, is answered with the processed document (nfeProc).
     void Knows(const QString& key, QByteArray processedXml) { known_[key] = std::move(processedXml); }
+    // An NF-e it authorised before this fake started (its processed XML,
+    // with its protocol): its situation answers that protocol, its number
+    // counts as used, and it may be cancelled. Known for distribution too.
+    void Authorised(const QString& key, const QByteArray& processedXml);
     // An EPEC the national environment registered for `key` and shared with
     // the state: the note issued under it is then accepted in tpEmis 4.
     void HoldsEpec(const QString& key) { registered_ << key + QStringLiteral("110140"); }

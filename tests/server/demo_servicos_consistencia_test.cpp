@@ -150,6 +150,23 @@ TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedServedCancelledAndR
         << lido.toStdString();
     EXPECT_TRUE(QString(lido).remove(u' ').contains(chave)) << lido.toStdString();
 
+    // Voiding: its number is used, the next ones are free (once).
+    const auto inutiliza = [&](int de, int ate) {
+        return cliente.Post(QStringLiteral("/ManagerAPIWeb/nfe/inutiliza"),
+                            {{QStringLiteral("Grupo"), QStringLiteral("SERRA_AZUL")},
+                             {QStringLiteral("CNPJ"), QStringLiteral("11222333000181")},
+                             {QStringLiteral("Ano"), QDate::currentDate().toString(u"yy")},
+                             {QStringLiteral("Serie"), QStringLiteral("1")},
+                             {QStringLiteral("NFIni"), QString::number(de)},
+                             {QStringLiteral("NFFin"), QString::number(ate)},
+                             {QStringLiteral("Justificativa"), QStringLiteral("Numeracao pulada por falha do sistema")}});
+    };
+    EXPECT_EQ(inutiliza(numero, numero + 2), QStringLiteral("|241|,Rejeição: Um número da faixa já foi utilizado"));
+    const QString inutilizada = inutiliza(numero + 3, numero + 4);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{15}\\|102\\|,")).match(inutilizada).hasMatch())
+        << inutilizada.toStdString();
+    EXPECT_TRUE(inutiliza(numero + 3, numero + 4).startsWith(u"|256|,")) << "voided twice";
+
     // Its cancellation: an event the engine signs and SEFAZ registers now.
     EXPECT_EQ(cliente.Post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"),
                            {{QStringLiteral("ChaveNota"), chave},
@@ -176,7 +193,7 @@ TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedServedCancelledAndR
     EXPECT_EQ(lembrada->situacao, QStringLiteral("CANCELADA"));
     EXPECT_EQ(lembrada->protocoloCancelamento, protocoloCancelamento);
     QString outra;
-    ASSERT_EQ(Cliente().Envia(QStringLiteral("nfe"), Lote(numero + 1, outra)), QStringLiteral("OK"));
+    ASSERT_EQ(Cliente().Envia(QStringLiteral("nfe"), Lote(numero + 5, outra)), QStringLiteral("OK"));
     const test::DocumentoManager* segunda = servicos->Manager(1).Documento(outra);
     ASSERT_NE(segunda, nullptr);
     EXPECT_EQ(segunda->situacao, QStringLiteral("AUTORIZADA"));
