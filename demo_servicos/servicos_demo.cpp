@@ -53,6 +53,39 @@ qint64 PrimeiroProtocolo(data::Database& db)
     return bloco.front().front().toLongLong() * 1000000;
 }
 
+// What the managers' engine reaches the demo SEFAZ and the national schemas
+// with, set on the process only while it runs: the host's own settings of
+// a test process stay as they were.
+using AmbienteDoMotor = QList<QPair<QByteArray, QByteArray>>;
+class ComAmbienteDoMotor {
+public:
+    explicit ComAmbienteDoMotor(const AmbienteDoMotor& ambiente)
+    {
+        for (const auto& [nome, valor] : ambiente) {
+            antes_.append({nome, qEnvironmentVariableIsSet(nome.constData()), qgetenv(nome.constData())});
+            qputenv(nome.constData(), valor);
+        }
+    }
+    ~ComAmbienteDoMotor()
+    {
+        for (const Antes& a : antes_)
+            if (a.definida)
+                qputenv(a.nome.constData(), a.valor);
+            else
+                qunsetenv(a.nome.constData());
+    }
+    ComAmbienteDoMotor(const ComAmbienteDoMotor&) = delete;
+    ComAmbienteDoMotor& operator=(const ComAmbienteDoMotor&) = delete;
+
+private:
+    struct Antes {
+        QByteArray nome;
+        bool definida;
+        QByteArray valor;
+    };
+    QList<Antes> antes_;
+};
+
 // The engine of the manager: the module's own, which writes its files in
 // the manager's folder instead of a user's.
 class MotorDoManager : public edoc::nativo::MotorNFe {
@@ -615,6 +648,10 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             manager->second->Adiciona(std::move(cte));
         }
     const QString pastaNFe = QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe"));
+    AmbienteDoMotor motor;
+    for (const auto& variavel : AmbienteDoHost())
+        if (variavel.first.startsWith("NE_SEFAZ_") || variavel.first == "NE_EDOC_PASTA_ESQUEMAS")
+            motor.append(variavel);
     std::map<QString, Emitente> emitentes;
     for (const auto& e : db.SelectRows(
              QStringLiteral("SELECT VORNA.SO_NUMERO(E.CGC), E.UF, S.CODIGO_ORGAO_SEFAZ, E.RAZAO_SOCIAL FROM "
@@ -661,16 +698,19 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
     for (const auto& [empresa, manager] : managers_) {
         manager->GeraPdfCom(DocumentoAuxiliar);
         manager->ImprimeCom(ImprimeNaFila);
-        manager->EmiteNFeCom([pastaNFe](const QString& lote) { return EmiteNaSefaz(lote, pastaNFe); });
-        manager->InutilizaNFeCom([pastaNFe, emitentes](const QHash<QString, QString>& campos) {
+        manager->EmiteNFeCom([pastaNFe, motor](const QString& lote) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return EmiteNaSefaz(lote, pastaNFe);
+        });
+        manager->InutilizaNFeCom([pastaNFe, emitentes, motor](const QHash<QString, QString>& campos) {
+            const ComAmbienteDoMotor ambiente(motor);
             return InutilizaNaSefaz(campos, emitentes, pastaNFe);
         });
-        manager->CancelaNFeCom([pastaNFe](const test::DocumentoManager& nota, const QString& justificativa) {
+        manager->CancelaNFeCom([pastaNFe, motor](const test::DocumentoManager& nota, const QString& justificativa) {
+            const ComAmbienteDoMotor ambiente(motor);
             return CancelaNaSefaz(nota, justificativa, pastaNFe);
         });
     }
-    // The managers' engine reaches this SEFAZ and the national schemas.
-    UsaNesteProcesso();
 }
 
 QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const

@@ -219,6 +219,8 @@ QString TextoDoPdf(const QByteArray& pdf)
 // their document number, value, bank and typeable line.
 TEST_F(DemoServicosConsistencia, TheSlipServiceServesEachRegisteredSlipDrawnAsTheModuleDrawsIt)
 {
+    // The host reaches the slip service as run.sh points it there.
+    servicos->UsaNesteProcesso();
     // Invoice 8650's exit note handed to the road, its titles numbered.
     standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (9, 8650)"));
     for (const double titulo : {8650.0, 8651.0})
