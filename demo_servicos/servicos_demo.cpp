@@ -647,7 +647,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             cte.protocolo = t[6].toString();
             manager->second->Adiciona(std::move(cte));
         }
-    const QString pastaNFe = QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe"));
+    // The demo's own folder, kept across starts; a test program's (free
+    // ports) one of its own, which its restarts share and no other sees.
+    static QTemporaryDir pastaDoTeste;
+    const QString pastaNFe = portasLivres ? pastaDoTeste.path()
+                                          : QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe"));
     AmbienteDoMotor motor;
     for (const auto& variavel : AmbienteDoHost())
         if (variavel.first.startsWith("NE_SEFAZ_") || variavel.first == "NE_EDOC_PASTA_ESQUEMAS")

@@ -505,7 +505,8 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
     lote.ignorarModo = !lote.linhas.isEmpty() && lote.linhas.last() == u"ignorarmodo=true";
     lotesNFe_ << lote;
     std::map<QString, DocumentoManager> emitidos;
-    const bool emite = emissorNFe_ && std::any_of(lote.chaves.cbegin(), lote.chaves.cend(), [&](const QString& c) {
+    // A point of sale's coupons are not the authoriser's NF-e.
+    const bool emite = emissorNFe_ && !cupom && std::any_of(lote.chaves.cbegin(), lote.chaves.cend(), [&](const QString& c) {
                            return roteirosNFe_.value(c).isEmpty();
                        });
     if (emite) {

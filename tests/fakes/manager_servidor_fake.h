@@ -146,8 +146,9 @@ public:
     // reason and, once authorised, its protocol, authorisation time and
     // processed XML. A note of the lot it says nothing of is rejected; what
     // it throws is the server's exception to the send, and the lot leaves
-    // nothing behind. Without one (and for a key with outcomes of its own)
-    // the lot's notes are authorised with a stand-in XML.
+    // nothing behind. Without one (and for a key with outcomes of its own,
+    // and a point of sale's coupons) the lot's notes are authorised with a
+    // stand-in XML.
     using EmissorNFe = std::function<std::map<QString, DocumentoManager>(const QString& lote)>;
     void EmiteNFeCom(EmissorNFe emissor) { emissorNFe_ = std::move(emissor); }
     // The outcomes of the note of that key, one per lot that brings it, in

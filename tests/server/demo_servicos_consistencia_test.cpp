@@ -24,7 +24,6 @@
 #include <QDate>
 #include <QDir>
 #include <QLocale>
-#include <QTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -116,8 +115,7 @@ protected:
 // protocols on.
 TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedServedCancelledAndRemembered)
 {
-    // Numbers of this run: the manager's folder outlives it.
-    const int numero = 1000000 + QTime::currentTime().msecsSinceStartOfDay() / 100;
+    const int numero = 97101;
     QString chave;
     edoc::ClienteManager cliente = Cliente();
     ASSERT_EQ(cliente.Envia(QStringLiteral("nfe"), Lote(numero, chave)), QStringLiteral("OK"));
