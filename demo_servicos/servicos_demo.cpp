@@ -649,8 +649,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         }
     // The demo's own folder, kept across starts; a test program's (free
     // ports) one of its own, which its restarts share and no other sees.
-    static QTemporaryDir pastaDoTeste;
-    const QString pastaNFe = portasLivres ? pastaDoTeste.path()
+    const auto pastaDoTeste = [] {
+        static QTemporaryDir pasta;
+        return pasta.path();
+    };
+    const QString pastaNFe = portasLivres ? pastaDoTeste()
                                           : QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe"));
     AmbienteDoMotor motor;
     for (const auto& variavel : AmbienteDoHost())
