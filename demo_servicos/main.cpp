@@ -4,7 +4,8 @@
 // --certificados FOLDER, only that, before a demo database is made); once
 // listening it writes to ENVIRONMENT_FILE the shell lines that point the
 // host at the services, then serves until a signal ends it (Ctrl+C, or
-// run.sh when the host is done): it keeps nothing to save.
+// run.sh when the host is done): what the managers issue is kept in
+// FOLDER/manager-nfe as it happens, so nothing is left to save.
 #include "servicos_demo.h"
 
 #include "fakes/test_pki.h"

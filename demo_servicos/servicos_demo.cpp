@@ -4,6 +4,10 @@
 
 #include "edoc/danfe.h"
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/nativo/motor_nfe.h"
+#include "platform/net/client_certificate.h"
+#include "payments/boleto/titulo.h"
+#include "platform/util/decimal.h"
 #include "server/demo_documents.h"
 
 #include "platform/data/database.h"
@@ -13,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -28,45 +35,360 @@ const std::pair<const char*, const char*> kCredenciaisSat[] = {{"NE_SAT_CNPJ", "
                                                                {"NE_SAT_SENHA", "demo-sat"}};
 constexpr quint16 kPortaSatDemo = 18484;
 
-// A one-page DAMDFE for the demo's previews: the merge takes only real PDF.
-QByteArray DamdfeDemo(const QString& numero, const QString& chave)
+// The first protocol of this start: each start takes the next block of a
+// counter the demo database keeps, so that no protocol repeats across
+// restarts. A database made before the counter gets it.
+qint64 PrimeiroProtocolo(data::Database& db)
 {
-    const QByteArray texto = "BT /F1 14 Tf 60 760 Td (DAMDFE " + numero.toLatin1() + ") Tj 0 -22 Td (" +
-                             chave.toLatin1() + ") Tj ET";
-    const QList<QByteArray> objetos = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
-        "/Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(texto.size()) + " >>\nstream\n" + texto + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> posicoes;
-    for (int i = 0; i < objetos.size(); ++i) {
-        posicoes << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    const QString proximo = QStringLiteral("SELECT VORNA_NFE.SQ_BLOCO_PROTOCOLO_DEMO.NEXTVAL FROM DUAL");
+    std::vector<std::vector<QVariant>> bloco;
+    try {
+        bloco = db.SelectRows(proximo, data::Params());
+    } catch (const std::exception&) {
+        db.ExecSQL(QStringLiteral("CREATE SEQUENCE VORNA_NFE.SQ_BLOCO_PROTOCOLO_DEMO START WITH 1"));
+        bloco = db.SelectRows(proximo, data::Params());
     }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objetos.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype posicao : posicoes)
-        pdf += QByteArray::number(posicao).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    if (bloco.empty() || bloco.front().empty())
+        throw std::runtime_error("contador de protocolos da demonstração ilegível");
+    return bloco.front().front().toLongLong() * 1000000;
 }
 
-// The DACTE of a CT-e the manager holds, drawn from its XML as the module
-// draws it; other documents keep the fake's stand-in file.
-QByteArray DactePdf(const test::DocumentoManager& documento)
+// What the managers' engine reaches the demo SEFAZ and the national schemas
+// with, set on the process only while it runs: the host's own settings of
+// a test process stay as they were.
+using AmbienteDoMotor = QList<QPair<QByteArray, QByteArray>>;
+class ComAmbienteDoMotor {
+public:
+    explicit ComAmbienteDoMotor(const AmbienteDoMotor& ambiente)
+    {
+        for (const auto& [nome, valor] : ambiente) {
+            antes_.append({nome, qEnvironmentVariableIsSet(nome.constData()), qgetenv(nome.constData())});
+            qputenv(nome.constData(), valor);
+        }
+    }
+    ~ComAmbienteDoMotor()
+    {
+        for (const Antes& a : antes_)
+            if (a.definida)
+                qputenv(a.nome.constData(), a.valor);
+            else
+                qunsetenv(a.nome.constData());
+    }
+    ComAmbienteDoMotor(const ComAmbienteDoMotor&) = delete;
+    ComAmbienteDoMotor& operator=(const ComAmbienteDoMotor&) = delete;
+
+private:
+    struct Antes {
+        QByteArray nome;
+        bool definida;
+        QByteArray valor;
+    };
+    QList<Antes> antes_;
+};
+
+// The engine of the manager: the module's own, which writes its files in
+// the manager's folder instead of a user's.
+class MotorDoManager : public edoc::nativo::MotorNFe {
+public:
+    MotorDoManager(net::ConfiguracaoSefaz configuracao, QString pasta)
+        : MotorNFe(std::move(configuracao)), pasta_(std::move(pasta))
+    {
+    }
+    QString DiretorioXmlDestinatario() const override { return pasta_; }
+
+private:
+    QString pasta_;
+};
+
+QString ValorDaLinha(const QStringList& linhas, const QString& campo)
 {
-    if (!documento.xml.contains(QStringLiteral("<cteProc")))
-        return {};
+    for (const QString& linha : linhas)
+        if (linha.startsWith(campo + u'=', Qt::CaseInsensitive))
+            return linha.mid(campo.size() + 1).trimmed();
+    return {};
+}
+
+QString Elemento(const QString& xml, const QString& nome)
+{
+    const QRegularExpression re(QStringLiteral("<(?:\\w+:)?%1>([^<]*)<").arg(nome));
+    return re.match(xml).captured(1).trimmed();
+}
+
+// "2026-12-22T10:15:00-03:00" as the manager writes its times.
+QString DataDoManager(const QString& momento)
+{
+    return QDateTime::fromString(momento.left(19), Qt::ISODate).toString(u"dd/MM/yyyy hh:mm:ss");
+}
+
+// The engine's settings for the issuer of `cnpj`: its demo certificate,
+// the demo's authority, the environment of the document.
+net::ConfiguracaoSefaz ConfiguracaoDoEmitente(const QString& cnpj, const QString& nome, const QString& uf,
+                                              const QString& codigoUf, bool producao)
+{
+    const test::TestPki& pki = test::TestPki::Get();
+    net::ConfiguracaoSefaz c;
+    c.ambiente = producao ? net::AmbienteSefaz::Producao : net::AmbienteSefaz::Homologacao;
+    c.uf = uf;
+    c.codigoUf = codigoUf;
+    c.cnpj = cnpj;
+    c.certificado = std::make_shared<const net::ClientCertificate>(
+        net::ClientCertificate::Load(pki.Signer(QStringLiteral("emitente-") + cnpj, nome, cnpj), pki.password));
+    c.https.caBundle = pki.caPem;
+    c.https.connectTimeoutMs = 10000;
+    c.https.totalTimeoutMs = 30000;
+    return c;
+}
+
+// An NF-e's cancellation as SEFAZ registers it: the event written and
+// signed by the module's engine with the issuer's certificate, now in the
+// note's own offset; the note cancelled with the registered event, or the
+// refusal thrown.
+test::DocumentoManager CancelaNaSefaz(const test::DocumentoManager& nota, const QString& justificativa,
+                                      const QString& pasta)
+{
+    const QString chave = nota.chave;
+    const QString emissao = Elemento(nota.xml, QStringLiteral("dhEmi"));
+    const QString fuso = emissao.size() >= 25 ? emissao.right(6) : QStringLiteral("-03:00");
+    const int segundos = (fuso.mid(1, 2).toInt() * 3600 + fuso.mid(4, 2).toInt() * 60) * (fuso.startsWith(u'-') ? -1 : 1);
+    MotorDoManager motor(ConfiguracaoDoEmitente(chave.mid(6, 14), Elemento(nota.xml, QStringLiteral("xNome")),
+                                                Elemento(nota.xml, QStringLiteral("UF")), chave.left(2),
+                                                Elemento(nota.xml, QStringLiteral("tpAmb")) == u"1"),
+                         pasta);
+    const QString resposta = QString::fromUtf8(motor.CancelarNFeEvento(
+        chave, nota.protocolo, justificativa,
+        QDateTime::currentDateTimeUtc().toOffsetFromUtc(segundos).toString(u"yyyy-MM-ddThh:mm:ss"), 1, fuso,
+        QStringLiteral("1")));
+    static const QRegularExpression retorno(QStringLiteral("<(?:\\w+:)?retEvento[ >].*?</(?:\\w+:)?retEvento>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QString evento = retorno.match(resposta).captured(0);
+    const QString cStat = Elemento(evento.isEmpty() ? resposta : evento, QStringLiteral("cStat"));
+    if (cStat != u"135" && cStat != u"155")
+        throw std::runtime_error(Elemento(evento.isEmpty() ? resposta : evento, QStringLiteral("xMotivo")).toStdString());
+    QFile processado(QDir(pasta).filePath(chave + QStringLiteral("-caneve.xml")));
+    if (!processado.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cancelamento registrado sem o evento processado");
+    test::DocumentoManager cancelada = nota;
+    cancelada.situacao = QStringLiteral("CANCELADA");
+    cancelada.cstat = QStringLiteral("101");
+    cancelada.motivo = QStringLiteral("Cancelamento de NF-e homologado");
+    cancelada.protocoloCancelamento = Elemento(evento, QStringLiteral("nProt"));
+    cancelada.dtCancelamento = DataDoManager(Elemento(evento, QStringLiteral("dhRegEvento")));
+    cancelada.xmlCancelamento = QString::fromUtf8(processado.readAll());
+    return cancelada;
+}
+
+// The demo companies as issuers: state, its SEFAZ code and name, by CNPJ.
+struct Emitente {
+    QString uf, codigoUf, nome;
+};
+
+// A range of NF-e numbers voided at SEFAZ through the module's engine with
+// the issuer's certificate: the manager's answer line, SEFAZ's refusal of
+// a used or voided number included.
+QString InutilizaNaSefaz(const QHash<QString, QString>& campos, const std::map<QString, Emitente>& emitentes,
+                         const QString& pasta)
+{
+    const QString cnpj = QString(campos.value(QStringLiteral("cnpj"))).remove(QRegularExpression(QStringLiteral("\\D")));
+    const auto emitente = emitentes.find(cnpj);
+    if (emitente == emitentes.end())
+        throw std::runtime_error("Emitente " + cnpj.toStdString() + " não cadastrado no Manager");
+    MotorDoManager motor(ConfiguracaoDoEmitente(cnpj, emitente->second.nome, emitente->second.uf,
+                                                emitente->second.codigoUf, false),
+                         pasta);
+    const QString resposta = QString::fromUtf8(motor.InutilizarNF(
+        {}, campos.value(QStringLiteral("ano")), cnpj, QStringLiteral("55"), campos.value(QStringLiteral("serie")),
+        campos.value(QStringLiteral("nfini")), campos.value(QStringLiteral("nffin")),
+        campos.value(QStringLiteral("justificativa"))));
+    const QString cStat = Elemento(resposta, QStringLiteral("cStat"));
+    const QString motivo = Elemento(resposta, QStringLiteral("xMotivo"));
+    return cStat == u"102" ? Elemento(resposta, QStringLiteral("nProt")) + QStringLiteral("|102|,") + motivo
+                           : u'|' + cStat + QStringLiteral("|,") + motivo;
+}
+
+// What SEFAZ made of each note of a lot the manager received: the lot
+// written and signed by the module's engine with the issuer's certificate,
+// sent to the demo's SEFAZ, and each note's answer with its processed file.
+std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, const QString& pasta)
+{
+    const QStringList linhas = lote.split(QStringLiteral("\r\n"));
+    const QString cnpj = ValorDaLinha(linhas, QStringLiteral("CNPJ_C02"));
+    if (cnpj.size() != 14)
+        throw std::runtime_error("Emitente sem CNPJ no lote");
+    const net::ConfiguracaoSefaz c = ConfiguracaoDoEmitente(
+        cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), ValorDaLinha(linhas, QStringLiteral("UF_C12")),
+        ValorDaLinha(linhas, QStringLiteral("cUF_B02")), ValorDaLinha(linhas, QStringLiteral("tpAmb_B24")) == u"1");
+    MotorDoManager motor(c, pasta);
+    const QByteArray assinado = motor.AssinarNota(motor.ConverterLoteParaXml(lote));
+    const int notas = int(assinado.count("<infNFe "));
+    QString resposta = QString::fromUtf8(notas == 1 ? motor.EnviarNFSincrono(QStringLiteral("1"), assinado)
+                                                    : motor.EnviarNF(QStringLiteral("1"), assinado));
+    if (notas != 1) {
+        const QString recibo = Elemento(resposta, QStringLiteral("nRec"));
+        if (recibo.isEmpty())
+            throw std::runtime_error(QStringLiteral("%1 - %2")
+                                         .arg(Elemento(resposta, QStringLiteral("cStat")),
+                                              Elemento(resposta, QStringLiteral("xMotivo")))
+                                         .toStdString());
+        resposta = QString::fromUtf8(motor.ConsultarRecibo(recibo));
+    }
+    std::map<QString, test::DocumentoManager> emitidos;
+    static const QRegularExpression protocolo(QStringLiteral("<(?:\\w+:)?protNFe[ >].*?</(?:\\w+:)?protNFe>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    for (auto m = protocolo.globalMatch(resposta); m.hasNext();) {
+        const QString prot = m.next().captured(0);
+        test::DocumentoManager d;
+        d.chave = Elemento(prot, QStringLiteral("chNFe"));
+        d.cstat = Elemento(prot, QStringLiteral("cStat"));
+        d.motivo = Elemento(prot, QStringLiteral("xMotivo"));
+        if (d.cstat == u"100" || d.cstat == u"150") {
+            d.protocolo = Elemento(prot, QStringLiteral("nProt"));
+            d.dtAutorizacao = DataDoManager(Elemento(prot, QStringLiteral("dhRecbto")));
+            QFile processada(QDir(pasta).filePath(d.chave + QStringLiteral("-nfe.xml")));
+            if (!processada.open(QIODevice::ReadOnly))
+                throw std::runtime_error("NF-e " + d.chave.toStdString() + " autorizada sem o XML processado");
+            d.xml = QString::fromUtf8(processada.readAll());
+        } else {
+            d.situacao = d.cstat == u"110" || d.cstat == u"301" || d.cstat == u"302" || d.cstat == u"303"
+                             ? QStringLiteral("DENEGADA")
+                             : QStringLiteral("REJEITADA");
+        }
+        emitidos[d.chave] = std::move(d);
+    }
+    if (emitidos.empty())
+        throw std::runtime_error(QStringLiteral("%1 - %2")
+                                     .arg(Elemento(resposta, QStringLiteral("cStat")),
+                                          Elemento(resposta, QStringLiteral("xMotivo")))
+                                     .toStdString());
+    return emitidos;
+}
+
+// The DANFE, DACTE or DAMDFE of a document the manager holds, drawn from
+// its processed XML by the module's own renderers; a document without one
+// has none (the server's exception).
+QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
+{
+    const QByteArray xml = documento.xml.toUtf8();
     QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(documento.chave + QStringLiteral(".pdf"));
-    edoc::ExportarDacte(documento.xml.toUtf8(), arquivo,
-                        documento.situacao == u"CANCELADA" ? QStringLiteral("CT-e CANCELADO") : QString());
+    const QString arquivo = pasta.filePath(QStringLiteral("documento.pdf"));
+    const bool cancelado = documento.situacao == u"CANCELADA";
+    if (xml.contains("<cteProc"))
+        edoc::ExportarDacte(xml, arquivo, cancelado ? QStringLiteral("CT-e CANCELADO") : QString());
+    else if (xml.contains("<mdfeProc"))
+        edoc::ExportarDamdfe(xml, arquivo,
+                             cancelado                              ? QStringLiteral("MDF-e CANCELADO")
+                             : documento.situacao == u"ENCERRADA" ? QStringLiteral("MDF-e ENCERRADO")
+                                                                    : QString());
+    else if (xml.contains("<nfeProc") && !documento.cupom)
+        edoc::ExportarDanfe(xml, arquivo);
+    else
+        throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
     QFile pdf(arquivo);
     return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+}
+
+// A document the manager prints at the station: handed to the station's
+// CUPS queue with lp; answers why no queue took it, empty once one did
+// ("request id is ..." and a clean exit).
+QString ImprimeNaFila(const QByteArray& pdf, const QString& impressora)
+{
+    QTemporaryDir pasta;
+    QFile arquivo(pasta.filePath(QStringLiteral("documento.pdf")));
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(pdf) != pdf.size())
+        return QStringLiteral("Não foi possível preparar o documento para a impressora");
+    arquivo.close();
+    QStringList argumentos;
+    if (!impressora.trimmed().isEmpty())
+        argumentos << QStringLiteral("-d") << impressora.trimmed();
+    argumentos << QStringLiteral("--") << arquivo.fileName();
+    QProcess lp;
+    lp.start(QStringLiteral("lp"), argumentos);
+    if (!lp.waitForStarted(10000))
+        return QStringLiteral("Nenhum serviço de impressão (lp) nesta estação");
+    if (!lp.waitForFinished(60000)) {
+        lp.kill();
+        lp.waitForFinished(5000);
+        return QStringLiteral("A fila de impressão não respondeu");
+    }
+    const QString saida = QString::fromLocal8Bit(lp.readAllStandardOutput());
+    if (lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0 && saida.contains(u"request id"))
+        return {};
+    const QString erro = QString::fromLocal8Bit(lp.readAllStandardError()).simplified();
+    return QStringLiteral("Nenhuma fila aceitou a impressão%1%2")
+        .arg(impressora.trimmed().isEmpty() ? QString() : QStringLiteral(" em ") + impressora.trimmed(),
+             erro.isEmpty() ? QString() : QStringLiteral(": ") + erro);
+}
+
+// What the slip service knows of each account registered with it (by
+// account number): its agency, portfolio and beneficiary code.
+struct ContaBoleto {
+    QString agencia, carteira, cedente;
+    int regraNossoNumero = 0;
+    bool imprimeDigito = false;
+};
+
+// A slip as the service draws it: the slip the inclusion brought, on the
+// module's own slip layout (payer's receipt, compensation form, bar code).
+QByteArray DesenhaBoleto(const QJsonObject& b, const std::map<QString, ContaBoleto>& contas,
+                         const std::map<QString, QString>& beneficiarios)
+{
+    if (b.isEmpty())
+        throw std::runtime_error("Boleto não encontrado");
+    const auto texto = [&](const char* chave) {
+        const QJsonValue v = b.value(QLatin1String(chave));
+        return v.isDouble() ? QString::number(v.toDouble(), 'f', 0) : v.toString().trimmed();
+    };
+    const auto data = [&](const char* chave) {
+        return QDate::fromString(texto(chave).left(10).replace(u'-', u'/'), QStringLiteral("dd/MM/yyyy"));
+    };
+    payments::boleto::TgbTitulo t;
+    t.Cedente.NumeroCPFCGC = texto("CedenteCPFCNPJ");
+    t.Cedente.Nome = t.Cedente.RazaoSocial = texto("CedenteRazaoSocial");
+    if (const auto beneficiario = beneficiarios.find(QString(t.Cedente.NumeroCPFCGC).remove(QRegularExpression(QStringLiteral("\\D"))));
+        t.Cedente.Nome.isEmpty() && beneficiario != beneficiarios.end())
+        t.Cedente.Nome = t.Cedente.RazaoSocial = beneficiario->second;
+    t.Cedente.Endereco.Rua = texto("CedenteEnderecoLogradouro") + QStringLiteral(", ") + texto("CedenteEnderecoNumero");
+    t.Cedente.Endereco.Bairro = texto("CedenteEnderecoBairro");
+    t.Cedente.Endereco.CEP = texto("CedenteEnderecoCEP");
+    payments::boleto::TgbContaBancaria& conta = t.Cedente.ContaBancaria;
+    conta.Banco.Codigo = texto("CedenteContaCodigoBanco");
+    conta.NumeroConta = texto("CedenteContaNumero");
+    conta.DigitoConta = texto("CedenteContaNumeroDV");
+    const auto registrada = contas.find(conta.NumeroConta);
+    if (registrada == contas.end())
+        throw std::runtime_error("Conta " + conta.NumeroConta.toStdString() + " não cadastrada no serviço de boletos");
+    conta.CodigoAgencia = registrada->second.agencia;
+    conta.NossoNumeroRegraPadrao = registrada->second.regraNossoNumero;
+    conta.ImprimirDigitoBoleto = registrada->second.imprimeDigito;
+    t.Cedente.CodigoCedente = registrada->second.cedente;
+    t.Carteira = registrada->second.carteira;
+    t.Sacado.NumeroCPFCGC = texto("SacadoCPFCNPJ");
+    t.Sacado.TipoInscricao = t.Sacado.NumeroCPFCGC.size() == 11 ? payments::boleto::TTipoInscricao::tiPessoaFisica
+                                                                : payments::boleto::TTipoInscricao::tiPessoaJuridica;
+    t.Sacado.Nome = t.Sacado.RazaoSocial = texto("SacadoNome");
+    t.Sacado.Endereco.Rua = texto("SacadoEnderecoLogradouro") + QStringLiteral(", ") + texto("SacadoEnderecoNumero");
+    t.Sacado.Endereco.Bairro = texto("SacadoEnderecoBairro");
+    t.Sacado.Endereco.Cidade = texto("SacadoEnderecoCidade");
+    t.Sacado.Endereco.Estado = texto("SacadoEnderecoUf");
+    t.Sacado.Endereco.CEP = texto("SacadoEnderecoCep");
+    t.NossoNumero = texto("TituloNossoNumero");
+    t.NumeroDocumento = texto("TituloNumeroDocumento");
+    t.LocalPagamento = texto("TituloLocalPagamento");
+    t.DataDocumento = data("TituloDataEmissao");
+    t.DataVencimento = data("TituloDataVencimento");
+    t.DataProcessamento = QDateTime::currentDateTime();
+    QString valor = texto("TituloValor");
+    if (valor.contains(u','))
+        valor.remove(u'.').replace(u',', u'.');
+    t.ValorDocumento = Decimal::Parse(valor);
+    for (int linha = 1; linha <= 8; ++linha)
+        if (const QString mensagem = texto(QStringLiteral("TituloMensagem%1").arg(linha, 2, 10, QChar(u'0')).toLatin1());
+            !mensagem.isEmpty())
+            t.Instrucoes << mensagem;
+    QTemporaryDir pasta;
+    QFile pdf(t.GerarPDF(t.NossoNumero, t.Instrucoes, pasta.path()));
+    if (!pdf.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Boleto " + t.NossoNumero.toStdString() + " não desenhado");
+    return pdf.readAll();
 }
 
 } // namespace
@@ -76,16 +398,20 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
       boletos_(std::make_unique<test::PlugBoletoFake>())
 {
     data::Params nenhum;
+    sefaz_->RelogioReal(PrimeiroProtocolo(db));
     auto empresas = db.OpenQuery(
         QStringLiteral("SELECT P.CODIGO_EMPRESA, VORNA.SO_NUMERO(E.CGC), P.XML_GRUPO, P.XML_USUARIO, P.XML_SENHA, "
                        "P.EDOC_DELIMITADOR, P.XML_PORTA FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E "
                        "ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.XML_HOST IS NOT NULL ORDER BY 1"),
         nenhum);
     std::vector<QVariant> e;
-    while (empresas->Fetch(e))
+    std::map<QString, int> empresaDoCnpj;
+    while (empresas->Fetch(e)) {
+        empresaDoCnpj[e[1].toString()] = e[0].toInt();
         managers_[e[0].toInt()] = std::make_unique<test::ManagerServidorFake>(
             e[1].toString(), e[2].toString(), e[3].toString(), e[4].toString(), e[5].toString(),
             portasLivres ? 0 : quint16(e[6].toString().toUInt()));
+    }
     if (portasLivres)
         for (const auto& [empresa, manager] : managers_) {
             data::Params p;
@@ -98,6 +424,27 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_PORTA = :PORTA WHERE CODIGO_EMPRESA = :EMPRESA"),
                        p);
         }
+
+    // The accounts registered at the slip service, whose slips it draws.
+    std::map<QString, ContaBoleto> contasBoleto;
+    for (const auto& c : db.SelectRows(
+             QStringLiteral("SELECT C.NUMERO_CONTA, A.CODIGO_AGENCIA, K.CARTEIRA_IMPRESSAO, C.CODIGO_CEDENTE, "
+                            "C.NOSSO_NUMERO_REGRA_PADRAO, C.IMPRIME_DIGITO_VERIFICADOR FROM VORNA_FIN.CONTA_CORRENTE C "
+                            "JOIN VORNA_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA "
+                            "LEFT JOIN VORNA_FIN.CARTEIRA_COBRANCA K ON K.SEQUENCIAL_CONTA_CORRENTE = "
+                            "C.SEQUENCIAL_CONTA_CORRENTE WHERE C.ID_CONTA_PLUGBOLETO IS NOT NULL"),
+             nenhum))
+        contasBoleto[c[0].toString().trimmed()] = ContaBoleto{c[1].toString().trimmed(), c[2].toString().trimmed(),
+                                                             c[3].toString().trimmed(), c[4].toInt(),
+                                                             c[5].toInt() == 1};
+    std::map<QString, QString> beneficiarios;
+    for (const auto& b : db.SelectRows(
+             QStringLiteral("SELECT VORNA.SO_NUMERO(CGC), RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CGC IS NOT NULL"),
+             nenhum))
+        beneficiarios[b[0].toString()] = b[1].toString().trimmed();
+    boletos_->DesenhaPdfCom([contasBoleto, beneficiarios](const QJsonObject& boleto) {
+        return DesenhaBoleto(boleto, contasBoleto, beneficiarios);
+    });
 
     seguradora_ = std::make_unique<test::AverbacaoFake>();
     sat_ = std::make_unique<test::ManagerServidorFake>(
@@ -203,7 +550,7 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             }
             manager->second->Adiciona(std::move(nota));
         }
-        sefaz_->Knows(chave, xml.toUtf8());
+        sefaz_->Authorised(chave, xml.toUtf8());
         ++documentos_;
     }
 
@@ -279,7 +626,6 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
                                                  "</mdfeProc>")
                                       .arg(manifesto.chave)
                                 : m[7].toString();
-            manifesto.pdf = DamdfeDemo(manifesto.numero, manifesto.chave);
             manager->second->Adiciona(std::move(manifesto));
         }
     // The companies' own CT-e SEFAZ knows, with their processed XML: the
@@ -301,8 +647,77 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             cte.protocolo = t[6].toString();
             manager->second->Adiciona(std::move(cte));
         }
-    for (const auto& [empresa, manager] : managers_)
-        manager->GeraPdfCom(DactePdf);
+    // The demo's own folder, kept across starts; a test program's (free
+    // ports) one of its own, which its restarts share and no other sees.
+    const auto pastaDoTeste = [] {
+        static QTemporaryDir pasta;
+        return pasta.path();
+    };
+    const QString pastaNFe = portasLivres ? pastaDoTeste()
+                                          : QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe"));
+    AmbienteDoMotor motor;
+    for (const auto& variavel : AmbienteDoHost())
+        if (variavel.first.startsWith("NE_SEFAZ_") || variavel.first == "NE_EDOC_PASTA_ESQUEMAS")
+            motor.append(variavel);
+    std::map<QString, Emitente> emitentes;
+    for (const auto& e : db.SelectRows(
+             QStringLiteral("SELECT VORNA.SO_NUMERO(E.CGC), E.UF, S.CODIGO_ORGAO_SEFAZ, E.RAZAO_SOCIAL FROM "
+                            "VORNA_FIS.EMPRESA E LEFT JOIN VORNA_MAT.ESTADO S ON S.UF = E.UF WHERE E.CGC IS NOT NULL"),
+             nenhum))
+        emitentes[e[0].toString()] = Emitente{e[1].toString().trimmed(), QString::number(e[2].toInt()),
+                                              e[3].toString().trimmed()};
+    // What the managers issued before this start: each processed note in
+    // their folder, with its cancellation when one was registered, at the
+    // manager of its issuer, unless the database already told the manager
+    // of it.
+    for (const QFileInfo& arquivo :
+         QDir(pastaNFe).entryInfoList({QStringLiteral("*-nfe.xml")}, QDir::Files, QDir::Name)) {
+        QFile processada(arquivo.filePath());
+        if (!processada.open(QIODevice::ReadOnly))
+            continue;
+        test::DocumentoManager nota;
+        nota.xml = QString::fromUtf8(processada.readAll());
+        nota.chave = Elemento(nota.xml, QStringLiteral("chNFe"));
+        const auto empresa = empresaDoCnpj.find(nota.chave.mid(6, 14));
+        if (nota.chave.size() != 44 || empresa == empresaDoCnpj.end() ||
+            Elemento(nota.xml, QStringLiteral("cStat")) != u"100")
+            continue;
+        test::ManagerServidorFake& manager = *managers_.at(empresa->second);
+        if (manager.Documento(nota.chave))
+            continue;
+        nota.numero = Elemento(nota.xml, QStringLiteral("nNF"));
+        nota.serie = Elemento(nota.xml, QStringLiteral("serie"));
+        nota.protocolo = Elemento(nota.xml, QStringLiteral("nProt"));
+        nota.dtAutorizacao = DataDoManager(Elemento(nota.xml, QStringLiteral("dhRecbto")));
+        sefaz_->Authorised(nota.chave, nota.xml.toUtf8());
+        if (QFile evento(QDir(pastaNFe).filePath(nota.chave + QStringLiteral("-caneve.xml")));
+            evento.open(QIODevice::ReadOnly)) {
+            nota.xmlCancelamento = QString::fromUtf8(evento.readAll());
+            const QString registro = nota.xmlCancelamento.mid(nota.xmlCancelamento.indexOf(u"<retEvento"));
+            nota.situacao = QStringLiteral("CANCELADA");
+            nota.cstat = QStringLiteral("101");
+            nota.motivo = QStringLiteral("Cancelamento de NF-e homologado");
+            nota.protocoloCancelamento = Elemento(registro, QStringLiteral("nProt"));
+            nota.dtCancelamento = DataDoManager(Elemento(registro, QStringLiteral("dhRegEvento")));
+        }
+        manager.Adiciona(std::move(nota));
+    }
+    for (const auto& [empresa, manager] : managers_) {
+        manager->GeraPdfCom(DocumentoAuxiliar);
+        manager->ImprimeCom(ImprimeNaFila);
+        manager->EmiteNFeCom([pastaNFe, motor](const QString& lote) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return EmiteNaSefaz(lote, pastaNFe);
+        });
+        manager->InutilizaNFeCom([pastaNFe, emitentes, motor](const QHash<QString, QString>& campos) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return InutilizaNaSefaz(campos, emitentes, pastaNFe);
+        });
+        manager->CancelaNFeCom([pastaNFe, motor](const test::DocumentoManager& nota, const QString& justificativa) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return CancelaNaSefaz(nota, justificativa, pastaNFe);
+        });
+    }
 }
 
 QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const

@@ -4,7 +4,12 @@
 // by key) and a SEFAZ that confirms those documents, receives the recipient's
 // events and answers the service status, the carriers' cargo insurer,
 // which endorses their CT-e, and the bank-slip service, over TLS with the certificates of the demo's
-// own authority. They are the very fakes the tests use;
+// own authority. They are the very fakes the tests use, answering as the
+// real services do: the managers issue, cancel and void NF-e through the
+// module's own engine at this SEFAZ, draw DANFE, DACTE and DAMDFE with the
+// module's renderers and print at the station's CUPS queue; the slip
+// service draws the module's own slips; SEFAZ dates everything now and
+// numbers its protocols from a counter of the demo database.
 // scripts/run.sh runs them beside the host (notaentrada-demo-servicos).
 #include "fakes/averbacao_fake.h"
 #include "fakes/checkout_fake.h"
@@ -33,7 +38,8 @@ public:
     // the SEFAZ at the demo's; with `portasLivres` at ports the system
     // picks, written into the companies' parameters (tests). The
     // certificates are those of TestPki (kept in the demo's folder by the
-    // program).
+    // program). What the managers issued is kept in "manager-nfe" of that
+    // folder, with `portasLivres` in a folder of this process.
     ServicosDemo(data::Database& db, bool portasLivres = false);
 
     // What the host must be started with to reach them: the SEFAZ addresses

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 namespace ne::test {
@@ -89,6 +90,14 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
     const QString operacao = caminho.section(u'/', -1);
     if (operacao == u"inutiliza") {
         inutilizacoes_ << InutilizacaoRecebida{caminho, LeCampos(pedido.body)};
+        if (inutilizadorNFe_ && caminho == u"/ManagerAPIWeb/nfe/inutiliza") {
+            try {
+                return Texto(inutilizadorNFe_(inutilizacoes_.last().campos).toUtf8());
+            } catch (const std::exception& e) {
+                return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
+                             QString::fromUtf8(e.what()).simplified().toUtf8());
+            }
+        }
         return Texto(QByteArray::number(142260000000000LL + inutilizacoes_.size()) +
                      "|102|,Inutilizacao de numero homologado");
     }
@@ -151,11 +160,11 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
     if (operacao == u"xml")
         return Texto(it->second.xml.toUtf8());
     if (operacao == u"imprime")
-        return Impressao(it->second);
+        return Impressao(it->second, campos);
     return Texto("OK");
 }
 
-CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento)
+CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento, const QHash<QString, QString>& campos)
 {
     if (!documento.respostaImpressao.isEmpty())
         return Texto(documento.respostaImpressao.toUtf8());
@@ -171,6 +180,12 @@ CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento)
     }
     if (corpo.isEmpty())
         corpo = "%PDF-1.4 " + documento.chave.toUtf8();
+    if (impressao_ && campos.value(QStringLiteral("modoimpressao")).compare(u"Impressora", Qt::CaseInsensitive) == 0) {
+        const QString recusa = impressao_(corpo, campos.value(QStringLiteral("impressora")));
+        return recusa.isEmpty() ? Texto("OK")
+                                : Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" +
+                                        delimitador_.toUtf8() + recusa.toUtf8());
+    }
     service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = corpo});
     return Texto((service_.BaseUrl().toString() + endereco).toUtf8());
 }
@@ -283,6 +298,14 @@ CannedReply ManagerServidorFake::CancelaNFe(DocumentoManager& d, const QHash<QSt
     const QByteArray inicio = "CANCELAMENTO" + dl + d.chave.toUtf8() + dl;
     if (d.recusaCancelamento)
         return Texto(inicio + "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
+    if (canceladorNFe_) {
+        try {
+            d = canceladorNFe_(d, campos.value(QStringLiteral("justificativa")));
+        } catch (const std::exception& e) {
+            return Texto(inicio + QString::fromUtf8(e.what()).simplified().toUtf8());
+        }
+        return Texto(inicio + "Cancelamento de NF-e homologado");
+    }
     d.situacao = QStringLiteral("CANCELADA");
     d.protocoloCancelamento = QString::number(142000000000000LL + ++protocolosCancelamento_);
     d.dtCancelamento = QStringLiteral("02/05/2024 10:00:00");
@@ -481,11 +504,32 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
     }
     lote.ignorarModo = !lote.linhas.isEmpty() && lote.linhas.last() == u"ignorarmodo=true";
     lotesNFe_ << lote;
+    std::map<QString, DocumentoManager> emitidos;
+    // A point of sale's coupons are not the authoriser's NF-e.
+    const bool emite = emissorNFe_ && !cupom && std::any_of(lote.chaves.cbegin(), lote.chaves.cend(), [&](const QString& c) {
+                           return roteirosNFe_.value(c).isEmpty();
+                       });
+    if (emite) {
+        try {
+            emitidos = emissorNFe_(texto);
+        } catch (const std::exception& e) {
+            return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
+                         QString::fromUtf8(e.what()).simplified().toUtf8());
+        }
+    }
     for (const QString& chave : lote.chaves) {
         QList<DocumentoManager>& roteiro = roteirosNFe_[chave];
         DocumentoManager doc;
         if (!roteiro.isEmpty()) {
             doc = roteiro.takeFirst();
+        } else if (emite) {
+            if (const auto emitido = emitidos.find(chave); emitido != emitidos.end()) {
+                doc = emitido->second;
+            } else {
+                doc.situacao = QStringLiteral("REJEITADA");
+                doc.cstat = QStringLiteral("999");
+                doc.motivo = QStringLiteral("Rejeicao: NF-e sem resposta da SEFAZ");
+            }
         } else {
             doc.protocolo = QStringLiteral("142260000") + chave.right(6);
             doc.dtAutorizacao = QStringLiteral("07/05/2026 10:20:30");

@@ -78,6 +78,16 @@ public:
     // XML); an empty one, or none, a stand-in body. A failure of the drawing
     // is answered as the server's exception.
     void GeraPdfCom(std::function<QByteArray(const DocumentoManager&)> gerador) { geradorPdf_ = std::move(gerador); }
+    // Where a print request for the printer (ModoImpressao=Impressora) goes:
+    // `impressao` gets the document's PDF and the printer named ("" the
+    // station's default) and answers why no queue took the job, empty once
+    // one did. The request is answered "OK" only then, else with the
+    // server's exception. Without one, such a request is answered as a
+    // PDF request.
+    void ImprimeCom(std::function<QString(const QByteArray& pdf, const QString& impressora)> impressao)
+    {
+        impressao_ = std::move(impressao);
+    }
     const DocumentoManager* Documento(const QString& chave) const;
     // The next request of the path ("/ManagerAPIWeb/nfe/resolve") is
     // answered with `corpo`, whatever it asks.
@@ -131,6 +141,16 @@ public:
         QStringList linhas;
     };
     const QList<LoteNFeRecebido>& LotesNFe() const { return lotesNFe_; }
+    // The authoriser behind the server, as a real manager has one: what it
+    // made of an NF-e lot, each note by key with its situation, cStat,
+    // reason and, once authorised, its protocol, authorisation time and
+    // processed XML. A note of the lot it says nothing of is rejected; what
+    // it throws is the server's exception to the send, and the lot leaves
+    // nothing behind. Without one (and for a key with outcomes of its own,
+    // and a point of sale's coupons) the lot's notes are authorised with a
+    // stand-in XML.
+    using EmissorNFe = std::function<std::map<QString, DocumentoManager>(const QString& lote)>;
+    void EmiteNFeCom(EmissorNFe emissor) { emissorNFe_ = std::move(emissor); }
     // The outcomes of the note of that key, one per lot that brings it, in
     // order (the key and lot come from the lot); a lot beyond them authorises
     // the note with a protocol and an XML of its own. A resolve of a key the
@@ -140,6 +160,13 @@ public:
     // case). A coupon's cancel answers "protocol|135|text" and leaves it
     // "CANCELADA", or, when it refuses, "|501|Rejeicao..." and leaves it as it was.
     const QList<QHash<QString, QString>>& CancelamentosNFe() const { return cancelamentosNFe_; }
+    // The authoriser behind the server for an NF-e's cancellation: the note
+    // as it stands after the event SEFAZ registered (situation, protocol,
+    // date and processed event), from the note and the justification; what
+    // it throws is the refusal the cancel request is answered with, the note
+    // left as it was. Without one, the note is cancelled with a stand-in event.
+    using CanceladorNFe = std::function<DocumentoManager(const DocumentoManager& nota, const QString& justificativa)>;
+    void CancelaNFeCom(CanceladorNFe cancelador) { canceladorNFe_ = std::move(cancelador); }
     // The NF-e and coupon e-mail requests, decoded: one name=value per line;
     // refused when the key is unknown.
     const QList<QStringList>& EmailsDocumento() const { return emailsDocumento_; }
@@ -153,6 +180,12 @@ public:
         QHash<QString, QString> campos;
     };
     const QList<InutilizacaoRecebida>& Inutilizacoes() const { return inutilizacoes_; }
+    // The authoriser behind the server for an NF-e voiding: the answer line
+    // for the request's fields ("<protocol>|102|,<message>", or
+    // "|<cStat>|,<refusal>"); what it throws is the server's exception.
+    // Without one, every voiding is homologated.
+    using InutilizadorNFe = std::function<QString(const QHash<QString, QString>& campos)>;
+    void InutilizaNFeCom(InutilizadorNFe inutilizador) { inutilizadorNFe_ = std::move(inutilizador); }
     // What the NF-e configuration answers as NumeroAutomatico.
     void DefineNumeroAutomatico(bool automatico) { numeroAutomatico_ = automatico; }
     // The same for one kind's configuration only ("nfce").
@@ -244,7 +277,7 @@ private:
     QString Linha(const DocumentoManager& d, const QStringList& campos, bool pendente) const;
     CannedReply RespondeNFSe(const QString& operacao, const ReceivedRequest& pedido);
     // A print request of the document: its PDF's address, or its scripted answer.
-    CannedReply Impressao(const DocumentoManager& documento);
+    CannedReply Impressao(const DocumentoManager& documento, const QHash<QString, QString>& campos = {});
     CannedReply EnviaNFSe(const QString& lote);
     CannedReply EnviaNFe(const QString& lote, const QString& familia = QStringLiteral("nfe"));
     CannedReply EnviaMDFe(const QString& lote);
@@ -295,6 +328,10 @@ private:
     QList<QHash<QString, QString>> cancelamentosNFSe_;
     QList<QHash<QString, QString>> eventosMDFe_;
     std::function<QByteArray(const DocumentoManager&)> geradorPdf_;
+    EmissorNFe emissorNFe_;
+    CanceladorNFe canceladorNFe_;
+    InutilizadorNFe inutilizadorNFe_;
+    std::function<QString(const QByteArray&, const QString&)> impressao_;
 };
 
 } // namespace ne::test

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <exception>
+
 namespace ne::test {
 namespace {
 
@@ -127,6 +129,11 @@ CannedReply PlugBoletoFake::Inclusao(const ReceivedRequest& request)
     }
     const QString id = QStringLiteral("ID%1").arg(++ids_);
     situacoes_.insert(id, QStringLiteral("SALVO"));
+    // The service knows the beneficiary by the header that names it.
+    QJsonObject boleto = lote.first().toObject();
+    if (!boleto.contains(QStringLiteral("CedenteCPFCNPJ")))
+        boleto.insert(QStringLiteral("CedenteCPFCNPJ"), QString::fromLatin1(request.headers.value("cnpj-cedente")));
+    boletos_.insert(id, boleto);
     return Json(QJsonObject{
         {"_status", "sucesso"},
         {"_dados", QJsonObject{{"_sucesso", QJsonArray{QJsonObject{{"idintegracao", id}, {"situacao", "SALVO"}}}},
@@ -155,17 +162,25 @@ CannedReply PlugBoletoFake::Impressao(const ReceivedRequest& request)
     const QString situacao = situacoes_.value(id);
     if (situacao == u"FALHA")
         return Json(QJsonObject{{"_status", "erro"}, {"_mensagem", "Boleto em FALHA"}});
+    QByteArray pdf = Pdf();
+    if (desenho_) {
+        try {
+            pdf = desenho_(boletos_.value(id));
+        } catch (const std::exception& e) {
+            return Json(QJsonObject{{"_status", "erro"}, {"_mensagem", QString::fromUtf8(e.what())}});
+        }
+    }
     const QString protocolo = QStringLiteral("PROT%1").arg(++protocolos_);
     int pendentes = ProtocolosPendentes;
     const QByteArray fixo = CorpoProtocolo;
     service_.On("GET", QStringLiteral("/api/v1/boletos/impressao/lote/") + protocolo,
-                [pendentes, fixo](const ReceivedRequest&) mutable {
+                [pendentes, fixo, pdf](const ReceivedRequest&) mutable {
                     if (!fixo.isEmpty())
                         return CannedReply{200, "application/json", fixo, {}, false};
                     if (pendentes-- > 0)
                         return CannedReply{200, "application/json", R"({"_status":"sucesso","_dados":{"situacao":"PROCESSANDO"}})",
                                            {}, false};
-                    return CannedReply{200, "application/pdf", Pdf(), {}, false};
+                    return CannedReply{200, "application/pdf", pdf, {}, false};
                 });
     if (situacao == u"PROCESSANDO")
         return Json(QJsonObject{{"_status", "sucesso"}, {"_dados", QJsonObject{{"situacao", "PROCESSANDO"}, {"protocolo", protocolo}}}});

@@ -10,6 +10,9 @@
 #include "loopback_service.h"
 
 #include <QHash>
+#include <QJsonObject>
+
+#include <functional>
 
 namespace ne::test {
 
@@ -30,6 +33,11 @@ public:
     QByteArray CorpoProtocolo;
 
     static QByteArray Pdf();  // a one-page PDF that qpdf accepts
+    // What the print of a slip serves once ready: the PDF `desenho` draws
+    // from the slip as its inclusion brought it, its beneficiary's CNPJ the
+    // request's "cnpj-cedente" where the slip names none (the demo's: the module's own
+    // slip); without one, Pdf(). What it throws is the print's refusal.
+    void DesenhaPdfCom(std::function<QByteArray(const QJsonObject& boleto)> desenho) { desenho_ = std::move(desenho); }
     static QByteArray CnpjSh() { return "12345678000195"; }
     static QByteArray TokenSh() { return "0123456789abcdef0123456789abcdef"; }
 
@@ -46,6 +54,8 @@ private:
     QHash<QString, Reacao> reacoes_;
     QHash<QString, QString> situacoes_;
     QHash<QString, QString> motivos_;
+    QHash<QString, QJsonObject> boletos_;  // by integration id, as included
+    std::function<QByteArray(const QJsonObject&)> desenho_;
     int ids_ = 0;
     int protocolos_ = 0;
 };

@@ -96,6 +96,40 @@ SefazFake::SefazFake(quint16 port)
 
 SefazFake::~SefazFake() = default;
 
+void SefazFake::Authorised(const QString& key, const QByteArray& processedXml)
+{
+    Knows(key, processedXml);
+    const qsizetype begin = processedXml.indexOf("<protNFe");
+    const qsizetype end = processedXml.indexOf("</protNFe>");
+    if (begin >= 0 && end > begin && Between(processedXml, QStringLiteral("cStat")) == u"100")
+        nfeProtocols_.insert(key, processedXml.mid(begin, end + 10 - begin));
+}
+
+void SefazFake::RelogioReal(qint64 primeiroProtocolo)
+{
+    real_ = true;
+    protocol_ = primeiroProtocolo;
+}
+
+QByteArray SefazFake::Real(QByteArray texto) const
+{
+    if (!real_)
+        return texto;
+    int segundos = 0;
+    if (offset_.size() == 6)
+        segundos = (offset_.mid(1, 2).toInt() * 3600 + offset_.mid(4, 2).toInt() * 60) * (offset_[0] == u'-' ? -1 : 1);
+    const QByteArray agora =
+        (QDateTime::currentDateTimeUtc().toOffsetFromUtc(segundos).toString(u"yyyy-MM-ddThh:mm:ss") + offset_).toLatin1();
+    // The fixed moments the scripted answers carry.
+    static const QRegularExpression momento(
+        QStringLiteral("<((?:\\w+:)?(?:dhRecbto|dhRegEvento|dhResp))>20\\d\\d-\\d\\d-\\d\\dT1[01]:00:0[05]-03:00<"));
+    QString t = QString::fromUtf8(texto);
+    t.replace(momento, QStringLiteral("<\\1>") + QString::fromLatin1(agora) + u'<');
+    t.replace(QStringLiteral("<tpAmb>1</tpAmb>"), QStringLiteral("<tpAmb>") + ambiente_ + QStringLiteral("</tpAmb>"));
+    t.replace(QStringLiteral("<tpAmb>2</tpAmb>"), QStringLiteral("<tpAmb>") + ambiente_ + QStringLiteral("</tpAmb>"));
+    return t.toUtf8();
+}
+
 QByteArray SefazFake::StatusServico(const QString& cStat, const QString& xMotivo)
 {
     return Envelope("<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
@@ -182,6 +216,19 @@ void SefazFake::Serve(Connection& connection)
     request.client = connection.socket->peerCertificate();
     connection.buffer.remove(0, headerEnd + 4 + bodyLength);
     requests_.append(request);
+    if (real_) {
+        // The issuer's offset and environment, as the message states them.
+        static const QRegularExpression offset(
+            QStringLiteral("<(?:\\w+:)?(?:dhEmi|dhEvento)>[^<]*([+-]\\d\\d:\\d\\d)<"));
+        static const QRegularExpression ambiente(QStringLiteral("<(?:\\w+:)?tpAmb>([12])<"));
+        const QString texto = QString::fromUtf8(request.body);
+        offset_ = offset.match(texto).captured(1);
+        if (offset_.isEmpty())
+            offset_ = QStringLiteral("-03:00");
+        ambiente_ = ambiente.match(texto).captured(1);
+        if (ambiente_.isEmpty())
+            ambiente_ = QStringLiteral("2");
+    }
 
     SefazReply reply;
     auto scripted = script_.find(request.service);
@@ -228,6 +275,7 @@ void SefazFake::Serve(Connection& connection)
     }
     if (reply.silent)
         return;
+    reply.body = Real(reply.body);
     const QByteArray status = reply.status == 200 ? "200 OK" : QByteArray::number(reply.status) + " Erro";
     const QByteArray answer = "HTTP/1.1 " + status + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
                               "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
@@ -379,20 +427,20 @@ SefazReply SefazFake::AnswerOneEvent(const SefazRequest& request)
         }
     }
     const QByteArray protocol = cStat == u"135" || cStat == u"136" ? QByteArray::number(142000000000000LL + protocol_++) : QByteArray();
-    const QByteArray info = "<infEvento><tpAmb>1</tpAmb><verAplic>FAKE</verAplic><cOrgao>91</cOrgao><cStat>" +
+    const QByteArray info = Real("<infEvento><tpAmb>1</tpAmb><verAplic>FAKE</verAplic><cOrgao>91</cOrgao><cStat>" +
                             cStat.toLatin1() + "</cStat><xMotivo>" + reason.toUtf8() + "</xMotivo>" +
                             (cte ? "<chCTe>" : "<chNFe>") + key.toLatin1() + (cte ? "</chCTe>" : "</chNFe>") +
                             "<tpEvento>" + type.toLatin1() + "</tpEvento><nSeqEvento>1</nSeqEvento>"
                             "<dhRegEvento>2024-05-02T10:00:00-03:00</dhRegEvento>" +
-                            (protocol.isEmpty() ? QByteArray() : "<nProt>" + protocol + "</nProt>") + "</infEvento>";
+                            (protocol.isEmpty() ? QByteArray() : "<nProt>" + protocol + "</nProt>") + "</infEvento>");
     if (!cte && cStat == u"135" && type == u"110111") {
         // The note's situation now answers its cancellation with the event.
         const qsizetype eventBegin = request.body.indexOf("<evento");
         const qsizetype eventEnd = request.body.indexOf("</evento>");
         if (eventBegin >= 0 && eventEnd > eventBegin)
-            nfeCancellations_.insert(key, "<procEventoNFe versao=\"1.00\">" +
-                                              request.body.mid(eventBegin, eventEnd + 9 - eventBegin) +
-                                              "<retEvento versao=\"1.00\">" + info + "</retEvento></procEventoNFe>");
+            nfeCancellations_.insert(key, Real("<procEventoNFe versao=\"1.00\">" +
+                                                   request.body.mid(eventBegin, eventEnd + 9 - eventBegin) +
+                                                   "<retEvento versao=\"1.00\">" + info + "</retEvento></procEventoNFe>"));
     }
     if (cte && cStat == u"135" && type == u"110111")
         // The CT-e's situation now answers its cancellation with the event.
@@ -594,13 +642,13 @@ SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
             scripted->silent = false;  // only the first answer is lost
 
         const bool authorised = outcome.cStat == u"100";
-        const QByteArray protocol =
+        const QByteArray protocol = Real(
             "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><chNFe>" +
             (outcome.keyInProtocol.isEmpty() ? key : outcome.keyInProtocol).toLatin1() +
             "</chNFe><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
             (authorised ? "<nProt>" + QByteArray::number(342000000000000LL + protocol_++) + "</nProt>" : QByteArray()) +
             "<digVal>" + Between(note, QStringLiteral("DigestValue")).toLatin1() + "</digVal><cStat>" +
-            outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() + "</xMotivo></infProt></protNFe>";
+            outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() + "</xMotivo></infProt></protNFe>");
         if (authorised) {
             nfeProtocols_.insert(key, protocol);
             nfeAuthorisedAt_.insert(key, QDateTime::currentMSecsSinceEpoch());
@@ -734,13 +782,13 @@ SefazReply SefazFake::AnswerMDFeAuthorisation(const SefazRequest& request)
         outcome = {QStringLiteral("204"), QStringLiteral("Rejeicao: Duplicidade de MDF-e"), {}};
     }
     const bool authorised = outcome.cStat == u"100";
-    const QByteArray protocol =
+    const QByteArray protocol = Real(
         "<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><chMDFe>" +
         (outcome.keyInProtocol.isEmpty() ? key : outcome.keyInProtocol).toLatin1() +
         "</chMDFe><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
         (authorised ? "<nProt>" + QByteArray::number(958000000000000LL + protocol_++) + "</nProt>" : QByteArray()) +
         "<cStat>" + outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() +
-        "</xMotivo></infProt></protMDFe>";
+        "</xMotivo></infProt></protMDFe>");
     if (authorised && outcome.keyInProtocol.isEmpty())
         mdfeProtocols_.insert(key, protocol);
     reply.body = MDFeResult("MDFeRecepcaoSinc", "<retMDFe " + kMDFeNamespace + "><tpAmb>2</tpAmb><cUF>43</cUF>"

@@ -65,6 +65,12 @@ public:
     SefazFake& operator=(const SefazFake&) = delete;
 
     quint16 Port() const { return port_; }
+    // As a running authoriser answers (the demo's): every moment it gives
+    // (reception, registration, answer) is now in the offset of the
+    // message's own issue or event time, the environment is the message's
+    // tpAmb, and protocols are numbered from `primeiroProtocolo` on. Without
+    // it, the scripted fixed moments and production, numbered from 1.
+    void RelogioReal(qint64 primeiroProtocolo);
     // The services it answers, by the names the installation settings use.
     static const QStringList& Services();
     QUrl Url(const QString& service) const;
@@ -77,6 +83,10 @@ public:
     // An NF-e SEFAZ authorised: a distribution request for its key, with no
     // script, is answered with the processed document (nfeProc).
     void Knows(const QString& key, QByteArray processedXml) { known_[key] = std::move(processedXml); }
+    // An NF-e it authorised before this fake started (its processed XML,
+    // with its protocol): its situation answers that protocol, its number
+    // counts as used, and it may be cancelled. Known for distribution too.
+    void Authorised(const QString& key, const QByteArray& processedXml);
     // An EPEC the national environment registered for `key` and shared with
     // the state: the note issued under it is then accepted in tpEmis 4.
     void HoldsEpec(const QString& key) { registered_ << key + QStringLiteral("110140"); }
@@ -196,6 +206,8 @@ private:
     SefazReply AnswerMDFeEvent(const SefazRequest& request);
     SefazReply AnswerCTeStatus(const SefazRequest& request);
     SefazReply AnswerCTeSituation(const SefazRequest& request);
+    // `texto` with the real moments and environment, under RelogioReal.
+    QByteArray Real(QByteArray texto) const;
     // What the rules know around a request.
     regras::Contexto ContextOf(const SefazRequest& request) const;
     // `refusal` recorded; true when it holds one.
@@ -238,7 +250,10 @@ private:
     QStringList registered_;  // key + event already registered
     std::vector<std::unique_ptr<Connection>> connections_;
     int refused_ = 0;
-    int protocol_ = 1;
+    qint64 protocol_ = 1;
+    bool real_ = false;
+    QString offset_ = QStringLiteral("-03:00");
+    QString ambiente_ = QStringLiteral("2");
 };
 
 } // namespace ne::test

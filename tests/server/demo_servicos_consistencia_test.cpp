@@ -6,7 +6,14 @@
 // whose DF-e the manager shows.
 #include "servicos_demo.h"
 
+#include "edoc/manager_cliente.h"
+#include "edoc/nativo/lote_nfe_fixture.h"
 #include "fakes/test_pki.h"
+#include "support/cups_privado.h"
+#include "edoc/boletos/boletos_rest.h"
+#include "payments/boleto/numeracao_boleto.h"
+#include "payments/plugboleto.h"
+#include "platform/data/query.h"
 
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -14,7 +21,18 @@
 #include "server/demo_documents.h"
 #include "support/stand_in_db.h"
 
+#include <QDate>
+#include <QDir>
+#include <QLocale>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <cups/cups.h>
 
 #include <gtest/gtest.h>
 
@@ -37,9 +55,267 @@ protected:
         return standIn.Db().SelectRows(sql, data::Params());
     }
 
+    // Company 1's manager as the host reaches it.
+    edoc::ClienteManager Cliente()
+    {
+        const auto p = Linhas(QStringLiteral(
+            "SELECT P.XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_USUARIO, P.XML_SENHA, P.EDOC_DELIMITADOR, "
+            "VORNA.SO_NUMERO(E.CGC) FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = "
+            "P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = 1"));
+        edoc::ConfiguracaoManager c;
+        c.host = p.at(0)[0].toString();
+        c.porta = p[0][1].toString();
+        c.grupo = p[0][2].toString();
+        c.usuario = p[0][3].toString();
+        c.senha = p[0][4].toString();
+        c.delimitador = p[0][5].toString();
+        c.cnpj = p[0][6].toString();
+        c.codigoEmpresa = 1;
+        edoc::ClienteManager cliente;
+        cliente.Configura(c);
+        return cliente;
+    }
+
+    // A lot of one note of company 1 (number `numero`) as the roads write
+    // it; its key in `chave`.
+    static QString Lote(int numero, QString& chave)
+    {
+        const QString cnpj = QStringLiteral("11222333000181");
+        const QString cNF = QString::number(10000000 + numero);
+        const QString chave43 = QStringLiteral("422612") + cnpj + QStringLiteral("55001") +
+                                QStringLiteral("%1").arg(numero, 9, 10, QChar(u'0')) + u'1' + cNF;
+        const QString cDV = QString::number(edoc::nativo::DigitoVerificadorChave(chave43));
+        chave = chave43 + cDV;
+        QStringList linhas = edoc::nativo::NotaTX2(numero, 3, {{edoc::nativo::kIcmsNormal00, QStringLiteral("01")}},
+                                                   {}, QStringLiteral("1"), chave);
+        for (QString& l : linhas)
+            if (l.startsWith(u"cDV_B23="))
+                l = QStringLiteral("cDV_B23=") + cDV;
+            else if (l.startsWith(u"CNPJ_C02="))
+                l = QStringLiteral("CNPJ_C02=") + cnpj;
+            else if (l.startsWith(u"CNPJ_E02="))
+                l = QStringLiteral("CNPJ_E02=23456789000195");
+            else if (l.startsWith(u"dhEmi_B09="))
+                l = QStringLiteral("dhEmi_B09=") +
+                    QDateTime::currentDateTime().addSecs(-60).toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
+        return (QStringList{QStringLiteral("NumLote=") + QString::number(numero), QStringLiteral("Formato=tx2")} +
+                linhas + QStringList{QStringLiteral("ignorarmodo=true")})
+            .join(QStringLiteral("\r\n"));
+    }
+
     test::StandInDb standIn;
     std::unique_ptr<host::ServicosDemo> servicos;
 };
+
+// A lot sent to the demo manager is issued as a real manager issues it: the
+// note written and signed by the module's engine, authorised by the demo
+// SEFAZ under its rules, dated now, served as its processed XML and a DANFE
+// that shows its number and key, cancelled by a signed event SEFAZ
+// registers; a restart of the services forgets none of it and numbers its
+// protocols on.
+TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedServedCancelledAndRemembered)
+{
+    const int numero = 97101;
+    QString chave;
+    edoc::ClienteManager cliente = Cliente();
+    ASSERT_EQ(cliente.Envia(QStringLiteral("nfe"), Lote(numero, chave)), QStringLiteral("OK"));
+    EXPECT_TRUE(servicos->Sefaz().RuleRefusals().isEmpty()) << servicos->Sefaz().RuleRefusals().join(u'\n').toStdString();
+    EXPECT_TRUE(servicos->Sefaz().SchemaRefusals().isEmpty());
+    const test::DocumentoManager* nota = servicos->Manager(1).Documento(chave);
+    ASSERT_NE(nota, nullptr);
+    EXPECT_EQ(nota->situacao, QStringLiteral("AUTORIZADA")) << nota->cstat.toStdString() << ' ' << nota->motivo.toStdString();
+    const QString protocolo = nota->protocolo;
+    EXPECT_EQ(protocolo.size(), 15);
+    EXPECT_EQ(protocolo, servicos->Sefaz().AuthorisedProtocol(chave));
+    EXPECT_EQ(nota->dtAutorizacao.left(10), QDate::currentDate().toString(u"dd/MM/yyyy"));
+
+    const QString xml = cliente.Xml(QStringLiteral("nfe"), chave);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"NFe") + chave + u'"'));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nProt>") + protocolo + QStringLiteral("</nProt>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tpAmb>2</tpAmb><verAplic>FAKE</verAplic>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Signature xmlns=")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<dhRecbto>") + QDate::currentDate().toString(Qt::ISODate)));
+
+    const QString pdf = cliente.ImprimePdf(QStringLiteral("nfe"), {{QStringLiteral("ChaveNota"), chave}});
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    const QString lido = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(lido.contains(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(numero)) ||
+                lido.contains(QString::number(numero)))
+        << lido.toStdString();
+    EXPECT_TRUE(QString(lido).remove(u' ').contains(chave)) << lido.toStdString();
+
+    // Voiding: its number is used, the next ones are free (once).
+    const auto inutiliza = [&](int de, int ate) {
+        return cliente.Post(QStringLiteral("/ManagerAPIWeb/nfe/inutiliza"),
+                            {{QStringLiteral("Grupo"), QStringLiteral("SERRA_AZUL")},
+                             {QStringLiteral("CNPJ"), QStringLiteral("11222333000181")},
+                             {QStringLiteral("Ano"), QDate::currentDate().toString(u"yy")},
+                             {QStringLiteral("Serie"), QStringLiteral("1")},
+                             {QStringLiteral("NFIni"), QString::number(de)},
+                             {QStringLiteral("NFFin"), QString::number(ate)},
+                             {QStringLiteral("Justificativa"), QStringLiteral("Numeracao pulada por falha do sistema")}});
+    };
+    EXPECT_EQ(inutiliza(numero, numero + 2), QStringLiteral("|241|,Rejeição: Um número da faixa já foi utilizado"));
+    const QString inutilizada = inutiliza(numero + 3, numero + 4);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{15}\\|102\\|,")).match(inutilizada).hasMatch())
+        << inutilizada.toStdString();
+    EXPECT_TRUE(inutiliza(numero + 3, numero + 4).startsWith(u"|256|,")) << "voided twice";
+
+    // Its cancellation: an event the engine signs and SEFAZ registers now.
+    EXPECT_EQ(cliente.Post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"),
+                           {{QStringLiteral("ChaveNota"), chave},
+                            {QStringLiteral("Justificativa"), QStringLiteral("Pedido cancelado pelo cliente antes da saida")}}),
+              QStringLiteral("CANCELAMENTO|") + chave + QStringLiteral("|Cancelamento de NF-e homologado"));
+    const test::DocumentoManager* cancelada = servicos->Manager(1).Documento(chave);
+    ASSERT_NE(cancelada, nullptr);
+    EXPECT_EQ(cancelada->situacao, QStringLiteral("CANCELADA"));
+    const QString protocoloCancelamento = cancelada->protocoloCancelamento;
+    EXPECT_EQ(protocoloCancelamento.size(), 15);
+    EXPECT_NE(protocoloCancelamento, protocolo);
+    EXPECT_EQ(cancelada->dtCancelamento.left(10), QDate::currentDate().toString(u"dd/MM/yyyy"));
+    EXPECT_TRUE(cancelada->xmlCancelamento.contains(QStringLiteral("<Signature xmlns=")));
+    EXPECT_TRUE(cancelada->xmlCancelamento.contains(QStringLiteral("<nProt>") + protocoloCancelamento));
+    EXPECT_TRUE(cancelada->xmlCancelamento.contains(QStringLiteral("<tpAmb>2</tpAmb>")));
+    EXPECT_TRUE(servicos->Sefaz().SignatureRefusals().isEmpty());
+
+    // A restart: the note is still known, cancelled, and the next protocol is new.
+    servicos.reset();
+    servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+    const test::DocumentoManager* lembrada = servicos->Manager(1).Documento(chave);
+    ASSERT_NE(lembrada, nullptr);
+    EXPECT_EQ(lembrada->protocolo, protocolo);
+    EXPECT_EQ(lembrada->situacao, QStringLiteral("CANCELADA"));
+    EXPECT_EQ(lembrada->protocoloCancelamento, protocoloCancelamento);
+    QString outra;
+    ASSERT_EQ(Cliente().Envia(QStringLiteral("nfe"), Lote(numero + 5, outra)), QStringLiteral("OK"));
+    const test::DocumentoManager* segunda = servicos->Manager(1).Documento(outra);
+    ASSERT_NE(segunda, nullptr);
+    EXPECT_EQ(segunda->situacao, QStringLiteral("AUTORIZADA"));
+    EXPECT_NE(segunda->protocolo, protocolo);
+    EXPECT_GT(segunda->protocolo.toLongLong(), protocolo.toLongLong());
+}
+
+// The text pdftotext reads from a PDF; empty when it is none.
+QString TextoDoPdf(const QByteArray& pdf)
+{
+    QTemporaryDir pasta;
+    QFile arquivo(pasta.filePath(QStringLiteral("lido.pdf")));
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(pdf) != pdf.size())
+        return {};
+    arquivo.close();
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo.fileName(), QStringLiteral("-")});
+    return texto.waitForFinished(30000) ? QString::fromUtf8(texto.readAllStandardOutput()) : QString();
+}
+
+// The slip service draws each slip it registered with the module's own slip:
+// the REST account's titles of invoice 8650 come back as slips that show
+// their document number, value, bank and typeable line.
+TEST_F(DemoServicosConsistencia, TheSlipServiceServesEachRegisteredSlipDrawnAsTheModuleDrawsIt)
+{
+    // The host reaches the slip service as run.sh points it there.
+    servicos->UsaNesteProcesso();
+    // Invoice 8650's exit note handed to the road, its titles numbered.
+    standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (9, 8650)"));
+    for (const double titulo : {8650.0, 8651.0})
+        payments::boleto::gerarNossoNumero(standIn.Db(), titulo);
+    data::Query titulos, observacoes;
+    edoc::boletos::AbreTitulosPlugBoleto(standIn.Db(), titulos, true);
+    edoc::boletos::PreparaObservacoesPlugBoleto(standIn.Db(), observacoes, titulos);
+    QStringList log;
+    const payments::boleto::LogBoleto registra = [&](const QString& linhas, const QColor& cor) {
+        if (cor == QColor(Qt::red))
+            log << linhas;
+    };
+    payments::boleto::PlugBoleto cliente(standIn.Db());
+    cliente.IncluirBoletos(titulos, observacoes, registra);
+    edoc::boletos::AbreTitulosPlugBoleto(standIn.Db(), titulos, true);
+    cliente.ImprimirBoletos(titulos, QStringLiteral("GESTAO_VENDAS"), QStringLiteral("E-DOC"), {}, registra);
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();
+    const auto boletos = Linhas(QStringLiteral(
+        "SELECT B.BOLETO_IMPRESSO, T.NUMERO_TITULO FROM VORNA_FIN.TITULO_RECEBER_BOLETO B JOIN VORNA_FIN.TITULO_RECEBER T "
+        "ON T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER WHERE T.SEQUENCIAL_TITULO_RECEBER IN (8650, 8651)"));
+    ASSERT_EQ(boletos.size(), size_t(2));
+    for (const auto& b : boletos) {
+        const QString texto = TextoDoPdf(b[0].toByteArray());
+        const std::string onde = b[1].toString().toStdString() + ":\n" + texto.toStdString();
+        EXPECT_TRUE(texto.contains(b[1].toString().trimmed())) << onde;
+        EXPECT_TRUE(texto.contains(QStringLiteral("1.234,56"))) << onde;
+        EXPECT_TRUE(texto.contains(QStringLiteral("237-2"))) << onde;
+        EXPECT_TRUE(texto.contains(QStringLiteral("Serra Azul Ltda CNPJ: 11.222.333/0001-81"))) << onde;
+        // The typeable line: bank and currency, and the due date's factor
+        // (not 0000: the slip has its due date).
+        static const QRegularExpression linha(QStringLiteral("2379\\d\\.\\d{5} \\d{5}\\.\\d{6} \\d{5}\\.\\d{6} \\d (\\d{4})\\d{10}"));
+        const QRegularExpressionMatch achada = linha.match(texto);
+        ASSERT_TRUE(achada.hasMatch()) << onde;
+        EXPECT_NE(achada.captured(1), QStringLiteral("0000")) << onde;
+    }
+}
+
+// The manager prints at the station's CUPS queue and says so only when the
+// queue took the job; a queue that does not exist is the manager's
+// exception, and nothing is printed.
+TEST_F(DemoServicosConsistencia, TheManagerPrintsAtTheStationsQueueAndSaysSoOnlyWhenItTookTheJob)
+{
+    ne::testing::CupsPrivado cups;
+    if (const QString porque = cups.Inicia(); !porque.isEmpty()) {
+        if (!cups.PodeRodar())
+            GTEST_SKIP() << porque.toStdString();
+        FAIL() << porque.toStdString();
+    }
+    // The station's lp reaches the test's scheduler.
+    const QByteArray servidorAntes = qgetenv("CUPS_SERVER");
+    QByteArray servidor(cupsServer());
+    if (!servidor.contains(':'))
+        servidor += ':' + QByteArray::number(ippPort());
+    qputenv("CUPS_SERVER", servidor);
+    const auto restaura = qScopeGuard([&] {
+        if (servidorAntes.isEmpty())
+            qunsetenv("CUPS_SERVER");
+        else
+            qputenv("CUPS_SERVER", servidorAntes);
+    });
+    const auto nota = Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 "
+                                            "AND SITUACAO = 'A' AND ARQUIVO_NFE LIKE '%<protNFe%' ORDER BY ID_NOTA_FISCAL"));
+    ASSERT_FALSE(nota.empty());
+    const QString chave = nota[0][0].toString().trimmed();
+    const auto imprime = [&](const QString& fila) {
+        return Cliente().Get(QStringLiteral("/ManagerAPIWeb/nfe/imprime"),
+                             {{QStringLiteral("ChaveNota"), chave},
+                              {QStringLiteral("Impressora"), fila},
+                              {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                              {QStringLiteral("quantidade"), QStringLiteral("1")},
+                              {QStringLiteral("Url"), QStringLiteral("0")}});
+    };
+    EXPECT_TRUE(imprime(QStringLiteral("fila-que-nao-existe")).startsWith(u"EXCEPTION|"));
+    EXPECT_TRUE(cups.Trabalhos().isEmpty());
+    EXPECT_EQ(imprime(ne::testing::CupsPrivado::Fila()).toStdString(), "OK");
+    // The queue's job is the note's DANFE.
+    for (int espera = 0; espera < 100 && cups.Trabalhos().isEmpty(); ++espera)
+        QThread::msleep(100);
+    QFile registro(QDir(cups.Pasta()).filePath(QStringLiteral("log/error_log")));
+    ASSERT_EQ(cups.Trabalhos().size(), 1) << (registro.open(QIODevice::ReadOnly) ? registro.readAll().toStdString() : "");
+    QFile trabalho(cups.Arquivo(cups.Trabalhos().front(), QStringLiteral("pdf")));
+    for (int espera = 0; espera < 100 && trabalho.size() == 0; ++espera)
+        QThread::msleep(100);
+    ASSERT_TRUE(trabalho.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(TextoDoPdf(trabalho.readAll()).remove(u' ').contains(chave));
+}
+
+// A lot the engine cannot issue is the manager's exception to the send, and
+// leaves no note behind.
+TEST_F(DemoServicosConsistencia, ALotTheEngineRefusesIsTheManagersExceptionAndLeavesNothing)
+{
+    QString chave;
+    QString lote = Lote(97103, chave);
+    lote.replace(QStringLiteral("\r\nnNF_B08=97103"), QStringLiteral("\r\nnNF_B08=97103\r\nCampoDesconhecido_Z99=1"));
+    EXPECT_THROW(Cliente().Envia(QStringLiteral("nfe"), lote), std::exception);
+    EXPECT_EQ(servicos->Manager(1).Documento(chave), nullptr);
+}
 
 TEST_F(DemoServicosConsistencia, EveryOwnDocumentTheDemoCallsAuthorisedHasProtocolSignedXmlAndIsKnownToTheManager)
 {

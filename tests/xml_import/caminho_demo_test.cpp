@@ -32,15 +32,20 @@
 #include "platform/net/xml_signature.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "support/cups_privado.h"
 #include "support/report_pdf.h"
 #include "support/ui_testing.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cups/cups.h>
 
 namespace ne::xml_import {
 namespace {
@@ -542,9 +547,31 @@ TEST_F(CaminhoDemoTest, TheDemoManifestsGoThroughEachRoadOfTheMDFeTab)
         const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
         ASSERT_EQ(abertos.size(), 1) << log();
         EXPECT_EQ(report::test::PdfPageCount(abertos[0]), 1) << "the DAMDFE the demo server renders";
-        dialogs.Expect(QStringLiteral("Documentos impressos na impressora padrão!"));
+        // The manager prints at the station's default queue: one of the
+        // test's own where this machine can run it, else none, which the
+        // manager refuses.
+        ne::testing::CupsPrivado cups;
+        const bool comFila = cups.Inicia().isEmpty();
+        const QByteArray servidorAntes = qgetenv("CUPS_SERVER"), destinoAntes = qgetenv("LPDEST");
+        const auto restaura = qScopeGuard([&] {
+            for (const auto& [nome, valor] : {std::pair{"CUPS_SERVER", servidorAntes}, std::pair{"LPDEST", destinoAntes}})
+                valor.isEmpty() ? qunsetenv(nome) : qputenv(nome, valor);
+        });
+        QByteArray servidor(cupsServer());
+        if (!servidor.contains(':'))
+            servidor += ':' + QByteArray::number(ippPort());
+        qputenv("CUPS_SERVER", comFila ? servidor : QByteArray("127.0.0.1:1"));
+        qputenv("LPDEST", ne::testing::CupsPrivado::Fila().toLatin1());
+        dialogs.Expect(comFila ? QStringLiteral("Documentos impressos na impressora padrão!")
+                               : QStringLiteral("Os Documentos 8070 não foram impressos!"));
         QTest::mouseClick(janela->btnImprime, Qt::LeftButton);
         dialogs.VerifyDone();
+        if (comFila) {
+            QDeadlineTimer prazo(20000);
+            while (cups.Trabalhos().isEmpty() && !prazo.hasExpired())
+                QThread::msleep(50);
+            EXPECT_EQ(cups.Trabalhos().size(), 1) << "the queue took the DAMDFE";
+        }
         ui::testing::Screenshot(janela, "demo_mdfe_documentos");
         janela->Close();
     });
