@@ -192,6 +192,8 @@ private:
     bool Editando() const;
     bool SomenteConsulta() const;
     void AplicaPercentuais();
+    void ConverteValorPeloIndice();
+    void VerificaPrazoMinimoVencimento();
     void MontaAbas();
     void MostraAbas();
     void VerificaRateioAoFechar(ui::CloseAction& action);

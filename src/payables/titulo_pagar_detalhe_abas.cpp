@@ -48,8 +48,10 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
         if (anterior)
             anterior();
         Custo->GeraCustoTituloPagar();
-        if (Titulo.Q_TituloPagar->State() == data::dsInsert)
+        if (Titulo.Q_TituloPagar->State() == data::dsInsert) {
             Favorecido->AtualizaCotacao();
+            ConverteValorPeloIndice();
+        }
     };
     titulo.BeforePost = [this, anterior = titulo.BeforePost](data::DataSet& d) {
         if (anterior)
@@ -135,8 +137,47 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
         Favorecido->MostraDocumento(Titulo.Q_TituloPagar->FieldByName(u"TIPO_PESSOA_FAVORECIDO_CCE").AsString());
 }
 
+// The company's shortest term between emission and due date, or the
+// shortest of the commitments the payable is charged to; a payable that a
+// conversion produced keeps the dates it was given.
+void TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimoVencimento()
+{
+    if (!AtivaOuDesativa)
+        return;
+    data::Query& t = *Titulo.Q_TituloPagar;
+    const std::vector<QVariant> parametro =
+        PrimeiraLinha(QStringLiteral("SELECT NVL(P.DIAS_MINIMO_VENCIMENTO, 0) FROM VORNA_FIN.PARAMETROS P "
+                                     "WHERE P.CODIGO_EMPRESA = :LOCAL"),
+                      {{"LOCAL", t.FieldByName(u"CODIGO_EMPRESA_LOCAL").Value()}});
+    int minimo = parametro.empty() ? 0 : parametro[0].toInt();
+    const QDate emissao = t.FieldByName(u"DATA_EMISSAO").AsDateTime().date();
+    const QDate vencimento = t.FieldByName(u"DATA_VENCIMENTO").AsDateTime().date();
+    const int prazo = parametro.empty() || !emissao.isValid() || !vencimento.isValid() ? 0 : emissao.daysTo(vencimento);
+    const QVariant doEmpenho = Escalar(
+        QStringLiteral("SELECT MIN(PE.DIAS_MINIMO_VENCIMENTO) FROM VORNA_FIN.CUSTO_TITULO_PAGAR C "
+                       "JOIN VORNA_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = :EMPRESA "
+                       "JOIN VORNA_FIN.PARAMETROS_EMPENHO PE ON PE.ID_PARAMETRO = P.ID_PARAMETRO "
+                       "AND PE.CODIGO_EMPENHO = C.CODIGO_EMPENHO WHERE C.SEQUENCIAL_TITULO_PAGAR = :T"),
+        {{"EMPRESA", t.FieldByName(u"CODIGO_EMPRESA").Value()},
+         {"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}});
+    if (!doEmpenho.isNull() && doEmpenho.toInt() >= 0)
+        minimo = doEmpenho.toInt();
+    if (minimo <= 0 || prazo >= minimo)
+        return;
+    if (!Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIN.ITEM_CONVERSAO_PAGAR WHERE SEQUENCIAL_TITULO_DESTINO = :T"),
+                 {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}})
+             .isNull())
+        return;
+    ui::MessageDlg(QStringLiteral("O prazo de vencimento deve ser maior que %1 dias!").arg(minimo), ui::mtInformation,
+                   ui::mbOK);
+    if (ui::CanFocus(DBDateEdit2))
+        ui::FocusControl(DBDateEdit2);
+    Abort();
+}
+
 void TF_Titulo_Pagar_Detalhe::Grava()
 {
+    VerificaPrazoMinimoVencimento();
     TF_DetailGrid2::Grava();
     gravou_ = true;
     // Stored with this save: not again.

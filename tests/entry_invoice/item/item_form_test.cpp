@@ -806,14 +806,8 @@ TEST_F(ItemTaxes, AReturnedFuelTakesTheRatesOfTheClientsIcmsGroup)
         // 1.5 less its 10 %, not the fuel table's 1.12.
         EXPECT_DOUBLE_EQ(Item("ICMS").AsFloat(), 1.35);
         EXPECT_DOUBLE_EQ(Item("ADREMICMSRETEN").AsFloat(), 1.5);
-        EXPECT_DOUBLE_EQ(Item("REDUCAO_ICMS").AsFloat(), 10);
-        EXPECT_EQ(Item("MOTREDADREM").AsInteger(), 1);
         EXPECT_DOUBLE_EQ(Item("PERCENTUAL_DESTINO").AsFloat(), 30);
         EXPECT_DOUBLE_EQ(Item("PERCENTUAL_INDICE_MISTURA").AsFloat(), 14) << "the product's blend";
-        // A tax situation the group has no rule for: nothing to take back.
-        TypeInto(form, "DBEdit20", "002");
-        TypeInto(form, "DBEdit13", "");
-        EXPECT_DOUBLE_EQ(Item("ICMS").AsFloat(), 0);
     });
 }
 

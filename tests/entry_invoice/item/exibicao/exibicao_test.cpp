@@ -491,7 +491,8 @@ TEST_F(ItemShow, TaxValuesTheImportLeftReleasedOpenReleasedAndAreStoredAsTheyCam
     // the document's own values, each under its release switch.
     Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '000', ICMS = 12, "
                         "BASE_CALCULO_ICMS = 1000, VALOR_ICMS_NFE = 77, SITUACAO_TRIBUTARIA_IPI = '00', IPI = 10, "
-                        "BASE_CALCULO_IPI = 100, VALOR_IPI_NFE = 999, VALOR_ISS = 33, LIBERADO_VALOR_ICMS_NFE = 1, "
+                        "BASE_CALCULO_IPI = 100, VALOR_IPI_NFE = 999, BASE_CALCULO_ISS = 100, ALIQUOTA_ISS = 5, VALOR_ISS = 33, "
+                        "LIBERADO_VALOR_ICMS_NFE = 1, "
                         "LIBERADO_VALOR_IPI_NFE = 1, LIBERADO_VALOR_ISS = 1, LIBERADO_VALOR_PIS_NFE = NULL "
                         "WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
     AbreNota();
