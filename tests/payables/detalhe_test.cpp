@@ -789,6 +789,81 @@ TEST_F(DetalheTest, APayableInAnotherCurrencyShowsItsExchange)
     });
 }
 
+// A new payable typed in euros is worth its value at today's rate, and the
+// row shows what is open, updated and net as the amounts are typed.
+TEST_F(DetalheTest, ANewPayablesValueIsConvertedByItsCurrencyAndTheRowFollowsTheAmounts)
+{
+    Exec("INSERT INTO VORNA_FIN.INDICE_VALOR (CODIGO_INDICE, DATA, VALOR) VALUES (3, TRUNC(SYSDATE) - 1, 6.0)");
+    TituloPagar titulo;
+    titulo.Abre(-1);
+    data::Query& t = *titulo.Q_TituloPagar;
+    TF_Titulo_Pagar_Detalhe janela(nullptr, titulo);
+    janela.AtivaOuDesativa = true;
+    const struct {
+        int indice;
+        double total, valorTitulo, atualizado;
+    } casos[] = {{3, 100, 600, 600}, {1, 100, 100, 100}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.indice);
+        t.Insert();
+        t.FieldByName(u"CODIGO_INDICE").SetValue(c.indice);
+        t.FieldByName(u"VALOR").SetValue(100.0);
+        janela.DBEdit7->OnExit();
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_TOTAL").AsFloat(), c.total);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_TITULO").AsFloat(), c.valorTitulo);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_ATUALIZADO").AsFloat(), c.atualizado);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_ABERTO").AsFloat(), 100);
+        // A fine on a payable not yet due leaves the net amount at the value
+        // plus the slip fee.
+        t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").SetValue(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0)));
+        t.FieldByName(u"MULTA").SetValue(5.0);
+        t.FieldByName(u"TAXA_BOLETO").SetValue(2.5);
+        janela.dbEdtTaxaBoleto->OnExit();
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_LIQUIDO").AsFloat(), 102.5);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_ATUALIZADO").AsFloat(), c.atualizado) << "not stored yet";
+        t.Cancel();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Saving refuses a due date nearer than the company's or the commitments'
+// minimum term, unless a conversion produced the payable.
+TEST_F(DetalheTest, TheSaveKeepsTheMinimumDueTerm)
+{
+    Titulo(9670, "D", "N");  // due 30 days after its emission
+    Exec("UPDATE VORNA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 40 WHERE CODIGO_EMPRESA = 1");
+    const auto vencimento = [] {
+        return Escalar(QStringLiteral("SELECT DATA_VENCIMENTO FROM VORNA_FIN.TITULO_PAGAR "
+                                      "WHERE SEQUENCIAL_TITULO_PAGAR = 9670"))
+            .toDateTime()
+            .date();
+    };
+    const QDate antes = vencimento();
+    const auto grava = [&](const QDate& novo, bool recusado) {
+        Altera(9670, [&](TF_Titulo_Pagar_Detalhe& janela) {
+            janela.Titulo.Q_TituloPagar->FieldByName(u"DATA_VENCIMENTO").SetValue(QDateTime(novo, QTime(0, 0)));
+            ui::testing::ClickButton(&janela, QStringLiteral("B_Grava"));
+            // Refused, the payable stays as typed until the user gives up.
+            if (recusado) {
+                EXPECT_TRUE(janela.isVisible());
+                dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+                janela.Close();
+            }
+        });
+    };
+    dialogs.Expect(QStringLiteral("O prazo de vencimento deve ser maior que 40 dias!"), ui::mrOk);
+    grava(antes.addDays(1), true);
+    EXPECT_EQ(vencimento(), antes);
+    // A commitment of the payable's cost with a shorter term of its own lets it through.
+    Exec("INSERT INTO VORNA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
+         "VALOR) VALUES (96701, 9670, 3101, 500.00)");
+    Exec("INSERT INTO VORNA_FIN.PARAMETROS_EMPENHO (ID_PARAMETRO, CODIGO_EMPENHO, DIAS_MINIMO_VENCIMENTO) "
+         "SELECT ID_PARAMETRO, 3101, 10 FROM VORNA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+    grava(antes.addDays(1), false);
+    EXPECT_EQ(vencimento(), antes.addDays(1));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // The references of the sales order an invoice's export invoice belongs to.
 TEST_F(DetalheTest, PayablesAreFoundByTheSalesOrdersReferences)
 {
