@@ -11,6 +11,7 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
+#include "core/routine_query.h"
 #include "core/u_vorna_screen.h"
 
 #include "platform/data/types.h"
@@ -1056,11 +1057,51 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaBloqueios()
     B_Leitor->SetEnabled(!titulo_.notaFechada);
 }
 
+// The bank the payee is paid in: what the row was stored with, else the
+// supplier's bank, else the bank of the supplier entity's first active account.
+const QString kBancoFavorecido = QStringLiteral(R"(SELECT COALESCE(
+  (SELECT NULLIF(M.CODIGO_BANCO_FORNECEDOR, 0) FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE M
+    WHERE M.ID_TITULO_PAGAR_MODALIDADE = :TITULO_MODALIDADE),
+  (SELECT NULLIF(F.CODIGO_BANCO, 0) FROM VORNA_FIN.TITULO_PAGAR T
+     JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR
+    WHERE T.SEQUENCIAL_TITULO_PAGAR = :TITULO),
+  (SELECT C.CODIGO_BANCO FROM VORNA_FIN.CONTA_CORRENTE_ENTIDADE C
+    WHERE C.ID_CONTA_CORRENTE_ENTIDADE = (SELECT MIN(C2.ID_CONTA_CORRENTE_ENTIDADE)
+      FROM VORNA_FIN.CONTA_CORRENTE_ENTIDADE C2
+      JOIN VORNA_MAT.FORNECEDOR F2 ON F2.ID_ENTIDADE = C2.ID_ENTIDADE
+      JOIN VORNA_FIN.TITULO_PAGAR T2 ON T2.CODIGO_FORNECEDOR = F2.CODIGO_FORNECEDOR
+     WHERE T2.SEQUENCIAL_TITULO_PAGAR = :TITULO AND C2.ATIVA = 1 AND NVL(C2.CODIGO_BANCO, 0) <> 0)))
+  FROM DUAL)");
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SugereBancoFavorecido()
+{
+    data::Field& banco = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR");
+    auto consulta = core::ConsultaDataBase(kBancoFavorecido);
+    consulta->ParamByName(u"TITULO_MODALIDADE").SetValue(MainTable->FieldByName(u"ID_TITULO_PAGAR_MODALIDADE").Value());
+    consulta->ParamByName(u"TITULO").SetValue(titulo_.sequencial);
+    consulta->Open();
+    const QVariant sugerido = consulta->IsEmpty() ? QVariant() : consulta->Fields(0).Value();
+    if (sugerido.isNull())
+        return;
+    // A payee locked to the payable's own (a separate payee) keeps its bank.
+    bool travado = false;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* edit = dynamic_cast<ui::DBEdit*>(w))
+            travado = travado || (edit->DataField() == u"CODIGO_BANCO_FORNECEDOR" && edit->ReadOnly());
+    if (!travado && (MainTable->State() == data::dsEdit || banco.IsNull() || banco.AsString().trimmed().isEmpty()))
+        banco.SetValue(sugerido);
+    MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(banco.Value()));
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
 {
     data::Field& banco = MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE");
     if (banco.IsNull() || banco.AsFloat() == 0)
         return;
+    // A PIX row is paid by its key and keeps no account of the payee.
+    const QString forma = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    if (MainTable->Editing() && forma != u"45" && forma != u"47")
+        SugereBancoFavorecido();
     const QString condicao = QStringLiteral("REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL");
     const QVariant nome = core::BuscaCampo(QStringLiteral("VORNA_FIN.BANCO"), QStringLiteral("NOME"),
                                            QStringLiteral("CODIGO_BANCO"), condicao, banco.AsFloat());

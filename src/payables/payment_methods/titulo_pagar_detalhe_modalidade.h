@@ -199,6 +199,7 @@ private:
     void PreencheFormasLancamento();
     void FormaLancamentoChange();
     void DBEdit2Exit();
+    void SugereBancoFavorecido();
     void BancoBoletoExit();
     void TipoCodBarExit();
     void CodBarExit();

@@ -95,6 +95,13 @@ protected:
             none);
         return row.empty() ? QVariant() : row.front();
     }
+    QString NomeDoBanco(int codigo)
+    {
+        data::Params none;
+        const auto row = standIn.Db().SelectRow(
+            QStringLiteral("SELECT NOME FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = %1").arg(codigo), none);
+        return row.empty() ? QString() : row.front().toString();
+    }
     void ApagaLinhas() { standIn.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE")); }
 
     test::StandInDb standIn;
@@ -673,6 +680,37 @@ TEST_F(ModalidadeTest, OpeningAStoredRowWritesNothingOfTheSupplierIntoIt)
     EXPECT_TRUE(Gravado("CODIGO_BANCO_FORNECEDOR").isNull()) << "a PIX row stays without the supplier's account";
     EXPECT_TRUE(Gravado("CONTA_CORRENTE_FORNECEDOR").isNull());
     EXPECT_EQ(Gravado("CHAVE_PIX").toString(), u"pagar@fornecedor.com.br");
+}
+
+TEST_F(ModalidadeTest, ChoosingThePayingBankLooksUpThePayeesBank)
+{
+    // The supplier keeps no bank of its own; of its entity's accounts the
+    // first active one is at Itaú.
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 102"));
+    standIn.Db().ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_FIN.CONTA_CORRENTE_ENTIDADE (ID_CONTA_CORRENTE_ENTIDADE, ID_ENTIDADE, ID_ENTIDADE_FAVORECIDO, "
+        "CODIGO_BANCO, ATIVA) SELECT 9901, ID_ENTIDADE, ID_ENTIDADE, 1, 0 FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 102"));
+    standIn.Db().ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_FIN.CONTA_CORRENTE_ENTIDADE (ID_CONTA_CORRENTE_ENTIDADE, ID_ENTIDADE, ID_ENTIDADE_FAVORECIDO, "
+        "CODIGO_BANCO, ATIVA) SELECT 9902, ID_ENTIDADE, ID_ENTIDADE, 341, 1 FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 102"));
+    standIn.Db().ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+        "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (901, 21, 100, '01', 237)"));
+    rows->Abre(kTitulo);
+    ui::testing::WhileModal([&] {
+        data::Query& m = *form->MainTable;
+        Banco(QStringLiteral("237"));
+        EXPECT_EQ(m.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsInteger(), 341);
+        EXPECT_EQ(m.FieldByName(u"BANCO_CREDITO").AsString(), NomeDoBanco(341));
+        // A stored row being changed takes the looked-up bank again.
+        m.FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetValue(1);
+        Banco(QStringLiteral("237"));
+        EXPECT_EQ(m.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsInteger(), 341);
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->AlteraRegistro(*rows);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)
