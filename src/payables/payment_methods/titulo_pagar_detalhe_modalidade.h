@@ -82,7 +82,9 @@ public:
     ui::Label* lblFilialCitiBank;
     // INSS payment code (HSBC federal taxes)
     ui::Panel* pnlInss;
-    ui::DBEdit* dbeInss;                    // ID_PARAMETRO_PAGAMENTO_INSS
+    ui::DBEdit* dbeInss;                    // CODIGO_PARAMETRO_PAG_INSS
+    ui::SpeedButton* SpeedButton9;          // its search
+    ui::DBText* lblDescricaoInss;           // DESCRICAO_PARAMETRO_PAG_INSS
     // bank slip
     ui::DBEdit* dbtCodBancoBoleto;    // CODIGO_BANCO_FORNECEDOR
     ui::Label* lblBancoBoleto;
@@ -100,7 +102,7 @@ public:
     data::DataSource* DS_Grid;
     ui::DBGrid* DBGridBoleto;
     // tax without bar code
-    ui::DBEdit* dbeTipoContribuinte;  // TIPO_CONTRIBUINTE
+    ui::DBRadioGroup* rgTipoContribuinte;  // TIPO_CONTRIBUINTE
     ui::DBEdit* dbeIdContribuinte;
     ui::DBEdit* dbeNomeContribuinte;
     ui::DBEdit* dbeCodReceita;
@@ -109,6 +111,22 @@ public:
     ui::DBEdit* dbeExercicio;
     ui::Panel* pnlFGTS;
     ui::DBEdit* dbeIdFgts;
+    ui::DBEdit* dbeLacre;            // NUMERO_LACRE_CONECT_SOCIAL
+    ui::DBEdit* dbeDigitoLacre;      // DIGITO_LACRE_CONECT_SOCIAL
+    ui::DBEdit* dbeParcelaTributo;   // NUMERO_PARCELA_NOTIFICACAO
+    ui::DBEdit* dbeReceitaBruta;     // VALOR_RECEITA_BRUTA_ACUMULADA
+    ui::DBEdit* dbeInscricaoEstadual;
+    ui::DBEdit* dbeDividaAtiva;      // CODIGO_DIVIDA_ATIVA
+    ui::DBEdit* dbeOutrasEntidades;  // VALOR_OUTRAS_ENTIDADES
+    ui::DBEdit* dbeHonorario;        // VALOR_HONORARIO
+    ui::DBEdit* dbtCodigoPagamento;  // CODIGO_PARAMETRO_PAG_INSS
+    ui::SpeedButton* psqCodigoPagamento;
+    ui::DBText* lblDescricaoPagamento;  // DESCRICAO_PARAMETRO_PAG_INSS
+    ui::SpeedButton* psqCodPagGPSUnb;   // the GPS codes, for the revenue code
+    ui::DBEdit* dbeTipoDocUnb;          // TIPO_DOCUMENTO
+    ui::SpeedButton* psqTipoDocUnb;
+    ui::DBRadioGroup* rgFinalidadeTributo;  // FINALIDADE_DOC
+    QString SQL_TipoDocUnb;
     // vehicle tax
     ui::DBEdit* dbeTipoContribuinteIpva;
     ui::DBEdit* dbeIdContribuinteIpva;
@@ -124,7 +142,7 @@ public:
     // bills and taxes with a collection bar code
     ui::RadioGroup* rgTipoLayoutTributos;
     ui::DBEdit* edtCodBarraTributo;   // CODIGO_BARRA_BOLETO
-    ui::Edit* edtLinDig[4];           // the four blocks of the line
+    ui::DBEdit* edtLinDig[4];         // LINHA_DIGITAVEL_BLOCO1 to 4
     ui::DBDateEdit* edtDataVencimentoTributo;  // DATA_VENCIMENTO_BOLETO
     ui::DBDateEdit* edtDataPagamentoTributo;   // DATA_PAGAMENTO_BOLETO
     ui::DBEdit* edtValorTributo;      // VALOR
@@ -200,6 +218,10 @@ private:
     void FormaLancamentoChange();
     void DBEdit2Exit();
     void SugereBancoFavorecido();
+    void MostraCamposTributo();
+    void CodigoPagamentoExit();
+    void CodigoPagamentoHsbcExit();
+    void PesquisaCodigoPagamentoINSS(ui::DBEdit* codigo);
     void BancoBoletoExit();
     void TipoCodBarExit();
     void CodBarExit();
