@@ -348,6 +348,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
             MainTable->FieldByName(u"CODIGO_FILIAL").SetAsString(codigo.toString());
     };
 
+    // Shown, not edited here: the payable's own form holds the remark in its
+    // unsaved row, and a second writer would lose one of the two.
+    pnlObservacao = new ui::Panel(aba, QStringLiteral("pnlObservacao"));
+    pnlObservacao->SetBounds(10, 346, 790, 84);
+    (new ui::Label(pnlObservacao, QStringLiteral("lbObservacao"), QStringLiteral("Observação Pagamento Eletrônico")))
+        ->SetBounds(4, 2, 300, 18);
+    memoObservacao = new ui::Memo(pnlObservacao, QStringLiteral("memoObservacao"));
+    memoObservacao->SetBounds(4, 22, 780, 58);
+    memoObservacao->setReadOnly(true);
+    pnlObservacao->SetVisible(false);
+
     pnlInss = new ui::Panel(aba, QStringLiteral("pnlInss"));
     pnlInss->SetBounds(520, 282, 280, 58);
     CriaCamposRotulados(pnlInss, DS_MainTable, {{&dbeInss, "dbeInss", "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento INSS", 4, 4, 80}});
@@ -684,18 +695,44 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposTributo()
         if (auto* rotulo = ui::FindByName<ui::Label>(this, QStringLiteral("lb_") + edit->objectName()))
             rotulo->SetVisible(visivel);
     };
-    for (ui::DBEdit* e : {dbeParcelaTributo, dbeReceitaBruta, dbeInscricaoEstadual, dbeDividaAtiva})
-        mostra(e, seis);
-    mostra(dbeHonorario, um({341, 237}));
-    const bool codigoPagamento = um({341, 237, 756, 637, 41, 748});
+    // The bank's fields, narrowed by what the tax kind asks for.
+    Tela::PaineisTributo p;
+    if (tela_.paineisTributo) {
+        p = *tela_.paineisTributo;
+    } else {
+        p.parcela = p.receita = p.inscricaoEstadual = p.dividaAtiva = seis;
+        p.outrasEntidades = true;
+        p.honorario = um({341, 237});
+        p.codigoPagamento = true;
+        p.tipoDocumento = banco == 409;
+    }
+    const bool codigoPagamento = p.codigoPagamento && um({341, 237, 756, 637, 41, 748});
+    const bool unibanco = banco == 409;
+    mostra(dbeExercicio, p.exercicio);
+    mostra(dbeParcelaTributo, p.parcela && seis);
+    mostra(dbeReceitaBruta, p.receita && seis);
+    mostra(dbeInscricaoEstadual, p.inscricaoEstadual && seis);
+    mostra(dbeDividaAtiva, p.dividaAtiva && seis);
+    mostra(dbeOutrasEntidades, p.outrasEntidades);
+    mostra(dbeHonorario, p.honorario && um({341, 237}));
     mostra(dbtCodigoPagamento, codigoPagamento);
     psqCodigoPagamento->SetVisible(codigoPagamento);
     lblDescricaoPagamento->SetVisible(codigoPagamento);
-    const bool unibanco = banco == 409;
-    mostra(dbeTipoDocUnb, unibanco);
-    psqTipoDocUnb->SetVisible(unibanco);
-    psqCodPagGPSUnb->SetVisible(unibanco);
-    dbeReferencia->SetEnabled(!unibanco);
+    mostra(dbeTipoDocUnb, unibanco && p.tipoDocumento);
+    psqTipoDocUnb->SetVisible(unibanco && p.tipoDocumento);
+    psqCodPagGPSUnb->SetVisible(unibanco && p.tipoDocumento);
+    if (p.referenciaHabilitada) {
+        dbeReferencia->SetEnabled(*p.referenciaHabilitada);
+        if (auto* rotulo = ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeReferencia")))
+            rotulo->SetEnabled(*p.referenciaHabilitada);
+    }
+    // The payable's electronic-payment remark, shown beside a Santander credit.
+    pnlObservacao->SetVisible(tela_.painelObservacao);
+    if (tela_.painelObservacao)
+        memoObservacao->SetText(core::BuscaCampo(QStringLiteral("VORNA_FIN.TITULO_PAGAR"),
+                                                 QStringLiteral("OBSERVACAO_PAGFOR"),
+                                                 QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {}, titulo_.sequencial)
+                                    .toString());
     // CNPJ is 1 and CPF 2 in the layouts of these banks; the others swap them.
     const bool cnpjUm = um({1, 356, 237});
     rgTipoContribuinte->SetValues({cnpjUm ? QStringLiteral("1") : QStringLiteral("2"),

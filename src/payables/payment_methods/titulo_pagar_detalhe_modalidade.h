@@ -81,6 +81,8 @@ public:
     ui::SpeedButton* psqFilialCitiBank;
     ui::Label* lblFilialCitiBank;
     // INSS payment code (HSBC federal taxes)
+    ui::Panel* pnlObservacao;               // Santander credits: the payable's OBSERVACAO_PAGFOR
+    ui::Memo* memoObservacao;
     ui::Panel* pnlInss;
     ui::DBEdit* dbeInss;                    // CODIGO_PARAMETRO_PAG_INSS
     ui::SpeedButton* SpeedButton9;          // its search
