@@ -693,6 +693,60 @@ TEST_F(DetalheTest, ForeignSettlementsHaveLiquidadoLinesOfTheirOwn)
 // Payments, invoice settlements (one still waiting for its approval) and a
 // reversal as its two rows; the approval steps, a cancelled settlement and
 // the advance that paid part of it on their tabs.
+// A payment shows the bank movement it went through (reconciled, agency,
+// account, species and document), a settlement abated by a return its return
+// invoice, and a reversal the movement it generated.
+TEST_F(DetalheTest, TheHistoryShowsTheBankMovementsAndTheReturnInvoice)
+{
+    Titulo(9680, "D", "N");
+    Exec("INSERT INTO VORNA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, NOME) "
+         "VALUES (9680, 341, '1234', 'CENTRO')");
+    Exec("INSERT INTO VORNA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA, NOME) "
+         "VALUES (9680, 9680, '55667-8', 'MOVIMENTO')");
+    Exec("INSERT INTO VORNA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_CONTA_CORRENTE, ESPECIE, "
+         "DOCUMENTO, SITUACAO) VALUES (96801, 9680, 'TED', '778', 'C')");
+    Exec("INSERT INTO VORNA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_CONTA_CORRENTE, ESPECIE, "
+         "DOCUMENTO, SITUACAO, DATA, USUARIO) VALUES (96802, 9680, 'EST', '779', 'A', TRUNC(SYSDATE), 'FINANCEIRO')");
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO, "
+         "VALOR_LIQUIDO, ESTORNO, DATA, CODIGO_TIPO_BAIXA, DOCUMENTO, USUARIO, SEQUENCIAL_MOVIMENTO_BANCARIO, "
+         "VALOR_COTACAO, ACRESCIMO1, ACRESCIMO2, DESCONTO2) "
+         "VALUES (96803, 9680, 100.00, 103.00, 0, TRUNC(SYSDATE) - 4, 1, 'TED-1', 'DEMO', 96801, 1, 2.00, 3.00, 2.00)");
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA, DATA_CRIACAO, "
+         "USUARIO, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, DESCONTO1) "
+         "VALUES (96804, 9680, TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 3, 'DEMO', 50.00, 50.00, 0, 0)");
+    Exec("INSERT INTO VORNA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, NUMERO_NOTA_SAIDA) VALUES (96805, 4321)");
+    Exec("INSERT INTO VORNA_MAT.NOTA_DEVOLUCAO_ABATIMENTO (ID_NOTA_DEVOLUCAO_ABATIMENTO, ID_NOTA_DEVOLUCAO, "
+         "ID_PAGAMENTO_FATURA) VALUES (96806, 96805, 96804)");
+    Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA, USUARIO, DATA_CRIACAO, "
+         "ID_MOVIMENTO_ESTORNADO, ID_MOVIMENTO_GERADO) VALUES (96807, TRUNC(SYSDATE) - 1, 'FINANCEIRO', "
+         "TRUNC(SYSDATE) - 1, 96801, 96802)");
+    Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
+         "USUARIO_PAGAMENTO, DATA_CRIACAO_PAGAMENTO, VALOR_BRUTO, VALOR_LIQUIDO, DOCUMENTO) "
+         "VALUES (96807, 9680, TRUNC(SYSDATE) - 5, 'DEMO', TRUNC(SYSDATE) - 5, 20.00, 20.00, 'CHQ-9')");
+    Altera(9680, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        data::Query& b = *janela.HistoricoPagamento->Q_Baixa;
+        QStringList linhas;
+        for (b.First(); !b.Eof(); b.Next())
+            linhas << QStringList{b.FieldByName(u"ESTORNO").AsString(), b.FieldByName(u"CONCILIADO").AsString(),
+                                  b.FieldByName(u"CODIGO_BANCO").AsString(), b.FieldByName(u"CODIGO_AGENCIA").AsString(),
+                                  b.FieldByName(u"NUMERO_CONTA").AsString(), b.FieldByName(u"DOCUMENTO").AsString(),
+                                  b.FieldByName(u"ACRESCIMOS").AsString(), b.FieldByName(u"DESCONTOS").AsString()}
+                          .join(u'|');
+        EXPECT_EQ(linhas, (QStringList{
+                              // the reversed payment as it was, through the movement it reversed
+                              QStringLiteral("0|*|341|1234|55667-8|(TED) 778|0|0"),
+                              QStringLiteral("0|*|341|1234|55667-8|(TED) 778|5|2"),
+                              QStringLiteral("0||0||0|(DEV-NF: 4321)|0|0"),
+                              // the reversal, through the movement it generated
+                              QStringLiteral("1||341|1234|55667-8|(EST) 779|0|0"),
+                          }))
+            << linhas.join(u'\n').toStdString();
+        EXPECT_NE(janela.HistoricoPagamento->DBGrid1->Column(QStringLiteral("CONCILIADO")), nullptr);
+        EXPECT_NE(janela.HistoricoPagamento->DBGrid1->Column(QStringLiteral("DATA_CRIACAO")), nullptr);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DetalheTest, TheHistoryShowsEverySourceAndTheReadOnlyTabsTheirRows)
 {
     Titulo(9640, "D", "V");
