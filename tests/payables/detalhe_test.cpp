@@ -747,6 +747,43 @@ TEST_F(DetalheTest, TheHistoryShowsTheBankMovementsAndTheReturnInvoice)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// An advance counts its invoices as compensation only while it is charged to
+// a commitment and does not pay for a trip; the company's occurrence of
+// compensation settles what the invoices left.
+TEST_F(DetalheTest, AnAdvancesCompensationFollowsItsCommitmentTripAndOccurrence)
+{
+    Titulo(9690, "A", "N");  // 500.00
+    Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+         "VALOR_PAGO) VALUES (96901, 1, 9690, 100.00)");
+    Exec("INSERT INTO VORNA_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, COMPLEMENTO, TIPO_COMPLEMENTO, "
+         "CAMPO_MODIFICACAO, ATUALIZA_TITULO) VALUES (91, 'COMPENSAÇÃO', 0, 'N', 'N', 0)");
+    const struct {
+        const char* passo;
+        const char* compensado;
+    } passos[] = {
+        {nullptr, "Compensado: 0,00"},
+        {"INSERT INTO VORNA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, VALOR) "
+         "VALUES (96902, 9690, 1, 500.00)",
+         "Compensado: 100,00"},
+        {"INSERT INTO VORNA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, "
+         "SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (96903, 91, 9690, TRUNC(SYSDATE))",
+         "Compensado: 100,00"},
+        {"UPDATE VORNA_FIN.PARAMETROS SET OCORRENCIA_ADIANTAMENTO = 91 WHERE CODIGO_EMPRESA = 1", "Compensado: 500,00"},
+        {"INSERT INTO VORNA_VEN.ADIANTAMENTO_VIAGEM (ID_ADIANTAMENTO_VIAGEM, SEQUENCIAL_TITULO_PAGAR) VALUES (96904, 9690)",
+         "Compensado: 0,00"},
+    };
+    Altera(9690, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        for (const auto& p : passos) {
+            SCOPED_TRACE(p.passo ? p.passo : "no cost row");
+            if (p.passo)
+                Exec(p.passo);
+            janela.Consultas->Abre(9690, 1, QStringLiteral("A"));
+            EXPECT_EQ(janela.Consultas->lbCompensado->Caption(), QString::fromUtf8(p.compensado));
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DetalheTest, TheHistoryShowsEverySourceAndTheReadOnlyTabsTheirRows)
 {
     Titulo(9640, "D", "V");

@@ -141,6 +141,13 @@ const SchemaRegistrar kPayablesHistoryVornaFin({
             ID_PAGAMENTO_FATURA NUMBER(10),
             PRIMARY KEY (ID_NOTA_DEVOLUCAO_ABATIMENTO)))"),
         QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_DEVOLUCAO ADD NUMERO_NOTA_SAIDA NUMBER(10)"),
+        // The occurrence that compensates an advance, and the advances paid
+        // for a trip (their compensation is the trip's).
+        QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD OCORRENCIA_ADIANTAMENTO NUMBER(10)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.ADIANTAMENTO_VIAGEM (
+            ID_ADIANTAMENTO_VIAGEM NUMBER(10) NOT NULL,
+            SEQUENCIAL_TITULO_PAGAR NUMBER(10),
+            PRIMARY KEY (ID_ADIANTAMENTO_VIAGEM)))"),
     },
     {},
     {},
