@@ -894,6 +894,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
     };
     rgTipoLayoutTributos->OnClick = aplicaLeiaute;
     edtCodBarraTributo->OnExit = [this] { CodBarraTributoExit(); };
+    // A bill that is an FGTS payment also takes the tax sub-tab's FGTS data.
+    chkPagamentoFgts = new ui::DBCheckBox(aba, QStringLiteral("chkPagamentoFgts"), QStringLiteral("Pagamento de FGTS"),
+                                          DS_MainTable, QStringLiteral("PAGAMENTO_FGTS"));
+    chkPagamentoFgts->SetBounds(330, 26, 200, 24);
+    // Only the user's click shows the sub-tabs again; a record shown does it itself.
+    chkPagamentoFgts->OnClick = [this] {
+        if (MainTable->Editing() && ActiveControl() == chkPagamentoFgts)
+            MostraFormaLancamento();
+    };
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
@@ -1165,6 +1174,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     pnlFavorecido->SetVisible(tela_.favorecidoVisivel);
     pnlDadosFavorecido->SetVisible(tela_.dadosFavorecidoVisiveis);
     pnlFGTS->SetVisible(tela_.painelFgts);
+    chkPagamentoFgts->SetVisible(BancoModalidade() == 756 || BancoModalidade() == 637 || BancoModalidade() == 41 ||
+                                 BancoModalidade() == 748);
     Panel14->SetVisible(tela_.painelDDA);
     rgTipoChave->SetEnabled(tela_.chavePixEditavel);
     memoChave->SetEnabled(tela_.chavePixEditavel);

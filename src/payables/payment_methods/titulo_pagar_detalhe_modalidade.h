@@ -143,6 +143,7 @@ public:
     ui::DBRadioGroup* rgParcelaIpva;  // NUMERO_PARCELA_NOTIFICACAO
     // bills and taxes with a collection bar code
     ui::RadioGroup* rgTipoLayoutTributos;
+    ui::DBCheckBox* chkPagamentoFgts;  // PAGAMENTO_FGTS (Sicoob, Sofisa, Banrisul, Sicredi)
     ui::DBEdit* edtCodBarraTributo;   // CODIGO_BARRA_BOLETO
     ui::DBEdit* edtLinDig[4];         // LINHA_DIGITAVEL_BLOCO1 to 4
     ui::DBDateEdit* edtDataVencimentoTributo;  // DATA_VENCIMENTO_BOLETO
