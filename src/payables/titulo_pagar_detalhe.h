@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+namespace ne::payments {
+class ListaModalidadesTitulo;
+}
+
 namespace ne::payables {
 
 class TituloPagar;
@@ -136,6 +140,8 @@ public:
     ui::TabSheet* TabSheet2;      // "Distribuição Financeira"
     ui::TabSheet* tbFavorecido;
     ui::TabSheet* tbs_Conversao;
+    ui::TabSheet* TabSheet4;      // "Modalidade Pagamento"
+    payments::ListaModalidadesTitulo* Modalidades;
     ui::Button* SpeedButton6;     // "&Vencimentos"
     // The read-only tabs: the invoices or the compensation, the cancelled
     // electronic payments and settlements, the approval steps, the advances.
@@ -193,6 +199,7 @@ private:
     bool SomenteConsulta() const;
     void AplicaPercentuais();
     void ConverteValorPeloIndice();
+    void AbreModalidades();
     void VerificaPrazoMinimoVencimento();
     void MontaAbas();
     void MostraAbas();

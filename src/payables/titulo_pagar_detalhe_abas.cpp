@@ -12,6 +12,7 @@
 #include "payables/regras_custo_titulo.h"
 #include "payables/seletores_nota.h"
 #include "payables/titulo_pagar.h"
+#include "payables/payment_methods/modalidade_titulo_pagar.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
@@ -27,6 +28,17 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
     TabSheet2 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Distribuição Financeira"));
     tbFavorecido = new ui::TabSheet(PageControl1, QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
     tbs_Conversao = new ui::TabSheet(PageControl1, QStringLiteral("tbs_Conversao"), QStringLiteral("Conversão"));
+    // The payment methods hang on a stored payable: one being typed is saved
+    // first and goes on being edited.
+    TabSheet4 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet4"), QStringLiteral("Modalidade Pagamento"));
+    Modalidades = new payments::ListaModalidadesTitulo(TabSheet4, [this] {
+        data::Query& t = *Titulo.Q_TituloPagar;
+        if (!Editando())
+            return false;
+        Grava();
+        t.Edit();
+        return true;
+    });
     Custo = std::make_unique<DistribuicaoCustoTitulo>(*this, TabSheet2);
     Consultas = std::make_unique<AbasConsultaTitulo>(PageControl1);
     Favorecido = std::make_unique<FavorecidoTitulo>(*this, tbFavorecido, tbs_Conversao);
@@ -116,6 +128,7 @@ void TF_Titulo_Pagar_Detalhe::MostraAbas()
     if (!Titulo.Q_TituloPagar->Active() || Titulo.Q_TituloPagar->IsEmpty())
         return;
     Custo->Abre();
+    AbreModalidades();
     Favorecido->AbreConversao();
     Favorecido->MostraDocumento(Titulo.Q_TituloPagar->FieldByName(u"TIPO_PESSOA_FAVORECIDO_CCE").AsString());
     SpeedButton6->SetEnabled(!Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").IsNull());
@@ -133,8 +146,23 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
         if (Editando() && t.FieldByName(u"VALOR_ABERTO").AsFloat() == 0)
             t.FieldByName(u"COTACAO_HOJE").SetValue(0.0);
     }
+    else if (PageControl1->ActivePage() == TabSheet4)
+        AbreModalidades();
     else if (PageControl1->ActivePage() == tbFavorecido)
         Favorecido->MostraDocumento(Titulo.Q_TituloPagar->FieldByName(u"TIPO_PESSOA_FAVORECIDO_CCE").AsString());
+}
+
+void TF_Titulo_Pagar_Detalhe::AbreModalidades()
+{
+    data::Query& t = *Titulo.Q_TituloPagar;
+    if (!t.Active() || t.IsEmpty() || t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").IsNull())
+        return;
+    try {
+        Modalidades->Abre(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), SomenteConsulta(),
+                          v_nota_entrada_fechado, &t.FieldByName(u"FINALIDADE_DOC"));
+    } catch (const data::DataError&) {
+        // A payable not stored yet has no rows to show.
+    }
 }
 
 // The company's shortest term between emission and due date, or the

@@ -10,6 +10,8 @@
 #include "payables/custo_titulo_pagar.h"
 #include "payables/historico_pagamento.h"
 #include "payables/lista_titulos_pagar.h"
+#include "payables/payment_methods/modalidade_titulo_pagar.h"
+#include "payables/payment_methods/titulo_pagar_modalidade.h"
 
 #include "payables/consulta_pagar.h"
 
@@ -781,6 +783,28 @@ TEST_F(DetalheTest, AnAdvancesCompensationFollowsItsCommitmentTripAndOccurrence)
             EXPECT_EQ(janela.Consultas->lbCompensado->Caption(), QString::fromUtf8(p.compensado));
         }
     });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The payable's tab "Modalidade Pagamento" lists its payment-method rows and
+// offers a new one while the rows leave part of the payable uncovered.
+TEST_F(DetalheTest, ThePaymentMethodsTabListsTheRowsOfThePayable)
+{
+    Titulo(9695, "D", "N");  // 500.00
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+         "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (96951, 9695, 200, '01', 237)");
+    for (const auto& [restante, oferece] : {std::pair{"UPDATE VORNA_FIN.TITULO_PAGAR_MODALIDADE SET VALOR = 200 "
+                                                      "WHERE ID_TITULO_PAGAR_MODALIDADE = 96951", true},
+                                            std::pair{"UPDATE VORNA_FIN.TITULO_PAGAR_MODALIDADE SET VALOR = 500 "
+                                                      "WHERE ID_TITULO_PAGAR_MODALIDADE = 96951", false}}) {
+        Exec(restante);
+        Altera(9695, [&, oferece = oferece](TF_Titulo_Pagar_Detalhe& janela) {
+            janela.PageControl1->SetActivePage(janela.TabSheet4);
+            EXPECT_EQ(janela.Modalidades->Q_Titulo_Modalidade->RecordCount(), 1);
+            EXPECT_EQ(janela.Modalidades->SpeedButton1->Enabled(), oferece);
+            EXPECT_TRUE(janela.Modalidades->SpeedButton2->Enabled());
+        });
+    }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
