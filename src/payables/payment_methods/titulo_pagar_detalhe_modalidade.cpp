@@ -655,6 +655,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
                                                DS_MainTable, QStringLiteral("FINALIDADE_DOC"));
     rgFinalidadeTributo->SetColumns(2);
     rgFinalidadeTributo->SetBounds(10, 314, 790, 70);
+    // The banks that keep their purposes as data offer them in a list.
+    (new ui::Label(aba, QStringLiteral("lb_cbFinalidadeTributo"), QStringLiteral("Tipo Serviço / Tipo do Pagamento")))
+        ->SetBounds(10, 314, 300, 18);
+    cbFinalidadeTributo = new ui::DBLookupComboBox(aba, QStringLiteral("cbFinalidadeTributo"), DS_MainTable,
+                                                   QStringLiteral("FINALIDADE_DOC"));
+    cbFinalidadeTributo->SetBounds(10, 332, 400, 24);
     for (QWidget* w : aba->findChildren<QWidget*>())
         if (auto* edit = dynamic_cast<ui::DBEdit*>(w))
             edit->SetCharCase(ui::CharCase::Upper);
@@ -754,6 +760,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposTributo()
     if (rgFinalidadeTributo->Items() != legendas)
         rgFinalidadeTributo->SetItems(legendas, valores);
     rgFinalidadeTributo->SetVisible(!legendas.isEmpty());
+    // The bank's purposes, the list the credit sub-tab opened for it.
+    const bool listaDoBanco = FinalidadesDoBanco(banco);
+    if (listaDoBanco) {
+        cbFinalidadeTributo->SetListSource(finalidadeDoc.fonte, QStringLiteral("FINALIDADE_DOC"),
+                                           QStringLiteral("DESCRICAO_FINALIDADE_DOC"));
+        cbFinalidadeTributo->ReloadList();
+    }
+    cbFinalidadeTributo->SetVisible(listaDoBanco);
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_cbFinalidadeTributo"))->SetVisible(listaDoBanco);
 }
 
 // The INSS code typed: its parameter and name, or the user is told it does

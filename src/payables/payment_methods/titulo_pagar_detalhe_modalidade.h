@@ -128,6 +128,7 @@ public:
     ui::DBEdit* dbeTipoDocUnb;          // TIPO_DOCUMENTO
     ui::SpeedButton* psqTipoDocUnb;
     ui::DBRadioGroup* rgFinalidadeTributo;  // FINALIDADE_DOC
+    ui::DBLookupComboBox* cbFinalidadeTributo;  // FINALIDADE_DOC, of Sicoob, Sofisa, Banrisul, Sicredi
     QString SQL_TipoDocUnb;
     // vehicle tax
     ui::DBEdit* dbeTipoContribuinteIpva;

@@ -298,6 +298,11 @@ TEST_F(ModalidadeTest, TheInssPaymentCodeAndTheGpsList)
         m.FieldByName(u"CODIGO_PARAMETRO_PAG_INSS").SetValue(1234);
         f.dbeInss->OnExit();
         EXPECT_EQ(m.FieldByName(u"ID_PARAMETRO_PAGAMENTO_INSS").AsInteger(), 2) << "HSBC: nothing changes";
+        // Sicoob's purposes are its own list, not the fixed choices.
+        EXPECT_TRUE(f.rgFinalidadeTributo->isVisibleTo(f.abas[SubAba::Tributo]));
+        Banco(QStringLiteral("756"));
+        EXPECT_FALSE(f.rgFinalidadeTributo->isVisibleTo(f.abas[SubAba::Tributo]));
+        EXPECT_TRUE(f.cbFinalidadeTributo->isVisibleTo(f.abas[SubAba::Tributo]));
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         f.Close();
     });
