@@ -237,6 +237,10 @@ void AbasConsultaTitulo::Abre(double chave, double codigoEmpresa, const QString&
         AbreTotalAdiantamento(chave);
 }
 
+// What compensated an advance: the payables it settled by settlement type
+// always; the invoices, the refunds and an occurrence of compensation only
+// for an approved-or-pending advance charged to a commitment and not paying
+// for a trip.
 void AbasConsultaTitulo::AbreTotalAdiantamento(double chave)
 {
     const std::vector<QVariant> adiantamento = PrimeiraLinha(
@@ -247,7 +251,17 @@ void AbasConsultaTitulo::AbreTotalAdiantamento(double chave)
                        "WHERE P.SEQUENCIAL_TITULO_ADIANTAMENTO = T.SEQUENCIAL_TITULO_PAGAR), "
                        "(SELECT COUNT(*) FROM VORNA_MAT.VENCIMENTOS_NOTA V2 "
                        "WHERE V2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), N.VALOR_TOTAL, "
-                       "VORNA_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO(T.SEQUENCIAL_TITULO_PAGAR) "
+                       "VORNA_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO(T.SEQUENCIAL_TITULO_PAGAR), "
+                       "CASE WHEN T.ORIGEM = 'A' AND NVL(T.SITUACAO_APROVACAO, 'N') <> 'R' AND NOT EXISTS ("
+                       " SELECT 1 FROM VORNA_VEN.ADIANTAMENTO_VIAGEM AV "
+                       " WHERE AV.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) THEN 1 ELSE 0 END, "
+                       "(SELECT COUNT(*) FROM VORNA_FIN.CUSTO_TITULO_PAGAR C JOIN VORNA_GER.EMPENHO E "
+                       " ON E.CODIGO_EMPENHO = C.CODIGO_EMPENHO WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), "
+                       "(SELECT COUNT(*) FROM VORNA_FIN.CUSTO_TITULO_PAGAR C2 "
+                       " WHERE C2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), "
+                       "(SELECT COUNT(*) FROM VORNA_FIN.HISTORICO_OCORRENCIA H JOIN VORNA_FIN.PARAMETROS PA "
+                       " ON PA.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND PA.OCORRENCIA_ADIANTAMENTO = H.ID_OCORRENCIA_PAGAR "
+                       " WHERE H.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) "
                        "FROM VORNA_FIN.TITULO_PAGAR T LEFT JOIN VORNA_MAT.NOTA_ENTRADA N "
                        "ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA "
                        "WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE"),
@@ -255,11 +269,21 @@ void AbasConsultaTitulo::AbreTotalAdiantamento(double chave)
     if (adiantamento.empty())
         return;
     const Decimal valor = data::DecimalOfValue(adiantamento[0]);
-    Decimal compensado = data::DecimalOfValue(adiantamento[1]) + data::DecimalOfValue(adiantamento[2]);
-    // An advance of one invoice without due-date links compensated that invoice.
-    if (adiantamento[3].toInt() == 0 && !adiantamento[4].isNull())
-        compensado += std::min(data::DecimalOfValue(adiantamento[4]), valor);
-    const Decimal ressarcido = data::DecimalOfValue(adiantamento[5]);
+    const Decimal vencimentos = data::DecimalOfValue(adiantamento[1]);
+    const bool elegivel = adiantamento[6].toInt() == 1;
+    const bool comEmpenho = elegivel && adiantamento[7].toInt() > 0;
+    Decimal compensado = data::DecimalOfValue(adiantamento[2]);
+    Decimal ressarcido;
+    if (comEmpenho) {
+        compensado += vencimentos;
+        // An advance of one invoice without due-date links compensated that invoice.
+        if (adiantamento[3].toInt() == 0 && !adiantamento[4].isNull())
+            compensado += std::min(data::DecimalOfValue(adiantamento[4]), valor);
+        ressarcido = data::DecimalOfValue(adiantamento[5]);
+    }
+    // The company's occurrence of compensation settles what the invoices left.
+    if (elegivel && adiantamento[8].toInt() > 0 && adiantamento[9].toInt() > 0)
+        compensado += valor - vencimentos;
     lbValorTitulo->SetCaption(QStringLiteral("Valor Título: ") + Dinheiro(valor));
     lbCompensado->SetCaption(QStringLiteral("Compensado: ") + Dinheiro(compensado));
     lbRessarcido->SetCaption(QStringLiteral("Ressarcido: ") + Dinheiro(ressarcido));

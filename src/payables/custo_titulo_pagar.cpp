@@ -120,8 +120,8 @@ DistribuicaoCustoTitulo::DistribuicaoCustoTitulo(TF_Titulo_Pagar_Detalhe& form, 
     b_exclui = new ui::Button(topo, QStringLiteral("b_exclui"), QStringLiteral("E&xclui"));
     b_exclui->SetBounds(532, 18, 76, 26);
 
-    pnlTabelaRateio = new ui::Panel(aba, QStringLiteral("pnlTabelaRateio"));
-    ui::Panel* tabela = pnlTabelaRateio;
+    Panel12 = new ui::Panel(aba, QStringLiteral("Panel12"));
+    ui::Panel* tabela = Panel12;
     tabela->SetBounds(0, 56, 620, 30);
     (new ui::Label(tabela, QStringLiteral("lbTabela"), QStringLiteral("Tabela")))->SetBounds(8, 6, 44, 16);
     Edit2 = new ui::Edit(tabela, QStringLiteral("Edit2"));
@@ -167,7 +167,7 @@ void DistribuicaoCustoTitulo::Abre()
     const bool unificado = core::LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt() == 1;
     grdCusto->Column(QStringLiteral("DESCRICAO_EMPENHO"))
         ->SetCaption(unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
-    pnlTabelaRateio->SetVisible(unificado);
+    Panel12->SetVisible(unificado);
     Q_Custo_Titulo_Pagar->Close();
     Q_Custo_Titulo_Pagar->ParamByName(u"SEQUENCIAL_TITULO_PAGAR").SetValue(Chave());
     Q_Custo_Titulo_Pagar->Open();

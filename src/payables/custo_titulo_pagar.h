@@ -43,7 +43,7 @@ public:
     ui::Button* b_adiciona;
     ui::Button* b_modifica;
     ui::Button* b_exclui;
-    ui::Panel* pnlTabelaRateio;  // shown with the unified chart
+    ui::Panel* Panel12;  // the distribution table, shown with the unified chart
     ui::Edit* Edit2;  // distribution table
     ui::SpeedButton* SpeedButton4;
     ui::SpeedButton* SpeedButton5;

@@ -279,7 +279,47 @@ void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido()
     dados.vencimentoOriginal = DataDe(t, "DATA_VENCIMENTO_ORIGINAL");
     dados.baixado = !t.FieldByName(u"DATA_BAIXA").IsNull();
     // Late charges count on the server's day, the same on every workstation.
-    lblValorLiquido->SetCaption(FormatFloat(u"##,###,##0.00", ValorLiquido(dados, core::DataHoraServidor().date())));
+    const Decimal liquido = ValorLiquido(dados, core::DataHoraServidor().date());
+    lblValorLiquido->SetCaption(FormatFloat(u"##,###,##0.00", liquido));
+    if (!Editando())
+        return;
+    // The row shows what is owed today as it is being typed; a payable only
+    // opened, its amounts untouched, keeps the browse's figures (and is not
+    // taken for changed on closing).
+    bool alterado = t.State() == data::dsInsert;
+    for (const char16_t* coluna : {u"VALOR", u"ABATIMENTO", u"MULTA", u"MORA_DIARIA", u"VALOR_JUROS", u"DESCONTO",
+                                   u"DESC_TIPO_DESCONTO", u"DATA_DESCONTO", u"DESCONTO_DIARIO", u"TAXA_BOLETO",
+                                   u"DATA_VENCIMENTO_ORIGINAL"}) {
+        const data::Field& f = t.FieldByName(coluna);
+        alterado = alterado || f.NewValue().toString() != f.OldValue().toString();
+    }
+    if (!alterado)
+        return;
+    // A payable not stored yet has no updated amount on the server: it keeps
+    // the one its value gave it.
+    const QVariant atualizado =
+        Escalar(QStringLiteral("SELECT VORNA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_PAGAR, "
+                               "TRUNC(SYSDATE)) FROM VORNA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = :T"),
+                {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}});
+    if (!atualizado.isNull())
+        t.FieldByName(u"VALOR_ATUALIZADO").SetValue(atualizado);
+    t.FieldByName(u"VALOR_LIQUIDO").SetValue(ParaBanco(liquido));
+}
+
+// A new payable in a currency other than the real is worth its value at
+// today's rate; the amounts still open and updated start from the value.
+void TF_Titulo_Pagar_Detalhe::ConverteValorPeloIndice()
+{
+    data::Query& t = *Titulo.Q_TituloPagar;
+    const QVariant lida = Escalar(QStringLiteral("SELECT VORNA_FIN.VALOR_INDICE(:I, TRUNC(SYSDATE)) FROM DUAL"),
+                                  {{"I", t.FieldByName(u"CODIGO_INDICE").Value()}});
+    const Decimal cotacao = lida.isNull() ? Decimal(1) : data::DecimalOfValue(lida);
+    const Decimal valor = ValorDe(t, "VALOR");
+    const bool moedaDoIndice = t.FieldByName(u"CODIGO_INDICE").AsInteger() != 1;
+    t.FieldByName(u"VALOR_TOTAL").SetValue(ParaBanco(moedaDoIndice ? valor : valor * cotacao));
+    t.FieldByName(u"VALOR_TITULO").SetValue(ParaBanco(moedaDoIndice ? valor * cotacao : valor));
+    t.FieldByName(u"VALOR_ATUALIZADO").SetValue(ParaBanco(valor * cotacao));
+    t.FieldByName(u"VALOR_ABERTO").SetValue(ParaBanco(valor));
 }
 
 void TF_Titulo_Pagar_Detalhe::FormShow()

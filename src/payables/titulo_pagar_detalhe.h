@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+namespace ne::payments {
+class ListaModalidadesTitulo;
+}
+
 namespace ne::payables {
 
 class TituloPagar;
@@ -136,6 +140,8 @@ public:
     ui::TabSheet* TabSheet2;      // "Distribuição Financeira"
     ui::TabSheet* tbFavorecido;
     ui::TabSheet* tbs_Conversao;
+    ui::TabSheet* TabSheet4;      // "Modalidade Pagamento"
+    payments::ListaModalidadesTitulo* Modalidades;
     ui::Button* SpeedButton6;     // "&Vencimentos"
     // The read-only tabs: the invoices or the compensation, the cancelled
     // electronic payments and settlements, the approval steps, the advances.
@@ -192,6 +198,9 @@ private:
     bool Editando() const;
     bool SomenteConsulta() const;
     void AplicaPercentuais();
+    void ConverteValorPeloIndice();
+    void AbreModalidades();
+    void VerificaPrazoMinimoVencimento();
     void MontaAbas();
     void MostraAbas();
     void VerificaRateioAoFechar(ui::CloseAction& action);

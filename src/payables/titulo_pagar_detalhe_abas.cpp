@@ -12,6 +12,7 @@
 #include "payables/regras_custo_titulo.h"
 #include "payables/seletores_nota.h"
 #include "payables/titulo_pagar.h"
+#include "payables/payment_methods/modalidade_titulo_pagar.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
@@ -27,6 +28,17 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
     TabSheet2 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Distribuição Financeira"));
     tbFavorecido = new ui::TabSheet(PageControl1, QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
     tbs_Conversao = new ui::TabSheet(PageControl1, QStringLiteral("tbs_Conversao"), QStringLiteral("Conversão"));
+    // The payment methods hang on a stored payable: one being typed is saved
+    // first and goes on being edited.
+    TabSheet4 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet4"), QStringLiteral("Modalidade Pagamento"));
+    Modalidades = new payments::ListaModalidadesTitulo(TabSheet4, [this] {
+        data::Query& t = *Titulo.Q_TituloPagar;
+        if (!Editando())
+            return false;
+        Grava();
+        t.Edit();
+        return true;
+    });
     Custo = std::make_unique<DistribuicaoCustoTitulo>(*this, TabSheet2);
     Consultas = std::make_unique<AbasConsultaTitulo>(PageControl1);
     Favorecido = std::make_unique<FavorecidoTitulo>(*this, tbFavorecido, tbs_Conversao);
@@ -48,8 +60,10 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
         if (anterior)
             anterior();
         Custo->GeraCustoTituloPagar();
-        if (Titulo.Q_TituloPagar->State() == data::dsInsert)
+        if (Titulo.Q_TituloPagar->State() == data::dsInsert) {
             Favorecido->AtualizaCotacao();
+            ConverteValorPeloIndice();
+        }
     };
     titulo.BeforePost = [this, anterior = titulo.BeforePost](data::DataSet& d) {
         if (anterior)
@@ -114,6 +128,7 @@ void TF_Titulo_Pagar_Detalhe::MostraAbas()
     if (!Titulo.Q_TituloPagar->Active() || Titulo.Q_TituloPagar->IsEmpty())
         return;
     Custo->Abre();
+    AbreModalidades();
     Favorecido->AbreConversao();
     Favorecido->MostraDocumento(Titulo.Q_TituloPagar->FieldByName(u"TIPO_PESSOA_FAVORECIDO_CCE").AsString());
     SpeedButton6->SetEnabled(!Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").IsNull());
@@ -131,12 +146,66 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
         if (Editando() && t.FieldByName(u"VALOR_ABERTO").AsFloat() == 0)
             t.FieldByName(u"COTACAO_HOJE").SetValue(0.0);
     }
+    else if (PageControl1->ActivePage() == TabSheet4)
+        AbreModalidades();
     else if (PageControl1->ActivePage() == tbFavorecido)
         Favorecido->MostraDocumento(Titulo.Q_TituloPagar->FieldByName(u"TIPO_PESSOA_FAVORECIDO_CCE").AsString());
 }
 
+void TF_Titulo_Pagar_Detalhe::AbreModalidades()
+{
+    data::Query& t = *Titulo.Q_TituloPagar;
+    if (!t.Active() || t.IsEmpty() || t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").IsNull())
+        return;
+    try {
+        Modalidades->Abre(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), SomenteConsulta(),
+                          v_nota_entrada_fechado, &t.FieldByName(u"FINALIDADE_DOC"));
+    } catch (const data::DataError&) {
+        // A payable not stored yet has no rows to show.
+    }
+}
+
+// The company's shortest term between emission and due date, or the
+// shortest of the commitments the payable is charged to; a payable that a
+// conversion produced keeps the dates it was given.
+void TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimoVencimento()
+{
+    if (!AtivaOuDesativa)
+        return;
+    data::Query& t = *Titulo.Q_TituloPagar;
+    const std::vector<QVariant> parametro =
+        PrimeiraLinha(QStringLiteral("SELECT NVL(P.DIAS_MINIMO_VENCIMENTO, 0) FROM VORNA_FIN.PARAMETROS P "
+                                     "WHERE P.CODIGO_EMPRESA = :LOCAL"),
+                      {{"LOCAL", t.FieldByName(u"CODIGO_EMPRESA_LOCAL").Value()}});
+    int minimo = parametro.empty() ? 0 : parametro[0].toInt();
+    const QDate emissao = t.FieldByName(u"DATA_EMISSAO").AsDateTime().date();
+    const QDate vencimento = t.FieldByName(u"DATA_VENCIMENTO").AsDateTime().date();
+    const int prazo = parametro.empty() || !emissao.isValid() || !vencimento.isValid() ? 0 : emissao.daysTo(vencimento);
+    const QVariant doEmpenho = Escalar(
+        QStringLiteral("SELECT MIN(PE.DIAS_MINIMO_VENCIMENTO) FROM VORNA_FIN.CUSTO_TITULO_PAGAR C "
+                       "JOIN VORNA_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = :EMPRESA "
+                       "JOIN VORNA_FIN.PARAMETROS_EMPENHO PE ON PE.ID_PARAMETRO = P.ID_PARAMETRO "
+                       "AND PE.CODIGO_EMPENHO = C.CODIGO_EMPENHO WHERE C.SEQUENCIAL_TITULO_PAGAR = :T"),
+        {{"EMPRESA", t.FieldByName(u"CODIGO_EMPRESA").Value()},
+         {"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}});
+    if (!doEmpenho.isNull() && doEmpenho.toInt() >= 0)
+        minimo = doEmpenho.toInt();
+    if (minimo <= 0 || prazo >= minimo)
+        return;
+    if (!Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIN.ITEM_CONVERSAO_PAGAR WHERE SEQUENCIAL_TITULO_DESTINO = :T"),
+                 {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}})
+             .isNull())
+        return;
+    ui::MessageDlg(QStringLiteral("O prazo de vencimento deve ser maior que %1 dias!").arg(minimo), ui::mtInformation,
+                   ui::mbOK);
+    if (ui::CanFocus(DBDateEdit2))
+        ui::FocusControl(DBDateEdit2);
+    Abort();
+}
+
 void TF_Titulo_Pagar_Detalhe::Grava()
 {
+    VerificaPrazoMinimoVencimento();
     TF_DetailGrid2::Grava();
     gravou_ = true;
     // Stored with this save: not again.

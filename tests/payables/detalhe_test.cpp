@@ -10,6 +10,8 @@
 #include "payables/custo_titulo_pagar.h"
 #include "payables/historico_pagamento.h"
 #include "payables/lista_titulos_pagar.h"
+#include "payables/payment_methods/modalidade_titulo_pagar.h"
+#include "payables/payment_methods/titulo_pagar_modalidade.h"
 
 #include "payables/consulta_pagar.h"
 
@@ -693,6 +695,119 @@ TEST_F(DetalheTest, ForeignSettlementsHaveLiquidadoLinesOfTheirOwn)
 // Payments, invoice settlements (one still waiting for its approval) and a
 // reversal as its two rows; the approval steps, a cancelled settlement and
 // the advance that paid part of it on their tabs.
+// A payment shows the bank movement it went through (reconciled, agency,
+// account, species and document), a settlement abated by a return its return
+// invoice, and a reversal the movement it generated.
+TEST_F(DetalheTest, TheHistoryShowsTheBankMovementsAndTheReturnInvoice)
+{
+    Titulo(9680, "D", "N");
+    Exec("INSERT INTO VORNA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, NOME) "
+         "VALUES (9680, 341, '1234', 'CENTRO')");
+    Exec("INSERT INTO VORNA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA, NOME) "
+         "VALUES (9680, 9680, '55667-8', 'MOVIMENTO')");
+    Exec("INSERT INTO VORNA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_CONTA_CORRENTE, ESPECIE, "
+         "DOCUMENTO, SITUACAO) VALUES (96801, 9680, 'TED', '778', 'C')");
+    Exec("INSERT INTO VORNA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_CONTA_CORRENTE, ESPECIE, "
+         "DOCUMENTO, SITUACAO, DATA, USUARIO) VALUES (96802, 9680, 'EST', '779', 'A', TRUNC(SYSDATE), 'FINANCEIRO')");
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO, "
+         "VALOR_LIQUIDO, ESTORNO, DATA, CODIGO_TIPO_BAIXA, DOCUMENTO, USUARIO, SEQUENCIAL_MOVIMENTO_BANCARIO, "
+         "VALOR_COTACAO, ACRESCIMO1, ACRESCIMO2, DESCONTO2) "
+         "VALUES (96803, 9680, 100.00, 103.00, 0, TRUNC(SYSDATE) - 4, 1, 'TED-1', 'DEMO', 96801, 1, 2.00, 3.00, 2.00)");
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA, DATA_CRIACAO, "
+         "USUARIO, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, DESCONTO1) "
+         "VALUES (96804, 9680, TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 3, 'DEMO', 50.00, 50.00, 0, 0)");
+    Exec("INSERT INTO VORNA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, NUMERO_NOTA_SAIDA) VALUES (96805, 4321)");
+    Exec("INSERT INTO VORNA_MAT.NOTA_DEVOLUCAO_ABATIMENTO (ID_NOTA_DEVOLUCAO_ABATIMENTO, ID_NOTA_DEVOLUCAO, "
+         "ID_PAGAMENTO_FATURA) VALUES (96806, 96805, 96804)");
+    Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA, USUARIO, DATA_CRIACAO, "
+         "ID_MOVIMENTO_ESTORNADO, ID_MOVIMENTO_GERADO) VALUES (96807, TRUNC(SYSDATE) - 1, 'FINANCEIRO', "
+         "TRUNC(SYSDATE) - 1, 96801, 96802)");
+    Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
+         "USUARIO_PAGAMENTO, DATA_CRIACAO_PAGAMENTO, VALOR_BRUTO, VALOR_LIQUIDO, DOCUMENTO) "
+         "VALUES (96807, 9680, TRUNC(SYSDATE) - 5, 'DEMO', TRUNC(SYSDATE) - 5, 20.00, 20.00, 'CHQ-9')");
+    Altera(9680, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        data::Query& b = *janela.HistoricoPagamento->Q_Baixa;
+        QStringList linhas;
+        for (b.First(); !b.Eof(); b.Next())
+            linhas << QStringList{b.FieldByName(u"ESTORNO").AsString(), b.FieldByName(u"CONCILIADO").AsString(),
+                                  b.FieldByName(u"CODIGO_BANCO").AsString(), b.FieldByName(u"CODIGO_AGENCIA").AsString(),
+                                  b.FieldByName(u"NUMERO_CONTA").AsString(), b.FieldByName(u"DOCUMENTO").AsString(),
+                                  b.FieldByName(u"ACRESCIMOS").AsString(), b.FieldByName(u"DESCONTOS").AsString()}
+                          .join(u'|');
+        EXPECT_EQ(linhas, (QStringList{
+                              // the reversed payment as it was, through the movement it reversed
+                              QStringLiteral("0|*|341|1234|55667-8|(TED) 778|0|0"),
+                              QStringLiteral("0|*|341|1234|55667-8|(TED) 778|5|2"),
+                              QStringLiteral("0||0||0|(DEV-NF: 4321)|0|0"),
+                              // the reversal, through the movement it generated
+                              QStringLiteral("1||341|1234|55667-8|(EST) 779|0|0"),
+                          }))
+            << linhas.join(u'\n').toStdString();
+        EXPECT_NE(janela.HistoricoPagamento->DBGrid1->Column(QStringLiteral("CONCILIADO")), nullptr);
+        EXPECT_NE(janela.HistoricoPagamento->DBGrid1->Column(QStringLiteral("DATA_CRIACAO")), nullptr);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// An advance counts its invoices as compensation only while it is charged to
+// a commitment and does not pay for a trip; the company's occurrence of
+// compensation settles what the invoices left.
+TEST_F(DetalheTest, AnAdvancesCompensationFollowsItsCommitmentTripAndOccurrence)
+{
+    Titulo(9690, "A", "N");  // 500.00
+    Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+         "VALOR_PAGO) VALUES (96901, 1, 9690, 100.00)");
+    Exec("INSERT INTO VORNA_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, COMPLEMENTO, TIPO_COMPLEMENTO, "
+         "CAMPO_MODIFICACAO, ATUALIZA_TITULO) VALUES (91, 'COMPENSAÇÃO', 0, 'N', 'N', 0)");
+    const struct {
+        const char* passo;
+        const char* compensado;
+    } passos[] = {
+        {nullptr, "Compensado: 0,00"},
+        {"INSERT INTO VORNA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, VALOR) "
+         "VALUES (96902, 9690, 1, 500.00)",
+         "Compensado: 100,00"},
+        {"INSERT INTO VORNA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, "
+         "SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (96903, 91, 9690, TRUNC(SYSDATE))",
+         "Compensado: 100,00"},
+        {"UPDATE VORNA_FIN.PARAMETROS SET OCORRENCIA_ADIANTAMENTO = 91 WHERE CODIGO_EMPRESA = 1", "Compensado: 500,00"},
+        {"INSERT INTO VORNA_VEN.ADIANTAMENTO_VIAGEM (ID_ADIANTAMENTO_VIAGEM, SEQUENCIAL_TITULO_PAGAR) VALUES (96904, 9690)",
+         "Compensado: 0,00"},
+    };
+    Altera(9690, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        for (const auto& p : passos) {
+            SCOPED_TRACE(p.passo ? p.passo : "no cost row");
+            if (p.passo)
+                Exec(p.passo);
+            janela.Consultas->Abre(9690, 1, QStringLiteral("A"));
+            EXPECT_EQ(janela.Consultas->lbCompensado->Caption(), QString::fromUtf8(p.compensado));
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The payable's tab "Modalidade Pagamento" lists its payment-method rows and
+// offers a new one while the rows leave part of the payable uncovered.
+TEST_F(DetalheTest, ThePaymentMethodsTabListsTheRowsOfThePayable)
+{
+    Titulo(9695, "D", "N");  // 500.00
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+         "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (96951, 9695, 200, '01', 237)");
+    for (const auto& [restante, oferece] : {std::pair{"UPDATE VORNA_FIN.TITULO_PAGAR_MODALIDADE SET VALOR = 200 "
+                                                      "WHERE ID_TITULO_PAGAR_MODALIDADE = 96951", true},
+                                            std::pair{"UPDATE VORNA_FIN.TITULO_PAGAR_MODALIDADE SET VALOR = 500 "
+                                                      "WHERE ID_TITULO_PAGAR_MODALIDADE = 96951", false}}) {
+        Exec(restante);
+        Altera(9695, [&, oferece = oferece](TF_Titulo_Pagar_Detalhe& janela) {
+            janela.PageControl1->SetActivePage(janela.TabSheet4);
+            EXPECT_EQ(janela.Modalidades->Q_Titulo_Modalidade->RecordCount(), 1);
+            EXPECT_EQ(janela.Modalidades->SpeedButton1->Enabled(), oferece);
+            EXPECT_TRUE(janela.Modalidades->SpeedButton2->Enabled());
+        });
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DetalheTest, TheHistoryShowsEverySourceAndTheReadOnlyTabsTheirRows)
 {
     Titulo(9640, "D", "V");
@@ -787,6 +902,81 @@ TEST_F(DetalheTest, APayableInAnotherCurrencyShowsItsExchange)
         janela.PageControl1->SetActivePage(janela.TabSheet3);
         ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_moeda_estrangeira"));
     });
+}
+
+// A new payable typed in euros is worth its value at today's rate, and the
+// row shows what is open, updated and net as the amounts are typed.
+TEST_F(DetalheTest, ANewPayablesValueIsConvertedByItsCurrencyAndTheRowFollowsTheAmounts)
+{
+    Exec("INSERT INTO VORNA_FIN.INDICE_VALOR (CODIGO_INDICE, DATA, VALOR) VALUES (3, TRUNC(SYSDATE) - 1, 6.0)");
+    TituloPagar titulo;
+    titulo.Abre(-1);
+    data::Query& t = *titulo.Q_TituloPagar;
+    TF_Titulo_Pagar_Detalhe janela(nullptr, titulo);
+    janela.AtivaOuDesativa = true;
+    const struct {
+        int indice;
+        double total, valorTitulo, atualizado;
+    } casos[] = {{3, 100, 600, 600}, {1, 100, 100, 100}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.indice);
+        t.Insert();
+        t.FieldByName(u"CODIGO_INDICE").SetValue(c.indice);
+        t.FieldByName(u"VALOR").SetValue(100.0);
+        janela.DBEdit7->OnExit();
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_TOTAL").AsFloat(), c.total);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_TITULO").AsFloat(), c.valorTitulo);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_ATUALIZADO").AsFloat(), c.atualizado);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_ABERTO").AsFloat(), 100);
+        // A fine on a payable not yet due leaves the net amount at the value
+        // plus the slip fee.
+        t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").SetValue(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0)));
+        t.FieldByName(u"MULTA").SetValue(5.0);
+        t.FieldByName(u"TAXA_BOLETO").SetValue(2.5);
+        janela.dbEdtTaxaBoleto->OnExit();
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_LIQUIDO").AsFloat(), 102.5);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_ATUALIZADO").AsFloat(), c.atualizado) << "not stored yet";
+        t.Cancel();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Saving refuses a due date nearer than the company's or the commitments'
+// minimum term, unless a conversion produced the payable.
+TEST_F(DetalheTest, TheSaveKeepsTheMinimumDueTerm)
+{
+    Titulo(9670, "D", "N");  // due 30 days after its emission
+    Exec("UPDATE VORNA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 40 WHERE CODIGO_EMPRESA = 1");
+    const auto vencimento = [] {
+        return Escalar(QStringLiteral("SELECT DATA_VENCIMENTO FROM VORNA_FIN.TITULO_PAGAR "
+                                      "WHERE SEQUENCIAL_TITULO_PAGAR = 9670"))
+            .toDateTime()
+            .date();
+    };
+    const QDate antes = vencimento();
+    const auto grava = [&](const QDate& novo, bool recusado) {
+        Altera(9670, [&](TF_Titulo_Pagar_Detalhe& janela) {
+            janela.Titulo.Q_TituloPagar->FieldByName(u"DATA_VENCIMENTO").SetValue(QDateTime(novo, QTime(0, 0)));
+            ui::testing::ClickButton(&janela, QStringLiteral("B_Grava"));
+            // Refused, the payable stays as typed until the user gives up.
+            if (recusado) {
+                EXPECT_TRUE(janela.isVisible());
+                dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+                janela.Close();
+            }
+        });
+    };
+    dialogs.Expect(QStringLiteral("O prazo de vencimento deve ser maior que 40 dias!"), ui::mrOk);
+    grava(antes.addDays(1), true);
+    EXPECT_EQ(vencimento(), antes);
+    // A commitment of the payable's cost with a shorter term of its own lets it through.
+    Exec("INSERT INTO VORNA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
+         "VALOR) VALUES (96701, 9670, 3101, 500.00)");
+    Exec("INSERT INTO VORNA_FIN.PARAMETROS_EMPENHO (ID_PARAMETRO, CODIGO_EMPENHO, DIAS_MINIMO_VENCIMENTO) "
+         "SELECT ID_PARAMETRO, 3101, 10 FROM VORNA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+    grava(antes.addDays(1), false);
+    EXPECT_EQ(vencimento(), antes.addDays(1));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // The references of the sales order an invoice's export invoice belongs to.

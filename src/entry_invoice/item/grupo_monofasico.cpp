@@ -9,6 +9,7 @@
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/icms_monofasico.h"
 #include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 
 namespace ne::entry_invoice {
@@ -81,22 +82,62 @@ double GrupoMonofasico::SequencialProduto() const
         .toDouble();
 }
 
+namespace {
+
+// A returned fuel goes back under the rates the sale used: the client's ICMS
+// group for its region and the item's tax situation.
+const QString kGrupoIcmsDevolucao = QStringLiteral(R"(SELECT I.ALIQUOTA, I.ADREMICMSRET, I.REDUCAO, I.MOTREDADREM,
+  I.ICMS_DIFERIDO, I.ALIQUOTA_DESTINO,
+  CASE WHEN MA.TIPO_MATERIAL = 'P' THEN PR.INDICE_MISTURA ELSE MA.INDICE_MISTURA END INDICE_MISTURA
+  FROM VORNA_VEN.ITEM_GRUPO_ICMS I
+  JOIN VORNA_VEN.PRODUTO PR ON PR.SEQUENCIAL_GRUPO_ICMS = I.SEQUENCIAL_GRUPO_ICMS
+  JOIN VORNA_MAT.MATERIAL MA ON MA.CODIGO_MATERIAL = PR.CODIGO_MATERIAL
+ WHERE PR.CODIGO_MATERIAL = :MATERIAL AND I.DESTINO = :DESTINO AND I.CODIGO_SITUACAO_TRIBUTARIA = :CST)");
+
+Decimal NumeroOuZero(data::Query& q, const char16_t* coluna)
+{
+    const data::Field& f = q.FieldByName(coluna);
+    return f.IsNull() ? Decimal() : Decimal::FromDouble(f.AsFloat());
+}
+
+} // namespace
+
 void GrupoMonofasico::BuscaAliquotasMonofasico()
 {
     auto& f = item_.form;
     const QString cst = item_.Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString();
-    double adRem = 0, indiceMistura = 0;
-    core::DadosCombustivelMonofasico(adRem, indiceMistura, item_.Campo(u"CODIGO_MATERIAL").AsFloat(),
-                                     item_.CampoNota(u"DATA_ENTRADA").AsDateTime());
     AliquotasMonofasico a;
-    a.adRem = Decimal::FromDouble(adRem);
-    a.indiceMistura = Decimal::FromDouble(indiceMistura);
-    a.reducao = item_.Numero(u"REDUCAO_ICMS");
-    a.diferimento = item_.Numero(u"ICMS_DIFERIDO");
-    a.adRemRetencao = item_.Numero(u"ADREMICMSRETEN");
-    a.motivoReducao = item_.Campo(u"MOTREDADREM").IsNull() ? 9 : int(item_.Campo(u"MOTREDADREM").AsInteger());
-    a.percentualDestino = item_.Numero(u"PERCENTUAL_DESTINO");
-    a.adRemRetido = f.vImpostoEntradaAutomatico ? item_.Numero(u"ADREMICMSRET") : a.adRem;
+    if (item_.Detalhe().SolicitaBoletimOcorrencia() == 1) {
+        auto grupo = core::ConsultaDataBase(kGrupoIcmsDevolucao);
+        grupo->ParamByName(u"MATERIAL").SetAsFloat(item_.Campo(u"CODIGO_MATERIAL").AsFloat());
+        grupo->ParamByName(u"DESTINO").SetAsString(core::RegiaoUFCliente(item_.CampoNota(u"CODIGO_CLIENTE").AsFloat()));
+        grupo->ParamByName(u"CST").SetAsString(cst);
+        grupo->Open();
+        a.motivoReducao = 9;
+        if (!grupo->IsEmpty()) {
+            a.adRem = NumeroOuZero(*grupo, u"ALIQUOTA");
+            a.adRemRetencao = a.adRem;
+            a.adRemRetido = NumeroOuZero(*grupo, u"ADREMICMSRET");
+            a.reducao = NumeroOuZero(*grupo, u"REDUCAO");
+            if (!grupo->FieldByName(u"MOTREDADREM").IsNull())
+                a.motivoReducao = int(grupo->FieldByName(u"MOTREDADREM").AsInteger());
+            a.diferimento = NumeroOuZero(*grupo, u"ICMS_DIFERIDO");
+            a.percentualDestino = NumeroOuZero(*grupo, u"ALIQUOTA_DESTINO");
+            a.indiceMistura = NumeroOuZero(*grupo, u"INDICE_MISTURA");
+        }
+    } else {
+        double adRem = 0, indiceMistura = 0;
+        core::DadosCombustivelMonofasico(adRem, indiceMistura, item_.Campo(u"CODIGO_MATERIAL").AsFloat(),
+                                         item_.CampoNota(u"DATA_ENTRADA").AsDateTime());
+        a.adRem = Decimal::FromDouble(adRem);
+        a.indiceMistura = Decimal::FromDouble(indiceMistura);
+        a.reducao = item_.Numero(u"REDUCAO_ICMS");
+        a.diferimento = item_.Numero(u"ICMS_DIFERIDO");
+        a.adRemRetencao = item_.Numero(u"ADREMICMSRETEN");
+        a.motivoReducao = item_.Campo(u"MOTREDADREM").IsNull() ? 9 : int(item_.Campo(u"MOTREDADREM").AsInteger());
+        a.percentualDestino = item_.Numero(u"PERCENTUAL_DESTINO");
+        a.adRemRetido = f.vImpostoEntradaAutomatico ? item_.Numero(u"ADREMICMSRET") : a.adRem;
+    }
     f.CfopCst().VerificaTributacaoMonofasica(f.CfopCst().ProdutoMonofasico());
     if (!item_.Editando())
         return;

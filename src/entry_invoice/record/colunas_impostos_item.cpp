@@ -13,6 +13,13 @@ int Posicao(const QString& sql, const QString& marca, bool ultima)
     return posicao;
 }
 
+// The dataset's name of the exemption's release switch is an alias of the
+// stored column the XML import writes too.
+QString ColunaGravada(const QString& campo)
+{
+    return campo == QLatin1String("LIBERA_VALOR_DESONERACAO1") ? QStringLiteral("LIBERA_VALOR_DESONERACAO") : campo;
+}
+
 } // namespace
 
 const QStringList& ColunasImpostosItem()
@@ -79,7 +86,7 @@ QString InsertComImpostos(const QString& insert)
 {
     QString colunas, valores;
     for (const QString& c : ColunasImpostosItem()) {
-        colunas += QStringLiteral(", ") + c;
+        colunas += QStringLiteral(", ") + ColunaGravada(c);
         valores += QStringLiteral(", :") + c;
     }
     QString sql = insert;
@@ -92,7 +99,7 @@ QString UpdateComImpostos(const QString& update)
 {
     QString atribuicoes;
     for (const QString& c : ColunasImpostosItem())
-        atribuicoes += QStringLiteral(", %1 = :%1").arg(c);
+        atribuicoes += QStringLiteral(", %1 = :%2").arg(ColunaGravada(c), c);
     QString sql = update;
     sql.insert(Posicao(sql, QStringLiteral("\n WHERE "), true), atribuicoes);
     return sql;

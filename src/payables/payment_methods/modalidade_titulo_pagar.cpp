@@ -9,100 +9,141 @@
 #include "platform/ui/form.h"
 
 namespace ne::payments {
+
+ListaModalidadesTitulo::ListaModalidadesTitulo(QWidget* pai, std::function<bool()> antesDeAlterar)
+    : QObject(pai), pai_(pai), antesDeAlterar_(std::move(antesDeAlterar))
+{
+    Q_Titulo_Modalidade = new TQ_Titulo_Modalidade(this);
+    // Each column wide enough for its whole title.
+    DBGrid3 = CriaGradeLista(pai, "DBGrid3", Q_Titulo_Modalidade->DS_Titulo_Modalidade, {10, 10, 920, 200}, {
+        {"CODIGO_BANCO_MODALIDADE", "Banco", 60},
+        {"MODALIDADE_PAGAMENTO", "Modalidade", 90},
+        {"DESCRICAO_MODALIDADE", "Descrição", 180},
+        {"VALOR", "Valor", 90},
+        {"CODIGO_BANCO_FORNECEDOR", "Banco Fornecedor", 125},
+        {"CODIGO_AGENCIA_FORNECEDOR", "Agencia Fornecedor", 135},
+        {"DIGITO_AGENCIA_FORNECEDOR", "Dígito", 55},
+        {"CONTA_CORRENTE_FORNECEDOR", "CC Fornecedor", 105},
+        {"DIGITO_CONTA_FORNECEDOR", "Dígito", 55},
+    });
+    SpeedButton1 = new ui::SpeedButton(pai, QStringLiteral("SpeedButton1"), QStringLiteral("Ad&iciona"));
+    SpeedButton2 = new ui::SpeedButton(pai, QStringLiteral("SpeedButton2"), QStringLiteral("&Modifica"));
+    SpeedButton3 = new ui::SpeedButton(pai, QStringLiteral("SpeedButton3"), QStringLiteral("Excl&ui"));
+    SpeedButton1->SetBounds(940, 10, 100, 26);
+    SpeedButton2->SetBounds(940, 40, 100, 26);
+    SpeedButton3->SetBounds(940, 70, 100, 26);
+    SpeedButton1->OnClick = [this] { Adiciona(); };
+    SpeedButton2->OnClick = [this] { Modifica(); };
+    SpeedButton3->OnClick = [this] { Exclui(); };
+    DBGrid3->OnDblClick = [this] {
+        if (SpeedButton2->Enabled())
+            SpeedButton2->Click();
+    };
+}
+
+ListaModalidadesTitulo::~ListaModalidadesTitulo()
+{
+    if (form_)
+        form_->Free();
+}
+
+void ListaModalidadesTitulo::Abre(double sequencialTituloPagar, bool somenteConsulta, bool notaFechada,
+                                  data::Field* finalidadeTitulo)
+{
+    if (form_)
+        form_->Free();
+    form_ = nullptr;
+    titulo_.reset();
+    for (ui::SpeedButton* b : {SpeedButton1, SpeedButton2, SpeedButton3})
+        b->SetEnabled(false);
+    titulo_ = std::make_unique<TituloPagar>(LeTituloPagar(sequencialTituloPagar));
+    titulo_->notaFechada = notaFechada;
+    titulo_->finalidadeTitulo = finalidadeTitulo;
+    somenteConsulta_ = somenteConsulta;
+    Reabre();
+}
+
+TF_Titulo_Pagar_Detalhe_Modalidade& ListaModalidadesTitulo::Formulario()
+{
+    // Owned here, freed with the list; made when a row is first opened.
+    if (!form_)
+        form_ = ui::Form::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(nullptr, *titulo_);
+    return *form_;
+}
+
+void ListaModalidadesTitulo::Reabre()
+{
+    if (!titulo_)
+        return;
+    Q_Titulo_Modalidade->Abre(titulo_->sequencial);
+    const TotaisModalidade totais = LeTotaisModalidade(titulo_->sequencial);
+    const bool temRows = !Q_Titulo_Modalidade->IsEmpty();
+    const bool alteravel = !somenteConsulta_ && !titulo_->notaFechada;
+    SpeedButton1->SetEnabled(alteravel && !titulo_->baixado && titulo_->valor > totais.Comprometido());
+    SpeedButton2->SetEnabled(temRows);
+    SpeedButton3->SetEnabled(alteravel && temRows);
+}
+
+void ListaModalidadesTitulo::Adiciona()
+{
+    if (!SpeedButton1->Enabled() || !titulo_)
+        return;
+    if (antesDeAlterar_ && !antesDeAlterar_())
+        return;
+    Formulario().NovoRegistro(*Q_Titulo_Modalidade);
+    Reabre();
+}
+
+void ListaModalidadesTitulo::Modifica()
+{
+    if (!titulo_ || Q_Titulo_Modalidade->IsEmpty())
+        return;
+    if (somenteConsulta_)
+        Formulario().ConsultaRegistro(*Q_Titulo_Modalidade);
+    else
+        Formulario().AlteraRegistro(*Q_Titulo_Modalidade);
+    Reabre();
+}
+
+void ListaModalidadesTitulo::Exclui()
+{
+    if (!SpeedButton3->Enabled() || !titulo_)
+        return;
+    Formulario().ExcluiRegistro(*Q_Titulo_Modalidade);
+    Reabre();
+}
+
 namespace {
 
-// The rows of one payable, as the payable's tab "Modalidade Pagamento"
-// shows them, with the buttons that open the payment-method form.
+// The rows of one payable in a window of their own.
 class TF_Modalidades_Titulo_Pagar : public ui::Form {
 public:
-    TF_Modalidades_Titulo_Pagar(QWidget* owner, const TituloPagar& titulo, bool somenteConsulta)
-        : Form(owner, QStringLiteral("F_Modalidades_Titulo_Pagar")), titulo_(titulo), somenteConsulta_(somenteConsulta)
+    TF_Modalidades_Titulo_Pagar(QWidget* owner, double sequencial, bool somenteConsulta, bool notaFechada,
+                                data::Field* finalidadeTitulo)
+        : Form(owner, QStringLiteral("F_Modalidades_Titulo_Pagar")), sequencial_(sequencial),
+          somenteConsulta_(somenteConsulta), notaFechada_(notaFechada), finalidadeTitulo_(finalidadeTitulo)
     {
         SetCaption(QStringLiteral("Modalidade Pagamento"));
         SetPosition(ui::FormPosition::ScreenCenter);
         resize(1050, 360);
-        Q_Titulo_Modalidade = new TQ_Titulo_Modalidade(this);
-        // Each column wide enough for its whole title.
-        DBGrid3 = CriaGradeLista(this, "DBGrid3", Q_Titulo_Modalidade->DS_Titulo_Modalidade, {10, 10, 920, 340}, {
-            {"CODIGO_BANCO_MODALIDADE", "Banco", 60},
-            {"MODALIDADE_PAGAMENTO", "Modalidade", 90},
-            {"DESCRICAO_MODALIDADE", "Descrição", 180},
-            {"VALOR", "Valor", 90},
-            {"CODIGO_BANCO_FORNECEDOR", "Banco Fornecedor", 125},
-            {"CODIGO_AGENCIA_FORNECEDOR", "Agencia Fornecedor", 135},
-            {"DIGITO_AGENCIA_FORNECEDOR", "Dígito", 55},
-            {"CONTA_CORRENTE_FORNECEDOR", "CC Fornecedor", 105},
-            {"DIGITO_CONTA_FORNECEDOR", "Dígito", 55},
-        });
-        SpeedButton1 = new ui::SpeedButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("Ad&iciona"));
-        SpeedButton2 = new ui::SpeedButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("&Modifica"));
-        SpeedButton3 = new ui::SpeedButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("Excl&ui"));
+        Lista = new ListaModalidadesTitulo(this);
+        Lista->DBGrid3->SetBounds(10, 10, 920, 340);
         B_Sair = new ui::SpeedButton(this, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
-        SpeedButton1->SetBounds(940, 10, 100, 26);
-        SpeedButton2->SetBounds(940, 40, 100, 26);
-        SpeedButton3->SetBounds(940, 70, 100, 26);
         B_Sair->SetBounds(940, 324, 100, 26);
-        SpeedButton1->OnClick = [this] { Adiciona(); };
-        SpeedButton2->OnClick = [this] { Modifica(); };
-        SpeedButton3->OnClick = [this] { Exclui(); };
         B_Sair->OnClick = [this] { Close(); };
         ui::LeaveOnEscape(*this, [this] { B_Sair->Click(); });
-        DBGrid3->OnDblClick = [this] {
-            if (SpeedButton2->Enabled())
-                SpeedButton2->Click();
-        };
-        F_Titulo_Pagar_Detalhe_Modalidade = Form::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(this, titulo_);
     }
 
-    TQ_Titulo_Modalidade* Q_Titulo_Modalidade;
-    ui::DBGrid* DBGrid3;
-    ui::SpeedButton* SpeedButton1;
-    ui::SpeedButton* SpeedButton2;
-    ui::SpeedButton* SpeedButton3;
+    ListaModalidadesTitulo* Lista;
     ui::SpeedButton* B_Sair;
-    TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade;
 
 protected:
-    void FormShow() override { Reabre(); }
+    void FormShow() override { Lista->Abre(sequencial_, somenteConsulta_, notaFechada_, finalidadeTitulo_); }
 
 private:
-    void Reabre()
-    {
-        Q_Titulo_Modalidade->Abre(titulo_.sequencial);
-        const TotaisModalidade totais = LeTotaisModalidade(titulo_.sequencial);
-        const bool temRows = !Q_Titulo_Modalidade->IsEmpty();
-        const bool alteravel = !somenteConsulta_ && !titulo_.notaFechada;
-        SpeedButton1->SetEnabled(alteravel && !titulo_.baixado && titulo_.valor > totais.Comprometido());
-        SpeedButton2->SetEnabled(temRows);
-        SpeedButton3->SetEnabled(alteravel && temRows);
-    }
-    void Adiciona()
-    {
-        if (!SpeedButton1->Enabled())
-            return;
-        F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(*Q_Titulo_Modalidade);
-        Reabre();
-    }
-    void Modifica()
-    {
-        if (Q_Titulo_Modalidade->IsEmpty())
-            return;
-        if (somenteConsulta_)
-            F_Titulo_Pagar_Detalhe_Modalidade->ConsultaRegistro(*Q_Titulo_Modalidade);
-        else
-            F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(*Q_Titulo_Modalidade);
-        Reabre();
-    }
-    void Exclui()
-    {
-        if (!SpeedButton3->Enabled())
-            return;
-        F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(*Q_Titulo_Modalidade);
-        Reabre();
-    }
-
-    TituloPagar titulo_;
-    bool somenteConsulta_;
+    double sequencial_;
+    bool somenteConsulta_, notaFechada_;
+    data::Field* finalidadeTitulo_;
 };
 
 } // namespace
@@ -110,11 +151,8 @@ private:
 void AbreModalidadesTituloPagar(double sequencialTituloPagar, bool somenteConsulta, bool notaFechada,
                                 data::Field* finalidadeTitulo)
 {
-    TituloPagar titulo = LeTituloPagar(sequencialTituloPagar);
-    titulo.notaFechada = notaFechada;
-    titulo.finalidadeTitulo = finalidadeTitulo;
-    ui::FormPtr<TF_Modalidades_Titulo_Pagar> form =
-        ui::MakeForm<TF_Modalidades_Titulo_Pagar>(ui::App().MainWindow(), titulo, somenteConsulta);
+    ui::FormPtr<TF_Modalidades_Titulo_Pagar> form = ui::MakeForm<TF_Modalidades_Titulo_Pagar>(
+        ui::App().MainWindow(), sequencialTituloPagar, somenteConsulta, notaFechada, finalidadeTitulo);
     form->ShowModal();
 }
 

@@ -2,11 +2,58 @@
 // The payment methods of one payable: the payable's edit form opens them
 // here, modally, on the module's connection.
 
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
 namespace ne::data {
 class Field;
 }
+namespace ne::ui {
+class DBGrid;
+class SpeedButton;
+}
 
 namespace ne::payments {
+
+class TQ_Titulo_Modalidade;
+class TF_Titulo_Pagar_Detalhe_Modalidade;
+struct TituloPagar;
+
+// The payment-method rows of one payable laid out in `pai` (the payable's
+// tab "Modalidade Pagamento", or the window below): the grid and its add,
+// change and delete buttons. `antesDeAlterar` stores the payable first when
+// it is being typed; false keeps the rows as they are.
+class ListaModalidadesTitulo : public QObject {
+public:
+    ListaModalidadesTitulo(const ListaModalidadesTitulo&) = delete;
+    ListaModalidadesTitulo& operator=(const ListaModalidadesTitulo&) = delete;
+    ListaModalidadesTitulo(QWidget* pai, std::function<bool()> antesDeAlterar = {});
+    ~ListaModalidadesTitulo() override;
+    void Abre(double sequencialTituloPagar, bool somenteConsulta, bool notaFechada, data::Field* finalidadeTitulo);
+
+    TQ_Titulo_Modalidade* Q_Titulo_Modalidade;
+    ui::DBGrid* DBGrid3;
+    ui::SpeedButton* SpeedButton1;
+    ui::SpeedButton* SpeedButton2;
+    ui::SpeedButton* SpeedButton3;
+
+private:
+    void Reabre();
+    TF_Titulo_Pagar_Detalhe_Modalidade& Formulario();
+    void Adiciona();
+    void Modifica();
+    void Exclui();
+
+    QWidget* pai_;
+    std::function<bool()> antesDeAlterar_;
+    std::unique_ptr<TituloPagar> titulo_;
+    bool somenteConsulta_ = true;
+    TF_Titulo_Pagar_Detalhe_Modalidade* form_ = nullptr;
+};
 
 // Shows the payment-method rows of the payable `sequencialTituloPagar` with
 // their add, change and delete buttons; with `somenteConsulta` the rows can

@@ -159,6 +159,106 @@ QString FilialCitibank(const QString& codigo)
     return {};
 }
 
+namespace {
+struct CodigoGps {
+    int codigo;
+    const char* descricao;
+    char tipoDocumento;
+};
+// The GPS payment codes, each with the kind of identifier it is paid
+// under (the Unibanco tax sub-tab's "Tipo Documento").
+const CodigoGps kCodigosGps[] = {
+    {1201, "Recolhimento GPS DEBCAD", '1'},
+    {3204, "Recolhimento GPS DEBCAD", '1'},
+    {4006, "Pagamento de Débito DEBCAD (Preenchimento exclusivo pelo INSS)", '1'},
+    {6440, "Recolhimento GPS DEBCAD", '1'},
+    {6009, "Pagamento de Dívida Ativa Débito - Referência (Preenchimento exclusivo pelo INSS)", '2'},
+    {6106, "Recolhimento GPS Referência", '2'},
+    {6203, "Recolhimento GPS Referência", '2'},
+    {6300, "Recolhimento GPS Referência", '2'},
+    {8001, "Recolhimento GPS Referência", '2'},
+    {8109, "Recolhimento GPS Referência", '2'},
+    {8133, "Recolhimento GPS Referência", '2'},
+    {8141, "Recolhimento GPS Referência", '2'},
+    {8150, "Recolhimento GPS Referência", '2'},
+    {8168, "Recolhimento GPS Referência", '2'},
+    {8176, "Recolhimento GPS Referência", '2'},
+    {8206, "Recolhimento GPS Referência", '2'},
+    {8257, "Recolhimento GPS Referência", '2'},
+    {2003, "Recolhimento GPS CNPJ", '3'},
+    {2011, "Recolhimento GPS CNPJ", '3'},
+    {2020, "Recolhimento GPS CNPJ", '3'},
+    {2100, "Empresas em Geral CNPJ", '3'},
+    {2119, "Recolhimento GPS CNPJ", '3'},
+    {2305, "Recolhimento GPS CNPJ", '3'},
+    {2402, "Recolhimento GPS CNPJ", '3'},
+    {2437, "Recolhimento GPS CNPJ", '3'},
+    {2445, "Recolhimento GPS CNPJ", '3'},
+    {2500, "Recolhimento GPS CNPJ", '3'},
+    {2607, "Recolhimento GPS CNPJ", '3'},
+    {2615, "Recolhimento GPS CNPJ", '3'},
+    {2631, "Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço CNPJ", '3'},
+    {2640, "Recolhimento GPS CNPJ", '3'},
+    {2909, "Recolhimento GPS CNPJ", '3'},
+    {2917, "Recolhimento GPS CNPJ", '3'},
+    {3000, "Recolhimento GPS CNPJ", '3'},
+    {4103, "Recolhimento GPS CNPJ", '3'},
+    {4316, "Recolhimento GPS CNPJ", '3'},
+    {5037, "Recolhimento GPS CNPJ", '3'},
+    {5045, "Recolhimento GPS CNPJ", '3'},
+    {5053, "Recolhimento GPS CNPJ", '3'},
+    {5061, "Recolhimento GPS CNPJ", '3'},
+    {5088, "Recolhimento GPS CNPJ", '3'},
+    {5096, "Recolhimento GPS CNPJ", '3'},
+    {5100, "Recolhimento GPS CNPJ", '3'},
+    {5118, "Recolhimento GPS CNPJ", '3'},
+    {5126, "Recolhimento GPS CNPJ", '3'},
+    {5134, "Recolhimento GPS CNPJ", '3'},
+    {6408, "Recolhimento GPS CNPJ", '3'},
+    {2208, "Empresas em Geral CEI", '6'},
+    {2216, "Recolhimento GPS CEI", '6'},
+    {2321, "Recolhimento GPS CEI", '6'},
+    {2429, "Recolhimento GPS CEI", '6'},
+    {2658, "Recolhimento GPS CEI", '6'},
+    {2682, "Recolhimento GPS CEI", '6'},
+    {2704, "Recolhimento GPS CEI", '6'},
+    {2712, "Recolhimento GPS CEI", '6'},
+    {2801, "Recolhimento GPS CEI", '6'},
+    {2810, "Recolhimento GPS CEI", '6'},
+    {3107, "Recolhimento GPS CEI", '6'},
+    {6432, "Recolhimento GPS CEI", '6'},
+    {1007, "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP", '7'},
+    {1104, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {1120, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {1147, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {1406, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {1457, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {1503, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {1554, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {1600, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {1651, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {1708, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {6467, "Recolhimento GPS NIT/PIS/PASEP", '7'},
+    {6459, "Recolhimento GPS NB", '8'},
+    {9008, "Devolução de Benefício NB (Preenchimento exclusivo pelo INSS)", '8'},
+    {9016, "Recolhimento GPS NB", '8'},
+    {4200, "Pagamento de Débito Administrativo Número do Título de Cobrança (Preenchimento exclusivo pelo INSS)", '9'},
+    {4308, "Recolhimento GPS Número do Título de Cobrança", '9'},
+};
+} // namespace
+
+QString SqlTipoDocUnb()
+{
+    // Constant rows: nothing typed by the user goes into this text.
+    QStringList selects;
+    for (const CodigoGps& c : kCodigosGps)
+        selects << QStringLiteral("SELECT %1%2 \"Código\", '%3' \"Descrição\", '%4' \"Tipo documento\" FROM DUAL")
+                       .arg(selects.isEmpty() ? QStringLiteral("/*PRG #6018 */ ") : QString())
+                       .arg(c.codigo)
+                       .arg(QString::fromUtf8(c.descricao), QChar::fromLatin1(c.tipoDocumento));
+    return selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 3");
+}
+
 QString SqlFiliaisCitibank()
 {
     // Constant rows: nothing typed by the user goes into this text.

@@ -31,6 +31,9 @@ bool FinalidadesDoBanco(int banco);
 // list as the search dialog shows it.
 QString FilialCitibank(const QString& codigo);
 QString SqlFiliaisCitibank();
+// The constant list of the GPS payment codes ("Código", "Descrição",
+// "Tipo documento"), ordered by the kind of identifier.
+QString SqlTipoDocUnb();
 
 // What leaving the payee-bank field does with the bank's name.
 enum class SaidaBancoFavorecido {

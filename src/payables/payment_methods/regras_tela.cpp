@@ -67,10 +67,35 @@ public:
         tela.subAba = aba;
         tela.subAbasVisiveis = {aba};
     }
+    // Santander and Banco Real write the date pattern between quotes.
+    void ExercicioEntreAspas(bool comDia)
+    {
+        tela.legendaExercicio = comDia ? QStringLiteral("Exercício (\"DDMMAAAA\")") : QStringLiteral("Exercício (\"MMAAAA\")");
+        tela.tamanhoExercicio = comDia ? 8 : 6;
+    }
+    void PaineisItauBradesco()
+    {
+        Tela::PaineisTributo& p = Paineis(Em("22") ? "VV--VV" : Em("18") ? "V-VV--" : "V--V--");
+        p.honorario = Em("22");
+        p.codigoPagamento = Em("16");
+        p.referenciaHabilitada = Em("16");
+    }
     void Exercicio(bool comDia)
     {
         tela.legendaExercicio = comDia ? QStringLiteral("Exercício (DDMMAAAA)") : QStringLiteral("Exercício (MMAAAA)");
         tela.tamanhoExercicio = comDia ? 8 : 6;
+    }
+    // The tax fields of a kind, as a row of V/- flags: exercise, instalment,
+    // gross revenue, other entities, state registration, active debt.
+    Tela::PaineisTributo& Paineis(const char* flags)
+    {
+        Tela::PaineisTributo p;
+        bool* campos[] = {&p.exercicio, &p.parcela, &p.receita, &p.outrasEntidades, &p.inscricaoEstadual,
+                          &p.dividaAtiva};
+        for (int i = 0; i < 6 && flags[i]; ++i)
+            *campos[i] = flags[i] == 'V';
+        tela.paineisTributo = p;
+        return *tela.paineisTributo;
     }
     // Collection slip of a bank that also takes FGTS with it: the tax
     // sub-tab shows beside it for an FGTS payment.
@@ -119,8 +144,18 @@ void Regras::BancoDoBrasil()
             {"16, 17, 18, 21, 22, 23, 24", SubAba::Tributo, Favorecido::Nenhum}});
     if (Em("11"))
         ContaComFgts();
-    if (tela.subAba == SubAba::Tributo)
+    if (tela.subAba == SubAba::Tributo) {
         Exercicio(Em("16"));
+        if (Em("16, 17"))
+            Paineis("V--V--");
+        else if (Em("18"))
+            Paineis("V-VV--");
+        else if (Em("21")) {
+            Paineis("V---V-");
+            tela.legendaExercicio = QStringLiteral("Exercício (MMAAAA) / N° Parcela");
+        } else
+            Paineis("VV-VVV");
+    }
     tela.bancoFornecedorEditavel = !Em("10");
     Conta(!Em("02, 10"), !Em("02, 10"));
 }
@@ -134,10 +169,18 @@ void Regras::Santander()
             {"30, 31", SubAba::Boleto, Favorecido::Ambos, true}});
     if (Em("11"))
         Escreve("FINALIDADE_DOC", QStringLiteral("98"));
-    if (tela.subAba == SubAba::Tributo)
-        Exercicio(Em("16, 18"));
+    if (tela.subAba == SubAba::Tributo) {
+        ExercicioEntreAspas(Em("16, 18"));
+        if (Em("16, 17"))
+            Paineis("V--V--").referenciaHabilitada = Em("16");
+        else if (Em("18"))
+            Paineis("V-VV--");
+        else
+            Paineis("VV--VV");
+    }
     if (tela.subAba == SubAba::Tributo || tela.subAba == SubAba::Ipva)
         tela.legendaSubAba = QStringLiteral("Tributos e Impostos SEM código de barras - ");
+    tela.painelObservacao = Em("01, 03, 05, 10, 20");
     tela.camaraCompensacaoEditavel = Em("03");
     tela.bancoFornecedorEditavel = !Em("01") && !e.temFavorecido;
 }
@@ -150,8 +193,10 @@ void Regras::Itau()
             {"25, 27", SubAba::Ipva, Favorecido::SoNome}});
     if (Em("45, 47"))
         Pix(QStringLiteral("20"));
-    if (tela.subAba == SubAba::Tributo)
+    if (tela.subAba == SubAba::Tributo) {
         Exercicio(Em("16, 18"));
+        PaineisItauBradesco();
+    }
     Conta(!Em("02, 10"), !Em("02, 10"));
 }
 
@@ -165,7 +210,17 @@ void Regras::Real()
     if (Em("11"))
         ContaComFgts();
     if (Em("16, 17, 18, 22, 23, 24"))
-        Exercicio(Em("16, 18"));
+        ExercicioEntreAspas(Em("16, 18"));
+    if (tela.subAba == SubAba::Tributo) {
+        if (Em("16, 17"))
+            Paineis("V--V--").referenciaHabilitada = Em("16");
+        else if (Em("18"))
+            Paineis("V-VV--");
+        else if (Em("19"))
+            Paineis("------");
+        else
+            Paineis("VV--VV");
+    }
     tela.bancoFornecedorEditavel = !Em("01");
     Conta(!Em("02, 10"), !Em("02, 10"));
 }
@@ -178,6 +233,9 @@ void Regras::Unibanco()
     if (tela.subAba == SubAba::Tributo) {
         tela.legendaExercicio = Em("07") ? QStringLiteral("Exercício (AAAAMM)") : QStringLiteral("Exercício (AAAAMMDD)");
         tela.tamanhoExercicio = Em("07") ? 6 : 8;
+        Tela::PaineisTributo& p = Paineis(Em("05") ? "V-VV--" : "V--V--");
+        p.tipoDocumento = Em("07");
+        p.referenciaHabilitada = !Em("05");
     }
 }
 
@@ -238,8 +296,10 @@ void Regras::BradescoCnab240()
             {"25, 27", SubAba::Ipva, Favorecido::SoNome}});
     if (Em("45, 47"))
         Pix(QStringLiteral("01"));
-    if (tela.subAba == SubAba::Tributo)
+    if (tela.subAba == SubAba::Tributo) {
         Exercicio(Em("16, 18"));
+        PaineisItauBradesco();
+    }
     Conta(!Em("02, 10"), !Em("02, 10"));
 }
 

@@ -69,6 +69,15 @@ struct Tela {
     bool painelDocTed = false;
     bool painelInss = false;           // the INSS payment code (HSBC federal taxes)
     bool painelDDA = false;            // currency, free field ... of a DDA slip
+    // Which tax fields the kind asks for, when the bank says so for its
+    // tax kinds (the form's bank defaults otherwise).
+    struct PaineisTributo {
+        bool exercicio = true, parcela = false, receita = false, outrasEntidades = false, inscricaoEstadual = false,
+             dividaAtiva = false, honorario = false, codigoPagamento = false, tipoDocumento = false;
+        std::optional<bool> referenciaHabilitada;  // unset: unchanged
+    };
+    std::optional<PaineisTributo> paineisTributo;
+    bool painelObservacao = false;     // the payable's electronic-payment remark (Santander credits)
     QString legendaExercicio;          // empty: unchanged
     int tamanhoExercicio = 0;          // 0: unchanged
     // Columns the rules write, in order.

@@ -11,6 +11,7 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
+#include "core/routine_query.h"
 #include "core/u_vorna_screen.h"
 
 #include "platform/data/types.h"
@@ -347,9 +348,32 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
             MainTable->FieldByName(u"CODIGO_FILIAL").SetAsString(codigo.toString());
     };
 
+    // Shown, not edited here: the payable's own form holds the remark in its
+    // unsaved row, and a second writer would lose one of the two.
+    pnlObservacao = new ui::Panel(aba, QStringLiteral("pnlObservacao"));
+    pnlObservacao->SetBounds(10, 346, 790, 84);
+    (new ui::Label(pnlObservacao, QStringLiteral("lbObservacao"), QStringLiteral("Observação Pagamento Eletrônico")))
+        ->SetBounds(4, 2, 300, 18);
+    memoObservacao = new ui::Memo(pnlObservacao, QStringLiteral("memoObservacao"));
+    memoObservacao->SetBounds(4, 22, 780, 58);
+    memoObservacao->setReadOnly(true);
+    pnlObservacao->SetVisible(false);
+
     pnlInss = new ui::Panel(aba, QStringLiteral("pnlInss"));
     pnlInss->SetBounds(520, 282, 280, 58);
-    CriaCamposRotulados(pnlInss, DS_MainTable, {{&dbeInss, "dbeInss", "ID_PARAMETRO_PAGAMENTO_INSS", "Código Pagamento INSS", 4, 4, 120}});
+    CriaCamposRotulados(pnlInss, DS_MainTable, {{&dbeInss, "dbeInss", "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento INSS", 4, 4, 80}});
+    SpeedButton9 = new ui::SpeedButton(pnlInss, QStringLiteral("SpeedButton9"), QStringLiteral("..."),
+                                       QStringLiteral("Pesquisa Código Pagamento"));
+    SpeedButton9->SetBounds(88, 24, 24, 24);
+    lblDescricaoInss = new ui::DBText(pnlInss, QStringLiteral("lblDescricaoInss"), DS_MainTable,
+                                      QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"));
+    lblDescricaoInss->SetBounds(116, 26, 160, 20);
+    dbeInss->OnExit = [this] { CodigoPagamentoHsbcExit(); };
+    SpeedButton9->OnClick = [this] { PesquisaCodigoPagamentoINSS(dbeInss); };
+    dbeInss->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F3)
+            SpeedButton9->Click();
+    };
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
@@ -579,18 +603,226 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
 {
+    // The values of CNPJ and CPF depend on the paying bank (MostraCamposTributo).
+    rgTipoContribuinte = new ui::DBRadioGroup(
+        aba, QStringLiteral("rgTipoContribuinte"), QStringLiteral("Tipo de Identificação do Contribuinte"),
+        {QStringLiteral("CNPJ"), QStringLiteral("CPF"), QStringLiteral("NIT / PIS / PASEP"), QStringLiteral("CEI"),
+         QStringLiteral("NB"), QStringLiteral("Nº do Título"), QStringLiteral("DEBCAD"), QStringLiteral("REFERÊNCIA")},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("6"),
+         QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")},
+        DS_MainTable, QStringLiteral("TIPO_CONTRIBUINTE"));
+    rgTipoContribuinte->SetColumns(4);
+    rgTipoContribuinte->SetBounds(10, 4, 790, 58);
     CriaCamposRotulados(aba, DS_MainTable, {
-        {&dbeTipoContribuinte, "dbeTipoContribuinte", "TIPO_CONTRIBUINTE", "Tipo Contribuinte", 10, 10, 60},
-        {&dbeIdContribuinte, "dbeIdContribuinte", "ID_CONTRIBUINTE", "Identificação Contribuinte", 180, 10, 160},
-        {&dbeNomeContribuinte, "dbeNomeContribuinte", "NOME_CONTRIBUINTE", "Nome Contribuinte", 360, 10, 300},
-        {&dbeCodReceita, "dbeCodReceita", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 150},
-        {&dbeReferencia, "dbeReferencia", "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)", 180, 60, 160},
-        {&dbeExercicio, "dbeExercicio", "EXERCICIO", "Exercício", 360, 60, 120},
+        {&dbeIdContribuinte, "dbeIdContribuinte", "ID_CONTRIBUINTE", "Identificação Contribuinte", 10, 66, 160},
+        {&dbeNomeContribuinte, "dbeNomeContribuinte", "NOME_CONTRIBUINTE", "Nome Contribuinte", 180, 66, 300},
+        {&dbeCodReceita, "dbeCodReceita", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 490, 66, 150},
+        {&dbeReferencia, "dbeReferencia", "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)", 10, 114, 160},
+        {&dbeExercicio, "dbeExercicio", "EXERCICIO", "Exercício", 180, 114, 120},
+        {&dbeParcelaTributo, "dbeParcelaTributo", "NUMERO_PARCELA_NOTIFICACAO", "Número da Parcela / Notificação", 310, 114, 200},
+        {&dbeReceitaBruta, "dbeReceitaBruta", "VALOR_RECEITA_BRUTA_ACUMULADA", "Valor Receita Bruta Acumulada", 520, 114, 200},
+        {&dbeInscricaoEstadual, "dbeInscricaoEstadual", "INSCRICAO_ESTADUAL",
+         "Inscrição Estadual / Cód. Município / N° Declaração", 10, 162, 290},
+        {&dbeDividaAtiva, "dbeDividaAtiva", "CODIGO_DIVIDA_ATIVA", "Código Dívida Ativa / N° Etiqueta", 310, 162, 200},
+        {&dbeOutrasEntidades, "dbeOutrasEntidades", "VALOR_OUTRAS_ENTIDADES", "Valor Outras Entidades", 520, 162, 130},
+        {&dbeHonorario, "dbeHonorario", "VALOR_HONORARIO", "Valor Honorário", 660, 162, 130},
+        {&dbtCodigoPagamento, "dbtCodigoPagamento", "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento", 10, 210, 80},
+        {&dbeTipoDocUnb, "dbeTipoDocUnb", "TIPO_DOCUMENTO", "Tipo Documento", 520, 210, 60},
     });
     lblExercicio = ui::FindByName<ui::Label>(aba, QStringLiteral("lb_dbeExercicio"));
+    psqCodigoPagamento = new ui::SpeedButton(aba, QStringLiteral("psqCodigoPagamento"), QStringLiteral("..."),
+                                             QStringLiteral("Pesquisa Código Pagamento"));
+    psqCodigoPagamento->SetBounds(94, 230, 24, 24);
+    lblDescricaoPagamento = new ui::DBText(aba, QStringLiteral("lblDescricaoPagamento"), DS_MainTable,
+                                           QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"));
+    lblDescricaoPagamento->SetBounds(124, 232, 390, 20);
+    psqCodPagGPSUnb = new ui::SpeedButton(aba, QStringLiteral("psqCodPagGPSUnb"), QStringLiteral("..."),
+                                          QStringLiteral("Pesquisa Código GPS"));
+    psqCodPagGPSUnb->SetBounds(644, 86, 24, 24);
+    psqTipoDocUnb = new ui::SpeedButton(aba, QStringLiteral("psqTipoDocUnb"), QStringLiteral("..."),
+                                        QStringLiteral("Pesquisa Tipo Documento"));
+    psqTipoDocUnb->SetBounds(584, 230, 24, 24);
+    dbeTipoDocUnb->SetReadOnly(true);
     pnlFGTS = new ui::Panel(aba, QStringLiteral("pnlFGTS"));
-    pnlFGTS->SetBounds(10, 110, 400, 50);
-    CriaCamposRotulados(pnlFGTS, DS_MainTable, {{&dbeIdFgts, "dbeIdFgts", "ID_FGTS", "Identificação do FGTS", 4, 2, 200}});
+    pnlFGTS->SetBounds(10, 260, 520, 50);
+    CriaCamposRotulados(pnlFGTS, DS_MainTable, {
+        {&dbeIdFgts, "dbeIdFgts", "ID_FGTS", "Identificação do FGTS", 4, 2, 200},
+        {&dbeLacre, "dbeLacre", "NUMERO_LACRE_CONECT_SOCIAL", "Lacre Conectividade Social", 220, 2, 160},
+        {&dbeDigitoLacre, "dbeDigitoLacre", "DIGITO_LACRE_CONECT_SOCIAL", "-", 394, 2, 40},
+    });
+    rgFinalidadeTributo = new ui::DBRadioGroup(aba, QStringLiteral("rgFinalidadeTributo"),
+                                               QStringLiteral("Tipo do Serviço / Tipo do Pagamento"), {}, {},
+                                               DS_MainTable, QStringLiteral("FINALIDADE_DOC"));
+    rgFinalidadeTributo->SetColumns(2);
+    rgFinalidadeTributo->SetBounds(10, 314, 790, 70);
+    // The banks that keep their purposes as data offer them in a list.
+    (new ui::Label(aba, QStringLiteral("lb_cbFinalidadeTributo"), QStringLiteral("Tipo Serviço / Tipo do Pagamento")))
+        ->SetBounds(10, 314, 300, 18);
+    cbFinalidadeTributo = new ui::DBLookupComboBox(aba, QStringLiteral("cbFinalidadeTributo"), DS_MainTable,
+                                                   QStringLiteral("FINALIDADE_DOC"));
+    cbFinalidadeTributo->SetBounds(10, 332, 400, 24);
+    for (QWidget* w : aba->findChildren<QWidget*>())
+        if (auto* edit = dynamic_cast<ui::DBEdit*>(w))
+            edit->SetCharCase(ui::CharCase::Upper);
+
+    SQL_TipoDocUnb = SqlTipoDocUnb();
+    dbtCodigoPagamento->OnExit = [this] { CodigoPagamentoExit(); };
+    psqCodigoPagamento->OnClick = [this] { PesquisaCodigoPagamentoINSS(dbtCodigoPagamento); };
+    PesquisaNoF3(dbtCodigoPagamento, psqCodigoPagamento);
+    psqCodPagGPSUnb->OnClick = [this] {
+        dbeCodReceita->SetFocus();
+        const QVariant codigo = PesquisaSimples(this, {SQL_TipoDocUnb}, 1, false);
+        if (!codigo.isNull() && MainTable->Editing())
+            MainTable->FieldByName(u"CODIGO_RECEITA_TRIBUTO").SetAsString(codigo.toString());
+    };
+    psqTipoDocUnb->OnClick = [this] {
+        dbeTipoDocUnb->SetFocus();
+        const QVariant tipo = PesquisaSimples(this, {SQL_TipoDocUnb}, 3, false);
+        if (!tipo.isNull() && MainTable->Editing())
+            MainTable->FieldByName(u"TIPO_DOCUMENTO").SetAsString(tipo.toString());
+    };
+    for (auto [edit, botao] : {std::pair{dbeCodReceita, psqCodPagGPSUnb}, {dbeTipoDocUnb, psqTipoDocUnb}})
+        edit->OnKeyDown = [botao = botao](int& key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_F3 && botao->isVisible())
+                botao->Click();
+        };
+}
+
+// Which of the tax fields the paying bank's tax layout carries.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposTributo()
+{
+    const int banco = BancoModalidade();
+    const auto um = [banco](std::initializer_list<int> bancos) {
+        return std::find(bancos.begin(), bancos.end(), banco) != bancos.end();
+    };
+    const bool seis = um({1, 356, 409, 341, 33, 237});
+    const auto mostra = [this](ui::DBEdit* edit, bool visivel) {
+        edit->SetVisible(visivel);
+        if (auto* rotulo = ui::FindByName<ui::Label>(this, QStringLiteral("lb_") + edit->objectName()))
+            rotulo->SetVisible(visivel);
+    };
+    // The bank's fields, narrowed by what the tax kind asks for.
+    Tela::PaineisTributo p;
+    if (tela_.paineisTributo) {
+        p = *tela_.paineisTributo;
+    } else {
+        p.parcela = p.receita = p.inscricaoEstadual = p.dividaAtiva = seis;
+        p.outrasEntidades = true;
+        p.honorario = um({341, 237});
+        p.codigoPagamento = true;
+        p.tipoDocumento = banco == 409;
+    }
+    const bool codigoPagamento = p.codigoPagamento && um({341, 237, 756, 637, 41, 748});
+    const bool unibanco = banco == 409;
+    mostra(dbeExercicio, p.exercicio);
+    mostra(dbeParcelaTributo, p.parcela && seis);
+    mostra(dbeReceitaBruta, p.receita && seis);
+    mostra(dbeInscricaoEstadual, p.inscricaoEstadual && seis);
+    mostra(dbeDividaAtiva, p.dividaAtiva && seis);
+    mostra(dbeOutrasEntidades, p.outrasEntidades);
+    mostra(dbeHonorario, p.honorario && um({341, 237}));
+    mostra(dbtCodigoPagamento, codigoPagamento);
+    psqCodigoPagamento->SetVisible(codigoPagamento);
+    lblDescricaoPagamento->SetVisible(codigoPagamento);
+    mostra(dbeTipoDocUnb, unibanco && p.tipoDocumento);
+    psqTipoDocUnb->SetVisible(unibanco && p.tipoDocumento);
+    psqCodPagGPSUnb->SetVisible(unibanco && p.tipoDocumento);
+    if (p.referenciaHabilitada) {
+        dbeReferencia->SetEnabled(*p.referenciaHabilitada);
+        if (auto* rotulo = ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeReferencia")))
+            rotulo->SetEnabled(*p.referenciaHabilitada);
+    }
+    // The payable's electronic-payment remark, shown beside a Santander credit.
+    pnlObservacao->SetVisible(tela_.painelObservacao);
+    if (tela_.painelObservacao)
+        memoObservacao->SetText(core::BuscaCampo(QStringLiteral("VORNA_FIN.TITULO_PAGAR"),
+                                                 QStringLiteral("OBSERVACAO_PAGFOR"),
+                                                 QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {}, titulo_.sequencial)
+                                    .toString());
+    // CNPJ is 1 and CPF 2 in the layouts of these banks; the others swap them.
+    const bool cnpjUm = um({1, 356, 237});
+    rgTipoContribuinte->SetValues({cnpjUm ? QStringLiteral("1") : QStringLiteral("2"),
+                                   cnpjUm ? QStringLiteral("2") : QStringLiteral("1"), QStringLiteral("3"),
+                                   QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                                   QStringLiteral("9")});
+    QStringList legendas, valores;
+    if (um({1, 356, 409, 33})) {
+        legendas << QStringLiteral("Consulta de Tributos a pagar") << QStringLiteral("Pagamento de Contas, Tributos e Impostos");
+        valores << QStringLiteral("14") << QStringLiteral("22");
+    } else if (um({341, 237})) {
+        legendas << QStringLiteral("Pagamento de Tributos");
+        valores << QStringLiteral("22");
+    }
+    if (!legendas.isEmpty()) {
+        legendas << QStringLiteral("Pagamento Benefícios") << QStringLiteral("Pagamentos Diversos");
+        valores << QStringLiteral("90") << QStringLiteral("98");
+    }
+    if (rgFinalidadeTributo->Items() != legendas)
+        rgFinalidadeTributo->SetItems(legendas, valores);
+    rgFinalidadeTributo->SetVisible(!legendas.isEmpty());
+    // The bank's purposes, the list the credit sub-tab opened for it.
+    const bool listaDoBanco = FinalidadesDoBanco(banco);
+    if (listaDoBanco) {
+        cbFinalidadeTributo->SetListSource(finalidadeDoc.fonte, QStringLiteral("FINALIDADE_DOC"),
+                                           QStringLiteral("DESCRICAO_FINALIDADE_DOC"));
+        cbFinalidadeTributo->ReloadList();
+    }
+    cbFinalidadeTributo->SetVisible(listaDoBanco);
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_cbFinalidadeTributo"))->SetVisible(listaDoBanco);
+}
+
+// The INSS code typed: its parameter and name, or the user is told it does
+// not exist (the code stays, so it can be corrected).
+void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoExit()
+{
+    data::Field& codigo = MainTable->FieldByName(u"CODIGO_PARAMETRO_PAG_INSS");
+    if (codigo.IsNull() || codigo.AsInteger() == 0 || !MainTable->Editing())
+        return;
+    auto q = core::ConsultaDataBase(QStringLiteral(
+        "SELECT /*PRG #6018 */ ID_PARAMETRO_PAGAMENTO_INSS, DESCRICAO FROM VORNA_RH.PARAMETRO_PAGAMENTO_INSS "
+        "WHERE CODIGO = :CODIGO_PARAMETRO_PAG_INSS"));
+    q->ParamByName(u"CODIGO_PARAMETRO_PAG_INSS").SetAsInteger(int(codigo.AsInteger()));
+    q->Open();
+    if (q->IsEmpty()) {
+        ui::MessageDlg(QStringLiteral("Atenção! \rCódigo de Pagamento não localizado!"), ui::mtError, ui::mbOK);
+        MainTable->FieldByName(u"ID_PARAMETRO_PAGAMENTO_INSS").Clear();
+        MainTable->FieldByName(u"DESCRICAO_PARAMETRO_PAG_INSS").Clear();
+        return;
+    }
+    MainTable->FieldByName(u"ID_PARAMETRO_PAGAMENTO_INSS").SetValue(q->FieldByName(u"ID_PARAMETRO_PAGAMENTO_INSS").Value());
+    MainTable->FieldByName(u"DESCRICAO_PARAMETRO_PAG_INSS").SetAsString(q->FieldByName(u"DESCRICAO").AsString().left(250));
+}
+
+// On the HSBC credit sub-tab an unknown code changes nothing.
+void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoHsbcExit()
+{
+    const data::Field& codigo = MainTable->FieldByName(u"CODIGO_PARAMETRO_PAG_INSS");
+    if (codigo.IsNull() || codigo.AsInteger() == 0 || !MainTable->Editing())
+        return;
+    const QString tabela = QStringLiteral("VORNA_RH.PARAMETRO_PAGAMENTO_INSS");
+    const QVariant descricao = core::BuscaCampo(tabela, QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO"), {}, codigo.Value());
+    const QVariant id = core::BuscaCampo(tabela, QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("CODIGO"),
+                                         {}, codigo.Value());
+    if (id.isNull())
+        return;
+    MainTable->FieldByName(u"DESCRICAO_PARAMETRO_PAG_INSS").SetAsString(descricao.toString().left(250));
+    MainTable->FieldByName(u"ID_PARAMETRO_PAGAMENTO_INSS").SetValue(id);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaCodigoPagamentoINSS(ui::DBEdit* codigo)
+{
+    if (codigo->CanFocus())
+        codigo->SetFocus();
+    const QVariant escolhido = PesquisaSimples(
+        this,
+        {QStringLiteral("SELECT /*PRG #6018 */ CODIGO \"Código\", SUBSTR(DESCRICAO, 1, 250) \"Descrição\""),
+         QStringLiteral("  FROM VORNA_RH.PARAMETRO_PAGAMENTO_INSS"), QStringLiteral(" WHERE DESCRICAO LIKE :WordSearch")},
+        1, true);
+    if (escolhido.isNull() || !MainTable->Editing())
+        return;
+    MainTable->FieldByName(u"CODIGO_PARAMETRO_PAG_INSS").SetValue(escolhido);
+    if (codigo->OnExit)
+        codigo->OnExit();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaIpva(ui::TabSheet* aba)
@@ -650,7 +882,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
     edtCodBarraTributo->SetBounds(10, 86, 420, 24);
     (new ui::Label(aba, QStringLiteral("lbLinDig"), QStringLiteral("Linha Digitável")))->SetBounds(10, 116, 200, 18);
     for (int i = 0; i < 4; ++i) {
-        edtLinDig[i] = new ui::Edit(aba, QStringLiteral("edtLinDig%1").arg(i + 1));
+        edtLinDig[i] = new ui::DBEdit(aba, QStringLiteral("edtLinDig%1").arg(i + 1), DS_MainTable,
+                                      QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i + 1));
         edtLinDig[i]->SetMaxLength(12);
         edtLinDig[i]->SetBounds(10 + i * 130, 136, 124, 24);
         edtLinDig[i]->OnExit = [this, i] { LinhaDigitavelTributoExit(i); };
@@ -676,6 +909,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
     };
     rgTipoLayoutTributos->OnClick = aplicaLeiaute;
     edtCodBarraTributo->OnExit = [this] { CodBarraTributoExit(); };
+    // A bill that is an FGTS payment also takes the tax sub-tab's FGTS data.
+    chkPagamentoFgts = new ui::DBCheckBox(aba, QStringLiteral("chkPagamentoFgts"), QStringLiteral("Pagamento de FGTS"),
+                                          DS_MainTable, QStringLiteral("PAGAMENTO_FGTS"));
+    chkPagamentoFgts->SetBounds(330, 26, 200, 24);
+    // Only the user's click shows the sub-tabs again; a record shown does it itself.
+    chkPagamentoFgts->OnClick = [this] {
+        if (MainTable->Editing() && ActiveControl() == chkPagamentoFgts)
+            MostraFormaLancamento();
+    };
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
@@ -767,12 +1009,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraRegistro()
     rgTipoLayout->SetItemIndex(0);
     Q_Grid->EmptyTable();
     rgTipoLayoutTributos->SetItemIndex(0);
-    for (ui::Edit* bloco : edtLinDig)
-        bloco->SetText({});
-    const QString linha = MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").AsString();
-    if (linha.size() == 48)
-        for (int i = 0; i < 4; ++i)
-            edtLinDig[i]->SetText(linha.mid(i * 12, 12));
     // A new row starts from the supplier's account; a stored row shows what
     // it stored.
     if (inserindo) {
@@ -953,6 +1189,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     pnlFavorecido->SetVisible(tela_.favorecidoVisivel);
     pnlDadosFavorecido->SetVisible(tela_.dadosFavorecidoVisiveis);
     pnlFGTS->SetVisible(tela_.painelFgts);
+    chkPagamentoFgts->SetVisible(BancoModalidade() == 756 || BancoModalidade() == 637 || BancoModalidade() == 41 ||
+                                 BancoModalidade() == 748);
     Panel14->SetVisible(tela_.painelDDA);
     rgTipoChave->SetEnabled(tela_.chavePixEditavel);
     memoChave->SetEnabled(tela_.chavePixEditavel);
@@ -966,6 +1204,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     DBEdit1->SetReadOnly(!tela_.valorEditavel);
     MostraCamposCredito();
     MostraCamposIpva();
+    MostraCamposTributo();
     if (!tela_.legendaExercicio.isEmpty()) {
         lblExercicio->SetCaption(tela_.legendaExercicio);
         dbeExercicio->SetMaxLength(tela_.tamanhoExercicio);
@@ -1056,11 +1295,51 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaBloqueios()
     B_Leitor->SetEnabled(!titulo_.notaFechada);
 }
 
+// The bank the payee is paid in: what the row was stored with, else the
+// supplier's bank, else the bank of the supplier entity's first active account.
+const QString kBancoFavorecido = QStringLiteral(R"(SELECT COALESCE(
+  (SELECT NULLIF(M.CODIGO_BANCO_FORNECEDOR, 0) FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE M
+    WHERE M.ID_TITULO_PAGAR_MODALIDADE = :TITULO_MODALIDADE),
+  (SELECT NULLIF(F.CODIGO_BANCO, 0) FROM VORNA_FIN.TITULO_PAGAR T
+     JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR
+    WHERE T.SEQUENCIAL_TITULO_PAGAR = :TITULO),
+  (SELECT C.CODIGO_BANCO FROM VORNA_FIN.CONTA_CORRENTE_ENTIDADE C
+    WHERE C.ID_CONTA_CORRENTE_ENTIDADE = (SELECT MIN(C2.ID_CONTA_CORRENTE_ENTIDADE)
+      FROM VORNA_FIN.CONTA_CORRENTE_ENTIDADE C2
+      JOIN VORNA_MAT.FORNECEDOR F2 ON F2.ID_ENTIDADE = C2.ID_ENTIDADE
+      JOIN VORNA_FIN.TITULO_PAGAR T2 ON T2.CODIGO_FORNECEDOR = F2.CODIGO_FORNECEDOR
+     WHERE T2.SEQUENCIAL_TITULO_PAGAR = :TITULO AND C2.ATIVA = 1 AND NVL(C2.CODIGO_BANCO, 0) <> 0)))
+  FROM DUAL)");
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SugereBancoFavorecido()
+{
+    data::Field& banco = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR");
+    auto consulta = core::ConsultaDataBase(kBancoFavorecido);
+    consulta->ParamByName(u"TITULO_MODALIDADE").SetValue(MainTable->FieldByName(u"ID_TITULO_PAGAR_MODALIDADE").Value());
+    consulta->ParamByName(u"TITULO").SetValue(titulo_.sequencial);
+    consulta->Open();
+    const QVariant sugerido = consulta->IsEmpty() ? QVariant() : consulta->Fields(0).Value();
+    if (sugerido.isNull())
+        return;
+    // A payee locked to the payable's own (a separate payee) keeps its bank.
+    bool travado = false;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* edit = dynamic_cast<ui::DBEdit*>(w))
+            travado = travado || (edit->DataField() == u"CODIGO_BANCO_FORNECEDOR" && edit->ReadOnly());
+    if (!travado && (MainTable->State() == data::dsEdit || banco.IsNull() || banco.AsString().trimmed().isEmpty()))
+        banco.SetValue(sugerido);
+    MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(banco.Value()));
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
 {
     data::Field& banco = MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE");
     if (banco.IsNull() || banco.AsFloat() == 0)
         return;
+    // A PIX row is paid by its key and keeps no account of the payee.
+    const QString forma = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    if (MainTable->Editing() && forma != u"45" && forma != u"47")
+        SugereBancoFavorecido();
     const QString condicao = QStringLiteral("REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL");
     const QVariant nome = core::BuscaCampo(QStringLiteral("VORNA_FIN.BANCO"), QStringLiteral("NOME"),
                                            QStringLiteral("CODIGO_BANCO"), condicao, banco.AsFloat());
@@ -1266,7 +1545,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraTributoExit()
     const QString blocos[] = {d.codigo->linhaDigitavelBloco1, d.codigo->linhaDigitavelBloco2,
                               d.codigo->linhaDigitavelBloco3, d.codigo->linhaDigitavelBloco4};
     for (int i = 0; i < 4; ++i)
-        edtLinDig[i]->SetText(blocos[i]);
+        MainTable->FieldByName(QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i + 1)).SetAsString(blocos[i]);
     MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").SetAsString(d.codigo->LinhaDigitavel());
     MainTable->FieldByName(u"VALOR").SetAsDecimal(d.codigo->valor);
     if (RegrasDoBancoDaLinha().valorDocumentoDoCodigo)

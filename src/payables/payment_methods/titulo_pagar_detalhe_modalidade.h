@@ -81,8 +81,12 @@ public:
     ui::SpeedButton* psqFilialCitiBank;
     ui::Label* lblFilialCitiBank;
     // INSS payment code (HSBC federal taxes)
+    ui::Panel* pnlObservacao;               // Santander credits: the payable's OBSERVACAO_PAGFOR
+    ui::Memo* memoObservacao;
     ui::Panel* pnlInss;
-    ui::DBEdit* dbeInss;                    // ID_PARAMETRO_PAGAMENTO_INSS
+    ui::DBEdit* dbeInss;                    // CODIGO_PARAMETRO_PAG_INSS
+    ui::SpeedButton* SpeedButton9;          // its search
+    ui::DBText* lblDescricaoInss;           // DESCRICAO_PARAMETRO_PAG_INSS
     // bank slip
     ui::DBEdit* dbtCodBancoBoleto;    // CODIGO_BANCO_FORNECEDOR
     ui::Label* lblBancoBoleto;
@@ -100,7 +104,7 @@ public:
     data::DataSource* DS_Grid;
     ui::DBGrid* DBGridBoleto;
     // tax without bar code
-    ui::DBEdit* dbeTipoContribuinte;  // TIPO_CONTRIBUINTE
+    ui::DBRadioGroup* rgTipoContribuinte;  // TIPO_CONTRIBUINTE
     ui::DBEdit* dbeIdContribuinte;
     ui::DBEdit* dbeNomeContribuinte;
     ui::DBEdit* dbeCodReceita;
@@ -109,6 +113,23 @@ public:
     ui::DBEdit* dbeExercicio;
     ui::Panel* pnlFGTS;
     ui::DBEdit* dbeIdFgts;
+    ui::DBEdit* dbeLacre;            // NUMERO_LACRE_CONECT_SOCIAL
+    ui::DBEdit* dbeDigitoLacre;      // DIGITO_LACRE_CONECT_SOCIAL
+    ui::DBEdit* dbeParcelaTributo;   // NUMERO_PARCELA_NOTIFICACAO
+    ui::DBEdit* dbeReceitaBruta;     // VALOR_RECEITA_BRUTA_ACUMULADA
+    ui::DBEdit* dbeInscricaoEstadual;
+    ui::DBEdit* dbeDividaAtiva;      // CODIGO_DIVIDA_ATIVA
+    ui::DBEdit* dbeOutrasEntidades;  // VALOR_OUTRAS_ENTIDADES
+    ui::DBEdit* dbeHonorario;        // VALOR_HONORARIO
+    ui::DBEdit* dbtCodigoPagamento;  // CODIGO_PARAMETRO_PAG_INSS
+    ui::SpeedButton* psqCodigoPagamento;
+    ui::DBText* lblDescricaoPagamento;  // DESCRICAO_PARAMETRO_PAG_INSS
+    ui::SpeedButton* psqCodPagGPSUnb;   // the GPS codes, for the revenue code
+    ui::DBEdit* dbeTipoDocUnb;          // TIPO_DOCUMENTO
+    ui::SpeedButton* psqTipoDocUnb;
+    ui::DBRadioGroup* rgFinalidadeTributo;  // FINALIDADE_DOC
+    ui::DBLookupComboBox* cbFinalidadeTributo;  // FINALIDADE_DOC, of Sicoob, Sofisa, Banrisul, Sicredi
+    QString SQL_TipoDocUnb;
     // vehicle tax
     ui::DBEdit* dbeTipoContribuinteIpva;
     ui::DBEdit* dbeIdContribuinteIpva;
@@ -123,8 +144,9 @@ public:
     ui::DBRadioGroup* rgParcelaIpva;  // NUMERO_PARCELA_NOTIFICACAO
     // bills and taxes with a collection bar code
     ui::RadioGroup* rgTipoLayoutTributos;
+    ui::DBCheckBox* chkPagamentoFgts;  // PAGAMENTO_FGTS (Sicoob, Sofisa, Banrisul, Sicredi)
     ui::DBEdit* edtCodBarraTributo;   // CODIGO_BARRA_BOLETO
-    ui::Edit* edtLinDig[4];           // the four blocks of the line
+    ui::DBEdit* edtLinDig[4];         // LINHA_DIGITAVEL_BLOCO1 to 4
     ui::DBDateEdit* edtDataVencimentoTributo;  // DATA_VENCIMENTO_BOLETO
     ui::DBDateEdit* edtDataPagamentoTributo;   // DATA_PAGAMENTO_BOLETO
     ui::DBEdit* edtValorTributo;      // VALOR
@@ -199,6 +221,11 @@ private:
     void PreencheFormasLancamento();
     void FormaLancamentoChange();
     void DBEdit2Exit();
+    void SugereBancoFavorecido();
+    void MostraCamposTributo();
+    void CodigoPagamentoExit();
+    void CodigoPagamentoHsbcExit();
+    void PesquisaCodigoPagamentoINSS(ui::DBEdit* codigo);
     void BancoBoletoExit();
     void TipoCodBarExit();
     void CodBarExit();

@@ -161,11 +161,20 @@ TQ_Titulo_Modalidade::TQ_Titulo_Modalidade(QObject* owner) : Query(owner)
     QStringList colunas;
     for (const QString& coluna : ColunasModalidade())
         colunas << QStringLiteral("M.") + coluna;
+    // The INSS code is shown by its number and name; the typeable line by
+    // its four blocks as the user types them.
     SQL().SetText(QStringLiteral("SELECT /*PRG #4044*/ %1, BF.NOME BANCO_CREDITO, BM.NOME BANCO_MODALIDADE, "
-                                 "BM.LEIAUTE_PAGFOR LEIAUTE_PAGFOR "
+                                 "BM.LEIAUTE_PAGFOR LEIAUTE_PAGFOR, IP.CODIGO CODIGO_PARAMETRO_PAG_INSS, "
+                                 "SUBSTR(IP.DESCRICAO, 1, 250) DESCRICAO_PARAMETRO_PAG_INSS, "
+                                 "SUBSTR(M.LINHA_DIGITAVEL_BOLETO, 1, 12) LINHA_DIGITAVEL_BLOCO1, "
+                                 "SUBSTR(M.LINHA_DIGITAVEL_BOLETO, 13, 12) LINHA_DIGITAVEL_BLOCO2, "
+                                 "SUBSTR(M.LINHA_DIGITAVEL_BOLETO, 25, 12) LINHA_DIGITAVEL_BLOCO3, "
+                                 "SUBSTR(M.LINHA_DIGITAVEL_BOLETO, 37, 12) LINHA_DIGITAVEL_BLOCO4 "
                                  "FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE M "
                                  "LEFT JOIN VORNA_FIN.BANCO BF ON BF.CODIGO_BANCO = M.CODIGO_BANCO_FORNECEDOR "
                                  "LEFT JOIN VORNA_FIN.BANCO BM ON BM.CODIGO_BANCO = M.CODIGO_BANCO_MODALIDADE "
+                                 "LEFT JOIN VORNA_RH.PARAMETRO_PAGAMENTO_INSS IP "
+                                 "ON IP.ID_PARAMETRO_PAGAMENTO_INSS = M.ID_PARAMETRO_PAGAMENTO_INSS "
                                  "WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR "
                                  "ORDER BY M.ID_TITULO_PAGAR_MODALIDADE")
                       .arg(colunas.join(u", ")));

@@ -39,6 +39,7 @@ const SchemaRegistrar kPayablesCostVornaFin({
             CONTA VARCHAR2(20),
             DIGITO_CONTA VARCHAR2(2),
             TIPO_PESSOA_FAVORECIDO VARCHAR2(1),
+            ATIVA NUMBER(1) DEFAULT 1,
             PRIMARY KEY (ID_CONTA_CORRENTE_ENTIDADE)))"),
         QStringLiteral(R"(CREATE TABLE VORNA_FIN.CONVERSAO_TITULO_PAGAR (
             SEQUENCIAL_CONVERSAO NUMBER(10) NOT NULL,

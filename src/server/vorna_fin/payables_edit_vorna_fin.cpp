@@ -109,5 +109,49 @@ const SchemaRegistrar kPayablesEditVornaFin({
     },
 });
 
+// The bank movements payments and their reversals went through, the
+// exchange rate and extras of a payment, and the return invoice a settlement
+// was abated by.
+const SchemaRegistrar kPayablesHistoryVornaFin({
+    QStringLiteral("VORNA_FIN"),
+    196,
+    {
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.MOVIMENTO_BANCARIO (
+            SEQUENCIAL_MOVIMENTO_BANCARIO NUMBER(10) NOT NULL,
+            SEQUENCIAL_CONTA_CORRENTE NUMBER(10),
+            ESPECIE VARCHAR2(10),
+            DOCUMENTO VARCHAR2(30),
+            SITUACAO VARCHAR2(1),
+            DATA DATE,
+            USUARIO VARCHAR2(30),
+            DATA_CRIACAO DATE,
+            PRIMARY KEY (SEQUENCIAL_MOVIMENTO_BANCARIO)))"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PAGAMENTO_TITULO ADD SEQUENCIAL_MOVIMENTO_BANCARIO NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PAGAMENTO_TITULO ADD DATA_CRIACAO DATE"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PAGAMENTO_TITULO ADD VALOR_COTACAO NUMBER(15,6)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PAGAMENTO_TITULO ADD ACRESCIMO1 NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PAGAMENTO_TITULO ADD ACRESCIMO2 NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PAGAMENTO_TITULO ADD DESCONTO1 NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PAGAMENTO_TITULO ADD DESCONTO2 NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.ESTORNO_PAGAMENTO ADD ID_MOVIMENTO_ESTORNADO NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.ESTORNO_PAGAMENTO ADD ID_MOVIMENTO_GERADO NUMBER(10)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_MAT.NOTA_DEVOLUCAO_ABATIMENTO (
+            ID_NOTA_DEVOLUCAO_ABATIMENTO NUMBER(10) NOT NULL,
+            ID_NOTA_DEVOLUCAO NUMBER(10) NOT NULL,
+            ID_PAGAMENTO_FATURA NUMBER(10),
+            PRIMARY KEY (ID_NOTA_DEVOLUCAO_ABATIMENTO)))"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_DEVOLUCAO ADD NUMERO_NOTA_SAIDA NUMBER(10)"),
+        // The occurrence that compensates an advance, and the advances paid
+        // for a trip (their compensation is the trip's).
+        QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD OCORRENCIA_ADIANTAMENTO NUMBER(10)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.ADIANTAMENTO_VIAGEM (
+            ID_ADIANTAMENTO_VIAGEM NUMBER(10) NOT NULL,
+            SEQUENCIAL_TITULO_PAGAR NUMBER(10),
+            PRIMARY KEY (ID_ADIANTAMENTO_VIAGEM)))"),
+    },
+    {},
+    {},
+});
+
 } // namespace
 } // namespace ne::server

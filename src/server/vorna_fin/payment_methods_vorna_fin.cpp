@@ -209,5 +209,25 @@ const SchemaRegistrar kPaymentMethodsVornaFin({
     },
 });
 
+// The INSS payment codes a GPS is paid under (kept by the payroll).
+const SchemaRegistrar kPaymentMethodsInssVornaRh({
+    QStringLiteral("VORNA_RH"),
+    146,
+    {
+        QStringLiteral(R"(CREATE TABLE VORNA_RH.PARAMETRO_PAGAMENTO_INSS (
+            ID_PARAMETRO_PAGAMENTO_INSS NUMBER(10) NOT NULL,
+            CODIGO NUMBER(6),
+            DESCRICAO VARCHAR2(400),
+            PRIMARY KEY (ID_PARAMETRO_PAGAMENTO_INSS)))"),
+    },
+    {},
+    {
+        QStringLiteral("INSERT INTO VORNA_RH.PARAMETRO_PAGAMENTO_INSS (ID_PARAMETRO_PAGAMENTO_INSS, CODIGO, DESCRICAO) "
+                       "VALUES (1, 2100, 'Empresas em Geral CNPJ')"),
+        QStringLiteral("INSERT INTO VORNA_RH.PARAMETRO_PAGAMENTO_INSS (ID_PARAMETRO_PAGAMENTO_INSS, CODIGO, DESCRICAO) "
+                       "VALUES (2, 2631, 'Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço CNPJ')"),
+    },
+});
+
 } // namespace
 } // namespace ne::server

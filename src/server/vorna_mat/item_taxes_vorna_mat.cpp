@@ -44,7 +44,7 @@ const SchemaRegistrar kItemTaxesVornaMat({
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_FCP_ST_RET NUMBER(15,2)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ALIQUOTA_DESONERACAO NUMBER(7,4)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_DESONERACAO NUMBER(15,4)"),
-        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERA_VALOR_DESONERACAO1 NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERA_VALOR_DESONERACAO NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD MOTIVO_DESONERACAO_ICMS NUMBER(2)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD COD_AJUSTE_ICMS_DESONERADO VARCHAR2(10)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD POSSUI_RESOLUCAO_ICMS_SEFAZ NUMBER(1)"),
@@ -101,6 +101,24 @@ const SchemaRegistrar kItemTaxesVornaMat({
         QStringLiteral("INSERT INTO VORNA_MAT.CATEGORIA_AJUSTES_EFD (SEQUENCIAL_CATEGORIA_ENTRADA, UF, FINALIDADE, "
                        "CODIGO_AJUSTE) VALUES (1, 'SC', 'ID', 'SC10000001')"),
     },
+    {},
+});
+
+// The rates of a monophasic fuel in a client's ICMS group, which a returned
+// fuel takes back (the group's table belongs to the sales schema).
+const SchemaRegistrar kItemTaxesGrupoIcmsMonofasico({
+    QStringLiteral("VORNA_VEN"),
+    1130,
+    {
+        QStringLiteral("ALTER TABLE VORNA_VEN.ITEM_GRUPO_ICMS ADD ALIQUOTA NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.ITEM_GRUPO_ICMS ADD ADREMICMSRET NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.ITEM_GRUPO_ICMS ADD REDUCAO NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.ITEM_GRUPO_ICMS ADD MOTREDADREM NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.ITEM_GRUPO_ICMS ADD ICMS_DIFERIDO NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.ITEM_GRUPO_ICMS ADD ALIQUOTA_DESTINO NUMBER(7,4)"),
+    },
+    {},
+    {},
     {},
 });
 

@@ -782,6 +782,35 @@ TEST_F(ItemTaxes, MonophasicFuelRatesQuantitiesAndABlendIndexOfAHundred)
     });
 }
 
+TEST_F(ItemTaxes, AReturnedFuelTakesTheRatesOfTheClientsIcmsGroup)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1, TIPO_MATERIAL = 'P' "
+                        "WHERE CODIGO_MATERIAL = 4001"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, "
+                        "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
+    // A client in the southern region, whose group sold the diesel with a
+    // reduced ad rem rate; the same rate for another region is not his.
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (9901, 'POSTO SUL', 'PR')"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CODIGO_CLIENTE = 9901 WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PRODUTO SET SEQUENCIAL_GRUPO_ICMS = 9901 WHERE SEQUENCIAL_PRODUTO = 501"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_ITEM_GRUPO_ICMS, SEQUENCIAL_GRUPO_ICMS, "
+                        "DESTINO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO, MOTREDADREM, ALIQUOTA_DESTINO) "
+                        "VALUES (9901, 9901, '4', '015', 1.5, 10, 1, 30)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_ITEM_GRUPO_ICMS, SEQUENCIAL_GRUPO_ICMS, "
+                        "DESTINO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (9902, 9901, '3', '015', 9, 0)"));
+    DetalheDevolucao devolucao;
+    NovoItemSemRegras(&devolucao, [&] {
+        DigitaItem("4001", "1000", "6");
+        TypeInto(form, "DBEdit20", "015");
+        TypeInto(form, "DBEdit13", "");
+        // 1.5 less its 10 %, not the fuel table's 1.12.
+        EXPECT_DOUBLE_EQ(Item("ICMS").AsFloat(), 1.35);
+        EXPECT_DOUBLE_EQ(Item("ADREMICMSRETEN").AsFloat(), 1.5);
+        EXPECT_DOUBLE_EQ(Item("PERCENTUAL_DESTINO").AsFloat(), 30);
+        EXPECT_DOUBLE_EQ(Item("PERCENTUAL_INDICE_MISTURA").AsFloat(), 14) << "the product's blend";
+    });
+}
+
 TEST_F(ItemTaxes, ImportDeclarationExporterAndIntermediary)
 {
     Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1"));

@@ -4,6 +4,7 @@
 #include "payables/payment_methods/modalidade_titulo_pagar.h"
 #include "payables/payment_methods/titulo_pagar_detalhe_modalidade.h"
 
+#include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_desktop.h"
 
@@ -94,6 +95,13 @@ protected:
                 .arg(QLatin1String(coluna)),
             none);
         return row.empty() ? QVariant() : row.front();
+    }
+    QString NomeDoBanco(int codigo)
+    {
+        data::Params none;
+        const auto row = standIn.Db().SelectRow(
+            QStringLiteral("SELECT NOME FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = %1").arg(codigo), none);
+        return row.empty() ? QString() : row.front().toString();
     }
     void ApagaLinhas() { standIn.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE")); }
 
@@ -241,6 +249,7 @@ TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
         EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString(), u"86820000009876512345678202601100000000000000");
         EXPECT_EQ(f.MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").AsString(),
                   u"868200000098876512345679820260110006000000000000");
+        EXPECT_EQ(f.MainTable->FieldByName(u"LINHA_DIGITAVEL_BLOCO2").AsString(), u"876512345679");
         EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR").AsFloat(), 987.65);
         EXPECT_EQ(f.MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").AsDateTime().date(), QDate(2026, 1, 10));
         EXPECT_TRUE(f.edtDataVencimentoTributo->ReadOnly()) << "the code brought the due date";
@@ -256,6 +265,64 @@ TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
     EXPECT_EQ(Gravado("MODALIDADE_PAGAMENTO").toString(), u"11");
     EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 987.65);
     EXPECT_EQ(Gravado("CODIGO_BANCO").toDouble(), 237) << "Bradesco CNAB 240 defaults the slip's bank";
+}
+
+// The INSS payment code is looked up as it is left: a known code brings its
+// parameter and name, an unknown one is told and leaves nothing behind; on
+// the HSBC credit sub-tab an unknown code changes nothing.
+TEST_F(ModalidadeTest, TheInssPaymentCodeAndTheGpsList)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        data::Query& m = *f.MainTable;
+        Banco(QStringLiteral("341"));
+        EXPECT_TRUE(f.dbtCodigoPagamento->isVisibleTo(f.abas[SubAba::Tributo]));
+        EXPECT_FALSE(f.psqTipoDocUnb->isVisibleTo(f.abas[SubAba::Tributo])) << "Unibanco's only";
+        m.FieldByName(u"CODIGO_PARAMETRO_PAG_INSS").SetValue(2100);
+        f.dbtCodigoPagamento->OnExit();
+        EXPECT_EQ(m.FieldByName(u"ID_PARAMETRO_PAGAMENTO_INSS").AsInteger(), 1);
+        EXPECT_EQ(m.FieldByName(u"DESCRICAO_PARAMETRO_PAG_INSS").AsString(), u"Empresas em Geral CNPJ");
+        m.FieldByName(u"CODIGO_PARAMETRO_PAG_INSS").SetValue(1234);
+        dialogs.Expect(QStringLiteral("Atenção! \rCódigo de Pagamento não localizado!"));
+        f.dbtCodigoPagamento->OnExit();
+        EXPECT_TRUE(m.FieldByName(u"ID_PARAMETRO_PAGAMENTO_INSS").IsNull());
+        EXPECT_TRUE(m.FieldByName(u"DESCRICAO_PARAMETRO_PAG_INSS").IsNull());
+        EXPECT_EQ(m.FieldByName(u"CODIGO_PARAMETRO_PAG_INSS").AsInteger(), 1234) << "kept to be corrected";
+        // Itaú numbers CNPJ 2; Banco do Brasil 1.
+        EXPECT_EQ(f.rgTipoContribuinte->ValueOf(0), u"2");
+        Banco(QStringLiteral("1"));
+        EXPECT_EQ(f.rgTipoContribuinte->ValueOf(0), u"1");
+        EXPECT_FALSE(f.dbtCodigoPagamento->isVisibleTo(f.abas[SubAba::Tributo]));
+        m.FieldByName(u"CODIGO_PARAMETRO_PAG_INSS").SetValue(2631);
+        f.dbeInss->OnExit();
+        EXPECT_EQ(m.FieldByName(u"ID_PARAMETRO_PAGAMENTO_INSS").AsInteger(), 2);
+        m.FieldByName(u"CODIGO_PARAMETRO_PAG_INSS").SetValue(1234);
+        f.dbeInss->OnExit();
+        EXPECT_EQ(m.FieldByName(u"ID_PARAMETRO_PAGAMENTO_INSS").AsInteger(), 2) << "HSBC: nothing changes";
+        // Sicoob's purposes are its own list, not the fixed choices.
+        EXPECT_TRUE(f.rgFinalidadeTributo->isVisibleTo(f.abas[SubAba::Tributo]));
+        Banco(QStringLiteral("756"));
+        EXPECT_FALSE(f.rgFinalidadeTributo->isVisibleTo(f.abas[SubAba::Tributo]));
+        EXPECT_TRUE(f.cbFinalidadeTributo->isVisibleTo(f.abas[SubAba::Tributo]));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    // The GPS codes the Unibanco searches list, by the kind of identifier.
+    data::Query gps;
+    gps.SetDatabaseName(core::AliasBanco());
+    gps.SQL().SetText(form->SQL_TipoDocUnb);
+    gps.Open();
+    int linhas = 0;
+    QString tipoDe2100, anterior;
+    for (; !gps.Eof(); gps.Next(), ++linhas) {
+        const QString tipo = gps.Fields(2).AsString();
+        EXPECT_LE(anterior, tipo);
+        anterior = tipo;
+        if (gps.Fields(0).AsInteger() == 2100)
+            tipoDe2100 = tipo;
+    }
+    EXPECT_EQ(linhas, 76);
+    EXPECT_EQ(tipoDe2100, u"3");
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(ModalidadeTest, ACollectionDueDateBeforeThePayablesEmissionIsNoDueDate)
@@ -673,6 +740,37 @@ TEST_F(ModalidadeTest, OpeningAStoredRowWritesNothingOfTheSupplierIntoIt)
     EXPECT_TRUE(Gravado("CODIGO_BANCO_FORNECEDOR").isNull()) << "a PIX row stays without the supplier's account";
     EXPECT_TRUE(Gravado("CONTA_CORRENTE_FORNECEDOR").isNull());
     EXPECT_EQ(Gravado("CHAVE_PIX").toString(), u"pagar@fornecedor.com.br");
+}
+
+TEST_F(ModalidadeTest, ChoosingThePayingBankLooksUpThePayeesBank)
+{
+    // The supplier keeps no bank of its own; of its entity's accounts the
+    // first active one is at Itaú.
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 102"));
+    standIn.Db().ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_FIN.CONTA_CORRENTE_ENTIDADE (ID_CONTA_CORRENTE_ENTIDADE, ID_ENTIDADE, ID_ENTIDADE_FAVORECIDO, "
+        "CODIGO_BANCO, ATIVA) SELECT 9901, ID_ENTIDADE, ID_ENTIDADE, 1, 0 FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 102"));
+    standIn.Db().ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_FIN.CONTA_CORRENTE_ENTIDADE (ID_CONTA_CORRENTE_ENTIDADE, ID_ENTIDADE, ID_ENTIDADE_FAVORECIDO, "
+        "CODIGO_BANCO, ATIVA) SELECT 9902, ID_ENTIDADE, ID_ENTIDADE, 341, 1 FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 102"));
+    standIn.Db().ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+        "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (901, 21, 100, '01', 237)"));
+    rows->Abre(kTitulo);
+    ui::testing::WhileModal([&] {
+        data::Query& m = *form->MainTable;
+        Banco(QStringLiteral("237"));
+        EXPECT_EQ(m.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsInteger(), 341);
+        EXPECT_EQ(m.FieldByName(u"BANCO_CREDITO").AsString(), NomeDoBanco(341));
+        // A stored row being changed takes the looked-up bank again.
+        m.FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetValue(1);
+        Banco(QStringLiteral("237"));
+        EXPECT_EQ(m.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsInteger(), 341);
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->AlteraRegistro(*rows);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)

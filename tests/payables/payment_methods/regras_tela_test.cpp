@@ -77,6 +77,45 @@ TEST(RegrasTela, SubTabAndPayeePanelsPerBankAndKind)
     }
 }
 
+// The tax fields each kind asks for, by bank, with the exercise's caption.
+TEST(RegrasTela, TaxFieldsAndExerciseCaptionPerKind)
+{
+    struct Caso {
+        EntradaTela entrada;
+        const char* campos;  // exercise, instalment, revenue, other entities, state registration, active debt
+        const char* legenda;
+    } casos[] = {
+        {Entrada(1, "17"), "V--V--", "Exercício (MMAAAA)"},
+        {Entrada(1, "21"), "V---V-", "Exercício (MMAAAA) / N° Parcela"},
+        {Entrada(1, "22"), "VV-VVV", "Exercício (MMAAAA)"},
+        {Entrada(33, "18"), "V-VV--", "Exercício (\"DDMMAAAA\")"},
+        {Entrada(33, "24"), "VV--VV", "Exercício (\"MMAAAA\")"},
+        {Entrada(356, "16"), "V--V--", "Exercício (\"DDMMAAAA\")"},
+        {Entrada(341, "22"), "VV--VV", "Exercício (MMAAAA)"},
+        {Entrada(409, "05"), "V-VV--", "Exercício (AAAAMMDD)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.entrada.banco);
+        SCOPED_TRACE(c.entrada.modalidade.toStdString());
+        const Tela t = RegrasTela(c.entrada);
+        ASSERT_TRUE(t.paineisTributo);
+        const Tela::PaineisTributo& p = *t.paineisTributo;
+        const bool campos[] = {p.exercicio, p.parcela, p.receita, p.outrasEntidades, p.inscricaoEstadual, p.dividaAtiva};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(campos[i], c.campos[i] == 'V') << i;
+        EXPECT_EQ(t.legendaExercicio, QString::fromUtf8(c.legenda));
+    }
+    // Only Itaú's and Bradesco's federal tax (16) takes the INSS payment code
+    // and only their tax 22 the fees.
+    EXPECT_TRUE(RegrasTela(Entrada(237, "16")).paineisTributo->codigoPagamento);
+    EXPECT_FALSE(RegrasTela(Entrada(341, "17")).paineisTributo->codigoPagamento);
+    EXPECT_TRUE(RegrasTela(Entrada(341, "22")).paineisTributo->honorario);
+    // Santander shows the payable's remark beside its credits only.
+    EXPECT_TRUE(RegrasTela(Entrada(33, "03")).painelObservacao);
+    EXPECT_FALSE(RegrasTela(Entrada(33, "35")).painelObservacao);
+    EXPECT_FALSE(RegrasTela(Entrada(1, "01")).painelObservacao);
+}
+
 TEST(RegrasTela, FgtsCollectionSlipAlsoShowsTheTaxSubTab)
 {
     EntradaTela e = Entrada(1, "11");

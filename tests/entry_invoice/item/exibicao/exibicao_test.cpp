@@ -485,6 +485,44 @@ TEST_F(ItemShow, TheCodesAreLeftAsIfTypedAndKeepTheBasesTheyDidNotChange)
     SemErros();
 }
 
+TEST_F(ItemShow, TaxValuesTheImportLeftReleasedOpenReleasedAndAreStoredAsTheyCame)
+{
+    // What the XML import stores for an item whose taxes were not automatic:
+    // the document's own values, each under its release switch.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '000', ICMS = 12, "
+                        "BASE_CALCULO_ICMS = 1000, VALOR_ICMS_NFE = 77, SITUACAO_TRIBUTARIA_IPI = '00', IPI = 10, "
+                        "BASE_CALCULO_IPI = 100, VALOR_IPI_NFE = 999, BASE_CALCULO_ISS = 100, ALIQUOTA_ISS = 5, VALOR_ISS = 33, "
+                        "LIBERADO_VALOR_ICMS_NFE = 1, "
+                        "LIBERADO_VALOR_IPI_NFE = 1, LIBERADO_VALOR_ISS = 1, LIBERADO_VALOR_PIS_NFE = NULL "
+                        "WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    AbreNota();
+    AlteraItem1([&] {
+        for (const char* caixa : {"chkLiberadoICMS", "chkLiberadoIPI", "chkLiberadoISS"})
+            EXPECT_TRUE(Controle<ui::DBCheckBox>(caixa)->Checked()) << caixa;
+        EXPECT_FALSE(Controle<ui::DBCheckBox>("chkLiberadoPIS")->Checked());
+        EXPECT_FALSE(Item("LIBERADO_VALOR_PIS_NFE1").IsNull()) << "an unset switch reads as computed";
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 77) << "not the 120 of rate and base";
+        EXPECT_DOUBLE_EQ(Item("VALOR_IPI_NFE").AsFloat(), 999);
+        EXPECT_DOUBLE_EQ(Item("VALOR_ISS").AsFloat(), 33);
+        // Unticking the IPI's switch is stored in the one column the import writes.
+        form->PageControl4->SetActivePage(form->TabSheetIPI);
+        ClickButton(form, "chkLiberadoIPI");
+        EXPECT_DOUBLE_EQ(Item("VALOR_IPI_NFE").AsFloat(), 10);
+        dialogs.Expect(kPerguntaGravar, ui::mrYes);
+        Sai();
+    });
+    SemErros();
+    const auto coluna = [&](const char* nome) {
+        return Scalar(QStringLiteral("SELECT %1 FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 1")
+                          .arg(QString::fromLatin1(nome)));
+    };
+    EXPECT_EQ(coluna("LIBERADO_VALOR_ICMS_NFE").toInt(), 1);
+    EXPECT_EQ(coluna("LIBERADO_VALOR_IPI_NFE").toInt(), 0);
+    EXPECT_EQ(coluna("LIBERADO_VALOR_ISS").toInt(), 1);
+    EXPECT_DOUBLE_EQ(coluna("VALOR_ICMS_NFE").toDouble(), 77);
+    EXPECT_DOUBLE_EQ(coluna("VALOR_IPI_NFE").toDouble(), 10);
+}
+
 TEST_F(ItemShow, ACode090TypedOnATransferKeepsTheRateTheItemWasStoredWith)
 {
     Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
