@@ -406,6 +406,11 @@ protected:
         bool geraTributacaoItens = false;
         // The box quantities of the transfer orders the invoice receives.
         bool atualizaCaixasTransferencia = true;
+        // The earlier CT-e layouts also carry paper notes without a key: each
+        // is linked to the producer note it is, or stored as the CT-e
+        // describes it; a key that names no NF-e of the company is not kept,
+        // and the invoice's kind of references is left as it is.
+        bool referenciasEmPapel = false;
         // What follows the commit: the invoice closed and its receipt
         // confirmed; or opened for review; or only the note that
         // direct-application items wait for their cost lines.
@@ -418,6 +423,9 @@ protected:
         Falha falha = Falha::ComNumero;
     };
     RegrasGravacao regrasGravacao_;
+    // An unknown creditor of a payable is told in a box of its own titled
+    // "Títulos" (the earlier layouts' forms) rather than as an error.
+    bool fornecedorDoTituloEmCaixa_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;

@@ -1,4 +1,4 @@
-// "&Importar" of the earlier layouts' forms, driven as a clerk does on the
+// The save ("&Grava", "&Importar") of the earlier layouts' forms, driven as a clerk does on the
 // stand-in database: the invoice lands in one unit of work with the XML as
 // received, the messages come after the commit, and each generation's own
 // rules (messages, checks, tax lines, completion) hold.
@@ -25,6 +25,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace ne::xml_import {
 namespace {
@@ -85,7 +86,7 @@ protected:
         form.RxMemoryData->FieldByName(campo).SetValue(valor);
         form.RxMemoryData->Post();
     }
-    // Presses "&Importar": empty when it saved, else what reached the caller.
+    // Presses the save button: empty when it saved, else what reached the caller.
     static QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) { return testing::PressionaImportar(form); }
     long long Conta(const char* sql, std::initializer_list<QVariant> valores = {})
     {
@@ -328,6 +329,71 @@ TEST_F(GravacaoAnteriorTest, FirstFormStoresTheCTe104AsReceived)
               1);
 }
 
+// The paper notes a CT-e 1.04 carries are linked to the producer notes they
+// are (a value of "0" says nothing of the total) or kept as the CT-e
+// describes them; an NF-e key the company does not have is not kept.
+TEST_F(GravacaoAnteriorTest, FirstFormLinksTheCTe104sPaperNotesToProducerNotes)
+{
+    // The sample's sender also hands over two paper notes.
+    std::string recebido = Amostra("cte-1.04.xml");
+    const std::size_t onde = recebido.find("<infNFe>");
+    ASSERT_NE(onde, std::string::npos);
+    recebido.insert(onde, "<infNF><mod>01</mod><serie>1</serie><nDoc>1001</nDoc><dEmi>2012-11-30</dEmi><vBC>0</vBC>"
+                          "<vICMS>0</vICMS><vBCST>0</vBCST><vST>0</vST><vProd>1000.00</vProd><vNF>1000.00</vNF>"
+                          "<nCFOP>5101</nCFOP></infNF><infNF><mod>04</mod><serie>1</serie><nDoc>1002</nDoc>"
+                          "<dEmi>2012-11-30</dEmi><vBC>0</vBC><vICMS>0</vICMS><vBCST>0</vBCST><vST>0</vST>"
+                          "<vProd>0</vProd><vNF>0</vNF><nCFOP>5101</nCFOP></infNF>");
+    Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1 WHERE "
+                "SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
+            {testing::kCategoriaTeste});
+    for (const auto& [id, numero, especie, total] :
+         {std::tuple{9911, 1001, "NF", 999.0}, std::tuple{9912, 1002, "NFP", 123.45}})
+        Executa(db,
+                "INSERT INTO VORNA_PEC.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL_PRODUTOR, NUMERO_NOTA_FISCAL_PRODUTOR, "
+                "SERIE, ESPECIE, DATA_EMISSAO, VALOR_TOTAL) VALUES (:P0, :P1, '1', :P2, "
+                "TO_DATE('30/11/2012', 'DD/MM/YYYY'), :P3)",
+                {id, numero, QString::fromLatin1(especie), total});
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(recebido, false, QString(), QDate::currentDate());
+    EXPECT_EQ(form->B_Grava->Caption(), QStringLiteral("&Grava"));
+    ASSERT_EQ(form->RxMemoryDocRelacionados->RecordCount(), 22);
+    Completa(*form, {{QStringLiteral("ProdutoPara"), QStringLiteral("7106")},
+                     {QStringLiteral("CofinsPara"), QStringLiteral("50")}});
+    dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    auto cursor = db.OpenQuery(QStringLiteral("SELECT TIPO, MODELO, ID_NOTA_FISCAL_PRODUTOR, NUMERO_DOCUMENTO, SERIE, "
+                                              "TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY'), CHAVE_ACESSO FROM "
+                                              "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = :S "
+                                              "ORDER BY ID_NOTA_ENTRADA_DOCUMENTOS"),
+                               [&] {
+                                   data::Params p;
+                                   p.CreateParam(data::ftFloat, QStringLiteral("S"))
+                                       .SetAsFloat(form->SequencialGravado());
+                                   return p;
+                               }(),
+                               true);
+    std::vector<QStringList> linhas;
+    std::vector<QVariant> linha;
+    while (cursor->Fetch(linha)) {
+        QStringList textos;
+        for (const QVariant& v : linha)
+            textos << (v.isNull() ? QStringLiteral("-") : v.toString());
+        linhas.push_back(textos);
+    }
+    ASSERT_EQ(linhas.size(), 22u);
+    // 1001 has another total: not linked, kept as the CT-e gives it.
+    EXPECT_EQ(linhas[0].mid(0, 3), (QStringList{"I", "NF", "-"}));
+    EXPECT_EQ(linhas[0][3].toDouble(), 1001);
+    EXPECT_EQ(linhas[0].mid(4), (QStringList{"1", "30/11/2012", "-"}));
+    // 1002 with the value "0": linked whatever the producer note's total.
+    EXPECT_EQ(linhas[1].mid(0, 2), (QStringList{"R", "NFP"}));
+    EXPECT_EQ(linhas[1][2].toDouble(), 9912);
+    EXPECT_EQ(linhas[1].mid(3), (QStringList{"-", "-", "-", "-"}));
+    // The sender's NF-e, none of them the company's.
+    for (std::size_t i = 2; i < linhas.size(); ++i)
+        EXPECT_EQ(linhas[i], (QStringList{"I", "-", "-", "-", "-", "-", "-"})) << i;
+}
+
 // Through the dialog: a CT-e 2.00 found by its key in a folder goes to the
 // backup folder once its invoice is committed, and stays when the save fails.
 TEST_F(GravacaoAnteriorTest, TheFolderFileMovesOnlyAfterTheCommit)
@@ -444,6 +510,9 @@ TEST_F(GravacaoAnteriorTest, OrdersCitedByTheItemsAreLinkedAndTheirItemsShown)
     auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
                                                            QDate::currentDate());
     EXPECT_TRUE(primeira->qryItensCompra->IsEmpty());
+    // The order items have their page beside the document's for an NF-e.
+    EXPECT_TRUE(primeira->tbsItensCompra->TabVisible());
+    primeira->pgcItens->SetActivePage(primeira->tbsItensCompra);
     primeira->Memo_OrdemCompra->SetLines({QStringLiteral("2017/12")});
     ASSERT_EQ(primeira->qryItensCompra->RecordCount(), 1);
     EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"OrdemCompra").AsString(), QStringLiteral("2017/12"));
