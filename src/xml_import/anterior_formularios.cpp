@@ -43,6 +43,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     r.geraTributacaoItens = primeira;
     r.atualizaCaixasTransferencia = !primeira;
     r.referenciasEmPapel = true;
+    r.totaisEmReais = !primeira;
     fornecedorDoTituloEmCaixa_ = true;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;

@@ -274,15 +274,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaCustoPorMaterial()
                 materiais.push_back(m);
         }
     RxMDistribuicaoCusto->SetFiltered(false);
+    const bool emReais = regrasGravacao_.totaisEmReais;
     for (const QString& m : materiais) {
         double itens = 0, linhas = 0;
         for (t.First(); !t.Eof(); t.Next())
             if (QString::number(GravCampo(t, u"ProdutoPara"), 'g', 15) == m)
-                itens += GravCampo(t, u"ProdutoValorLiquido") + GravCampo(t, u"ValorIcmsST");
+                itens += GravCampo(t, u"ProdutoValorLiquido") + (emReais ? 0 : GravCampo(t, u"ValorIcmsST"));
         for (RxMDistribuicaoCusto->First(); !RxMDistribuicaoCusto->Eof(); RxMDistribuicaoCusto->Next())
             if (QString::number(GravCampo(*RxMDistribuicaoCusto, u"ProdutoPara"), 'g', 15) == m)
                 linhas += GravCampo(*RxMDistribuicaoCusto, u"Valor");
         CodigoProdutoAux = m.toDouble();
+        if (emReais) {
+            const auto reais = [](double v) { return Decimal::FromDouble(v).Round(0, RoundingMode::HalfEven); };
+            if (reais(itens) != reais(linhas))
+                ui::Stop(*prompts_,
+                         QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:") + m,
+                         ui::mtWarning);
+            continue;
+        }
         if (texto(itens) != texto(linhas))
             GravFalha(PrefixoFalha() + QStringLiteral("Valor da Distribuição Financeira ") + texto(linhas) +
                       QStringLiteral(" não confere com os itens da nota. Item: ") + m + QStringLiteral(" = ") +
@@ -298,7 +307,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaTitulos()
     for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next())
         soma = soma + Decimal::FromDouble(GravCampo(*RxMTitulos, u"Valor"));
     const Decimal total = Decimal::FromDouble(GravNumero(lido_.ValorTotal));
-    if (soma.Round(2, RoundingMode::HalfEven) != total.Round(2, RoundingMode::HalfEven))
+    const int casas = regrasGravacao_.totaisEmReais ? 0 : 2;
+    if (soma.Round(casas, RoundingMode::HalfEven) != total.Round(casas, RoundingMode::HalfEven))
         GravAviso(*prompts_, regrasGravacao_.prefixoAviso + QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
@@ -327,9 +337,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaEntidade()
         }
         codFornec = codigo_fornecedor = NumeroDe(linhas.front()[0]);
     }
+    // The earlier layouts' forms say it alike in both generations.
     if (core::EntidadeAtiva(IdEntidade) == 0)
-        GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
-                                       "Cadastro de Entidades!"));
+        GravFalha((regrasGravacao_.falhaComNumero ? PrefixoFalha() : QString()) +
+                  QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
+                                 "Cadastro de Entidades!") +
+                  (regrasGravacao_.falhaComNumero ? QString() : QStringLiteral(" ")));
 }
 
 // --------------------------------------------------------------- the writes

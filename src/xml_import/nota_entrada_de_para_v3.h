@@ -411,6 +411,10 @@ protected:
         // describes it; a key that names no NF-e of the company is not kept,
         // and the invoice's kind of references is left as it is.
         bool referenciasEmPapel = false;
+        // The payables and the cost lines of a direct-application material
+        // agree with the document when they do in whole reais (halves to the
+        // even real), not to the cent.
+        bool totaisEmReais = false;
         // What follows the commit: the invoice closed and its receipt
         // confirmed; or opened for review; or only the note that
         // direct-application items wait for their cost lines.

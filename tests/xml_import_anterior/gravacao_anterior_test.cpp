@@ -13,6 +13,7 @@
 #include "platform/data/memtable.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -202,12 +203,18 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
     const auto semData = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { f.edt_Data->Clear(); };
     const auto cfop123 = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"CfopPara", QStringLiteral("123")); };
     const auto semCst = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"IcmsPara", QString()); };
-    // 19466.40 against the document's 19466.30: equal only in whole reais.
-    const auto titulo = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
-        f.RxMTitulos->First();
-        f.RxMTitulos->Edit();
-        f.RxMTitulos->FieldByName(u"Valor").SetAsFloat(19466.40);
-        f.RxMTitulos->Post();
+    // The second generation compares whole reais, halves to the even real:
+    // 19466.50 against the document's 19466.30 passes (19466 both), 19467.50
+    // does not (19468).
+    const auto titulo = [](double valor) {
+        return [valor](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+            f.RxMTitulos->First();
+            f.RxMTitulos->Edit();
+            f.RxMTitulos->FieldByName(u"Valor").SetAsFloat(valor);
+            f.RxMTitulos->Post();
+            if (valor == 19466.50)
+                Altera(f, 1, u"QuantidadeConvertida", 0);
+        };
     };
     const auto semQuantidade = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
         Altera(f, 1, u"QuantidadeConvertida", 0);
@@ -220,8 +227,12 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
         {true, semCst, " - Existe campo Para do ICMS que deve ser informado.",
          "Importação não realizada!\r\rOperation aborted"},
         {false, semCst, "Existe campo Para do ICMS que deve ser informado.", "<abort>"},
-        {true, titulo, " - Valor dos Títulos não confere com os itens da nota.",
+        {true, titulo(19467.50), " - Valor dos Títulos não confere com os itens da nota.",
          "Importação não realizada!\r\rOperation aborted"},
+        // Past the payables' check, stopped by the next one that fails.
+        {true, titulo(19466.50), "", "Importação não realizada!\r\r - Atenção! Existem itens sem quantidade informada!\r\n"
+                                     "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor "
+                                     "Verifique os itens!"},
         // Refused with rows written: the unit of work takes them back.
         {true, semQuantidade, "", "Importação não realizada!\r\r - Atenção! Existem itens sem quantidade informada!\r\n"
                                   "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor "
@@ -392,6 +403,25 @@ TEST_F(GravacaoAnteriorTest, FirstFormLinksTheCTe104sPaperNotesToProducerNotes)
     // The sender's NF-e, none of them the company's.
     for (std::size_t i = 2; i < linhas.size(); ++i)
         EXPECT_EQ(linhas[i], (QStringList{"I", "-", "-", "-", "-", "-", "-"})) << i;
+}
+
+// A payable's creditor typed by the clerk must be a supplier: its name
+// follows the code; an unknown code is told in a "Títulos" box and kept out.
+TEST_F(GravacaoAnteriorTest, APayablesCreditorMustBeASupplier)
+{
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("cte-1.04.xml"), false, QString(), QDate::currentDate());
+    form->sbInserirTituloClick();
+    data::MemTable& titulos = *form->RxMTitulos;
+    ASSERT_FALSE(titulos.IsEmpty());
+    titulos.Edit();
+    dialogs.Expect(QStringLiteral("Fornecedor não existe!"));
+    EXPECT_THROW(titulos.FieldByName(u"Fornecedor").SetAsFloat(987654), EAbort);
+    dialogs.VerifyDone();
+    EXPECT_EQ(dialogs.Seen().back().caption, QStringLiteral("Títulos"));
+    EXPECT_EQ(titulos.FieldByName(u"Fornecedor").AsInteger(), 9203);
+    titulos.FieldByName(u"Fornecedor").SetAsFloat(9201);
+    titulos.Post();
+    EXPECT_EQ(titulos.FieldByName(u"RazaoSocial").AsString(), QStringLiteral("Square Enix Ltd"));
 }
 
 // Through the dialog: a CT-e 2.00 found by its key in a folder goes to the
