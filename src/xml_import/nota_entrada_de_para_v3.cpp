@@ -348,10 +348,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
         t.FieldByName(u"Adiantamento").SetAsInteger(0);
         t.FieldByName(u"Sequencial").SetAsInteger(0);
     };
-    // A creditor typed by the clerk must be a supplier: its name follows the
-    // code, and an unknown code is refused with the row's name unchanged.
+    // A payable's creditor must be a supplier: its name follows the code, and
+    // an unknown code is refused with the row's name unchanged. The earlier
+    // layouts' forms judge the load's rows too, so a CT-e whose carrier is no
+    // supplier stops loading at its first payable.
     RxMTitulos->FieldByName(u"Fornecedor").OnValidate = [this](data::Field& f, const QVariant& novo) {
-        if (!Confere || novo.isNull() || novo.toString().trimmed().isEmpty())
+        if ((!Confere && !fornecedorDoTituloEmCaixa_) || novo.isNull() || novo.toString().trimmed().isEmpty())
             return;
         const auto fornecedor = LinhasDe(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_MAT.FORNECEDOR WHERE "
                                                         "CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
