@@ -44,7 +44,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     r.atualizaCaixasTransferencia = !primeira;
     r.referenciasEmPapel = true;
     r.totaisEmReais = !primeira;
-    fornecedorDoTituloEmCaixa_ = true;
+    recusasEmCaixa_ = true;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 }
@@ -121,6 +121,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos::FormShow()
     TF_Nota_Entrada_DE_PARA_Produtos_Anterior::FormShow();
     // Orders are linked to an NF-e only.
     tbsItensCompra->SetTabVisible(nEspecie.toUpper() == u"NFE");
+    pgcItens->SetActivePage(tbsItensNota);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::atualizaItensCompra()

@@ -353,14 +353,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
     // layouts' forms judge the load's rows too, so a CT-e whose carrier is no
     // supplier stops loading at its first payable.
     RxMTitulos->FieldByName(u"Fornecedor").OnValidate = [this](data::Field& f, const QVariant& novo) {
-        if ((!Confere && !fornecedorDoTituloEmCaixa_) || novo.isNull() || novo.toString().trimmed().isEmpty())
+        if ((!Confere && !recusasEmCaixa_) || novo.isNull() || novo.toString().trimmed().isEmpty())
             return;
         const auto fornecedor = LinhasDe(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_MAT.FORNECEDOR WHERE "
                                                         "CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
                                          {{"CODIGO_FORNECEDOR", novo.toDouble()}});
         if (fornecedor.empty()) {
             const QString texto = QStringLiteral("Fornecedor não existe!");
-            if (!fornecedorDoTituloEmCaixa_)
+            if (!recusasEmCaixa_)
                 ui::Stop(*prompts_, texto);
             prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto,
                            .caption = QStringLiteral("Títulos"),

@@ -427,9 +427,11 @@ protected:
         Falha falha = Falha::ComNumero;
     };
     RegrasGravacao regrasGravacao_;
-    // An unknown creditor of a payable is told in a box of its own titled
-    // "Títulos" (the earlier layouts' forms) rather than as an error.
-    bool fornecedorDoTituloEmCaixa_ = false;
+    // The earlier layouts' forms tell a refused input (an unknown creditor of
+    // a payable, an unknown entry category) in a message box of its own and
+    // then stop quietly, rather than as an error; they also judge the
+    // creditors of the payables their load builds.
+    bool recusasEmCaixa_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;

@@ -424,6 +424,28 @@ TEST_F(GravacaoAnteriorTest, APayablesCreditorMustBeASupplier)
     EXPECT_EQ(titulos.FieldByName(u"RazaoSocial").AsString(), QStringLiteral("Square Enix Ltd"));
 }
 
+// An unknown entry category is told in a box and builds no row; a known one
+// given next builds them.
+TEST_F(GravacaoAnteriorTest, AnUnknownCategoryIsToldInABoxAndBuildsNothing)
+{
+    auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(nullptr);
+    form->CodigoEmpresa = 1;
+    form->UfEmpresa = QStringLiteral("SP");
+    form->nEspecie = QStringLiteral("NFE");
+    form->DefineXML(Amostra("nfe-3.10.xml"));
+    form->ExecutaWS(form->nEspecie);
+    form->nChaveAcesso = kChaveNFe310;
+    form->Show();
+    ui::testing::Activate(form.get());
+    dialogs.Expect(QStringLiteral(" - Categoria de entrada não cadastrada"));
+    testing::InformaCategoria(*form, QDate::currentDate(), 9999);
+    dialogs.VerifyDone();
+    EXPECT_EQ(dialogs.Seen().back().caption, QStringLiteral(".:: Informação ::."));
+    EXPECT_TRUE(form->RxMemoryData->IsEmpty());
+    testing::InformaCategoria(*form, QDate::currentDate(), testing::kCategoriaTeste);
+    EXPECT_FALSE(form->RxMemoryData->IsEmpty());
+}
+
 // Through the dialog: a CT-e 2.00 found by its key in a folder goes to the
 // backup folder once its invoice is committed, and stays when the save fails.
 TEST_F(GravacaoAnteriorTest, TheFolderFileMovesOnlyAfterTheCommit)
