@@ -25,7 +25,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
                                                                                      GeracaoImportacao geracao)
     : TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(owner, prompts), geracao_(geracao)
 {
-    // "&Importar" takes the current form's road: one unit of work, the
+    // The save takes the current form's road: one unit of work, the
     // received XML with it. The invoice is not closed here: the clerk
     // reviews it and closes it in the detail form, whose close works out the
     // items' unit cost for the average cost.
@@ -42,6 +42,9 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     r.basesZeradasPeloLiquido = primeira;
     r.geraTributacaoItens = primeira;
     r.atualizaCaixasTransferencia = !primeira;
+    r.referenciasEmPapel = true;
+    r.totaisEmReais = !primeira;
+    recusasEmCaixa_ = true;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 }
@@ -56,7 +59,8 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     : TF_Nota_Entrada_DE_PARA_Produtos_Anterior(owner, prompts, GeracaoImportacao::Primeira)
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos"));
-    SetCaption(QStringLiteral("Importação de XML CTe 1.04 e NFe 2.00"));
+    SetCaption(QStringLiteral("Importação de XML"));
+    B_Grava->SetCaption(QStringLiteral("&Grava"));
     qryItensCompra = new data::MemTable(this);
     qryItensCompra->setObjectName(QStringLiteral("qryItensCompra"));
     for (const auto& [nome, tipo, tamanho] :
@@ -72,13 +76,16 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     DS_ItensCompra = new data::DataSource(this);
     DS_ItensCompra->setObjectName(QStringLiteral("DS_ItensCompra"));
     DS_ItensCompra->SetDataSet(qryItensCompra);
-    // Beside the payables, where a CT-e shows its referenced documents.
-    gbItensCompra = new ui::GroupBox(grpDocReferenciados->parentWidget(), QStringLiteral("gbItensCompra"),
-                                     QStringLiteral("Itens Compra"));
-    gbItensCompra->SetAlign(ui::Align::Right);
-    gbItensCompra->SetWidth(650);
-    gbItensCompra->SetVisible(false);
-    view_ItensCompra = new ui::DBGrid(gbItensCompra, QStringLiteral("view_ItensCompra"), DS_ItensCompra);
+    // The items grid moves onto the first page; the order items take the second.
+    auto* pnItens = dynamic_cast<ui::Panel*>(findChild<QWidget*>(QStringLiteral("pnItens")));
+    pgcItens = new ui::PageControl(pnItens->parentWidget(), QStringLiteral("pgcItens"));
+    tbsItensNota = new ui::TabSheet(pgcItens, QStringLiteral("tbsItensNota"), QStringLiteral("Itens Nota"));
+    tbsItensCompra = new ui::TabSheet(pgcItens, QStringLiteral("tbsItensCompra"), QStringLiteral("Itens Compra"));
+    pnItens->SetParent(tbsItensNota);
+    pnItens->SetAlign(ui::Align::Client);
+    pgcItens->SetAlign(ui::Align::Client);
+    pgcItens->SetActivePage(tbsItensNota);
+    view_ItensCompra = new ui::DBGrid(tbsItensCompra, QStringLiteral("view_ItensCompra"), DS_ItensCompra);
     view_ItensCompra->SetAlign(ui::Align::Client);
     view_ItensCompra->SetReadOnly(true);
     view_ItensCompra->SetFitCaptions(true);
@@ -113,7 +120,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos::FormShow()
 {
     TF_Nota_Entrada_DE_PARA_Produtos_Anterior::FormShow();
     // Orders are linked to an NF-e only.
-    gbItensCompra->SetVisible(nEspecie.toUpper() == u"NFE");
+    tbsItensCompra->SetTabVisible(nEspecie.toUpper() == u"NFE");
+    pgcItens->SetActivePage(tbsItensNota);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::atualizaItensCompra()

@@ -22,7 +22,7 @@ private:
     GeracaoImportacao geracao_;
 };
 
-// "Importação de XML CTe 1.04 e NFe 2.00"
+// "Importação de XML": NF-e 2.00 and CT-e 1.04.
 class TF_Nota_Entrada_DE_PARA_Produtos : public TF_Nota_Entrada_DE_PARA_Produtos_Anterior {
 public:
     explicit TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owner = nullptr, ui::PromptService* prompts = nullptr);
@@ -30,9 +30,11 @@ public:
     QString ChaveNFe;
     void SetChaveNFe(const QString& chave) { ChaveNFe = chave.trimmed(); }
 
-    // "Itens Compra": the items of the orders listed beside the grid, so the
-    // clerk compares what was ordered with what came.
-    ui::GroupBox* gbItensCompra;
+    // The items grid and, on the page beside it, the items of the orders
+    // listed, so the clerk compares what was ordered with what came.
+    ui::PageControl* pgcItens;
+    ui::TabSheet* tbsItensNota;
+    ui::TabSheet* tbsItensCompra;
     ui::DBGrid* view_ItensCompra;
     data::MemTable* qryItensCompra;
     data::DataSource* DS_ItensCompra;

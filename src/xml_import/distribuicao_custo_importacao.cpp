@@ -72,7 +72,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaDistribuicao()
             const QString mensagem = QStringLiteral("Conta Contábil não existe!");
             if (vImportacaoMultiCTe)
                 throw std::runtime_error(mensagem.toStdString());
-            prompts_->Ask({.text = mensagem, .caption = QStringLiteral(".:: Informação ::."), .icon = ui::mtInformation});
+            prompts_->Ask({.text = regrasGravacao_.prefixoAviso + mensagem,
+                           .caption = recusasEmCaixa_ ? QStringLiteral("Distribuição de Custo")
+                                                      : QStringLiteral(".:: Informação ::."),
+                           .icon = ui::mtInformation});
             Abort();
         }
         data::DataSet& linha = f.Owner();
@@ -87,8 +90,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaDistribuicao()
         const auto objeto = LinhasDe(QStringLiteral("SELECT DESCRICAO FROM VORNA_GER.OBJETO_CUSTO "
                                                        "WHERE CODIGO_OBJETO_CUSTO = :OBJETO"),
                                         ParametrosDe({{"OBJETO", core::TextoParaValor(texto, -1)}}));
-        if (objeto.empty())
-            throw std::runtime_error("Objeto de Custo não existe!");
+        if (objeto.empty()) {
+            const QString mensagem = QStringLiteral("Objeto de Custo não existe!");
+            if (!recusasEmCaixa_ || vImportacaoMultiCTe)
+                throw std::runtime_error(mensagem.toStdString());
+            prompts_->Ask({.text = regrasGravacao_.prefixoAviso + mensagem,
+                           .caption = QStringLiteral("Distribuição de Custo"),
+                           .icon = ui::mtInformation});
+            Abort();
+        }
         data::MemTable& linha = *RxMDistribuicaoCusto;
         if (!linha.Editing())
             linha.Edit();

@@ -274,15 +274,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaCustoPorMaterial()
                 materiais.push_back(m);
         }
     RxMDistribuicaoCusto->SetFiltered(false);
+    const bool emReais = regrasGravacao_.totaisEmReais;
     for (const QString& m : materiais) {
         double itens = 0, linhas = 0;
         for (t.First(); !t.Eof(); t.Next())
             if (QString::number(GravCampo(t, u"ProdutoPara"), 'g', 15) == m)
-                itens += GravCampo(t, u"ProdutoValorLiquido") + GravCampo(t, u"ValorIcmsST");
+                itens += GravCampo(t, u"ProdutoValorLiquido") + (emReais ? 0 : GravCampo(t, u"ValorIcmsST"));
         for (RxMDistribuicaoCusto->First(); !RxMDistribuicaoCusto->Eof(); RxMDistribuicaoCusto->Next())
             if (QString::number(GravCampo(*RxMDistribuicaoCusto, u"ProdutoPara"), 'g', 15) == m)
                 linhas += GravCampo(*RxMDistribuicaoCusto, u"Valor");
         CodigoProdutoAux = m.toDouble();
+        if (emReais) {
+            const auto reais = [](double v) { return Decimal::FromDouble(v).Round(0, RoundingMode::HalfEven); };
+            if (reais(itens) != reais(linhas))
+                ui::Stop(*prompts_,
+                         QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:") + m,
+                         ui::mtWarning);
+            continue;
+        }
         if (texto(itens) != texto(linhas))
             GravFalha(PrefixoFalha() + QStringLiteral("Valor da Distribuição Financeira ") + texto(linhas) +
                       QStringLiteral(" não confere com os itens da nota. Item: ") + m + QStringLiteral(" = ") +
@@ -298,7 +307,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaTitulos()
     for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next())
         soma = soma + Decimal::FromDouble(GravCampo(*RxMTitulos, u"Valor"));
     const Decimal total = Decimal::FromDouble(GravNumero(lido_.ValorTotal));
-    if (soma.Round(2, RoundingMode::HalfEven) != total.Round(2, RoundingMode::HalfEven))
+    const int casas = regrasGravacao_.totaisEmReais ? 0 : 2;
+    if (soma.Round(casas, RoundingMode::HalfEven) != total.Round(casas, RoundingMode::HalfEven))
         GravAviso(*prompts_, regrasGravacao_.prefixoAviso + QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
@@ -327,9 +337,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaEntidade()
         }
         codFornec = codigo_fornecedor = NumeroDe(linhas.front()[0]);
     }
+    // The earlier layouts' forms say it alike in both generations.
     if (core::EntidadeAtiva(IdEntidade) == 0)
-        GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
-                                       "Cadastro de Entidades!"));
+        GravFalha((regrasGravacao_.falhaComNumero ? PrefixoFalha() : QString()) +
+                  QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
+                                 "Cadastro de Entidades!") +
+                  (regrasGravacao_.falhaComNumero ? QString() : QStringLiteral(" ")));
 }
 
 // --------------------------------------------------------------- the writes
@@ -1537,39 +1550,96 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(doub
     if (!q_CategoriaEntrada->Active() || q_CategoriaEntrada->FieldByName(u"RELACIONAR_DOCUMENTOS").AsInteger() != 1)
         return;
     data::Database& db = BancoImportacao();
+    const bool emPapel = regrasGravacao_.referenciasEmPapel;
     QString tipoRelacionados = QStringLiteral("NE");
     bool casou = false;
-    for (RxMemoryDocRelacionados->First(); !RxMemoryDocRelacionados->Eof(); RxMemoryDocRelacionados->Next()) {
-        const QString chave = GravTexto(*RxMemoryDocRelacionados, u"chaveacesso");
-        const auto achados = GravLinhas(QStringLiteral("SELECT TIPO_DOCUMENTO, SEQUENCIAL_NOTA FROM VORNA_NFE.NOTA_FISCAL "
-                                                     "WHERE CHAVE_ACESSO = :C AND CODIGO_EMPRESA = :E"),
-                                      {{"C", chave}, {"E", CodigoEmpresa}});
+    data::MemTable& refs = *RxMemoryDocRelacionados;
+    for (refs.First(); !refs.Eof(); refs.Next()) {
+        const QString chave = GravTexto(refs, u"chaveacesso");
         data::Params p;
         GravP(p, "ID", chaves.Next());
         GravP(p, "SEQ", sequencial);
-        GravP(p, "CHAVE", chave);
+        GravP(p, "CHAVE", emPapel ? GravNulo() : QVariant(chave));
         GravP(p, "ENTRADA", GravNulo());
         GravP(p, "SAIDA", GravNulo());
+        GravP(p, "PRODUTOR", GravNulo());
         GravP(p, "MODELO", GravNulo());
         GravP(p, "TIPO", QStringLiteral("I"));
-        for (const auto& doc : achados) {
-            p.FindParam(QStringLiteral("MODELO"))->SetValue(QStringLiteral("NFE"));
-            if (NumeroDe(doc[0]) != 1) {
-                p.FindParam(QStringLiteral("TIPO"))->SetValue(QStringLiteral("E"));
-                p.FindParam(QStringLiteral("ENTRADA"))->SetValue(doc[1]);
-                tipoRelacionados = QStringLiteral("NE");
-            } else {
-                p.FindParam(QStringLiteral("TIPO"))->SetValue(QStringLiteral("S"));
-                p.FindParam(QStringLiteral("SAIDA"))->SetValue(doc[1]);
-                tipoRelacionados = QStringLiteral("NS");
+        GravP(p, "NUMERO", GravNulo());
+        GravP(p, "SERIE", GravNulo());
+        GravP(p, "EMISSAO", GravNulo());
+        const auto poe = [&p](const char* nome, const QVariant& valor) {
+            p.FindParam(QString::fromLatin1(nome))->SetValue(valor);
+        };
+        const QString modelo = GravTexto(refs, u"Mod").trimmed();
+        const QString modeloPapel = modelo == u"1" || modelo == u"01"   ? QStringLiteral("NF")
+                                    : modelo == u"4" || modelo == u"04" ? QStringLiteral("NFP")
+                                                                        : QString();
+        if (!emPapel || !chave.trimmed().isEmpty()) {
+            const auto achados = GravLinhas(QStringLiteral("SELECT TIPO_DOCUMENTO, SEQUENCIAL_NOTA FROM "
+                                                         "VORNA_NFE.NOTA_FISCAL WHERE CHAVE_ACESSO = :C AND "
+                                                         "CODIGO_EMPRESA = :E"),
+                                          {{"C", chave}, {"E", CodigoEmpresa}});
+            for (const auto& doc : achados) {
+                poe("MODELO", QStringLiteral("NFE"));
+                poe("CHAVE", chave);
+                if (NumeroDe(doc[0]) != 1) {
+                    poe("TIPO", QStringLiteral("E"));
+                    poe("ENTRADA", doc[1]);
+                    poe("SAIDA", GravNulo());
+                    tipoRelacionados = QStringLiteral("NE");
+                } else {
+                    poe("TIPO", QStringLiteral("S"));
+                    poe("SAIDA", doc[1]);
+                    poe("ENTRADA", GravNulo());
+                    tipoRelacionados = QStringLiteral("NS");
+                }
+                casou = true;
             }
-            casou = true;
+        } else if (!modeloPapel.isEmpty()) {
+            // A paper note the CT-e carries: the producer note of the
+            // livestock purchase it is, found by what the CT-e says of it. A
+            // value of "0" says nothing of the total.
+            const QString texto = GravTexto(refs, u"DataEmissao");
+            const QDate emissao = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
+            const QString valor = GravTexto(refs, u"Valor").trimmed();
+            data::Params busca;
+            GravP(busca, "EMISSAO", emissao.isValid() ? QVariant(QDateTime(emissao, QTime(0, 0))) : GravNulo());
+            GravP(busca, "ESPECIE", GravTexto(refs, u"especie"));
+            GravP(busca, "NOTA", refs.FieldByName(u"Nota").IsNull() ? GravNulo() : QVariant(GravCampo(refs, u"Nota")));
+            GravP(busca, "SERIE", GravTexto(refs, u"serie"));
+            QString sql = QStringLiteral("SELECT ID_NOTA_FISCAL_PRODUTOR FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR WHERE "
+                                         "CHAVE_ACESSO IS NULL AND TRUNC(DATA_EMISSAO) = :EMISSAO AND ESPECIE = "
+                                         ":ESPECIE AND NUMERO_NOTA_FISCAL_PRODUTOR = :NOTA AND SERIE = :SERIE");
+            if (valor != u"0") {
+                bool numero = false;
+                const double total = valor.toDouble(&numero);
+                GravP(busca, "VALOR", numero ? QVariant(total) : GravNulo());
+                sql += QStringLiteral(" AND VALOR_TOTAL = :VALOR");
+            }
+            const auto produtor = GravLinhas(sql, busca);
+            poe("MODELO", modeloPapel);
+            if (!produtor.empty()) {
+                poe("PRODUTOR", produtor.back()[0]);
+                poe("TIPO", QStringLiteral("R"));
+            } else {
+                poe("SERIE", GravTexto(refs, u"serie"));
+                poe("NUMERO", refs.FieldByName(u"Nota").IsNull() ? GravNulo() : QVariant(GravCampo(refs, u"Nota")));
+                poe("EMISSAO", emissao.isValid() ? QVariant(QDateTime(emissao, QTime(0, 0))) : GravNulo());
+            }
+        } else {
+            // Neither a key nor a model the company keeps: only the row itself.
+            poe("TIPO", GravNulo());
         }
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
                                   "SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA, NOTA_SAIDA_RELACIONADA, CHAVE_ACESSO, "
-                                  "TIPO, MODELO) VALUES (:ID, :SEQ, :ENTRADA, :SAIDA, :CHAVE, :TIPO, :MODELO)"),
+                                  "ID_NOTA_FISCAL_PRODUTOR, TIPO, MODELO, NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO) VALUES "
+                                  "(:ID, :SEQ, :ENTRADA, :SAIDA, :CHAVE, :PRODUTOR, :TIPO, :MODELO, :NUMERO, :SERIE, "
+                                  ":EMISSAO)"),
                    p);
     }
+    if (emPapel)
+        return;
     if (casou) {
         data::Params p;
         GravP(p, "SEQ", sequencial);

@@ -637,7 +637,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
             c->SetVisible(!q_CategoriaEntrada->IsEmpty() && flag(u"UTILIZA_QUANTIDADE_CAIXA") == 1);
         if (q_CategoriaEntrada->IsEmpty()) {
             edt_CategoriaEntrada->SetFocus();
-            Falha(QStringLiteral("Categoria de entrada não cadastrada"));
+            const QString texto = QStringLiteral("Categoria de entrada não cadastrada");
+            if (!recusasEmCaixa_)
+                Falha(texto);
+            prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto,
+                           .caption = QStringLiteral(".:: Informação ::."),
+                           .icon = ui::mtInformation});
+            Abort();
         }
         SeqCategoriaEntrada = categoria;
         vPermiteTrasporteInterestadual = flag(u"PERMITIR_TRANSP_INTERESTADUAL");

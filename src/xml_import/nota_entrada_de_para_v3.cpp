@@ -348,6 +348,27 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
         t.FieldByName(u"Adiantamento").SetAsInteger(0);
         t.FieldByName(u"Sequencial").SetAsInteger(0);
     };
+    // A payable's creditor must be a supplier: its name follows the code, and
+    // an unknown code is refused with the row's name unchanged. The earlier
+    // layouts' forms judge the load's rows too, so a CT-e whose carrier is no
+    // supplier stops loading at its first payable.
+    RxMTitulos->FieldByName(u"Fornecedor").OnValidate = [this](data::Field& f, const QVariant& novo) {
+        if ((!Confere && !recusasEmCaixa_) || novo.isNull() || novo.toString().trimmed().isEmpty())
+            return;
+        const auto fornecedor = LinhasDe(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_MAT.FORNECEDOR WHERE "
+                                                        "CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
+                                         {{"CODIGO_FORNECEDOR", novo.toDouble()}});
+        if (fornecedor.empty()) {
+            const QString texto = QStringLiteral("Fornecedor não existe!");
+            if (!recusasEmCaixa_)
+                ui::Stop(*prompts_, texto);
+            prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto,
+                           .caption = QStringLiteral("Títulos"),
+                           .icon = ui::mtInformation});
+            Abort();
+        }
+        f.Owner().FieldByName(u"RazaoSocial").SetValue(fornecedor.front()[0]);
+    };
     RxMemoryDocRelacionados = tabela("RxMemoryDocRelacionados", &DS_DocRelacionados, "DS_DocRelacionados");
     Define(*RxMemoryDocRelacionados, {{{"Nota", ftFloat},
                                        {"DataEmissao", ftString, 100},

@@ -406,6 +406,15 @@ protected:
         bool geraTributacaoItens = false;
         // The box quantities of the transfer orders the invoice receives.
         bool atualizaCaixasTransferencia = true;
+        // The earlier CT-e layouts also carry paper notes without a key: each
+        // is linked to the producer note it is, or stored as the CT-e
+        // describes it; a key that names no NF-e of the company is not kept,
+        // and the invoice's kind of references is left as it is.
+        bool referenciasEmPapel = false;
+        // The payables and the cost lines of a direct-application material
+        // agree with the document when they do in whole reais (halves to the
+        // even real), not to the cent.
+        bool totaisEmReais = false;
         // What follows the commit: the invoice closed and its receipt
         // confirmed; or opened for review; or only the note that
         // direct-application items wait for their cost lines.
@@ -418,6 +427,11 @@ protected:
         Falha falha = Falha::ComNumero;
     };
     RegrasGravacao regrasGravacao_;
+    // The earlier layouts' forms tell a refused input (an unknown creditor of
+    // a payable, an unknown entry category) in a message box of its own and
+    // then stop quietly, rather than as an error; they also judge the
+    // creditors of the payables their load builds.
+    bool recusasEmCaixa_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;

@@ -1,4 +1,4 @@
-// "&Importar" of the earlier layouts' forms, driven as a clerk does on the
+// The save ("&Grava", "&Importar") of the earlier layouts' forms, driven as a clerk does on the
 // stand-in database: the invoice lands in one unit of work with the XML as
 // received, the messages come after the commit, and each generation's own
 // rules (messages, checks, tax lines, completion) hold.
@@ -13,6 +13,7 @@
 #include "platform/data/memtable.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -25,6 +26,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace ne::xml_import {
 namespace {
@@ -85,7 +87,7 @@ protected:
         form.RxMemoryData->FieldByName(campo).SetValue(valor);
         form.RxMemoryData->Post();
     }
-    // Presses "&Importar": empty when it saved, else what reached the caller.
+    // Presses the save button: empty when it saved, else what reached the caller.
     static QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) { return testing::PressionaImportar(form); }
     long long Conta(const char* sql, std::initializer_list<QVariant> valores = {})
     {
@@ -201,12 +203,18 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
     const auto semData = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { f.edt_Data->Clear(); };
     const auto cfop123 = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"CfopPara", QStringLiteral("123")); };
     const auto semCst = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"IcmsPara", QString()); };
-    // 19466.40 against the document's 19466.30: equal only in whole reais.
-    const auto titulo = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
-        f.RxMTitulos->First();
-        f.RxMTitulos->Edit();
-        f.RxMTitulos->FieldByName(u"Valor").SetAsFloat(19466.40);
-        f.RxMTitulos->Post();
+    // The second generation compares whole reais, halves to the even real:
+    // 19466.50 against the document's 19466.30 passes (19466 both), 19467.50
+    // does not (19468).
+    const auto titulo = [](double valor) {
+        return [valor](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+            f.RxMTitulos->First();
+            f.RxMTitulos->Edit();
+            f.RxMTitulos->FieldByName(u"Valor").SetAsFloat(valor);
+            f.RxMTitulos->Post();
+            if (valor == 19466.50)
+                Altera(f, 1, u"QuantidadeConvertida", 0);
+        };
     };
     const auto semQuantidade = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
         Altera(f, 1, u"QuantidadeConvertida", 0);
@@ -219,8 +227,12 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
         {true, semCst, " - Existe campo Para do ICMS que deve ser informado.",
          "Importação não realizada!\r\rOperation aborted"},
         {false, semCst, "Existe campo Para do ICMS que deve ser informado.", "<abort>"},
-        {true, titulo, " - Valor dos Títulos não confere com os itens da nota.",
+        {true, titulo(19467.50), " - Valor dos Títulos não confere com os itens da nota.",
          "Importação não realizada!\r\rOperation aborted"},
+        // Past the payables' check, stopped by the next one that fails.
+        {true, titulo(19466.50), "", "Importação não realizada!\r\r - Atenção! Existem itens sem quantidade informada!\r\n"
+                                     "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor "
+                                     "Verifique os itens!"},
         // Refused with rows written: the unit of work takes them back.
         {true, semQuantidade, "", "Importação não realizada!\r\r - Atenção! Existem itens sem quantidade informada!\r\n"
                                   "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor "
@@ -326,6 +338,112 @@ TEST_F(GravacaoAnteriorTest, FirstFormStoresTheCTe104AsReceived)
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE MATERIAL_DESCRICAO_DE = "
                     "'84, 2 - COLETA' AND CODIGO_MATERIAL = 7106"),
               1);
+}
+
+// The paper notes a CT-e 1.04 carries are linked to the producer notes they
+// are (a value of "0" says nothing of the total) or kept as the CT-e
+// describes them; an NF-e key the company does not have is not kept.
+TEST_F(GravacaoAnteriorTest, FirstFormLinksTheCTe104sPaperNotesToProducerNotes)
+{
+    // The sample's sender also hands over two paper notes.
+    std::string recebido = Amostra("cte-1.04.xml");
+    const std::size_t onde = recebido.find("<infNFe>");
+    ASSERT_NE(onde, std::string::npos);
+    recebido.insert(onde, "<infNF><mod>01</mod><serie>1</serie><nDoc>1001</nDoc><dEmi>2012-11-30</dEmi><vBC>0</vBC>"
+                          "<vICMS>0</vICMS><vBCST>0</vBCST><vST>0</vST><vProd>1000.00</vProd><vNF>1000.00</vNF>"
+                          "<nCFOP>5101</nCFOP></infNF><infNF><mod>04</mod><serie>1</serie><nDoc>1002</nDoc>"
+                          "<dEmi>2012-11-30</dEmi><vBC>0</vBC><vICMS>0</vICMS><vBCST>0</vBCST><vST>0</vST>"
+                          "<vProd>0</vProd><vNF>0</vNF><nCFOP>5101</nCFOP></infNF>");
+    Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1 WHERE "
+                "SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
+            {testing::kCategoriaTeste});
+    for (const auto& [id, numero, especie, total] :
+         {std::tuple{9911, 1001, "NF", 999.0}, std::tuple{9912, 1002, "NFP", 123.45}})
+        Executa(db,
+                "INSERT INTO VORNA_PEC.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL_PRODUTOR, NUMERO_NOTA_FISCAL_PRODUTOR, "
+                "SERIE, ESPECIE, DATA_EMISSAO, VALOR_TOTAL) VALUES (:P0, :P1, '1', :P2, "
+                "TO_DATE('30/11/2012', 'DD/MM/YYYY'), :P3)",
+                {id, numero, QString::fromLatin1(especie), total});
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(recebido, false, QString(), QDate::currentDate());
+    EXPECT_EQ(form->B_Grava->Caption(), QStringLiteral("&Grava"));
+    ASSERT_EQ(form->RxMemoryDocRelacionados->RecordCount(), 22);
+    Completa(*form, {{QStringLiteral("ProdutoPara"), QStringLiteral("7106")},
+                     {QStringLiteral("CofinsPara"), QStringLiteral("50")}});
+    dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    auto cursor = db.OpenQuery(QStringLiteral("SELECT TIPO, MODELO, ID_NOTA_FISCAL_PRODUTOR, NUMERO_DOCUMENTO, SERIE, "
+                                              "TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY'), CHAVE_ACESSO FROM "
+                                              "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = :S "
+                                              "ORDER BY ID_NOTA_ENTRADA_DOCUMENTOS"),
+                               [&] {
+                                   data::Params p;
+                                   p.CreateParam(data::ftFloat, QStringLiteral("S"))
+                                       .SetAsFloat(form->SequencialGravado());
+                                   return p;
+                               }(),
+                               true);
+    std::vector<QStringList> linhas;
+    std::vector<QVariant> linha;
+    while (cursor->Fetch(linha)) {
+        QStringList textos;
+        for (const QVariant& v : linha)
+            textos << (v.isNull() ? QStringLiteral("-") : v.toString());
+        linhas.push_back(textos);
+    }
+    ASSERT_EQ(linhas.size(), 22u);
+    // 1001 has another total: not linked, kept as the CT-e gives it.
+    EXPECT_EQ(linhas[0].mid(0, 3), (QStringList{"I", "NF", "-"}));
+    EXPECT_EQ(linhas[0][3].toDouble(), 1001);
+    EXPECT_EQ(linhas[0].mid(4), (QStringList{"1", "30/11/2012", "-"}));
+    // 1002 with the value "0": linked whatever the producer note's total.
+    EXPECT_EQ(linhas[1].mid(0, 2), (QStringList{"R", "NFP"}));
+    EXPECT_EQ(linhas[1][2].toDouble(), 9912);
+    EXPECT_EQ(linhas[1].mid(3), (QStringList{"-", "-", "-", "-"}));
+    // The sender's NF-e, none of them the company's.
+    for (std::size_t i = 2; i < linhas.size(); ++i)
+        EXPECT_EQ(linhas[i], (QStringList{"I", "-", "-", "-", "-", "-", "-"})) << i;
+}
+
+// A payable's creditor typed by the clerk must be a supplier: its name
+// follows the code; an unknown code is told in a "Títulos" box and kept out.
+TEST_F(GravacaoAnteriorTest, APayablesCreditorMustBeASupplier)
+{
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("cte-1.04.xml"), false, QString(), QDate::currentDate());
+    form->sbInserirTituloClick();
+    data::MemTable& titulos = *form->RxMTitulos;
+    ASSERT_FALSE(titulos.IsEmpty());
+    titulos.Edit();
+    dialogs.Expect(QStringLiteral("Fornecedor não existe!"));
+    EXPECT_THROW(titulos.FieldByName(u"Fornecedor").SetAsFloat(987654), EAbort);
+    dialogs.VerifyDone();
+    EXPECT_EQ(dialogs.Seen().back().caption, QStringLiteral("Títulos"));
+    EXPECT_EQ(titulos.FieldByName(u"Fornecedor").AsInteger(), 9203);
+    titulos.FieldByName(u"Fornecedor").SetAsFloat(9201);
+    titulos.Post();
+    EXPECT_EQ(titulos.FieldByName(u"RazaoSocial").AsString(), QStringLiteral("Square Enix Ltd"));
+}
+
+// An unknown entry category is told in a box and builds no row; a known one
+// given next builds them.
+TEST_F(GravacaoAnteriorTest, AnUnknownCategoryIsToldInABoxAndBuildsNothing)
+{
+    auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(nullptr);
+    form->CodigoEmpresa = 1;
+    form->UfEmpresa = QStringLiteral("SP");
+    form->nEspecie = QStringLiteral("NFE");
+    form->DefineXML(Amostra("nfe-3.10.xml"));
+    form->ExecutaWS(form->nEspecie);
+    form->nChaveAcesso = kChaveNFe310;
+    form->Show();
+    ui::testing::Activate(form.get());
+    dialogs.Expect(QStringLiteral(" - Categoria de entrada não cadastrada"));
+    testing::InformaCategoria(*form, QDate::currentDate(), 9999);
+    dialogs.VerifyDone();
+    EXPECT_EQ(dialogs.Seen().back().caption, QStringLiteral(".:: Informação ::."));
+    EXPECT_TRUE(form->RxMemoryData->IsEmpty());
+    testing::InformaCategoria(*form, QDate::currentDate(), testing::kCategoriaTeste);
+    EXPECT_FALSE(form->RxMemoryData->IsEmpty());
 }
 
 // Through the dialog: a CT-e 2.00 found by its key in a folder goes to the
@@ -444,6 +562,9 @@ TEST_F(GravacaoAnteriorTest, OrdersCitedByTheItemsAreLinkedAndTheirItemsShown)
     auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
                                                            QDate::currentDate());
     EXPECT_TRUE(primeira->qryItensCompra->IsEmpty());
+    // The order items have their page beside the document's for an NF-e.
+    EXPECT_TRUE(primeira->tbsItensCompra->TabVisible());
+    primeira->pgcItens->SetActivePage(primeira->tbsItensCompra);
     primeira->Memo_OrdemCompra->SetLines({QStringLiteral("2017/12")});
     ASSERT_EQ(primeira->qryItensCompra->RecordCount(), 1);
     EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"OrdemCompra").AsString(), QStringLiteral("2017/12"));

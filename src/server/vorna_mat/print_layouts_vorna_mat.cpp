@@ -18,6 +18,10 @@ const SchemaRegistrar kPrintLayoutsVornaMat({
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_UNITARIO_ITEM NUMBER(17,6)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD DETALHES VARCHAR2(200)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.MATERIAL ADD ID_CLASSIFICACAO_FISCAL NUMBER(10)"),
+        // The material's name as the printed invoices show it. The rest of
+        // the stand-in writes DESCRICAO; the triggers below keep the two
+        // alike unless a row gives a name of its own.
+        QStringLiteral("ALTER TABLE VORNA_MAT.MATERIAL ADD NOME VARCHAR2(100)"),
         QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD IMPRIME_NOTA_ENTRADA VARCHAR2(60)"),
     },
     {},
@@ -42,6 +46,31 @@ Conferido na portaria.'))"),
             VALOR_TOTAL, VALOR_IPI, ICMS, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, DETALHES)
             VALUES (90012, 9001, 2002, 50, 50.5, 'KG', 11.88, 11.88, 600.00, 0, 0, '1102', '040',
             'FILME TERMOENCOLHÍVEL 25 MICRAS'))"),
+    },
+    {
+        {QStringLiteral(R"(CREATE TRIGGER "VORNA_MAT__TG_MATERIAL_NOME_INS"
+            AFTER INSERT ON "VORNA_MAT__MATERIAL" FOR EACH ROW WHEN NEW."NOME" IS NULL
+            BEGIN UPDATE "VORNA_MAT__MATERIAL" SET "NOME" = NEW."DESCRICAO"
+                   WHERE "CODIGO_MATERIAL" = NEW."CODIGO_MATERIAL"; END)"),
+         QStringLiteral(R"(CREATE FUNCTION "VORNA_MAT"."TG_MATERIAL_NOME"() RETURNS trigger
+            LANGUAGE plpgsql AS $$
+            BEGIN
+                IF TG_OP = 'INSERT' THEN
+                    NEW."NOME" := COALESCE(NEW."NOME", NEW."DESCRICAO");
+                ELSIF NEW."NOME" IS NOT DISTINCT FROM OLD."NOME"
+                      AND OLD."NOME" IS NOT DISTINCT FROM OLD."DESCRICAO" THEN
+                    NEW."NOME" := NEW."DESCRICAO";
+                END IF;
+                RETURN NEW;
+            END $$)")},
+        {QStringLiteral(R"(CREATE TRIGGER "VORNA_MAT__TG_MATERIAL_NOME_UPD"
+            AFTER UPDATE OF "DESCRICAO" ON "VORNA_MAT__MATERIAL" FOR EACH ROW
+            WHEN NEW."NOME" IS OLD."NOME" AND OLD."NOME" IS OLD."DESCRICAO"
+            BEGIN UPDATE "VORNA_MAT__MATERIAL" SET "NOME" = NEW."DESCRICAO"
+                   WHERE "CODIGO_MATERIAL" = NEW."CODIGO_MATERIAL"; END)"),
+         QStringLiteral(R"(CREATE TRIGGER "TG_MATERIAL_NOME"
+            BEFORE INSERT OR UPDATE ON "VORNA_MAT"."MATERIAL" FOR EACH ROW
+            EXECUTE FUNCTION "VORNA_MAT"."TG_MATERIAL_NOME"())")},
     },
 });
 
