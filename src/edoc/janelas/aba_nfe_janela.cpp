@@ -112,6 +112,19 @@ bool ExisteGuiaRecolhimento(double idOrdemCompra, double codigoEmpresa)
     return guia.size() == 2 && guia[0].toInt() == 1 && guia[1].toInt() > 0;
 }
 
+// The buttons come back however a road ends: a refusal (a Stop) or a
+// failure leaves the window usable.
+class BotoesDeVolta {
+public:
+    explicit BotoesDeVolta(TF_eDocBase& janela) : janela_(janela) { janela_.habilitaBotoes(false, false); }
+    ~BotoesDeVolta() { janela_.habilitaBotoes(true, false); }
+    BotoesDeVolta(const BotoesDeVolta&) = delete;
+    BotoesDeVolta& operator=(const BotoesDeVolta&) = delete;
+
+private:
+    TF_eDocBase& janela_;
+};
+
 } // namespace
 
 void TF_eDocBase::MontaAbasNFe()
@@ -153,10 +166,11 @@ void TF_eDocBase::MontaAbasNFe()
                        [this] { copiaChaveAcesso(); });
     txtChaveAcesso->SetPopupMenu(menuChave);
     GroupCancelamento = new ui::GroupBox(TabSheetNFe, QStringLiteral("GroupCancelamento"), QStringLiteral("Cancelamento"));
-    GroupCancelamento->SetBounds(8, 160, 780, 48);
+    GroupCancelamento->SetBounds(8, 160, 860, 48);
+    // The box's title takes its top line: the fields go under it.
     construcao::CamposDoDocumento(GroupCancelamento, DS_NFE,
                                   {{"Protocolo", "PROTOCOLO_CANCELAMENTO"}, {"Feito por", "USUARIO_CANCELAMENTO"}},
-                                  QStringLiteral("txtCanc"));
+                                  QStringLiteral("txtCanc"), 22);
 
     DBTVRomaneio = construcao::GradeLista(TabSheetRomaneio, "DBTVRomaneio", DS_Romaneio,
                                           {{"SERIE", "Série", 45},
@@ -336,7 +350,7 @@ void TF_eDocBase::EnviaNotas()
     if (!recusas.isEmpty())
         Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
-    habilitaBotoes(false, false);
+    const BotoesDeVolta botoes(*this);
     try {
         EnviaNFe(pedido);
     } catch (...) {
@@ -344,7 +358,8 @@ void TF_eDocBase::EnviaNotas()
         throw;
     }
     ReselecionaNotas(pedido.idsNotas);
-    habilitaBotoes(true, false);
+    // The EPEC banner follows the notes that left processing.
+    TrataIndicadoresContingencia();
 }
 
 void TF_eDocBase::ResolveNotas()
@@ -354,7 +369,7 @@ void TF_eDocBase::ResolveNotas()
     if (!recusas.isEmpty())
         Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
-    habilitaBotoes(false, false);
+    const BotoesDeVolta botoes(*this);
     try {
         ResolveNFe(pedido);
     } catch (...) {
@@ -362,7 +377,8 @@ void TF_eDocBase::ResolveNotas()
         throw;
     }
     ReselecionaNotas(pedido.idsNotas);
-    habilitaBotoes(true, false);
+    // The EPEC banner follows the notes that left processing.
+    TrataIndicadoresContingencia();
 }
 
 void TF_eDocBase::ResolveNotasEpec(const std::vector<double>& idsNotas)
@@ -465,7 +481,7 @@ void TF_eDocBase::CancelaNotas()
         ui::mrCancel);
     if (!pedido.resposta.confirmado)
         return;
-    habilitaBotoes(false, false);
+    const BotoesDeVolta botoes(*this);
     try {
         if (servico)
             nfe::CancelarNFSe(pedido, *log_);
@@ -478,7 +494,6 @@ void TF_eDocBase::CancelaNotas()
     if (!servico)
         mdfe::MonitoramentoAposCancelamentoNFe(int(pedido.codigoEmpresa), pedido.idsNotas, *log_);
     ReselecionaNotas(pedido.idsNotas);
-    habilitaBotoes(true, false);
 }
 
 void TF_eDocBase::copiaChaveAcesso()

@@ -39,6 +39,7 @@
 #include "platform/util/abort.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QFont>
 #include <QKeyEvent>
@@ -250,12 +251,14 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     ComboBoxMotivoContingencia = new ui::ComboBox(GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"),
                                                   ui::ComboBox::Style::Editable);
     ComboBoxMotivoContingencia->SetBounds(8, 20, 290, 23);
+    new EscFechaSoLista(ComboBoxMotivoContingencia->view());
     Rotulo(GroupBoxEdoc, "lbImpressao", QStringLiteral("Impressão"), 8, 172, 105);
     CheckUtilizaImpressaoEdoc = new ui::CheckBox(GroupBoxEdoc, QStringLiteral("CheckUtilizaImpressaoEdoc"),
                                                  QStringLiteral("Utilizar Gerenciador eDoc"));
     CheckUtilizaImpressaoEdoc->SetBounds(115, 170, 200, 20);
     ComboBoxImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("ComboBoxImpressoras"));
     ComboBoxImpressoras->SetBounds(115, 194, 200, 23);
+    new EscFechaSoLista(ComboBoxImpressoras->view());
     ComboBoxImpressoras->SetVisible(false);
     CheckUtilizaImpressaoEdoc->OnClick = [this] {
         ComboBoxImpressoras->SetVisible(CheckUtilizaImpressaoEdoc->Checked());
@@ -368,6 +371,12 @@ void TF_eDocBase::Road(const QString& nome, const std::function<void()>& passos)
         exibirLog(QStringLiteral("Aguarde o término da operação em andamento."), ui::LogColor::Red);
         return;
     }
+    // Clicks the station queued while the road waited (on SEFAZ, the
+    // manager) are delivered before the road lets go: they find it busy and
+    // are not run a minute later as if just made.
+    struct DescartaCliquesDaEspera {
+        ~DescartaCliquesDaEspera() { QCoreApplication::processEvents(); }
+    } const descarta;
     Q_UNUSED(nome);
     const ui::ScopedPrompts escopo(*log_);
     try {
@@ -1075,8 +1084,19 @@ void TF_eDocBase::btnContingenciaClick()
         return;
     }
     Road(QStringLiteral("epec"), [this] {
+        // The banner counts what the list left in EPEC, also when the list
+        // ended on a failure.
+        struct Recontagem {
+            TF_eDocBase& janela;
+            ~Recontagem()
+            {
+                try {
+                    janela.TrataIndicadoresContingencia();
+                } catch (const std::exception&) {
+                }
+            }
+        } const recontagem{*this};
         core::Road<IListaEpec>::Get().Abre(*this, EmpresaAtiva());
-        TrataIndicadoresContingencia();
     });
 }
 

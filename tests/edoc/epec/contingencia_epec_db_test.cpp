@@ -108,6 +108,18 @@ TEST_F(ContingenciaEpecTest, ListaEInverteSoAsLinhasMostradas)
     });
 }
 
+// A note in EPEC is listed and counted whatever its recipient: one without
+// a recipient entity, one whose entity is not registered.
+TEST_F(ContingenciaEpecTest, ListaAsNotasSemDestinatarioCadastrado)
+{
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = NULL WHERE ID_NOTA_FISCAL = 9753"));
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 99999999 WHERE ID_NOTA_FISCAL = 9755"));
+    Abre([&](TF_eDocContingenciaEPEC& lista) {
+        EXPECT_EQ(Linhas(*lista.Q_Nota), (QStringList{"9753:1", "9754:1", "9755:1"}));
+        EXPECT_EQ(lista.lblErrosQTD->Caption(), QStringLiteral("3"));
+    });
+}
+
 // "&Transmitir" hands the ticked notes to the window's resolve and copies
 // its progress; the note SEFAZ authorised stays listed, unticked, and is
 // counted; the sent counter never passes the total. With nothing ticked the

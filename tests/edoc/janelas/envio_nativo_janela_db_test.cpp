@@ -96,5 +96,42 @@ TEST_F(EnvioNativoJanelaTest, AClerkTicksTwoLoadListNotesAndSendsThemFromTheKeyb
     EXPECT_EQ(esperasOcupadas, 1);
 }
 
+// Resolve in EPEC mode is refused with its warning; the buttons come back,
+// also once the clerk is back in Normal, and the note stays where it was.
+TEST_F(EnvioNativoJanelaTest, AResolveRefusedInEpecModeGivesTheButtonsBack)
+{
+    nfe::testing::NotaEmDigitacao(db, 9300011, 4821);
+    Executa(db,
+            "INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SEQUENCIAL_ROMANEIO, "
+            "SITUACAO, ID_NOTA_FISCAL) VALUES (9300011, 1, 4821, 4820, 'D', 9300011)");
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 9300011");
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 4820.0);
+    auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_GE(janela->comboModo->Items().indexOf("EPEC"), 0);
+        janela->comboModo->SetText(QStringLiteral("EPEC"));
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVRomaneio, 0, 0);
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+            ui::testing::ClickButton(janela, QStringLiteral("btnResolve"));
+        }
+        for (ui::Button* b : {janela->btnEnvia, janela->btnResolve, janela->btnCancela, janela->btnImprime,
+                              janela->btnExporta, janela->btnReenvia})
+            EXPECT_TRUE(b->Enabled()) << b->objectName().toStdString();
+        janela->comboModo->SetText(QStringLiteral("Normal"));
+        EXPECT_TRUE(janela->btnResolve->Enabled() && janela->btnEnvia->Enabled());
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+    EXPECT_EQ(test::Rows(db, "SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9300011"),
+              QStringList{"P"});
+}
+
 } // namespace
 } // namespace ne::edoc::janelas
