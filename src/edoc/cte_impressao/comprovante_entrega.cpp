@@ -354,15 +354,16 @@ std::vector<PaginaComprovante> PaginasComprovante(const std::vector<double>& ids
     return paginas;
 }
 
-void ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
+bool ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
                         const std::function<bool(report::Report&, bool)>& saida)
 {
     // The payment receipt stands where no traceability summary follows.
     const QStringList rastreabilidade = Rastreabilidade(idsNotas);
     const std::unique_ptr<report::MemoryRowSource> rows = LeComprovantes(idsNotas, linhas, rastreabilidade.isEmpty());
     if (rows->RowCount() == 0)
-        return;
+        return false;
     saida(*RelatorioComprovante(*rows, rastreabilidade), !visualiza);
+    return true;
 }
 
 bool ImprimeRelacaoCanhotos(const std::vector<double>& idsNotas, bool visualiza,

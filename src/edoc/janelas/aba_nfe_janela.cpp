@@ -125,6 +125,33 @@ private:
     TF_eDocBase& janela_;
 };
 
+// The status shown follows the last answer: a road that could not reach
+// the service (refused, no answer) leaves its failure under "Situação
+// SEFAZ" instead of an old "Serviço em operação".
+class StatusPelaUltimaResposta {
+public:
+    explicit StatusPelaUltimaResposta(TF_eDocBase& janela) : janela_(janela), antes_(janela.Log().Lines().size()) {}
+    ~StatusPelaUltimaResposta()
+    {
+        const std::vector<ui::LogLine>& linhas = janela_.Log().Lines();
+        for (std::size_t i = linhas.size(); i > antes_; --i) {
+            const ui::LogLine& linha = linhas[i - 1];
+            if (linha.color == ui::LogColor::Red &&
+                (linha.text.contains(QStringLiteral("Falha na conexão")) ||
+                 linha.text.contains(QStringLiteral("não respondeu em")))) {
+                janela_.lblSefaz->SetCaption(linha.text.trimmed());
+                return;
+            }
+        }
+    }
+    StatusPelaUltimaResposta(const StatusPelaUltimaResposta&) = delete;
+    StatusPelaUltimaResposta& operator=(const StatusPelaUltimaResposta&) = delete;
+
+private:
+    TF_eDocBase& janela_;
+    std::size_t antes_;
+};
+
 } // namespace
 
 void TF_eDocBase::MontaAbasNFe()
@@ -351,6 +378,7 @@ void TF_eDocBase::EnviaNotas()
         Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
     const BotoesDeVolta botoes(*this);
+    const StatusPelaUltimaResposta status(*this);
     try {
         EnviaNFe(pedido);
     } catch (...) {
@@ -370,6 +398,7 @@ void TF_eDocBase::ResolveNotas()
         Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
     const BotoesDeVolta botoes(*this);
+    const StatusPelaUltimaResposta status(*this);
     try {
         ResolveNFe(pedido);
     } catch (...) {

@@ -42,6 +42,8 @@
 #include <QCoreApplication>
 #include <QClipboard>
 #include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -65,6 +67,30 @@ public:
             event->accept();
         return QObject::eventFilter(watched, event);
     }
+};
+
+// A status line is read whole: a text wider than its label is drawn in a
+// smaller font (down to 6 points) and kept whole in the tooltip.
+class TextoInteiro final : public QObject {
+public:
+    explicit TextoInteiro(QLabel* rotulo) : QObject(rotulo), normal_(rotulo->font()) { rotulo->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* rotulo = static_cast<QLabel*>(watched);
+            QFont fonte = normal_;
+            while (QFontMetrics(fonte).horizontalAdvance(rotulo->text()) > rotulo->width() && fonte.pointSizeF() > 6)
+                fonte.setPointSizeF(fonte.pointSizeF() - 0.5);
+            if (fonte != rotulo->font())
+                rotulo->setFont(fonte);
+            if (rotulo->toolTip() != rotulo->text())
+                rotulo->setToolTip(rotulo->text());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QFont normal_;
 };
 
 // The company's manager settings the window shows; the password is not
@@ -244,6 +270,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 115, 70, 274);
     Label22 = Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 105);
     lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 115, 92, 274);
+    for (ui::Label* status : {lblSefaz, lblScan})
+        new TextoInteiro(status);
     GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));
     GroupBoxMotivoContingencia->SetBounds(8, 114, 306, 50);

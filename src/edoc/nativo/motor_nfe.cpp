@@ -372,8 +372,9 @@ QByteArray MotorNFe::CancelarNFeEvento(const QString& chave, const QString& prot
     }
     const auto esquema = EsquemaFiscal::Carrega(kPacoteNFe, QStringLiteral("envEventoCancNFe_v1.00.xsd"));
     if (const auto falha = esquema->Valida(assinado))
-        throw ERecusadoAntesDoEnvio(QStringLiteral("Rejeição de esquema no cancelamento da NF-e %1: %2: %3")
-                                        .arg(chave, falha->elemento, falha->motivo)
+        throw ERecusadoAntesDoEnvio(QStringLiteral("Rejeição de esquema no cancelamento da NF-e %1: %2: %3\n"
+                                                   "Detalhe técnico: %4")
+                                        .arg(chave, falha->elemento, falha->motivo, falha->tecnico)
                                         .toStdString());
     const QByteArray resposta = ChamaSefaz("NFeRecepcaoEvento4", [&] {
         return cliente_.EnviarEventoEmitenteNFe(assinado, chave.left(2));

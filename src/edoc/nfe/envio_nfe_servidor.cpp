@@ -168,7 +168,7 @@ QString XmlAutorizado(const Estrada& e, const core::TRetornoManager& r)
         if (!DocumentoProcessado(xml, r.chaveAcesso)) {
             e.log.Write(QStringLiteral("O Manager eDoc não devolveu o XML processado da NF-e %1: o XML não foi "
                                        "gravado.")
-                            .arg(r.numero_documento),
+                            .arg(r.numero_documento.trimmed().isEmpty() ? r.chaveAcesso : r.numero_documento),
                         ui::LogColor::Red);
             return QStringLiteral("  ");
         }

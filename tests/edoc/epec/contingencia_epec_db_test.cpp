@@ -25,6 +25,8 @@ protected:
     ContingenciaEpecTest()
     {
         ui::App();
+        // The demo's own EPEC notes stay out of these lists.
+        Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 1 WHERE FORMA_EMISSAO = 4"));
         // EPEC notes 9753 (processing), 9754 (rejected), 9755 (processing);
         // 9756 is in normal mode, 9757 authorised, 9758 another company's.
         const struct {

@@ -22,6 +22,7 @@
 #include "support/ui_testing.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -975,6 +976,29 @@ TEST_F(JanelaSemParametrosTest, EscOnAnOpenListOnlyClosesTheList)
             EXPECT_EQ(combo->Text(), antes);
             EXPECT_TRUE(dialogs.Seen().empty());
         }
+        janela->Close();
+    });
+    g->gerenciarNFe(740001);
+}
+
+// The service status lines are read whole, however long the answer.
+TEST_F(JanelaSemParametrosTest, TheStatusLinesAreNotCut)
+{
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        const QString longo = QStringLiteral("Status do serviço não consultado - SEFAZ em Operação");
+        for (ui::Label* status : {janela->lblSefaz, janela->lblScan}) {
+            status->SetCaption(longo);
+            status->repaint();
+            QApplication::processEvents();
+            status->repaint();
+            EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(longo), status->width())
+                << status->objectName().toStdString();
+            EXPECT_EQ(status->toolTip(), longo);
+        }
+        Screenshot(janela, "edoc_status_inteiro");
         janela->Close();
     });
     g->gerenciarNFe(740001);
