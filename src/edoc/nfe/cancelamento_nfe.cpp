@@ -136,9 +136,8 @@ void DevolveAutorizada(const NotaCancelamento& nota)
         usuario.Clear();
     else
         usuario.SetAsString(nota.usuarioTransmissao.toString());
-    if (db.InTransaction())
-        db.Rollback();
-    db.StartTransaction();
+    if (!db.InTransaction())
+        db.StartTransaction();
     try {
         db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', JUSTIFICATIVA_CANCELAMENTO = "
                                   ":JUSTIFICATIVA, USUARIO_TRANSMISSAO = :USUARIO WHERE ID_NOTA_FISCAL = :ID "

@@ -16,6 +16,8 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,8 +65,19 @@ TEST_F(EnvioNativoJanelaTest, AClerkTicksTwoLoadListNotesAndSendsThemFromTheKeyb
     ASSERT_NE(janela, nullptr);
     // The receipt's wait runs with the window busy, its timers held for the end of the send.
     int esperasOcupadas = 0;
-    servicos.duranteEspera = [&] { esperasOcupadas += janela->Ocupado().Ocupado() ? 1 : 0; };
+    // A click on Exporta XML the station queued while the send waited: it is
+    // refused as the send ends, not replayed afterwards as a new question.
+    servicos.duranteEspera = [&] {
+        esperasOcupadas += janela->Ocupado().Ocupado() ? 1 : 0;
+        const QPointF ponto(5, 5);
+        const QPointF global = janela->btnExporta->mapToGlobal(ponto);
+        QCoreApplication::postEvent(janela->btnExporta, new QMouseEvent(QEvent::MouseButtonPress, ponto, global,
+                                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(janela->btnExporta, new QMouseEvent(QEvent::MouseButtonRelease, ponto, global,
+                                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    };
     ui::testing::WhileModal([&] {
+        ui::testing::ScriptedDialogs nenhuma;  // the queued click asks nothing
         ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
         ui::testing::ClickCell(janela->DBTVRomaneio, 0, 0);
         ui::testing::ClickCell(janela->DBTVRomaneio, 2, 0);
@@ -83,6 +96,8 @@ TEST_F(EnvioNativoJanelaTest, AClerkTicksTwoLoadListNotesAndSendsThemFromTheKeyb
                                           [](const ui::LogLine& l) { return l.color == ui::LogColor::Green; });
         EXPECT_EQ(verdes, 2);
         EXPECT_TRUE(janela->btnEnvia->Enabled()) << "the buttons come back after the send";
+        QApplication::processEvents();
+        EXPECT_TRUE(nenhuma.Seen().empty()) << "the queued click was replayed";
         ui::testing::Screenshot(janela, "edoc_nativo_envio_romaneio");
         janela->Close();
     });
