@@ -419,6 +419,15 @@ TEST_F(MDFeDocumentosJanelaTest, TheLoadListTabCountsPendingSlipsAndAsksBeforeIt
         janela->Q_ParametrosVendas->Close();
         Clica(janela->btnTermoCompromisso);
         EXPECT_EQ(termo->impressos, (QStringList{QStringLiteral("9001: SEQUENCIAL_ROMANEIO=9060")})) << Log(*janela);
+
+        // "Sim" with no trip waiting for the monitoring says so.
+        ScriptedDialogs sim;
+        sim.Expect(QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?"), ui::mrYes);
+        Clica(janela->BtnMonitoramento);
+        sim.VerifyDone();
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("Nenhuma viagem aguardando o envio do XML para o Monitoramento."),
+                          ui::LogColor::Red))
+            << Log(*janela);
         janela->Close();
     });
     g->gerenciarRomaneio();
