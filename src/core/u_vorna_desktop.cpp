@@ -35,9 +35,39 @@ bool NomeClienteUtilizavel(const QString& nome)
 
 constexpr int kTamanhoNomeComputador = 15;
 
-bool IniciaDesanexado(const QString& programa, const QString& arquivo)
+// How long the desktop's program may take to say how it went: lp answers
+// once a queue took the job (or none did), xdg-open once the viewer started.
+constexpr int kPrazoDoProgramaMs = 5000;
+
+// Runs the program on the file and takes its exit status as the outcome: lp
+// fails without a queue to take the job, xdg-open when nothing opens the
+// file. A program still running at the deadline (an opener that stays with
+// its viewer) has taken the file and goes on by itself.
+bool ExecutaComDesfecho(const QString& programa, const QString& arquivo)
 {
-    return QFileInfo::exists(arquivo) && QProcess::startDetached(programa, {arquivo});
+    if (!QFileInfo::exists(arquivo))
+        return false;
+    auto* processo = new QProcess(QCoreApplication::instance());
+    processo->setProgram(programa);
+    processo->setArguments({arquivo});
+    processo->setStandardInputFile(QProcess::nullDevice());
+    processo->setProcessChannelMode(QProcess::ForwardedChannels);
+    processo->start();
+    if (!processo->waitForStarted()) {
+        delete processo;
+        return false;
+    }
+    if (!processo->waitForFinished(kPrazoDoProgramaMs)) {
+        if (!processo->parent()) {
+            processo->waitForFinished(-1);  // no application to outlive
+        } else {
+            QObject::connect(processo, &QProcess::finished, processo, &QObject::deleteLater);
+            return true;
+        }
+    }
+    const bool deuCerto = processo->exitStatus() == QProcess::NormalExit && processo->exitCode() == 0;
+    delete processo;
+    return deuCerto;
 }
 
 bool EhBlankOuControle(QChar c) { return c.unicode() <= 32; }
@@ -97,12 +127,12 @@ QString CaminhoRegsvr32()
 
 bool AbreArquivo(const QString& arquivo)
 {
-    return IniciaDesanexado(QStringLiteral("xdg-open"), arquivo);
+    return ExecutaComDesfecho(QStringLiteral("xdg-open"), arquivo);
 }
 
 bool ImprimeArquivo(const QString& arquivo)
 {
-    return IniciaDesanexado(QStringLiteral("lp"), arquivo);
+    return ExecutaComDesfecho(QStringLiteral("lp"), arquivo);
 }
 
 bool ExecutaElevado(const QString& programa, const QString& parametros)

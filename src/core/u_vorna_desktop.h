@@ -38,11 +38,11 @@ QString CaminhoRegsvr32();
 // --- files and programs ------------------------------------------------------
 
 // Opens the file with the desktop's associated program (xdg-open). False when
-// the file does not exist or the opener cannot be started; a file type without
-// an associated program is reported by the desktop, not here.
+// the file does not exist, the opener cannot be started or it says nothing
+// opened the file (its exit status).
 bool AbreArquivo(const QString& arquivo);
 // Prints the file on the default printer (lp). False when the file does not
-// exist or lp cannot be started.
+// exist, lp cannot be started or no queue took the job (lp's exit status).
 bool ImprimeArquivo(const QString& arquivo);
 
 // Runs the program with its parameters (split like a command line) and waits

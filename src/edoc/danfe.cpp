@@ -5,6 +5,7 @@
 #include "platform/report/report.h"
 #include "platform/report/row_source.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPainter>
 
@@ -251,15 +252,19 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
                              "site da Sefaz Autorizadora"));
 
     const double l = relatorio.Page().PrintableWidth();
-    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Destinatario"), 42);
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Destinatario"), 62);
     Folha f(titulo);
     f.Secao(0, QStringLiteral("DESTINATÁRIO / REMETENTE"));
-    f.Campo(0, 3.6, 120, 8, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(dest, "xNome")));
-    f.Campo(120, 3.6, 45, 8, QStringLiteral("CNPJ / CPF"), CnpjDe(dest));
+    f.Campo(0, 3.6, 100, 8, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(dest, "xNome")));
+    f.Campo(100, 3.6, 40, 8, QStringLiteral("CNPJ / CPF"), CnpjDe(dest));
     const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
-    f.Campo(165, 3.6, l - 165, 8, QStringLiteral("DATA DA EMISSÃO"), DataHora(emissao).left(10));
-    f.Campo(0, 11.6, 165, 8, QStringLiteral("ENDEREÇO"), Endereco(Filho(dest, "enderDest")));
-    f.Campo(165, 11.6, l - 165, 8, QStringLiteral("INSCRIÇÃO ESTADUAL"), Texto(Filho(dest, "IE")));
+    f.Campo(140, 3.6, l - 140, 8, QStringLiteral("DATA DA EMISSÃO"), DataHora(emissao).left(10));
+    f.Campo(0, 11.6, 100, 8, QStringLiteral("ENDEREÇO"), Endereco(Filho(dest, "enderDest")));
+    f.Campo(100, 11.6, 40, 8, QStringLiteral("INSCRIÇÃO ESTADUAL"), Texto(Filho(dest, "IE")));
+    // The exit (or entry) date and time the note declares, when it does.
+    const QString saidaEntrada = DataHora(Texto(Filho(ide, "dhSaiEnt")));
+    f.Campo(140, 11.6, 28, 8, QStringLiteral("DATA DA SAÍDA/ENTRADA"), saidaEntrada.left(10));
+    f.Campo(168, 11.6, l - 168, 8, QStringLiteral("HORA DA SAÍDA/ENTRADA"), saidaEntrada.mid(11, 8));
     f.Secao(20.6, QStringLiteral("CÁLCULO DO IMPOSTO"));
     struct Total {
         const char* titulo;
@@ -275,6 +280,42 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
     for (size_t i = 0; i < totais.size(); ++i)
         f.Campo(wTotal * double(i % 6), 24.2 + 8 * double(i / 6), wTotal, 8, QString::fromUtf8(totais[i].titulo),
                 Valor(Filho(tot, totais[i].campo)), Qt::AlignRight);
+
+    // The carrier and the volumes: the texts of the first volume, the
+    // quantities and weights of all.
+    const pugi::xml_node transp = Filho(inf, "transp");
+    const pugi::xml_node transportadora = Filho(transp, "transporta");
+    static const QHash<QString, QString> fretes{{QStringLiteral("0"), QStringLiteral("0 - Por conta do Remetente")},
+                                                {QStringLiteral("1"), QStringLiteral("1 - Por conta do Destinatário")},
+                                                {QStringLiteral("2"), QStringLiteral("2 - Por conta de Terceiros")},
+                                                {QStringLiteral("3"), QStringLiteral("3 - Próprio por conta do Remetente")},
+                                                {QStringLiteral("4"), QStringLiteral("4 - Próprio por conta do Destinatário")},
+                                                {QStringLiteral("9"), QStringLiteral("9 - Sem Ocorrência de Transporte")}};
+    const QString modFrete = Texto(Filho(transp, "modFrete"));
+    f.Secao(41.2, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
+    f.Campo(0, 44.8, 90, 8, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(transportadora, "xNome")));
+    f.Campo(90, 44.8, 50, 8, QStringLiteral("FRETE POR CONTA"), fretes.value(modFrete, modFrete));
+    f.Campo(140, 44.8, l - 140, 8, QStringLiteral("CNPJ / CPF"), CnpjDe(transportadora));
+    double quantidade = 0, pesoBruto = 0, pesoLiquido = 0;
+    pugi::xml_node primeiro;
+    for (pugi::xml_node vol : transp.children()) {
+        if (std::strcmp(LocalName(vol), "vol") != 0)
+            continue;
+        if (!primeiro)
+            primeiro = vol;
+        quantidade += Texto(Filho(vol, "qVol")).toDouble();
+        pesoBruto += Texto(Filho(vol, "pesoB")).toDouble();
+        pesoLiquido += Texto(Filho(vol, "pesoL")).toDouble();
+    }
+    const auto numero = [&](double v, int casas) {
+        return primeiro ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', casas) : QString();
+    };
+    f.Campo(0, 52.8, 25, 8, QStringLiteral("QUANTIDADE"), numero(quantidade, 0), Qt::AlignRight);
+    f.Campo(25, 52.8, 40, 8, QStringLiteral("ESPÉCIE"), Texto(Filho(primeiro, "esp")));
+    f.Campo(65, 52.8, 35, 8, QStringLiteral("MARCA"), Texto(Filho(primeiro, "marca")));
+    f.Campo(100, 52.8, 30, 8, QStringLiteral("NUMERAÇÃO"), Texto(Filho(primeiro, "nVol")));
+    f.Campo(130, 52.8, 33, 8, QStringLiteral("PESO BRUTO"), numero(pesoBruto, 3), Qt::AlignRight);
+    f.Campo(163, 52.8, l - 163, 8, QStringLiteral("PESO LÍQUIDO"), numero(pesoLiquido, 3), Qt::AlignRight);
 
     report::MemoryRowSource itens(QStringList{"CODIGO", "DESCRICAO", "NCM", "CST", "CFOP", "UN", "QTDE", "VUNIT",
                                               "VTOTAL", "VICMS", "ALIQ"});

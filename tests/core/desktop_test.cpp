@@ -142,6 +142,21 @@ TEST_F(DesktopPrograms, OpenAndPrintExistingFilesOnly)
     EXPECT_EQ(Called("lp"), nota);
 }
 
+// lp without a queue to take the job and xdg-open with nothing to open the
+// file say so by their exit status: the file was neither printed nor shown.
+TEST_F(DesktopPrograms, AProgramThatFailsIsNoPrintAndNoOpening)
+{
+    const QString nota = dir.filePath(QStringLiteral("nota.pdf"));
+    QFile(nota).open(QIODevice::WriteOnly);
+    for (const char* program : {"xdg-open", "lp"}) {
+        QFile script(dir.filePath(QString::fromLatin1(program)));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\necho 'lp: Error - No default destination.' >&2\nexit 1\n");
+    }
+    EXPECT_FALSE(ImprimeArquivo(nota));
+    EXPECT_FALSE(AbreArquivo(nota));
+}
+
 TEST_F(DesktopPrograms, ProgramRunsWhileTheWindowsStayAlive)
 {
     int ticks = 0;

@@ -68,6 +68,11 @@ TEST_F(DanfeTest, ShowsTheKeyTheProtocolThePartiesAndEveryItem)
     EXPECT_TRUE(texto.contains(u"FOLHA 1/1"));
     for (const char* parte : {"PROTOCOLO DE AUTORIZAÇÃO", "DESTINATÁRIO", "VALOR TOTAL DA NOTA"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte;
+    // The exit date and time and the carrier block of the national layout.
+    for (const char* parte : {"DATA DA SAÍDA/ENTRADA", "HORA DA SAÍDA/ENTRADA", "15:41:30",
+                              "TRANSPORTADOR / VOLUMES TRANSPORTADOS", "FRETE POR CONTA",
+                              "9 - Sem Ocorrência de Transporte", "PESO BRUTO"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
     report::test::SaveFirstPagePng(pdf);
 }
 

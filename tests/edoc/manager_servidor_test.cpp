@@ -123,7 +123,8 @@ TEST_F(ManagerServidorTest, ThePrintedPdfIsDownloadedAndTheJournalHoldsTheExactB
         cliente.ImprimePdf(QStringLiteral("nfe"), {{QStringLiteral("ChaveNota"), kChave}});
     QFile pdf(arquivo);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    EXPECT_EQ(pdf.readAll(), "%PDF-1.4 " + kChave.toUtf8());
+    const QByteArray conteudo = pdf.readAll();
+    EXPECT_TRUE(conteudo.startsWith("%PDF-") && conteudo.contains(kChave.toUtf8()));
     EXPECT_TRUE(arquivo.startsWith(PastaTemporariaDaSessao()));
 
     cliente.Envia(QStringLiteral("nfe"), QStringLiteral("INCLUIR\r\nA=São João\r\nSALVAR"));
@@ -182,7 +183,7 @@ TEST_F(ManagerServidorTest, InSatModeTheFakeSendsQueriesCancelsAndPrintsCoupons)
                                                                    {QStringLiteral("Url"), QStringLiteral("1")}});
     QFile arquivo(pdf);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << pdf.toStdString();
-    EXPECT_EQ(arquivo.readAll(), QByteArray("%PDF-1.4 SAT"));
+    EXPECT_EQ(arquivo.readAll(), test::PdfDeTeste(QStringLiteral("SAT")));
 }
 
 } // namespace

@@ -338,6 +338,7 @@ TEST_F(EnvioNFeServidorTest, AResolveDiscardsNothingAndTypesAgainOnlyWhatSefazCa
         {"resolved at the server", true, [](const QString&) {}, "A", false},
     };
     int id = 770800;
+    QString ultimaChave;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         ++id;
@@ -348,9 +349,10 @@ TEST_F(EnvioNFeServidorTest, AResolveDiscardsNothingAndTypesAgainOnlyWhatSefazCa
             d.pendenteAte = 1;
             d.protocolo = QStringLiteral("142260000999");
             d.dtAutorizacao = QStringLiteral("07/05/2026 10:20:30");
-            d.xml = QStringLiteral("<nfeProc><NFe/></nfeProc>");
+            d.xml = test::XmlProcessadoDeTeste(QStringLiteral("nfe"), chave, d.protocolo);
             servidor->Adiciona(d);
         }
+        ultimaChave = chave;
         c.resolve(chave);
         const int descartes = Pedidos("descarta");
         ui::RoadLog log(semNinguem);
@@ -361,7 +363,27 @@ TEST_F(EnvioNFeServidorTest, AResolveDiscardsNothingAndTypesAgainOnlyWhatSefazCa
         if (c.conhecida)
             EXPECT_NE(servidor->Documento(chave), nullptr);
     }
-    EXPECT_EQ(Linha(id)[3].toString(), "<nfeProc><NFe/></nfeProc>") << "the resolved note's XML from the server";
+    EXPECT_EQ(Linha(id)[3].toString(), test::XmlProcessadoDeTeste(QStringLiteral("nfe"), ultimaChave,
+                                                                  QStringLiteral("142260000999")))
+        << "the resolved note's XML from the server";
+
+    // A server that answers a stub for the authorised note's XML: the note
+    // is authorised (the protocol is SEFAZ's), the stub is not kept as its
+    // XML, and the clerk is told in red.
+    ++id;
+    const QString chave = Nota(id, "P");
+    DocumentoManager d;
+    d.chave = chave;
+    d.protocolo = QStringLiteral("142260000998");
+    d.dtAutorizacao = QStringLiteral("07/05/2026 10:20:30");
+    d.xml = QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\"/></NFe></nfeProc>").arg(chave);
+    servidor->Adiciona(d);
+    ui::RoadLog log(semNinguem);
+    ResolverNFeServidor(Pedido({double(id)}), log);
+    EXPECT_EQ(Situacao(id), "A") << log.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Linha(id)[3].toString().trimmed().isEmpty()) << "nothing stored from the stub";
+    EXPECT_TRUE(Vermelhas(log).join('\n').contains(QStringLiteral("não devolveu o XML processado")))
+        << log.Texts().join('\n').toStdString();
 }
 
 TEST_F(EnvioNFeServidorTest, AResolveOutsideTheNormalFormIsRefusedAndANoteWithoutKeyIsTypedAgain)

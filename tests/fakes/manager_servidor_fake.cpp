@@ -33,6 +33,52 @@ CannedReply Texto(const QByteArray& corpo, int status = 200)
 
 } // namespace
 
+QString XmlProcessadoDeTeste(const QString& tipo, const QString& chave, const QString& protocolo)
+{
+    const bool cte = tipo == u"cte";
+    const bool mdfe = tipo == u"mdfe";
+    const QString raiz = cte ? QStringLiteral("cte") : mdfe ? QStringLiteral("mdfe") : QStringLiteral("nfe");
+    const QString doc = cte ? QStringLiteral("CTe") : mdfe ? QStringLiteral("MDFe") : QStringLiteral("NFe");
+    const QString inf = cte ? QStringLiteral("infCte") : mdfe ? QStringLiteral("infMDFe") : QStringLiteral("infNFe");
+    const QString ns = cte    ? QStringLiteral("http://www.portalfiscal.inf.br/cte")
+                       : mdfe ? QStringLiteral("http://www.portalfiscal.inf.br/mdfe")
+                              : QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+    const QString versao = mdfe ? QStringLiteral("3.00") : QStringLiteral("4.00");
+    return QStringLiteral("<%1Proc xmlns=\"%5\" versao=\"%6\"><%2><%3 Id=\"%2%4\" versao=\"%6\"><ide><nNF>%7</nNF></ide>"
+                          "</%3></%2><prot%2 versao=\"%6\"><infProt><tpAmb>2</tpAmb><ch%2>%4</ch%2>"
+                          "<dhRecbto>2026-12-22T10:20:30-03:00</dhRecbto><nProt>%8</nProt><cStat>100</cStat>"
+                          "<xMotivo>Autorizado o uso</xMotivo></infProt></prot%2></%1Proc>")
+        .arg(raiz, doc, inf, chave, ns, versao, chave.mid(25, 9), protocolo);
+}
+
+QByteArray PdfDeTeste(const QString& texto)
+{
+    QByteArray seguro = texto.toLatin1();
+    seguro.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+    const QByteArray desenho = "BT /F1 10 Tf 20 50 Td (" + seguro + ") Tj ET";
+    const QList<QByteArray> objetos = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 100] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(desenho.size()) + " >>\nstream\n" + desenho + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> posicoes;
+    for (int i = 0; i < objetos.size(); ++i) {
+        posicoes << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objetos.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype p : posicoes)
+        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 ManagerServidorFake::ManagerServidorFake(QString cnpj, QString grupo, QString usuario, QString senha,
                                          QString delimitador, quint16 porta)
     : service_(LoopbackService::Transport::Http, porta),
@@ -179,7 +225,7 @@ CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento, co
         }
     }
     if (corpo.isEmpty())
-        corpo = "%PDF-1.4 " + documento.chave.toUtf8();
+        corpo = PdfDeTeste(documento.numero + u' ' + documento.chave);
     if (impressao_ && campos.value(QStringLiteral("modoimpressao")).compare(u"Impressora", Qt::CaseInsensitive) == 0) {
         const QString recusa = impressao_(corpo, campos.value(QStringLiteral("impressora")));
         return recusa.isEmpty() ? Texto("OK")
@@ -533,7 +579,7 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
         } else {
             doc.protocolo = QStringLiteral("142260000") + chave.right(6);
             doc.dtAutorizacao = QStringLiteral("07/05/2026 10:20:30");
-            doc.xml = QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\"/></NFe></nfeProc>").arg(chave);
+            doc.xml = XmlProcessadoDeTeste(QStringLiteral("nfe"), chave, doc.protocolo);
         }
         doc.chave = chave;
         doc.lote = lote.numero;
@@ -568,7 +614,7 @@ CannedReply ManagerServidorFake::EnviaMDFe(const QString& texto)
             doc.motivo = QStringLiteral("Autorizado o uso do MDF-e");
             doc.protocolo = QStringLiteral("958260000") + chave.right(6);
             doc.dtAutorizacao = QStringLiteral("18/12/2026 15:20:30");
-            doc.xml = QStringLiteral("<mdfeProc versao=\"3.00\"><MDFe><infMDFe Id=\"MDFe%1\"/></MDFe></mdfeProc>").arg(chave);
+            doc.xml = XmlProcessadoDeTeste(QStringLiteral("mdfe"), chave, doc.protocolo);
         }
         doc.chave = chave;
         doc.lote = lote.idLote;
@@ -605,7 +651,7 @@ CannedReply ManagerServidorFake::EnviaCTe(const QString& texto)
             doc.motivo = QStringLiteral("Autorizado o uso do CT-e");
             doc.protocolo = QStringLiteral("342260000") + chave.right(6);
             doc.dtAutorizacao = QStringLiteral("18/12/2026 15:20:30");
-            doc.xml = QStringLiteral("<cteProc versao=\"4.00\"><CTe><infCte Id=\"CTe%1\"/></CTe></cteProc>").arg(chave);
+            doc.xml = XmlProcessadoDeTeste(QStringLiteral("cte"), chave, doc.protocolo);
         }
         doc.chave = chave;
         doc.lote = lote.idLote;
@@ -677,7 +723,7 @@ CannedReply ManagerServidorFake::RespondeSat(const QString& operacao, const Rece
     if (operacao == u"imprime") {
         impressoesSat_ << QString::fromUtf8(QByteArray::fromPercentEncoding(pedido.rawQuery));
         const QString endereco = QStringLiteral("/pdf/sat%1.pdf").arg(service_.Requests().size());
-        service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = "%PDF-1.4 SAT"});
+        service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = PdfDeTeste(QStringLiteral("SAT"))});
         return Texto(pedido.rawQuery.contains("Url=1") ? (service_.BaseUrl().toString() + endereco).toUtf8()
                                                        : QByteArray("OK"));
     }

@@ -22,6 +22,13 @@
 
 namespace ne::test {
 
+// A processed document of `tipo` ("nfe", "cte", "mdfe") as SEFAZ hands it
+// back: the document of the key with something in it and the protocol
+// `protocolo` for that key. Not signed: the tests of signatures sign it.
+QString XmlProcessadoDeTeste(const QString& tipo, const QString& chave, const QString& protocolo);
+// A one-page PDF that draws `texto` (readable back with pdftotext).
+QByteArray PdfDeTeste(const QString& texto);
+
 struct DocumentoManager {
     QString chave;
     QString handle;

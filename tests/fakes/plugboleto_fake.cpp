@@ -48,7 +48,7 @@ QByteArray PlugBoletoFake::Pdf()
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << >> >>",
-        "<< /Length 0 >>\nstream\n\nendstream",
+        "<< /Length 23 >>\nstream\n10 10 180 80 re S 0 0 m\nendstream",
     };
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> posicoes;

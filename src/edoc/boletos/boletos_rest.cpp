@@ -170,8 +170,12 @@ private:
             if (const QString arquivo = formulario.carregarBoleto(titulos.FieldByName(u"SEQUENCIAL_TITULO_RECEBER").AsFloat());
                 !arquivo.isEmpty())
                 arquivos << arquivo;
-        if (!arquivos.isEmpty())
-            formulario.ImprimeBoletosGerados(arquivos);
+        if (arquivos.isEmpty()) {
+            log.Write(QStringLiteral("Nenhum boleto guardado para mostrar."), ui::LogColor::Red);
+            return;
+        }
+        if (!formulario.ImprimeBoletosGerados(arquivos))
+            log.Write(QStringLiteral("Os boletos não foram abertos, impressos nem salvos."), ui::LogColor::Red);
     }
 };
 

@@ -40,7 +40,8 @@ int ItensDaNota(double idNota)
 }
 
 // The items of a note in their order, with the value a line is worth: the
-// weight when sold by the kilo, else the volumes, times the unit value.
+// weight when sold by the kilo, else the volumes, times the unit value; an
+// item measured without volumes (litres, units) by its own quantity.
 std::vector<std::vector<QVariant>> Itens(double idNota)
 {
     return BancoComprovante().SelectRows(
@@ -52,7 +53,9 @@ std::vector<std::vector<QVariant>> Itens(double idNota)
 double ValorDaLinha(const std::vector<QVariant>& item)
 {
     const bool porQuilo = item[2].toString().trimmed().toUpper() == u"KG";
-    return std::round((porQuilo ? item[4].toDouble() : item[3].toDouble()) * item[5].toDouble() * 100) / 100;
+    const double volumes = item[3].toDouble();
+    const double quantidade = porQuilo || volumes <= 0 ? item[4].toDouble() : volumes;
+    return std::round(quantidade * item[5].toDouble() * 100) / 100;
 }
 
 QString Moeda(double valor)
@@ -351,15 +354,16 @@ std::vector<PaginaComprovante> PaginasComprovante(const std::vector<double>& ids
     return paginas;
 }
 
-void ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
+bool ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
                         const std::function<bool(report::Report&, bool)>& saida)
 {
     // The payment receipt stands where no traceability summary follows.
     const QStringList rastreabilidade = Rastreabilidade(idsNotas);
     const std::unique_ptr<report::MemoryRowSource> rows = LeComprovantes(idsNotas, linhas, rastreabilidade.isEmpty());
     if (rows->RowCount() == 0)
-        return;
+        return false;
     saida(*RelatorioComprovante(*rows, rastreabilidade), !visualiza);
+    return true;
 }
 
 bool ImprimeRelacaoCanhotos(const std::vector<double>& idsNotas, bool visualiza,

@@ -42,8 +42,8 @@ std::vector<PaginaComprovante> PaginasComprovante(const std::vector<double>& ids
 // the note's receivable titles on each page; then, on a page of its own,
 // the slaughter lots the notes' orders were shipped from; or, without lots,
 // the payment receipt on each note's last page when the company's sales
-// parameters ask for it.
-void ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
+// parameters ask for it. False when the notes have nothing to show.
+bool ImprimeComprovante(const std::vector<double>& idsNotas, int linhas, bool visualiza,
                         const std::function<bool(report::Report&, bool)>& saida);
 
 // The list of the notes' receipt stubs, each with its access key as a bar

@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_desktop.h"
+#include "edoc/documento_processado.h"
 #include "edoc/impressao/impressao_nfe.h"
 #include "edoc/log_edoc.h"
 #include "edoc/situacao_nota.h"
@@ -192,6 +193,7 @@ void VisualizaDactes(const std::vector<CTeImpressao>& ctes, IDacte& dacte, ui::R
         const QString arquivo = QDir(pasta).filePath(cte.chave + QStringLiteral(".pdf"));
         try {
             dacte.Exportar(cte, arquivo);
+            ExigePdfComConteudo(arquivo, QStringLiteral("do CT-e ") + cte.numero);
             arquivos << arquivo;
         } catch (const std::exception& e) {
             Falha(cte, e, log);

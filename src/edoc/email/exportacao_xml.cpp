@@ -1,6 +1,7 @@
 #include "edoc/email/exportacao_xml.h"
 
 #include "core/data_module.h"
+#include "edoc/documento_processado.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
 #include "platform/data/database.h"
@@ -57,14 +58,16 @@ NotaExportacao LeCTe(double idCte)
             linha[2].toString(), linha[3].toDouble(), QStringLiteral("do CT-e")};
 }
 
-// Whatever the server answers ("NENHUM", an error page) is not written as
-// the document's XML: only a document that carries its key.
+// Whatever the server answers ("NENHUM", an error page, a stub) or the note
+// keeps (nothing, a signed note never processed) is not written as the
+// document's XML: only the processed document of its key, with its protocol.
 void ExigeXmlDoDocumento(const QString& xml, const NotaExportacao& nota)
 {
-    if (nota.chave.isEmpty() || !xml.contains(nota.chave) || !xml.trimmed().startsWith(u'<'))
+    if (xml.trimmed().isEmpty())
         throw std::runtime_error(QStringLiteral("O XML %1 %2 não foi encontrado (chave %3).")
                                      .arg(nota.especie, nota.numero, nota.chave)
                                      .toStdString());
+    ExigeDocumentoProcessado(xml, nota.chave, nota.especie + u' ' + nota.numero);
 }
 
 // The file is named by the document's key: anything but the 44 digits of one
@@ -159,6 +162,7 @@ void GerenciaExportacao(const std::vector<double>& idsNotas, const QString& past
                 ExigeXmlDoDocumento(xml, nota);
             } else {
                 validaException(xml, QStringLiteral("|"));
+                ExigeXmlDoDocumento(xml, nota);
             }
             Grava(ArquivoDaChave(pasta, nota), xml.toUtf8());
         });
@@ -182,6 +186,7 @@ void GerenciaExportacaoCTe(const std::vector<double>& idsCte, const QString& pas
                 ExigeXmlDoDocumento(xml, cte);
             } else {
                 validaException(xml, QStringLiteral("|"));
+                ExigeXmlDoDocumento(xml, cte);
             }
             Grava(ArquivoDaChave(pasta, cte), xml.toUtf8());
         });

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/u_vorna_desktop.h"
 #include "edoc/danfe.h"
+#include "edoc/documento_processado.h"
 #include "edoc/impressao/impressao_nfe.h"
 #include "edoc/log_edoc.h"
 #include "platform/data/database.h"
@@ -153,6 +154,7 @@ void DocumentoImportadoComponentes(const DocumentoImportado& documento, ui::Road
         ExportarDacte(recebido->xml, pdf);
     else
         ExportarDanfe(recebido->xml, pdf);
+    ExigePdfComConteudo(pdf, (cte ? QStringLiteral("do CT-e ") : QStringLiteral("da NF-e ")) + documento.notaEntrada);
     log.Write(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."),
               cte ? ui::LogColor::Green : ui::LogColor::Black);
     Abre(pdf, cte, log);

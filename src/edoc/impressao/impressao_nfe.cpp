@@ -5,6 +5,7 @@
 #include "core/u_vorna_desktop.h"
 #include "edoc/componentes_fiscais.h"
 #include "edoc/danfe.h"
+#include "edoc/documento_processado.h"
 #include "edoc/log_edoc.h"
 #include "edoc/situacao_nota.h"
 #include "platform/data/database.h"
@@ -59,6 +60,7 @@ public:
             throw std::runtime_error(
                 QStringLiteral("A impressora não aceitou a DANFE da NF-e %1.").arg(nota.numero).toStdString());
     }
+    bool ImprimeNaEstacao() const override { return true; }
 
 private:
     QByteArray Xml(const NotaImpressao& nota) const
@@ -256,10 +258,8 @@ std::unique_ptr<IDocumentoAuxiliar> DocumentoAuxiliarNFSe(ClienteManager cliente
 
 void GuardaPdfBaixado(const QString& baixado, const QString& destino)
 {
-    QFile arquivo(baixado);
-    const bool pdf = arquivo.open(QIODevice::ReadOnly) && arquivo.read(5).startsWith("%PDF-");
-    arquivo.close();
-    if (!pdf) {
+    // A header with nothing drawn (a stub, one blank page) is no document.
+    if (!report::PdfHasDrawnPage(baixado)) {
         QFile::remove(baixado);
         throw std::runtime_error("O Manager eDoc não devolveu um arquivo PDF do documento.");
     }
@@ -348,6 +348,12 @@ void ResumoImpressao(const ResultadoImpressao& resultado, ui::RoadLog& log)
     if (!resultado.falhas.isEmpty())
         texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("Os Documentos ") +
                  Numeros(resultado.falhas) + QStringLiteral(" não foram impressos!");
+    // Only a job a queue took is printed: without a printer the documents
+    // went into the PDF the clerk saved.
+    if (texto.isEmpty() && resultado.salvosEmPdf) {
+        aviso(QStringLiteral("Nenhuma impressora instalada: os documentos foram salvos em PDF."), ui::mtInformation);
+        return;
+    }
     if (texto.isEmpty()) {
         aviso(QStringLiteral("Documentos impressos na impressora padrão!"), ui::mtInformation);
         return;
@@ -365,6 +371,7 @@ ResultadoImpressao ImprimeNFe(const std::vector<NotaImpressao>& notas, IDocument
         return r;
     const bool modoPdf = notas.front().modoPdf;
     const QString pasta = PastaDaExecucao();
+    const bool semImpressora = !report::PrinterInstalled();
     QStringList arquivos;
     QStringList numerosArquivos;  // the note of each file, for a failed merge
     std::vector<NotaImpressao> carimbadas;
@@ -397,11 +404,13 @@ ResultadoImpressao ImprimeNFe(const std::vector<NotaImpressao>& notas, IDocument
             if (modoPdf) {
                 const QString arquivo = QDir(pasta).filePath(documento.NomeArquivo(nota));
                 documento.Exportar(nota, arquivo);
+                ExigePdfComConteudo(arquivo, QStringLiteral("da %1 %2").arg(documento.Sigla(), nota.numero));
                 arquivos << arquivo;
                 numerosArquivos << nota.numero;
             } else {
                 documento.Imprimir(nota);
                 ++r.impressos;
+                r.salvosEmPdf = r.salvosEmPdf || (semImpressora && documento.ImprimeNaEstacao());
             }
         } catch (const std::exception& e) {
             falha(nota, e);
@@ -412,6 +421,7 @@ ResultadoImpressao ImprimeNFe(const std::vector<NotaImpressao>& notas, IDocument
             if (!ImprimirConferencia({nota}, impressoraConferencia, documento.Conferencia()))
                 throw std::runtime_error("A impressora não aceitou a cópia com a tarja de cancelada.");
             ++r.impressos;
+            r.salvosEmPdf = r.salvosEmPdf || semImpressora;
         } catch (const std::exception& e) {
             falha(nota, e);
         }
@@ -421,7 +431,8 @@ ResultadoImpressao ImprimeNFe(const std::vector<NotaImpressao>& notas, IDocument
         try {
             report::MergePdfFiles(arquivos, r.arquivo);
             if (!core::ImprimeArquivo(r.arquivo))
-                throw std::runtime_error("Não foi possível enviar o arquivo à impressora.");
+                throw std::runtime_error("Nenhuma fila de impressão aceitou o arquivo: os documentos não foram "
+                                         "impressos.");
             r.impressos += int(arquivos.size());
         } catch (const std::exception& e) {
             log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
@@ -457,6 +468,7 @@ ResultadoImpressao VisualizaNFe(const std::vector<NotaImpressao>& notas, IDocume
                           QStringLiteral(" ..."));
                 const QString arquivo = QDir(pasta).filePath(documento.NomeArquivo(nota));
                 documento.Exportar(nota, arquivo);
+                ExigePdfComConteudo(arquivo, QStringLiteral("da %1 %2").arg(documento.Sigla(), nota.numero));
                 arquivos << arquivo;
             }
             ++r.impressos;

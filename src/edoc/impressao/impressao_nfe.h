@@ -60,6 +60,9 @@ public:
     virtual QString NomeArquivo(const NotaImpressao& nota) const { return nota.chave + QStringLiteral(".pdf"); }
     // The local copy of a note of this kind that never reached SEFAZ.
     virtual MontadorConferencia Conferencia() const { return ConferenciaNFe; }
+    // Whether Imprimir prints on this station's printers (else the server
+    // prints): a station without a printer saves the document as PDF.
+    virtual bool ImprimeNaEstacao() const { return false; }
 };
 
 // The fiscal components' road: the DANFE drawn here from the stored XML,
@@ -101,6 +104,7 @@ struct ResultadoImpressao {
     QStringList naoImpressos;  // numbers, for the summary
     QStringList falhas;        // numbers whose document failed (logged in red)
     QString arquivo;           // the merged PDF, empty when none
+    bool salvosEmPdf = false;  // no printer here: saved through the PDF dialog
 };
 
 // A folder of this run's own for the files it makes: no two runs (or

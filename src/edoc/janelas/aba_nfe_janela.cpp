@@ -112,6 +112,46 @@ bool ExisteGuiaRecolhimento(double idOrdemCompra, double codigoEmpresa)
     return guia.size() == 2 && guia[0].toInt() == 1 && guia[1].toInt() > 0;
 }
 
+// The buttons come back however a road ends: a refusal (a Stop) or a
+// failure leaves the window usable.
+class BotoesDeVolta {
+public:
+    explicit BotoesDeVolta(TF_eDocBase& janela) : janela_(janela) { janela_.habilitaBotoes(false, false); }
+    ~BotoesDeVolta() { janela_.habilitaBotoes(true, false); }
+    BotoesDeVolta(const BotoesDeVolta&) = delete;
+    BotoesDeVolta& operator=(const BotoesDeVolta&) = delete;
+
+private:
+    TF_eDocBase& janela_;
+};
+
+// The status shown follows the last answer: a road that could not reach
+// the service (refused, no answer) leaves its failure under "Situação
+// SEFAZ" instead of an old "Serviço em operação".
+class StatusPelaUltimaResposta {
+public:
+    explicit StatusPelaUltimaResposta(TF_eDocBase& janela) : janela_(janela), antes_(janela.Log().Lines().size()) {}
+    ~StatusPelaUltimaResposta()
+    {
+        const std::vector<ui::LogLine>& linhas = janela_.Log().Lines();
+        for (std::size_t i = linhas.size(); i > antes_; --i) {
+            const ui::LogLine& linha = linhas[i - 1];
+            if (linha.color == ui::LogColor::Red &&
+                (linha.text.contains(QStringLiteral("Falha na conexão")) ||
+                 linha.text.contains(QStringLiteral("não respondeu em")))) {
+                janela_.lblSefaz->SetCaption(linha.text.trimmed());
+                return;
+            }
+        }
+    }
+    StatusPelaUltimaResposta(const StatusPelaUltimaResposta&) = delete;
+    StatusPelaUltimaResposta& operator=(const StatusPelaUltimaResposta&) = delete;
+
+private:
+    TF_eDocBase& janela_;
+    std::size_t antes_;
+};
+
 } // namespace
 
 void TF_eDocBase::MontaAbasNFe()
@@ -153,10 +193,11 @@ void TF_eDocBase::MontaAbasNFe()
                        [this] { copiaChaveAcesso(); });
     txtChaveAcesso->SetPopupMenu(menuChave);
     GroupCancelamento = new ui::GroupBox(TabSheetNFe, QStringLiteral("GroupCancelamento"), QStringLiteral("Cancelamento"));
-    GroupCancelamento->SetBounds(8, 160, 780, 48);
+    GroupCancelamento->SetBounds(8, 160, 860, 48);
+    // The box's title takes its top line: the fields go under it.
     construcao::CamposDoDocumento(GroupCancelamento, DS_NFE,
                                   {{"Protocolo", "PROTOCOLO_CANCELAMENTO"}, {"Feito por", "USUARIO_CANCELAMENTO"}},
-                                  QStringLiteral("txtCanc"));
+                                  QStringLiteral("txtCanc"), 22);
 
     DBTVRomaneio = construcao::GradeLista(TabSheetRomaneio, "DBTVRomaneio", DS_Romaneio,
                                           {{"SERIE", "Série", 45},
@@ -336,7 +377,8 @@ void TF_eDocBase::EnviaNotas()
     if (!recusas.isEmpty())
         Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
-    habilitaBotoes(false, false);
+    const BotoesDeVolta botoes(*this);
+    const StatusPelaUltimaResposta status(*this);
     try {
         EnviaNFe(pedido);
     } catch (...) {
@@ -344,7 +386,8 @@ void TF_eDocBase::EnviaNotas()
         throw;
     }
     ReselecionaNotas(pedido.idsNotas);
-    habilitaBotoes(true, false);
+    // The EPEC banner follows the notes that left processing.
+    TrataIndicadoresContingencia();
 }
 
 void TF_eDocBase::ResolveNotas()
@@ -354,7 +397,8 @@ void TF_eDocBase::ResolveNotas()
     if (!recusas.isEmpty())
         Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
-    habilitaBotoes(false, false);
+    const BotoesDeVolta botoes(*this);
+    const StatusPelaUltimaResposta status(*this);
     try {
         ResolveNFe(pedido);
     } catch (...) {
@@ -362,7 +406,8 @@ void TF_eDocBase::ResolveNotas()
         throw;
     }
     ReselecionaNotas(pedido.idsNotas);
-    habilitaBotoes(true, false);
+    // The EPEC banner follows the notes that left processing.
+    TrataIndicadoresContingencia();
 }
 
 void TF_eDocBase::ResolveNotasEpec(const std::vector<double>& idsNotas)
@@ -465,7 +510,7 @@ void TF_eDocBase::CancelaNotas()
         ui::mrCancel);
     if (!pedido.resposta.confirmado)
         return;
-    habilitaBotoes(false, false);
+    const BotoesDeVolta botoes(*this);
     try {
         if (servico)
             nfe::CancelarNFSe(pedido, *log_);
@@ -478,7 +523,6 @@ void TF_eDocBase::CancelaNotas()
     if (!servico)
         mdfe::MonitoramentoAposCancelamentoNFe(int(pedido.codigoEmpresa), pedido.idsNotas, *log_);
     ReselecionaNotas(pedido.idsNotas);
-    habilitaBotoes(true, false);
 }
 
 void TF_eDocBase::copiaChaveAcesso()

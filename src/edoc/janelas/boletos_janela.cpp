@@ -156,8 +156,16 @@ void DocumentosDasNotas(IQuadroEdoc& quadro)
     const ListasDaExecucao listasDaExecucao(quadro);
     const std::vector<double> ids = NotasDosDocumentos(quadro);
     if (const QString remessa = boletos::TipoRemessaBoleto(); boletos::RemessaPeloServicoRest(remessa)) {
+        const std::size_t linhasAntes = quadro.Log().Lines().size();
         boletos::EnviaBoletosRest(quadro.AbaRomaneio() ? boletos::NotasDosRomaneiosPlugBoleto() : ids,
                                   quadro.CaminhoServidor(), quadro.Log());
+        // The road says nothing when the notes have no open title: the
+        // clerk is told there was nothing to show.
+        if (quadro.Log().Lines().size() == linhasAntes)
+            quadro.Log().Ask({.text = QStringLiteral("Nenhum boleto para as notas selecionadas."),
+                              .icon = ui::mtInformation,
+                              .buttons = ui::mbOK,
+                              .unattended = ui::mrOk});
         return;
     } else if (remessa != u"SM") {
         return;

@@ -62,13 +62,14 @@ ui::Button* BotaoObservacoes(QWidget* aba, const char* nome)
 }
 
 std::vector<ui::DBText*> CamposDoDocumento(QWidget* aba, data::DataSource* fonte,
-                                           std::initializer_list<CampoDoDocumento> campos, const QString& prefixo)
+                                           std::initializer_list<CampoDoDocumento> campos, const QString& prefixo,
+                                           int topo)
 {
     int i = 0;
     std::vector<ui::DBText*> textos;
     for (const auto& [titulo, coluna] : campos) {
         const int x = 8 + (i % 2) * 420;
-        const int y = 8 + (i / 2) * 24;
+        const int y = topo + (i / 2) * 24;
         Rotulo(aba, ("lb" + prefixo + QString::number(i)).toUtf8().constData(), QString::fromUtf8(titulo), x, y, 105);
         auto* t = new ui::DBText(aba, prefixo + QString::fromUtf8(coluna), fonte, QString::fromUtf8(coluna));
         t->SetBounds(x + 108, y, i % 2 ? 345 : 300, 17);

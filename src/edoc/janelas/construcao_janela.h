@@ -48,8 +48,10 @@ struct CampoDoDocumento {
     const char* titulo;
     const char* coluna;
 };
+// `topo` is where the first row starts: below the title inside a group box.
 std::vector<ui::DBText*> CamposDoDocumento(QWidget* aba, data::DataSource* fonte,
-                                           std::initializer_list<CampoDoDocumento> campos, const QString& prefixo);
+                                           std::initializer_list<CampoDoDocumento> campos, const QString& prefixo,
+                                           int topo = 8);
 
 // The situation of a CT-e or an MDF-e as the lists show it: the DECODE
 // pairs of its code and text.

@@ -196,8 +196,15 @@ void ImpressoesCTe::Comprovantes()
     if (!opcoes)
         return;
     const BotoesSuspensos botoes(quadro_);
-    if (opcoes->comprovanteEntrega)
-        cte_impressao::ImprimeComprovante(ids, 13, opcoes->visualiza, cte_impressao::SaidaRelatorio);
+    // A report with nothing to show is told, not closed in silence.
+    const auto semNada = [&log](const QString& relatorio) {
+        log.Ask({.text = QStringLiteral("Nada a mostrar: as notas selecionadas não têm %1.").arg(relatorio),
+                 .icon = ui::mtInformation,
+                 .unattended = ui::mrOk});
+    };
+    if (opcoes->comprovanteEntrega &&
+        !cte_impressao::ImprimeComprovante(ids, 13, opcoes->visualiza, cte_impressao::SaidaRelatorio))
+        semNada(QStringLiteral("itens para o comprovante de entrega"));
     if (opcoes->relacaoCanhotos)
         cte_impressao::ImprimeRelacaoCanhotos(ids, opcoes->visualiza, cte_impressao::SaidaRelatorio);
     if (!opcoes->controleCanhoto && !opcoes->romaneioExpedicao)

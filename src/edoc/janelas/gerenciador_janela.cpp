@@ -39,8 +39,11 @@
 #include "platform/util/abort.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -64,6 +67,30 @@ public:
             event->accept();
         return QObject::eventFilter(watched, event);
     }
+};
+
+// A status line is read whole: a text wider than its label is drawn in a
+// smaller font (down to 6 points) and kept whole in the tooltip.
+class TextoInteiro final : public QObject {
+public:
+    explicit TextoInteiro(QLabel* rotulo) : QObject(rotulo), normal_(rotulo->font()) { rotulo->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* rotulo = static_cast<QLabel*>(watched);
+            QFont fonte = normal_;
+            while (QFontMetrics(fonte).horizontalAdvance(rotulo->text()) > rotulo->width() && fonte.pointSizeF() > 6)
+                fonte.setPointSizeF(fonte.pointSizeF() - 0.5);
+            if (fonte != rotulo->font())
+                rotulo->setFont(fonte);
+            if (rotulo->toolTip() != rotulo->text())
+                rotulo->setToolTip(rotulo->text());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QFont normal_;
 };
 
 // The company's manager settings the window shows; the password is not
@@ -243,6 +270,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 115, 70, 274);
     Label22 = Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 105);
     lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 115, 92, 274);
+    for (ui::Label* status : {lblSefaz, lblScan})
+        new TextoInteiro(status);
     GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));
     GroupBoxMotivoContingencia->SetBounds(8, 114, 306, 50);
@@ -250,12 +279,14 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     ComboBoxMotivoContingencia = new ui::ComboBox(GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"),
                                                   ui::ComboBox::Style::Editable);
     ComboBoxMotivoContingencia->SetBounds(8, 20, 290, 23);
+    new EscFechaSoLista(ComboBoxMotivoContingencia->view());
     Rotulo(GroupBoxEdoc, "lbImpressao", QStringLiteral("Impressão"), 8, 172, 105);
     CheckUtilizaImpressaoEdoc = new ui::CheckBox(GroupBoxEdoc, QStringLiteral("CheckUtilizaImpressaoEdoc"),
                                                  QStringLiteral("Utilizar Gerenciador eDoc"));
     CheckUtilizaImpressaoEdoc->SetBounds(115, 170, 200, 20);
     ComboBoxImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("ComboBoxImpressoras"));
     ComboBoxImpressoras->SetBounds(115, 194, 200, 23);
+    new EscFechaSoLista(ComboBoxImpressoras->view());
     ComboBoxImpressoras->SetVisible(false);
     CheckUtilizaImpressaoEdoc->OnClick = [this] {
         ComboBoxImpressoras->SetVisible(CheckUtilizaImpressaoEdoc->Checked());
@@ -368,6 +399,12 @@ void TF_eDocBase::Road(const QString& nome, const std::function<void()>& passos)
         exibirLog(QStringLiteral("Aguarde o término da operação em andamento."), ui::LogColor::Red);
         return;
     }
+    // Clicks the station queued while the road waited (on SEFAZ, the
+    // manager) are delivered before the road lets go: they find it busy and
+    // are not run a minute later as if just made.
+    struct DescartaCliquesDaEspera {
+        ~DescartaCliquesDaEspera() { QCoreApplication::processEvents(); }
+    } const descarta;
     Q_UNUSED(nome);
     const ui::ScopedPrompts escopo(*log_);
     try {
@@ -1075,8 +1112,19 @@ void TF_eDocBase::btnContingenciaClick()
         return;
     }
     Road(QStringLiteral("epec"), [this] {
+        // The banner counts what the list left in EPEC, also when the list
+        // ended on a failure.
+        struct Recontagem {
+            TF_eDocBase& janela;
+            ~Recontagem()
+            {
+                try {
+                    janela.TrataIndicadoresContingencia();
+                } catch (const std::exception&) {
+                }
+            }
+        } const recontagem{*this};
         core::Road<IListaEpec>::Get().Abre(*this, EmpresaAtiva());
-        TrataIndicadoresContingencia();
     });
 }
 

@@ -142,7 +142,11 @@ void TF_eDocBase::BtnMonitoramentoClick()
         if (!ConfirmaMDFe(*log_, QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?")))
             return;
         // The notes the last road left under key 1: no selection anew.
+        const std::size_t linhasAntes = log_->Lines().size();
         mdfe::enviarXmlMonitoramentoViagem(int(EmpresaAtiva()), *log_);
+        // A Yes with no trip waiting is told, not left in silence.
+        if (log_->Lines().size() == linhasAntes)
+            exibirLog(QStringLiteral("Nenhuma viagem aguardando o envio do XML para o Monitoramento."), ui::LogColor::Red);
     });
 }
 

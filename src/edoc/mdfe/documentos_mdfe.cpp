@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/u_vorna_desktop.h"
 #include "edoc/danfe.h"
+#include "edoc/documento_processado.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
 #include "edoc/mdfe/tx2_mdfe.h"
@@ -277,11 +278,13 @@ void exportarXmlMDFe(const ClienteManager* servidor, const ManifestoDocumentos& 
         } else {
             validaException(xml, QStringLiteral("|"));
         }
-        // Whatever else the server answers (an empty text, an error page) is
-        // not the manifest's XML.
-        if (!xml.trimmed().startsWith(u'<') || !xml.contains(mdfe.chave))
+        // Whatever else the server answers (an empty text, an error page, a
+        // stub) or the manifest keeps is not the manifest's XML: only the
+        // processed manifest of its key with its protocol.
+        if (xml.trimmed().isEmpty())
             throw std::runtime_error(
                 QStringLiteral("O XML da MDFe %1 não foi encontrado (chave %2).").arg(mdfe.numero, mdfe.chave).toStdString());
+        ExigeDocumentoProcessado(xml, mdfe.chave, QStringLiteral("da MDFe ") + mdfe.numero);
         GravaArquivoMDFe(arquivo, xml.toUtf8());
     } catch (const std::exception& e) {
         throw std::runtime_error(("Problemas ao exportar XML!\r" + QString::fromUtf8(e.what())).toStdString());
@@ -301,7 +304,9 @@ QString previewMDFe(const ClienteManager& servidor, const std::vector<ManifestoD
         const QString endereco = servidor.Get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
                                               {{QStringLiteral("ChaveNota"), mdfe.chave}, {QStringLiteral("Url"), QStringLiteral("1")}});
         validaException(endereco, servidor.Delimitador());
-        baixados << servidor.Baixa(endereco.trimmed(), nome);
+        const QString baixado = servidor.Baixa(endereco.trimmed(), nome);
+        ExigePdfComConteudo(baixado, QStringLiteral("da MDFe ") + mdfe.numero);
+        baixados << baixado;
     }
     if (!pulados.isEmpty()) {
         QString aviso = QStringLiteral("Os Documentos ") + pulados.join(QStringLiteral(", ")) +

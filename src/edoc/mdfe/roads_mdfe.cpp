@@ -4,6 +4,7 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
+#include "edoc/documento_processado.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
 #include "edoc/situacao_nota.h"
@@ -454,6 +455,13 @@ void setarXmlMDFe(ContextoMDFe& contexto, const core::TRetornoManager& r)
     }
     if (xml.trimmed().isEmpty())
         return;
+    // Nor is a stub: only the processed manifest of its key is kept.
+    if (!DocumentoProcessado(xml.trimmed(), r.chaveAcesso.trimmed())) {
+        contexto.log.Write(QStringLiteral("MDFe ") + r.numero_documento +
+                               QStringLiteral(": o Manager e-Doc não devolveu o XML processado; o XML não foi gravado."),
+                           ui::LogColor::Red);
+        return;
+    }
     data::Params params = ParametroId(r.id_documento);
     params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(xml.trimmed());
     GravaComCommit(QStringLiteral("Problemas ao setar o XML no MDFe!"),

@@ -1,8 +1,10 @@
 #include "edoc/nativo/escritor_nfe.h"
 
 #include "edoc/nativo/esquemas.h"
+#include "edoc/nativo/leiaute_escrita.h"
 #include "platform/net/xml_signature.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <pugixml.hpp>
@@ -498,6 +500,28 @@ QByteArray EnvelopeEnviNFe(const QString& idLote, bool sincrono, const std::vect
     return xml + "</enviNFe>";
 }
 
+// The TX2 field the refused leaf is read from ("mod_B06"); for a missing
+// field, the first one the schema expected inside the refused group. Empty
+// when the layout names none.
+QString CampoTX2DaFalha(const FalhaEsquema& falha)
+{
+    const LeiauteEscrita& leiaute = LeiauteEscrita::NFe400();
+    const auto procura = [&](const QString& grupo, const QString& tag) -> QString {
+        const GrupoLeiaute* g = leiaute.Grupo(grupo);
+        if (!g)
+            return {};
+        for (const MembroLeiaute& m : g->membros)
+            if ((m.tipo == MembroLeiaute::Tipo::Folha || m.tipo == MembroLeiaute::Tipo::Atributo) && m.tag == tag)
+                return m.CampoTX2();
+        return {};
+    };
+    if (QString campo = procura(falha.pai, falha.elemento); !campo.isEmpty())
+        return campo;
+    static const QRegularExpression esperado(QStringLiteral("Expected is (?:one of )?\\(\\s*(?:\\{[^}]*\\})?(\\w+)"));
+    const QRegularExpressionMatch m = esperado.match(falha.tecnico);
+    return m.hasMatch() ? procura(falha.elemento, m.captured(1)) : QString();
+}
+
 void ValidaEnviNFe(const QByteArray& enviNFe, const std::vector<NotaNFe>& notas)
 {
     const auto esquema = EsquemaFiscal::Carrega(kPacoteNFe, QStringLiteral("enviNFe_v4.00.xsd"));
@@ -509,8 +533,13 @@ void ValidaEnviNFe(const QByteArray& enviNFe, const std::vector<NotaNFe>& notas)
         numero = notas[size_t(falha->posicaoFilhoDaRaiz) - 1].numero;
     else if (notas.size() == 1)
         numero = notas.front().numero;
-    RecusaNFe(QStringLiteral("Rejeição de esquema na NF-e %1: %2: %3")
-               .arg(numero, falha->elemento.isEmpty() ? QStringLiteral("enviNFe") : falha->elemento, falha->motivo));
+    // The clerk reads the field, its TX2 name and what was expected; the
+    // schema's own text follows for whoever fixes the TX2.
+    const QString campoTX2 = CampoTX2DaFalha(*falha);
+    RecusaNFe(QStringLiteral("Rejeição de esquema na NF-e %1: %2: %3%4\nDetalhe técnico: %5")
+               .arg(numero, falha->elemento.isEmpty() ? QStringLiteral("enviNFe") : falha->elemento, falha->motivo,
+                    campoTX2.isEmpty() ? QString() : QStringLiteral(" (campo %1 do TX2)").arg(campoTX2),
+                    falha->tecnico.isEmpty() ? falha->motivo : falha->tecnico));
 }
 
 } // namespace ne::edoc::nativo

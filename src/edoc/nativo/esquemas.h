@@ -23,7 +23,9 @@ public:
 
 struct FalhaEsquema {
     QString elemento;  // the element the schema refused, without namespace
-    QString motivo;    // libxml2's reason
+    QString pai;       // its parent element, without namespace
+    QString motivo;    // the reason in Portuguese, for the clerk
+    QString tecnico;   // libxml2's own text, for the details
     int linha = 0;
     // The root's child that holds the refused node (a lot's NFe), and its
     // place among the root's children of that name, from 1; empty and 0 when
@@ -31,6 +33,10 @@ struct FalhaEsquema {
     QString filhoDaRaiz;
     int posicaoFilhoDaRaiz = 0;
 };
+
+// libxml2's reason put in Portuguese for the clerk (what was expected, the
+// value refused); a text of no known form comes back as it is.
+QString MotivoEsquemaEmPortugues(const QString& tecnico);
 
 class EsquemaFiscal {
 public:

@@ -348,9 +348,9 @@ QByteArray MotorNFe::CancelarNFeEvento(const QString& chave, const QString& prot
 {
     static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
     if (!chave44.match(chave).hasMatch())
-        throw ErroNFe(QStringLiteral("Chave de acesso inválida: %1").arg(chave).toStdString());
+        throw ERecusadoAntesDoEnvio(QStringLiteral("Chave de acesso inválida: %1").arg(chave).toStdString());
     if (!config_.certificado)
-        throw ErroNFe("Certificado digital não configurado para a empresa.");
+        throw ERecusadoAntesDoEnvio("Certificado digital não configurado para a empresa.");
     const auto texto = [](const QString& valor) { return valor.toHtmlEscaped().toUtf8(); };
     const QByteArray seq = QByteArray::number(sequencia);
     const QByteArray envEvento =
@@ -362,12 +362,20 @@ QByteArray MotorNFe::CancelarNFeEvento(const QString& chave, const QString& prot
         "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento>"
         "<nProt>" + texto(protocolo) + "</nProt><xJust>" + texto(justificativa) +
         "</xJust></detEvento></infEvento></evento></envEvento>";
-    const QByteArray assinado = net::SignEnveloped(envEvento, "infEvento", *config_.certificado);
+    // Signing and the schema check happen here: a refusal of either sent
+    // nothing to SEFAZ.
+    QByteArray assinado;
+    try {
+        assinado = net::SignEnveloped(envEvento, "infEvento", *config_.certificado);
+    } catch (const std::exception& e) {
+        throw ERecusadoAntesDoEnvio(e.what());
+    }
     const auto esquema = EsquemaFiscal::Carrega(kPacoteNFe, QStringLiteral("envEventoCancNFe_v1.00.xsd"));
     if (const auto falha = esquema->Valida(assinado))
-        throw ErroNFe(QStringLiteral("Rejeição de esquema no cancelamento da NF-e %1: %2: %3")
-                          .arg(chave, falha->elemento, falha->motivo)
-                          .toStdString());
+        throw ERecusadoAntesDoEnvio(QStringLiteral("Rejeição de esquema no cancelamento da NF-e %1: %2: %3\n"
+                                                   "Detalhe técnico: %4")
+                                        .arg(chave, falha->elemento, falha->motivo, falha->tecnico)
+                                        .toStdString());
     const QByteArray resposta = ChamaSefaz("NFeRecepcaoEvento4", [&] {
         return cliente_.EnviarEventoEmitenteNFe(assinado, chave.left(2));
     });

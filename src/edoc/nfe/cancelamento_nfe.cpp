@@ -13,6 +13,7 @@
 #include "edoc/retornos_sefaz.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/net/net_error.h"
 #include "platform/ui/prompts.h"
 
 #include <QDir>
@@ -54,6 +55,7 @@ struct NotaCancelamento {
     QString uf;
     QDateTime dataCancelamento;  // the stored one, else the server's now
     QString serie;
+    QVariant usuarioTransmissao;  // as it was, for a cancellation that never left
 };
 
 std::optional<NotaCancelamento> LeNota(double id)
@@ -62,7 +64,7 @@ std::optional<NotaCancelamento> LeNota(double id)
     params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
     const std::vector<QVariant> l = Banco().SelectRow(
         QStringLiteral("SELECT N.CHAVE_ACESSO, N.NUMERO_DOCUMENTO, N.SITUACAO, N.JUSTIFICATIVA_CANCELAMENTO, "
-                       "N.NUMERO_PROTOCOLO, E.UF, NVL(N.DATA_CANCELAMENTO, SYSDATE), N.SERIE "
+                       "N.NUMERO_PROTOCOLO, E.UF, NVL(N.DATA_CANCELAMENTO, SYSDATE), N.SERIE, N.USUARIO_TRANSMISSAO "
                        "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
                        "WHERE N.ID_NOTA_FISCAL = :ID"),
         params);
@@ -76,7 +78,8 @@ std::optional<NotaCancelamento> LeNota(double id)
                             l[4].toString(),
                             l[5].toString(),
                             l[6].toDateTime(),
-                            l[7].toString()};
+                            l[7].toString(),
+                            l[8]};
 }
 
 // The justification the reversal and SEFAZ get: the typed one, else the
@@ -114,15 +117,32 @@ void MarcaEmProcessamento(double id, const QString& justificativa)
     }
 }
 
-// A reversal refused before anything left: the note is authorised as it was.
-void DevolveAutorizada(double id)
+// A cancellation refused before anything left (the reversal, a local or
+// schema check, the manager not knowing the note): the note is authorised
+// as it was, without the justification of a cancellation that never
+// happened, so that no resolve takes it for one.
+void DevolveAutorizada(const NotaCancelamento& nota)
 {
     data::Database& db = Banco();
     data::Params params;
-    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
-    db.StartTransaction();
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(nota.id);
+    data::Param& justificativa = params.CreateParam(data::ftString, QStringLiteral("JUSTIFICATIVA"));
+    if (nota.justificativaGravada.isNull())
+        justificativa.Clear();
+    else
+        justificativa.SetAsString(nota.justificativaGravada);
+    data::Param& usuario = params.CreateParam(data::ftString, QStringLiteral("USUARIO"));
+    if (nota.usuarioTransmissao.isNull())
+        usuario.Clear();
+    else
+        usuario.SetAsString(nota.usuarioTransmissao.toString());
+    if (!db.InTransaction())
+        db.StartTransaction();
     try {
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = :ID"), params);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', JUSTIFICATIVA_CANCELAMENTO = "
+                                  ":JUSTIFICATIVA, USUARIO_TRANSMISSAO = :USUARIO WHERE ID_NOTA_FISCAL = :ID "
+                                  "AND SITUACAO = 'P'"),
+                   params);
         db.Commit();
     } catch (...) {
         db.Rollback();
@@ -297,13 +317,33 @@ void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& lo
     try {
         ExperimentaEstorno(nota, pedido.resposta, justificativa);
     } catch (...) {
-        DevolveAutorizada(id);
+        DevolveAutorizada(nota);
         throw;
     }
 
     log.Write(QStringLiteral("Carregando dados Cancelamento..."));
     log.Write(QStringLiteral("Recebendo Retorno..."));
-    const Resultado r = requisita(nota, justificativa);
+    Resultado r;
+    try {
+        r = requisita(nota, justificativa);
+    } catch (const ERecusadoAntesDoEnvio& recusa) {
+        DevolveAutorizada(nota);
+        throw std::runtime_error((QStringLiteral("O cancelamento da NFe %1 não foi enviado; ela continua "
+                                                 "autorizada.\n")
+                                      .arg(nota.numero) +
+                                  Mensagem(recusa))
+                                     .toStdString());
+    } catch (const net::ENetError& falha) {
+        // Nobody listened: the request never left the station.
+        if (!falha.Refused())
+            throw;
+        DevolveAutorizada(nota);
+        throw std::runtime_error((QStringLiteral("O cancelamento da NFe %1 não foi enviado; ela continua "
+                                                 "autorizada.\n")
+                                      .arg(nota.numero) +
+                                  Mensagem(falha))
+                                     .toStdString());
+    }
     if (!r.cancelada) {
         // Nothing of the database to undo: the resolve reads where the
         // note really stands.
@@ -410,7 +450,16 @@ Resultado RequisitaServidor(const ClienteManager& cliente, const ConfiguracaoMan
                                            {QStringLiteral("CNPJ"), configuracao.cnpj},
                                            {QStringLiteral("Grupo"), configuracao.grupo}});
     const QString delimitador = cliente.Delimitador();
-    validaException(resposta, delimitador);
+    try {
+        validaException(resposta, delimitador);
+    } catch (const EManagerException& e) {
+        // The server does not know the note: it registered nothing and sent
+        // nothing to SEFAZ.
+        if (e.Tipo().contains(QStringLiteral("NotFound"), Qt::CaseInsensitive) ||
+            e.Texto().contains(QStringLiteral("não encontrada"), Qt::CaseInsensitive))
+            throw ERecusadoAntesDoEnvio(QStringLiteral("O Manager eDoc respondeu: %1").arg(e.Texto().trimmed()).toStdString());
+        throw;
+    }
     Resultado r;
     r.mensagem = resposta.section(delimitador, 2);
     // The verdict is the server's situation of the key after the request.

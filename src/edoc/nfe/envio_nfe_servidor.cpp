@@ -5,6 +5,7 @@
 #include "edoc/nfe/envio_nfe_servidor.h"
 
 #include "core/data_module.h"
+#include "edoc/documento_processado.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
 #include "edoc/nfe/cancelamento_nfe.h"
@@ -152,15 +153,26 @@ core::TRetornoManager ProcessarRetornoManager(const Estrada& e, double id, const
 }
 
 // The authorised note's XML: the one the answer brought, else the server's
-// copy; a copy the server cannot give is stored as two blanks.
+// copy; a copy the server cannot give is stored as two blanks, and so is
+// anything that is not the processed note of its key with its protocol (a
+// stub would later be exported and printed as the note).
 QString XmlAutorizado(const Estrada& e, const core::TRetornoManager& r)
 {
-    if (!r.xmlDestinatario.isEmpty())
+    if (DocumentoProcessado(r.xmlDestinatario, r.chaveAcesso))
         return r.xmlDestinatario;
     try {
         const QString xml =
             e.cliente.Get(QStringLiteral("/ManagerAPIWeb/nfe/xml"), {{QStringLiteral("ChaveNota"), r.chaveAcesso}});
-        return validaExceptionSemRetornarExcecao(xml) ? QStringLiteral("  ") : xml;
+        if (validaExceptionSemRetornarExcecao(xml))
+            return QStringLiteral("  ");
+        if (!DocumentoProcessado(xml, r.chaveAcesso)) {
+            e.log.Write(QStringLiteral("O Manager eDoc não devolveu o XML processado da NF-e %1: o XML não foi "
+                                       "gravado.")
+                            .arg(r.numero_documento.trimmed().isEmpty() ? r.chaveAcesso : r.numero_documento),
+                        ui::LogColor::Red);
+            return QStringLiteral("  ");
+        }
+        return xml;
     } catch (const std::exception& falha) {
         Falha(QStringLiteral(" Falha ao obter o XML da NFe!"), falha);
     }

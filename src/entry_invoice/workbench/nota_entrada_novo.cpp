@@ -593,6 +593,15 @@ void TF_Nota_Entrada_Novo::FormClose(ui::CloseAction&)
 
 std::pair<QDateTime, QDateTime> TF_Nota_Entrada_Novo::Periodo(ui::DateEdit* inicial, ui::DateEdit* final) const
 {
+    // A date typed and not yet left counts: the search uses what the clerk
+    // sees, and a text that is no date is refused here.
+    for (ui::DateEdit* caixa : {inicial, final}) {
+        if (!caixa->CanExit()) {
+            if (caixa->Enabled() && caixa->isVisible())
+                caixa->SetFocus();
+            ne::Abort();
+        }
+    }
     for (ui::DateEdit* caixa : {inicial, final}) {
         if (caixa->IsEmpty()) {
             ui::MessageDlg(QStringLiteral("Informe uma data válida para o período."), ui::mtInformation, ui::mbOK);

@@ -10,9 +10,11 @@
 #include "payments/boleto/selecao.h"
 #include "payments/integracao_rest.h"
 #include "platform/report/pdf_merge.h"
+#include "platform/report/printing.h"
 #include "platform/util/abort.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -346,12 +348,28 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& boletos)
         const bool visualizar = !preferencia.empty() && preferencia[0].toString().trimmed() == u"V";
         if (pastaExecucao_.isEmpty())
             NovaPastaExecucao();
+        // A slip with nothing drawn on it is no slip to hand the customer.
+        for (const QString& arquivo : arquivos)
+            if (!report::PdfHasDrawnPage(arquivo)) {
+                Mensagem(QStringLiteral("O boleto %1 veio vazio e não foi mostrado.").arg(QFileInfo(arquivo).fileName()),
+                         ui::mtError);
+                return false;
+            }
         const QString juntado = QDir(pastaExecucao_).filePath(QStringLiteral("Merge.pdf"));
         report::MergePdfFiles(arquivos, juntado);
-        if (visualizar || Imprimir == 0)
-            core::AbreArquivo(juntado);
-        else
-            core::ImprimeArquivo(juntado);
+        const bool mostrado =
+            visualizar || Imprimir == 0 ? core::AbreArquivo(juntado) : core::ImprimeArquivo(juntado);
+        if (mostrado)
+            return true;
+        // Nothing here opens or prints them: the clerk keeps the file.
+        const std::optional<QString> destino = report::AskPdfFile(QStringLiteral("Boletos"));
+        if (!destino)
+            return false;
+        QFile::remove(*destino);
+        if (!QFile::copy(juntado, *destino)) {
+            Mensagem(QStringLiteral("Não foi possível gravar os boletos em %1.").arg(*destino), ui::mtError);
+            return false;
+        }
         return true;
     } catch (const std::exception&) {
         return false;

@@ -5,8 +5,12 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Buffer.hh>
 
+#include <cctype>
 #include <list>
+#include <memory>
 #include <stdexcept>
 
 namespace ne::report {
@@ -54,6 +58,28 @@ void MergePdfFiles(const QStringList& inputs, const QString& output)
         QFile::remove(partial);
         throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(output).toStdString());
     }
+}
+
+bool PdfHasDrawnPage(const QString& path)
+{
+    QPDF document;
+    document.setSuppressWarnings(true);
+    try {
+        document.processFile(QFile::encodeName(path).constData());
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(document).getAllPages()) {
+            Pl_Buffer content("page content");
+            page.pipeContents(&content);
+            content.finish();
+            const std::shared_ptr<Buffer> drawn = content.getBufferSharedPointer();
+            const unsigned char* bytes = drawn ? drawn->getBuffer() : nullptr;
+            for (size_t i = 0; bytes && i < drawn->getSize(); ++i)
+                if (!std::isspace(bytes[i]))
+                    return true;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return false;
 }
 
 } // namespace ne::report

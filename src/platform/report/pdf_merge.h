@@ -11,4 +11,9 @@ namespace ne::report {
 // error naming the file.
 void MergePdfFiles(const QStringList& inputs, const QString& output);
 
+// Whether `path` is a PDF a viewer opens with something on it: it parses, has
+// at least one page, and some page draws (its content is not empty). A file
+// that is no PDF, or only a header, gives false.
+bool PdfHasDrawnPage(const QString& path);
+
 } // namespace ne::report

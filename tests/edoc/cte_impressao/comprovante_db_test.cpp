@@ -75,6 +75,22 @@ TEST_F(ComprovanteTest, TwentySevenItemsMakeThreePagesOfThirteenEachInTwoCopiesW
     EXPECT_EQ(de5.back().inicio, 26);
 }
 
+// The demo's fuel note 9603 sells by the litre and the kilo, without
+// volumes: each line is worth its quantity times its unit value, and the
+// total is the note's 13.950,00.
+TEST_F(ComprovanteTest, AnItemWithoutVolumesIsWorthItsOwnQuantity)
+{
+    std::vector<report::PageModel> paginas;
+    ImprimeComprovante({9000603}, 13, true, [&paginas](report::Report& relatorio, bool) {
+        paginas = report::test::RenderPages(relatorio);
+        return true;
+    });
+    ASSERT_FALSE(paginas.empty());
+    const QString todos = paginas.back().Texts().join(u'\n');
+    EXPECT_TRUE(todos.contains(QStringLiteral("Valor Total: R$ 13.950,00"))) << todos.toStdString();
+    EXPECT_TRUE(todos.contains(QStringLiteral("6.000,00"))) << "1000 L of diesel at 6,00";
+}
+
 // A company that does not collect on delivery prints no payment receipt.
 TEST_F(ComprovanteTest, ThePaymentReceiptFollowsTheSalesParameter)
 {

@@ -25,6 +25,8 @@ protected:
     ContingenciaEpecTest()
     {
         ui::App();
+        // The demo's own EPEC notes stay out of these lists.
+        Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 1 WHERE FORMA_EMISSAO = 4"));
         // EPEC notes 9753 (processing), 9754 (rejected), 9755 (processing);
         // 9756 is in normal mode, 9757 authorised, 9758 another company's.
         const struct {
@@ -105,6 +107,18 @@ TEST_F(ContingenciaEpecTest, ListaEInverteSoAsLinhasMostradas)
         ClickButton(&lista, QStringLiteral("b_InverterSelecao"));
         lista.Q_Nota->SetFiltered(false);
         EXPECT_EQ(Linhas(*lista.Q_Nota), (QStringList{"9753:0", "9754:1", "9755:0"}));
+    });
+}
+
+// A note in EPEC is listed and counted whatever its recipient: one without
+// a recipient entity, one whose entity is not registered.
+TEST_F(ContingenciaEpecTest, ListaAsNotasSemDestinatarioCadastrado)
+{
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = NULL WHERE ID_NOTA_FISCAL = 9753"));
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 99999999 WHERE ID_NOTA_FISCAL = 9755"));
+    Abre([&](TF_eDocContingenciaEPEC& lista) {
+        EXPECT_EQ(Linhas(*lista.Q_Nota), (QStringList{"9753:1", "9754:1", "9755:1"}));
+        EXPECT_EQ(lista.lblErrosQTD->Caption(), QStringLiteral("3"));
     });
 }
 

@@ -28,15 +28,18 @@ inline void Executa(data::Database& db, const QString& sql,
     db.ExecSQL(sql, p);
 }
 
-// The station's program `nome`, which appends the file it is given to a list.
+// The station's program `nome`, which appends the file it is given to a list
+// and ends with `saida` (lp without a queue, xdg-open without a viewer: 1).
 class ProgramaDaEstacao {
 public:
-    explicit ProgramaDaEstacao(QStringList nomes)
+    explicit ProgramaDaEstacao(QStringList nomes, int saida = 0)
     {
         for (const QString& nome : nomes) {
             QFile programa(pasta_.filePath(nome));
             EXPECT_TRUE(programa.open(QIODevice::WriteOnly));
-            programa.write(("#!/bin/sh\necho \"$1\" >> '" + pasta_.filePath(nome + ".txt") + "'\n").toUtf8());
+            programa.write(("#!/bin/sh\necho \"$1\" >> '" + pasta_.filePath(nome + ".txt") + "'\nexit " +
+                            QString::number(saida) + "\n")
+                               .toUtf8());
             programa.setPermissions(programa.permissions() | QFileDevice::ExeOwner);
         }
         caminhoAntes_ = qgetenv("PATH");

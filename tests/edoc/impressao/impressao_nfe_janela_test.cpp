@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -332,6 +333,71 @@ TEST(ImpressaoNFeJanelaTest, ComponentPathPrintsTheDanfeOnThePrinterAndNamesWhat
     EXPECT_TRUE(log.contains(QStringLiteral("NF-e 8203: A NF-e 8203 não tem o XML processado gravado."))) << log.toStdString();
     ASSERT_GE(PdfPageCount(impresso), 1);
     EXPECT_TRUE(PdfPageText(impresso, 1).contains(QStringLiteral("DANFE")));
+}
+
+// No success for a print or a preview that did not happen, on the component
+// road: without a printer the DANFE goes into the PDF the clerk saves and
+// the summary says so; a merged PDF no queue took, or a preview nothing
+// opened, is a red line and the note is not claimed printed.
+TEST(ImpressaoNFeJanelaTest, ComponentPathClaimsNoPrintNoQueueTookAndNoPreviewNothingOpened)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    struct Caso {
+        const char* nome;
+        const char* botao;
+        bool modoPdf;
+        int saidaDoPrograma;  // of lp (print) or xdg-open (preview)
+        const char* aviso;    // the summary, empty: none
+        const char* noLog;    // the red line
+    };
+    const Caso casos[] = {
+        {"no printer installed", "btnImprime", false, 0, "Nenhuma impressora instalada: os documentos foram salvos em PDF.",
+         ""},
+        {"no queue took the merged PDF", "btnImprime", true, 1, "Os Documentos 8201 não foram impressos!",
+         "Nenhuma fila de impressão aceitou o arquivo"},
+        {"nothing opened the preview", "btnPreview", false, 1, "", "Não foi possível abrir o arquivo"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        test::StandInDb standIn;
+        data::Database& db = standIn.Db();
+        PreparaRomaneioComponente(db, {9000202, 9000203, 9000204, 9000205, 9000206});
+        Executa(db, QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET IMPRIME_DOCUMENTO_PDF = :P WHERE CODIGO_EMPRESA = 1"),
+                {{"P", caso.modoPdf ? 1.0 : 0.0}});
+        const bool preview = QByteArray(caso.botao) == "btnPreview";
+        ProgramaDaEstacao estacao({preview ? QStringLiteral("xdg-open") : QStringLiteral("lp")}, caso.saidaDoPrograma);
+        QTemporaryDir saida;
+        const QString salvo = saida.filePath(QStringLiteral("danfe-salva.pdf"));
+        ui::testing::ScriptedDialogs dialogs;
+        if (!caso.modoPdf && !preview) {
+            dialogs.SetPrinterInstalled(false);
+            dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {salvo});
+        }
+        if (*caso.aviso)
+            dialogs.Expect(QString::fromUtf8(caso.aviso));
+        const auto usado = UsaGerenciador<TF_eDoc_Nativo>(AbreRomaneio, [&](TF_eDoc_Nativo* janela) {
+            ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+            ui::testing::ClickButton(janela, QString::fromLatin1(caso.botao));
+            EXPECT_TRUE(janela->btnImprime->Enabled() && janela->btnPreview->Enabled());
+        });
+        ASSERT_NE(usado.janela, nullptr);
+        for (const ui::DialogRequest& visto : dialogs.Seen())
+            EXPECT_FALSE(visto.text.contains(QStringLiteral("impressora padrão"))) << visto.text.toStdString();
+        const QString log = usado.janela->Log().Texts().join(u'\n');
+        if (*caso.noLog) {
+            const auto vermelha = std::find_if(usado.janela->Log().Lines().begin(), usado.janela->Log().Lines().end(),
+                                               [&](const ui::LogLine& l) {
+                                                   return l.color == ui::LogColor::Red &&
+                                                          l.text.contains(QString::fromUtf8(caso.noLog));
+                                               });
+            EXPECT_NE(vermelha, usado.janela->Log().Lines().end()) << log.toStdString();
+        }
+        if (!caso.modoPdf && !preview) {
+            ASSERT_TRUE(QFile::exists(salvo));
+            EXPECT_TRUE(PdfPageText(salvo, 1).contains(QStringLiteral("DANFE")));
+        }
+    }
 }
 
 // The service note tab on the server road: Preview downloads the note's PDF

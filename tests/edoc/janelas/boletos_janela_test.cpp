@@ -14,6 +14,7 @@
 #include "edoc/nfe/ganchos_nfe.h"
 #include "edoc/nfe_componente/envio_componente_fixture.h"
 #include "empresa_no_servidor.h"
+#include "../impressao/apoio_impressao.h"
 #include "fakes/plugboleto_fake.h"
 #include "fakes/test_pki.h"
 
@@ -410,6 +411,46 @@ TEST_F(BoletosRestJanelaTest, ServerWindowNumbersRegistersAndOpensTheMergedSlips
     EXPECT_EQ(duplicatasMostradas, 0) << "only the REST road runs";
     EXPECT_TRUE(Listas().isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A station where nothing opens the merged slips offers the save dialog; a
+// clerk who cancels it is told in red that the slips were not shown.
+TEST_F(BoletosRestJanelaTest, WhereNothingOpensTheSlipsTheClerkSavesThemOrIsTold)
+{
+    teste::EmpresaNoServidor empresa(db);
+    Executa(db, "UPDATE VORNA_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'c-15', TIPO_REMESSA = 'SM' "
+                "WHERE SEQUENCIAL_CONTA_CORRENTE = 15");
+    Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '777' WHERE SEQUENCIAL_TITULO_RECEBER = 8590");
+    Executa(db, "UPDATE VORNA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '778' WHERE SEQUENCIAL_TITULO_RECEBER = 8591");
+    const ProgramaDaEstacao semVisualizador({QStringLiteral("xdg-open")}, 1);
+    QTemporaryDir saida;
+    const QString salvo = saida.filePath(QStringLiteral("boletos.pdf"));
+    for (const bool salva : {true, false}) {
+        SCOPED_TRACE(salva ? "saved" : "cancelled");
+        QFile::remove(salvo);
+        // The window empties the load-list key as it closes.
+        core::LimpaClausulaIn(14);
+        core::InsereClausulaIn(14, kRomaneio);
+        bool aberta = false;
+        NoRomaneio([&](TF_eDocBase& janela) {
+            aberta = true;
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, salva ? QStringList{salvo} : QStringList{});
+            ui::testing::ClickButton(&janela, QStringLiteral("btnDocumentos"));
+            dialogs.VerifyDone();
+            const auto vermelha = std::find_if(janela.Log().Lines().begin(), janela.Log().Lines().end(),
+                                               [](const ui::LogLine& l) {
+                                                   return l.color == ui::LogColor::Red &&
+                                                          l.text.contains(QStringLiteral("Os boletos não foram abertos"));
+                                               });
+            EXPECT_EQ(vermelha != janela.Log().Lines().end(), !salva) << Log(janela).toStdString();
+            EXPECT_TRUE(janela.btnDocumentos->Enabled());
+        });
+        ASSERT_TRUE(aberta);
+        EXPECT_EQ(QFile::exists(salvo), salva);
+        if (salva)
+            EXPECT_EQ(report::test::PdfPageCount(salvo), 3) << "the three titles' slips, merged";
+    }
 }
 
 // Note 8590 was loaded on load list 8702, under the shown load list 8600 as

@@ -118,5 +118,73 @@ TEST(CancelamentoNFeNativoJanelaTest, ATickedAuthorisedLoadListNoteIsCancelledAt
     }
 }
 
+// A note authorised without its protocol: the cancellation event fails the
+// schema check before anything leaves, so the note stays authorised as it
+// was, with no justification stored, and the window stays usable.
+TEST(CancelamentoNFeNativoJanelaTest, AnEventRefusedByTheSchemaBeforeLeavingKeepsTheNoteAuthorised)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    test::SefazFake sefaz;
+    sefaz.UseForThisProcess();
+    QTemporaryDir pasta;
+    const ne::testing::ScopedEnv pastaXml{"NE_NFE_PASTA_XML", pasta.path().toLocal8Bit()};
+    const ne::testing::ScopedEnv esquemas{"NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR};
+    const nfe::testing::ServicosDeTeste servicos;
+    Executa(db, "UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N'");
+    Executa(db, "UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1");
+    const QStringList ids = test::Rows(db, "SELECT N.ID_NOTA_FISCAL FROM VORNA_NFE.NOTA_FISCAL N "
+                                           "JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                                           "WHERE S.SEQUENCIAL_ROMANEIO = 9060 ORDER BY N.ID_NOTA_FISCAL");
+    ASSERT_GE(ids.size(), 1);
+    const QString id = ids.front();
+    const QString chave43 = QStringLiteral("422612") + test::TestPki::Get().cnpj + QStringLiteral("55001") +
+                            QStringLiteral("%1").arg(id.toLongLong() % 1000000000, 9, 10, QLatin1Char('0')) +
+                            QStringLiteral("1") + QStringLiteral("%1").arg(12345678, 8, 10, QLatin1Char('0'));
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = :C, NUMERO_PROTOCOLO = NULL, "
+                "JUSTIFICATIVA_CANCELAMENTO = NULL WHERE ID_NOTA_FISCAL = :ID",
+            {{"C", chave43 + QString::number(test::regras::DigitoChave(chave43))}, {"ID", id.toDouble()}});
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 9060.0);
+
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVRomaneio, 0, 0);
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mrYes)
+            .Expect(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe."));
+        WhileModal([&] {
+            QWidget* dialogo = QApplication::activeModalWidget();
+            ASSERT_NE(dialogo, nullptr);
+            ui::testing::TypeInto(dialogo, QStringLiteral("MemoJustificativaCancelamento"),
+                                  QStringLiteral("Mercadoria devolvida pelo cliente"));
+            ui::testing::ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+        });
+        ui::testing::ClickButton(janela, QStringLiteral("btnCancela"));
+        const QString log = janela->Log().Texts().join('\n');
+        EXPECT_TRUE(log.contains(QStringLiteral("não foi enviado; ela continua autorizada"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Rejeição de esquema"))) << log.toStdString();
+        EXPECT_TRUE(janela->btnCancela->Enabled() && janela->btnEnvia->Enabled() && janela->btnResolve->Enabled());
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+
+    EXPECT_TRUE(sefaz.RequestsOf("NFeRecepcaoEventoUF").isEmpty()) << "nothing left for SEFAZ";
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id.toDouble());
+    const std::vector<QVariant> nota = db.SelectRow(
+        QStringLiteral("SELECT SITUACAO, JUSTIFICATIVA_CANCELAMENTO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+        params);
+    ASSERT_EQ(nota.size(), 2u);
+    EXPECT_EQ(nota[0].toString(), "A");
+    EXPECT_TRUE(nota[1].isNull() || nota[1].toString().isEmpty()) << "no justification of a cancellation never sent";
+}
+
 } // namespace
 } // namespace ne::edoc::janelas

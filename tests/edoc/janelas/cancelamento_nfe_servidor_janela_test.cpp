@@ -108,6 +108,100 @@ TEST(CancelamentoNFeServidorJanelaTest, TwoTickedAuthorisedNotesAreCancelledWith
     }
 }
 
+// A cancellation the manager refused before it registered anything (it does
+// not know the note) leaves the note authorised with nothing stored; one it
+// took and then failed may have reached SEFAZ, so the note waits in
+// processing with its justification for the resolve. Either way the window
+// stays usable.
+TEST(CancelamentoNFeServidorJanelaTest, ARefusalBeforeTheRequestLeftKeepsTheNoteAuthorisedAndOneAfterLeavesItToTheResolve)
+{
+    struct Caso {
+        const char* nome;
+        bool conhecidaNoServidor;
+        QByteArray resposta;  // injected answer of the cancel request, empty: the fake's own
+        const char* situacao;
+        bool comJustificativa;
+        const char* noLog;
+    };
+    const Caso casos[] = {
+        {"unknown to the manager", false, {}, "A", false, "não foi enviado; ela continua autorizada"},
+        {"failed after the manager took it", true, "EXCEPTION|EspdManagerException|Tempo esgotado aguardando a SEFAZ",
+         "P", true, "Tempo esgotado aguardando a SEFAZ"},
+    };
+    ui::App();
+    RegistraJanelasEdoc();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        test::StandInDb standIn;
+        data::Database& db = standIn.Db();
+        teste::EmpresaNoServidor empresa(db);
+        const std::vector<QVariant> primeira =
+            db.SelectRow(QStringLiteral("SELECT MIN(N.ID_NOTA_FISCAL) FROM VORNA_NFE.NOTA_FISCAL N "
+                                        "JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                                        "WHERE S.SEQUENCIAL_ROMANEIO = 9060"),
+                         {});
+        ASSERT_FALSE(primeira.empty());
+        const double id = primeira[0].toDouble();
+        const QString chave = QStringLiteral("422612") + empresa.cnpj + QStringLiteral("550010000") +
+                              QStringLiteral("%1").arg(qlonglong(id) % 100000, 5, 10, QLatin1Char('0')) +
+                              QStringLiteral("1123456787");
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        p.CreateParam(data::ftString, QStringLiteral("C")).SetAsString(chave);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = :C, "
+                                  "NUMERO_PROTOCOLO = '142000000000001', JUSTIFICATIVA_CANCELAMENTO = NULL "
+                                  "WHERE ID_NOTA_FISCAL = :ID"),
+                   p);
+        if (caso.conhecidaNoServidor) {
+            test::DocumentoManager d;
+            d.chave = chave;
+            empresa.servidor.Adiciona(d);
+        }
+        if (!caso.resposta.isEmpty())
+            empresa.servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/cancela"), caso.resposta);
+        core::LimpaClausulaIn(14);
+        core::InsereClausulaIn(14, 9060.0);
+
+        const auto g = CriaGerenciadorEdoc(0, 1);
+        g->fncSetIdentificador(IdentificadorNotaEntrada());
+        auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+        ASSERT_NE(janela, nullptr);
+        WhileModal([&] {
+            ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+            ui::testing::ClickCell(janela->DBTVRomaneio, 0, 0);
+            data::Query* selecao = janela->selecionarNFe();
+            selecao->First();
+            ASSERT_FALSE(selecao->Eof());
+            ASSERT_EQ(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat(), id);
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mrYes)
+                .Expect(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe."));
+            WhileModal([&] {
+                QWidget* dialogo = QApplication::activeModalWidget();
+                ASSERT_NE(dialogo, nullptr);
+                ui::testing::TypeInto(dialogo, QStringLiteral("MemoJustificativaCancelamento"),
+                                      QStringLiteral("Cliente desistiu da compra"));
+                ui::testing::ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+            });
+            ui::testing::ClickButton(janela, QStringLiteral("btnCancela"));
+            const QString log = janela->Log().Texts().join('\n');
+            EXPECT_TRUE(log.contains(QString::fromUtf8(caso.noLog))) << log.toStdString();
+            EXPECT_TRUE(janela->btnCancela->Enabled() && janela->btnResolve->Enabled() && janela->btnImprime->Enabled());
+            janela->Close();
+        });
+        g->gerenciarRomaneio();
+
+        data::Params daNota;
+        daNota.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        const std::vector<QVariant> nota = db.SelectRow(
+            QStringLiteral("SELECT SITUACAO, JUSTIFICATIVA_CANCELAMENTO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+            daNota);
+        ASSERT_EQ(nota.size(), 2u);
+        EXPECT_EQ(nota[0].toString(), QString::fromUtf8(caso.situacao));
+        EXPECT_EQ(nota[1].toString(), caso.comJustificativa ? QStringLiteral("Cliente desistiu da compra") : QString());
+    }
+}
+
 // From the load-list tab, a note shipped with the reader is given up
 // against the closed reception the clerk types in the dialog, which reaches
 // the note's reversal.

@@ -14,6 +14,7 @@
 
 #include "core/u_vorna_db.h"
 #include "fakes/loopback_service.h"
+#include "fakes/manager_servidor_fake.h"
 #include "fakes/sefaz_fake.h"
 #include "fakes/smtp_fake.h"
 #include "fakes/test_pki.h"
@@ -43,6 +44,20 @@ QByteArray XmlDaAmostra()
     QFile f(QStringLiteral(NE_SAMPLES_DIR "/nfe-4.00-3-items.xml"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
+}
+
+// The processed sample NF-e as the note of `chave` (its key and protocol).
+QByteArray XmlDaAmostraComChave(const QString& chave)
+{
+    return XmlDaAmostra().replace("42210775277525000178550030000266631762885493", chave.toLatin1());
+}
+
+// The sample CT-e as the processed CT-e of `chave`.
+QByteArray CteDaAmostraComChave(const QByteArray& amostra, const QString& chave)
+{
+    return QByteArray(amostra)
+        .replace("CTe42240302484555000343570020003396861082134657", "CTe" + chave.toLatin1())
+        .replace("<chCTe>4224030248244242523254224232424242<", "<chCTe>" + chave.toLatin1() + "<");
 }
 
 QByteArray LidoDe(const QString& pasta, const QString& chave)
@@ -183,8 +198,7 @@ protected:
 TEST_F(EmailJanelaTest, NativeWindowExportsStoredXmlAndMailsThroughTheCompanysServer)
 {
     const CorreioDaEmpresa correio(db, QStringLiteral("nfe@serraazul.com.br"));
-    const QByteArray amostra = XmlDaAmostra();
-    const auto xml = [&](const QString&) { return amostra; };
+    const auto xml = [](const QString& chave) { return XmlDaAmostraComChave(chave); };
     NotasDoRomaneio(xml);
 
     auto g = Gerenciador();
@@ -213,9 +227,7 @@ TEST_F(EmailJanelaTest, ServerWindowExportsTheManagersXmlAndAsksItToMail)
     ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
     teste::EmpresaNoServidor empresa(db);
     const auto xml = [](const QString& chave) {
-        return QStringLiteral("<nfeProc><protNFe><infProt><chNFe>%1</chNFe></infProt></protNFe></nfeProc>")
-            .arg(chave)
-            .toUtf8();
+        return test::XmlProcessadoDeTeste(QStringLiteral("nfe"), chave, QStringLiteral("142260000000001")).toUtf8();
     };
     NotasDoRomaneio([](const QString&) { return QByteArray("<nfeProc/>"); });
     for (const QString& chave : chaves) {
@@ -249,14 +261,85 @@ TEST_F(EmailJanelaTest, ServerWindowExportsTheManagersXmlAndAsksItToMail)
     g->gerenciarRomaneio();
 }
 
+// Exporta XML writes no file and says no success for what is not the
+// processed note of its key: a note with nothing stored, a stub without
+// issuer, items or protocol (stored, or answered by the manager), another
+// note's document.
+TEST_F(EmailJanelaTest, NoFileAndNoSuccessLineForWhatIsNotTheProcessedNote)
+{
+    const auto stub = [](const QString& chave) {
+        return QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\"/></NFe></nfeProc>").arg(chave).toUtf8();
+    };
+    struct Caso {
+        const char* nome;
+        bool servidor;
+        std::function<QByteArray(const QString&)> xml;  // stored, or at the manager
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"nothing stored", false, [](const QString&) { return QByteArray(); }, "não foi encontrado"},
+        {"a stub stored", false, stub, "não é o documento processado"},
+        {"another note's document stored", false,
+         [](const QString&) { return XmlDaAmostraComChave(QStringLiteral("42261200000000000000550010000099991000099990")); },
+         "não é o documento processado"},
+        {"a stub at the manager", true, stub, "não é o documento processado"},
+    };
+    ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    teste::EmpresaNoServidor empresa(db);
+    NotasDoRomaneio([](const QString&) { return QByteArray(); });
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("X")).SetAsString(caso.servidor ? QString() : QString::fromUtf8(caso.xml(chaves[0])));
+        p.CreateParam(data::ftString, QStringLiteral("C")).SetAsString(chaves[0]);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :X WHERE CHAVE_ACESSO = :C"), p);
+        if (caso.servidor) {
+            test::DocumentoManager documento;
+            documento.chave = chaves[0];
+            documento.xml = QString::fromUtf8(caso.xml(chaves[0]));
+            empresa.servidor.Adiciona(documento);
+        }
+        // The company's messenger chooses the path.
+        data::Params mensageiro;
+        mensageiro.CreateParam(data::ftString, QStringLiteral("M")).SetAsString(caso.servidor ? "M" : "N");
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = :M WHERE CODIGO_EMPRESA = 1"), mensageiro);
+        // The window empties the load-list key as it closes.
+        core::LimpaClausulaIn(14);
+        core::InsereClausulaIn(14, kRomaneio);
+        auto g = Gerenciador();
+        auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+        ASSERT_NE(janela, nullptr);
+        EXPECT_EQ(dynamic_cast<TF_eDoc*>(janela) != nullptr, caso.servidor);
+        bool aberta = false;
+        ui::testing::WhileModal([&] {
+            ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+            ui::testing::ClickCell(janela->DBTVRomaneio, 0, 0);
+            QTemporaryDir pasta;
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Deseja realmente Exportar o XML?"), ui::mrYes)
+                .ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()})
+                .Expect(QString::fromUtf8(caso.motivo));
+            ui::testing::ClickButton(janela, QStringLiteral("btnExporta"));
+            EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty()) << "no file written";
+            const QString log = janela->Log().Texts().join(u'\n');
+            EXPECT_FALSE(log.contains(QStringLiteral("Xml gerado com Sucesso"))) << log.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("4795"))) << "the note is named: " << log.toStdString();
+            EXPECT_TRUE(janela->btnExporta->Enabled() && janela->btnImprime->Enabled());
+            aberta = true;
+            janela->Close();
+        });
+        g->gerenciarRomaneio();
+        EXPECT_TRUE(aberta);
+    }
+}
+
 TEST_F(EmailJanelaTest, NativeWindowExportsAndMailsTheTripsCteWithItsDacte)
 {
     const CorreioDaEmpresa correio(db, QStringLiteral("cte@serraazul.com.br"));
-    const QByteArray amostra = XmlDaAmostra();
-    NotasDoRomaneio([&](const QString&) { return amostra; });
+    NotasDoRomaneio([](const QString& chave) { return XmlDaAmostraComChave(chave); });
     QFile arquivoCte(QStringLiteral(NE_SAMPLES_DIR "/cte-4.00.xml"));
     ASSERT_TRUE(arquivoCte.open(QIODevice::ReadOnly));
-    const QByteArray cteProc = arquivoCte.readAll();
+    const QByteArray cteProc = CteDaAmostraComChave(arquivoCte.readAll(), kChaveCTe);
     CTeDaViagem(cteProc);
 
     auto g = Gerenciador();
@@ -289,9 +372,7 @@ TEST_F(EmailJanelaTest, ServerWindowExportsTheTripsCteFromTheManagerAndAsksItToM
     NotasDoRomaneio([](const QString&) { return QByteArray("<nfeProc/>"); });
     CTeDaViagem("<cteProc/>");
     const QByteArray xmlNoManager =
-        QStringLiteral("<cteProc><protCTe><infProt><chCTe>%1</chCTe></infProt></protCTe></cteProc>")
-            .arg(kChaveCTe)
-            .toUtf8();
+        test::XmlProcessadoDeTeste(QStringLiteral("cte"), kChaveCTe, QStringLiteral("342260000000001")).toUtf8();
     test::DocumentoManager documento;
     documento.chave = kChaveCTe;
     documento.xml = QString::fromUtf8(xmlNoManager);

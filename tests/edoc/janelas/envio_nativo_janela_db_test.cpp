@@ -16,6 +16,8 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,8 +65,19 @@ TEST_F(EnvioNativoJanelaTest, AClerkTicksTwoLoadListNotesAndSendsThemFromTheKeyb
     ASSERT_NE(janela, nullptr);
     // The receipt's wait runs with the window busy, its timers held for the end of the send.
     int esperasOcupadas = 0;
-    servicos.duranteEspera = [&] { esperasOcupadas += janela->Ocupado().Ocupado() ? 1 : 0; };
+    // A click on Exporta XML the station queued while the send waited: it is
+    // refused as the send ends, not replayed afterwards as a new question.
+    servicos.duranteEspera = [&] {
+        esperasOcupadas += janela->Ocupado().Ocupado() ? 1 : 0;
+        const QPointF ponto(5, 5);
+        const QPointF global = janela->btnExporta->mapToGlobal(ponto);
+        QCoreApplication::postEvent(janela->btnExporta, new QMouseEvent(QEvent::MouseButtonPress, ponto, global,
+                                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(janela->btnExporta, new QMouseEvent(QEvent::MouseButtonRelease, ponto, global,
+                                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    };
     ui::testing::WhileModal([&] {
+        ui::testing::ScriptedDialogs nenhuma;  // the queued click asks nothing
         ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
         ui::testing::ClickCell(janela->DBTVRomaneio, 0, 0);
         ui::testing::ClickCell(janela->DBTVRomaneio, 2, 0);
@@ -83,6 +96,8 @@ TEST_F(EnvioNativoJanelaTest, AClerkTicksTwoLoadListNotesAndSendsThemFromTheKeyb
                                           [](const ui::LogLine& l) { return l.color == ui::LogColor::Green; });
         EXPECT_EQ(verdes, 2);
         EXPECT_TRUE(janela->btnEnvia->Enabled()) << "the buttons come back after the send";
+        QApplication::processEvents();
+        EXPECT_TRUE(nenhuma.Seen().empty()) << "the queued click was replayed";
         ui::testing::Screenshot(janela, "edoc_nativo_envio_romaneio");
         janela->Close();
     });
@@ -94,6 +109,43 @@ TEST_F(EnvioNativoJanelaTest, AClerkTicksTwoLoadListNotesAndSendsThemFromTheKeyb
     EXPECT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 1);
     EXPECT_EQ(servicos.esperas.size(), 1u) << "processed at the first receipt query";
     EXPECT_EQ(esperasOcupadas, 1);
+}
+
+// Resolve in EPEC mode is refused with its warning; the buttons come back,
+// also once the clerk is back in Normal, and the note stays where it was.
+TEST_F(EnvioNativoJanelaTest, AResolveRefusedInEpecModeGivesTheButtonsBack)
+{
+    nfe::testing::NotaEmDigitacao(db, 9300011, 4821);
+    Executa(db,
+            "INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SEQUENCIAL_ROMANEIO, "
+            "SITUACAO, ID_NOTA_FISCAL) VALUES (9300011, 1, 4821, 4820, 'D', 9300011)");
+    Executa(db, "UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 9300011");
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 4820.0);
+    auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ASSERT_GE(janela->comboModo->Items().indexOf("EPEC"), 0);
+        janela->comboModo->SetText(QStringLiteral("EPEC"));
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVRomaneio, 0, 0);
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+            ui::testing::ClickButton(janela, QStringLiteral("btnResolve"));
+        }
+        for (ui::Button* b : {janela->btnEnvia, janela->btnResolve, janela->btnCancela, janela->btnImprime,
+                              janela->btnExporta, janela->btnReenvia})
+            EXPECT_TRUE(b->Enabled()) << b->objectName().toStdString();
+        janela->comboModo->SetText(QStringLiteral("Normal"));
+        EXPECT_TRUE(janela->btnResolve->Enabled() && janela->btnEnvia->Enabled());
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+    EXPECT_EQ(test::Rows(db, "SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9300011"),
+              QStringList{"P"});
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "support/ui_testing.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -948,24 +949,56 @@ TEST_F(JanelaSemParametrosTest, AtualizaEndsAtOnceSayingWhatIsMissing)
     g->gerenciarNFe(740001);
 }
 
-TEST_F(JanelaSemParametrosTest, EscOnTheOpenModeListOnlyClosesTheList)
+TEST_F(JanelaSemParametrosTest, EscOnAnOpenListOnlyClosesTheList)
 {
     const auto g = Gerenciador();
     auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
     ASSERT_NE(janela, nullptr);
     WhileModal([&] {
-        ui::testing::ScriptedDialogs dialogs;  // no question may come
-        const int antes = janela->comboModo->ItemIndex();
-        FocusControl(janela->comboModo);
-        QApplication::processEvents();
-        QTest::keyClick(janela->comboModo, Qt::Key_Down, Qt::AltModifier);  // opens the list
-        QAbstractItemView* lista = janela->comboModo->view();
-        ASSERT_TRUE(lista->isVisible());
-        QTest::keyClick(lista, Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !lista->isVisible(); }, 5000));
-        EXPECT_TRUE(janela->isVisible()) << "Esc on the list closed the window";
-        EXPECT_EQ(janela->comboModo->ItemIndex(), antes);
-        EXPECT_TRUE(dialogs.Seen().empty());
+        // The contingency reason and the printers are shown as in
+        // contingency with the manager's printing ticked.
+        janela->GroupBoxMotivoContingencia->SetVisible(true);
+        janela->ComboBoxMotivoContingencia->SetItems({"Falha de comunicação com a SEFAZ", "Queda de energia"});
+        janela->ComboBoxImpressoras->SetVisible(true);
+        janela->ComboBoxImpressoras->SetItems({"Padrão", "Expedição"});
+        for (ui::ComboBox* combo : {janela->comboModo, janela->ComboBoxMotivoContingencia, janela->ComboBoxImpressoras}) {
+            SCOPED_TRACE(combo->objectName().toStdString());
+            ui::testing::ScriptedDialogs dialogs;  // no question may come
+            const QString antes = combo->Text();
+            FocusControl(combo);
+            QApplication::processEvents();
+            QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);  // opens the list
+            QAbstractItemView* lista = combo->view();
+            ASSERT_TRUE(lista->isVisible());
+            QTest::keyClick(lista, Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !lista->isVisible(); }, 5000));
+            EXPECT_TRUE(janela->isVisible()) << "Esc on the list closed the window";
+            EXPECT_EQ(combo->Text(), antes);
+            EXPECT_TRUE(dialogs.Seen().empty());
+        }
+        janela->Close();
+    });
+    g->gerenciarNFe(740001);
+}
+
+// The service status lines are read whole, however long the answer.
+TEST_F(JanelaSemParametrosTest, TheStatusLinesAreNotCut)
+{
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        const QString longo = QStringLiteral("Status do serviço não consultado - SEFAZ em Operação");
+        for (ui::Label* status : {janela->lblSefaz, janela->lblScan}) {
+            status->SetCaption(longo);
+            status->repaint();
+            QApplication::processEvents();
+            status->repaint();
+            EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(longo), status->width())
+                << status->objectName().toStdString();
+            EXPECT_EQ(status->toolTip(), longo);
+        }
+        Screenshot(janela, "edoc_status_inteiro");
         janela->Close();
     });
     g->gerenciarNFe(740001);

@@ -21,6 +21,7 @@
 #include "core/module_roads.h"
 #include "core/u_vorna_db.h"
 #include "fakes/certificado_empresa.h"
+#include "fakes/manager_servidor_fake.h"
 #include "fakes/smtp_fake.h"
 #include "fakes/test_pki.h"
 #include "platform/data/params.h"
@@ -155,7 +156,7 @@ TEST_F(MDFeDocumentosJanelaTest, TheManagerServerMailsExportsAndPreviewsTheTicke
     for (const double id : {8070.0, 8072.0}) {
         test::DocumentoManager d;
         d.chave = Chave(id);
-        d.xml = QStringLiteral("<mdfeProc versao=\"3.00\"><MDFe><infMDFe Id=\"MDFe%1\"/></MDFe></mdfeProc>").arg(d.chave);
+        d.xml = test::XmlProcessadoDeTeste(QStringLiteral("mdfe"), d.chave, QStringLiteral("958260000000001"));
         d.pdf = PdfDeUmaPagina(QStringLiteral("DAMDFE ") + d.chave);
         servidor.Adiciona(d);
     }
@@ -283,9 +284,12 @@ TEST_F(MDFeDocumentosJanelaTest, TheComponentsMailTheXmlAndDamdfeAndSayWhenTheMa
     nativo::MotorMDFe motor(nativo::ConfiguracaoDeTeste());
     const nativo::ManifestoTX2 fixture = nativo::FixtureMDFe(QStringLiteral("completo"), 8070, 1);
     const QByteArray assinado = motor.AssinarMDFe(motor.ConverterTx2ParaXml(fixture.tx2));
-    GravaXml(8070, fixture.chave, "<mdfeProc versao=\"3.00\">" + assinado + "</mdfeProc>");
+    GravaXml(8070, fixture.chave,
+             "<mdfeProc versao=\"3.00\">" + assinado + "<protMDFe versao=\"3.00\"><infProt><chMDFe>" +
+                 fixture.chave.toLatin1() + "</chMDFe><nProt>958260000000070</nProt></infProt></protMDFe></mdfeProc>");
     const QString chave8072 = Chave(8072);
-    GravaXml(8072, chave8072, "<mdfeProc versao=\"3.00\"><infMDFe Id=\"MDFe" + chave8072.toLatin1() + "\"/></mdfeProc>");
+    GravaXml(8072, chave8072,
+             test::XmlProcessadoDeTeste(QStringLiteral("mdfe"), chave8072, QStringLiteral("958260000000072")).toUtf8());
     test::SmtpFake smtp{test::SmtpFake::Config{}};
     QTemporaryDir pasta;
     NaAbaMDFe([&](TF_eDocBase& janela) {
@@ -415,6 +419,15 @@ TEST_F(MDFeDocumentosJanelaTest, TheLoadListTabCountsPendingSlipsAndAsksBeforeIt
         janela->Q_ParametrosVendas->Close();
         Clica(janela->btnTermoCompromisso);
         EXPECT_EQ(termo->impressos, (QStringList{QStringLiteral("9001: SEQUENCIAL_ROMANEIO=9060")})) << Log(*janela);
+
+        // "Sim" with no trip waiting for the monitoring says so.
+        ScriptedDialogs sim;
+        sim.Expect(QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?"), ui::mrYes);
+        Clica(janela->BtnMonitoramento);
+        sim.VerifyDone();
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("Nenhuma viagem aguardando o envio do XML para o Monitoramento."),
+                          ui::LogColor::Red))
+            << Log(*janela);
         janela->Close();
     });
     g->gerenciarRomaneio();

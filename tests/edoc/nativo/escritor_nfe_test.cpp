@@ -273,8 +273,47 @@ TEST(EscritorNFe, ACodeWithoutGroupAFieldOutOfItsGroupAndAMemberOutOfOrderAreCau
         LeiauteEscrita::Le(texto.replace("xProd=I04:C1-120 NCM=I05:N2-8", "NCM=I05:N2-8 xProd=I04:C1-120"));
     const auto nota = NotaTX2(4, 3, {{kIcmsNormal00, "01"}}, {}).join("\n");
     EXPECT_EQ(mensagem(nota), QString()) << "the built-in layout";
-    EXPECT_TRUE(mensagem(nota, trocado).startsWith("Rejeição de esquema na NF-e 4: NCM: "))
-        << mensagem(nota, trocado).toStdString();
+    const QString recusa = mensagem(nota, trocado);
+    EXPECT_TRUE(recusa.startsWith("Rejeição de esquema na NF-e 4: NCM: campo fora de ordem ou não esperado; "
+                                  "esperado: cBarra ou xProd (campo NCM_I05 do TX2)\nDetalhe técnico: "))
+        << recusa.toStdString();
+    EXPECT_TRUE(recusa.contains("This element is not expected")) << "the schema's own text kept in the details";
+}
+
+// The schema's refusals read in Portuguese: what was refused and what was
+// expected; a text of no known form is left as it is.
+TEST(EsquemaEmPortugues, TheKnownFormsOfRefusalAreTold)
+{
+    const struct {
+        const char* tecnico;
+        const char* portugues;
+    } casos[] = {
+        {"Element '{http://www.portalfiscal.inf.br/nfe}mod': This element is not expected. Expected is ( "
+         "{http://www.portalfiscal.inf.br/nfe}serie ).",
+         "campo fora de ordem ou não esperado; esperado: serie"},
+        {"Element '{http://www.portalfiscal.inf.br/nfe}ide': Missing child element(s). Expected is one of ( "
+         "{http://www.portalfiscal.inf.br/nfe}cUF, {http://www.portalfiscal.inf.br/nfe}cNF ).",
+         "falta um campo obrigatório; esperado: cUF ou cNF"},
+        {"Element '{http://www.portalfiscal.inf.br/nfe}nProt': [facet 'pattern'] The value '' is not accepted by the "
+         "pattern '[0-9]{15}|[0-9]{17}'.",
+         "o campo está vazio e é obrigatório (formato [0-9]{15}|[0-9]{17})"},
+        {"Element '{http://www.portalfiscal.inf.br/nfe}CFOP': [facet 'pattern'] The value '51O2' is not accepted by "
+         "the pattern '[1,2,3,5,6,7]{1}[0-9]{3}'.",
+         "o valor '51O2' não tem o formato esperado ([1,2,3,5,6,7]{1}[0-9]{3})"},
+        {"Element '{http://www.portalfiscal.inf.br/nfe}tpNF': [facet 'enumeration'] The value '3' is not an element "
+         "of the set {'0', '1'}.",
+         "o valor '3' não é um dos aceitos (0, 1)"},
+        {"Element '{http://www.portalfiscal.inf.br/nfe}xJust': [facet 'maxLength'] The value has a length of '300'; "
+         "this exceeds the allowed maximum length of '255'.",
+         "o valor tem 300 caracteres; o máximo é 255"},
+        {"Element '{http://www.portalfiscal.inf.br/nfe}vProd': 'abc' is not a valid value of the atomic type "
+         "'{http://www.portalfiscal.inf.br/nfe}TDec_1302'.",
+         "o valor 'abc' não é válido para o campo"},
+        {"algo que o esquema nunca disse", "algo que o esquema nunca disse"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(MotivoEsquemaEmPortugues(QString::fromUtf8(caso.tecnico)), QString::fromUtf8(caso.portugues))
+            << caso.tecnico;
 }
 
 // The fixture note with its payment and intermediary parts replaced by

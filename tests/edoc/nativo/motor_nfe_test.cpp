@@ -247,7 +247,7 @@ TEST_F(MotorNFeTest, CancellationLeavesItsEventFileOnlyWhenRegistered)
         motor.CancelarNFeEvento(chave, "342000000000001", "Pedido cancelado\npelo cliente", "2026-12-10T11:00:00",
                                 1, "-03:00", "1");
         ADD_FAILURE() << "a justification with a line break was sent";
-    } catch (const ErroNFe& e) {
+    } catch (const ERecusadoAntesDoEnvio& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Rejeição de esquema no cancelamento da NF-e " + chave +
                                                             ": xJust: "))
             << e.what();

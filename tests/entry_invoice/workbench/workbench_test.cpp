@@ -209,6 +209,15 @@ TEST_F(WorkbenchTest, TheStateBoxesAndThePeriodTakeEffectAtLocaliza)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// Types over the date shown and stays in the field.
+void digitaPeriodoSemSair(ui::DateEdit* campo, const QString& texto)
+{
+    QTest::mouseClick(campo, Qt::LeftButton);
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(campo, texto);
+    QApplication::processEvents();
+}
+
 // The clerk types a past period over the one shown, with and without
 // separators, ticks every state and finds the closed demo purchase entered
 // on 04/03/2026; an impossible date is refused and the list kept.
@@ -241,6 +250,21 @@ TEST_F(WorkbenchTest, ATypedPeriodWithEveryStateListsTheClosedDemoInvoice)
     EXPECT_TRUE(bancada->DataFinalEd->hasFocus()) << "the date waits to be typed over";
     EXPECT_EQ(bancada->DataFinalEd->Date(), QDate(2026, 3, 31));
     EXPECT_EQ(Notas(), marco);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Localiza takes the date as typed, before the clerk left the field.
+TEST_F(WorkbenchTest, LocalizaUsesTheDateStillBeingTyped)
+{
+    for (ui::CheckBox* caixa : {bancada->CkbAbertas, bancada->CkbAdvertencia, bancada->CkbDivergentes,
+                                bancada->CkbCanceladas, bancada->CkbDenegadas, bancada->CkbFechadas})
+        if (!caixa->Checked())
+            ClicaCaixa(caixa);
+    digitaPeriodoSemSair(bancada->DataInicialEd, QStringLiteral("01032026"));
+    ASSERT_TRUE(bancada->DataInicialEd->hasFocus());
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(bancada->DataInicialEd->Date(), QDate(2026, 3, 1));
+    EXPECT_TRUE(Notas().contains(9001)) << "the closed purchase entered on 04/03/2026";
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
