@@ -30,6 +30,7 @@
 #include "platform/data/query.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/net_error.h"
+#include "platform/office/print_spool.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
@@ -258,7 +259,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     ComboBoxImpressoras->SetBounds(115, 194, 200, 23);
     ComboBoxImpressoras->SetVisible(false);
     CheckUtilizaImpressaoEdoc->OnClick = [this] {
-        ComboBoxImpressoras->SetVisible(CheckUtilizaImpressaoEdoc->Checked());
+        ComboBoxImpressoras->SetVisible(caminhoServidor_ && CheckUtilizaImpressaoEdoc->Checked());
         ComboBoxImpressoras->Clear();
         if (!CheckUtilizaImpressaoEdoc->Checked() || !TemLinha(Q_Parametros))
             return;
@@ -271,6 +272,16 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
             ComboBoxImpressoras->SetItemIndex(0);
     };
     ComboBoxImpressoras->OnCloseUp = [this] { impressoraGravada_ = ComboBoxImpressoras->Text(); };
+    // The components print on a printer of this workstation; the choice
+    // stays with the station, not with the user.
+    cmbImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("cmbImpressoras"));
+    cmbImpressoras->SetBounds(115, 170, 200, 23);
+    cmbImpressoras->SetItems(ListaImpressorasEDoc(office::CupsSpool().Printers()));
+    FNomeImpressora = LeImpressoraEDoc();
+    selecionarImpressoraPadrao();
+    cmbImpressoras->OnCloseUp = [this] { gravarImpressoraPadrao(); };
+    cmbImpressoras->SetVisible(!caminhoServidor_);
+    CheckUtilizaImpressaoEdoc->SetVisible(caminhoServidor_);
 
     Pnl_Impressao = new ui::Panel(this, QStringLiteral("Pnl_Impressao"));
     Pnl_Impressao->SetAlign(ui::Align::Bottom);
@@ -538,7 +549,27 @@ void TF_eDocBase::CarregaPreferenciasUsuario()
         impressoraGravada_ = linha[2].toString();
     }
     CheckUtilizaImpressaoEdoc->SetChecked(utiliza);
-    ComboBoxImpressoras->SetVisible(utiliza);
+    ComboBoxImpressoras->SetVisible(caminhoServidor_ && utiliza);
+}
+
+void TF_eDocBase::selecionarImpressoraPadrao()
+{
+    cmbImpressoras->SetItemIndex(-1);
+    const QStringList nomes = cmbImpressoras->Items();
+    for (int i = nomes.size() - 1; i >= 0; --i)
+        if (nomes[i] == FNomeImpressora) {
+            cmbImpressoras->SetItemIndex(i);
+            return;
+        }
+}
+
+void TF_eDocBase::gravarImpressoraPadrao()
+{
+    FNomeImpressora = cmbImpressoras->Text();
+    if (!GravaImpressoraEDoc(FNomeImpressora))
+        exibirLog(QStringLiteral("Não foi possível gravar a impressora escolhida no arquivo eDOC.ini da pasta "
+                                 "temporária."),
+                  ui::LogColor::Red);
 }
 
 void TF_eDocBase::GravaPreferenciasUsuario()
@@ -854,14 +885,34 @@ bool TF_eDocBase::AcaoPorTipo(const QString& acao)
 void TF_eDocBase::btnEnviaClick()
 {
     Road(QStringLiteral("envia"), [this] {
+        // On the component path a coupon is sent by its point of sale,
+        // which knows the sale it belongs to.
+        if (!caminhoServidor_ && TipoAbaAtiva() == TipoDocumento::NFe && FIs_NFCe()) {
+            log_->Ask({.text = QStringLiteral("Atenção! Operação não permitida. O envio de documento NFC-e deve ser "
+                                              "feito pelo PDV!"),
+                       .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
+            return;
+        }
         if (!AcaoPorTipo(QStringLiteral("envio")))
             EnviaNotas();
     });
 }
 
+bool TF_eDocBase::FIs_NFCe() const
+{
+    return TabSheetNFe->TabVisible() && TemLinha(Q_NFe) && Q_NFe->FieldByName(u"IS_NFCE").AsInteger() == 1;
+}
+
 void TF_eDocBase::btnResolveClick()
 {
     Road(QStringLiteral("resolve"), [this] {
+        // A coupon left in processing is settled at its point of sale too.
+        if (!caminhoServidor_ && TipoAbaAtiva() == TipoDocumento::NFe && FIs_NFCe()) {
+            log_->Ask({.text = QStringLiteral("Atenção! Operação não permitida. Resolver documento NFC-e deve ser "
+                                              "feito pelo PDV!"),
+                       .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
+            return;
+        }
         if (!AcaoPorTipo(QStringLiteral("resolução")))
             ResolveNotas();
     });

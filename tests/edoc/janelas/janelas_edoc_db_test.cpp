@@ -219,6 +219,36 @@ TEST_F(JanelasEdocTest, NothingToManageWarnsAndShowsNoWindow)
     }
 }
 
+TEST_F(JanelasEdocTest, ACouponOnTheNfeTabIsResolvedAtItsPointOfSaleAndTheStationsPrinterIsOffered)
+{
+    Nota(770002, "P", 1, 4321, "42261211222333000181650010000043211000043210");
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET MODELO = '65' WHERE ID_NOTA_FISCAL = 770002"));
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_TRUE(janela->FIs_NFCe());
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(
+                QStringLiteral("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!"));
+            janela->btnResolve->Click();
+            dialogs.Expect(
+                QStringLiteral("Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!"));
+            janela->btnEnvia->Click();
+            EXPECT_EQ(dialogs.Seen().size(), 2u);
+        }
+        EXPECT_TRUE(janela->btnResolve->Enabled());
+        // The component path offers the station's printers, not the
+        // manager server's preference.
+        EXPECT_TRUE(janela->cmbImpressoras->Visible());
+        EXPECT_FALSE(janela->CheckUtilizaImpressaoEdoc->Visible());
+        janela->Close();
+    });
+    const TNFe r = g->gerenciarNFe(770002);
+    EXPECT_EQ(r.situacao, "P") << "nothing was asked of SEFAZ";
+}
+
 TEST_F(JanelasEdocTest, AnOwnNoteOpensTheNfeTabAndReturnsItsSituation)
 {
     Nota(770001, "A", 1, 1234, "42261211222333000181550010000012341000012340");
@@ -805,7 +835,10 @@ TEST_F(JanelasEdocTest, ThePrintingPreferenceIsStoredAtCloseAndComesBack)
     auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
     WhileModal([&] {
         EXPECT_TRUE(janela->CheckUtilizaImpressaoEdoc->Checked());
-        EXPECT_TRUE(janela->ComboBoxImpressoras->Visible());
+        // The component path keeps the preference but prints on the
+        // station's printers: the manager's list stays out of sight.
+        EXPECT_FALSE(janela->ComboBoxImpressoras->Visible());
+        EXPECT_TRUE(janela->cmbImpressoras->Visible());
         EXPECT_EQ(janela->ComboBoxImpressoras->Text(), "Faturamento");
         janela->CheckUtilizaImpressaoEdoc->SetChecked(false);
         janela->Close();
