@@ -178,6 +178,9 @@ void TF_eDoc_Nativo::CarregaModos()
 {
     const QString atual = comboModo->Text();
     comboModo->SetItems(ModosNFeComponente(uf_));
+    // lblScan tells the virtual authoriser the state falls back on.
+    const QString svc = ServicoContingenciaComponente(uf_);
+    Label22->SetCaption(QStringLiteral("Situação ") + (svc.isEmpty() ? QStringLiteral("SCAN") : svc));
     comboModo->SetText(atual);
     if (comboModo->ItemIndex() < 0)
         comboModo->SetItemIndex(0);

@@ -782,6 +782,8 @@ void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)
     switch (tipo) {
     case TipoDocumento::NFe:
         comboModo->SetItems(caminhoServidor_ ? ModosNFe(svc_) : ModosNFeComponente(uf_));
+        if (!caminhoServidor_ && !ServicoContingenciaComponente(uf_).isEmpty())
+            Label22->SetCaption(QStringLiteral("Situação ") + ServicoContingenciaComponente(uf_));
         break;
     case TipoDocumento::CTe:
         comboModo->SetItems(caminhoServidor_ ? ModosCTe() : ModosCTeComponente(uf_));

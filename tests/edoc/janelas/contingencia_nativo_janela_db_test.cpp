@@ -69,6 +69,8 @@ protected:
         ui::testing::WhileModal([&] {
             const int indice = int(janela->comboModo->Items().indexOf(modo));
             ASSERT_GE(indice, 0) << janela->comboModo->Items().join(u',').toStdString();
+            if (modo.startsWith(u"SVC"))
+                EXPECT_EQ(janela->Label22->Caption(), QStringLiteral("Situação ") + modo) << "the state's virtual authoriser";
             if (indice != janela->comboModo->ItemIndex()) {
                 ui::testing::ScriptedDialogs dialogs;
                 dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes);
