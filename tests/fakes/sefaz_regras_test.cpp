@@ -351,6 +351,23 @@ TEST(RegrasSefaz, EmissionFormAgainstTheService)
     }
 }
 
+TEST(RegrasSefaz, OffLineCouponIsAcceptedLaterOnlyWithItsEntryAndReason)
+{
+    // The till lost SEFAZ half an hour before the sale.
+    const QString entrada = QStringLiteral("<dhCont>2026-12-10T09:30:00-03:00</dhCont>");
+    CamposDaNota offline;
+    offline.modelo = QStringLiteral("65");
+    offline.tpEmis = QStringLiteral("9");
+    CamposDaNota comMotivo = offline;
+    comMotivo.contingencia = entrada + QStringLiteral("<xJust>Sem conexao com a SEFAZ no caixa</xJust>");
+    CamposDaNota soEntrada = offline;
+    soEntrada.contingencia = entrada;
+    Confere({{"with its entry and reason", NotaBoa(comMotivo), ""},
+             {"without its entry and reason", NotaBoa(offline), "557"},
+             {"entry without its reason", NotaBoa(soEntrada), "557"}},
+            [](const QByteArray& m) { return Nota(m, ContextoDeTeste()); });
+}
+
 TEST(RegrasSefaz, TheFixtureNoteAndCouponPassEveryFamily)
 {
     CamposDaNota cupom;

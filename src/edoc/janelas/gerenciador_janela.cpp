@@ -1039,7 +1039,8 @@ void TF_eDocBase::MudaModo()
         MudaModoCTe();
         return;
     }
-    if (caminhoServidor_ && !vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
+    if (!vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1 &&
+        (caminhoServidor_ || comboModo->Text() == u"FS-DA")) {
         comboModo->SetItemIndex(0);
         ui::MessageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
                        ui::mbOK);

@@ -414,7 +414,7 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         EXPECT_TRUE(janela->btnTermoCompromisso->Visible());
         EXPECT_FALSE(janela->btnEncerra->Visible());
         EXPECT_TRUE(janela->btnExportaRomaneioExcel->Visible());
-        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "SVC-AN", "EPEC"}));
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-AN", "EPEC"}));
         janela->Close();
     });
     g->gerenciarRomaneio();
@@ -900,7 +900,7 @@ TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
     ASSERT_NE(janela, nullptr);
     WhileModal([&] {
         // Opening on the note asked the normal service: running.
-        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "SVC-AN", "EPEC"}));
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-AN", "EPEC"}));
         EXPECT_EQ(janela->lblSefaz->Caption(), "Serviço em operação");
         EXPECT_EQ(janela->lblScan->Caption(), "Status do serviço não consultado - SEFAZ em Operação");
         // The environment the notes go out in (the company's tpAmb 2), though
@@ -934,7 +934,7 @@ TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
             // The components keep the mode while the window is open, and say so.
             dialogs.Expect("Modo de Emissão alterado com sucesso para Contingência SVC-AN\nInforme o Motivo da "
                            "Contingência.\nO modo vale enquanto esta janela estiver aberta");
-            janela->comboModo->SetItemIndex(1);
+            janela->comboModo->SetItemIndex(int(janela->comboModo->Items().indexOf(QStringLiteral("SVC-AN"))));
             janela->MudaModo();
         }
         EXPECT_EQ(janela->formaEmissaoAtual(), 6);
