@@ -134,11 +134,10 @@ TEST_F(ContingenciaNativoJanelaTest, ANoteSentInSvcAnGoesToTheVirtualAuthoriserW
     EXPECT_EQ(nota.value(3), "Queda do serviço da SEFAZ");
 }
 
-TEST_F(ContingenciaNativoJanelaTest, AnFsdaNoteGoesToTheStatesAuthoriserWithItsFormAndPrintsInFsdaWhileUnanswered)
+TEST_F(ContingenciaNativoJanelaTest, AnFsdaNoteGoesToTheStatesAuthoriserWithItsFormAndPrintsInFsdaWhileSefazIsOut)
 {
-    // SEFAZ does not answer: the reason the clerk turned to the security form.
-    const ne::testing::ScopedEnv limite("NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500");
-    fake.Then("NFeAutorizacao", {.silent = true});
+    // SEFAZ is out of service: the reason the clerk turned to the security form.
+    fake.Then("NFeAutorizacao", {.status = 503, .body = "Service Unavailable"});
     const QString chaveNormal = Nota(9000501).value(2);
     EnviaNaJanela(9000501, QStringLiteral("FS-DA"));
 
@@ -155,7 +154,7 @@ TEST_F(ContingenciaNativoJanelaTest, AnFsdaNoteGoesToTheStatesAuthoriserWithItsF
     EXPECT_TRUE(corpo.contains("<dhCont>"));
 
     const QStringList nota = Nota(9000501);
-    EXPECT_EQ(nota.value(0), "P") << "no answer: still in processing";
+    EXPECT_EQ(nota.value(0), "P") << "not authorised: still in processing";
     EXPECT_EQ(nota.value(1), "5");
     EXPECT_EQ(nota.value(2), chave);
 
