@@ -155,6 +155,8 @@ public:
     bool enviarTipoVeiculo(double idApi, const QString& recurso);
     bool localizarTransportadora(double idApi, const QString& recurso);
     bool enviarVeiculoRavex(double idApi, const QString& recurso);
+    // The vehicle's update (no road of the module calls it yet).
+    bool alterarVeiculoRavex(double idApi, const QString& recurso);
     LinhaDados Q_TipoVeiculo, Q_Veiculo;
     // ---- ApisulLog SMP (monitoramento_viagens_smp.cpp)
     void btnApisulEnviaClick();

@@ -162,4 +162,40 @@ bool TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex(double idApi, const Q
     }
 }
 
+bool TF_IntegracaoMonitoramentoViagens::alterarVeiculoRavex(double idApi, const QString& recurso)
+{
+    exibirLog(QStringLiteral("Enviando Atualização Veículo..."));
+    if (!VerificaRecurso(idApi, recurso, recurso))
+        Abort();
+    const LinhaDados& v = Q_Veiculo;
+    // The update names the vehicle by its owner's Ravex id, in the address
+    // and as its type.
+    const QString dono = CampoTexto(v, "ID_INTEGRACAO_RAVEX");
+    const json corpo{{"tipoVeiculoId", dono.toStdString()},
+                     {"frota", CampoTexto(v, "FROTA").toStdString()},
+                     {"peso", CampoTexto(v, "PESO").toStdString()},
+                     {"cubagem", CampoTexto(v, "CUBAGEM").toStdString()},
+                     {"tara", CampoTexto(v, "TARA").toStdString()},
+                     {"spot", true}};
+    const QString envio = QString::fromStdString(corpo.dump());
+    try {
+        const ClienteRest::Resposta resposta = Executa("PUT", Endereco() + SegmentoUrl(dono), envio.toUtf8());
+        if (!AceitoRavex(resposta))
+            throw std::runtime_error("atualização recusada");
+        vStatusCode = resposta.status;
+        const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
+        payments::Executa(Db(), QStringLiteral("UPDATE VORNA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :id WHERE CODIGO_EQUIPAMENTO = :e"),
+                          {{QStringLiteral("id"), id}, {QStringLiteral("e"), v.value(QStringLiteral("CODIGO_EQUIPAMENTO"))}});
+        exibirLog(QStringLiteral("Veículo enviado com sucesso..."), Qt::darkGreen);
+        GravaLogIntegracao(recurso, 0, idApi, resposta.status, CampoTexto(v, "CODIGO_EQUIPAMENTO"), envio, resposta.Texto(), id);
+        return true;
+    } catch (const std::exception&) {
+        Pendente(Rest().Ultima().status, recurso, envio, QStringLiteral("Atualização de Veículo Pendente"));
+        exibirLog(QStringLiteral("Atenção! Falha na Atualização do Veículo - ") + Rest().Ultima().Texto() +
+                      QStringLiteral(", verifique no console de integração"),
+                  Qt::red);
+        Abort();
+    }
+}
+
 } // namespace ne::logistics

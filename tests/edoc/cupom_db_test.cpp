@@ -649,6 +649,17 @@ TEST_F(CupomTest, WithoutAUserTheTapeIsTheOnlyOutput)
     EXPECT_EQ(cores.front(), 2);
     EXPECT_TRUE(servidor->Requests().isEmpty());
 
+    // Only a coupon in processing is resolved: one in typing is pointed to the send.
+    linhas.clear();
+    EXPECT_EQ(ExecutaCupomSemUsuario(QStringLiteral("resolve"), {"id=8201", "empresa=1", "pdv=1"}, fitaExterna,
+                                     &standIn.Db()),
+              0);
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_TRUE(linhas.front().startsWith(QStringLiteral("Atenção! Somente é permitido resolver NFCe em Processamento!")));
+    EXPECT_TRUE(linhas.join(u'\n').contains(QStringLiteral("Utilize o botão enviar caso tenha NFCe em Digitação.")));
+    EXPECT_TRUE(servidor->Requests().isEmpty());
+    EXPECT_EQ(Situacao(8201), QStringLiteral("D"));
+
     linhas.clear();
     EXPECT_EQ(ExecutaCupomSemUsuario(QStringLiteral("reenvia"), {"id=8202", "tipo=nfe", "usuario=CAIXA1"}, fitaExterna,
                                      &standIn.Db()),

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ne::edoc::nfe {
 namespace {
 
@@ -291,6 +293,34 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
                                "ID_NOTA_FISCAL_COMPLEMENTADA = NULL, ID_ENTIDADE_DEST = 9000512 "
                                "WHERE ID_NOTA_FISCAL = 9000502"));
     }
+}
+
+TEST_F(TX2NFeTest, ACompanyOnLayoutTwoNamesItsReferencesInTheIdentificationGroup)
+{
+    // The supplier's producer note returned, and the company still on 2.00.
+    Executa(QStringLiteral(
+        "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, TIPO_DOCUMENTO, "
+        "ID_ENTIDADE_DEST, ID_MODELO_DOCUMENTO_EFD, ESPECIE, SERIE, NUMERO_DOCUMENTO, DATA_EMISSAO) VALUES "
+        "(9000582, 1, 0, 'F', 0, 9000513, 1, 'NFP', '002', 4512, TO_DATE('2026-03-05', 'YYYY-MM-DD'))"));
+    Executa(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, ID_NOTA_FISCAL_DEVOLVIDA) "
+                           "VALUES (9000503, 9000582)"));
+    const QStringList producao{"cUF_BA11=42", "AAMM_BA12=2603", "CNPJ_BA13=90005030000183", "IE_BA15=255000002",
+                               "mod_BA16=04", "serie_BA17=2", "nNF_BA18=4512"};
+    const std::vector<QStringList> atual = PartesNref(Monta(kDevolucao));
+    EXPECT_NE(std::find(atual.begin(), atual.end(), producao), atual.end());
+
+    Executa(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET VERSAO_XML = '2.00' WHERE CODIGO_EMPRESA = 1"));
+    const std::vector<QStringList> antigas = PartesNref(Monta(kDevolucao));
+    const QStringList leiaute2{"cUF_B20b=42", "AAMM_B20c=2603", "CNPJ_B20d=90005030000183", "IE_B20f=255000002",
+                               "mod_B20f=04", "serie_B20g=2", "nNF_B20h=4512"};
+    EXPECT_NE(std::find(antigas.begin(), antigas.end(), leiaute2), antigas.end());
+    // The returned NF-e of the demo note by its key, under B13.
+    for (const QStringList& parte : antigas)
+        for (const QString& campo : parte)
+            EXPECT_FALSE(campo.contains(QStringLiteral("_BA"))) << campo.toStdString();
+    EXPECT_TRUE(std::any_of(antigas.begin(), antigas.end(), [](const QStringList& parte) {
+        return !parte.isEmpty() && parte.front().startsWith(u"refNFe_B13=");
+    }));
 }
 
 TEST_F(TX2NFeTest, TheDeliveryPlaceGoesOnTheNoteUnderTheTaxReform)

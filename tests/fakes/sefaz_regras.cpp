@@ -379,6 +379,9 @@ Recusa Participantes(const NotaLida& nota)
         if (const QString cpf = Texto(no, "CPF"); Tem(no, "CPF") && !CpfValido(cpf))
             return Com(parte.codigoCpf, QString::fromUtf8(parte.textoCpf));
     }
+    if (const xmlNode* intermediador = Filho(nota.inf, "infIntermed");
+        intermediador && !CnpjValido(Texto(intermediador, "CNPJ")))
+        return Com("440", QStringLiteral("Rejeição: CNPJ do intermediador da transação inválido"));
     for (const xmlNode* aut : Filhos(nota.inf, "autXML")) {
         if (Tem(aut, "CNPJ") && !CnpjValido(Texto(aut, "CNPJ")))
             return Com("323", QStringLiteral("Rejeição: CNPJ autorizado para download inválido"));
@@ -535,6 +538,25 @@ Recusa Tributacao(const NotaLida& nota)
                                      Texto(grupo, "pICMS").toDouble() / 100.0;
             if (std::abs(calculado - Texto(grupo, imposto).toDouble()) > 0.01 + 1e-9)
                 return Com("528", QStringLiteral("Rejeição: Valor do ICMS difere do produto BC e Alíquota"));
+        }
+        // PIS and COFINS at a percentage rate: the same product, within a
+        // cent. The national rules give it no code of its own, so it is
+        // answered as the uncatalogued error with the detail the manuals allow.
+        for (const char* tributo : {"PIS", "COFINS"}) {
+            const QByteArray caminho = QByteArrayLiteral("imposto/") + tributo;
+            const QByteArray aliquota = QByteArrayLiteral("p") + tributo;
+            const QByteArray valor = QByteArrayLiteral("v") + tributo;
+            const xmlNode* no = Caminho(det, caminho.constData());
+            for (const xmlNode* g = no ? no->children : nullptr; g; g = g->next) {
+                if (g->type != XML_ELEMENT_NODE || !Tem(g, "vBC") || !Tem(g, aliquota.constData()) ||
+                    !Tem(g, valor.constData()))
+                    continue;
+                const double calculado = Texto(g, "vBC").toDouble() * Texto(g, aliquota.constData()).toDouble() / 100.0;
+                if (std::abs(calculado - Texto(g, valor.constData()).toDouble()) > 0.01 + 1e-9)
+                    return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: Valor do %1 difere do "
+                                                     "produto BC e Alíquota [nItem: %2]]")
+                                          .arg(QLatin1String(tributo), Atributo(det, "nItem")));
+            }
         }
     }
     return kAceita;
@@ -917,8 +939,35 @@ Recusa Conhecimento(const QByteArray& cte, const Contexto& contexto)
     if ((svcRs && forma != u"7") || (svcSp && forma != u"8") || (!svcRs && !svcSp && (forma == u"7" || forma == u"8")))
         return Com("516", QStringLiteral("Rejeição: O tpEmis informado é incompatível com SVC-[SP/RS]"));
     const QString cnpj = Texto(inf, "emit/CNPJ");
+    if (Tem(inf, "emit/CNPJ") && !CnpjValido(cnpj))
+        return Com("207", QStringLiteral("Rejeição: CNPJ do emitente inválido"));
     if (!cnpj.isEmpty() && !contexto.cnpjCertificado.isEmpty() && CnpjBase(cnpj) != CnpjBase(contexto.cnpjCertificado))
         return Com("213", QStringLiteral("Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"));
+    {
+        struct Papel {
+            const char* caminho;
+            const char* codigoCnpj;
+            const char* textoCnpj;
+            const char* codigoCpf;
+            const char* textoCpf;
+        };
+        static const Papel papeis[] = {
+            {"rem", "415", "Rejeição: CNPJ do remetente inválido", "416", "Rejeição: CPF do remetente inválido"},
+            {"dest", "208", "Rejeição: CNPJ do destinatário inválido", "237", "Rejeição: CPF do destinatário inválido"},
+            {"exped", "428", "Rejeição: CNPJ do expedidor inválido", "429", "Rejeição: CPF do expedidor inválido"},
+            {"receb", "436", "Rejeição: CNPJ do recebedor inválido", "437", "Rejeição: CPF do recebedor inválido"},
+            {"ide/toma4", "444", "Rejeição: CNPJ do tomador inválido", "445", "Rejeição: CPF do tomador inválido"},
+        };
+        for (const Papel& papel : papeis) {
+            const xmlNode* no = Caminho(inf, papel.caminho);
+            if (!no)
+                continue;
+            if (Tem(no, "CNPJ") && !CnpjValido(Texto(no, "CNPJ")))
+                return Com(papel.codigoCnpj, QString::fromUtf8(papel.textoCnpj));
+            if (Tem(no, "CPF") && !CpfValido(Texto(no, "CPF")))
+                return Com(papel.codigoCpf, QString::fromUtf8(papel.textoCpf));
+        }
+    }
     if (Texto(inf, "ide/tpAmb") == u"2") {
         static const QString homologacao = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
         struct Parte {
@@ -971,6 +1020,14 @@ Recusa Manifesto(const QByteArray& mdfe, const Contexto& contexto)
     for (const xmlNode* condutor : Descendentes(inf, "condutor"))
         if (!CpfValido(Texto(condutor, "CPF")))
             return Com("645", QStringLiteral("Rejeição: CPF do condutor inválido"));
+    // The owner of a hired tractor or trailer. No national code of its own:
+    // the uncatalogued error, with the detail.
+    for (const xmlNode* prop : Descendentes(inf, "prop")) {
+        if (Tem(prop, "CPF") && !CpfValido(Texto(prop, "CPF")))
+            return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: CPF do proprietário do veículo inválido]"));
+        if (Tem(prop, "CNPJ") && !CnpjValido(Texto(prop, "CNPJ")))
+            return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: CNPJ do proprietário do veículo inválido]"));
+    }
     int nfes = 0;
     int ctes = 0;
     for (const xmlNode* no : Descendentes(inf, "chNFe")) {

@@ -183,6 +183,8 @@ TEST(RegrasSefaz, CheckDigitsOfEveryParty)
              {"carrier's CNPJ", Trocado(boa, "<modFrete>9</modFrete>", "<modFrete>0</modFrete><transporta><CNPJ>11444777000100</CNPJ></transporta>"), "542"},
              {"carrier's CPF", Trocado(boa, "<modFrete>9</modFrete>", "<modFrete>0</modFrete><transporta><CPF>11111111111</CPF></transporta>"), "543"},
              {"delivery place's CNPJ", com("<entrega><CNPJ>11444777000100</CNPJ></entrega>"), "514"},
+             {"intermediary's CNPJ", Trocado(boa, "</pag>", "</pag><infIntermed><CNPJ>99888777000166</CNPJ><idCadIntTran>loja-1</idCadIntTran></infIntermed>"), "440"},
+             {"intermediary's good CNPJ", Trocado(boa, "</pag>", "</pag><infIntermed><CNPJ>11444777000161</CNPJ><idCadIntTran>loja-1</idCadIntTran></infIntermed>"), ""},
              {"download authorised to a bad CNPJ", com("<autXML><CNPJ>11444777000100</CNPJ></autXML>"), "323"},
              {"referenced note's key", Trocado(boa, "</verProc>", "</verProc><NFref><refNFe>42261211222333000181550010000001231100001230</refNFe></NFref>"), "547"}},
             [](const QByteArray& m) { return Participantes(m); });
@@ -214,6 +216,9 @@ TEST(RegrasSefaz, TaxAgainstRegimeAndRate)
     Confere({{"good", boa, ""},
              {"a cent off is tolerated", Trocado(boa, "<vICMS>3.40</vICMS></ICMS00>", "<vICMS>3.41</vICMS></ICMS00>"), ""},
              {"tax is not base times rate", Trocado(boa, "<vICMS>3.40</vICMS></ICMS00>", "<vICMS>3.00</vICMS></ICMS00>"), "528"},
+             {"PIS written as zero at its rate", Trocado(boa, "<vPIS>0.13</vPIS></PISAliq>", "<vPIS>0.00</vPIS></PISAliq>"), "999"},
+             {"COFINS is not base times rate", Trocado(boa, "<vCOFINS>0.60</vCOFINS></COFINSAliq>", "<vCOFINS>0.66</vCOFINS></COFINSAliq>"), "999"},
+             {"COFINS a cent off is tolerated", Trocado(boa, "<vCOFINS>0.60</vCOFINS></COFINSAliq>", "<vCOFINS>0.61</vCOFINS></COFINSAliq>"), ""},
              {"CST under the Simples", Trocado(boa, "<CRT>3</CRT>", "<CRT>1</CRT>"), "590"},
              {"CSOSN outside the Simples",
               Trocado(boa, "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>20.00</vBC><pICMS>17.00</pICMS><vICMS>3.40</vICMS></ICMS00>",
@@ -346,6 +351,23 @@ TEST(RegrasSefaz, EmissionFormAgainstTheService)
     }
 }
 
+TEST(RegrasSefaz, OffLineCouponIsAcceptedLaterOnlyWithItsEntryAndReason)
+{
+    // The till lost SEFAZ half an hour before the sale.
+    const QString entrada = QStringLiteral("<dhCont>2026-12-10T09:30:00-03:00</dhCont>");
+    CamposDaNota offline;
+    offline.modelo = QStringLiteral("65");
+    offline.tpEmis = QStringLiteral("9");
+    CamposDaNota comMotivo = offline;
+    comMotivo.contingencia = entrada + QStringLiteral("<xJust>Sem conexao com a SEFAZ no caixa</xJust>");
+    CamposDaNota soEntrada = offline;
+    soEntrada.contingencia = entrada;
+    Confere({{"with its entry and reason", NotaBoa(comMotivo), ""},
+             {"without its entry and reason", NotaBoa(offline), "557"},
+             {"entry without its reason", NotaBoa(soEntrada), "557"}},
+            [](const QByteArray& m) { return Nota(m, ContextoDeTeste()); });
+}
+
 TEST(RegrasSefaz, TheFixtureNoteAndCouponPassEveryFamily)
 {
     CamposDaNota cupom;
@@ -461,11 +483,12 @@ TEST(RegrasSefaz, ManifestKeysCountsAndDriver)
     const QString nfe = nfe43 + QString::number(DigitoChave(nfe43));
     const QString cte43 = QStringLiteral("4226121122233300018157001000000077110000099");
     const QString cte = cte43 + QString::number(DigitoChave(cte43));
-    const auto manifesto = [&](const QString& chNFe, const QString& chCTe, int qNFe, int qCTe, const QString& cpf) {
+    const auto manifesto = [&](const QString& chNFe, const QString& chCTe, int qNFe, int qCTe, const QString& cpf,
+                               const QString& dono = QString()) {
         return ("<MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><infMDFe versao=\"3.00\" Id=\"MDFe" + chave +
                 "\"><ide><cUF>42</cUF><cDV>" + chave.right(1) + "</cDV><dhEmi>2026-12-10T10:00:00-03:00</dhEmi></ide>"
                 "<emit><CNPJ>" + kEmitente + "</CNPJ></emit><infModal><rodo><veicTracao><condutor><xNome>Jose</xNome>"
-                "<CPF>" + cpf + "</CPF></condutor></veicTracao></rodo></infModal><infDoc><infMunDescarga>"
+                "<CPF>" + cpf + "</CPF></condutor>" + dono + "</veicTracao></rodo></infModal><infDoc><infMunDescarga>"
                 "<infNFe><chNFe>" + chNFe + "</chNFe></infNFe><infCTe><chCTe>" + chCTe + "</chCTe></infCTe>"
                 "</infMunDescarga></infDoc><tot><qCTe>" + QString::number(qCTe) + "</qCTe><qNFe>" +
                 QString::number(qNFe) + "</qNFe></tot></infMDFe></MDFe>")
@@ -478,13 +501,17 @@ TEST(RegrasSefaz, ManifestKeysCountsAndDriver)
              {"CT-e key's model", manifesto(nfe, nfe, 1, 1, "12345678909"), "601"},
              {"NF-e count", manifesto(nfe, cte, 2, 1, "12345678909"), "667"},
              {"driver's CPF", manifesto(nfe, cte, 1, 1, "12345678900"), "645"},
+             {"hired tractor's owner CPF", manifesto(nfe, cte, 1, 1, "12345678909", "<prop><CPF>79079079014</CPF></prop>"), "999"},
+             {"hired tractor's owner CNPJ", manifesto(nfe, cte, 1, 1, "12345678909", "<prop><CNPJ>79111222000190</CNPJ></prop>"), "999"},
+             {"hired tractor's good owner", manifesto(nfe, cte, 1, 1, "12345678909", "<prop><CPF>79079079006</CPF></prop>"), ""},
              {"own key's check digit", manifesto(nfe, cte, 1, 1, "12345678909").replace("<cDV>" + chave.right(1).toUtf8(), "<cDV>x"), "253"}},
             [](const QByteArray& m) { return Manifesto(m, ContextoDeTeste(QStringLiteral("MDFeRecepcaoSinc"))); });
 }
 
 TEST(RegrasSefaz, TransportDocumentKeyServiceAndHomologationNames)
 {
-    const auto conhecimento = [](const QString& forma, const QString& remetente, int desvioDoDigito = 0) {
+    const auto conhecimento = [](const QString& forma, const QString& remetente, int desvioDoDigito = 0,
+                                 const QString& outros = QString()) {
         const QString chave43 = QStringLiteral("422612") + kEmitente + QStringLiteral("57001000000077") + forma +
                                 QStringLiteral("10000077");
         const QString chave = chave43 + QString::number((DigitoChave(chave43) + desvioDoDigito) % 10);
@@ -492,7 +519,7 @@ TEST(RegrasSefaz, TransportDocumentKeyServiceAndHomologationNames)
                 "\"><ide><tpAmb>2</tpAmb><tpEmis>" + forma + "</tpEmis></ide><emit><CNPJ>" + kEmitente +
                 "</CNPJ></emit><rem><CNPJ>11444777000161</CNPJ><xNome>" + remetente + "</xNome></rem><dest>"
                 "<CNPJ>11444777000161</CNPJ><xNome>CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>"
-                "</dest></infCte></CTe>")
+                "</dest>" + outros + "</infCte></CTe>")
             .toUtf8();
     };
     const QString nome = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
@@ -509,6 +536,12 @@ TEST(RegrasSefaz, TransportDocumentKeyServiceAndHomologationNames)
         {"normal form at SVC-SP", conhecimento("1", nome), "CTeRecepcaoSincV4SVCSP", "516"},
         {"SVC-SP form at the state", conhecimento("8", nome), "CTeRecepcaoSincV4", "516"},
         {"key's check digit", conhecimento("1", nome, 1), "CTeRecepcaoSincV4", "253"},
+        {"sender's CNPJ", Trocado(conhecimento("1", nome), "<rem><CNPJ>11444777000161", "<rem><CNPJ>11444777000162"), "CTeRecepcaoSincV4", "415"},
+        {"sender's CPF", Trocado(conhecimento("1", nome), "<rem><CNPJ>11444777000161</CNPJ>", "<rem><CPF>12345678900</CPF>"), "CTeRecepcaoSincV4", "416"},
+        {"recipient's CNPJ", Trocado(conhecimento("1", nome), "<dest><CNPJ>11444777000161", "<dest><CNPJ>11444777000100"), "CTeRecepcaoSincV4", "208"},
+        {"shipper's CPF", conhecimento("1", nome, 0, "<exped><CPF>11111111111</CPF><xNome>" + nome + "</xNome></exped>"), "CTeRecepcaoSincV4", "429"},
+        {"receiver's CNPJ", conhecimento("1", nome, 0, "<receb><CNPJ>99888777000166</CNPJ><xNome>" + nome + "</xNome></receb>"), "CTeRecepcaoSincV4", "436"},
+        {"good shipper and receiver", conhecimento("1", nome, 0, "<exped><CPF>12345678909</CPF><xNome>" + nome + "</xNome></exped><receb><CNPJ>11444777000161</CNPJ><xNome>" + nome + "</xNome></receb>"), "CTeRecepcaoSincV4", ""},
     };
     for (const CasoCTe& caso : casos) {
         SCOPED_TRACE(caso.nome);

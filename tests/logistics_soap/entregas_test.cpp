@@ -5,6 +5,7 @@
 // failed cancels, and the process's regional settings left alone.
 #include "logistics/entregas/monitoramento_entregas.h"
 #include "logistics/entregas/viagem_romaneio.h"
+#include "logistics/soap/sivira.h"
 
 #include "fakes/loopback_service.h"
 #include "fakes/test_pki.h"
@@ -393,6 +394,76 @@ TEST_F(EntregasTest, TheModulesRoadSendsWithTheInstallationsSettings)
     EXPECT_TRUE(r.mensagem.startsWith(u"Falha no envio do XML. Erro: ")) << r.mensagem.toStdString();
     EXPECT_EQ(Valor("SELECT STATUS_MONITORAMENTO FROM VORNA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 4890").toString(),
               u"P");
+}
+
+TEST_F(EntregasTest, TheOperationsTheModuleDoesNotCallSpeakTheirContracts)
+{
+    const auto cliente = sivira::GetSiviraFullWebServiceSoap(config, QUrl(fake.BaseUrl().toString() + kCaminhoSivira));
+    const sivira::ContratoSivira& contrato = cliente->Contrato();
+    EXPECT_EQ(sivira::OperacoesSivira().size(), 27);
+    for (const QByteArray& operacao : sivira::OperacoesSivira()) {
+        const net::soap::Type& pedido = contrato.Pedido(operacao);
+        ASSERT_GE(pedido.members.size(), 2u) << operacao.constData();
+        EXPECT_EQ(pedido.members[0].name, "Login");
+        EXPECT_EQ(pedido.members[1].name, "Senha");
+        EXPECT_EQ(contrato.Resposta(operacao).members.empty(), operacao == "GravarLog") << operacao.constData();
+    }
+
+    // A driver: the required members always written, the dates nil, the
+    // texts only when set; the answer a Retorno.
+    fake.On("POST", kCaminhoSivira, [](const ReceivedRequest&) {
+        return RetornoSivira("ImportarMotorista", 31, QStringLiteral("Motorista importado"));
+    });
+    net::soap::Object pedido = contrato.Novo(contrato.Pedido("ImportarMotorista"));
+    pedido.Set("Login", QStringLiteral("frigo.login")).Set("Senha", QStringLiteral("Pw#4890"));
+    pedido.Child("Motorista") = contrato.Novo(contrato.Tipo("Motorista"));
+    pedido.Child("Motorista").Set("Nome", QStringLiteral("JOSE DA SILVA"));
+    const net::soap::Object resposta = cliente->Executar(pedido);
+    ASSERT_NE(resposta.ChildOf("ImportarMotoristaResult"), nullptr);
+    EXPECT_EQ(resposta.ChildOf("ImportarMotoristaResult")->Value("Id").toInt(), 31);
+    ASSERT_EQ(fake.Requests().size(), 1);
+    EXPECT_EQ(fake.Requests().front().headers.value("soapaction"), "\"http://sivira.test//ImportarMotorista\"");
+    pugi::xml_document doc;
+    const QByteArray& corpo = fake.Requests().front().body;
+    ASSERT_TRUE(doc.load_buffer(corpo.constData(), size_t(corpo.size())));
+    const pugi::xml_node motorista =
+        doc.child("soap:Envelope").child("soap:Body").child("ImportarMotorista").child("Motorista");
+    EXPECT_STREQ(motorista.child_value("Nome"), "JOSE DA SILVA");
+    EXPECT_STREQ(motorista.child_value("Ativo"), "false");
+    EXPECT_STREQ(motorista.child_value("TempoServico"), "0");
+    EXPECT_STREQ(motorista.child("DataAdmissao").attribute("xsi:nil").value(), "true");
+    EXPECT_FALSE(motorista.child("Apelido")) << "a text never set is not written";
+
+    // A list answer: the returned invoices' items under the answer.
+    fake.On("POST", kCaminhoSivira, [](const ReceivedRequest&) {
+        return CannedReply{
+            .contentType = "text/xml; charset=utf-8",
+            .body = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                    "<RetornarViagemDevolucaoResponse xmlns=\"http://sivira.test/\"><RetornarViagemDevolucaoResult>"
+                    "<RetornoDevolucao><NumeroNF>4711</NumeroNF><ItensDevolvidos><ItemDevolucao><Codigo>P-1</Codigo>"
+                    "</ItemDevolucao></ItensDevolvidos></RetornoDevolucao></RetornarViagemDevolucaoResult>"
+                    "</RetornarViagemDevolucaoResponse></soap:Body></soap:Envelope>"};
+    });
+    net::soap::Object devolucoes = contrato.Novo(contrato.Pedido("RetornarViagemDevolucao"));
+    devolucoes.Set("CNPJEmissor", QStringLiteral("12345678000190"));
+    const net::soap::Object lidas = cliente->Executar(devolucoes);
+    ASSERT_EQ(lidas.Items("RetornarViagemDevolucaoResult").size(), 1u);
+    const net::soap::Object& devolucao = lidas.Items("RetornarViagemDevolucaoResult")[0];
+    EXPECT_EQ(devolucao.Text("NumeroNF"), u"4711");
+    ASSERT_EQ(devolucao.Items("ItensDevolvidos").size(), 1u);
+    EXPECT_EQ(devolucao.Items("ItensDevolvidos")[0].Text("Codigo"), u"P-1");
+
+    // A request of another contract is refused before anything is sent.
+    const auto antes = fake.Requests().size();
+    EXPECT_THROW(cliente->Executar(net::soap::Object(&contrato.Tipo("Pessoa"))), std::logic_error);
+    EXPECT_EQ(fake.Requests().size(), antes);
+
+    // The plain-HTTP interfaces: eleven operations, parameters by name.
+    ASSERT_EQ(sivira::OperacoesHttpSivira().size(), 11);
+    const sivira::OperacaoHttpSivira& status = sivira::OperacoesHttpSivira()[8];
+    EXPECT_EQ(status.nome, "RetornarStatusVeiculo");
+    EXPECT_EQ(status.parametros, (QList<QByteArray>{"Login", "Senha", "Placa"}));
+    EXPECT_EQ(status.resposta, "StatusVeiculo");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The SMP client against a loopback SMP service over verified TLS: what an
 // insert writes (only the members set, the trip date as given, the lists),
 // the SOAP action, the captured request without its token, the answers of
-// the three operations in use and the nine that refuse.
+// the three operations in use, and the other nine by their contracts.
 #include "logistics/soap/smp.h"
 
 #include "fakes/loopback_service.h"
@@ -152,12 +152,95 @@ TEST_F(SmpTest, ReadCancelAndTheRefusals)
     } catch (const net::ENetError& e) {
         EXPECT_TRUE(e.Message().contains(u"Token inválido")) << e.Message().toStdString();
     }
-    EXPECT_THROW(cliente->BuscaListaSMP(1), net::ENetError);
-    EXPECT_THROW(cliente->FinalizaSMP(1, busca), net::ENetError);
 
     ConfiguracaoSMP padrao;
     padrao.host = QStringLiteral("integracao.apisul.example");
     EXPECT_EQ(EnderecoSMP(padrao).toString(), u"https://integracao.apisul.example/ApisulLog.Integracao.SMP.svc");
+}
+
+TEST_F(SmpTest, TheOperationsTheTripFormDoesNotCallSpeakTheirContracts)
+{
+    // Points added to an SMP: the list under the operation, its items in
+    // the model namespace, then the SMP's id.
+    Responde("<InserePontoSMPResponse xmlns=\"http://tempuri.org/\"><InserePontoSMPResult "
+             "xmlns:b=\"http://schemas.datacontract.org/2004/07/ApisulLog.Modelo.Retorno\">"
+             "<b:TransacaoOk>true</b:TransacaoOk><b:MensagensSucesso><b:RetornoMensagem><b:Codigo>1</b:Codigo>"
+             "<b:Mensagem>Pontos inseridos</b:Mensagem></b:RetornoMensagem></b:MensagensSucesso>"
+             "</InserePontoSMPResult></InserePontoSMPResponse>");
+    const ContratoSMP& c = cliente->Contrato();
+    std::vector<Object> pontos;
+    for (const char* cidade : {"CHAPECO", "XANXERE"})
+        pontos.emplace_back(&c.Ponto()).Set("Cidade", QString::fromLatin1(cidade));
+    const Object inseridos = cliente->InserePontoSMP(7, pontos, 77);
+    ASSERT_EQ(inseridos.Items("MensagensSucesso").size(), 1u);
+    EXPECT_EQ(inseridos.Items("MensagensSucesso")[0].Text("Mensagem"), u"Pontos inseridos");
+    {
+        const auto& pedido = fake.Requests().back();
+        EXPECT_EQ(pedido.headers.value("soapaction"), "\"http://tempuri.org/ISMP/InserePontoSMP\"");
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(pedido.body.constData(), size_t(pedido.body.size())));
+        const pugi::xml_node op = doc.child("soap:Envelope").child("soap:Body").child("InserePontoSMP");
+        QStringList ordem;
+        for (pugi::xml_node n : op.children())
+            ordem << QString::fromUtf8(n.name());
+        EXPECT_EQ(ordem, QStringList({"token", "listPontoSMP", "idSMP"}));
+        EXPECT_STREQ(op.child_value("idSMP"), "77");
+        int itens = 0;
+        for (pugi::xml_node p : op.child("listPontoSMP").children("SMPPontoModeloIntegracao")) {
+            ++itens;
+            EXPECT_STREQ(p.attribute("xmlns").value(),
+                         "http://schemas.datacontract.org/2004/07/ApisulLog.Integracao.Modelo");
+        }
+        EXPECT_EQ(itens, 2);
+    }
+
+    // A pre-SMP: its own namespace, the point's cargo of the pre-SMP kind and
+    // only what was set.
+    Responde("<InserePreSMPResponse xmlns=\"http://tempuri.org/\"><InserePreSMPResult "
+             "xmlns:a=\"http://schemas.datacontract.org/2004/07/ApisulLog.Negocio.Integracao.Modelo.Retorno\" "
+             "xmlns:b=\"http://schemas.datacontract.org/2004/07/ApisulLog.Modelo.Retorno\">"
+             "<b:TransacaoOk>true</b:TransacaoOk><a:AnoSMP>2024</a:AnoSMP><a:NumeroSMP>55</a:NumeroSMP>"
+             "</InserePreSMPResult></InserePreSMPResponse>");
+    Object pre(&c.Tipo("PreSMPModeloIntegracao"));
+    pre.Set("CNPJEmbarcador", QStringLiteral("12345678000190"));
+    pre.Append("Pontos").Append("Cargas").Set("ValorCarga", QStringLiteral("1500.50"));
+    pre.Append("Veiculos").SetNil("Autonomo");
+    EXPECT_THROW(pre.Append("Veiculos").Set("IdVeiculo", 1), std::logic_error) << "a pre-SMP vehicle has no id";
+    const Object r = cliente->InserePreSMP(7, pre);
+    EXPECT_EQ(r.Value("NumeroSMP").toInt(), 55);
+    {
+        pugi::xml_document doc;
+        const QByteArray& corpo = fake.Requests().back().body;
+        ASSERT_TRUE(doc.load_buffer(corpo.constData(), size_t(corpo.size())));
+        const pugi::xml_node preXml =
+            doc.child("soap:Envelope").child("soap:Body").child("InserePreSMP").child("preSMP");
+        EXPECT_STREQ(preXml.child("CNPJEmbarcador").attribute("xmlns").value(),
+                     "http://schemas.datacontract.org/2004/07/ApisulLog.Negocio.Integracao.Modelo.REST.PreSMP");
+        EXPECT_STREQ(preXml.child("Pontos")
+                         .child("PreSMPPontoModeloIntegracao")
+                         .child("Cargas")
+                         .child("PreSMPPontoCargaModeloIntegracao")
+                         .child_value("ValorCarga"),
+                     "1500.50");
+        EXPECT_FALSE(preXml.child("NomeRota")) << "an unset member is not written";
+    }
+
+    // A rescheduled point carries the point's members and its state last.
+    const net::soap::Type& reprogramado = c.Tipo("SMPPontoReprogramacaoModeloIntegracao");
+    ASSERT_FALSE(reprogramado.members.empty());
+    EXPECT_EQ(reprogramado.members.front().name, "Apelido");
+    EXPECT_EQ(reprogramado.members.back().name, "StatusPonto");
+
+    Responde("<FinalizaSMPResponse xmlns=\"http://tempuri.org/\"><FinalizaSMPResult "
+             "xmlns:a=\"http://schemas.datacontract.org/2004/07/ApisulLog.Integracao.Modelo.Retorno\" "
+             "xmlns:b=\"http://schemas.datacontract.org/2004/07/ApisulLog.Modelo.Retorno\">"
+             "<b:TransacaoOk>true</b:TransacaoOk><a:SMPFinalizada>true</a:SMPFinalizada>"
+             "</FinalizaSMPResult></FinalizaSMPResponse>");
+    Object finaliza(&c.Tipo("FinalizaSMPModeloIntegracao"));
+    finaliza.Set("AnoSMP", 2024).Set("NumeroSMP", 1234);
+    EXPECT_TRUE(cliente->FinalizaSMP(7, finaliza).Value("SMPFinalizada").toBool());
+    EXPECT_EQ(fake.Requests().back().headers.value("soapaction"), "\"http://tempuri.org/ISMP/FinalizaSMP\"");
+    EXPECT_THROW(c.Tipo("NaoExiste"), std::logic_error);
 }
 
 } // namespace

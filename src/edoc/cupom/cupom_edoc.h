@@ -164,6 +164,9 @@ public:
     // Asks the server to resolve a coupon in processing; the answer with its
     // accents replaced.
     QString ResolverNFCe(double idCupom, const QString& chave, ui::RoadLog& fita, TTipoEnvioNFCe tipo);
+    // Only a coupon in processing is resolved; any other is refused with a
+    // warning that points to the send.
+    bool validarSituacaoResolveNFCe(double idCupom, ui::RoadLog& fita);
     void DescartarNFCe(double idCupom, const QString& chave, ui::RoadLog& fita, TTipoEnvioNFCe tipo);
     // A late-emission or standby answer frees the coupon from the offline resolve.
     void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);

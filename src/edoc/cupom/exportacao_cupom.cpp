@@ -99,8 +99,10 @@ int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumento
         } else if (operacao == u"reenvia") {
             emitido = road.ReenviarNFCe(id, log, forma, usuario, tipo, int(Numero(a, QStringLiteral("pendente"), 0)));
         } else if (operacao == u"resolve") {
-            road.ResolverNFCe(id, road.ChaveDoCupom(id), log, tipo);
-            emitido = road.SituacaoDoCupom(id) == u"A";
+            if (road.validarSituacaoResolveNFCe(id, log)) {
+                road.ResolverNFCe(id, road.ChaveDoCupom(id), log, tipo);
+                emitido = road.SituacaoDoCupom(id) == u"A";
+            }
         } else if (operacao == u"consulta") {
             road.ConsultarNFCe(id, road.ChaveDoCupom(id), log, tipo);
             emitido = true;

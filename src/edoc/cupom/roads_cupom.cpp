@@ -254,19 +254,28 @@ CupomEdoc::Cupom CupomEdoc::LeCupom(double idCupom)
 
 bool CupomEdoc::validarSituacaoEnvioNFCe(const Cupom& cupom, const TFormaEmissao& forma, ui::RoadLog& fita)
 {
-    bool valido = true;
     if (cupom.situacao != u"D") {
         fita.Ask({.text = QStringLiteral("Atenção! Somente é permitido enviar NFCe em Digitação!\n"
                                          "Utilize o botão resolver caso tenha NFCe em Processamento."),
                   .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
-        valido = false;
+        return false;
     }
     if (forma.codigo != 1 && forma.MotivoContingencia.trimmed().isEmpty()) {
         fita.Ask({.text = QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "),
                   .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
-        valido = false;
+        return false;
     }
-    return valido;
+    return true;
+}
+
+bool CupomEdoc::validarSituacaoResolveNFCe(double idCupom, ui::RoadLog& fita)
+{
+    if (LeCupom(idCupom).situacao == u"P")
+        return true;
+    fita.Ask({.text = QStringLiteral("Atenção! Somente é permitido resolver NFCe em Processamento!\n"
+                                     "Utilize o botão enviar caso tenha NFCe em Digitação."),
+              .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
+    return false;
 }
 
 // ---- the roads ----------------------------------------------------------------------

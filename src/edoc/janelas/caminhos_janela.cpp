@@ -178,8 +178,15 @@ void TF_eDoc_Nativo::CarregaModos()
 {
     const QString atual = comboModo->Text();
     comboModo->SetItems(ModosNFeComponente(uf_));
+    // lblScan tells the virtual authoriser the state falls back on.
+    const QString svc = ServicoContingenciaComponente(uf_);
+    Label22->SetCaption(QStringLiteral("Situação ") + (svc.isEmpty() ? QStringLiteral("SCAN") : svc));
+    // FS-DA stays listed, grey and out of reach, where the company does not
+    // allow it.
+    comboModo->SetItemColor(1, vPermiteContigenciaFSDA ? QColor() : QColor(Qt::gray));
+    comboModo->SetItemEnabled(1, vPermiteContigenciaFSDA);
     comboModo->SetText(atual);
-    if (comboModo->ItemIndex() < 0)
+    if (comboModo->ItemIndex() < 0 || (comboModo->ItemIndex() == 1 && !vPermiteContigenciaFSDA))
         comboModo->SetItemIndex(0);
     itemModo_ = comboModo->ItemIndex();
     GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() > 0);

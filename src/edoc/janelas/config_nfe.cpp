@@ -1,6 +1,7 @@
 #include "edoc/janelas/config_nfe.h"
 
 #include "core/data_module.h"
+#include "edoc/componentes_fiscais.h"
 #include "edoc/gerenciador_edoc.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -46,6 +47,47 @@ ConfiguracaoNFe LeConfiguracaoNFe(const QString& arquivo)
     c.numeroTentativas =
         LeInteiro(ini, caminho, QStringLiteral("NumeroTentativas"), c.numeroTentativas, 0, kTentativasMaximas);
     return c;
+}
+
+namespace {
+
+// Empty when the system gives no temporary folder.
+QString ArquivoEDoc(const QString& arquivo)
+{
+    if (!arquivo.isEmpty())
+        return arquivo;
+    const QString pasta = RetornaPastaTemporaria();
+    return pasta.isEmpty() ? QString() : QDir(pasta).filePath(QStringLiteral("eDOC.ini"));
+}
+
+} // namespace
+
+QString LeImpressoraEDoc(const QString& arquivo)
+{
+    const QString caminho = ArquivoEDoc(arquivo);
+    if (caminho.isEmpty() || !QFileInfo::exists(caminho))
+        return {};
+    const QSettings ini(caminho, QSettings::IniFormat);
+    return ini.value(QStringLiteral("NFe/Printer")).toString();
+}
+
+bool GravaImpressoraEDoc(const QString& impressora, const QString& arquivo)
+{
+    const QString caminho = ArquivoEDoc(arquivo);
+    if (caminho.isEmpty())
+        return false;
+    QSettings ini(caminho, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("NFe/Printer"), impressora);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+QStringList ListaImpressorasEDoc(const QStringList& instaladas)
+{
+    QStringList lista = instaladas;
+    if (!lista.isEmpty())
+        lista << QString();
+    return lista;
 }
 
 void RegistraLogRetorno(const QString& form, const QString& action, const QString& obs)

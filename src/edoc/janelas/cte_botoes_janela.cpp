@@ -84,7 +84,7 @@ std::unique_ptr<cte_impressao::IDacte> TF_eDocBase::DacteDaJanela()
         return cte_impressao::DacteDoServidor(std::move(cliente));
     }
     const double emitente = FEmitente_CTe;
-    return cte_impressao::DacteDosComponentes(impressoraGravada_,
+    return cte_impressao::DacteDosComponentes(FNomeImpressora,
                                               [empresa, emitente] { return ComponenteCTeDaEmpresa(empresa, emitente); });
 }
 

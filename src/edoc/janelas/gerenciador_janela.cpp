@@ -30,6 +30,7 @@
 #include "platform/data/query.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/net_error.h"
+#include "platform/office/print_spool.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
@@ -289,7 +290,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     new EscFechaSoLista(ComboBoxImpressoras->view());
     ComboBoxImpressoras->SetVisible(false);
     CheckUtilizaImpressaoEdoc->OnClick = [this] {
-        ComboBoxImpressoras->SetVisible(CheckUtilizaImpressaoEdoc->Checked());
+        ComboBoxImpressoras->SetVisible(caminhoServidor_ && CheckUtilizaImpressaoEdoc->Checked());
         ComboBoxImpressoras->Clear();
         if (!CheckUtilizaImpressaoEdoc->Checked() || !TemLinha(Q_Parametros))
             return;
@@ -302,6 +303,16 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
             ComboBoxImpressoras->SetItemIndex(0);
     };
     ComboBoxImpressoras->OnCloseUp = [this] { impressoraGravada_ = ComboBoxImpressoras->Text(); };
+    // The components print on a printer of this workstation; the choice
+    // stays with the station, not with the user.
+    cmbImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("cmbImpressoras"));
+    cmbImpressoras->SetBounds(115, 170, 200, 23);
+    cmbImpressoras->SetItems(ListaImpressorasEDoc(office::CupsSpool().Printers()));
+    FNomeImpressora = LeImpressoraEDoc();
+    selecionarImpressoraPadrao();
+    cmbImpressoras->OnCloseUp = [this] { gravarImpressoraPadrao(); };
+    cmbImpressoras->SetVisible(!caminhoServidor_);
+    CheckUtilizaImpressaoEdoc->SetVisible(caminhoServidor_);
 
     Pnl_Impressao = new ui::Panel(this, QStringLiteral("Pnl_Impressao"));
     Pnl_Impressao->SetAlign(ui::Align::Bottom);
@@ -575,7 +586,27 @@ void TF_eDocBase::CarregaPreferenciasUsuario()
         impressoraGravada_ = linha[2].toString();
     }
     CheckUtilizaImpressaoEdoc->SetChecked(utiliza);
-    ComboBoxImpressoras->SetVisible(utiliza);
+    ComboBoxImpressoras->SetVisible(caminhoServidor_ && utiliza);
+}
+
+void TF_eDocBase::selecionarImpressoraPadrao()
+{
+    cmbImpressoras->SetItemIndex(-1);
+    const QStringList nomes = cmbImpressoras->Items();
+    for (int i = nomes.size() - 1; i >= 0; --i)
+        if (nomes[i] == FNomeImpressora) {
+            cmbImpressoras->SetItemIndex(i);
+            return;
+        }
+}
+
+void TF_eDocBase::gravarImpressoraPadrao()
+{
+    FNomeImpressora = cmbImpressoras->Text();
+    if (!GravaImpressoraEDoc(FNomeImpressora))
+        exibirLog(QStringLiteral("Não foi possível gravar a impressora escolhida no arquivo eDOC.ini da pasta "
+                                 "temporária."),
+                  ui::LogColor::Red);
 }
 
 void TF_eDocBase::GravaPreferenciasUsuario()
@@ -788,6 +819,8 @@ void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)
     switch (tipo) {
     case TipoDocumento::NFe:
         comboModo->SetItems(caminhoServidor_ ? ModosNFe(svc_) : ModosNFeComponente(uf_));
+        if (!caminhoServidor_ && !ServicoContingenciaComponente(uf_).isEmpty())
+            Label22->SetCaption(QStringLiteral("Situação ") + ServicoContingenciaComponente(uf_));
         break;
     case TipoDocumento::CTe:
         comboModo->SetItems(caminhoServidor_ ? ModosCTe() : ModosCTeComponente(uf_));
@@ -891,14 +924,34 @@ bool TF_eDocBase::AcaoPorTipo(const QString& acao)
 void TF_eDocBase::btnEnviaClick()
 {
     Road(QStringLiteral("envia"), [this] {
+        // On the component path a coupon is sent by its point of sale,
+        // which knows the sale it belongs to.
+        if (!caminhoServidor_ && TipoAbaAtiva() == TipoDocumento::NFe && FIs_NFCe()) {
+            log_->Ask({.text = QStringLiteral("Atenção! Operação não permitida. O envio de documento NFC-e deve ser "
+                                              "feito pelo PDV!"),
+                       .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
+            return;
+        }
         if (!AcaoPorTipo(QStringLiteral("envio")))
             EnviaNotas();
     });
 }
 
+bool TF_eDocBase::FIs_NFCe() const
+{
+    return TabSheetNFe->TabVisible() && TemLinha(Q_NFe) && Q_NFe->FieldByName(u"IS_NFCE").AsInteger() == 1;
+}
+
 void TF_eDocBase::btnResolveClick()
 {
     Road(QStringLiteral("resolve"), [this] {
+        // A coupon left in processing is settled at its point of sale too.
+        if (!caminhoServidor_ && TipoAbaAtiva() == TipoDocumento::NFe && FIs_NFCe()) {
+            log_->Ask({.text = QStringLiteral("Atenção! Operação não permitida. Resolver documento NFC-e deve ser "
+                                              "feito pelo PDV!"),
+                       .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
+            return;
+        }
         if (!AcaoPorTipo(QStringLiteral("resolução")))
             ResolveNotas();
     });
@@ -1023,7 +1076,8 @@ void TF_eDocBase::MudaModo()
         MudaModoCTe();
         return;
     }
-    if (caminhoServidor_ && !vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
+    if (!vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1 &&
+        (caminhoServidor_ || comboModo->Text() == u"FS-DA")) {
         comboModo->SetItemIndex(0);
         ui::MessageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
                        ui::mbOK);

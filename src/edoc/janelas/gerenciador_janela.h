@@ -194,7 +194,7 @@ public:
     ui::RichMemo* RichProgresso;
     ui::Label *lblAmbiente, *lblSefaz, *lblScan, *Label22, *LblDanfeDacte, *Label15, *Label17, *lblInfoCertificado,
         *lblInfoDataCertificado, *lblTextoDocumentosPendentes, *lblResultado;
-    ui::ComboBox *comboModo, *ComboBoxMotivoContingencia, *ComboBoxImpressoras;
+    ui::ComboBox *comboModo, *ComboBoxMotivoContingencia, *ComboBoxImpressoras, *cmbImpressoras;
     ui::CheckBox* CheckUtilizaImpressaoEdoc;
     ui::Button *btnEnvia, *btnResolve, *btnCancela, *btnImprime, *btnPreview, *btnReenvia, *btnExporta, *btnInutiliza,
         *btnDocumentos, *BtnCertificados, *btnComprovante, *btnEncerra, *BtnMonitoramento, *btnTermoCompromisso,
@@ -292,6 +292,8 @@ public:
     void CarregaPreferenciasUsuario();
     void GravaPreferenciasUsuario();
     double IdEntidadeUsuario() const { return idEntidadeUsuario_; }
+    // The NF-e tab shows a consumer coupon (model 65).
+    bool FIs_NFCe() const;
 
 protected:
 
@@ -522,6 +524,10 @@ protected:
     double idEntidadeUsuario_ = 0;
     std::optional<double> idPreferencias_;
     QString impressoraGravada_;
+    // The component path's printer: the workstation's choice in eDOC.ini.
+    QString FNomeImpressora;
+    void selecionarImpressoraPadrao();
+    void gravarImpressoraPadrao();
     // The CT-e tabs' prints, with the freight letters the last one printed.
     std::unique_ptr<ImpressoesCTe> impressoesCTe_;
 };

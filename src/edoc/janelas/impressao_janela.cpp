@@ -46,7 +46,7 @@ void TF_eDocBase::btnImprimeClick()
         // The local copies go to the station's printer: on the server road
         // the user's printer is one of the manager's.
         impressao::ImprimeNFe(impressao::LeNotasImpressao(ids), *documento,
-                              caminhoServidor_ ? QString() : impressoraGravada_, *log_);
+                              caminhoServidor_ ? QString() : FNomeImpressora, *log_);
         habilitaBotoes(true, false);
     });
 }
@@ -138,7 +138,7 @@ std::unique_ptr<impressao::IDocumentoAuxiliar> TF_eDoc_Nativo::DocumentoAuxiliar
                                                                                    const std::vector<double>& ids)
 {
     Q_UNUSED(ids);
-    return impressao::DocumentoAuxiliarComponentes(impressoraGravada_, [codigoEmpresa] {
+    return impressao::DocumentoAuxiliarComponentes(FNomeImpressora, [codigoEmpresa] {
         return nfe::ComponenteNFeDaEmpresa(codigoEmpresa)->DiretorioXmlDestinatario();
     });
 }

@@ -103,12 +103,12 @@ bool TF_eDoc_Nativo::ImprimeMDFe(bool visualizar)
     }
     RichProgresso->Clear();
     habilitaBotoes(false, false);
-    DocumentoAuxiliarMDFe documento(impressoraGravada_);
+    DocumentoAuxiliarMDFe documento(FNomeImpressora);
     const std::vector<impressao::NotaImpressao> manifestos = documento.Le(ids, *log_);
     if (visualizar)
         impressao::VisualizaNFe(manifestos, documento, *log_);
     else
-        impressao::ImprimeNFe(manifestos, documento, impressoraGravada_, *log_);
+        impressao::ImprimeNFe(manifestos, documento, FNomeImpressora, *log_);
     habilitaBotoes(true, false);
     return true;
 }

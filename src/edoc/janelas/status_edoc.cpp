@@ -66,7 +66,8 @@ QString ServicoContingenciaComponente(const QString& uf)
 
 QStringList ModosNFeComponente(const QString& uf)
 {
-    QStringList modos{QStringLiteral("Normal")};
+    // FS-DA needs no authoriser at hand: every state offers it.
+    QStringList modos{QStringLiteral("Normal"), QStringLiteral("FS-DA")};
     const QString svc = ServicoContingenciaComponente(uf);
     if (!svc.isEmpty())
         modos << svc;

@@ -29,7 +29,7 @@ QString ServicoContingencia(const QString& uf);
 QStringList ModosNFe(const QString& svc);
 // The fiscal components' own choice of the contingency service by state
 // ("SVC-AN", "SVC-RS", "" for a state in neither list) and their mode list:
-// "Normal", that service, "EPEC".
+// "Normal", "FS-DA", that service, "EPEC".
 QString ServicoContingenciaComponente(const QString& uf);
 QStringList ModosNFeComponente(const QString& uf);
 // The list item of a mode the server reports ("Normal" 0, "FSDA"/"FS" 1,

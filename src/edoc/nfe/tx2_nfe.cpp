@@ -16,6 +16,8 @@
 #include "platform/data/types.h"
 #include "platform/ui/prompts.h"
 
+#include <QHash>
+
 #include <stdexcept>
 
 namespace ne::edoc::nfe {
@@ -164,16 +166,61 @@ data::Params ParametrosCabecalho(double idNota, const DadosNota& dados, const QS
     return params;
 }
 
+// A company still on layout 2.00 reads the referenced documents under the
+// identification group's own ids; every later layout has the BA group.
+const QHash<QString, QString>& IdsReferenciaLeiaute2()
+{
+    static const QHash<QString, QString> ids{
+        {QStringLiteral("refNFe_BA02"), QStringLiteral("refNFe_B13")},
+        {QStringLiteral("cUF_BA04"), QStringLiteral("cUF_B15")},
+        {QStringLiteral("AAMM_BA05"), QStringLiteral("AAMM_B16")},
+        {QStringLiteral("CNPJ_BA06"), QStringLiteral("CNPJ_B17")},
+        {QStringLiteral("mod_BA07"), QStringLiteral("mod_B18")},
+        {QStringLiteral("serie_BA08"), QStringLiteral("serie_B19")},
+        {QStringLiteral("nNF_BA09"), QStringLiteral("nNF_B20")},
+        {QStringLiteral("cUF_BA11"), QStringLiteral("cUF_B20b")},
+        {QStringLiteral("AAMM_BA12"), QStringLiteral("AAMM_B20c")},
+        {QStringLiteral("CNPJ_BA13"), QStringLiteral("CNPJ_B20d")},
+        {QStringLiteral("CPF_BA14"), QStringLiteral("CPF_B20e")},
+        {QStringLiteral("IE_BA15"), QStringLiteral("IE_B20f")},
+        {QStringLiteral("mod_BA16"), QStringLiteral("mod_B20f")},
+        {QStringLiteral("serie_BA17"), QStringLiteral("serie_B20g")},
+        {QStringLiteral("nNF_BA18"), QStringLiteral("nNF_B20h")},
+        {QStringLiteral("refCTe_BA19"), QStringLiteral("refCTe_B20i")},
+        {QStringLiteral("mod_BA21"), QStringLiteral("mod_B20k")},
+        {QStringLiteral("nECF_BA22"), QStringLiteral("nECF_B20l")},
+        {QStringLiteral("nCOO_BA23"), QStringLiteral("nCOO_B20m")},
+    };
+    return ids;
+}
+
+}  // namespace
+
+tx2::LinhaTX2 ReferenciaNoLeiaute(tx2::LinhaTX2 linha, const QString& versaoXml)
+{
+    if (!versaoXml.trimmed().startsWith(u'2'))
+        return linha;
+    for (auto& [coluna, valor] : linha)
+        for (auto id = IdsReferenciaLeiaute2().cbegin(); id != IdsReferenciaLeiaute2().cend(); ++id)
+            if (coluna.compare(id.key(), Qt::CaseInsensitive) == 0) {
+                coluna = id.value();
+                break;
+            }
+    return linha;
+}
+
+namespace {
+
 // The documents the note refers to, each one Nref part. The component path
 // lists each key it wrote, so a key a later query finds again is skipped.
-void IncluirReferencias(QStringList& linhas, double idNota, bool registraChaves)
+void IncluirReferencias(QStringList& linhas, double idNota, bool registraChaves, const QString& versaoXml)
 {
     for (const consultas::ConsultaReferencia& consulta : consultas::Referencias())
         for (const tx2::LinhaTX2& linha : Linhas(consulta.sql, ParametroNota(idNota))) {
             const QString chave = Campo(linha, u"refNFe_BA02");
             if (registraChaves && consulta.registraChave && !chave.isEmpty())
                 core::InsereClausulaIn(kChaveReferencias, chave);
-            EscreveParte(linhas, QStringLiteral("Nref"), linha);
+            EscreveParte(linhas, QStringLiteral("Nref"), ReferenciaNoLeiaute(linha, versaoXml));
         }
 }
 
@@ -309,7 +356,7 @@ void MontarTX2NFe(TNFe& nota, const OpcoesTX2NFe& opcoes, ui::RoadLog& log)
     if (componente) {
         IncluirPrimeiraLinha(linhas, consultas::kTagsGTA, idNota);
     } else {
-        IncluirReferencias(linhas, idNota, false);
+        IncluirReferencias(linhas, idNota, false, dados.versaoXml);
     }
     IncluirCobranca(linhas, idNota);
     IncluirPrimeiraLinha(linhas, consultas::kExportacao, idNota);
@@ -330,7 +377,7 @@ void MontarTX2NFe(TNFe& nota, const OpcoesTX2NFe& opcoes, ui::RoadLog& log)
 
     if (componente) {
         const ListaReferencias lista;
-        IncluirReferencias(linhas, idNota, true);
+        IncluirReferencias(linhas, idNota, true, dados.versaoXml);
     }
 
     ParametrosPagamentoNFe pagamento;

@@ -7,6 +7,7 @@
 // entry category, the series of a natural-person issuer, the payment codes
 // before their date) and stores the text with the note (ARQUIVO_TX2).
 #include "edoc/i_implements_edoc.h"
+#include "edoc/tx2.h"
 
 #include <QDateTime>
 #include <QString>
@@ -47,6 +48,11 @@ public:
 // "AMBIENTE" of the queries: the label's first letter upper-cased, "P" when
 // the label is empty.
 QString LetraAmbiente(const QString& ambiente);
+
+// A reference part's fields under the ids of the company's layout: version
+// 2 (`versao_xml` "2...") names them in the B group (refNFe_B13, cUF_B15 ...),
+// every later version in the BA group the queries deliver.
+tx2::LinhaTX2 ReferenciaNoLeiaute(tx2::LinhaTX2 linha, const QString& versaoXml);
 
 // The note's TX2 into `nota.NFe` ("INCLUIR" ... "SALVAR"), its key into
 // `nota.chave_acesso`, the text stored with the note. Throws std::exception

@@ -12,7 +12,10 @@
 // Decimals and date-times hold their text, written unchanged.
 //
 // The module sends and cancels trips; the service's other operations are
-// part of the interface and refuse instead of pretending.
+// there with their data contracts for the roads that will call them, and
+// the eleven operations the service also answers over plain HTTP GET and
+// POST are described (OperacoesHttpSivira) but no client is offered for
+// them: their login and password would travel in the address or the form.
 #include "platform/net/soap.h"
 
 #include <QByteArray>
@@ -55,6 +58,15 @@ public:
     const net::soap::Type& NotaFiscal() const;
     const net::soap::Type& Item() const;
     const net::soap::Type& Retorno() const;  // Retorno2: Id, Mensagem, Identificador
+    // Any data contract by its XML name ("Pessoa", "ViagemPlanejada" ...);
+    // an unknown name is a programming error (std::logic_error).
+    const net::soap::Type& Tipo(const QByteArray& nomeXml) const;
+    // An operation's request element (Login, Senha, then its parameters in
+    // order) and answer element ("<operation>Response" holding
+    // "<operation>Result", a list for the four that return lists, nothing
+    // for GravarLog); an unknown operation is a programming error.
+    const net::soap::Type& Pedido(const QByteArray& operacao) const;
+    const net::soap::Type& Resposta(const QByteArray& operacao) const;
 
     // A new object of a contract type with its required members at their
     // empty values (0, false, nil).
@@ -70,6 +82,19 @@ private:
 // The 27 operations of the service, in the order of its interface.
 const QList<QByteArray>& OperacoesSivira();
 
+// The service's plain-HTTP interfaces (SiviraFullWebServiceHttpGet and
+// SiviraFullWebServiceHttpPost, alike): eleven operations whose parameters
+// are all text, named as the SOAP interface's, each answering its element
+// (`resposta`, an XML name of the contract: "Retorno", "StatusVeiculo" ...;
+// "ArrayOf..." for a list of `resposta`; empty for GravarLog).
+struct OperacaoHttpSivira {
+    QByteArray nome;
+    QList<QByteArray> parametros;
+    QByteArray resposta;
+    bool lista = false;
+};
+const QList<OperacaoHttpSivira>& OperacoesHttpSivira();
+
 class ISiviraFullWebServiceSoap {
 public:
     virtual ~ISiviraFullWebServiceSoap() = default;
@@ -80,8 +105,9 @@ public:
     virtual net::soap::Object CancelarViagem(const QString& login, const QString& senha, int idViagem,
                                              const QString& identificador, const QString& cnpj,
                                              const QString& anomalia) = 0;
-    // Any other operation of the service: refused (net::ENetError).
-    virtual net::soap::Object Outra(const QByteArray& operacao) = 0;
+    // Any operation of the service: `pedido` is an object of its request
+    // element (Contrato().Pedido(name)); answers its answer element.
+    virtual net::soap::Object Executar(const net::soap::Object& pedido) = 0;
 
     const ContratoSivira& Contrato() const { return *contrato_; }
 

@@ -3,7 +3,8 @@
 // monitoring request of one trip). SOAP 1.1 document/literal over verified
 // HTTPS; the endpoint, the namespaces and the time limits are settings. The
 // trip form inserts, reads and cancels SMPs; the service's other nine
-// operations are part of the interface and refuse instead of pretending.
+// operations and their data contracts are there for the roads that will
+// call them.
 //
 // The data contracts are data (soap::Type): a request is a soap::Object of
 // the contract's type, and only the members set are written.
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ne::logistics::smp {
 
@@ -41,7 +43,7 @@ ConfiguracaoSMP ConfiguracaoSMPInstalacao();
 // The default endpoint of a configuration.
 QUrl EnderecoSMP(const ConfiguracaoSMP& configuracao);
 
-// The types the three operations in use exchange.
+// The service's data contracts.
 class ContratoSMP {
 public:
     explicit ContratoSMP(const ConfiguracaoSMP& configuracao);
@@ -56,6 +58,10 @@ public:
     const net::soap::Type& Ponto() const;
     const net::soap::Type& BuscaSMP() const;
     const net::soap::Type& CancelaSMP() const;
+    // Any contract by its XML name ("PreSMPModeloIntegracao",
+    // "FinalizaSMPModeloIntegracao" ...); an unknown name is a programming
+    // error (std::logic_error).
+    const net::soap::Type& Tipo(const QByteArray& nomeXml) const;
 
     struct Tipos;
     const Tipos& tipos() const { return *tipos_; }
@@ -74,7 +80,9 @@ public:
     virtual net::soap::Object BuscaSMP(int token, const net::soap::Object& busca) = 0;
     virtual net::soap::Object BuscaListaSMP(int token) = 0;
     virtual net::soap::Object CancelaSMP(int token, const net::soap::Object& cancela) = 0;
-    virtual net::soap::Object InserePontoSMP(int token, const net::soap::Object& pontos, qint64 idSMP) = 0;
+    // `pontos`: SMPPontoModeloIntegracao objects, added to the SMP `idSMP`.
+    virtual net::soap::Object InserePontoSMP(int token, const std::vector<net::soap::Object>& pontos,
+                                             qint64 idSMP) = 0;
     virtual net::soap::Object FinalizaSMP(int token, const net::soap::Object& finaliza) = 0;
     virtual net::soap::Object BuscaTiposCarga(int token, const net::soap::Object& busca) = 0;
     virtual net::soap::Object BuscaTipoCarga(int token, const net::soap::Object& busca) = 0;

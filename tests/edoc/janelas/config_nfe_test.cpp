@@ -1,5 +1,5 @@
 // The component window's nfeConfig.ini: read only, defaults in memory,
-// values bounded.
+// values bounded; the station's printer in eDOC.ini, read and written back.
 #include "edoc/janelas/config_nfe.h"
 
 #include <QDir>
@@ -53,6 +53,27 @@ TEST(ConfiguracaoNFeTest, ValuesAreBoundedAndABadOneNamesFileAndKey)
                 << e.what();
         }
     }
+}
+
+TEST(ConfiguracaoNFeTest, TheStationsPrinterGoesBackToEdocIniAndTheListEndsEmpty)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("eDOC.ini"));
+    EXPECT_TRUE(LeImpressoraEDoc(arquivo).isEmpty()) << "no file, no printer";
+    ASSERT_TRUE(GravaImpressoraEDoc(QStringLiteral("Expedicao Zebra"), arquivo));
+    EXPECT_EQ(LeImpressoraEDoc(arquivo), u"Expedicao Zebra");
+    ASSERT_TRUE(GravaImpressoraEDoc(QString(), arquivo));
+    EXPECT_TRUE(LeImpressoraEDoc(arquivo).isEmpty()) << "the empty entry is a choice too";
+    // A file kept by another installation on the station, as it writes it.
+    QFile outro(arquivo);
+    ASSERT_TRUE(outro.open(QIODevice::WriteOnly));
+    outro.write("[NFe]\r\nPrinter=HP LaserJet Faturamento\r\n");
+    outro.close();
+    EXPECT_EQ(LeImpressoraEDoc(arquivo), u"HP LaserJet Faturamento");
+
+    EXPECT_TRUE(ListaImpressorasEDoc({}).isEmpty()) << "no printer installed: no empty entry either";
+    EXPECT_EQ(ListaImpressorasEDoc({QStringLiteral("A"), QStringLiteral("B")}),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QString()}));
 }
 
 } // namespace

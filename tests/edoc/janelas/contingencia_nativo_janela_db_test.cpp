@@ -69,6 +69,8 @@ protected:
         ui::testing::WhileModal([&] {
             const int indice = int(janela->comboModo->Items().indexOf(modo));
             ASSERT_GE(indice, 0) << janela->comboModo->Items().join(u',').toStdString();
+            if (modo.startsWith(u"SVC"))
+                EXPECT_EQ(janela->Label22->Caption(), QStringLiteral("Situação ") + modo) << "the state's virtual authoriser";
             if (indice != janela->comboModo->ItemIndex()) {
                 ui::testing::ScriptedDialogs dialogs;
                 dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes);
@@ -130,6 +132,54 @@ TEST_F(ContingenciaNativoJanelaTest, ANoteSentInSvcAnGoesToTheVirtualAuthoriserW
     EXPECT_EQ(nota.value(1), "6");
     EXPECT_EQ(nota.value(2), chave) << "the note keeps the key it went out with";
     EXPECT_EQ(nota.value(3), "Queda do serviço da SEFAZ");
+}
+
+TEST_F(ContingenciaNativoJanelaTest, AnFsdaNoteGoesToTheStatesAuthoriserWithItsFormAndPrintsInFsdaWhileSefazIsOut)
+{
+    // SEFAZ is out of service: the reason the clerk turned to the security form.
+    fake.Then("NFeAutorizacao", {.status = 503, .body = "Service Unavailable"});
+    const QString chaveNormal = Nota(9000501).value(2);
+    EnviaNaJanela(9000501, QStringLiteral("FS-DA"));
+
+    ASSERT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 1) << "the state's own authoriser";
+    EXPECT_TRUE(fake.RequestsOf("NFeAutorizacaoSVCAN").isEmpty());
+    const QByteArray corpo = fake.RequestsOf("NFeAutorizacao").front().body;
+    const QString chave = ChaveDoPedido(corpo);
+    ASSERT_EQ(chave.size(), 44);
+    EXPECT_EQ(chave[34], u'5');
+    EXPECT_EQ(nativo::DigitoVerificadorChave(chave.left(43)), chave[43].digitValue());
+    EXPECT_EQ(chave.left(34), chaveNormal.left(34)) << "only the form and its check digit change";
+    EXPECT_TRUE(corpo.contains("<tpEmis>5</tpEmis>"));
+    EXPECT_TRUE(corpo.contains("<xJust>Queda do serviço da SEFAZ</xJust>"));
+    EXPECT_TRUE(corpo.contains("<dhCont>"));
+
+    const QStringList nota = Nota(9000501);
+    EXPECT_EQ(nota.value(0), "P") << "not authorised: still in processing";
+    EXPECT_EQ(nota.value(1), "5");
+    EXPECT_EQ(nota.value(2), chave);
+
+    // The goods travel with the DANFE printed from the signed note.
+    QTemporaryDir saida;
+    const QString pdf = saida.filePath(QStringLiteral("danfe.pdf"));
+    report::test::PrintIntoPdfFile(pdf);
+    {
+        auto g = CriaGerenciadorEdoc(0, 1);
+        g->fncSetIdentificador(IdentificadorNotaEntrada());
+        auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+        ASSERT_NE(janela, nullptr);
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("Documentos impressos"));
+        ui::testing::WhileModal([&] {
+            ui::testing::ClickButton(janela, QStringLiteral("b_SelecionarTodos"));
+            ui::testing::ClickButton(janela, QStringLiteral("btnImprime"));
+            janela->Close();
+        });
+        g->gerenciarNFe(9000501);
+    }
+    report::SetPrinterFactory({});
+    ASSERT_EQ(report::test::PdfPageCount(pdf), 1);
+    const QString pagina = report::test::PdfPageText(pdf, 1);
+    EXPECT_TRUE(pagina.contains(QStringLiteral("FS-DA"))) << pagina.left(800).toStdString();
 }
 
 TEST_F(ContingenciaNativoJanelaTest, AnEpecNoteIsRegisteredKeptPrintedAndTransmittedLaterAsTheSameNote)

@@ -220,6 +220,36 @@ TEST_F(JanelasEdocTest, NothingToManageWarnsAndShowsNoWindow)
     }
 }
 
+TEST_F(JanelasEdocTest, ACouponOnTheNfeTabIsResolvedAtItsPointOfSaleAndTheStationsPrinterIsOffered)
+{
+    Nota(770002, "P", 1, 4321, "42261211222333000181650010000043211000043210");
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET MODELO = '65' WHERE ID_NOTA_FISCAL = 770002"));
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_TRUE(janela->FIs_NFCe());
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(
+                QStringLiteral("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!"));
+            janela->btnResolve->Click();
+            dialogs.Expect(
+                QStringLiteral("Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!"));
+            janela->btnEnvia->Click();
+            EXPECT_EQ(dialogs.Seen().size(), 2u);
+        }
+        EXPECT_TRUE(janela->btnResolve->Enabled());
+        // The component path offers the station's printers, not the
+        // manager server's preference.
+        EXPECT_TRUE(janela->cmbImpressoras->Visible());
+        EXPECT_FALSE(janela->CheckUtilizaImpressaoEdoc->Visible());
+        janela->Close();
+    });
+    const TNFe r = g->gerenciarNFe(770002);
+    EXPECT_EQ(r.situacao, "P") << "nothing was asked of SEFAZ";
+}
+
 TEST_F(JanelasEdocTest, AnOwnNoteOpensTheNfeTabAndReturnsItsSituation)
 {
     Nota(770001, "A", 1, 1234, "42261211222333000181550010000012341000012340");
@@ -385,7 +415,7 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         EXPECT_TRUE(janela->btnTermoCompromisso->Visible());
         EXPECT_FALSE(janela->btnEncerra->Visible());
         EXPECT_TRUE(janela->btnExportaRomaneioExcel->Visible());
-        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "SVC-AN", "EPEC"}));
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-AN", "EPEC"}));
         janela->Close();
     });
     g->gerenciarRomaneio();
@@ -806,7 +836,10 @@ TEST_F(JanelasEdocTest, ThePrintingPreferenceIsStoredAtCloseAndComesBack)
     auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
     WhileModal([&] {
         EXPECT_TRUE(janela->CheckUtilizaImpressaoEdoc->Checked());
-        EXPECT_TRUE(janela->ComboBoxImpressoras->Visible());
+        // The component path keeps the preference but prints on the
+        // station's printers: the manager's list stays out of sight.
+        EXPECT_FALSE(janela->ComboBoxImpressoras->Visible());
+        EXPECT_TRUE(janela->cmbImpressoras->Visible());
         EXPECT_EQ(janela->ComboBoxImpressoras->Text(), "Faturamento");
         janela->CheckUtilizaImpressaoEdoc->SetChecked(false);
         janela->Close();
@@ -868,7 +901,7 @@ TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
     ASSERT_NE(janela, nullptr);
     WhileModal([&] {
         // Opening on the note asked the normal service: running.
-        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "SVC-AN", "EPEC"}));
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-AN", "EPEC"}));
         EXPECT_EQ(janela->lblSefaz->Caption(), "Serviço em operação");
         EXPECT_EQ(janela->lblScan->Caption(), "Status do serviço não consultado - SEFAZ em Operação");
         // The environment the notes go out in (the company's tpAmb 2), though
@@ -902,7 +935,7 @@ TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
             // The components keep the mode while the window is open, and say so.
             dialogs.Expect("Modo de Emissão alterado com sucesso para Contingência SVC-AN\nInforme o Motivo da "
                            "Contingência.\nO modo vale enquanto esta janela estiver aberta");
-            janela->comboModo->SetItemIndex(1);
+            janela->comboModo->SetItemIndex(int(janela->comboModo->Items().indexOf(QStringLiteral("SVC-AN"))));
             janela->MudaModo();
         }
         EXPECT_EQ(janela->formaEmissaoAtual(), 6);

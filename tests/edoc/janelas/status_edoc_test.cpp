@@ -35,8 +35,9 @@ TEST(StatusEdoc, ModesAndTheirCodes)
     // The fiscal components keep their own list: a CE company is on SVC-AN.
     EXPECT_EQ(ServicoContingenciaComponente("CE"), "SVC-AN");
     EXPECT_EQ(ServicoContingenciaComponente("BA"), "SVC-RS");
-    EXPECT_EQ(ModosNFeComponente("SC"), (QStringList{"Normal", "SVC-AN", "EPEC"}));
-    EXPECT_EQ(CodigoFormaEmissao(-1, "SVC-AN"), 6) << "the components' list has no FS-DA in place 1";
+    EXPECT_EQ(ModosNFeComponente("SC"), (QStringList{"Normal", "FS-DA", "SVC-AN", "EPEC"}));
+    EXPECT_EQ(CodigoFormaEmissao(-1, "SVC-AN"), 6) << "the components' list is read by its text";
+    EXPECT_EQ(CodigoFormaEmissao(-1, "FS-DA"), 5);
     EXPECT_EQ(ModosNFe("SVC-RS"), (QStringList{"Normal", "FS-DA", "SVC-RS", "EPEC"}));
     EXPECT_EQ(CodigoFormaEmissao(1, "FS-DA"), 5);
     EXPECT_EQ(CodigoFormaEmissao(2, "SVC-AN"), 6);

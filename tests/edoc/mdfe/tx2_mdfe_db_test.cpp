@@ -165,7 +165,7 @@ TEST_F(TX2MDFeTest, TrailersComeFromTheSlotsThatHaveACode)
                         "VEICULO2_PROPRIETARIO_CPF_CNPJ = '79079079006', VEICULO2_PROPRIETARIO_RNTC = '1234', "
                         "VEICULO2_PROPRIETARIO_NOME = 'JOSÉ', VEICULO2_TIPO_CARROCERIA = '02', VEICULO2_UF = 'SC', "
                         "VEICULO4_CODIGO = 'R4', VEICULO4_PLACA = 'CCC3D44', VEICULO4_OUTRO_PROPRIETARIO = 0, "
-                        "VEICULO4_PROPRIETARIO_TIPO = 'J', VEICULO4_PROPRIETARIO_CPF_CNPJ = '79111222000190', "
+                        "VEICULO4_PROPRIETARIO_TIPO = 'J', VEICULO4_PROPRIETARIO_CPF_CNPJ = '79111222000131', "
                         "VEICULO4_UF = 'PR' WHERE ID_MDFE = 7910"));
     EXPECT_EQ(Registros(Monta(), QStringLiteral("incluirveicReboque")),
               (QStringList{"incluirveicReboque", "cInt_rodo_16=R2", "placa_rodo_17=AAA1B22", "tara_rodo_18=7000",

@@ -339,13 +339,13 @@ TEST(EscritorNFe, TheCardPartsChangeAndIntermediaryGoToTheirGroupsAndConflicting
     // inside the part.
     const auto cartao = [](const char* valor, const char* troco, const char* perfil) {
         return QStringList{"INCLUIRPARTE=YA", "TPAG_YA02=03", QStringLiteral("VPAG_YA03=%1").arg(valor),
-                           "TPINTEGRA_YA04A=1", "CNPJ_YA05=99888777000166", "TBAND_YA06=06",
+                           "TPINTEGRA_YA04A=1", "CNPJ_YA05=99888777000100", "TBAND_YA06=06",
                            "CAUT_YA07=A1B2", QStringLiteral("VTROCO_YA09=%1").arg(troco),
-                           "CNPJ_YB02=99888777000166", QStringLiteral("idCadIntTran_YB02=%1").arg(perfil),
-                           "CNPJPag_YA03c=99888777000166", "UFPag_YA03d=SP", "CNPJReceb_YA07a=11222333000181",
+                           "CNPJ_YB02=99888777000100", QStringLiteral("idCadIntTran_YB02=%1").arg(perfil),
+                           "CNPJPag_YA03c=99888777000100", "UFPag_YA03d=SP", "CNPJReceb_YA07a=11222333000181",
                            "SALVARPARTE=YA"};
     };
-    const QStringList intermediador{"INCLUIRPARTE=YB", "CNPJ_YB02=99888777000166", "idCadIntTran_YB03=loja-1",
+    const QStringList intermediador{"INCLUIRPARTE=YB", "CNPJ_YB02=99888777000100", "idCadIntTran_YB03=loja-1",
                                     "SALVARPARTE=YB"};
     struct Caso {
         const char* nome;
@@ -371,7 +371,7 @@ TEST(EscritorNFe, TheCardPartsChangeAndIntermediaryGoToTheirGroupsAndConflicting
             const auto inf = doc.child("NFe").child("infNFe");
             EXPECT_STREQ(inf.child("pag").child_value("vTroco"), "0.00");
             EXPECT_EQ(std::distance(inf.children("infIntermed").begin(), inf.children("infIntermed").end()), 1);
-            EXPECT_STREQ(inf.child("infIntermed").child_value("CNPJ"), "99888777000166");
+            EXPECT_STREQ(inf.child("infIntermed").child_value("CNPJ"), "99888777000100");
             EXPECT_STREQ(inf.child("infIntermed").child_value("idCadIntTran"), "loja-1");
             EXPECT_STREQ(inf.child("pag").child("detPag").child("card").child_value("CNPJReceb"), "11222333000181");
             AssinaNotas(notas, Certificado());

@@ -94,7 +94,7 @@ inline QStringList NotaTX2(int numero, int crt, const std::vector<ItemDeTeste>& 
     l << referencia;
     l << "INCLUIRPARTE=YA" << "TPAG_YA02=03" << "VPAG_YA03=" + valor(1000 * n + vST)
       << "tpIntegra_YA04a=2" << "tBand_YA06=01" << "SALVARPARTE=YA";
-    l << "INCLUIRPARTE=YB" << "CNPJ_YB02=99888777000166" << "idCadIntTran_YB03=loja-1" << "SALVARPARTE=YB";
+    l << "INCLUIRPARTE=YB" << "CNPJ_YB02=99888777000100" << "idCadIntTran_YB03=loja-1" << "SALVARPARTE=YB";
     l << "EmailDestinatario=compras@destino.com.br" << "SALVAR";
     return l;
 }

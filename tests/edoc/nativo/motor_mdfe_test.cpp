@@ -318,7 +318,7 @@ TEST_F(MotorMDFeTest, AnEventsTimeIsTheRealInstantAtTheIssuersStateOffset)
         motor.SetFusoHorario(QString::fromLatin1(caso.fuso));
         const ManifestoTX2 m = FixtureMDFe(QStringLiteral("simples"), caso.numero);
         ASSERT_FALSE(mdfe::RetornoEnvioMDFe(Envia(motor, m), m.chave).protocolo.isEmpty());
-        motor.IncluirCondutorMDFe(m.chave, QStringLiteral("MARIA DE SOUZA"), "79079079014", 1);
+        motor.IncluirCondutorMDFe(m.chave, QStringLiteral("MARIA DE SOUZA"), "79079079006", 1);
         const auto pedidos = fake.RequestsOf(QStringLiteral("MDFeRecepcaoEvento"));
         ASSERT_FALSE(pedidos.isEmpty());
         const QByteArray& corpo = pedidos.back().body;
