@@ -10,6 +10,7 @@
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "edoc/boletos/boletos_notas.h"
+#include "edoc/boletos/consulta_duplicata.h"
 #include "edoc/boletos/boletos_rest.h"
 #include "edoc/boletos/canhotos_pendentes.h"
 #include "edoc/boletos/voucher_devolucao.h"
@@ -163,6 +164,7 @@ void DocumentosDasNotas(IQuadroEdoc& quadro)
         return;
     }
     const BotoesDesligados botoes(quadro);
+    quadro.sql_impressao_duplicata = boletos::SqlImpressaoDuplicata();
     const boletos::ListasDocumentos listas = boletos::PreencheListasDocumentos(boletos::DocumentosFinanceiros());
     if (listas.duplicatas)
         ImprimeDuplicatas(quadro);
