@@ -11,6 +11,7 @@
 #include "core/u_vorna_db.h"
 #include "edoc/boletos/boletos_notas.h"
 #include "edoc/boletos/consulta_duplicata.h"
+#include "edoc/boletos/vale_pallet.h"
 #include "edoc/boletos/boletos_rest.h"
 #include "edoc/boletos/canhotos_pendentes.h"
 #include "edoc/boletos/voucher_devolucao.h"
@@ -176,6 +177,8 @@ void DocumentosDasNotas(IQuadroEdoc& quadro)
     if (!ids.empty())
         boletos::ImprimeVoucher(ids.back());
     boletos::ImprimeCanhotosPendentes();
+    if (!ids.empty())
+        boletos::ImprimeValePallet(ids.back());
 }
 
 } // namespace ne::edoc::janelas
