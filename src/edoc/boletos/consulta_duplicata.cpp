@@ -14,7 +14,7 @@ data::Database& BancoDuplicatas()
 }
 
 // The columns every listing gives the routines, one row per duplicata.
-const QString kColunas = QStringLiteral(
+const QString kColunasDuplicata = QStringLiteral(
     "S.SEQUENCIAL_NOTA_SAIDA, S.NOTA_SAIDA, S.CODIGO_EMPRESA, S.CODIGO_CLIENTE, C.RAZAO_SOCIAL, C.CGC, ");
 
 } // namespace
@@ -41,22 +41,22 @@ QString TextoConsultaDuplicata(ConsultaDuplicata consulta)
         QStringLiteral("WHERE S.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = 8) ");
     switch (consulta) {
     case ConsultaDuplicata::Padrao:
-        return QStringLiteral("SELECT ") + kColunas + titulos + chave +
+        return QStringLiteral("SELECT ") + kColunasDuplicata + titulos + chave +
                QStringLiteral("ORDER BY S.NOTA_SAIDA, T.DATA_VENCIMENTO");
     case ConsultaDuplicata::MetodoC:
-        return QStringLiteral("SELECT ") + kColunas + titulos + chave +
+        return QStringLiteral("SELECT ") + kColunasDuplicata + titulos + chave +
                QStringLiteral("ORDER BY S.SEQUENCIAL_ROMANEIO, S.NOTA_SAIDA, T.DATA_VENCIMENTO");
     case ConsultaDuplicata::SemTitulo:
         // The representative bills the customer himself: one duplicata of
         // the note's value, due on the exit.
-        return QStringLiteral("SELECT ") + kColunas +
+        return QStringLiteral("SELECT ") + kColunasDuplicata +
                QStringLiteral("S.NOTA_SAIDA NUMERO_TITULO, N.DATA_SAIDA_ENTRADA DATA_VENCIMENTO, N.VALOR_TOTAL VALOR "
                               "FROM VORNA_MAT.NOTA_SAIDA S "
                               "JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
                               "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE ") +
                chave + QStringLiteral("ORDER BY S.SEQUENCIAL_ROMANEIO, S.NOTA_SAIDA");
     case ConsultaDuplicata::Marchant:
-        return QStringLiteral("SELECT ") + kColunas +
+        return QStringLiteral("SELECT ") + kColunasDuplicata +
                QStringLiteral("P.CODIGO_REPRESENTANTE, ") + titulos +
                QStringLiteral("LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO ") + chave +
                QStringLiteral("ORDER BY P.CODIGO_REPRESENTANTE, S.NOTA_SAIDA, T.DATA_VENCIMENTO");

@@ -18,7 +18,7 @@ const char* const kSqlValePallet = R"(SELECT NS.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_S
  WHERE NS.ID_NOTA_FISCAL = :P_ID_NOTA_FISCAL
    AND NVL(NS.QUANTIDADE_PALLET, 0) > 0)";
 
-void Linha(report::Band& banda, const QString& rotulo, const char* campo, double y, const QString& formato = {})
+void LinhaVale(report::Band& banda, const QString& rotulo, const char* campo, double y, const QString& formato = {})
 {
     banda.Add<report::Label>(QStringLiteral("Rotulo") + QString::fromLatin1(campo), QRectF(4, y, 45, 6), rotulo)
         .SetBold(true);
@@ -55,14 +55,14 @@ RelatorioValePallet::RelatorioValePallet(data::Database& db, double idNotaFiscal
     logo.SetKeepAspect(true);
     vale.Add<report::Label>(QStringLiteral("TituloVale"), QRectF(40, 5, 146, 8), QStringLiteral("VALE PALLET"))
         .SetBold(true);
-    Linha(vale, QStringLiteral("Empresa:"), "EMPRESA", 20);
-    Linha(vale, QStringLiteral("Cliente:"), "RAZAO_SOCIAL", 27);
-    Linha(vale, QStringLiteral("CNPJ/CPF:"), "CGC", 34);
-    Linha(vale, QStringLiteral("Nota Fiscal:"), "NOTA_SAIDA", 41);
-    Linha(vale, QStringLiteral("Série:"), "SERIE", 48);
-    Linha(vale, QStringLiteral("Romaneio:"), "SEQUENCIAL_ROMANEIO", 55);
-    Linha(vale, QStringLiteral("Data Saída:"), "DATA_SAIDA", 62, QStringLiteral("dd/mm/yyyy"));
-    Linha(vale, QStringLiteral("Quantidade Pallets:"), "QUANTIDADE_PALLET", 69, QStringLiteral("#,0"));
+    LinhaVale(vale, QStringLiteral("Empresa:"), "EMPRESA", 20);
+    LinhaVale(vale, QStringLiteral("Cliente:"), "RAZAO_SOCIAL", 27);
+    LinhaVale(vale, QStringLiteral("CNPJ/CPF:"), "CGC", 34);
+    LinhaVale(vale, QStringLiteral("Nota Fiscal:"), "NOTA_SAIDA", 41);
+    LinhaVale(vale, QStringLiteral("Série:"), "SERIE", 48);
+    LinhaVale(vale, QStringLiteral("Romaneio:"), "SEQUENCIAL_ROMANEIO", 55);
+    LinhaVale(vale, QStringLiteral("Data Saída:"), "DATA_SAIDA", 62, QStringLiteral("dd/mm/yyyy"));
+    LinhaVale(vale, QStringLiteral("Quantidade Pallets:"), "QUANTIDADE_PALLET", 69, QStringLiteral("#,0"));
     vale.Add<report::Shape>(QStringLiteral("Assinatura"), QRectF(100, 80, 86, 1), report::Shape::Kind::HorizontalLine);
     vale.Add<report::Label>(QStringLiteral("RotuloAssinatura"), QRectF(100, 81, 86, 4),
                             QStringLiteral("Recebedor"));

@@ -40,7 +40,7 @@ TEST(ConsultaDuplicata, TheBusinessLineAndTheLoadListsSaleChooseTheListing)
 
 class ConsultaDuplicataDb : public ::testing::Test {
 protected:
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql, data::Params()); }
+    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
     test::StandInDb standIn;
 };
 

@@ -19,11 +19,9 @@ TEST(ValePallet, OnlyAnExitNoteWithPalletsHasAVoucher)
     data::Database& db = standIn.Db();
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
                               "CODIGO_CLIENTE, SITUACAO, ID_NOTA_FISCAL, QUANTIDADE_PALLET) "
-                              "VALUES (88101, 1, 88101, 501, 'I', 88101, 6)"),
-               data::Params());
+                              "VALUES (88101, 1, 88101, 501, 'I', 88101, 6)"));
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
-                              "CODIGO_CLIENTE, SITUACAO, ID_NOTA_FISCAL) VALUES (88102, 1, 88102, 501, 'I', 88102)"),
-               data::Params());
+                              "CODIGO_CLIENTE, SITUACAO, ID_NOTA_FISCAL) VALUES (88102, 1, 88102, 501, 'I', 88102)"));
     EXPECT_FALSE(RelatorioValePallet(db, 88101).Vazio());
     EXPECT_TRUE(RelatorioValePallet(db, 88102).Vazio()) << "no pallets, no voucher";
     EXPECT_TRUE(RelatorioValePallet(db, 999999).Vazio());

@@ -156,14 +156,11 @@ TEST_F(ComprovanteTest, TheCategoryOfTheNotesExitNoteSaysWhetherItHasFiscalValid
 {
     data::Database& db = standIn.Db();
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, "
-                              "GERA_DOC_SEM_VALIDADE_FISCAL) VALUES (7790, 'AMOSTRA', 1)"),
-               {});
+                              "GERA_DOC_SEM_VALIDADE_FISCAL) VALUES (7790, 'AMOSTRA', 1)"));
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
-                              "SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (7790, 1, 7790, 'D', 7790, 7790)"),
-               {});
+                              "SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (7790, 1, 7790, 'D', 7790, 7790)"));
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
-                              "SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (7791, 1, 7791, 'D', 7791, 1)"),
-               {});
+                              "SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (7791, 1, 7791, 'D', 7791, 1)"));
     EXPECT_TRUE(CategoriaSemValidadeFiscal(7790));
     EXPECT_FALSE(CategoriaSemValidadeFiscal(7791)) << "a category that says nothing has fiscal validity";
     EXPECT_FALSE(CategoriaSemValidadeFiscal(999999)) << "a note without exit note";
