@@ -210,8 +210,9 @@ QString CupomEdoc::descricaoSituacaoNFCe(const QString& situacao)
         return linha.empty() ? QString() : linha.front().toString();
     } catch (const std::exception& e) {
         // Only the words of the letter are missing: the answer is still read.
-        ui::MessageDlg(QStringLiteral("Ocorreu o seguinte erro ao buscar a situação da NFCe:") + QString::fromUtf8(e.what()),
-                       ui::mtWarning, ui::mbOK);
+        ui::MessageDlg(
+            QStringLiteral("Ocorreu o seguinte erro ao buscar a situação da NFCe:") + QString::fromUtf8(e.what()),
+            ui::mtWarning, ui::mbOK);
         return {};
     }
 }

@@ -95,7 +95,8 @@ void TF_eDoc::VerificaVencimentoCertificado(const QString& tipo)
     lblInfoCertificado->SetCaption({});
     try {
         Conecta();
-        const QString cidade = construcao::TemLinha(Q_Parametros) ? Q_Parametros->FieldByName(u"CIDADE").AsString() : QString();
+        const QString cidade =
+            construcao::TemLinha(Q_Parametros) ? Q_Parametros->FieldByName(u"CIDADE").AsString() : QString();
         const QString validade = cliente_.VencimentoCertificado(tipo, cidade).trimmed();
         if (validade.isEmpty()) {
             lblInfoCertificado->SetCaption(QStringLiteral("Data de Validade do Certificado não encontrada!"));

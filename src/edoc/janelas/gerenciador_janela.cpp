@@ -863,8 +863,9 @@ void TF_eDocBase::ExigeControle(const QString& operacao)
     // Without the manager's mode at opening nothing the server holds is
     // known for sure.
     if (FSemControle)
-        ui::Stop(*log_, QStringLiteral("Atenção! \"Não poder ser efetuado %1\"! Processo sem Controle.").arg(operacao),
-             ui::mtWarning);
+        ui::Stop(*log_,
+                 QStringLiteral("Atenção! \"Não poder ser efetuado %1\"! Processo sem Controle.").arg(operacao),
+                 ui::mtWarning);
 }
 
 void TF_eDocBase::btnEnviaClick()
