@@ -402,6 +402,17 @@ QString ClienteManager::Modo(const QString& tipo, const std::vector<ArgumentoMan
     return resposta;
 }
 
+QString ClienteManager::VencimentoCertificado(const QString& tipo, const QString& nomeCidade) const
+{
+    const ConfiguracaoManager& c = Exige();
+    std::vector<ArgumentoManager> argumentos{{QStringLiteral("GETVENCIMENTOCERTIFICADO"), QString()}};
+    if (tipo == u"nfse")
+        argumentos.push_back({QStringLiteral("nomecidade"), nomeCidade.isNull() ? QStringLiteral("") : nomeCidade});
+    argumentos.push_back({QStringLiteral("Grupo"), c.grupo});
+    argumentos.push_back({QStringLiteral("CNPJ"), c.cnpj});
+    return Modo(tipo, argumentos);
+}
+
 QString ClienteManager::ImprimePdf(const QString& tipo, const std::vector<ArgumentoManager>& argumentos) const
 {
     std::vector<ArgumentoManager> todos = argumentos;

@@ -163,6 +163,11 @@ public:
     // "/ManagerAPIWeb/<tipo>/modo" with the caller's arguments (Modo,
     // GetConfig, GETVENCIMENTOCERTIFICADO ...); checked.
     QString Modo(const QString& tipo, const std::vector<ArgumentoManager>& argumentos) const;
+    // The expiry of the certificate the server signs the kind's documents
+    // with ("DD/MM/YYYY HH24:MI:SS", or empty when it has none): asked with
+    // the company's group and CNPJ, the NFS-e's also with the city
+    // (`nomeCidade`, before the group); checked.
+    QString VencimentoCertificado(const QString& tipo, const QString& nomeCidade = {}) const;
     // Asks the server for the document's PDF address ("url=1",
     // "ModoImpressao=PDF" after the caller's arguments) and downloads it
     // into the session's temporary folder; answers the file's path.

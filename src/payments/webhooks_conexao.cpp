@@ -42,56 +42,38 @@ QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANo
     return ServicoDoRecurso(host_, EscolhaServico::PorNome, ANomeApi, ANomeRecurso).value_or(ANomeRecurso);
 }
 
-QString TConexao::RetornaNomeRecurso(const QString& nomeApi, const QString& servico)
+void TConexao::GravaLogIntegracao(const QVariant& idRecurso, int codigoOperacao, int status, const QString& chave,
+                                  const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagem)
 {
-    const std::vector<QVariant> linha =
-        Linha(host_,
-              QStringLiteral("SELECT IR.NOME_RECURSO FROM VORNA_MAT.INTEGRACAO_RECURSO IR, VORNA_MAT.INTEGRACAO_API IA "
-                             "WHERE UPPER(IR.STORED_PROCEDURE) = UPPER(:servico) "
-                             "AND IA.ID_INTEGRACAO_API = IR.ID_INTEGRACAO_API "
-                             "AND UPPER(IA.NOME) LIKE '%' || UPPER(:api) || '%' AND IA.URL IS NOT NULL "
-                             "ORDER BY IR.ID_INTEGRACAO_RECURSO"),
-              {{QStringLiteral("servico"), servico}, {QStringLiteral("api"), nomeApi}});
-    return linha.empty() ? servico : linha.front().toString();
-}
-
-void TConexao::GravaLogIntegracao(const QString& servico, int codigoOperacao, int status, const QString& chave,
-                                  const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagem,
-                                  const QString& nomeApi)
-{
+    if (idRecurso.isNull())
+        return;
     const EstadoIntegracao estado = EstadoPorStatus(status);
     const QString texto = mensagem.isEmpty() ? jsonRetorno : mensagem;
     const QString palavra = PalavraOperacaoLog(codigoOperacao);
-    const std::vector<QVariant> recurso =
-        Linha(*conexao_,
-              QStringLiteral("SELECT ID_INTEGRACAO_RECURSO FROM VORNA_MAT.INTEGRACAO_RECURSO "
-                             "WHERE UPPER(NOME_RECURSO) = UPPER(:recurso) "
-                             "AND UPPER(STORED_PROCEDURE) LIKE '%' || UPPER(:servico) || '%' "
-                             "ORDER BY ID_INTEGRACAO_RECURSO"),
-              {{QStringLiteral("recurso"), RetornaNomeRecurso(nomeApi, servico)}, {QStringLiteral("servico"), servico}});
-    if (recurso.empty())
-        return;
-    const double idRecurso = recurso.front().toDouble();
-    // The key comes from the module's own connection: taken on the host's,
-    // a rollback there would hand the same key out again.
-    const double idLog = RetornaSequencial(*conexao_, QStringLiteral("vorna_mat.sq_integracao_log"));
-    const long long resolvidas =
-        Executa(*conexao_,
-                QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_LOG SET ID_RESOLVE_INTEGRACAO = :novo, RESOLVE_INTEGRACAO = 0 "
-                               "WHERE ID_INTEGRACAO_RECURSO = :recurso AND ID_INTEGRACAO_LOG < :novo "
-                               "AND RESOLVE_INTEGRACAO = 1 AND IDENTIFICADOR = :identificador AND CHAVE = :chave"),
-                {{QStringLiteral("novo"), idLog}, {QStringLiteral("recurso"), idRecurso},
-                 {QStringLiteral("identificador"), palavra}, {QStringLiteral("chave"), chave}});
+    // The key is drawn within the insert from the module's own connection:
+    // taken on the host's, a rollback there would hand the same key out
+    // again. The same session's CURRVAL then names the new row.
     Executa(*conexao_,
             QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
                            "IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO) "
-                           "VALUES (:id, :recurso, SYSDATE, :identificador, :chave, :situacao, :resolve, :envio, "
-                           ":retorno, :mensagem)"),
-            {{QStringLiteral("id"), idLog}, {QStringLiteral("recurso"), idRecurso},
+                           "VALUES (VORNA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :recurso, SYSDATE, :identificador, :chave, "
+                           ":situacao, :resolve, :envio, :retorno, :mensagem)"),
+            {{QStringLiteral("recurso"), idRecurso},
              {QStringLiteral("identificador"), palavra}, {QStringLiteral("chave"), chave},
              {QStringLiteral("situacao"), estado.situacao}, {QStringLiteral("resolve"), estado.resolve},
              {QStringLiteral("envio"), jsonEnvio, true}, {QStringLiteral("retorno"), jsonRetorno, true},
              {QStringLiteral("mensagem"), texto, true}});
+    // Earlier pending rows of the same operation and key are resolved by the
+    // new one; when there were none, the resource's pointer moves.
+    const long long resolvidas =
+        Executa(*conexao_,
+                QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_LOG SET "
+                               "ID_RESOLVE_INTEGRACAO = VORNA_MAT.SQ_INTEGRACAO_LOG.CURRVAL, RESOLVE_INTEGRACAO = 0 "
+                               "WHERE ID_INTEGRACAO_RECURSO = :recurso "
+                               "AND ID_INTEGRACAO_LOG < VORNA_MAT.SQ_INTEGRACAO_LOG.CURRVAL "
+                               "AND RESOLVE_INTEGRACAO = 1 AND IDENTIFICADOR = :identificador AND CHAVE = :chave"),
+                {{QStringLiteral("recurso"), idRecurso},
+                 {QStringLiteral("identificador"), palavra}, {QStringLiteral("chave"), chave}});
     if (resolvidas == 0)
         Executa(*conexao_,
                 QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = SYSDATE, "
@@ -107,13 +89,29 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
     const int codigo = RetornaTipoOperacao(AOperacao);
     const int codigoLog = RetornaTipoOperacao(AMetodoLog);
 
-    const std::vector<QVariant> api =
-        Linha(*conexao_,
-              QStringLiteral("SELECT URL, TRIM(USUARIO), TRIM(SENHA) FROM VORNA_MAT.INTEGRACAO_API "
-                             "WHERE UPPER(NOME) = UPPER(:nome)"),
-              {{QStringLiteral("nome"), ANomeApi}});
+    // With the API row comes the resource the call is logged under: the
+    // first resource of the service text whose name is that of the first
+    // resource (of an API with a URL and this name) registered for the
+    // service, or the service text itself when there is none.
+    const std::vector<QVariant> api = Linha(
+        *conexao_,
+        QStringLiteral(
+            "SELECT URL, TRIM(USUARIO), TRIM(SENHA), "
+            "(SELECT MIN(R.ID_INTEGRACAO_RECURSO) FROM VORNA_MAT.INTEGRACAO_RECURSO R "
+            " WHERE UPPER(R.STORED_PROCEDURE) LIKE '%' || UPPER(:servico) || '%' "
+            " AND UPPER(R.NOME_RECURSO) = UPPER(CASE WHEN P.PRIMEIRO IS NULL THEN :servico ELSE "
+            "  (SELECT N.NOME_RECURSO FROM VORNA_MAT.INTEGRACAO_RECURSO N WHERE N.ID_INTEGRACAO_RECURSO = P.PRIMEIRO) "
+            "  END)) "
+            "FROM VORNA_MAT.INTEGRACAO_API, "
+            "(SELECT MIN(IR.ID_INTEGRACAO_RECURSO) PRIMEIRO FROM VORNA_MAT.INTEGRACAO_RECURSO IR, "
+            " VORNA_MAT.INTEGRACAO_API IA WHERE UPPER(IR.STORED_PROCEDURE) = UPPER(:servico) "
+            " AND IA.ID_INTEGRACAO_API = IR.ID_INTEGRACAO_API "
+            " AND UPPER(IA.NOME) LIKE '%' || UPPER(:nome) || '%' AND IA.URL IS NOT NULL) P "
+            "WHERE UPPER(NOME) = UPPER(:nome)"),
+        {{QStringLiteral("nome"), ANomeApi}, {QStringLiteral("servico"), AServico}});
     if (api.empty() || api[0].isNull() || api[0].toString().isEmpty())
         return RetornaJsonErro(QStringLiteral("URL API não informado."));
+    const QVariant idRecurso = api[3];
 
     QString resposta;
     try {
@@ -152,8 +150,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                         devolvido = RetornaJsonErro(r.status == 403 ? QStringLiteral("403 : Permissão negada")
                                                                     : QStringLiteral("%1 : Resposta vazia do servidor")
                                                                           .arg(r.status));
-                    GravaLogIntegracao(AServico, codigoLog, r.status, Aid_integracao, envio, devolvido, devolvido,
-                                       ANomeApi);
+                    GravaLogIntegracao(idRecurso, codigoLog, r.status, Aid_integracao, envio, devolvido, devolvido);
                     return devolvido;
                 }
             }
@@ -169,7 +166,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         if (!resposta.contains(QStringLiteral("status")) || !resposta.contains(QStringLiteral("message")))
             throw FalhaChamada{kFormatoInvalido, 404, true};
 
-        GravaLogIntegracao(AServico, codigoLog, AStatusCode, Aid_integracao, envio, resposta, QString(), ANomeApi);
+        GravaLogIntegracao(idRecurso, codigoLog, AStatusCode, Aid_integracao, envio, resposta, QString());
 
         if (AJsonRetorno != u"N")
             return resposta;
@@ -183,14 +180,13 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         return QStringLiteral("OK");
     } catch (const FalhaChamada& falha) {
         const QString resultado = falha.formato ? resposta : RetornaJsonErro(falha.mensagem);
-        GravaLogIntegracao(AServico, codigoLog, falha.status, Aid_integracao, envio, resultado,
-                           falha.formato ? falha.mensagem : QString(), ANomeApi);
+        GravaLogIntegracao(idRecurso, codigoLog, falha.status, Aid_integracao, envio, resultado,
+                           falha.formato ? falha.mensagem : QString());
         throw std::runtime_error(falha.mensagem.toStdString());
     } catch (const std::exception& e) {
         // A database error on the way is logged like any other failure.
         const QString texto = QString::fromUtf8(e.what());
-        GravaLogIntegracao(AServico, codigoLog, 404, Aid_integracao, envio, RetornaJsonErro(texto), QString(),
-                           ANomeApi);
+        GravaLogIntegracao(idRecurso, codigoLog, 404, Aid_integracao, envio, RetornaJsonErro(texto), QString());
         throw;
     }
 }

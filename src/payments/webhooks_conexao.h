@@ -41,10 +41,10 @@ public:
     data::Database& Conexao() { return *conexao_; }
 
 private:
-    QString RetornaNomeRecurso(const QString& nomeApi, const QString& servico);
-    void GravaLogIntegracao(const QString& servico, int codigoOperacao, int status, const QString& chave,
-                            const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagem,
-                            const QString& nomeApi);
+    // Logs a call under the resource `idRecurso` (null: the call has none
+    // and is not logged).
+    void GravaLogIntegracao(const QVariant& idRecurso, int codigoOperacao, int status, const QString& chave,
+                            const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagem);
 
     data::Database& host_;
     std::unique_ptr<data::Database> conexao_;

@@ -585,6 +585,39 @@ TEST_F(CupomTest, TheRecordsLeaveTheCallersTransactionToTheCaller)
     EXPECT_TRUE(Coluna(8201, QStringLiteral("LOG_OPERACAO_VENDA")).isNull());
 }
 
+// Without a tape the point of sale keeps the occurrence itself; the records'
+// failures speak their own words (a database that cannot be reached).
+TEST_F(CupomTest, TheOccurrenceWithoutATapeAndTheRecordsFailures)
+{
+    cupom.RegistrarLogNFCe(QStringLiteral("Enviando a NFCe"), 8201);
+    EXPECT_EQ(Coluna(8201, QStringLiteral("LOG_OPERACAO_ENVIO")).toString(), QStringLiteral("Enviando a NFCe"));
+    EXPECT_TRUE(Coluna(8201, QStringLiteral("LOG_OPERACAO_VENDA")).isNull()) << "no tape, nothing of the sale";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(cupom.fDataServidor())
+                    .hasMatch());
+
+    data::Database foraDoAr;
+    CupomEdoc semBanco(&foraDoAr);
+    try {
+        semBanco.gravarProtocoloCancelamentoCupom(8201, QStringLiteral("135260000001"));
+        ADD_FAILURE() << "no database, no protocol";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            QStringLiteral("Ocorreu o seguinte erro ao atualizar no banco de dados o XML de cancelamento: ")))
+            << e.what();
+    }
+    try {
+        semBanco.fDataServidor();
+        ADD_FAILURE() << "no database, no date";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Erro ao buscar a Data Servidor");
+    }
+    ui::testing::ScriptedDialogs dialogs;
+    dialogs.Expect(QStringLiteral("Ocorreu o seguinte erro ao buscar a situação da NFCe:"));
+    EXPECT_EQ(semBanco.descricaoSituacaoNFCe(QStringLiteral("A")), QString()) << "the words stay empty";
+    dialogs.VerifyDone();
+}
+
 TEST_F(CupomTest, ThePrintRequestFollowsThePointOfSalesPrintForm)
 {
     servidor->Adiciona(Documento(8201, QStringLiteral("AUTORIZADA")));

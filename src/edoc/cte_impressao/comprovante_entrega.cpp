@@ -335,9 +335,21 @@ QStringList NotasSemAutorizacao(const std::vector<NotaComprovante>& notas)
 {
     QStringList numeros;
     for (const NotaComprovante& nota : notas)
-        if (nota.situacao != u"A" && nota.situacao != u"C" && nota.formaEmissao == 1)
+        if (nota.situacao != u"A" && nota.situacao != u"C" && nota.formaEmissao == 1 && !nota.semValidadeFiscal)
             numeros << nota.numero;
     return numeros;
+}
+
+bool CategoriaSemValidadeFiscal(double idNotaFiscal)
+{
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(idNotaFiscal);
+    const std::vector<QVariant> linha = BancoComprovante().SelectRow(
+        QStringLiteral("SELECT NVL(MAX(C.GERA_DOC_SEM_VALIDADE_FISCAL), 0) FROM VORNA_MAT.NOTA_SAIDA S "
+                       "JOIN VORNA_VEN.CATEGORIA_PEDIDO C ON C.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO "
+                       "WHERE S.ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
+        p);
+    return !linha.empty() && linha[0].toInt() == 1;
 }
 
 std::vector<PaginaComprovante> PaginasComprovante(const std::vector<double>& idsNotas, int linhas)

@@ -21,10 +21,16 @@ struct NotaComprovante {
     QString numero;
     QString situacao;
     int formaEmissao = 1;
+    // The order category issues documents without fiscal validity.
+    bool semValidadeFiscal = false;
 };
 
-// The notes that may not print: issued in the normal form and neither
-// authorised nor cancelled.
+// Whether the order category of the note's exit note issues documents
+// without fiscal validity (GERA_DOC_SEM_VALIDADE_FISCAL).
+bool CategoriaSemValidadeFiscal(double idNotaFiscal);
+
+// The notes that may not print: issued in the normal form, neither
+// authorised nor cancelled, of a category with fiscal validity.
 QStringList NotasSemAutorizacao(const std::vector<NotaComprovante>& notas);
 
 // The page of a note: its number, the note's last page, the items' range.

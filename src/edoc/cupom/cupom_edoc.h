@@ -214,6 +214,9 @@ public:
     // (after what the coupon already kept, for the manager window). Coupon 0
     // writes the tape only.
     void RegistrarLogNFCe(const QString& ocorrencia, ui::RoadLog& fita, double idCupom, ui::LogColor cor);
+    // Without a tape (a sending thread that keeps none): the point of sale's
+    // and the thread's occurrence replaces the coupon's LOG_OPERACAO_ENVIO.
+    void RegistrarLogNFCe(const QString& ocorrencia, double idCupom);
     void gravarSituacaoNFCe(const core::TRetornoManager& retorno, ui::RoadLog& fita, TTipoEnvioNFCe tipo);
     void setarNFCeAutorizada(const core::TRetornoManager& retorno);
     void setarNFCeDenegada(double idCupom);
@@ -227,8 +230,12 @@ public:
     void GuardarXMLAutorizado(const core::TRetornoManager& r, double idCupom);
     void gravarTX2Cupom(const TNFCe& nfce);
     void atualizarDataEmissaoNFCe(double idCupom);
+    // The letter's words; a failure is a warning and leaves them empty.
     QString descricaoSituacaoNFCe(const QString& situacao);
     QDateTime ServerDate();
+    // The database's now as "dd/mm/yyyy hh:nn:ss"; raises "Erro ao buscar a
+    // Data Servidor".
+    QString fDataServidor();
     QString ChaveDoCupom(double idCupom) { return LeCupom(idCupom).chave; }
     QString SituacaoDoCupom(double idCupom) { return LeCupom(idCupom).situacao; }
 

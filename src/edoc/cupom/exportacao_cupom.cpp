@@ -62,6 +62,8 @@ int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumento
         if (fita)
             fita(linha.text, Cor(linha.color));
     });
+    // A warning of the roads (a dialog for a clerk) is a line of the tape.
+    const ui::ScopedPrompts escopo(log);
     try {
         QHash<QString, QString> a;
         for (const QString& par : argumentos) {

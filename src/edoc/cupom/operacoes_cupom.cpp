@@ -67,7 +67,7 @@ void CupomEdoc::gravarProtocoloCancelamentoCupom(double idCupom, const QString& 
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("ID_CUPOM")).SetAsFloat(idCupom);
     params.CreateParam(data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
-    Grava(QStringLiteral("Problemas ao gravar o protocolo de cancelamento do cupom!\n"),
+    Grava(QStringLiteral("Ocorreu o seguinte erro ao atualizar no banco de dados o XML de cancelamento: "),
           QStringLiteral("UPDATE VORNA_PDV.CUPOM SET CANCELAMENTO_PROTOCOLO = :PROTOCOLO WHERE ID_CUPOM = :ID_CUPOM"),
           params);
 }
@@ -140,7 +140,7 @@ bool CupomEdoc::CancelarNFCe(double idCupom, const QString& chave, const QString
         // No transaction waits on the server: the coupon is written only
         // once the server holds it cancelled, and a break between the two is
         // healed by the re-send, which aligns a coupon the server cancelled.
-        const QString dataHora = ServerDate().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        const QString dataHora = fDataServidor();
         const QString resposta = cliente_.Post(Caminho(tipo, QStringLiteral("cancela")),
                                                {{QStringLiteral("ChaveNota"), chaveCupom},
                                                 {QStringLiteral("Justificativa"), justificativa},

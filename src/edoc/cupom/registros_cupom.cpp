@@ -6,6 +6,7 @@
 #include "core/data_module.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/prompts.h"
 
 #include <stdexcept>
@@ -215,16 +216,37 @@ QString CupomEdoc::descricaoSituacaoNFCe(const QString& situacao)
 {
     data::Params params;
     params.CreateParam(data::ftString, QStringLiteral("SITUACAO")).SetAsString(situacao);
-    const auto linha = banco_->SelectRow(
-        QStringLiteral("SELECT SUBSTR(VORNA_PDV.DESCRICAO_SITUACAO(:SITUACAO), 1, 100) DESCRICAO_SITUACAO FROM DUAL"),
-        params);
-    return linha.empty() ? QString() : linha.front().toString();
+    try {
+        const auto linha = banco_->SelectRow(
+            QStringLiteral("SELECT SUBSTR(VORNA_PDV.DESCRICAO_SITUACAO(:SITUACAO), 1, 100) DESCRICAO_SITUACAO FROM DUAL"),
+            params);
+        return linha.empty() ? QString() : linha.front().toString();
+    } catch (const std::exception& e) {
+        // Only the words of the letter are missing: the answer is still read.
+        ui::MessageDlg(
+            QStringLiteral("Ocorreu o seguinte erro ao buscar a situação da NFCe:") + QString::fromUtf8(e.what()),
+            ui::mtWarning, ui::mbOK);
+        return {};
+    }
 }
 
 QDateTime CupomEdoc::ServerDate()
 {
     const auto linha = banco_->SelectRow(QStringLiteral("SELECT SYSDATE AS DATA FROM DUAL"), data::Params());
     return linha.empty() ? QDateTime() : linha.front().toDateTime();
+}
+
+QString CupomEdoc::fDataServidor()
+{
+    QDateTime agora;
+    try {
+        agora = ServerDate();
+    } catch (const std::exception&) {
+        throw std::runtime_error("Erro ao buscar a Data Servidor");
+    }
+    if (!agora.isValid())
+        throw std::runtime_error("Erro ao buscar a Data Servidor");
+    return agora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
 double CupomEdoc::GerarNFCeNumeroLote(TTipoEnvioNFCe tipo)
@@ -280,6 +302,20 @@ void CupomEdoc::RegistrarLogNFCe(const QString& ocorrencia, ui::RoadLog& fita, d
                                              "ELSE LOG_OPERACAO_VENDA || CHR(10) || :FITA END WHERE ID_CUPOM = :ID_CUPOM")
                             : QStringLiteral("UPDATE VORNA_PDV.CUPOM SET LOG_OPERACAO_VENDA = :FITA WHERE ID_CUPOM = :ID_CUPOM");
     Grava(QStringLiteral("Ocorreu o seguinte erro ao tentar gerar o log no banco de dados: "), sql, params);
+}
+
+void CupomEdoc::RegistrarLogNFCe(const QString& ocorrencia, double idCupom)
+{
+    // No tape to keep: the coupon keeps the last thing that happened to its
+    // sending.
+    const bool guardaLinhaALinha = origem_ == TOrigemEnvio_Log::oePDV || origem_ == TOrigemEnvio_Log::oeThreadEnvio;
+    if (!(guardaLinhaALinha || ocorrencia == u"Gravar") || idCupom <= 0)
+        return;
+    data::Params params = ParametroCupom(idCupom);
+    params.CreateParam(data::ftString, QStringLiteral("OCORRENCIA")).SetAsString(ocorrencia.left(4000));
+    Grava(QStringLiteral("Ocorreu o seguinte erro ao tentar gerar o log no banco de dados: "),
+          QStringLiteral("UPDATE VORNA_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :OCORRENCIA WHERE ID_CUPOM = :ID_CUPOM"),
+          params);
 }
 
 } // namespace ne::edoc::cupom

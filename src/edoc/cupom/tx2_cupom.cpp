@@ -472,9 +472,11 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
         return linha.empty() ? QDateTime() : linha.front().toDateTime();
     };
     const QDate hoje = ServerDate().date();
+    // A note dated on or before 01/01/2021 (the fallback of a note without
+    // a date of its own) never counts as in force.
     const auto emVigor = [&](double versao) {
         const QDateTime data = vigencia(versao);
-        return data.isValid() && hoje >= data.date();
+        return data.isValid() && data > QDateTime(QDate(2021, 1, 1), QTime(0, 0)) && hoje >= data.date();
     };
 
     // The component path's reading beyond the server path's: the reform in

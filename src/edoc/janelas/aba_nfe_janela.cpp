@@ -346,7 +346,7 @@ void TF_eDocBase::gerenciarOrdemCompra(int idOrdemCompra)
     V_ExistGuiaRecolhimento = false;
 }
 
-void TF_eDocBase::EnviaNotas()
+void TF_eDocBase::VerificaControleDataFaturamento()
 {
     if (TabSheetRomaneio->TabVisible() && vParametroDataFaturamento == 1) {
         // The billing day's control row is the same for every note: read
@@ -371,6 +371,10 @@ void TF_eDocBase::EnviaNotas()
                 Stop(*log_, r.join(u'\n'));
         }
     }
+}
+
+void TF_eDocBase::EnviaNotas()
+{
     data::Query* selecao = selecionarNFe();
     const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Envio, formaEmissaoAtual(),
                                              ComboBoxMotivoContingencia->Text());

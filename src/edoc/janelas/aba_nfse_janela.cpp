@@ -61,10 +61,29 @@ void TF_eDocBase::gerenciarNFSe(int chaveClausulaIn)
         return;
     }
     AbreParametros(Q_NFSe->FieldByName(u"CODIGO_EMPRESA").AsFloat());
-    CaminhoPapel(0);
+    if (!CaminhoPapel(0))
+        VerificaVencimentoCertificado(QStringLiteral("nfse"));
     comboModo->SetItems({QStringLiteral("Normal")});
     comboModo->SetItemIndex(0);
     ShowGerenciador();
+}
+
+void TF_eDocBase::PreparaStatusNFSe()
+{
+    if (!btnAtualizaStatus->Enabled())
+        return;
+    // The city's service has no status to ask: the tab shows production in
+    // its only mode.
+    btnAtualizaStatus->SetEnabled(false);
+    pnlStatusComunicacaoManager->SetVisible(false);
+    lblAmbiente->SetCaption(QStringLiteral("Produção"));
+    comboModo->SetItemIndex(0);
+    comboModo->SetEnabled(false);
+    itemModo_ = 0;
+    GroupBoxMotivoContingencia->SetVisible(false);
+    lblSefaz->SetCaption(QStringLiteral("-"));
+    lblScan->SetCaption(QStringLiteral("-"));
+    TimerAtualizaStatus->SetEnabled(false);
 }
 
 void TF_eDocBase::RoadNFSe(bool envio)
@@ -75,6 +94,8 @@ void TF_eDocBase::RoadNFSe(bool envio)
     std::vector<double> ids;
     for (selecao->First(); !selecao->Eof(); selecao->Next())
         ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+    if (!ids.empty())
+        PreparaStatusNFSe();
     habilitaBotoes(false, false);
     if (envio) {
         // The printer only while the user prints through the manager and

@@ -10,6 +10,8 @@
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "edoc/boletos/boletos_notas.h"
+#include "edoc/boletos/consulta_duplicata.h"
+#include "edoc/boletos/vale_pallet.h"
 #include "edoc/boletos/boletos_rest.h"
 #include "edoc/boletos/canhotos_pendentes.h"
 #include "edoc/boletos/voucher_devolucao.h"
@@ -171,6 +173,7 @@ void DocumentosDasNotas(IQuadroEdoc& quadro)
         return;
     }
     const BotoesDesligados botoes(quadro);
+    quadro.sql_impressao_duplicata = boletos::SqlImpressaoDuplicata();
     const boletos::ListasDocumentos listas = boletos::PreencheListasDocumentos(boletos::DocumentosFinanceiros());
     if (listas.duplicatas)
         ImprimeDuplicatas(quadro);
@@ -182,6 +185,8 @@ void DocumentosDasNotas(IQuadroEdoc& quadro)
     if (!ids.empty())
         boletos::ImprimeVoucher(ids.back());
     boletos::ImprimeCanhotosPendentes();
+    if (!ids.empty())
+        boletos::ImprimeValePallet(ids.back());
 }
 
 } // namespace ne::edoc::janelas

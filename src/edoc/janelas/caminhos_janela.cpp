@@ -44,6 +44,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFont>
 #include <QKeyEvent>
 #include <algorithm>
@@ -71,6 +72,11 @@ void TF_eDoc::CarregaModoAtual()
             if (fsda)
                 lblAmbiente->SetCaption(ambiente);
             ModoPeloServidor(fsda ? QStringLiteral("FSDA") : QStringLiteral("NORMAL"), TipoDocumento::CTe);
+        } else if (TipoAbaAtiva() == TipoDocumento::MDFe) {
+            // The manifests have a mode of their own at the server, apart
+            // from the notes'.
+            const QString resposta = cliente_.Modo(QStringLiteral("mdfe"), {{QStringLiteral("getconfig"), QString()}});
+            ModoPeloServidor(ModoOperacaoConfig(resposta), TipoDocumento::MDFe);
         } else {
             const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("getconfig"), QString()}});
             ModoPeloServidor(ModoOperacaoConfig(resposta));
@@ -78,14 +84,44 @@ void TF_eDoc::CarregaModoAtual()
         pnlStatusComunicacaoManager->SetVisible(false);
         GroupBoxProgresso->SetVisible(true);
         GroupBoxEdoc->SetVisible(true);
-        // The certificate's expiry, as the manager server reads it.
-        const QString validade =
-            cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("GETVENCIMENTOCERTIFICADO"), QString()}});
-        const QDate data = QDate::fromString(validade.trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
-        MostraAvisoCertificado(data.isValid() ? std::optional<QDate>(data) : std::nullopt);
     } catch (const std::exception& e) {
         FSemControle = true;
         exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
+    }
+}
+
+void TF_eDoc::VerificaVencimentoCertificado(const QString& tipo)
+{
+    lblInfoCertificado->SetCaption({});
+    try {
+        Conecta();
+        const QString cidade =
+            construcao::TemLinha(Q_Parametros) ? Q_Parametros->FieldByName(u"CIDADE").AsString() : QString();
+        const QString validade = cliente_.VencimentoCertificado(tipo, cidade).trimmed();
+        if (validade.isEmpty()) {
+            lblInfoCertificado->SetCaption(QStringLiteral("Data de Validade do Certificado não encontrada!"));
+            return;
+        }
+        lblInfoDataCertificado->SetCaption(validade);
+        QDateTime quando = QDateTime::fromString(validade, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (!quando.isValid())
+            quando = QDateTime(QDate::fromString(validade.left(10), QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
+        if (!quando.isValid())
+            throw std::runtime_error(
+                QStringLiteral("Data de validade do certificado inválida: %1").arg(validade).toStdString());
+        // Whole days between the server's today and the expiry day.
+        const int dias = int(core::DataHoraServidor().date().daysTo(quando.date()));
+        const AvisoCertificado aviso = AvisoVencimentoCertificado(quando.date(), dias, qtdDiasNotificacao_);
+        lblInfoCertificado->SetCaption(aviso.texto);
+        lblInfoCertificado->SetFontColor(QColor(Qt::red));
+        if (aviso.vermelho)
+            lblInfoDataCertificado->SetFontColor(QColor(Qt::red));
+    } catch (const std::exception& e) {
+        // The view opens all the same; the labels keep what they were given.
+        ui::MessageDlg(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o cadastro "
+                                      "no Manager eDoc!\n") +
+                           QString::fromUtf8(e.what()),
+                       ui::mtError, ui::mbOK);
     }
 }
 

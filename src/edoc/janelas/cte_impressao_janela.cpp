@@ -172,7 +172,8 @@ void ImpressoesCTe::Comprovantes()
         notas.push_back({selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat(),
                          selecao->FieldByName(u"NUMERO_DOCUMENTO").AsString(),
                          selecao->FieldByName(u"SITUACAO").AsString().trimmed(),
-                         int(selecao->FieldByName(u"FORMA_EMISSAO").AsInteger())});
+                         int(selecao->FieldByName(u"FORMA_EMISSAO").AsInteger()),
+                         cte_impressao::CategoriaSemValidadeFiscal(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat())});
         const int romaneio = int(selecao->FieldByName(u"SEQUENCIAL_ROMANEIO").AsInteger());
         if (romaneio != 0 && !romaneios.contains(romaneio))
             romaneios << romaneio;

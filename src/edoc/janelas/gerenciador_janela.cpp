@@ -100,7 +100,7 @@ const QString kSelectParametros = QStringLiteral(
     "SELECT P.CODIGO_EMPRESA, P.EDOC_MOTIVOS_CONTINGENCIA, P.EDOC_DELIMITADOR, NVL(P.QTD_DIAS_NOTIFICACAO, 50) "
     "QTD_DIAS_NOTIFICACAO, NVL(P.IDENTIFICACAO_AMBIENTE_NFE, 2) IDENTIFICACAO_AMBIENTE_NFE, "
     "NVL(P.ATIVA_CONTROLE_EPEC, 0) ATIVA_CONTROLE_EPEC, NVL(P.CONTROLE_EPEC_INTERVALO, 0) CONTROLE_EPEC_INTERVALO, "
-    "P.IMPRESSORAS_EDOC, E.UF FROM VORNA_NFE.PARAMETROS P "
+    "P.IMPRESSORAS_EDOC, E.UF, E.CIDADE FROM VORNA_NFE.PARAMETROS P "
     "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
 
 const QString kSelectParametrosVendas = QStringLiteral(
@@ -443,6 +443,12 @@ void TF_eDocBase::exibirFalhaComunicacao(bool exibir, const QString& texto)
 
 void TF_eDocBase::habilitaBotoes(bool habilitar, bool manterExtras)
 {
+    // While the manager was out of reach at opening the operations stay off;
+    // the extras still serve.
+    if (habilitar && FSemControle) {
+        habilitar = false;
+        manterExtras = true;
+    }
     for (ui::Button* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta,
                           btnInutiliza, btnEncerra, btnAtualizaStatus, btnDocumentos, btnTermoCompromisso,
                           btnComprovante})
@@ -921,6 +927,17 @@ bool TF_eDocBase::AcaoPorTipo(const QString& acao)
     return true;
 }
 
+void TF_eDocBase::ExigeControle(const QString& operacao)
+{
+    VerificaControleDataFaturamento();
+    // Without the manager's mode at opening nothing the server holds is
+    // known for sure.
+    if (FSemControle)
+        ui::Stop(*log_,
+                 QStringLiteral("Atenção! \"Não poder ser efetuado %1\"! Processo sem Controle.").arg(operacao),
+                 ui::mtWarning);
+}
+
 void TF_eDocBase::btnEnviaClick()
 {
     Road(QStringLiteral("envia"), [this] {
@@ -932,6 +949,7 @@ void TF_eDocBase::btnEnviaClick()
                        .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
             return;
         }
+        ExigeControle(QStringLiteral("o Envio do Documento Fiscal"));
         if (!AcaoPorTipo(QStringLiteral("envio")))
             EnviaNotas();
     });
@@ -952,6 +970,7 @@ void TF_eDocBase::btnResolveClick()
                        .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
             return;
         }
+        ExigeControle(QStringLiteral("o Evento de Resolver"));
         if (!AcaoPorTipo(QStringLiteral("resolução")))
             ResolveNotas();
     });
@@ -960,6 +979,7 @@ void TF_eDocBase::btnResolveClick()
 void TF_eDocBase::btnCancelaClick()
 {
     Road(QStringLiteral("cancela"), [this] {
+        ExigeControle(QStringLiteral("o Cancelamento do Documento Fiscal"));
         if (TipoAbaAtiva() == TipoDocumento::CTe) {
             CancelaCTe();
             return;
@@ -1049,7 +1069,7 @@ void TF_eDocBase::AtualizaStatus()
     Road(QStringLiteral("status"), [this] {
         switch (TipoAbaAtiva()) {
         case TipoDocumento::NFSe:
-            NaoDisponivel(QStringLiteral("status do serviço deste documento."));
+            PreparaStatusNFSe();
             return;
         case TipoDocumento::CTe:
         case TipoDocumento::MDFe:

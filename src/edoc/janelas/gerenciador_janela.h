@@ -358,6 +358,13 @@ protected:
     // The ticked service notes to the kernel's send (`envio`) or resolve, the
     // buttons held meanwhile, the list read again (aba_nfse_janela.cpp).
     void RoadNFSe(bool envio);
+    // Envia, Resolve and Cancela: the load list's billing-date control,
+    // then the refusal while the manager was out of reach at opening
+    // (`operacao` names what is refused).
+    void ExigeControle(const QString& operacao);
+    void VerificaControleDataFaturamento();
+    // The NFS-e tab's status: production, the one mode, no service to ask.
+    void PreparaStatusNFSe();
 
     // The NF-e roads of the window's path, on the ticked notes.
     virtual void EnviaNFe(const nfe::PedidoNFe& pedido) = 0;
@@ -554,6 +561,9 @@ protected:
     void ConsultaStatusDocumento(TipoDocumento tipo) override;
     void ConectaDocumento(double codigoEmpresa, const QString& cnpj) override;
     void CarregaModoAtual() override;
+    // Asked of the manager server for the view's kind ("nfe", "cte",
+    // "nfse", "mdfe"); a failure is told and the view opens all the same.
+    void VerificaVencimentoCertificado(const QString& tipo) override;
     void EnviaModo(const QString& modo) override;
     void RoadMDFe(bool envio) override;
     void MudaModoMDFe() override;

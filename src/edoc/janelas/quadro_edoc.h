@@ -25,6 +25,9 @@ namespace ne::edoc::janelas {
 class IQuadroEdoc {
 public:
     virtual ~IQuadroEdoc() = default;
+    // The listing of duplicatas chosen for the company at the last
+    // "Documentos", read by the company's own duplicata routines.
+    QString sql_impressao_duplicata;
     // The road log and its prompts: black progress, green success, red errors.
     virtual ui::RoadLog& Log() = 0;
     virtual void exibirLog(const QString& texto, ui::LogColor cor = ui::LogColor::Black) = 0;

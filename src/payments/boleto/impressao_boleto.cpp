@@ -1,4 +1,6 @@
 #include "payments/boleto/impressao_boleto.h"
+#include "payments/boleto/cobrebemx_local.h"
+#include "payments/boleto/preenchimento.h"
 
 #include "core/u_vorna_desktop.h"
 #include "payments/boleto/boleto_gravado.h"
@@ -262,8 +264,15 @@ bool TF_eDocImpressaoBoleto::GeraTitulo(Execucao& execucao, const QVariantMap& l
     if (linha.value(QStringLiteral("UTILIZA_COBREBEMX")).toInt() == 1) {
         // The component prints the slip itself; nothing is stored or listed,
         // and the run goes on with the next title.
-        if (!cobreBemX)
-            throw BoletoRecusado(QStringLiteral("O componente de boletos CobreBemX não está disponível nesta estação!"));
+        // Without the station's component the module's own takes its place,
+        // drawing over the title's account and bank.
+        if (!cobreBemX) {
+            if (pastaExecucao_.isEmpty())
+                NovaPastaExecucao();
+            CobreBemXLocal local(PreencheTitulo(linha, doTitulo), pastaExecucao_);
+            imprimirBoletoCobreBemX(local, linha, ParametrosCom(db_, linha, doTitulo, nossoNumero));
+            return true;
+        }
         imprimirBoletoCobreBemX(*cobreBemX, linha, ParametrosCom(db_, linha, doTitulo, nossoNumero));
         return true;
     }

@@ -41,7 +41,7 @@ public:
     // Where the notice's set-up messages go: the calling manager's log.
     std::function<void(const QString&)> logGerenciador;
     // The COM slip component of accounts that print through it; without
-    // one, such an account's titles are refused.
+    // one, the module's own (CobreBemXLocal) prints such an account's slips.
     ComponenteCobreBemX* cobreBemX = nullptr;
 
     // True: only titles without a stored slip are handled and listed.

@@ -161,8 +161,25 @@ TEST_F(ComprovanteTest, OnlyNotesNeitherAuthorisedNorCancelledInTheNormalFormAre
     const std::vector<NotaComprovante> notas{
         {1, QStringLiteral("101"), QStringLiteral("A"), 1}, {2, QStringLiteral("102"), QStringLiteral("G"), 1},
         {3, QStringLiteral("103"), QStringLiteral("C"), 1}, {4, QStringLiteral("104"), QStringLiteral("P"), 5},
-        {5, QStringLiteral("105"), QStringLiteral("D"), 1}};
+        {5, QStringLiteral("105"), QStringLiteral("D"), 1},
+        // An order category that issues documents without fiscal validity
+        // prints whatever SEFAZ said.
+        {6, QStringLiteral("106"), QStringLiteral("D"), 1, true}};
     EXPECT_EQ(NotasSemAutorizacao(notas), (QStringList{"102", "105"}));
+}
+
+TEST_F(ComprovanteTest, TheCategoryOfTheNotesExitNoteSaysWhetherItHasFiscalValidity)
+{
+    data::Database& db = standIn.Db();
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, "
+                              "GERA_DOC_SEM_VALIDADE_FISCAL) VALUES (7790, 'AMOSTRA', 1)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                              "SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (7790, 1, 7790, 'D', 7790, 7790)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                              "SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (7791, 1, 7791, 'D', 7791, 1)"));
+    EXPECT_TRUE(CategoriaSemValidadeFiscal(7790));
+    EXPECT_FALSE(CategoriaSemValidadeFiscal(7791)) << "a category that says nothing has fiscal validity";
+    EXPECT_FALSE(CategoriaSemValidadeFiscal(999999)) << "a note without exit note";
 }
 
 TEST_F(ComprovanteTest, TheOptionsDialogWantsAnOptionAndTellsPrintFromPreview)

@@ -322,6 +322,8 @@ TEST_P(CTeImpressaoJanelaTest, WithTheManagerUnreachableAtShowAverbarSeguroOnlyW
     auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
     ASSERT_NE(janela, nullptr);
     janela->DefineLimites({.conexaoMs = 2000, .totalMs = 3000});
+    ui::testing::ScriptedDialogs certificado;  // the certificate cannot be read either
+    certificado.Expect(QStringLiteral("Não foi possível localizar o certificado digital."));
     ui::testing::WhileModal([&] {
         ASSERT_TRUE(janela->FSemControle);
         ui::testing::ScriptedDialogs dialogs;

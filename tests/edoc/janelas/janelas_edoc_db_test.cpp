@@ -598,6 +598,10 @@ TEST_F(JanelaServidorTest, AStoppedManagerShowsTheFailurePanel)
     const auto g = Gerenciador();
     auto* janela = dynamic_cast<TF_eDoc*>(g.get());
     janela->DefineLimites({.conexaoMs = 2000, .totalMs = 3000});
+    // The certificate cannot be read either: told, and the view opens.
+    ui::testing::ScriptedDialogs certificado;
+    certificado.Expect(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o cadastro no "
+                                      "Manager eDoc!"));
     WhileModal([&] {
         EXPECT_TRUE(janela->pnlStatusComunicacaoManager->Visible());
         EXPECT_TRUE(janela->MemoMensagemFalhaComunicacao->Text().contains(
@@ -605,6 +609,26 @@ TEST_F(JanelaServidorTest, AStoppedManagerShowsTheFailurePanel)
         EXPECT_TRUE(janela->FSemControle);
         EXPECT_FALSE(janela->btnEnvia->Enabled());
         Screenshot(janela, "edoc_servidor_falha");
+        // A road that ends gives the buttons back, but not the operations
+        // while the manager was out of reach.
+        janela->habilitaBotoes(true, false);
+        EXPECT_FALSE(janela->btnEnvia->Enabled());
+        EXPECT_FALSE(janela->btnResolve->Enabled());
+        EXPECT_FALSE(janela->btnCancela->Enabled());
+        EXPECT_TRUE(janela->btnDocumentos->Enabled());
+        // Clicked all the same (the keyboard reaches a handler too): refused.
+        for (const auto& [botao, texto] : std::vector<std::pair<ui::Button*, QString>>{
+                 {janela->btnCancela, QStringLiteral("Atenção! \"Não poder ser efetuado o Cancelamento do Documento "
+                                                     "Fiscal\"! Processo sem Controle.")},
+                 {janela->btnEnvia, QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! "
+                                                   "Processo sem Controle.")},
+                 {janela->btnResolve, QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! "
+                                                     "Processo sem Controle.")}}) {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(texto);
+            botao->OnClick();
+            dialogs.VerifyDone();
+        }
         janela->Close();
     });
     g->gerenciarNFe(740001);
@@ -709,6 +733,17 @@ TEST_F(JanelaServidorTest, TheNfseTabSendsOneLotThroughTheKernelsRoads)
     auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
     WhileModal([&] {
         ui::testing::ScriptedDialogs dialogs;  // a question of the road fails the test
+        // The city's service has no status to ask: production, its one mode.
+        janela->btnAtualizaStatus->Click();
+        EXPECT_EQ(janela->lblAmbiente->Caption(), "Produção");
+        EXPECT_EQ(janela->lblSefaz->Caption(), "-");
+        EXPECT_EQ(janela->lblScan->Caption(), "-");
+        EXPECT_EQ(janela->comboModo->ItemIndex(), 0);
+        EXPECT_FALSE(janela->comboModo->Enabled());
+        EXPECT_FALSE(janela->GroupBoxMotivoContingencia->Visible());
+        EXPECT_FALSE(janela->TimerAtualizaStatus->Enabled());
+        EXPECT_FALSE(janela->btnAtualizaStatus->Enabled());
+        EXPECT_EQ(Pedidos("/nfse/status"), 0);
         janela->btnEnvia->Click();
         EXPECT_EQ(fake->CabecalhosLote().size(), 1) << janela->Log().Texts().join('\n').toStdString();
         EXPECT_EQ(fake->RpsRecebidos().size(), 1);

@@ -339,10 +339,13 @@ TEST_F(MDFeDocumentosJanelaTest, OnlyTheRemarksOfAManifestInTypingAreEditedAndSa
     for (const bool servidor : {true, false}) {
         SCOPED_TRACE(servidor ? "server window" : "component window");
         std::optional<teste::EmpresaNoServidor> empresa;
-        if (servidor)
+        if (servidor) {
             empresa.emplace(db);
-        else
+        } else {
+            // The server round left the company on the manager server.
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N' WHERE CODIGO_EMPRESA = 1"));
             test::UsaCertificadoDeTeste(db);
+        }
         db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = 'CARGA REFRIGERADA' "
                                   "WHERE ID_MDFE = 8071"));
         NaAbaMDFe([&](TF_eDocBase& janela) {

@@ -193,5 +193,60 @@ TEST_F(MDFeServidorJanelaTest, AListWithoutClosedManifestsOpensNothing)
     dialogs.VerifyDone();
 }
 
+// The manifests have their own mode at the server: an NF-e server in FS-DA
+// leaves the MDF-e view Normal. The view asks the certificate of its kind,
+// and a failure to read it is told while the view still opens.
+TEST_F(MDFeServidorJanelaTest, TheViewTakesTheManifestModeAndCertificateOfItsKind)
+{
+    test::ManagerServidorFake& servidor = empresa.servidor;
+    servidor.DefineModo(QStringLiteral("nfe"), QStringLiteral("FSDA"));
+    servidor.DefineModo(QStringLiteral("mdfe"), QStringLiteral("NORMAL"));
+    const QDate vence = core::DataHoraServidor().date().addDays(12);
+    servidor.DefineVencimentoCertificado(vence.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 23:59:59"));
+    core::LimpaClausulaIn(16);
+    core::InsereClausulaIn(16, 7902.0);
+    {
+        const auto g = CriaGerenciadorEdoc(0, 1);
+        auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+        ASSERT_NE(janela, nullptr);
+        WhileModal([&] {
+            EXPECT_EQ(janela->comboModo->ItemIndex(), 0);
+            EXPECT_EQ(janela->comboModo->Text(), QStringLiteral("Normal"));
+            EXPECT_FALSE(janela->GroupBoxMotivoContingencia->Visible());
+            EXPECT_EQ(janela->lblInfoCertificado->Caption(),
+                      QStringLiteral("Faltam 12 Dia(s) para vencer o Certificado Digital!"));
+            EXPECT_EQ(janela->lblInfoDataCertificado->Caption(),
+                      vence.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 23:59:59"));
+            janela->Close();
+        });
+        g->gerenciarMDFe();
+    }
+    bool pedido = false;
+    bool modo = false;
+    for (const QByteArray& linha : servidor.Diario()) {
+        const QString l = QString::fromUtf8(linha);
+        if (l.contains(u"/ManagerAPIWeb/mdfe/modo?GETVENCIMENTOCERTIFICADO&Grupo=") && l.contains(u"&CNPJ="))
+            pedido = true;
+        if (l.contains(u"/ManagerAPIWeb/mdfe/modo?getconfig"))
+            modo = true;
+    }
+    EXPECT_TRUE(pedido) << "the manifest kind's certificate, with the group and CNPJ";
+    EXPECT_TRUE(modo) << "the manifest server's mode";
+
+    servidor.InjetaResposta(QStringLiteral("/ManagerAPIWeb/mdfe/modo"), "EXCEPTION|ECertificado|sem certificado");
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    bool abriu = false;
+    ui::testing::ScriptedDialogs dialogs;
+    dialogs.Expect(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o cadastro no "
+                                  "Manager eDoc!\n"));
+    WhileModal([&] {
+        abriu = true;
+        janela->Close();
+    });
+    g->gerenciarMDFe();
+    EXPECT_TRUE(abriu) << "the view opens all the same";
+}
+
 } // namespace
 } // namespace ne::edoc::janelas

@@ -434,6 +434,29 @@ TEST_F(ImpressaoBoletoTest, PixWithoutQrCodeADivergingKeyAndComAccountsStoreNoth
     EXPECT_EQ(TitulosImpressos(impressos[0]), QStringList{"8535"});
 }
 
+// A station without the COM component: the module's own takes its place and
+// prints the title's slip at once, over its bank's bar code, storing nothing.
+TEST_F(ImpressaoBoletoTest, AComAccountWithoutTheComponentPrintsThroughTheModulesOwn)
+{
+    Titulo(8536, 618);  // Sicoob, through the COM component
+    db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 "
+                                "WHERE SEQUENCIAL_CONTA_CORRENTE = 18"));
+    db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = '/imagens' "
+                                "WHERE CODIGO_EMPRESA = 1"));
+    Lista({8536});
+    TF_eDocImpressaoBoleto envio(db(), balconista);
+    EXPECT_TRUE(envio.GerarBoleto(QStringLiteral("M"), QStringLiteral("N"), 0, QDate::currentDate(), {}, false, false,
+                                  false, false));
+    // The component's slips are printed at once, not stored nor merged.
+    EXPECT_EQ(balconista.vistos, QStringList{QStringLiteral("Nenhum Boleto a Ser Impresso!")});
+    EXPECT_TRUE(Guardados().isEmpty());
+    const QStringList impressos = estacao.Recebidos("lp");
+    ASSERT_EQ(impressos.size(), 1) << "printed without a preview";
+    EXPECT_EQ(TitulosImpressos(impressos[0]), QStringList{"8536"});
+    const QString texto = report::test::PdfPageText(impressos[0], 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("756"))) << "the title's bank";
+}
+
 TEST_F(ImpressaoBoletoTest, StoredSlipsOfOneNameAllReachTheMergedFile)
 {
     Titulo(8541);
