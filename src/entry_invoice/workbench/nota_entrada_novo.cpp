@@ -211,6 +211,13 @@ void TF_Nota_Entrada_Novo::MontaBarraDeBusca()
     lbEmitente = new ui::Label(pnEmpresa, QStringLiteral("lbEmitente"));
     lbEmitente->SetBounds(790, 26, 340, 16);
     lbEmitente->SetFontBold(true);
+
+    PopupMenu2 = new ui::PopupMenu(this, QStringLiteral("PopupMenu2"));
+    Sair2 = PopupMenu2->AddItem(QStringLiteral("Sair2"), QStringLiteral("&Sair"), QStringLiteral("Esc"),
+                                [this] { B_Sair->Click(); });
+    // F3 is held by the menu so it reaches no other use while the search bar has the focus.
+    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QStringLiteral("F3"));
+    pnEmpresa->SetPopupMenu(PopupMenu2);
 }
 
 void TF_Nota_Entrada_Novo::MontaAbaNotas()

@@ -82,6 +82,10 @@ public:
     ui::Button* b_imprime_nota;
     ui::MenuItem* ImprimeNota1;
     ui::MenuItem* ExecutaConsulta1;
+    // The search bar's own menu: leave the workbench, or the search key kept for it.
+    ui::PopupMenu* PopupMenu2;
+    ui::MenuItem* Sair2;
+    ui::MenuItem* Localizar1;
     // The workbench's own print engine: its set-up dialog is shown once.
     report::TextPrintEngine RDprint;
     ui::Panel* pnEmpresa;
