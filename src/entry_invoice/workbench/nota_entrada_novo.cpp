@@ -151,6 +151,11 @@ void TF_Nota_Entrada_Novo::CriaConsultas()
     Q_ImportaXML = NovaConsulta(this, QStringLiteral("Q_ImportaXML"), kSelectImportaXML);
     // The ticks live in the list only; nothing is written back.
     Q_ImportaXML->SetCachedUpdates(true);
+    // Only a tick changed at the grid is checked (the bulk ticks run with the controls off).
+    Q_ImportaXML->AfterPost = [this](data::DataSet& lista) {
+        if (!lista.ControlsDisabled() && !validandoEspecie_)
+            ValidaEspecieSelecionada(lista.FieldByName(u"TIPO_CONSULTA").AsString());
+    };
     DS_ImportaXML = FonteDe(this, Q_ImportaXML);
     CriaConsultasMultiCTe();
     SP_DESCRICAO_SITUACAO_TELAS = new data::StoredProc(this);

@@ -203,6 +203,10 @@ public:
     static QString ValidaSituacaoCancelada(const QString& situacao);
     void MarcarTodos(int valor);
     void InverterSelecao();
+    // A tick changed in the grid: NF-e and CT-e are never ticked together,
+    // the new tick is undone when the others are of the other kind.
+    void ValidaEspecieSelecionada(const QString& especie);
+    bool validandoEspecie_ = false;
     void b_mdeClick();
     // The manifestation history of the current document of the inbox, or of
     // the current invoice (`abaNotas`), which may read it again.

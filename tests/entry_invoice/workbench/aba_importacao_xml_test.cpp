@@ -353,6 +353,39 @@ TEST_F(AbaImportacaoXmlTest, TheDanfeOfTheTickedDocumentIsWrittenOrTheLogSaysWhy
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// NF-e and CT-e are never ticked together at the grid: the second kind's
+// tick is undone with a red line; the bulk ticks take every row.
+TEST_F(AbaImportacaoXmlTest, ATickOfTheOtherKindIsUndoneButTickingAllTakesEveryRow)
+{
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChave1);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET TIPO_CONSULTA = 'CTE' WHERE CHAVE = :CHAVE"), p);
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    ui::DBGrid* grade = bancada->grd_ImportacaoXml;
+    const auto linhaDe = [&](const QString& chave) {
+        for (int linha = 0; linha < grade->RowCount(); ++linha)
+            if (grade->CellValue(linha, QStringLiteral("CHAVE")).toString() == chave)
+                return linha;
+        ADD_FAILURE() << "no row of " << chave.toStdString();
+        return 0;
+    };
+    ClicaCelula(grade, linhaDe(kChave2), QStringLiteral("MARCADO"));
+    ClicaCelula(grade, linhaDe(kChave1), QStringLiteral("MARCADO"));
+    EXPECT_EQ(bancada->QtdeSelecionadas(), 1) << "the CT-e tick is undone";
+    ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), kChave1));
+    EXPECT_EQ(Q().FieldByName(u"MARCADO").AsInteger(), 0);
+    EXPECT_TRUE(Log().endsWith(u"Não é permitido selecionar NF-e e CTe simultaneamente!")) << Log().toStdString();
+    // Clearing the NF-e tick says nothing more.
+    const QString antes = Log();
+    ClicaCelula(grade, linhaDe(kChave2), QStringLiteral("MARCADO"));
+    EXPECT_EQ(bancada->QtdeSelecionadas(), 0);
+    EXPECT_EQ(Log(), antes);
+
+    ClickButton(bancada, QStringLiteral("b_SelecionarTodos"));
+    EXPECT_EQ(bancada->QtdeSelecionadas(), Q().RecordCount());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // The inbox belongs to one company: "<Todas>" picked with the mouse is
 // refused and the box shows the company listed again; an empty list is not
 // exported in silence.
