@@ -353,6 +353,11 @@ void TF_Nota_Entrada_Novo::btnExportarXMLClick()
         return;
     }
     TF_Nota_Entrada_ExportarXml dialogo(this, EmpresaSelecionada(), core::DataHoraServidor().date());
+    // The dialog's legend and rows take the colours the server gave the state boxes.
+    for (const auto& [situacao, caixa] : std::initializer_list<std::pair<const char*, ui::CheckBox*>>{
+             {"A", CkbAbertas}, {"V", CkbAdvertencia}, {"D", CkbDivergentes},
+             {"C", CkbCanceladas}, {"R", CkbDenegadas}, {"F", CkbFechadas}})
+        dialogo.DefineCorSituacao(QString::fromLatin1(situacao), caixa->palette().color(QPalette::WindowText));
     dialogo.ShowModal();
 }
 

@@ -11,6 +11,8 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
+#include <tuple>
+
 namespace ne::entry_invoice {
 namespace {
 
@@ -89,6 +91,24 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
         [this] { MarcarTodos(0); };
     Botao(rodape, "b_InverterSelecao", QStringLiteral("Inverter"), QStringLiteral("Inverter Seleção"), 154, 70)
         ->OnClick = [this] { MarcarTodos(-1); };
+    // The states' legend, at the right; the colours are the workbench's state boxes'.
+    int x = 250;
+    (new ui::Label(rodape, QStringLiteral("lbLegenda"), QStringLiteral("Legenda:")))->SetBounds(x, 12, 56, 18);
+    x += 60;
+    for (const auto& [situacao, nome, texto] :
+         std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"A", "lbLegendaAbertas", "Abertas"},
+             {"V", "lbLegendaAdvertencias", "Advertências"},
+             {"D", "lbLegendaDivergentes", "Divergentes"},
+             {"C", "lbLegendaCanceladas", "Canceladas"},
+             {"R", "lbLegendaDenegadas", "Denegadas"},
+             {"F", "lbLegendaFechadas", "Fechadas"}}) {
+        auto* label = new ui::Label(rodape, QString::fromLatin1(nome), QString::fromUtf8(texto));
+        const int largura = label->fontMetrics().horizontalAdvance(label->text()) + 10;
+        label->SetBounds(x, 12, largura, 18);
+        x += largura;
+        legenda_.insert(QString::fromLatin1(situacao), label);
+    }
 
     Q_Nota_Entrada = new data::Query(this);
     Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));
@@ -113,7 +133,25 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
                             Coluna{"CHAVE_ACESSO_NFE", "Chave de Acesso", 300}})
         grd_NotasEntrada->AddColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura)
             .SetReadOnly(true);
+    grd_NotasEntrada->OnDrawColumnCell = [this](int linha, const ui::GridColumn&, bool selecionada,
+                                                ui::GridCellStyle& estilo) {
+        estilo.text = coresSituacao_.value(grd_NotasEntrada->CellValue(linha, QStringLiteral("SITUACAO")).toString(),
+                                           QColor(Qt::black));
+        estilo.bold = false;
+        if (selecionada) {
+            estilo.text = Qt::white;
+            estilo.background = QColor(0, 0, 128);
+        }
+    };
     AtualizaDados();
+}
+
+void TF_Nota_Entrada_ExportarXml::DefineCorSituacao(const QString& situacao, const QColor& cor)
+{
+    coresSituacao_.insert(situacao, cor);
+    if (ui::Label* label = legenda_.value(situacao))
+        label->SetFontColor(cor);
+    grd_NotasEntrada->viewport()->update();
 }
 
 void TF_Nota_Entrada_ExportarXml::AtualizaDados()

@@ -20,6 +20,8 @@
 
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <zip.h>
 
 namespace ne::entry_invoice::testing {
@@ -441,6 +443,20 @@ TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)
         EXPECT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 0) << "today only";
         dialogo->DataInicialEd->SetDate(QDate::currentDate().addDays(-60));
         ASSERT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 1);
+        // The row and the legend take the workbench's colour of the invoice's state.
+        const QString situacao = dialogo->Q_Nota_Entrada->FieldByName(u"SITUACAO").AsString();
+        const std::map<QString, ui::CheckBox*> caixas{{"A", bancada->CkbAbertas},    {"V", bancada->CkbAdvertencia},
+                                                      {"D", bancada->CkbDivergentes}, {"C", bancada->CkbCanceladas},
+                                                      {"R", bancada->CkbDenegadas},  {"F", bancada->CkbFechadas}};
+        ASSERT_TRUE(caixas.count(situacao)) << situacao.toStdString();
+        const QColor corDaCaixa = caixas.at(situacao)->palette().color(QPalette::WindowText);
+        ui::GridCellStyle estilo;
+        dialogo->grd_NotasEntrada->OnDrawColumnCell(0, dialogo->grd_NotasEntrada->Columns(1), false, estilo);
+        EXPECT_EQ(estilo.text, corDaCaixa);
+        auto* legendaFechadas = dialogo->findChild<QLabel*>(QStringLiteral("lbLegendaFechadas"));
+        ASSERT_NE(legendaFechadas, nullptr);
+        EXPECT_EQ(legendaFechadas->palette().color(QPalette::WindowText),
+                  bancada->CkbFechadas->palette().color(QPalette::WindowText));
         dialogs.Expect(QStringLiteral("Não há notas fiscais selecionadas."));
         ClickButton(dialogo, QStringLiteral("B_Grava"));
         ClickButton(dialogo, QStringLiteral("b_SelecionarTodos"));
