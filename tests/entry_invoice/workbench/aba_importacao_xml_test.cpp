@@ -443,6 +443,11 @@ TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)
         EXPECT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 0) << "today only";
         dialogo->DataInicialEd->SetDate(QDate::currentDate().addDays(-60));
         ASSERT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 1);
+        // The list reads the state, the partner and the model as the workbench's list does.
+        data::Query& lista = *dialogo->Q_Nota_Entrada;
+        for (const char16_t* coluna : {u"DESC_SITUACAO", u"NOME_CLIENTE_FORNECEDOR", u"CODIGO_MODELO_DOCUMENTO"})
+            EXPECT_FALSE(lista.FieldByName(coluna).AsString().isEmpty()) << QStringView(coluna).toString().toStdString();
+        EXPECT_EQ(dialogo->grd_NotasEntrada->Column(QStringLiteral("DESC_SITUACAO"))->Caption(), QStringLiteral("Situação"));
         // The row and the legend take the workbench's colour of the invoice's state.
         const QString situacao = dialogo->Q_Nota_Entrada->FieldByName(u"SITUACAO").AsString();
         const std::map<QString, ui::CheckBox*> caixas{{"A", bancada->CkbAbertas},    {"V", bancada->CkbAdvertencia},
