@@ -4,6 +4,7 @@
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/tributacao_nota.h"
 
 #include "entry_invoice/closing/fechamento_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -45,25 +46,30 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
             Edit1->SetFocus();
             ne::Abort();
         }
-        return;
-    }
-    if (nota.FieldByName(u"EH_FRETE").AsInteger() == 0) {
-        const std::optional<QString> esperado = TipoNaturezaRecusado(
-            operacao[0].toString(), nota.FieldByName(u"UF_EMPRESA").AsString(),
-            nota.FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString(),
-            core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt());
-        if (esperado) {
-            encontrouDivergencia = true;
-            ui::MessageDlg(MensagemTipoNatureza(*esperado, u"esta CFOP"), ui::mtError, ui::mbOK);
-            if (Edit1->CanFocus()) {
-                if (*esperado == u"FE")
-                    PageControl1->SetActivePage(TabSheetImpostos);
-                Edit1->SetFocus();
-                ne::Abort();
+        // Without the focus the name keeps its text and the lines are still read again.
+    } else {
+        if (nota.FieldByName(u"EH_FRETE").AsInteger() == 0) {
+            const std::optional<QString> esperado = TipoNaturezaRecusado(
+                operacao[0].toString(), nota.FieldByName(u"UF_EMPRESA").AsString(),
+                nota.FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString(),
+                core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt());
+            if (esperado) {
+                encontrouDivergencia = true;
+                ui::MessageDlg(MensagemTipoNatureza(*esperado, u"esta CFOP"), ui::mtError, ui::mbOK);
+                if (Edit1->CanFocus()) {
+                    if (*esperado == u"FE")
+                        PageControl1->SetActivePage(TabSheetImpostos);
+                    Edit1->SetFocus();
+                    ne::Abort();
+                }
             }
         }
+        Label32->SetCaption(operacao[1].toString());
     }
-    Label32->SetCaption(operacao[1].toString());
+    // The tax lines of the invoice are read again, so the grid shows what the
+    // chosen operation now stands beside.
+    if (Detalhes && Detalhes->Tributacao && nota.Active() && !nota.IsEmpty())
+        Detalhes->Tributacao->ReabreLinhas();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click()

@@ -148,6 +148,13 @@ const QString& SqlComponentesRecepcao()
     return sql;
 }
 
+QString TextoTolerancia(const QVariant& tolerancia)
+{
+    if (tolerancia.isNull() || !tolerancia.isValid())
+        return {};
+    return (QString::number(tolerancia.toDouble(), 'f', 2).replace(u'.', u',') + u'%').rightJustified(9);
+}
+
 EstiloRecepcao EstiloCelulaRecepcao(const QString& coluna, const QVariant& desconsiderar, const QVariant& diferencaPeso,
                                     bool focada)
 {

@@ -40,5 +40,8 @@ struct EstiloRecepcao {
 };
 EstiloRecepcao EstiloCelulaRecepcao(const QString& coluna, const QVariant& desconsiderar,
                                     const QVariant& diferencaPeso, bool focada = false);
+// A product's tolerance as the reception grid shows it: a percentage with the
+// decimal comma, right-aligned in nine characters ("    5,00%"); none, blank.
+QString TextoTolerancia(const QVariant& tolerancia);
 
 } // namespace ne::entry_invoice

@@ -146,10 +146,23 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
         QStringLiteral("SELECT D.* FROM TABLE(VORNA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) D "
                        "ORDER BY D.CODIGO_MATERIAL"));
     ds_DivergenciaRecepcaoFisica = forms::FonteDe(this, Q_DivergenciaRecepcaoFisica);
+    Q_DivergenciaRecepcaoFisica->AfterOpen = [](data::DataSet& q) {
+        if (data::Field* campo = q.FindField(u"TOLERANCIA"))
+            campo->OnGetText = [](data::Field& tolerancia, QString& texto, bool) {
+                texto = TextoTolerancia(tolerancia.Value());
+            };
+    };
 
     grd_RecepcaoFisica = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisica"),
                                         ds_DivergenciaRecepcaoFisica);
-    grd_RecepcaoFisica->SetBounds(4, 18, 1150, 86);
+    grd_RecepcaoFisica->SetBounds(4, 18, 900, 86);
+    gpResolucaoDivergencia = new ui::GroupBox(form.grpRecepcaoFisica, QStringLiteral("gpResolucaoDivergencia"),
+                                              QStringLiteral(" Resolução da Divergência "));
+    gpResolucaoDivergencia->SetBounds(908, 14, 248, 148);
+    memoComoResolver = new ui::DBMemo(gpResolucaoDivergencia, QStringLiteral("memoComoResolver"),
+                                      ds_DivergenciaRecepcaoFisica, QStringLiteral("COMO_RESOLVER"));
+    memoComoResolver->SetBounds(6, 18, 236, 124);
+    memoComoResolver->setReadOnly(true);
     grd_RecepcaoFisica->SetReadOnly(true);
     // The product, then per source its pieces and weight under the source's band.
     grd_RecepcaoFisica->AddBand(QStringLiteral("bndProduto"), QStringLiteral("Produto"));
@@ -162,7 +175,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     };
     doProduto("CODIGO_MATERIAL", "Código", 60);
     doProduto("PRODUTO", "Produto", 200);
-    doProduto("TOLERANCIA", "Tolerância", 72).SetDisplayFormat(QStringLiteral("0.00"));
+    doProduto("TOLERANCIA", "Tolerância", 72);
     doProduto("UNIDADE_ENTRADA", "Und", 36);
     for (const FonteRecepcao& fonte : kFontesRecepcao) {
         const QString peso = QString::fromLatin1(fonte.peso);
@@ -202,7 +215,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     ds_DivergenciaRecepcaoFisicaDet = forms::FonteDe(this, Q_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisicaDet"),
                                            ds_DivergenciaRecepcaoFisicaDet);
-    grd_RecepcaoFisicaDet->SetBounds(24, 106, 1130, 56);
+    grd_RecepcaoFisicaDet->SetBounds(24, 106, 880, 56);
     grd_RecepcaoFisicaDet->SetReadOnly(true);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Componente"), 90);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 240);

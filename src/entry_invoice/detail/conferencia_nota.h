@@ -21,6 +21,8 @@ class Query;
 namespace ne::ui {
 class BandedDBGrid;
 class DBGrid;
+class DBMemo;
+class GroupBox;
 class PageControl;
 class TabSheet;
 }
@@ -45,6 +47,9 @@ public:
     data::Query* Q_DivergenciaRecepcaoFisicaDet;
     data::DataSource* ds_DivergenciaRecepcaoFisicaDet;
     ui::DBGrid* grd_RecepcaoFisicaDet;
+    // How the current product's divergence is to be resolved.
+    ui::GroupBox* gpResolucaoDivergencia;
+    ui::DBMemo* memoComoResolver;
     // Console divergences still open, and those it resolved.
     data::Query* Q_DivergenciaCompra;
     data::DataSource* DS_DivergenciaCompra;

@@ -213,15 +213,25 @@ double DocumentosReferenciadosNota::ResolveNota(bool entrada)
                          (entrada || linha.FieldByName(u"SEQUENCIAL_ROMANEIO").IsNull()
                               ? QString()
                               : QStringLiteral(" AND N.SEQUENCIAL_ROMANEIO = :ROMANEIO"));
+    // An incoming invoice of the partner whose CNPJ is typed on the page; any partner without one.
+    const QString cnpj = entrada && F_Nota_entrada_Detalhe_Documento_Referenciados_Novo
+                             ? F_Nota_entrada_Detalhe_Documento_Referenciados_Novo->edt_fornecedor_cliente_ne->Text().trimmed()
+                             : QString();
+    const QString doParceiro =
+        cnpj.isEmpty() ? QString()
+                       : QStringLiteral(" AND (N.CODIGO_CLIENTE IN (SELECT C.CODIGO_CLIENTE FROM VORNA_FIN.CLIENTE C "
+                                        "WHERE C.CGC = :CNPJ) OR N.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR "
+                                        "FROM VORNA_MAT.FORNECEDOR F WHERE F.CGC = :CNPJ))");
     const double numero = linha.FieldByName(u"NUMERO_DOCUMENTO").AsFloat();
     const QVariant serie = linha.FieldByName(u"SERIE").Value();
     const QVariant romaneio = linha.FieldByName(u"SEQUENCIAL_ROMANEIO").Value();
     const double empresa = form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat();
     const auto consulta = [&](const QString& colunas) {
-        return forms::PrimeiraLinhaDosNomeados(colunas + onde, {{"NUMERO", numero},
-                                                         {"SERIE", serie},
-                                                         {"EMPRESA", empresa},
-                                                         {"ROMANEIO", romaneio}});
+        return forms::PrimeiraLinhaDosNomeados(colunas + onde + doParceiro, {{"NUMERO", numero},
+                                                                      {"SERIE", serie},
+                                                                      {"EMPRESA", empresa},
+                                                                      {"ROMANEIO", romaneio},
+                                                                      {"CNPJ", cnpj}});
     };
     const int quantas = consulta(QStringLiteral("SELECT COUNT(*)")).front().toInt();
     const QString qual = entrada ? QStringLiteral("entrada") : QStringLiteral("saída");

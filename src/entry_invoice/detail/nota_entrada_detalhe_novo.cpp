@@ -499,7 +499,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaFinanceiro()
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbasMenores()
 {
     TabSheetConferencia = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetConferencia"), QStringLiteral("Conferência"));
-    grpRecepcaoFisica = new ui::GroupBox(TabSheetConferencia, QStringLiteral("grpRecepcaoFisica"), QStringLiteral("Recepção Física"));
+    grpRecepcaoFisica = new ui::GroupBox(TabSheetConferencia, QStringLiteral("grpRecepcaoFisica"),
+                                      QStringLiteral("Detalhes da Recepção Física"));
     grpRecepcaoFisica->SetBounds(4, 220, 1160, 100);
     // Laid out on the checking sheets by ConferenciaNota.
     grdDivergencias = new ui::DBGrid(TabSheetConferencia, QStringLiteral("grdDivergencias"), DS_Compra);

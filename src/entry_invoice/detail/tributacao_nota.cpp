@@ -266,6 +266,15 @@ void TributacaoNota::Reabre()
     AtualizaBotoes();
 }
 
+void TributacaoNota::ReabreLinhas()
+{
+    Q_Grid_Tributacao->Close();
+    Q_Grid_Tributacao->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(form_.Chave());
+    Q_Grid_Tributacao->ParamByName(u"FRETE").SetAsFloat(form_.MainTable->FieldByName(u"EH_FRETE").AsFloat());
+    Q_Grid_Tributacao->Open();
+    AtualizaBotoes();
+}
+
 void TributacaoNota::AtualizaBotoes()
 {
     if (!Q_Grid_Tributacao->Active())

@@ -53,6 +53,8 @@ public:
     void GeraTributacao();
     // Both lists read again for the invoice.
     void Reabre();
+    // Only the tax lines read again (the other taxes stay as they are).
+    void ReabreLinhas();
     // Delete of the tax summary follows the line's origin while the items
     // tab is shown; without the items tab the summary is the user's.
     void AtualizaBotoes();

@@ -181,6 +181,34 @@ void TF_Nota_Entrada_Novo::InverterSelecao()
     MarcaLinhas(*Q_ImportaXML, -1);
 }
 
+void TF_Nota_Entrada_Novo::ValidaEspecieSelecionada(const QString& especie)
+{
+    data::Query& lista = *Q_ImportaXML;
+    // Clearing a tick never mixes the kinds.
+    if (lista.FieldByName(u"MARCADO").AsInteger() != 1)
+        return;
+    validandoEspecie_ = true;
+    bool misturado = false;
+    try {
+        ParaCadaLinha(lista, [&] {
+            if (!misturado && lista.FieldByName(u"MARCADO").AsInteger() == 1 &&
+                lista.FieldByName(u"TIPO_CONSULTA").AsString() != especie)
+                misturado = true;
+        });
+        if (misturado) {
+            EscreveResultado(QStringLiteral("Não é permitido selecionar NF-e e CTe simultaneamente!"),
+                             CorResultado::Vermelho);
+            lista.Edit();
+            lista.FieldByName(u"MARCADO").SetAsInteger(0);
+            lista.Post();
+        }
+    } catch (...) {
+        validandoEspecie_ = false;
+        throw;
+    }
+    validandoEspecie_ = false;
+}
+
 void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick(bool abaNotas)
 {
     data::Query& lista = abaNotas ? *Q_Nota_Entrada : *Q_ImportaXML;
@@ -325,6 +353,11 @@ void TF_Nota_Entrada_Novo::btnExportarXMLClick()
         return;
     }
     TF_Nota_Entrada_ExportarXml dialogo(this, EmpresaSelecionada(), core::DataHoraServidor().date());
+    // The dialog's legend and rows take the colours the server gave the state boxes.
+    for (const auto& [situacao, caixa] : std::initializer_list<std::pair<const char*, ui::CheckBox*>>{
+             {"A", CkbAbertas}, {"V", CkbAdvertencia}, {"D", CkbDivergentes},
+             {"C", CkbCanceladas}, {"R", CkbDenegadas}, {"F", CkbFechadas}})
+        dialogo.DefineCorSituacao(QString::fromLatin1(situacao), caixa->palette().color(QPalette::WindowText));
     dialogo.ShowModal();
 }
 

@@ -11,14 +11,40 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
+#include <tuple>
+
 namespace ne::entry_invoice {
 namespace {
 
+// The invoice's state, mode, partner, creation and last manifestation read
+// as the workbench's list reads them.
 const QString kSelectNotas = QStringLiteral(
     "SELECT 0 MARCADO, N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.ESPECIE, N.SERIE, N.NOTA_ENTRADA, "
-    "N.SITUACAO, N.DATA_EMISSAO, N.DATA_ENTRADA, N.VALOR_TOTAL, N.CHAVE_ACESSO_NFE, X.CHAVE, "
-    "X.ARQUIVO_XML DOWNLOAD FROM VORNA_MAT.NOTA_ENTRADA N "
+    "N.SITUACAO, N.DATA_EMISSAO, N.DATA_ENTRADA, N.VALOR_TOTAL, N.CHAVE_ACESSO_NFE, N.SEQUENCIAL_CATEGORIA_ENTRADA, "
+    "X.CHAVE, X.ARQUIVO_XML DOWNLOAD, NVL(M.CODIGO, MT.CODIGO) CODIGO_MODELO_DOCUMENTO, "
+    "CASE WHEN NVL(NFE.EMITENTE, 1) = 0 THEN SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(NFE.SITUACAO, 'NF'), 1, 255) "
+    "ELSE SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NE'), 1, 255) END DESC_SITUACAO, "
+    "CASE WHEN NVL(NFE.EMITENTE, 1) = 0 "
+    "THEN SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(NFE.FORMA_EMISSAO, 1)), 1, 255) END DESC_FORMA_EMISSAO, "
+    "DECODE(F.CODIGO_FORNECEDOR, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR) CODIGO_CLIENTE_FORNECEDOR, "
+    "DECODE(F.CODIGO_FORNECEDOR, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) NOME_CLIENTE_FORNECEDOR, "
+    "CASE WHEN NFE.ID_NOTA_FISCAL IS NOT NULL "
+    "THEN NFE.USUARIO_CRIACAO || ' ' || TO_CHAR(NFE.DATA_CRIACAO, 'DD/MM/YYYY hh24:mi') END CRIACAO, "
+    "DECODE(NVL(N.IMPORTADA, 0), 1, 'Sim', 'Não') IMPORTADA_D, "
+    "DECODE(HM.EVENTO, '1', 'Confirmação da Operação', 'CO', 'Confirmação da Operação', "
+    "'2', 'Ciência da Operação', 'CC', 'Ciência da Operação', '3', 'Desconhecimento', 'DO', 'Desconhecimento', "
+    "'4', 'Operação não Realizada', 'OR', 'Operação não Realizada', 'X', 'Desacordo', NULL) ULTIMO_EVENTO "
+    "FROM VORNA_MAT.NOTA_ENTRADA N "
     "JOIN VORNA_FIS.MDE_XMLNFE X ON X.CHAVE = N.CHAVE_ACESSO_NFE "
+    "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA T ON T.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA "
+    "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
+    "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
+    "LEFT JOIN VORNA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD "
+    "LEFT JOIN VORNA_FIS.MODELO_DOCUMENTO_EFD MT ON MT.ID_MODELO_DOCUMENTO_EFD = T.ID_MODELO_DOCUMENTO_EFD "
+    "LEFT JOIN VORNA_NFE.NOTA_FISCAL NFE ON NFE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+    "LEFT JOIN VORNA_NFE.HISTORICO_MANIFESTO HM ON HM.ID_HISTORICO_MANIFESTO = "
+    "(SELECT MAX(HM2.ID_HISTORICO_MANIFESTO) FROM VORNA_NFE.HISTORICO_MANIFESTO HM2 "
+    "WHERE HM2.CHAVE_ACESSO = X.CHAVE) "
     "WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND N.ORIGEM IN ('M', 'D', 'R', 'A') "
     "AND N.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS P) "
     "AND NOT EXISTS (SELECT 1 FROM VORNA_VEN.DEVOLUCAO_CLIENTE D WHERE D.SEQUENCIAL_NOTA_ENTRADA = "
@@ -89,6 +115,24 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
         [this] { MarcarTodos(0); };
     Botao(rodape, "b_InverterSelecao", QStringLiteral("Inverter"), QStringLiteral("Inverter Seleção"), 154, 70)
         ->OnClick = [this] { MarcarTodos(-1); };
+    // The states' legend, at the right; the colours are the workbench's state boxes'.
+    int x = 250;
+    (new ui::Label(rodape, QStringLiteral("lbLegenda"), QStringLiteral("Legenda:")))->SetBounds(x, 12, 56, 18);
+    x += 60;
+    for (const auto& [situacao, nome, texto] :
+         std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"A", "lbLegendaAbertas", "Abertas"},
+             {"V", "lbLegendaAdvertencias", "Advertências"},
+             {"D", "lbLegendaDivergentes", "Divergentes"},
+             {"C", "lbLegendaCanceladas", "Canceladas"},
+             {"R", "lbLegendaDenegadas", "Denegadas"},
+             {"F", "lbLegendaFechadas", "Fechadas"}}) {
+        auto* label = new ui::Label(rodape, QString::fromLatin1(nome), QString::fromUtf8(texto));
+        const int largura = label->fontMetrics().horizontalAdvance(label->text()) + 10;
+        label->SetBounds(x, 12, largura, 18);
+        x += largura;
+        legenda_.insert(QString::fromLatin1(situacao), label);
+    }
 
     Q_Nota_Entrada = new data::Query(this);
     Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));
@@ -106,14 +150,36 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
         const char* titulo;
         int largura;
     };
-    for (const Coluna& c : {Coluna{"CODIGO_EMPRESA", "Emp.", 40}, Coluna{"ESPECIE", "Esp.", 40},
-                            Coluna{"SERIE", "Série", 40}, Coluna{"NOTA_ENTRADA", "Documento", 80},
-                            Coluna{"SITUACAO", "Situação", 60}, Coluna{"DATA_EMISSAO", "Emissão", 80},
-                            Coluna{"DATA_ENTRADA", "Entrada", 80}, Coluna{"VALOR_TOTAL", "Valor Total", 90},
-                            Coluna{"CHAVE_ACESSO_NFE", "Chave de Acesso", 300}})
+    for (const Coluna& c :
+         {Coluna{"CODIGO_EMPRESA", "Emp.", 40}, Coluna{"CODIGO_MODELO_DOCUMENTO", "Mod.", 40},
+          Coluna{"ESPECIE", "Esp.", 40}, Coluna{"SERIE", "Série", 40}, Coluna{"NOTA_ENTRADA", "Documento", 80},
+          Coluna{"DESC_SITUACAO", "Situação", 90}, Coluna{"DESC_FORMA_EMISSAO", "Modo", 70},
+          Coluna{"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 60}, Coluna{"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70},
+          Coluna{"NOME_CLIENTE_FORNECEDOR", "Razão Social", 200}, Coluna{"DATA_EMISSAO", "Emissão", 80},
+          Coluna{"DATA_ENTRADA", "Entrada", 80}, Coluna{"VALOR_TOTAL", "Valor Total", 90},
+          Coluna{"CHAVE_ACESSO_NFE", "Chave de Acesso", 300}, Coluna{"CRIACAO", "Criação", 140},
+          Coluna{"IMPORTADA_D", "Importada", 60}, Coluna{"ULTIMO_EVENTO", "MDe", 140}})
         grd_NotasEntrada->AddColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura)
             .SetReadOnly(true);
+    grd_NotasEntrada->OnDrawColumnCell = [this](int linha, const ui::GridColumn&, bool selecionada,
+                                                ui::GridCellStyle& estilo) {
+        estilo.text = coresSituacao_.value(grd_NotasEntrada->CellValue(linha, QStringLiteral("SITUACAO")).toString(),
+                                           QColor(Qt::black));
+        estilo.bold = false;
+        if (selecionada) {
+            estilo.text = Qt::white;
+            estilo.background = QColor(0, 0, 128);
+        }
+    };
     AtualizaDados();
+}
+
+void TF_Nota_Entrada_ExportarXml::DefineCorSituacao(const QString& situacao, const QColor& cor)
+{
+    coresSituacao_.insert(situacao, cor);
+    if (ui::Label* label = legenda_.value(situacao))
+        label->SetFontColor(cor);
+    grd_NotasEntrada->viewport()->update();
 }
 
 void TF_Nota_Entrada_ExportarXml::AtualizaDados()

@@ -14,6 +14,9 @@ namespace ne::ui {
 class DBGrid;
 }
 
+#include <QColor>
+#include <QHash>
+
 namespace ne::entry_invoice {
 
 class TF_Nota_Entrada_ExportarXml : public ui::Form {
@@ -34,8 +37,13 @@ public:
     void MarcarTodos(int valor);  // -1 inverts
     int QtdeSelecionadas();
     void B_GravaClick();
+    // The colour of an invoice state ('A', 'V', 'D', 'C', 'R', 'F'): its
+    // legend label and the rows in that state take it.
+    void DefineCorSituacao(const QString& situacao, const QColor& cor);
 
 private:
+    QHash<QString, QColor> coresSituacao_;
+    QHash<QString, ui::Label*> legenda_;
     double codigoEmpresa_;
     QString caminhoBase_;
     QString cnpj_;

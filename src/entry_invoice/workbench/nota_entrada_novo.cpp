@@ -151,6 +151,11 @@ void TF_Nota_Entrada_Novo::CriaConsultas()
     Q_ImportaXML = NovaConsulta(this, QStringLiteral("Q_ImportaXML"), kSelectImportaXML);
     // The ticks live in the list only; nothing is written back.
     Q_ImportaXML->SetCachedUpdates(true);
+    // Only a tick changed at the grid is checked (the bulk ticks run with the controls off).
+    Q_ImportaXML->AfterPost = [this](data::DataSet& lista) {
+        if (!lista.ControlsDisabled() && !validandoEspecie_)
+            ValidaEspecieSelecionada(lista.FieldByName(u"TIPO_CONSULTA").AsString());
+    };
     DS_ImportaXML = FonteDe(this, Q_ImportaXML);
     CriaConsultasMultiCTe();
     SP_DESCRICAO_SITUACAO_TELAS = new data::StoredProc(this);
@@ -211,6 +216,13 @@ void TF_Nota_Entrada_Novo::MontaBarraDeBusca()
     lbEmitente = new ui::Label(pnEmpresa, QStringLiteral("lbEmitente"));
     lbEmitente->SetBounds(790, 26, 340, 16);
     lbEmitente->SetFontBold(true);
+
+    PopupMenu2 = new ui::PopupMenu(this, QStringLiteral("PopupMenu2"));
+    Sair2 = PopupMenu2->AddItem(QStringLiteral("Sair2"), QStringLiteral("&Sair"), QStringLiteral("Esc"),
+                                [this] { B_Sair->Click(); });
+    // F3 is held by the menu so it reaches no other use while the search bar has the focus.
+    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QStringLiteral("F3"));
+    pnEmpresa->SetPopupMenu(PopupMenu2);
 }
 
 void TF_Nota_Entrada_Novo::MontaAbaNotas()

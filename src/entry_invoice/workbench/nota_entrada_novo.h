@@ -82,6 +82,10 @@ public:
     ui::Button* b_imprime_nota;
     ui::MenuItem* ImprimeNota1;
     ui::MenuItem* ExecutaConsulta1;
+    // The search bar's own menu: leave the workbench, or the search key kept for it.
+    ui::PopupMenu* PopupMenu2;
+    ui::MenuItem* Sair2;
+    ui::MenuItem* Localizar1;
     // The workbench's own print engine: its set-up dialog is shown once.
     report::TextPrintEngine RDprint;
     ui::Panel* pnEmpresa;
@@ -199,6 +203,10 @@ public:
     static QString ValidaSituacaoCancelada(const QString& situacao);
     void MarcarTodos(int valor);
     void InverterSelecao();
+    // A tick changed in the grid: NF-e and CT-e are never ticked together,
+    // the new tick is undone when the others are of the other kind.
+    void ValidaEspecieSelecionada(const QString& especie);
+    bool validandoEspecie_ = false;
     void b_mdeClick();
     // The manifestation history of the current document of the inbox, or of
     // the current invoice (`abaNotas`), which may read it again.

@@ -160,5 +160,12 @@ TEST(EstiloRecepcaoTest, DisregardedLinesAreStruckAndMissingWeightIsRedBoldOutOf
     }
 }
 
+TEST(EstiloRecepcaoTest, TheToleranceReadsAsAPercentage)
+{
+    EXPECT_EQ(TextoTolerancia(5.0), QStringLiteral("    5,00%"));
+    EXPECT_EQ(TextoTolerancia(12.345), QStringLiteral("   12,35%"));
+    EXPECT_EQ(TextoTolerancia(QVariant()), QString());
+}
+
 } // namespace
 } // namespace ne::entry_invoice

@@ -653,6 +653,10 @@ TEST_F(DialogosTest, EachKindOfReferencedDocumentIsResolvedAndChecked)
         {"NE", {{"edt_numero_nota_ne", "95711"}}, nullptr, "E"},
         {"NE", {{"edt_numero_nota_ne", "95701"}}, "não pode ser relacionada a ela mesma", nullptr},
         {"NE", {{"edt_numero_nota_ne", "123456"}}, "A nota de entrada informada não foi localizada", nullptr},
+        // A typed CNPJ restricts the number to that partner's invoices.
+        {"NE", {{"edt_fornecedor_cliente_ne", "23.456.789/0001-95"}, {"edt_numero_nota_ne", "95711"}}, nullptr, "E"},
+        {"NE", {{"edt_fornecedor_cliente_ne", "34.567.890/0001-30"}, {"edt_numero_nota_ne", "95711"}},
+         "A nota de entrada informada não foi localizada", nullptr},
         {"NS", {{"edt_numero_nota_ns", "5501"}}, nullptr, "S"},
         {"CT", {{"edtNumeroCTe", "957"}}, nullptr, "C"},
         {"NP",

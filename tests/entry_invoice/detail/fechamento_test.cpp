@@ -1412,6 +1412,9 @@ TEST_F(FechamentoTest, TheCheckingTabComparesTheInvoiceWithItsReception)
         EXPECT_FALSE(grade.Header()->BandRect(QStringLiteral("bndNfDevolucao")).isEmpty());
         EXPECT_EQ(grade.Column(QStringLiteral("TOLERANCIA"))->Band(), QStringLiteral("bndProduto"));
         EXPECT_EQ(grade.Column(QStringLiteral("PRODUTO"))->Width(), f.Estado.v_larguracoluna);
+        // How to resolve the product's divergence shows beside the grid.
+        EXPECT_EQ(f.Conferencia->memoComoResolver->parentWidget()->parentWidget(), f.grpRecepcaoFisica);
+        EXPECT_EQ(f.Conferencia->memoComoResolver->DataField(), QStringLiteral("COMO_RESOLVER"));
         EXPECT_FALSE(f.Conferencia->grd_RecepcaoFisicaDet->isHidden());
         data::Query& componentes = *f.Conferencia->Q_DivergenciaRecepcaoFisicaDet;
         ASSERT_EQ(componentes.RecordCount(), 1);

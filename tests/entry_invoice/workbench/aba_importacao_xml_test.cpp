@@ -20,6 +20,8 @@
 
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <zip.h>
 
 namespace ne::entry_invoice::testing {
@@ -353,6 +355,39 @@ TEST_F(AbaImportacaoXmlTest, TheDanfeOfTheTickedDocumentIsWrittenOrTheLogSaysWhy
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// NF-e and CT-e are never ticked together at the grid: the second kind's
+// tick is undone with a red line; the bulk ticks take every row.
+TEST_F(AbaImportacaoXmlTest, ATickOfTheOtherKindIsUndoneButTickingAllTakesEveryRow)
+{
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChave1);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET TIPO_CONSULTA = 'CTE' WHERE CHAVE = :CHAVE"), p);
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    ui::DBGrid* grade = bancada->grd_ImportacaoXml;
+    const auto linhaDe = [&](const QString& chave) {
+        for (int linha = 0; linha < grade->RowCount(); ++linha)
+            if (grade->CellValue(linha, QStringLiteral("CHAVE")).toString() == chave)
+                return linha;
+        ADD_FAILURE() << "no row of " << chave.toStdString();
+        return 0;
+    };
+    ClicaCelula(grade, linhaDe(kChave2), QStringLiteral("MARCADO"));
+    ClicaCelula(grade, linhaDe(kChave1), QStringLiteral("MARCADO"));
+    EXPECT_EQ(bancada->QtdeSelecionadas(), 1) << "the CT-e tick is undone";
+    ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), kChave1));
+    EXPECT_EQ(Q().FieldByName(u"MARCADO").AsInteger(), 0);
+    EXPECT_TRUE(Log().endsWith(u"Não é permitido selecionar NF-e e CTe simultaneamente!")) << Log().toStdString();
+    // Clearing the NF-e tick says nothing more.
+    const QString antes = Log();
+    ClicaCelula(grade, linhaDe(kChave2), QStringLiteral("MARCADO"));
+    EXPECT_EQ(bancada->QtdeSelecionadas(), 0);
+    EXPECT_EQ(Log(), antes);
+
+    ClickButton(bancada, QStringLiteral("b_SelecionarTodos"));
+    EXPECT_EQ(bancada->QtdeSelecionadas(), Q().RecordCount());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // The inbox belongs to one company: "<Todas>" picked with the mouse is
 // refused and the box shows the company listed again; an empty list is not
 // exported in silence.
@@ -408,6 +443,25 @@ TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)
         EXPECT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 0) << "today only";
         dialogo->DataInicialEd->SetDate(QDate::currentDate().addDays(-60));
         ASSERT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 1);
+        // The list reads the state, the partner and the model as the workbench's list does.
+        data::Query& lista = *dialogo->Q_Nota_Entrada;
+        for (const char16_t* coluna : {u"DESC_SITUACAO", u"NOME_CLIENTE_FORNECEDOR", u"CODIGO_MODELO_DOCUMENTO"})
+            EXPECT_FALSE(lista.FieldByName(coluna).AsString().isEmpty()) << QStringView(coluna).toString().toStdString();
+        EXPECT_EQ(dialogo->grd_NotasEntrada->Column(QStringLiteral("DESC_SITUACAO"))->Caption(), QStringLiteral("Situação"));
+        // The row and the legend take the workbench's colour of the invoice's state.
+        const QString situacao = dialogo->Q_Nota_Entrada->FieldByName(u"SITUACAO").AsString();
+        const std::map<QString, ui::CheckBox*> caixas{{"A", bancada->CkbAbertas},    {"V", bancada->CkbAdvertencia},
+                                                      {"D", bancada->CkbDivergentes}, {"C", bancada->CkbCanceladas},
+                                                      {"R", bancada->CkbDenegadas},  {"F", bancada->CkbFechadas}};
+        ASSERT_TRUE(caixas.count(situacao)) << situacao.toStdString();
+        const QColor corDaCaixa = caixas.at(situacao)->palette().color(QPalette::WindowText);
+        ui::GridCellStyle estilo;
+        dialogo->grd_NotasEntrada->OnDrawColumnCell(0, dialogo->grd_NotasEntrada->Columns(1), false, estilo);
+        EXPECT_EQ(estilo.text, corDaCaixa);
+        auto* legendaFechadas = dialogo->findChild<QLabel*>(QStringLiteral("lbLegendaFechadas"));
+        ASSERT_NE(legendaFechadas, nullptr);
+        EXPECT_EQ(legendaFechadas->palette().color(QPalette::WindowText),
+                  bancada->CkbFechadas->palette().color(QPalette::WindowText));
         dialogs.Expect(QStringLiteral("Não há notas fiscais selecionadas."));
         ClickButton(dialogo, QStringLiteral("B_Grava"));
         ClickButton(dialogo, QStringLiteral("b_SelecionarTodos"));
