@@ -1,5 +1,7 @@
 #include "fakes/plugboleto_fake.h"
 
+#include "fakes/manager_servidor_fake.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,27 +44,7 @@ PlugBoletoFake::PlugBoletoFake() : service_(LoopbackService::Transport::Https)
 
 QByteArray PlugBoletoFake::Pdf()
 {
-    // Offsets counted as the objects are written, so the cross-reference
-    // table holds.
-    const QList<QByteArray> objetos = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << >> >>",
-        "<< /Length 23 >>\nstream\n10 10 180 80 re S 0 0 m\nendstream",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> posicoes;
-    for (int i = 0; i < objetos.size(); ++i) {
-        posicoes << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objetos.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype p : posicoes)
-        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return PdfDeTeste(QStringLiteral("Boleto"));
 }
 
 void PlugBoletoFake::Boleto(const QString& id, const QString& situacao, const QString& motivo)

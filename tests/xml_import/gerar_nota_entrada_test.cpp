@@ -356,11 +356,12 @@ TEST_F(GerarNotaEntradaTest, AnUnregisteredSupplierIsNamedInTheRefusal)
 
 TEST_F(GerarNotaEntradaTest, MoreThanOneTickedIsRefusedInTheLogAndABox)
 {
+    // Two of one kind: a tick of the other kind is undone as it is made.
     Recebe("nfe-4.00-3-items.xml", kChave3Itens, QStringLiteral("NFE"));
-    Recebe("cte-4.00.xml", kChaveCte400, QStringLiteral("CTE"));
+    Recebe("nfe-4.00-ibs-cbs.xml", kChaveIbsCbs, QStringLiteral("NFE"));
     AbreCaixa();
     Marca(kChave3Itens);
-    Marca(kChaveCte400);
+    Marca(kChaveIbsCbs);
     dialogs.Expect(QStringLiteral("Não é permitido selecionar mais que 1 nota simultaneamente!"));
     ClickButton(bancada, QStringLiteral("b_importa_nota"));
     EXPECT_TRUE(Log().contains(u"Não é permitido selecionar mais que 1 nota simultaneamente!"));
