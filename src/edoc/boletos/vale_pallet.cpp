@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
+#include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/ganchos_nfe.h"
 #include "platform/report/preview.h"
 
