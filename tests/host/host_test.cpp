@@ -65,7 +65,10 @@ HostRun Host(const QStringList& args, Screen screen = Screen::Offscreen,
     if (QCoreApplication::instance()) {
         // A fake the test started answers the host on this thread's events.
         QDeadlineTimer limit(60000);
-        while (!(finished = process.waitForFinished(10)) && !limit.hasExpired())
+        // The host may end while the events are processed: waitForFinished
+        // then answers false for a process that has already finished.
+        while (!(finished = process.waitForFinished(10) || process.state() == QProcess::NotRunning) &&
+               !limit.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     } else {
         finished = process.waitForFinished(60000);
