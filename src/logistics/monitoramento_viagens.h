@@ -157,6 +157,8 @@ public:
     bool enviarVeiculoRavex(double idApi, const QString& recurso);
     // The vehicle's update (no road of the module calls it yet).
     bool alterarVeiculoRavex(double idApi, const QString& recurso);
+    void GuardaVeiculoRavex(const ClienteRest::Resposta& resposta, double idApi, const QString& recurso,
+                            const QString& envio);
     LinhaDados Q_TipoVeiculo, Q_Veiculo;
     // ---- ApisulLog SMP (monitoramento_viagens_smp.cpp)
     void btnApisulEnviaClick();

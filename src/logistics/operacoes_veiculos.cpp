@@ -146,12 +146,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex(double idApi, const Q
         const ClienteRest::Resposta resposta = Executa("POST", Endereco(), envio.toUtf8());
         if (!AceitoRavex(resposta))
             throw std::runtime_error("veículo recusado");
-        vStatusCode = resposta.status;
-        const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
-        payments::Executa(Db(), QStringLiteral("UPDATE VORNA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :id WHERE CODIGO_EQUIPAMENTO = :e"),
-                          {{QStringLiteral("id"), id}, {QStringLiteral("e"), v.value(QStringLiteral("CODIGO_EQUIPAMENTO"))}});
-        exibirLog(QStringLiteral("Veículo enviado com sucesso..."), Qt::darkGreen);
-        GravaLogIntegracao(recurso, 0, idApi, resposta.status, CampoTexto(v, "CODIGO_EQUIPAMENTO"), envio, resposta.Texto(), id);
+        GuardaVeiculoRavex(resposta, idApi, recurso, envio);
         return true;
     } catch (const std::exception&) {
         Pendente(Rest().Ultima().status, recurso, envio, QStringLiteral("Envio de Veículo Pendente"));
@@ -160,6 +155,19 @@ bool TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex(double idApi, const Q
                   Qt::red);
         Abort();
     }
+}
+
+// Ravex's id of a vehicle it took, kept on the equipment and logged.
+void TF_IntegracaoMonitoramentoViagens::GuardaVeiculoRavex(const ClienteRest::Resposta& resposta, double idApi,
+                                                         const QString& recurso, const QString& envio)
+{
+    const LinhaDados& v = Q_Veiculo;
+    vStatusCode = resposta.status;
+    const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
+    payments::Executa(Db(), QStringLiteral("UPDATE VORNA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :id WHERE CODIGO_EQUIPAMENTO = :e"),
+                      {{QStringLiteral("id"), id}, {QStringLiteral("e"), v.value(QStringLiteral("CODIGO_EQUIPAMENTO"))}});
+    exibirLog(QStringLiteral("Veículo enviado com sucesso..."), Qt::darkGreen);
+    GravaLogIntegracao(recurso, 0, idApi, resposta.status, CampoTexto(v, "CODIGO_EQUIPAMENTO"), envio, resposta.Texto(), id);
 }
 
 bool TF_IntegracaoMonitoramentoViagens::alterarVeiculoRavex(double idApi, const QString& recurso)
@@ -182,12 +190,7 @@ bool TF_IntegracaoMonitoramentoViagens::alterarVeiculoRavex(double idApi, const 
         const ClienteRest::Resposta resposta = Executa("PUT", Endereco() + SegmentoUrl(dono), envio.toUtf8());
         if (!AceitoRavex(resposta))
             throw std::runtime_error("atualização recusada");
-        vStatusCode = resposta.status;
-        const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
-        payments::Executa(Db(), QStringLiteral("UPDATE VORNA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :id WHERE CODIGO_EQUIPAMENTO = :e"),
-                          {{QStringLiteral("id"), id}, {QStringLiteral("e"), v.value(QStringLiteral("CODIGO_EQUIPAMENTO"))}});
-        exibirLog(QStringLiteral("Veículo enviado com sucesso..."), Qt::darkGreen);
-        GravaLogIntegracao(recurso, 0, idApi, resposta.status, CampoTexto(v, "CODIGO_EQUIPAMENTO"), envio, resposta.Texto(), id);
+        GuardaVeiculoRavex(resposta, idApi, recurso, envio);
         return true;
     } catch (const std::exception&) {
         Pendente(Rest().Ultima().status, recurso, envio, QStringLiteral("Atualização de Veículo Pendente"));
