@@ -5,8 +5,9 @@
 # Arguments go to the host. The build writes to build/release/build.log, so
 # that what the terminal shows is the host's own output.
 #
-# For the workbench (the default command) and the e-document manager's
-# entries (edoc ...) the demo's services start first on
+# For the workbench (the default command), the e-document manager's
+# entries (edoc ...) and the point of sale's coupons (cupom ...) the demo's
+# services start first on
 # 127.0.0.1 (each company's e-document manager and a SEFAZ, the tests' own
 # fakes fed from the database) and the host is pointed at them; they stop
 # when the host ends, also on Ctrl+C.
@@ -32,7 +33,7 @@ services=build/release/demo_servicos/notaentrada-demo-servicos
 # The database the host opens: --db's, else the embedded one.
 data="${XDG_DATA_HOME:-$HOME/.local/share}/notaentrada"
 db="sqlite:$data/notaentrada.db"
-workbench=
+with_services=
 previous=
 command=
 for arg in "$@"; do
@@ -46,12 +47,12 @@ for arg in "$@"; do
   previous=$arg
 done
 case "$command" in
-  "" | workbench | edoc) workbench=1 ;;  # no command: the host opens the workbench
+  "" | workbench | edoc | cupom) with_services=1 ;;  # no command: the host opens the workbench
 esac
 # The demo's certificates first: a new demo database signs its documents
 # with them.
 "$services" --certificados "$data/demo-servicos"
-if [ -z "$workbench" ]; then
+if [ -z "$with_services" ]; then
   exec "$host" "$@"
 fi
 
