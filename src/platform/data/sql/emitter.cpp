@@ -309,122 +309,28 @@ void Emitter::Emit(const Expr* e, int required, QString& out)
     case ExprKind::Param:
         EmitPlaceholder(ParamPlaceholder(e->text), out);
         break;
-    case ExprKind::ClientValue: {
-        const ClientCall& call = statement_.clientCalls[e->index];
-        if (ddlMode_) {
-            if (call.function == u"SYSDATE") {
-                out += IsSqlite() ? QLatin1String("(julianday('now', 'localtime') - 2415018.5)")
-                                  : QLatin1String("LOCALTIMESTAMP(0)");
-                break;
-            }
-            Refuse(QStringLiteral("%1 em DDL").arg(call.function));
-        }
-        EmitPlaceholder(ClientPlaceholder(e->index), out);
-        if (!IsSqlite()) {
-            switch (call.result) {
-            case ValueType::Date: out += QLatin1String("::timestamp(0)"); break;
-            case ValueType::Text: out += QLatin1String("::text"); break;
-            case ValueType::Number: out += QLatin1String("::numeric"); break;
-            case ValueType::Unknown: break;
-            }
-        }
+    case ExprKind::ClientValue:
+        EmitClientValue(e, out);
         break;
-    }
     case ExprKind::Column:
         EmitColumn(e->path, out);
         break;
     case ExprKind::RowId:
-        if (!e->path.empty()) {
-            EmitColumn(e->path.size() == 2 && IsSqlite() ? NamePath{e->path[1]} : e->path, out);
-            out += u'.';
-        }
-        out += IsSqlite() ? QLatin1String("rowid") : QLatin1String("ctid::text");
-        break;
     case ExprKind::Star:
-        if (!e->path.empty()) {
-            EmitColumn(e->path.size() == 2 && IsSqlite() ? NamePath{e->path[1]} : e->path, out);
-            out += u'.';
-        }
-        out += u'*';
+        EmitRowIdOrStar(e, out);
         break;
     case ExprKind::Unary:
-        if (e->text.isEmpty()) {
-            out += u'(';
-            Emit(e->args[0], 0, out);
-            out += u')';
-        } else if (e->text == u"NOT") {
-            out += QLatin1String("NOT ");
-            Emit(e->args[0], PrecNot, out);
-        } else {
-            out += e->text;
-            const qsizetype operand = out.size();
-            Emit(e->args[0], PrecUnary, out);
-            // "- -1" written "--1" would start a comment.
-            if (e->text == u"-" && out.size() > operand && out[operand] == u'-')
-                out.insert(operand, u' ');
-        }
+        EmitUnary(e, out);
         break;
-    case ExprKind::Binary: {
-        const QString& op = e->text;
-        if (op == u"||") {
-            std::vector<const Expr*> operands;
-            CollectConcat(e, operands);
-            EmitConcat(operands, out);
-            break;
-        }
-        if (op == u"/") {
-            // Oracle division never truncates, whatever the operand types.
-            if (IsSqlite()) {
-                out += QLatin1String("1.0 * ");
-                Emit(e->args[0], PrecMultiplicative, out);
-            } else {
-                Emit(e->args[0], PrecPrimary, out);
-                out += QLatin1String("::numeric");
-            }
-            out += QLatin1String(" / ");
-            Emit(e->args[1], PrecMultiplicative + 1, out);
-            break;
-        }
-        const bool logical = op == u"AND" || op == u"OR";
-        const int side = logical ? precedence : precedence == PrecCompare ? PrecAdditive : precedence;
-        Emit(e->args[0], side, out);
-        out += u' ';
-        out += op;
-        out += u' ';
-        Emit(e->args[1], logical ? precedence : side + (precedence == PrecCompare ? 0 : 1), out);
+    case ExprKind::Binary:
+        EmitBinary(e, precedence, out);
         break;
-    }
     case ExprKind::IsNull:
-        Emit(e->args[0], PrecAdditive, out);
-        out += e->negated ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL");
-        break;
     case ExprKind::Between:
-        Emit(e->args[0], PrecAdditive, out);
-        out += e->negated ? QLatin1String(" NOT BETWEEN ") : QLatin1String(" BETWEEN ");
-        Emit(e->args[1], PrecAdditive, out);
-        out += QLatin1String(" AND ");
-        Emit(e->args[2], PrecAdditive, out);
-        break;
     case ExprKind::InList:
-        Emit(e->args[0], PrecAdditive, out);
-        out += e->negated ? QLatin1String(" NOT IN (") : QLatin1String(" IN (");
-        EmitArgs(e->args, 1, out);
-        out += u')';
-        break;
     case ExprKind::InQuery:
-        Emit(e->args[0], PrecAdditive, out);
-        out += e->negated ? QLatin1String(" NOT IN (") : QLatin1String(" IN (");
-        EmitQuery(e->query, false, out);
-        out += u')';
-        break;
     case ExprKind::Like:
-        Emit(e->args[0], PrecAdditive, out);
-        out += e->negated ? QLatin1String(" NOT LIKE ") : QLatin1String(" LIKE ");
-        Emit(e->args[1], PrecAdditive, out);
-        if (e->args.size() > 2) {
-            out += QLatin1String(" ESCAPE ");
-            Emit(e->args[2], PrecAdditive, out);
-        }
+        EmitPredicate(e, out);
         break;
     case ExprKind::Exists:
         out += QLatin1String("EXISTS (");
@@ -444,92 +350,231 @@ void Emitter::Emit(const Expr* e, int required, QString& out)
     case ExprKind::Call:
         EmitCall(e, out);
         break;
-    case ExprKind::Case: {
-        out += QLatin1String("CASE");
-        std::size_t i = 0;
-        if (e->caseHasSubject) {
-            out += u' ';
-            Emit(e->args[0], 0, out);
-            i = 1;
-        }
-        const std::size_t pairsEnd = e->args.size() - (e->caseHasElse ? 1 : 0);
-        for (; i < pairsEnd; i += 2) {
-            out += QLatin1String(" WHEN ");
-            Emit(e->args[i], 0, out);
-            out += QLatin1String(" THEN ");
-            Emit(e->args[i + 1], 0, out);
-        }
-        if (e->caseHasElse) {
-            out += QLatin1String(" ELSE ");
-            Emit(e->args.back(), 0, out);
-        }
-        out += QLatin1String(" END");
+    case ExprKind::Case:
+        EmitCase(e, out);
         break;
-    }
-    case ExprKind::Sequence: {
-        const bool next = e->text == u"NEXTVAL";
-        if (IsSqlite()) {
-            out += next ? QLatin1String("ne_nextval(") : QLatin1String("ne_currval(");
-            AppendQuoted(out, SequenceKey(e->path), u'\'');
-        } else {
-            out += next ? QLatin1String("nextval(") : QLatin1String("currval(");
-            QString name;
-            for (const Name& part : e->path) {
-                if (!name.isEmpty())
-                    name += u'.';
-                name += Identifier(part);
-            }
-            AppendQuoted(out, name, u'\'');
-        }
-        out += u')';
+    case ExprKind::Sequence:
+        EmitSequence(e, out);
         break;
-    }
-    case ExprKind::DateLiteral: {
-        const auto day = DayNumber(e->text);
-        if (!day)
-            Refuse(QStringLiteral("literal de data '%1'").arg(e->text));
-        if (IsSqlite()) {
-            out += QString::number(*day, 'g', 17);
-        } else {
-            out += QLatin1String("TIMESTAMP ");
-            AppendQuoted(out, DateTimeToISO8601(*day).replace(u'T', u' '), u'\'');
-        }
+    case ExprKind::DateLiteral:
+        EmitDateLiteral(e, out);
         break;
-    }
-    case ExprKind::Cast: {
-        const QString base = e->text.section(u'(', 0, 0);
-        if (base == u"NUMBER" || base == u"INTEGER" || base == u"INT" || base == u"FLOAT"
-            || base == u"DECIMAL" || base == u"NUMERIC") {
-            out += IsSqlite() ? QLatin1String("ne_to_number(") : QLatin1String("ne_ora.to_number(");
-        } else if (base == u"VARCHAR2" || base == u"VARCHAR" || base == u"CHAR" || base == u"NVARCHAR2"
-                   || base == u"CLOB") {
-            out += IsSqlite() ? QLatin1String("ne_to_char(") : QLatin1String("ne_ora.to_char(");
-        } else if (base == u"DATE") {
-            out += IsSqlite() ? QLatin1String("ne_to_date(") : QLatin1String("ne_ora.to_date(");
-        } else {
-            Refuse(QStringLiteral("CAST para %1").arg(e->text));
-        }
-        Emit(e->args[0], 0, out);
-        out += u')';
+    case ExprKind::Cast:
+        EmitCast(e, out);
         break;
-    }
     case ExprKind::Extract:
-        if (e->text != u"YEAR" && e->text != u"MONTH" && e->text != u"DAY" && e->text != u"HOUR"
-            && e->text != u"MINUTE" && e->text != u"SECOND")
-            Refuse(QStringLiteral("EXTRACT(%1 FROM ...)").arg(e->text));
-        if (IsSqlite()) {
-            out += QLatin1String("ne_extract('") + e->text + QLatin1String("', ");
-            Emit(e->args[0], 0, out);
-            out += u')';
-        } else {
-            out += QLatin1String("EXTRACT(") + e->text + QLatin1String(" FROM ");
-            Emit(e->args[0], 0, out);
-            out += u')';
-        }
+        EmitExtract(e, out);
         break;
     }
     if (parens)
         out += u')';
+}
+
+void Emitter::EmitClientValue(const Expr* e, QString& out)
+{
+    const ClientCall& call = statement_.clientCalls[e->index];
+    if (ddlMode_) {
+        if (call.function == u"SYSDATE") {
+            out += IsSqlite() ? QLatin1String("(julianday('now', 'localtime') - 2415018.5)")
+                              : QLatin1String("LOCALTIMESTAMP(0)");
+            return;
+        }
+        Refuse(QStringLiteral("%1 em DDL").arg(call.function));
+    }
+    EmitPlaceholder(ClientPlaceholder(e->index), out);
+    if (!IsSqlite()) {
+        switch (call.result) {
+        case ValueType::Date: out += QLatin1String("::timestamp(0)"); break;
+        case ValueType::Text: out += QLatin1String("::text"); break;
+        case ValueType::Number: out += QLatin1String("::numeric"); break;
+        case ValueType::Unknown: break;
+        }
+    }
+}
+
+void Emitter::EmitRowIdOrStar(const Expr* e, QString& out) const
+{
+    if (!e->path.empty()) {
+        EmitColumn(e->path.size() == 2 && IsSqlite() ? NamePath{e->path[1]} : e->path, out);
+        out += u'.';
+    }
+    if (e->kind == ExprKind::Star)
+        out += u'*';
+    else
+        out += IsSqlite() ? QLatin1String("rowid") : QLatin1String("ctid::text");
+}
+
+void Emitter::EmitUnary(const Expr* e, QString& out)
+{
+    if (e->text.isEmpty()) {
+        out += u'(';
+        Emit(e->args[0], 0, out);
+        out += u')';
+    } else if (e->text == u"NOT") {
+        out += QLatin1String("NOT ");
+        Emit(e->args[0], PrecNot, out);
+    } else {
+        out += e->text;
+        const qsizetype operand = out.size();
+        Emit(e->args[0], PrecUnary, out);
+        // "- -1" written "--1" would start a comment.
+        if (e->text == u"-" && out.size() > operand && out[operand] == u'-')
+            out.insert(operand, u' ');
+    }
+}
+
+void Emitter::EmitBinary(const Expr* e, int precedence, QString& out)
+{
+    const QString& op = e->text;
+    if (op == u"||") {
+        std::vector<const Expr*> operands;
+        CollectConcat(e, operands);
+        EmitConcat(operands, out);
+        return;
+    }
+    if (op == u"/") {
+        // Oracle division never truncates, whatever the operand types.
+        if (IsSqlite()) {
+            out += QLatin1String("1.0 * ");
+            Emit(e->args[0], PrecMultiplicative, out);
+        } else {
+            Emit(e->args[0], PrecPrimary, out);
+            out += QLatin1String("::numeric");
+        }
+        out += QLatin1String(" / ");
+        Emit(e->args[1], PrecMultiplicative + 1, out);
+        return;
+    }
+    const bool logical = op == u"AND" || op == u"OR";
+    const int side = logical ? precedence : precedence == PrecCompare ? PrecAdditive : precedence;
+    Emit(e->args[0], side, out);
+    out += u' ';
+    out += op;
+    out += u' ';
+    Emit(e->args[1], logical ? precedence : side + (precedence == PrecCompare ? 0 : 1), out);
+}
+
+void Emitter::EmitPredicate(const Expr* e, QString& out)
+{
+    Emit(e->args[0], PrecAdditive, out);
+    const bool no = e->negated;
+    switch (e->kind) {
+    case ExprKind::IsNull:
+        out += no ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL");
+        break;
+    case ExprKind::Between:
+        out += no ? QLatin1String(" NOT BETWEEN ") : QLatin1String(" BETWEEN ");
+        Emit(e->args[1], PrecAdditive, out);
+        out += QLatin1String(" AND ");
+        Emit(e->args[2], PrecAdditive, out);
+        break;
+    case ExprKind::InList:
+        out += no ? QLatin1String(" NOT IN (") : QLatin1String(" IN (");
+        EmitArgs(e->args, 1, out);
+        out += u')';
+        break;
+    case ExprKind::InQuery:
+        out += no ? QLatin1String(" NOT IN (") : QLatin1String(" IN (");
+        EmitQuery(e->query, false, out);
+        out += u')';
+        break;
+    case ExprKind::Like:
+        out += no ? QLatin1String(" NOT LIKE ") : QLatin1String(" LIKE ");
+        Emit(e->args[1], PrecAdditive, out);
+        if (e->args.size() > 2) {
+            out += QLatin1String(" ESCAPE ");
+            Emit(e->args[2], PrecAdditive, out);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Emitter::EmitCase(const Expr* e, QString& out)
+{
+    out += QLatin1String("CASE");
+    std::size_t i = 0;
+    if (e->caseHasSubject) {
+        out += u' ';
+        Emit(e->args[0], 0, out);
+        i = 1;
+    }
+    const std::size_t pairsEnd = e->args.size() - (e->caseHasElse ? 1 : 0);
+    for (; i < pairsEnd; i += 2) {
+        out += QLatin1String(" WHEN ");
+        Emit(e->args[i], 0, out);
+        out += QLatin1String(" THEN ");
+        Emit(e->args[i + 1], 0, out);
+    }
+    if (e->caseHasElse) {
+        out += QLatin1String(" ELSE ");
+        Emit(e->args.back(), 0, out);
+    }
+    out += QLatin1String(" END");
+}
+
+void Emitter::EmitSequence(const Expr* e, QString& out) const
+{
+    const bool next = e->text == u"NEXTVAL";
+    if (IsSqlite()) {
+        out += next ? QLatin1String("ne_nextval(") : QLatin1String("ne_currval(");
+        AppendQuoted(out, SequenceKey(e->path), u'\'');
+    } else {
+        out += next ? QLatin1String("nextval(") : QLatin1String("currval(");
+        QString name;
+        for (const Name& part : e->path) {
+            if (!name.isEmpty())
+                name += u'.';
+            name += Identifier(part);
+        }
+        AppendQuoted(out, name, u'\'');
+    }
+    out += u')';
+}
+
+void Emitter::EmitDateLiteral(const Expr* e, QString& out) const
+{
+    const auto day = DayNumber(e->text);
+    if (!day)
+        Refuse(QStringLiteral("literal de data '%1'").arg(e->text));
+    if (IsSqlite()) {
+        out += QString::number(*day, 'g', 17);
+    } else {
+        out += QLatin1String("TIMESTAMP ");
+        AppendQuoted(out, DateTimeToISO8601(*day).replace(u'T', u' '), u'\'');
+    }
+}
+
+void Emitter::EmitCast(const Expr* e, QString& out)
+{
+    const QString base = e->text.section(u'(', 0, 0);
+    if (base == u"NUMBER" || base == u"INTEGER" || base == u"INT" || base == u"FLOAT" || base == u"DECIMAL"
+        || base == u"NUMERIC") {
+        out += IsSqlite() ? QLatin1String("ne_to_number(") : QLatin1String("ne_ora.to_number(");
+    } else if (base == u"VARCHAR2" || base == u"VARCHAR" || base == u"CHAR" || base == u"NVARCHAR2"
+               || base == u"CLOB") {
+        out += IsSqlite() ? QLatin1String("ne_to_char(") : QLatin1String("ne_ora.to_char(");
+    } else if (base == u"DATE") {
+        out += IsSqlite() ? QLatin1String("ne_to_date(") : QLatin1String("ne_ora.to_date(");
+    } else {
+        Refuse(QStringLiteral("CAST para %1").arg(e->text));
+    }
+    Emit(e->args[0], 0, out);
+    out += u')';
+}
+
+void Emitter::EmitExtract(const Expr* e, QString& out)
+{
+    if (e->text != u"YEAR" && e->text != u"MONTH" && e->text != u"DAY" && e->text != u"HOUR"
+        && e->text != u"MINUTE" && e->text != u"SECOND")
+        Refuse(QStringLiteral("EXTRACT(%1 FROM ...)").arg(e->text));
+    if (IsSqlite())
+        out += QLatin1String("ne_extract('") + e->text + QLatin1String("', ");
+    else
+        out += QLatin1String("EXTRACT(") + e->text + QLatin1String(" FROM ");
+    Emit(e->args[0], 0, out);
+    out += u')';
 }
 
 void Emitter::EmitConcat(const std::vector<const Expr*>& operands, QString& out)

@@ -35,6 +35,16 @@ public:
 
 private:
     void Emit(const Expr* e, int required, QString& out);
+    void EmitClientValue(const Expr* e, QString& out);
+    void EmitRowIdOrStar(const Expr* e, QString& out) const;
+    void EmitUnary(const Expr* e, QString& out);
+    void EmitBinary(const Expr* e, int precedence, QString& out);
+    void EmitPredicate(const Expr* e, QString& out);
+    void EmitCase(const Expr* e, QString& out);
+    void EmitSequence(const Expr* e, QString& out) const;
+    void EmitDateLiteral(const Expr* e, QString& out) const;
+    void EmitCast(const Expr* e, QString& out);
+    void EmitExtract(const Expr* e, QString& out);
     void EmitQuery(const Query* q, bool topLevel, QString& out);
     void EmitSelectCore(const Query* q, bool topLevel, QString& out);
     void EmitSetOperand(const Query* q, QString& out);
