@@ -412,52 +412,65 @@ void ParseEdoc(CommandLine& line, QStringList& positional)
 
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& args)
+namespace {
+
+// What the options loop leaves for the commands' own checks.
+struct ReadArguments {
+    QStringList positional;  // the command and its arguments, in order
+    QStringList given;       // the options given, each once
+    QString reportOptions;   // --opcoes
+    bool help = false;
+};
+
+// The options of the coupon's road (and --empresa of edoc), kept as
+// NAME=VALUE lines for the road.
+bool IsRoadOption(const QString& arg)
 {
-    CommandLine line;
-    QString options;
+    static const QStringList options = {"--empresa", "--pdv",  "--forma", "--motivo", "--usuario",
+                                        "--origem",  "--justificativa", "--modo", "--tipo-emissao",
+                                        "--data",    "--id-usuario", "--contingencia-forma", "--emails"};
+    return options.contains(arg);
+}
+
+ReadArguments ReadOptions(const QStringList& args, CommandLine& line)
+{
+    ReadArguments read;
     const std::pair<QLatin1String, QString*> named[] = {
         {QLatin1String("--db"), &line.serverName},   {QLatin1String("--module"), &line.modulePath},
         {QLatin1String("--pdf"), &line.pdf},         {QLatin1String("--text"), &line.text},
         {QLatin1String("--journal"), &line.journal}, {QLatin1String("--printer"), &line.printer},
         {QLatin1String("--screenshot"), &line.screenshot}, {QLatin1String("--saida"), &line.outputFolder},
-        {QLatin1String("--opcoes"), &options},       {QLatin1String("--tipo"), &line.nfeKind},
+        {QLatin1String("--opcoes"), &read.reportOptions}, {QLatin1String("--tipo"), &line.nfeKind},
     };
-    const QLatin1String printOutputs[] = {QLatin1String("--pdf"), QLatin1String("--text"), QLatin1String("--journal"),
-                                          QLatin1String("--printer")};
-    QStringList positional;
-    QStringList given;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == u"--help" || arg == u"-h") {
-            line.command = Command::Help;
-            return line;
+            read.help = true;
+            return read;
         }
         if (!arg.startsWith(u"--")) {
-            positional << arg;
+            read.positional << arg;
             continue;
         }
         if (arg == u"--pendente") {
             line.cupomArgumentos << QStringLiteral("pendente=1");
-            given << arg;
+            read.given << arg;
             continue;
         }
-        if (arg == u"--empresa" || arg == u"--pdv" || arg == u"--forma" || arg == u"--motivo" || arg == u"--usuario" ||
-            arg == u"--origem" || arg == u"--justificativa" || arg == u"--modo" || arg == u"--tipo-emissao" ||
-            arg == u"--data" || arg == u"--id-usuario" || arg == u"--contingencia-forma" || arg == u"--emails") {
+        if (IsRoadOption(arg)) {
             if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty())
                 throw UsageError(QStringLiteral("falta o valor de %1").arg(arg));
-            if (given.contains(arg))
+            if (read.given.contains(arg))
                 throw UsageError(QStringLiteral("%1 foi dado mais de uma vez").arg(arg));
             line.cupomArgumentos << arg.mid(2) + u'=' + args[++i];
-            given << arg;
+            read.given << arg;
             continue;
         }
         if (arg == u"--param") {
             if (i + 1 >= args.size() || args[i + 1].indexOf(u'=') <= 0)
                 throw UsageError(QStringLiteral("--param pede NOME=VALOR"));
             line.params << args[++i];
-            given << arg;
+            read.given << arg;
             continue;
         }
         QString* target = nullptr;
@@ -466,21 +479,24 @@ CommandLine ParseCommandLine(const QStringList& args)
                 target = value;
         if (!target)
             throw UsageError(QStringLiteral("opção desconhecida: %1").arg(arg));
-        if (given.contains(arg))
+        if (read.given.contains(arg))
             throw UsageError(QStringLiteral("%1 foi dado mais de uma vez").arg(arg));
         if (i + 1 >= args.size())
             throw UsageError(QStringLiteral("falta o valor de %1").arg(arg));
         if (args[i + 1].trimmed().isEmpty() && arg != u"--db")
             throw UsageError(QStringLiteral("%1 vazio: informe o seu valor").arg(arg));
-        given << arg;
+        read.given << arg;
         *target = args[++i];
     }
+    return read;
+}
 
-    if (!positional.isEmpty())
-        line.command = CommandNamed(positional.takeFirst());
-    if (given.contains(QStringLiteral("--db")))
-        CheckServerName(line.serverName);
-
+// The print outputs belong to print and the printing reports; answers
+// whether any was given.
+bool CheckPrintOutputs(const CommandLine& line, const QStringList& given)
+{
+    const QLatin1String printOutputs[] = {QLatin1String("--pdf"), QLatin1String("--text"), QLatin1String("--journal"),
+                                          QLatin1String("--printer")};
     bool anyOutput = false;
     for (const QLatin1String& output : printOutputs) {
         if (!given.contains(output))
@@ -493,89 +509,132 @@ CommandLine ParseCommandLine(const QStringList& args)
     if (given.contains(QStringLiteral("--screenshot")) && line.command != Command::Workbench &&
         line.command != Command::Trip && line.command != Command::Edoc)
         throw UsageError(QStringLiteral("--screenshot só vale para os comandos workbench, viagem e edoc"));
-    if (line.command == Command::Edoc)
-        ParseEdoc(line, positional);
-    if (line.command == Command::Trip) {
-        bool number = false;
-        line.tripLoadList = positional.isEmpty() ? 0 : positional.first().toLongLong(&number);
-        if (!number || line.tripLoadList <= 0)
-            throw UsageError(QStringLiteral("viagem pede o número do ROMANEIO"));
-        positional.takeFirst();
-    }
-    if (line.command == Command::Print) {
-        if (positional.size() < 2 || !anyOutput)
-            throw UsageError(
-                QStringLiteral("print pede LAYOUT CHAVE e ao menos uma saída: --pdf, --text, --journal ou --printer"));
-        line.layout = positional.takeFirst();
-        CheckLayout(line.layout);
-        line.key = InvoiceKey(positional.takeFirst());
-    }
-    const bool loadLists = line.command == Command::ReportDocument && !positional.isEmpty() &&
-                           (positional[0] == u"romaneio" || positional[0] == u"romaneio-matricial");
-    if (given.contains(QStringLiteral("--opcoes"))) {
+    return anyOutput;
+}
+
+// A positive whole number at the front of the arguments, or the usage error.
+qlonglong TakePositiveNumber(QStringList& positional, const QString& usage)
+{
+    bool number = false;
+    const qlonglong value = positional.isEmpty() ? 0 : positional.first().toLongLong(&number);
+    if (!number || value <= 0)
+        throw UsageError(usage);
+    positional.takeFirst();
+    return value;
+}
+
+void ParsePrint(CommandLine& line, QStringList& positional, bool anyOutput)
+{
+    if (positional.size() < 2 || !anyOutput)
+        throw UsageError(QStringLiteral("print pede LAYOUT CHAVE e ao menos uma saída: --pdf, --text, --journal ou --printer"));
+    line.layout = positional.takeFirst();
+    CheckLayout(line.layout);
+    line.key = InvoiceKey(positional.takeFirst());
+}
+
+// report canhotos | romaneio | romaneio-matricial | certificado | documento.
+void ParseReport(CommandLine& line, ReadArguments& read, bool anyOutput)
+{
+    QStringList& positional = read.positional;
+    const bool report = line.command == Command::ReportDocument;
+    const bool loadLists =
+        report && !positional.isEmpty() && (positional[0] == u"romaneio" || positional[0] == u"romaneio-matricial");
+    if (read.given.contains(QStringLiteral("--opcoes"))) {
         if (!loadLists)
             throw UsageError(QStringLiteral("--opcoes só vale para report romaneio e report romaneio-matricial"));
-        line.reportOptions = ReportOptions(options);
+        line.reportOptions = ReportOptions(read.reportOptions);
     }
-    if (line.command == Command::ReportDocument && !positional.isEmpty() && positional[0] == u"canhotos")
-        ParseStubList(line, positional, given, anyOutput);
+    if (report && !positional.isEmpty() && positional[0] == u"canhotos")
+        ParseStubList(line, positional, read.given, anyOutput);
     else if (loadLists)
-        ParseLoadLists(line, positional, given, anyOutput);
-    else if (line.command == Command::ReportDocument && !positional.isEmpty() && positional[0] == u"certificado")
-        ParseCertificate(line, positional, given);
-    else if (anyOutput && line.command == Command::ReportDocument)
+        ParseLoadLists(line, positional, read.given, anyOutput);
+    else if (report && !positional.isEmpty() && positional[0] == u"certificado")
+        ParseCertificate(line, positional, read.given);
+    else if (anyOutput && report)
         throw UsageError(QStringLiteral("--pdf, --journal e --printer não valem para report documento"));
-    const bool report = line.command == Command::ReportDocument;
-    if (!report && (given.contains(QStringLiteral("--param")) || given.contains(QStringLiteral("--saida"))))
+    const bool documentModel = line.command == Command::ReportDocument;
+    if (!documentModel && (read.given.contains(QStringLiteral("--param")) || read.given.contains(QStringLiteral("--saida"))))
         throw UsageError(QStringLiteral("--param e --saida só valem para o comando report documento"));
-    if (report) {
-        if (positional.size() < 2 || positional[0] != u"documento" || line.outputFolder.isEmpty())
-            throw UsageError(QStringLiteral("report pede documento MODELO e --saida PASTA"));
-        positional.takeFirst();
-        bool number = false;
-        line.model = positional.first().toLongLong(&number);
-        if (!number || line.model <= 0)
-            throw UsageError(QStringLiteral("MODELO deve ser o número do modelo de documento, não \"%1\"").arg(positional.first()));
-        positional.takeFirst();
-        if (!QFileInfo(line.outputFolder).isDir())
-            throw UsageError(QStringLiteral("a pasta %1 não existe").arg(line.outputFolder));
-    }
+    if (!documentModel)
+        return;
+    if (positional.size() < 2 || positional[0] != u"documento" || line.outputFolder.isEmpty())
+        throw UsageError(QStringLiteral("report pede documento MODELO e --saida PASTA"));
+    positional.takeFirst();
+    line.model = TakePositiveNumber(
+        positional, QStringLiteral("MODELO deve ser o número do modelo de documento, não \"%1\"").arg(positional.first()));
+    if (!QFileInfo(line.outputFolder).isDir())
+        throw UsageError(QStringLiteral("a pasta %1 não existe").arg(line.outputFolder));
+}
+
+void CheckCouponOptions(const CommandLine& line, const QStringList& given)
+{
     if (given.contains(QStringLiteral("--tipo")) && line.command != Command::NFeTexto && line.command != Command::Cupom)
         throw UsageError(QStringLiteral("--tipo só vale para o comando nfe-texto e para o cupom"));
     if (!line.cupomArgumentos.isEmpty() && line.command != Command::Cupom)
         throw UsageError(QStringLiteral("--empresa, --pdv, --forma, --motivo, --usuario, --origem e --pendente só "
                                         "valem para o comando cupom"));
-    if (line.command == Command::Cupom)
-        ParseCupom(line, positional, given);
-    if (line.command == Command::NFeTexto) {
+}
+
+void ParseGerenciador(CommandLine& line, QStringList& positional)
+{
+    bool number = false;
+    line.company = positional.size() < 2 ? 0 : positional.first().toInt(&number);
+    const QString road = positional.size() < 2 ? QString() : positional[1];
+    if (!number || line.company <= 0 || (road != u"servidor" && road != u"componentes"))
+        throw UsageError(QStringLiteral("gerenciador pede EMPRESA servidor|componentes (o CODIGO_EMPRESA e por "
+                                        "onde saem os seus documentos eletrônicos)"));
+    line.edocServidor = road == u"servidor";
+    positional.remove(0, 2);
+}
+
+void ParseEtiquetas(CommandLine& line, QStringList& positional)
+{
+    if (positional.size() < 2)
+        throw UsageError(QStringLiteral("etiquetas pede ORIGEM DESTINO (os pedidos, SEQUENCIAL_PEDIDO)"));
+    for (qlonglong* pedido : {&line.originOrder, &line.destinationOrder}) {
         bool number = false;
-        line.nfeNote = positional.isEmpty() ? 0 : positional.first().toLongLong(&number);
-        if (!number || line.nfeNote <= 0)
-            throw UsageError(QStringLiteral("nfe-texto pede a CHAVE da nota (SEQUENCIAL_NOTA_ENTRADA)"));
-        positional.takeFirst();
+        const QString text = positional.takeFirst();
+        *pedido = text.toLongLong(&number);
+        if (!number || *pedido <= 0)
+            throw UsageError(QStringLiteral("o pedido deve ser um número inteiro positivo, não \"%1\"").arg(text));
+    }
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& args)
+{
+    CommandLine line;
+    ReadArguments read = ReadOptions(args, line);
+    if (read.help) {
+        line.command = Command::Help;
+        return line;
+    }
+    QStringList& positional = read.positional;
+    if (!positional.isEmpty())
+        line.command = CommandNamed(positional.takeFirst());
+    if (read.given.contains(QStringLiteral("--db")))
+        CheckServerName(line.serverName);
+    const bool anyOutput = CheckPrintOutputs(line, read.given);
+    if (line.command == Command::Edoc)
+        ParseEdoc(line, positional);
+    if (line.command == Command::Trip)
+        line.tripLoadList = TakePositiveNumber(positional, QStringLiteral("viagem pede o número do ROMANEIO"));
+    if (line.command == Command::Print)
+        ParsePrint(line, positional, anyOutput);
+    ParseReport(line, read, anyOutput);
+    CheckCouponOptions(line, read.given);
+    if (line.command == Command::Cupom)
+        ParseCupom(line, positional, read.given);
+    if (line.command == Command::NFeTexto) {
+        line.nfeNote =
+            TakePositiveNumber(positional, QStringLiteral("nfe-texto pede a CHAVE da nota (SEQUENCIAL_NOTA_ENTRADA)"));
         line.nfeKind = line.nfeKind.isEmpty() ? QStringLiteral("ES") : line.nfeKind.trimmed().toUpper();
     }
-    if (line.command == Command::Gerenciador) {
-        bool number = false;
-        line.company = positional.size() < 2 ? 0 : positional.first().toInt(&number);
-        const QString road = positional.size() < 2 ? QString() : positional[1];
-        if (!number || line.company <= 0 || (road != u"servidor" && road != u"componentes"))
-            throw UsageError(QStringLiteral("gerenciador pede EMPRESA servidor|componentes (o CODIGO_EMPRESA e por "
-                                            "onde saem os seus documentos eletrônicos)"));
-        line.edocServidor = road == u"servidor";
-        positional.remove(0, 2);
-    }
-    if (line.command == Command::Etiquetas) {
-        if (positional.size() < 2)
-            throw UsageError(QStringLiteral("etiquetas pede ORIGEM DESTINO (os pedidos, SEQUENCIAL_PEDIDO)"));
-        for (qlonglong* pedido : {&line.originOrder, &line.destinationOrder}) {
-            bool number = false;
-            const QString text = positional.takeFirst();
-            *pedido = text.toLongLong(&number);
-            if (!number || *pedido <= 0)
-                throw UsageError(QStringLiteral("o pedido deve ser um número inteiro positivo, não \"%1\"").arg(text));
-        }
-    }
+    if (line.command == Command::Gerenciador)
+        ParseGerenciador(line, positional);
+    if (line.command == Command::Etiquetas)
+        ParseEtiquetas(line, positional);
     if (!positional.isEmpty())
         throw UsageError(QStringLiteral("argumentos a mais: %1").arg(positional.join(u' ')));
     return line;

@@ -206,16 +206,32 @@ int OpenEdocManager(const Module& module, const ne::host::CommandLine& line)
     return 0;
 }
 
-int Run(const ne::host::CommandLine& line)
+// Where a report command's pages go: 1 a PDF, 2 the journal, 3 a printer,
+// with the file or printer named.
+struct ReportTarget {
+    int kind;
+    QByteArray name;
+};
+
+ReportTarget ReportTargetOf(const ne::host::CommandLine& line)
+{
+    if (!line.pdf.isEmpty())
+        return {1, line.pdf.toUtf8()};
+    if (!line.journal.isEmpty())
+        return {2, line.journal.toUtf8()};
+    return {3, line.printer.toUtf8()};
+}
+
+// Every file the command will write is checked before anything runs, so a
+// wrong path costs no session and no half-done print.
+void RefuseUnwritableOutputs(const ne::host::CommandLine& line, const QString& screenshot)
 {
     using ne::host::Command;
-    using WhenMissing = ne::host::HostDatabase::WhenMissing;
     for (const QString& output : {line.pdf, line.text, line.journal}) {
         const QString problem = output.isEmpty() ? QString() : ne::host::OutputFileProblem(output);
         if (!problem.isEmpty())
             Fail(QStringLiteral("Não é possível gravar a saída da impressão: %1.").arg(problem));
     }
-    const QString screenshot = line.screenshot.isEmpty() ? QStringLiteral("notas-entrada.png") : line.screenshot;
     if ((line.command == Command::Workbench || line.command == Command::Edoc) && WithoutDisplay()) {
         const QString problem = ne::host::OutputFileProblem(
             line.command == Command::Edoc && line.screenshot.isEmpty() ? QStringLiteral("gerenciador-edoc.png") : screenshot);
@@ -224,144 +240,138 @@ int Run(const ne::host::CommandLine& line)
                      .arg(line.command == Command::Edoc ? QStringLiteral("do gerenciador e-Doc") : QStringLiteral("da bancada"),
                           problem));
     }
-    const ne::host::HostSettings settings = ne::host::HostSettings::Load();
-    const bool embedded = line.serverName.isEmpty();
-    ne::host::HostDatabase database(embedded ? ne::host::EmbeddedDatabaseName() : line.serverName, settings,
-                                    embedded || line.command == Command::InitDb ? WhenMissing::Create
-                                                                                : WhenMissing::Refuse);
+}
 
-    if (line.command == Command::InitDb) {
-        if (database.Initialised()) {
-            Err() << "O banco de dados já está criado." << Qt::endl;
-            return 1;
-        }
-        database.Initialise();
-        Out() << "Banco de dados criado com os dados de demonstração." << Qt::endl;
-        return 0;
+int InitialiseDatabase(ne::host::HostDatabase& database)
+{
+    if (database.Initialised()) {
+        Err() << "O banco de dados já está criado." << Qt::endl;
+        return 1;
     }
-    if (!database.Initialised()) {
-        if (!embedded)
-            Fail(QStringLiteral("O banco de dados não foi criado: rode init-db antes."));
-        database.Initialise();
-    }
-    if (line.command == Command::Gerenciador) {
-        if (!database.ChooseEdocRoad(line.company, line.edocServidor))
-            Fail(QStringLiteral("A empresa %1 não tem parâmetros de NF-e (VORNA_NFE.PARAMETROS).").arg(line.company));
-        Out() << "Empresa " << line.company << ": os documentos eletrônicos saem "
-              << (line.edocServidor ? "pelo Manager e-Doc do servidor." : "pelos componentes fiscais, direto à SEFAZ.")
-              << Qt::endl;
-        return 0;
-    }
-    if (line.command == Command::Print && !database.InvoiceExists(line.key))
-        Fail(QStringLiteral("A nota de entrada %1 não existe neste banco de dados.").arg(line.key));
+    database.Initialise();
+    Out() << "Banco de dados criado com os dados de demonstração." << Qt::endl;
+    return 0;
+}
 
-    // The module first: a host that cannot load it leaves no session rows.
-    Module module(ModulePath(line));
-    database.PrepareSession(settings);
-    database.WriteSessionRows(settings);
-    module.DBSync(database.Connection());
+int ChooseEdocRoad(ne::host::HostDatabase& database, const ne::host::CommandLine& line)
+{
+    if (!database.ChooseEdocRoad(line.company, line.edocServidor))
+        Fail(QStringLiteral("A empresa %1 não tem parâmetros de NF-e (VORNA_NFE.PARAMETROS).").arg(line.company));
+    Out() << "Empresa " << line.company << ": os documentos eletrônicos saem "
+          << (line.edocServidor ? "pelo Manager e-Doc do servidor." : "pelos componentes fiscais, direto à SEFAZ.")
+          << Qt::endl;
+    return 0;
+}
 
-    switch (line.command) {
-    case Command::Status:
-        PrintSessionReport(module);
-        return 0;
-    case Command::ReportDocument: {
-        using DocumentExport = int (*)(double, const char*, const char*);
-        const QByteArray params = line.params.join(u'\n').toUtf8();
-        const QByteArray folder = line.outputFolder.toUtf8();
-        const int written = module.Call<DocumentExport>("NE_GravaDocumentoModelo", double(line.model),
-                                                        params.constData(), folder.constData());
-        Out() << written << " documento(s) do modelo " << line.model << " gravado(s) em " << line.outputFolder << "."
-              << Qt::endl;
-        return written > 0 ? 0 : 1;
-    }
-    case Command::ReportStubs: {
-        using StubListExport = int (*)(int, int, const char*, int, const char*);
-        const int output = !line.pdf.isEmpty() ? 1 : !line.journal.isEmpty() ? 2 : 3;
-        const QByteArray date = line.date.toUtf8();
-        const QByteArray target = (output == 1 ? line.pdf : output == 2 ? line.journal : line.printer).toUtf8();
-        const int pages = module.Call<StubListExport>("NE_RelacaoCanhotos", line.company, int(line.loadList),
-                                                      date.constData(), output, target.constData());
-        Out() << "Relação de canhotos do romaneio " << line.loadList << ": " << pages << " página(s)." << Qt::endl;
-        return pages > 0 ? 0 : 1;
-    }
-    case Command::ReportLoadLists: {
-        using LoadListExport = int (*)(int, const char*, const char*, int, int, const char*);
-        const int output = !line.pdf.isEmpty() ? 1 : !line.journal.isEmpty() ? 2 : 3;
-        const QByteArray date = line.date.toUtf8();
-        QStringList numbers;
-        for (const qlonglong loadList : line.loadLists)
-            numbers << QString::number(loadList);
-        const QByteArray loadLists = numbers.join(u',').toUtf8();
-        const QByteArray target = (output == 1 ? line.pdf : output == 2 ? line.journal : line.printer).toUtf8();
-        const int pages = module.Call<LoadListExport>(line.dotMatrix ? "NE_RomaneioMatricial" : "NE_RomaneioCarregamento",
-                                                      line.company, date.constData(), loadLists.constData(),
-                                                      line.reportOptions, output, target.constData());
-        Out() << (line.dotMatrix ? "Romaneio matricial" : "Romaneio para carregamento") << " de "
-              << numbers.join(QStringLiteral(", ")) << ": " << pages << " página(s)." << Qt::endl;
-        return pages > 0 ? 0 : 1;
-    }
-    case Command::ReportCertificate: {
-        using CertificateExport = int (*)(double, int, const char*);
-        const QByteArray journal = line.journal.toUtf8();
-        const int pages = module.Call<CertificateExport>("NE_ImprimeCertificado", double(line.certificateNote),
-                                                         line.certificateType, journal.constData());
-        Out() << (line.certificateType == 0 ? "Guia de trânsito" : "Certificado sanitário") << " da nota "
-              << line.certificateNote << ": " << pages << " página(s)." << Qt::endl;
-        return pages > 0 ? 0 : 1;
-    }
-    case Command::Trip: {
-        using TripExport = int (*)(int, double, const char*);
-        const QByteArray picture =
-            WithoutDisplay() ? (line.screenshot.isEmpty() ? QByteArrayLiteral("viagem.png") : line.screenshot.toUtf8()) : QByteArray();
-        const int ran = module.Call<TripExport>("NE_MonitoramentoViagem", 0, double(line.tripLoadList), picture.constData());
-        if (ran && !picture.isEmpty())
-            Out() << "Imagem da janela gravada em " << QString::fromUtf8(picture) << Qt::endl;
-        return ran ? 0 : 1;
-    }
-    case Command::Etiquetas: {
-        if (WithoutDisplay())
-            Fail(QStringLiteral("O comando etiquetas abre a janela de transferência: rode-o numa sessão gráfica "
-                                "ou com xvfb-run."));
-        using TransferExport = int (*)(double, double);
-        const int finalizada = module.Call<TransferExport>("NE_TransferenciaEtiquetas", double(line.originOrder),
-                                                           double(line.destinationOrder));
-        Out() << "Transferência de etiquetas do pedido " << line.originOrder << " para " << line.destinationOrder
-              << (finalizada ? ": o pedido de origem ficou sem caixas." : ": restam caixas no pedido de origem.")
-              << Qt::endl;
-        return 0;
-    }
-    case Command::NFeTexto: {
-        using TextExport = int (*)(double, const char*, void (*)(const char*));
-        const QByteArray kind = line.nfeKind.toUtf8();
-        const int written = module.Call<TextExport>("NE_TextoNFe", double(line.nfeNote), kind.constData(),
-                                                    [](const char* text) { Out() << QString::fromUtf8(text) << Qt::endl; });
-        return written > 0 ? 0 : 1;
-    }
-    case Command::Cupom: {
-        // Nobody watches: the coupon's tape is the command's output.
-        using CupomExport = int (*)(const char*, const char*, void (*)(const char*, int));
-        const QByteArray operacao = line.cupomOperacao.toUtf8();
-        const QByteArray argumentos = line.cupomArgumentos.join(u'\n').toUtf8();
-        const int emitido = module.Call<CupomExport>("NE_CupomEdoc", operacao.constData(), argumentos.constData(),
-                                                     [](const char* texto, int) {
-                                                         Out() << QString::fromUtf8(texto) << Qt::endl;
-                                                     });
-        return emitido == 1 ? 0 : 1;
-    }
-    case Command::Edoc:
-        return OpenEdocManager(module, line);
-    case Command::Workbench:
-        PrintSessionReport(module);
-        if (WithoutDisplay())
-            return PictureOfTheWorkbench(module, screenshot);
-        module.Call<WorkbenchExport>("Ex_F_Nota_Entrada_Novo", static_cast<void*>(nullptr), true);
-        return 0;
-    default:
-        break;
-    }
-    // print: the layout's export with the host's print engine and the
-    // invoice key; the engine's job goes to the files and the printer asked for.
+int WriteDocumentModel(const Module& module, const ne::host::CommandLine& line)
+{
+    using DocumentExport = int (*)(double, const char*, const char*);
+    const QByteArray params = line.params.join(u'\n').toUtf8();
+    const QByteArray folder = line.outputFolder.toUtf8();
+    const int written = module.Call<DocumentExport>("NE_GravaDocumentoModelo", double(line.model), params.constData(),
+                                                    folder.constData());
+    Out() << written << " documento(s) do modelo " << line.model << " gravado(s) em " << line.outputFolder << "."
+          << Qt::endl;
+    return written > 0 ? 0 : 1;
+}
+
+int PrintStubList(const Module& module, const ne::host::CommandLine& line)
+{
+    using StubListExport = int (*)(int, int, const char*, int, const char*);
+    const ReportTarget target = ReportTargetOf(line);
+    const QByteArray date = line.date.toUtf8();
+    const int pages = module.Call<StubListExport>("NE_RelacaoCanhotos", line.company, int(line.loadList),
+                                                  date.constData(), target.kind, target.name.constData());
+    Out() << "Relação de canhotos do romaneio " << line.loadList << ": " << pages << " página(s)." << Qt::endl;
+    return pages > 0 ? 0 : 1;
+}
+
+int PrintLoadLists(const Module& module, const ne::host::CommandLine& line)
+{
+    using LoadListExport = int (*)(int, const char*, const char*, int, int, const char*);
+    const ReportTarget target = ReportTargetOf(line);
+    const QByteArray date = line.date.toUtf8();
+    QStringList numbers;
+    for (const qlonglong loadList : line.loadLists)
+        numbers << QString::number(loadList);
+    const QByteArray loadLists = numbers.join(u',').toUtf8();
+    const int pages = module.Call<LoadListExport>(line.dotMatrix ? "NE_RomaneioMatricial" : "NE_RomaneioCarregamento",
+                                                  line.company, date.constData(), loadLists.constData(),
+                                                  line.reportOptions, target.kind, target.name.constData());
+    Out() << (line.dotMatrix ? "Romaneio matricial" : "Romaneio para carregamento") << " de "
+          << numbers.join(QStringLiteral(", ")) << ": " << pages << " página(s)." << Qt::endl;
+    return pages > 0 ? 0 : 1;
+}
+
+int PrintCertificate(const Module& module, const ne::host::CommandLine& line)
+{
+    using CertificateExport = int (*)(double, int, const char*);
+    const QByteArray journal = line.journal.toUtf8();
+    const int pages = module.Call<CertificateExport>("NE_ImprimeCertificado", double(line.certificateNote),
+                                                     line.certificateType, journal.constData());
+    Out() << (line.certificateType == 0 ? "Guia de trânsito" : "Certificado sanitário") << " da nota "
+          << line.certificateNote << ": " << pages << " página(s)." << Qt::endl;
+    return pages > 0 ? 0 : 1;
+}
+
+int OpenTripMonitoring(const Module& module, const ne::host::CommandLine& line)
+{
+    using TripExport = int (*)(int, double, const char*);
+    const QByteArray picture =
+        WithoutDisplay() ? (line.screenshot.isEmpty() ? QByteArrayLiteral("viagem.png") : line.screenshot.toUtf8()) : QByteArray();
+    const int ran = module.Call<TripExport>("NE_MonitoramentoViagem", 0, double(line.tripLoadList), picture.constData());
+    if (ran && !picture.isEmpty())
+        Out() << "Imagem da janela gravada em " << QString::fromUtf8(picture) << Qt::endl;
+    return ran ? 0 : 1;
+}
+
+int OpenLabelTransfer(const Module& module, const ne::host::CommandLine& line)
+{
+    if (WithoutDisplay())
+        Fail(QStringLiteral("O comando etiquetas abre a janela de transferência: rode-o numa sessão gráfica "
+                            "ou com xvfb-run."));
+    using TransferExport = int (*)(double, double);
+    const int finalizada = module.Call<TransferExport>("NE_TransferenciaEtiquetas", double(line.originOrder),
+                                                       double(line.destinationOrder));
+    Out() << "Transferência de etiquetas do pedido " << line.originOrder << " para " << line.destinationOrder
+          << (finalizada ? ": o pedido de origem ficou sem caixas." : ": restam caixas no pedido de origem.")
+          << Qt::endl;
+    return 0;
+}
+
+int WriteNFeText(const Module& module, const ne::host::CommandLine& line)
+{
+    using TextExport = int (*)(double, const char*, void (*)(const char*));
+    const QByteArray kind = line.nfeKind.toUtf8();
+    const int written = module.Call<TextExport>("NE_TextoNFe", double(line.nfeNote), kind.constData(),
+                                                [](const char* text) { Out() << QString::fromUtf8(text) << Qt::endl; });
+    return written > 0 ? 0 : 1;
+}
+
+int RunCouponRoad(const Module& module, const ne::host::CommandLine& line)
+{
+    // Nobody watches: the coupon's tape is the command's output.
+    using CupomExport = int (*)(const char*, const char*, void (*)(const char*, int));
+    const QByteArray operacao = line.cupomOperacao.toUtf8();
+    const QByteArray argumentos = line.cupomArgumentos.join(u'\n').toUtf8();
+    const int emitido = module.Call<CupomExport>("NE_CupomEdoc", operacao.constData(), argumentos.constData(),
+                                                 [](const char* texto, int) { Out() << QString::fromUtf8(texto) << Qt::endl; });
+    return emitido == 1 ? 0 : 1;
+}
+
+int OpenWorkbench(const Module& module, const QString& screenshot)
+{
+    PrintSessionReport(module);
+    if (WithoutDisplay())
+        return PictureOfTheWorkbench(module, screenshot);
+    module.Call<WorkbenchExport>("Ex_F_Nota_Entrada_Novo", static_cast<void*>(nullptr), true);
+    return 0;
+}
+
+// print: the layout's export with the host's print engine and the invoice
+// key; the engine's job goes to the files and the printer asked for.
+int PrintInvoice(const Module& module, ne::host::HostDatabase& database, const ne::host::CommandLine& line)
+{
     ne::report::TextPrintEngine engine;
     engine.PrinterName = line.printer;
     engine.PrintToPrinter = !line.printer.isEmpty();
@@ -399,6 +409,72 @@ int Run(const ne::host::CommandLine& line)
         Out() << "Nota " << line.key << " impressa no layout " << line.layout << " (" << engine.PageCount()
               << " página(s))." << Qt::endl;
     return 0;
+}
+
+// The commands that need the module, once it is loaded and synchronised.
+int RunModuleCommand(const Module& module, ne::host::HostDatabase& database, const ne::host::CommandLine& line,
+                     const QString& screenshot)
+{
+    using ne::host::Command;
+    switch (line.command) {
+    case Command::Status:
+        PrintSessionReport(module);
+        return 0;
+    case Command::ReportDocument:
+        return WriteDocumentModel(module, line);
+    case Command::ReportStubs:
+        return PrintStubList(module, line);
+    case Command::ReportLoadLists:
+        return PrintLoadLists(module, line);
+    case Command::ReportCertificate:
+        return PrintCertificate(module, line);
+    case Command::Trip:
+        return OpenTripMonitoring(module, line);
+    case Command::Etiquetas:
+        return OpenLabelTransfer(module, line);
+    case Command::NFeTexto:
+        return WriteNFeText(module, line);
+    case Command::Cupom:
+        return RunCouponRoad(module, line);
+    case Command::Edoc:
+        return OpenEdocManager(module, line);
+    case Command::Workbench:
+        return OpenWorkbench(module, screenshot);
+    case Command::Print:
+    default:  // init-db, gerenciador and help end before the module loads
+        return PrintInvoice(module, database, line);
+    }
+}
+
+int Run(const ne::host::CommandLine& line)
+{
+    using ne::host::Command;
+    using WhenMissing = ne::host::HostDatabase::WhenMissing;
+    const QString screenshot = line.screenshot.isEmpty() ? QStringLiteral("notas-entrada.png") : line.screenshot;
+    RefuseUnwritableOutputs(line, screenshot);
+    const ne::host::HostSettings settings = ne::host::HostSettings::Load();
+    const bool embedded = line.serverName.isEmpty();
+    ne::host::HostDatabase database(embedded ? ne::host::EmbeddedDatabaseName() : line.serverName, settings,
+                                    embedded || line.command == Command::InitDb ? WhenMissing::Create
+                                                                                : WhenMissing::Refuse);
+    if (line.command == Command::InitDb)
+        return InitialiseDatabase(database);
+    if (!database.Initialised()) {
+        if (!embedded)
+            Fail(QStringLiteral("O banco de dados não foi criado: rode init-db antes."));
+        database.Initialise();
+    }
+    if (line.command == Command::Gerenciador)
+        return ChooseEdocRoad(database, line);
+    if (line.command == Command::Print && !database.InvoiceExists(line.key))
+        Fail(QStringLiteral("A nota de entrada %1 não existe neste banco de dados.").arg(line.key));
+
+    // The module first: a host that cannot load it leaves no session rows.
+    Module module(ModulePath(line));
+    database.PrepareSession(settings);
+    database.WriteSessionRows(settings);
+    module.DBSync(database.Connection());
+    return RunModuleCommand(module, database, line, screenshot);
 }
 
 // The platform the command runs on, set before the application exists: a
