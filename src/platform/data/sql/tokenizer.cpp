@@ -38,6 +38,111 @@ bool SkipQuoted(QStringView s, int& i, QChar quote)
     return false;
 }
 
+// The first error is the one reported.
+void Fail(TokenizeResult& result, const QString& message, int pos)
+{
+    if (result.error.isEmpty()) {
+        result.error = message;
+        result.errorPos = pos;
+    }
+}
+
+// Moves past a "--" or "/* */" comment at i; false when none starts there.
+bool SkipComment(QStringView s, int& i, TokenizeResult& result)
+{
+    const int n = int(s.size());
+    const QChar next = i + 1 < n ? s[i + 1] : QChar();
+    if (s[i] == u'-' && next == u'-') {
+        while (i < n && s[i] != u'\n')
+            ++i;
+        return true;
+    }
+    if (s[i] != u'/' || next != u'*')
+        return false;
+    const int start = i;
+    i += 2;
+    while (i + 1 < n && !(s[i] == u'*' && s[i + 1] == u'/'))
+        ++i;
+    if (i + 1 >= n) {
+        Fail(result, QStringLiteral("comentário não terminado"), start);
+        i = n;
+    } else {
+        i += 2;
+    }
+    return true;
+}
+
+void SkipDigits(QStringView s, int& i)
+{
+    while (i < int(s.size()) && IsDigit(s[i]))
+        ++i;
+}
+
+// Digits, an optional fraction (not the ".." of a range) and exponent.
+void ScanNumber(QStringView s, int& i)
+{
+    const int n = int(s.size());
+    SkipDigits(s, i);
+    if (i < n && s[i] == u'.' && !(i + 1 < n && s[i + 1] == u'.')) {
+        ++i;
+        SkipDigits(s, i);
+    }
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        int j = i + 1;
+        if (j < n && (s[j] == u'+' || s[j] == u'-'))
+            ++j;
+        if (j < n && IsDigit(s[j])) {
+            i = j;
+            SkipDigits(s, i);
+        }
+    }
+}
+
+// "::", ":=", a ":NAME" parameter or a lone colon.
+TokenKind ScanColon(QStringView s, int& i)
+{
+    const int n = int(s.size());
+    const QChar next = i + 1 < n ? s[i + 1] : QChar();
+    if (next == u':') {
+        i += 2;
+        return TokenKind::LiteralColon;
+    }
+    if (next == u'=') {
+        i += 2;
+        return TokenKind::Operator;
+    }
+    ++i;
+    if (i < n && IsIdentifierPart(next)) {
+        while (i < n && IsIdentifierPart(s[i]))
+            ++i;
+        return TokenKind::Param;
+    }
+    return TokenKind::Operator;
+}
+
+// A one- or two-character operator; parentheses are counted so that a
+// statement nested past the limit is refused before it is parsed.
+void ScanOperator(QStringView s, int& i, int& openParentheses, TokenizeResult& result)
+{
+    const QChar c = s[i];
+    const QChar next = i + 1 < int(s.size()) ? s[i + 1] : QChar();
+    static const char* const twoCharOperators[] = {"||", "<=", ">=", "<>", "!=", "^=", "=>"};
+    for (const char* op : twoCharOperators) {
+        if (c == QLatin1Char(op[0]) && next == QLatin1Char(op[1])) {
+            i += 2;
+            return;
+        }
+    }
+    static const QStringView single = u"(),.;+-*/=<>@%";
+    if (!single.contains(c))
+        Fail(result, QStringLiteral("caractere inesperado"), i);
+    if (c == u'(' && ++openParentheses > kMaxNesting)
+        Fail(result, QStringLiteral("parênteses aninhados em mais de %1 níveis").arg(kMaxNesting), i);
+    else if (c == u')' && openParentheses > 0)
+        --openParentheses;
+    ++i;
+}
+
 } // namespace
 
 QString TooDeepConstruct()
@@ -50,12 +155,6 @@ TokenizeResult Tokenize(QStringView s, bool macroArgs)
     TokenizeResult result;
     result.tokens.reserve(s.size() / 4 + 2);
     const int n = int(s.size());
-    auto fail = [&](const QString& message, int pos) {
-        if (result.error.isEmpty()) {
-            result.error = message;
-            result.errorPos = pos;
-        }
-    };
     int i = 0;
     int openParentheses = 0;
     while (i < n) {
@@ -64,103 +163,37 @@ TokenizeResult Tokenize(QStringView s, bool macroArgs)
             ++i;
             continue;
         }
+        if (SkipComment(s, i, result))
+            continue;
         const QChar next = i + 1 < n ? s[i + 1] : QChar();
-        if (c == u'-' && next == u'-') {
-            while (i < n && s[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (c == u'/' && next == u'*') {
-            const int start = i;
-            i += 2;
-            while (i + 1 < n && !(s[i] == u'*' && s[i + 1] == u'/'))
-                ++i;
-            if (i + 1 >= n) {
-                fail(QStringLiteral("comentário não terminado"), start);
-                i = n;
-            } else {
-                i += 2;
-            }
-            continue;
-        }
         Token t;
         t.begin = i;
         if (c == u'\'' || ((c == u'N' || c == u'n') && next == u'\'')) {
             t.kind = TokenKind::String;
             i += c == u'\'' ? 1 : 2;
             if (!SkipQuoted(s, i, u'\''))
-                fail(QStringLiteral("literal de texto não terminado"), t.begin);
+                Fail(result, QStringLiteral("literal de texto não terminado"), t.begin);
         } else if (c == u'"') {
             t.kind = TokenKind::QuotedIdentifier;
             ++i;
             if (!SkipQuoted(s, i, u'"'))
-                fail(QStringLiteral("identificador entre aspas não terminado"), t.begin);
+                Fail(result, QStringLiteral("identificador entre aspas não terminado"), t.begin);
         } else if (IsIdentifierStart(c)) {
             t.kind = TokenKind::Identifier;
             while (i < n && IsIdentifierPart(s[i]))
                 ++i;
         } else if (IsDigit(c) || (c == u'.' && IsDigit(next))) {
             t.kind = TokenKind::Number;
-            while (i < n && IsDigit(s[i]))
-                ++i;
-            if (i < n && s[i] == u'.' && !(i + 1 < n && s[i + 1] == u'.')) {
-                ++i;
-                while (i < n && IsDigit(s[i]))
-                    ++i;
-            }
-            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-                int j = i + 1;
-                if (j < n && (s[j] == u'+' || s[j] == u'-'))
-                    ++j;
-                if (j < n && IsDigit(s[j])) {
-                    i = j;
-                    while (i < n && IsDigit(s[i]))
-                        ++i;
-                }
-            }
+            ScanNumber(s, i);
         } else if (c == u':') {
-            if (next == u':') {
-                t.kind = TokenKind::LiteralColon;
-                i += 2;
-            } else if (next == u'=') {
-                t.kind = TokenKind::Operator;
-                i += 2;
-            } else if (i + 1 < n && IsIdentifierPart(next)) {
-                t.kind = TokenKind::Param;
-                ++i;
-                while (i < n && IsIdentifierPart(s[i]))
-                    ++i;
-            } else {
-                t.kind = TokenKind::Operator;
-                ++i;
-            }
+            t.kind = ScanColon(s, i);
         } else if (macroArgs && c == u'$' && IsDigit(next)) {
             t.kind = TokenKind::MacroArg;
             ++i;
-            while (i < n && IsDigit(s[i]))
-                ++i;
+            SkipDigits(s, i);
         } else {
             t.kind = TokenKind::Operator;
-            static const char* const twoCharOperators[] = {"||", "<=", ">=", "<>", "!=", "^=", "=>"};
-            bool two = false;
-            for (const char* op : twoCharOperators) {
-                if (c == QLatin1Char(op[0]) && next == QLatin1Char(op[1])) {
-                    two = true;
-                    break;
-                }
-            }
-            if (two) {
-                i += 2;
-            } else {
-                static const QStringView single = u"(),.;+-*/=<>@%";
-                if (!single.contains(c))
-                    fail(QStringLiteral("caractere inesperado"), i);
-                if (c == u'(' && ++openParentheses > kMaxNesting)
-                    fail(QStringLiteral("parênteses aninhados em mais de %1 níveis").arg(kMaxNesting), i);
-                else if (c == u')' && openParentheses > 0)
-                    --openParentheses;
-                ++i;
-            }
+            ScanOperator(s, i, openParentheses, result);
         }
         t.end = i;
         result.tokens.push_back(t);
