@@ -531,12 +531,125 @@ bool HasAmPmAfter(QStringView mask, qsizetype from)
     return false;
 }
 
+void AppendDateTime(QString& out, QStringView mask, TDateTime value, const TFormatSettings& settings, int depth);
+
+// m, mm, mmm, mmmm: the month's number, two digits, short and long name.
+void AppendMonth(QString& out, qsizetype count, int month, const TFormatSettings& settings)
+{
+    if (count == 1)
+        out += QString::number(month);
+    else if (count == 2)
+        out += TwoDigits(month);
+    else if (count == 3)
+        out += settings.ShortMonthNames[month - 1];
+    else
+        out += settings.LongMonthNames[month - 1];
+}
+
+// d to dddd: the day and the weekday's names; ddddd and dddddd the short
+// and long date formats.
+void AppendDay(QString& out, qsizetype count, int day, TDateTime value, const TFormatSettings& settings, int depth)
+{
+    const int dayOfWeek = DayOfWeek(value);  // 1 = Sunday
+    if (count == 1)
+        out += QString::number(day);
+    else if (count == 2)
+        out += TwoDigits(day);
+    else if (count == 3)
+        out += settings.ShortDayNames[dayOfWeek - 1];
+    else if (count == 4)
+        out += settings.LongDayNames[dayOfWeek - 1];
+    else if (count == 5)
+        AppendDateTime(out, settings.ShortDateFormat, value, settings, depth + 1);
+    else
+        AppendDateTime(out, settings.LongDateFormat, value, settings, depth + 1);
+}
+
+// am/pm, a/p or ampm at the start of `rest`; answers how many mask
+// characters it took (one when `rest` is a plain "a").
+qsizetype AppendMeridian(QString& out, QStringView rest, int hour, const TFormatSettings& settings)
+{
+    const bool pm = hour >= 12;
+    if (rest.startsWith(u"am/pm", Qt::CaseInsensitive)) {
+        out += rest.mid(pm ? 3 : 0, 2);
+        return 5;
+    }
+    if (rest.startsWith(u"a/p", Qt::CaseInsensitive)) {
+        out += rest[pm ? 2 : 0];
+        return 3;
+    }
+    if (rest.startsWith(u"ampm", Qt::CaseInsensitive)) {
+        out += pm ? settings.TimePMString : settings.TimeAMString;
+        return 4;
+    }
+    out += rest[0];
+    return 1;
+}
+
+// One run of the same mask letter (or separator), `count` long at `i`;
+// answers how many mask characters it took.
+qsizetype AppendElement(QString& out, QStringView mask, qsizetype i, qsizetype count, QChar element, TDateTime value,
+                        const DateParts& p, const TFormatSettings& settings, int depth)
+{
+    switch (element.unicode()) {
+    case u'Y':
+        out += count <= 2 ? TwoDigits(p.year % 100) : QString::number(p.year).rightJustified(4, u'0');
+        break;
+    case u'M':
+        AppendMonth(out, count, p.month, settings);
+        break;
+    case u'D':
+        AppendDay(out, count, p.day, value, settings, depth);
+        break;
+    case u'H': {
+        int hour = p.hour;
+        if (HasAmPmAfter(mask, i + count)) {
+            hour %= 12;
+            if (hour == 0)
+                hour = 12;
+        }
+        out += count == 1 ? QString::number(hour) : TwoDigits(hour);
+        break;
+    }
+    case u'N':
+        out += count == 1 ? QString::number(p.minute) : TwoDigits(p.minute);
+        break;
+    case u'S':
+        out += count == 1 ? QString::number(p.second) : TwoDigits(p.second);
+        break;
+    case u'Z':
+        out += count == 1 ? QString::number(p.millisecond) : QString::number(p.millisecond).rightJustified(3, u'0');
+        break;
+    case u'T':
+        AppendDateTime(out, count == 1 ? settings.ShortTimeFormat : settings.LongTimeFormat, value, settings, depth + 1);
+        break;
+    case u'C':
+        AppendDateTime(out, settings.ShortDateFormat, value, settings, depth + 1);
+        if (TimeOf(value) != 0) {
+            out += u' ';
+            AppendDateTime(out, settings.LongTimeFormat, value, settings, depth + 1);
+        }
+        break;
+    case u'A':
+        return AppendMeridian(out, mask.mid(i), p.hour, settings);
+    case u'/':
+        out += QString(count, settings.DateSeparator);
+        break;
+    case u':':
+        out += QString(count, settings.TimeSeparator);
+        break;
+    default:
+        out += mask.mid(i, count);
+        break;
+    }
+    return count;
+}
+
 void AppendDateTime(QString& out, QStringView mask, TDateTime value, const TFormatSettings& settings, int depth)
 {
     if (depth > 2)  // a settings format naming itself
         return;
     const DateParts p = DecodeDateTime(value);
-    const int dayOfWeek = DayOfWeek(value);  // 1 = Sunday
     QChar lastToken;
     for (qsizetype i = 0; i < mask.size();) {
         const QChar c = mask[i];
@@ -551,102 +664,14 @@ void AppendDateTime(QString& out, QStringView mask, TDateTime value, const TForm
         qsizetype count = 1;
         while (i + count < mask.size() && mask[i + count].toUpper() == token)
             ++count;
-        const bool letter = token >= u'A' && token <= u'Z';
-        QChar effective = token;
-        if (letter) {
+        QChar element = token;
+        if (token >= u'A' && token <= u'Z') {
+            // "m" after an hour is the minutes.
             if (token == u'M' && lastToken == u'H')
-                effective = u'N';
-            lastToken = effective;
+                element = u'N';
+            lastToken = element;
         }
-        switch (effective.unicode()) {
-        case u'Y':
-            out += count <= 2 ? TwoDigits(p.year % 100) : QString::number(p.year).rightJustified(4, u'0');
-            break;
-        case u'M':
-            if (count == 1)
-                out += QString::number(p.month);
-            else if (count == 2)
-                out += TwoDigits(p.month);
-            else if (count == 3)
-                out += settings.ShortMonthNames[p.month - 1];
-            else
-                out += settings.LongMonthNames[p.month - 1];
-            break;
-        case u'D':
-            if (count == 1)
-                out += QString::number(p.day);
-            else if (count == 2)
-                out += TwoDigits(p.day);
-            else if (count == 3)
-                out += settings.ShortDayNames[dayOfWeek - 1];
-            else if (count == 4)
-                out += settings.LongDayNames[dayOfWeek - 1];
-            else if (count == 5)
-                AppendDateTime(out, settings.ShortDateFormat, value, settings, depth + 1);
-            else
-                AppendDateTime(out, settings.LongDateFormat, value, settings, depth + 1);
-            break;
-        case u'H': {
-            int hour = p.hour;
-            if (HasAmPmAfter(mask, i + count)) {
-                hour %= 12;
-                if (hour == 0)
-                    hour = 12;
-            }
-            out += count == 1 ? QString::number(hour) : TwoDigits(hour);
-            break;
-        }
-        case u'N':
-            out += count == 1 ? QString::number(p.minute) : TwoDigits(p.minute);
-            break;
-        case u'S':
-            out += count == 1 ? QString::number(p.second) : TwoDigits(p.second);
-            break;
-        case u'Z':
-            out += count == 1 ? QString::number(p.millisecond)
-                              : QString::number(p.millisecond).rightJustified(3, u'0');
-            break;
-        case u'T':
-            AppendDateTime(out, count == 1 ? settings.ShortTimeFormat : settings.LongTimeFormat, value, settings,
-                           depth + 1);
-            break;
-        case u'C':
-            AppendDateTime(out, settings.ShortDateFormat, value, settings, depth + 1);
-            if (TimeOf(value) != 0) {
-                out += u' ';
-                AppendDateTime(out, settings.LongTimeFormat, value, settings, depth + 1);
-            }
-            break;
-        case u'A': {
-            const QStringView rest = mask.mid(i);
-            const bool pm = p.hour >= 12;
-            if (rest.startsWith(u"am/pm", Qt::CaseInsensitive)) {
-                const QStringView marker = rest.mid(pm ? 3 : 0, 2);
-                out += marker;
-                count = 5;
-            } else if (rest.startsWith(u"a/p", Qt::CaseInsensitive)) {
-                out += rest[pm ? 2 : 0];
-                count = 3;
-            } else if (rest.startsWith(u"ampm", Qt::CaseInsensitive)) {
-                out += pm ? settings.TimePMString : settings.TimeAMString;
-                count = 4;
-            } else {
-                out += c;
-                count = 1;
-            }
-            break;
-        }
-        case u'/':
-            out += QString(count, settings.DateSeparator);
-            break;
-        case u':':
-            out += QString(count, settings.TimeSeparator);
-            break;
-        default:
-            out += mask.mid(i, count);
-            break;
-        }
-        i += count;
+        i += AppendElement(out, mask, i, count, element, value, p, settings, depth);
     }
 }
 

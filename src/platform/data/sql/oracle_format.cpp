@@ -273,123 +273,173 @@ QString FormatDate(double day, QStringView mask)
     return out;
 }
 
-std::optional<double> ParseDate(QStringView text, QStringView mask)
-{
+namespace {
+
+// The parts a date text gave, with what Oracle assumes for the others.
+struct DateTextParts {
     int year = 1, month = 1, dayOfMonth = 1, hour = 0, minute = 0, second = 0;
     bool pm = false, hasMeridian = false, yearGiven = false, monthGiven = false;
-    int t = 0;
-    const int n = int(text.size());
-    int i = 0;
-    const int m = int(mask.size());
-    auto skipBlanks = [&]() {
-        while (t < n && text[t].isSpace())
-            ++t;
-    };
-    auto readNumber = [&](int maxDigits, int& out) {
-        skipBlanks();
+};
+
+// Reads a date text element by element, as TO_DATE reads it under a mask.
+class DateTextReader {
+public:
+    DateTextReader(QStringView text, QStringView mask)
+        : text_(text), mask_(mask), n_(int(text.size())), m_(int(mask.size()))
+    {
+    }
+
+    std::optional<DateTextParts> Read()
+    {
+        while (i_ < m_) {
+            // Oracle takes a text that ends before its mask.
+            if (t_ >= n_)
+                break;
+            if (!ReadElement())
+                return std::nullopt;
+        }
+        SkipBlanks();
+        if (t_ < n_)
+            return std::nullopt;
+        return parts_;
+    }
+
+private:
+    bool Take(const char* token)
+    {
+        if (!StartsWithToken(mask_, i_, token))
+            return false;
+        i_ += int(qstrlen(token));
+        return true;
+    }
+
+    void SkipBlanks()
+    {
+        while (t_ < n_ && text_[t_].isSpace())
+            ++t_;
+    }
+
+    bool ReadNumber(int maxDigits, int& out)
+    {
+        SkipBlanks();
         int digits = 0, value = 0;
-        while (t < n && digits < maxDigits && text[t].isDigit()) {
-            value = value * 10 + text[t].digitValue();
-            ++t;
+        while (t_ < n_ && digits < maxDigits && text_[t_].isDigit()) {
+            value = value * 10 + text_[t_].digitValue();
+            ++t_;
             ++digits;
         }
         if (digits == 0)
             return false;
         out = value;
         return true;
-    };
-    while (i < m) {
-        auto take = [&](const char* token) {
-            if (!StartsWithToken(mask, i, token))
-                return false;
-            i += int(qstrlen(token));
-            return true;
-        };
-        if (t >= n) {
-            // Oracle takes a text that ends before its mask.
-            break;
-        }
-        if (take("FM")) {
-            continue;
-        } else if (take("YYYY") || take("RRRR")) {
-            int digits = t;
-            if (!readNumber(4, year))
-                return std::nullopt;
-            digits = t - digits;
-            if (digits <= 2)
-                year += year < 50 ? 2000 : 1900;
-            yearGiven = true;
-        } else if (take("YY") || take("RR")) {
-            if (!readNumber(2, year))
-                return std::nullopt;
-            year += year < 50 ? 2000 : 1900;
-            yearGiven = true;
-        } else if (take("MONTH") || take("MON")) {
-            skipBlanks();
-            bool found = false;
-            for (int k = 0; k < 12 && !found; ++k) {
-                for (const char* name : {LongMonths[k], ShortMonths[k]}) {
-                    const QString candidate = QString::fromUtf8(name);
-                    if (text.mid(t, candidate.size()).compare(candidate, Qt::CaseInsensitive) == 0) {
-                        month = k + 1;
-                        t += int(candidate.size());
-                        found = true;
-                        break;
-                    }
+    }
+
+    // Two digits of a year mean 1950 to 2049.
+    bool ReadYear(int maxDigits)
+    {
+        const int from = t_;
+        if (!ReadNumber(maxDigits, parts_.year))
+            return false;
+        if (t_ - from <= 2)
+            parts_.year += parts_.year < 50 ? 2000 : 1900;
+        parts_.yearGiven = true;
+        return true;
+    }
+
+    bool ReadMonthName()
+    {
+        SkipBlanks();
+        for (int k = 0; k < 12; ++k) {
+            for (const char* name : {LongMonths[k], ShortMonths[k]}) {
+                const QString candidate = QString::fromUtf8(name);
+                if (text_.mid(t_, candidate.size()).compare(candidate, Qt::CaseInsensitive) == 0) {
+                    parts_.month = k + 1;
+                    parts_.monthGiven = true;
+                    t_ += int(candidate.size());
+                    return true;
                 }
             }
-            if (!found)
-                return std::nullopt;
-            monthGiven = true;
-        } else if (take("MM")) {
-            if (!readNumber(2, month))
-                return std::nullopt;
-            monthGiven = true;
-        } else if (take("MI")) {
-            if (!readNumber(2, minute))
-                return std::nullopt;
-        } else if (take("DD")) {
-            if (!readNumber(2, dayOfMonth))
-                return std::nullopt;
-        } else if (take("HH24")) {
-            if (!readNumber(2, hour))
-                return std::nullopt;
-        } else if (take("HH12") || take("HH")) {
-            if (!readNumber(2, hour))
-                return std::nullopt;
-        } else if (take("SS")) {
-            if (!readNumber(2, second))
-                return std::nullopt;
-        } else if (take("AM") || take("PM")) {
-            skipBlanks();
-            hasMeridian = true;
-            pm = text.mid(t, 2).compare(u"PM", Qt::CaseInsensitive) == 0;
-            t += 2;
-        } else if (mask[i].isLetterOrNumber()) {
-            return std::nullopt;  // a mask element we do not read
-        } else {
-            // Punctuation and blanks: any run of them in the text.
-            while (i < m && !mask[i].isLetterOrNumber())
-                ++i;
-            while (t < n && !text[t].isLetterOrNumber())
-                ++t;
         }
+        return false;
     }
-    skipBlanks();
-    if (t < n)
+
+    bool ReadMeridian()
+    {
+        SkipBlanks();
+        parts_.hasMeridian = true;
+        parts_.pm = text_.mid(t_, 2).compare(u"PM", Qt::CaseInsensitive) == 0;
+        t_ += 2;
+        return true;
+    }
+
+    // Punctuation and blanks of the mask match any run of them in the text.
+    bool SkipSeparators()
+    {
+        while (i_ < m_ && !mask_[i_].isLetterOrNumber())
+            ++i_;
+        while (t_ < n_ && !text_[t_].isLetterOrNumber())
+            ++t_;
+        return true;
+    }
+
+    bool ReadElement()
+    {
+        if (Take("FM"))
+            return true;
+        if (Take("YYYY") || Take("RRRR"))
+            return ReadYear(4);
+        if (Take("YY") || Take("RR"))
+            return ReadYear(2);
+        if (Take("MONTH") || Take("MON"))
+            return ReadMonthName();
+        if (Take("MM")) {
+            parts_.monthGiven = true;
+            return ReadNumber(2, parts_.month);
+        }
+        if (Take("MI"))
+            return ReadNumber(2, parts_.minute);
+        if (Take("DD"))
+            return ReadNumber(2, parts_.dayOfMonth);
+        if (Take("HH24") || Take("HH12") || Take("HH"))
+            return ReadNumber(2, parts_.hour);
+        if (Take("SS"))
+            return ReadNumber(2, parts_.second);
+        if (Take("AM") || Take("PM"))
+            return ReadMeridian();
+        if (mask_[i_].isLetterOrNumber())
+            return false;  // a mask element we do not read
+        return SkipSeparators();
+    }
+
+    QStringView text_;
+    QStringView mask_;
+    int n_;
+    int m_;
+    int t_ = 0;  // position in the text
+    int i_ = 0;  // position in the mask
+    DateTextParts parts_;
+};
+
+} // namespace
+
+std::optional<double> ParseDate(QStringView text, QStringView mask)
+{
+    std::optional<DateTextParts> read = DateTextReader(text, mask).Read();
+    if (!read)
         return std::nullopt;
-    if (hasMeridian && hour <= 12)
-        hour = (hour % 12) + (pm ? 12 : 0);
-    if (!yearGiven || !monthGiven) {
+    DateTextParts& p = *read;
+    if (p.hasMeridian && p.hour <= 12)
+        p.hour = (p.hour % 12) + (p.pm ? 12 : 0);
+    if (!p.yearGiven || !p.monthGiven) {
         // Oracle fills a missing year or month with the current one.
         const DateParts today = DecodeDateTime(Date());
-        if (!yearGiven)
-            year = today.year;
-        if (!monthGiven)
-            month = today.month;
+        if (!p.yearGiven)
+            p.year = today.year;
+        if (!p.monthGiven)
+            p.month = today.month;
     }
     TDateTime date = 0, time = 0;
-    if (!TryEncodeDate(year, month, dayOfMonth, date) || !TryEncodeTime(hour, minute, second, 0, time))
+    if (!TryEncodeDate(p.year, p.month, p.dayOfMonth, date) || !TryEncodeTime(p.hour, p.minute, p.second, 0, time))
         return std::nullopt;
     return date + time;
 }
