@@ -535,64 +535,10 @@ Expr* Parser::ParsePrimary()
 
 Expr* Parser::ParseNameExpression(int begin)
 {
-    const Token& t = Peek();
-    if (t.kind == TokenKind::Identifier) {
-        const QString word = IdentifierName(t, source_);
-        if (word == u"NULL") {
-            Next();
-            return Finish(NewExpr(ExprKind::Null, begin));
-        }
-        if (word == u"ROWNUM")
-            Refuse(QStringLiteral("ROWNUM (use FETCH FIRST n ROWS ONLY)"));
-        if (word == u"LEVEL" && !AtOperator(".", 1))
-            Refuse(QStringLiteral("LEVEL (consulta hierárquica)"));
-        if (word == u"CASE") {
-            Next();
-            return ParseCase(begin);
-        }
-        if (word == u"EXISTS" && AtOperator("(", 1)) {
-            Next();
-            ExpectOperator("(");
-            Expr* e = NewExpr(ExprKind::Exists, begin);
-            e->query = ParseQuery();
-            ExpectOperator(")");
-            return Finish(e);
-        }
-        if ((word == u"DATE" || word == u"TIMESTAMP") && Peek(1).kind == TokenKind::String) {
-            Next();
-            Expr* e = NewExpr(ExprKind::DateLiteral, begin);
-            e->text = StringValue(Next(), source_);
-            return Finish(e);
-        }
-        if (word == u"CAST" && AtOperator("(", 1)) {
-            Next();
-            Next();
-            Expr* e = NewExpr(ExprKind::Cast, begin);
-            e->args = {ParseExpr()};
-            ExpectKeyword("AS");
-            e->text = ParseName().text;
-            if (AcceptOperator("(")) {
-                e->text += u'(' + TokenText(Next());
-                while (AcceptOperator(","))
-                    e->text += u',' + TokenText(Next());
-                ExpectOperator(")");
-                e->text += u')';
-            }
-            ExpectOperator(")");
-            return Finish(e);
-        }
-        if (word == u"EXTRACT" && AtOperator("(", 1)) {
-            Next();
-            Next();
-            Expr* e = NewExpr(ExprKind::Extract, begin);
-            e->text = ParseName().text;
-            ExpectKeyword("FROM");
-            e->args = {ParseExpr()};
-            ExpectOperator(")");
-            return Finish(e);
-        }
+    if (Peek().kind == TokenKind::Identifier) {
+        if (Expr* keyword = ParseKeywordExpression(begin))
+            return keyword;
     }
-
     NamePath path = ParseNamePath();
     if (AtOperator(".") && IsOperator(Peek(1), source_, "*")) {
         Next();
@@ -614,7 +560,6 @@ Expr* Parser::ParseNameExpression(int begin)
         Refuse(QStringLiteral("junção externa (+)"));
     if (AtOperator("("))
         return ParseCall(path, begin);
-
     if (!last.quoted && last.text == u"ROWID") {
         Expr* e = NewExpr(ExprKind::RowId, begin);
         path.pop_back();
@@ -622,28 +567,99 @@ Expr* Parser::ParseNameExpression(int begin)
         return Finish(e);
     }
     if (path.size() == 1 && !path[0].quoted) {
-        const QString& word = path[0].text;
-        if (IsClockWord(word) || word == u"USER" || word == u"UID") {
-            ClientCall call;
-            call.function = IsClockWord(word) ? QStringLiteral("SYSDATE") : word;
-            call.result = word == u"UID" ? ValueType::Number
-                        : word == u"USER" ? ValueType::Text : ValueType::Date;
-            Expr* e = NewExpr(ExprKind::ClientValue, begin);
-            e->valueType = call.result;
-            e->index = AddClientCall(std::move(call));
-            return Finish(e);
-        }
+        if (Expr* clientValue = ParseClientValue(path[0].text, begin))
+            return clientValue;
     }
     // schema.function or schema.package.function without parentheses
     if (path.size() >= 2 && !path[0].quoted && context_.catalog.IsSchema(path[0].text)) {
-        const QString name = JoinPath(path);
-        const FunctionInfo info = context_.catalog.Function(name);
+        const FunctionInfo info = context_.catalog.Function(JoinPath(path));
         if (info.kind != FunctionInfo::Kind::None || path.size() == 2)
             return ParseCall(path, begin);  // no arguments follow
-
     }
     Expr* e = NewExpr(ExprKind::Column, begin);
     e->path = std::move(path);
+    return Finish(e);
+}
+
+// NULL, CASE, EXISTS (...), DATE '...', CAST and EXTRACT; nullptr when the
+// identifier is none of them. Oracle constructs the translator cannot
+// carry are refused by name.
+Expr* Parser::ParseKeywordExpression(int begin)
+{
+    const QString word = IdentifierName(Peek(), source_);
+    if (word == u"NULL") {
+        Next();
+        return Finish(NewExpr(ExprKind::Null, begin));
+    }
+    if (word == u"ROWNUM")
+        Refuse(QStringLiteral("ROWNUM (use FETCH FIRST n ROWS ONLY)"));
+    if (word == u"LEVEL" && !AtOperator(".", 1))
+        Refuse(QStringLiteral("LEVEL (consulta hierárquica)"));
+    if (word == u"CASE") {
+        Next();
+        return ParseCase(begin);
+    }
+    if (word == u"EXISTS" && AtOperator("(", 1)) {
+        Next();
+        ExpectOperator("(");
+        Expr* e = NewExpr(ExprKind::Exists, begin);
+        e->query = ParseQuery();
+        ExpectOperator(")");
+        return Finish(e);
+    }
+    if ((word == u"DATE" || word == u"TIMESTAMP") && Peek(1).kind == TokenKind::String) {
+        Next();
+        Expr* e = NewExpr(ExprKind::DateLiteral, begin);
+        e->text = StringValue(Next(), source_);
+        return Finish(e);
+    }
+    if (word == u"CAST" && AtOperator("(", 1))
+        return ParseCast(begin);
+    if (word == u"EXTRACT" && AtOperator("(", 1)) {
+        Next();
+        Next();
+        Expr* e = NewExpr(ExprKind::Extract, begin);
+        e->text = ParseName().text;
+        ExpectKeyword("FROM");
+        e->args = {ParseExpr()};
+        ExpectOperator(")");
+        return Finish(e);
+    }
+    return nullptr;
+}
+
+// CAST(expr AS TYPE[(precision[, scale])])
+Expr* Parser::ParseCast(int begin)
+{
+    Next();
+    Next();
+    Expr* e = NewExpr(ExprKind::Cast, begin);
+    e->args = {ParseExpr()};
+    ExpectKeyword("AS");
+    e->text = ParseName().text;
+    if (AcceptOperator("(")) {
+        e->text += u'(' + TokenText(Next());
+        while (AcceptOperator(","))
+            e->text += u',' + TokenText(Next());
+        ExpectOperator(")");
+        e->text += u')';
+    }
+    ExpectOperator(")");
+    return Finish(e);
+}
+
+// SYSDATE and its kin, USER and UID: values the client binds to the
+// statement; nullptr for any other word.
+Expr* Parser::ParseClientValue(const QString& word, int begin)
+{
+    if (!IsClockWord(word) && word != u"USER" && word != u"UID")
+        return nullptr;
+    ClientCall call;
+    call.function = IsClockWord(word) ? QStringLiteral("SYSDATE") : word;
+    call.result = word == u"UID" ? ValueType::Number : word == u"USER" ? ValueType::Text : ValueType::Date;
+    Expr* e = NewExpr(ExprKind::ClientValue, begin);
+    e->valueType = call.result;
+    e->index = AddClientCall(std::move(call));
     return Finish(e);
 }
 

@@ -72,6 +72,9 @@ private:
     Expr* ParseUnary();
     Expr* ParsePrimary();
     Expr* ParseNameExpression(int begin);
+    Expr* ParseKeywordExpression(int begin);
+    Expr* ParseCast(int begin);
+    Expr* ParseClientValue(const QString& word, int begin);
     Expr* ParseCall(const NamePath& path, int begin);
     Expr* ParseBuiltinCall(const QString& name, int begin);
     Expr* ExpandMacro(const QString& name, const QString& macro, const std::vector<Expr*>& args, int begin);
