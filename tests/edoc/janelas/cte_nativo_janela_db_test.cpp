@@ -385,8 +385,9 @@ TEST_F(CTeNativoJanelaTest, AnSvcRsCTeOfAStateServedThereCarriesItsFormInKeyAndI
     const QString pagina = report::test::PdfPageText(dacte, 1);
     EXPECT_TRUE(pagina.contains(QStringLiteral("EMISSÃO EM CONTINGÊNCIA - SVC-RS"))) << pagina.toStdString();
     // The emission form's box, after the emission time, names the form alone.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d SVC-RS$"), QRegularExpression::MultilineOption).match(pagina).hasMatch())
-        << pagina.toStdString();
+    const QRegularExpression caixaDaForma(QStringLiteral("\\d\\d:\\d\\d:\\d\\d SVC-RS$"),
+                                          QRegularExpression::MultilineOption);
+    EXPECT_TRUE(caixaDaForma.match(pagina).hasMatch()) << pagina.toStdString();
 }
 
 TEST_F(CTeNativoJanelaTest, TheDemoTripsCTeGoInEpecFromTheTripTab)
