@@ -3,6 +3,7 @@
 #include "edoc/cte/modos_cte.h"
 #include "edoc/danfe.h"
 #include "edoc/nativo/esquemas.h"
+#include "edoc/nativo/escritor_nfe.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
 #include "platform/net/net_error.h"
@@ -279,6 +280,13 @@ QByteArray MotorCTe::EnviarEventoEPEC(const QByteArray& cteAssinado, const QStri
     pugi::xml_document cte;
     cte.load_buffer(cteAssinado.constData(), size_t(cteAssinado.size()), pugi::parse_default & ~pugi::parse_doctype);
     const QString chave = QString::fromUtf8(net::xml::Child(cte.document_element(), "infCte").attribute("Id").value()).mid(3);
+    // SEFAZ registers an EPEC only for a CT-e whose key says EPEC (4): any
+    // other goes nowhere and would leave the truck without a valid DACTE.
+    if (chave.mid(34, 1) != u"4")
+        throw ErroCTe(QStringLiteral("Atenção! O EPEC só se registra para um CT-e emitido em EPEC: a chave %1 diz a "
+                                     "forma de emissão %2.")
+                          .arg(chave, nativo::DescricaoFormaEmissaoChave(chave.mid(34, 1)))
+                          .toStdString());
     const QByteArray assinado = net::SignEnveloped(EventoEPEC(cte, config_, dataHoraEvento), "infEvento", *config_.certificado);
     ValidaEventoEPEC(assinado, chave);
     const net::HttpAnswer resposta = net::HttpsPost(
