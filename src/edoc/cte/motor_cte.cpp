@@ -14,11 +14,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <stdexcept>
 #include <sstream>
 
 namespace ne::edoc::cte {
@@ -304,7 +306,24 @@ QByteArray MotorCTe::EnviarEventoEPEC(const QByteArray& cteAssinado, const QStri
     if (resposta.status != 200 || !ret)
         throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu HTTP %1 ao EPEC do CT-e sem o seu retorno.")
                                                .arg(resposta.status));
-    return TextoXml(ret);
+    const QByteArray retorno = TextoXml(ret);
+    // The registration is what the CT-e travels on until SEFAZ sees it: the
+    // signed event and SEFAZ's answer are kept whole beside the CT-e.
+    const QString cStat = QString::fromUtf8(net::xml::Descendant(ret, "cStat").child_value()).trimmed();
+    if (cStat == u"135" || cStat == u"136") {
+        QDir().mkpath(DiretorioXmlTomadorServico());
+        QSaveFile arquivo(QDir(DiretorioXmlTomadorServico()).filePath(chave + QStringLiteral("-epec.xml")));
+        const QByteArray processado = "<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">" +
+                                      assinado + retorno + "</procEventoCTe>";
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(processado) != processado.size() || !arquivo.commit())
+            // Not an engine refusal: SEFAZ holds the event, so the CT-e stays
+            // in processing for the resolve.
+            throw std::runtime_error(
+                QStringLiteral("O EPEC do CT-e %1 foi registrado (%2), mas não foi possível gravá-lo em %3: %4")
+                    .arg(chave, cStat, QDir::toNativeSeparators(arquivo.fileName()), arquivo.errorString())
+                    .toStdString());
+    }
+    return retorno;
 }
 
 QByteArray MotorCTe::ProcEventoCancelamentoCTe(const QString& chave)

@@ -291,6 +291,13 @@ TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransm
     EXPECT_EQ(linha[1].toInt(), 4);
     EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
     EXPECT_TRUE(linha[3].toString().startsWith(QStringLiteral("<cteProc"))) << "kept with its protocol";
+    // The EPEC registration it travelled on is kept whole beside it.
+    QFile registro(QDir(pasta.path()).filePath(Chave(kSerie1Numero12) + QStringLiteral("-epec.xml")));
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly)) << registro.fileName().toStdString();
+    const QByteArray epec = registro.readAll();
+    EXPECT_TRUE(epec.startsWith("<procEventoCTe ") && epec.contains("<tpEvento>110113</tpEvento>") &&
+                epec.contains("<Signature") && epec.contains("<retEventoCTe ") && epec.contains("<nProt>"))
+        << epec.toStdString();
     // Its DACTE went out first: the QR code carries the issuer's signature of the key.
     const QString assinatura =
         QRegularExpression(QStringLiteral("&amp;sign=([^<]+)</qrCodCTe>")).match(linha[3].toString()).captured(1);
