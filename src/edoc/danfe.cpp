@@ -460,7 +460,8 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const std::functi
         {QStringLiteral("MODAL"), modal == u"01" ? QStringLiteral("RODOVIÁRIO") : modal},
         {QStringLiteral("TIPO DO CT-E"), tipo == u"0" ? QStringLiteral("NORMAL") : tipo},
         {QStringLiteral("DATA E HORA DE EMISSÃO"), DataHora(emissao)},
-        {QStringLiteral("FORMA DE EMISSÃO"), contingencia.isEmpty() ? QStringLiteral("NORMAL") : contingencia.mid(23)}};
+        {QStringLiteral("FORMA DE EMISSÃO"),
+         contingencia.isEmpty() ? QStringLiteral("NORMAL") : contingencia.section(QStringLiteral(" - "), 1)}};
     for (size_t i = 0; i < ides.size(); ++i)
         f.Campo(w * double(i), 0, w, 8, ides[i].first, ides[i].second, Qt::AlignCenter);
     f.Campo(0, 8, 2 * w, 8, QStringLiteral("INÍCIO DA PRESTAÇÃO"),

@@ -137,6 +137,8 @@ TEST_F(DanfeTest, DacteMarksCancelledAndContingencyCTeAndRefusesAnUnprocessedNor
     const QByteArray assinado = processado.mid(inicio, processado.indexOf("</CTe>") + 6 - inicio);
     QByteArray fsda = assinado;
     fsda.replace("<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>");
+    QByteArray epec = assinado;
+    epec.replace("<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>");
     struct Caso {
         const char* nome;
         QByteArray xml;
@@ -148,6 +150,8 @@ TEST_F(DanfeTest, DacteMarksCancelledAndContingencyCTeAndRefusesAnUnprocessedNor
         {"cancelado", processado, QStringLiteral("CT-e CANCELADO"), QStringLiteral("CT-e CANCELADO"),
          QStringLiteral("4224030248244242523254224232424242")},
         {"fsda", fsda, {}, QStringLiteral("EMISSÃO EM CONTINGÊNCIA - FS-DA"),
+         QStringLiteral("42240302484555000343570020003396861082134657")},
+        {"epec", epec, {}, QStringLiteral("EMISSÃO EM CONTINGÊNCIA - EPEC"),
          QStringLiteral("42240302484555000343570020003396861082134657")},
     };
     for (const Caso& c : casos) {

@@ -2,9 +2,13 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <cmath>
 #include <cstring>
@@ -918,6 +922,47 @@ Recusa Inutilizacao(const QByteArray& inutilizacao, const Contexto& contexto,
     return kAceita;
 }
 
+namespace {
+
+// A slice of the access key against the field of `ide` it repeats
+// (zero-padded to the slice), where the document carries that field.
+struct ParteDaChave {
+    int inicio;
+    int tamanho;
+    const char* campo;
+};
+
+bool ChaveConfere(const QString& chave, const xmlNode* ide, std::initializer_list<ParteDaChave> partes)
+{
+    for (const ParteDaChave& parte : partes)
+        if (Tem(ide, parte.campo) &&
+            Texto(ide, parte.campo).rightJustified(parte.tamanho, u'0') != chave.mid(parte.inicio, parte.tamanho))
+            return false;
+    return true;
+}
+
+// Whether `base64` is the RSA-SHA1 signature of `chave` by the certificate
+// (Base64 DER, as a signature's X509Certificate carries it).
+bool AssinaturaDaChaveConfere(const QString& chave, const QByteArray& base64, const QByteArray& certificadoBase64)
+{
+    const QByteArray der = QByteArray::fromBase64(certificadoBase64);
+    const auto* inicio = reinterpret_cast<const unsigned char*>(der.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> certificado(d2i_X509(nullptr, &inicio, long(der.size())), X509_free);
+    if (!certificado)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chavePublica(X509_get_pubkey(certificado.get()), EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> contexto(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const QByteArray assinatura = QByteArray::fromBase64(base64);
+    const QByteArray dados = chave.toLatin1();
+    return chavePublica && contexto &&
+           EVP_DigestVerifyInit(contexto.get(), nullptr, EVP_sha1(), nullptr, chavePublica.get()) == 1 &&
+           EVP_DigestVerify(contexto.get(), reinterpret_cast<const unsigned char*>(assinatura.constData()),
+                            size_t(assinatura.size()), reinterpret_cast<const unsigned char*>(dados.constData()),
+                            size_t(dados.size())) == 1;
+}
+
+} // namespace
+
 // --- the CT-e ---------------------------------------------------------------
 
 Recusa Conhecimento(const QByteArray& cte, const Contexto& contexto)
@@ -932,12 +977,37 @@ Recusa Conhecimento(const QByteArray& cte, const Contexto& contexto)
     const QString chave = Atributo(inf, "Id").mid(3);
     if (!Digitos(chave, 44) || DigitoChave(chave.left(43)) != chave.right(1).toInt())
         return Com("253", QStringLiteral("Rejeição: Digito Verificador da chave de acesso composta inválida"));
+    const xmlNode* ide = Filho(inf, "ide");
+    if (!ChaveConfere(chave, ide, {{0, 2, "cUF"}, {20, 2, "mod"}, {22, 3, "serie"}, {25, 9, "nCT"}, {34, 1, "tpEmis"},
+                                   {35, 8, "cCT"}, {43, 1, "cDV"}}))
+        return Com("227", QStringLiteral("Rejeição: Erro na composição do Campo ID"));
     // A virtual authoriser takes only its own form: SVC-RS 7, SVC-SP 8.
     const QString forma = chave.mid(34, 1);
     const bool svcRs = contexto.servico.endsWith(u"SVCRS");
     const bool svcSp = contexto.servico.endsWith(u"SVCSP");
     if ((svcRs && forma != u"7") || (svcSp && forma != u"8") || (!svcRs && !svcSp && (forma == u"7" || forma == u"8")))
         return Com("516", QStringLiteral("Rejeição: O tpEmis informado é incompatível com SVC-[SP/RS]"));
+    // Every contingency form says when it began and why; the normal one
+    // says neither. No national code of its own: the uncatalogued error.
+    const bool contingencia = forma != u"1";
+    const bool temEntrada = Tem(ide, "dhCont") && Tem(ide, "xJust");
+    if (contingencia && !temEntrada)
+        return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: CT-e em contingência (tpEmis %1) sem a "
+                                         "data e a justificativa de entrada em contingência]")
+                              .arg(forma));
+    if (!contingencia && (Tem(ide, "dhCont") || Tem(ide, "xJust")))
+        return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: CT-e normal com data ou justificativa de "
+                                         "entrada em contingência]"));
+    if (contingencia) {
+        bool comFuso = false;
+        const QDateTime entrada = Instante(Texto(ide, "dhCont"), &comFuso);
+        const qsizetype motivo = Texto(ide, "xJust").size();
+        if (!comFuso || !entrada.isValid() || motivo < 15 || motivo > 256)
+            return Com("215", QStringLiteral("Rejeição: Falha no schema XML"));
+        if (entrada.toSecsSinceEpoch() > contexto.recebimento.toSecsSinceEpoch() + kToleranciaRelogioSeg)
+            return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: Data de entrada em contingência "
+                                             "posterior a data de recebimento]"));
+    }
     const QString cnpj = Texto(inf, "emit/CNPJ");
     if (Tem(inf, "emit/CNPJ") && !CnpjValido(cnpj))
         return Com("207", QStringLiteral("Rejeição: CNPJ do emitente inválido"));
@@ -1006,6 +1076,31 @@ Recusa Manifesto(const QByteArray& mdfe, const Contexto& contexto)
     if (DigitoChave(chave.left(43)) != chave.right(1).toInt() ||
         Texto(inf, "ide/cDV") != chave.right(1))
         return Com("253", QStringLiteral("Rejeição: Digito Verificador da chave de acesso composta inválido"));
+    if (!ChaveConfere(chave, Filho(inf, "ide"), {{0, 2, "cUF"}, {20, 2, "mod"}, {22, 3, "serie"}, {25, 9, "nMDF"},
+                                                 {34, 1, "tpEmis"}, {35, 8, "cMDF"}}))
+        return Com("227", QStringLiteral("Rejeição: Erro na composição do Campo ID"));
+    // The QR code opens this manifest; one issued offline also carries the
+    // issuer's signature of its key, which the authoriser checks with the
+    // certificate that signed the manifest. No national code for a missing
+    // or wrong signature: the uncatalogued error.
+    const QString tpEmis = Texto(inf, "ide/tpEmis");
+    if (const xmlNode* qr = Caminho(raiz, "infMDFeSupl/qrCodMDFe")) {
+        const QUrlQuery parametros(QUrl(Texto(qr)).query());
+        if (parametros.queryItemValue(QStringLiteral("chMDFe")) != chave)
+            return Com("481", QStringLiteral("Rejeição: Parâmetro chave de acesso do QR Code divergente do MDF-e"));
+        const QString assinatura = parametros.queryItemValue(QStringLiteral("sign"), QUrl::FullyDecoded);
+        if (tpEmis == u"2" && assinatura.isEmpty())
+            return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: MDF-e em contingência sem a "
+                                             "assinatura da chave no QR Code]"));
+        const QString certificado = Texto(raiz, "Signature/KeyInfo/X509Data/X509Certificate");
+        if (tpEmis == u"2" && !certificado.isEmpty() &&
+            !AssinaturaDaChaveConfere(chave, assinatura.toLatin1(), certificado.toLatin1()))
+            return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: Assinatura da chave no QR Code do "
+                                             "MDF-e em contingência difere da calculada]"));
+    } else if (tpEmis == u"2") {
+        return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: MDF-e em contingência sem a "
+                                         "assinatura da chave no QR Code]"));
+    }
     const QString cnpj = Texto(inf, "emit/CNPJ");
     if (Tem(inf, "emit/CNPJ") && !CnpjValido(cnpj))
         return Com("207", QStringLiteral("Rejeição: CNPJ do emitente inválido"));

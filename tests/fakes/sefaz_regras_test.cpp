@@ -3,6 +3,10 @@
 // refused with the authorisers' code.
 #include "fakes/sefaz_regras.h"
 
+#include "fakes/test_pki.h"
+#include "platform/net/client_certificate.h"
+#include "platform/net/xml_signature.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 
@@ -508,15 +512,59 @@ TEST(RegrasSefaz, ManifestKeysCountsAndDriver)
             [](const QByteArray& m) { return Manifesto(m, ContextoDeTeste(QStringLiteral("MDFeRecepcaoSinc"))); });
 }
 
+// A manifest issued offline (tpEmis 2) travels with a QR code that carries
+// the issuer's signature of its key, checked with the certificate that
+// signed the manifest.
+TEST(RegrasSefaz, AContingencyManifestCarriesItsFormInTheKeyAndItsSignedKeyInTheQrCode)
+{
+    const auto chaveNaForma = [](const QString& forma) {
+        const QString chave43 = "422612" + kEmitente + "58001000000050" + forma + "10000077";
+        return chave43 + QString::number(DigitoChave(chave43));
+    };
+    const TestPki& pki = TestPki::Get();
+    const net::ClientCertificate certificado = net::ClientCertificate::Load(pki.clientPfx, pki.password);
+    const QString derBase64 = QString::fromLatin1(certificado.Certificate().toDer().toBase64());
+    const auto assinatura = [&](const QString& chave) {
+        return QString::fromLatin1(net::SignSha1RsaBase64(chave.toLatin1(), certificado));
+    };
+    const auto manifesto = [&](const QString& forma, const QString& chave, const QString& qrCode) {
+        return ("<MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><infMDFe versao=\"3.00\" Id=\"MDFe" + chave +
+                "\"><ide><cUF>42</cUF><mod>58</mod><serie>1</serie><nMDF>50</nMDF><cMDF>10000077</cMDF><cDV>" +
+                chave.right(1) + "</cDV><dhEmi>2026-12-10T10:00:00-03:00</dhEmi><tpEmis>" + forma +
+                "</tpEmis></ide><emit><CNPJ>" + kEmitente + "</CNPJ></emit><tot><qCTe>0</qCTe><qNFe>0</qNFe></tot>"
+                "</infMDFe>" + (qrCode.isNull() ? QString() : "<infMDFeSupl><qrCodMDFe>" + qrCode.toHtmlEscaped() +
+                "</qrCodMDFe></infMDFeSupl>") + "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><KeyInfo>"
+                "<X509Data><X509Certificate>" + derBase64 + "</X509Certificate></X509Data></KeyInfo></Signature></MDFe>")
+            .toUtf8();
+    };
+    const QString url = QStringLiteral("https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?chMDFe=");
+    const QString normal = chaveNaForma("1");
+    const QString offline = chaveNaForma("2");
+    const QString outra = chaveNaForma("2").left(25) + "000000051210000077";
+    const QString outraChave = outra.left(43) + QString::number(DigitoChave(outra.left(43)));
+    Confere({{"normal", manifesto("1", normal, url + normal + "&tpAmb=2"), ""},
+             {"offline with its signed key", manifesto("2", offline, url + offline + "&tpAmb=2&sign=" + assinatura(offline)), ""},
+             {"offline without the signature", manifesto("2", offline, url + offline + "&tpAmb=2"), "999"},
+             {"offline without a QR code", manifesto("2", offline, QString()), "999"},
+             {"offline with another key's signature", manifesto("2", offline, url + offline + "&tpAmb=2&sign=" + assinatura(outraChave)), "999"},
+             {"QR code of another key", manifesto("1", normal, url + offline + "&tpAmb=2"), "481"},
+             {"key says normal, ide offline", manifesto("2", normal, url + normal + "&tpAmb=2&sign=" + assinatura(normal)), "227"}},
+            [](const QByteArray& m) { return Manifesto(m, ContextoDeTeste(QStringLiteral("MDFeRecepcaoSinc"))); });
+}
+
 TEST(RegrasSefaz, TransportDocumentKeyServiceAndHomologationNames)
 {
-    const auto conhecimento = [](const QString& forma, const QString& remetente, int desvioDoDigito = 0,
-                                 const QString& outros = QString()) {
+    // A contingency CT-e says when it entered contingency and why.
+    const QString entrada = "<dhCont>" + Brasilia(QDateTime::currentDateTimeUtc().addSecs(-3600)) +
+                            "</dhCont><xJust>Queda do servico da SEFAZ</xJust>";
+    const auto conhecimento = [&entrada](const QString& forma, const QString& remetente, int desvioDoDigito = 0,
+                                         const QString& outros = QString()) {
         const QString chave43 = QStringLiteral("422612") + kEmitente + QStringLiteral("57001000000077") + forma +
                                 QStringLiteral("10000077");
         const QString chave = chave43 + QString::number((DigitoChave(chave43) + desvioDoDigito) % 10);
         return ("<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"4.00\" Id=\"CTe" + chave +
-                "\"><ide><tpAmb>2</tpAmb><tpEmis>" + forma + "</tpEmis></ide><emit><CNPJ>" + kEmitente +
+                "\"><ide><cUF>42</cUF><mod>57</mod><serie>1</serie><nCT>77</nCT><tpAmb>2</tpAmb><tpEmis>" + forma +
+                "</tpEmis>" + (forma == u"1" ? QString() : entrada) + "</ide><emit><CNPJ>" + kEmitente +
                 "</CNPJ></emit><rem><CNPJ>11444777000161</CNPJ><xNome>" + remetente + "</xNome></rem><dest>"
                 "<CNPJ>11444777000161</CNPJ><xNome>CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>"
                 "</dest>" + outros + "</infCte></CTe>")
@@ -541,12 +589,21 @@ TEST(RegrasSefaz, TransportDocumentKeyServiceAndHomologationNames)
         {"recipient's CNPJ", Trocado(conhecimento("1", nome), "<dest><CNPJ>11444777000161", "<dest><CNPJ>11444777000100"), "CTeRecepcaoSincV4", "208"},
         {"shipper's CPF", conhecimento("1", nome, 0, "<exped><CPF>11111111111</CPF><xNome>" + nome + "</xNome></exped>"), "CTeRecepcaoSincV4", "429"},
         {"receiver's CNPJ", conhecimento("1", nome, 0, "<receb><CNPJ>99888777000166</CNPJ><xNome>" + nome + "</xNome></receb>"), "CTeRecepcaoSincV4", "436"},
+        {"EPEC form, transmitted later at the state", conhecimento("4", nome), "CTeRecepcaoSincV4", ""},
+        {"key's form other than ide's", Trocado(conhecimento("7", nome), "<tpEmis>7</tpEmis>", "<tpEmis>1</tpEmis>"), "CTeRecepcaoSincV4SVCRS", "227"},
+        {"key's number other than ide's", Trocado(conhecimento("1", nome), "<nCT>77</nCT>", "<nCT>78</nCT>"), "CTeRecepcaoSincV4", "227"},
+        {"contingency without its time and reason", Trocado(conhecimento("7", nome), entrada, ""), "CTeRecepcaoSincV4SVCRS", "999"},
+        {"contingency without its reason", Trocado(conhecimento("5", nome), "<xJust>Queda do servico da SEFAZ</xJust>", ""), "CTeRecepcaoSincV4", "999"},
+        {"contingency reason under 15 characters", Trocado(conhecimento("5", nome), "Queda do servico da SEFAZ", "Sem SEFAZ"), "CTeRecepcaoSincV4", "215"},
+        {"contingency time without its offset", Trocado(conhecimento("8", nome), "-03:00</dhCont>", "</dhCont>"), "CTeRecepcaoSincV4SVCSP", "215"},
+        {"contingency entered after the reception", Trocado(conhecimento("8", nome), entrada, "<dhCont>" + Brasilia(QDateTime::currentDateTimeUtc().addSecs(3600)) + "</dhCont><xJust>Queda do servico da SEFAZ</xJust>"), "CTeRecepcaoSincV4SVCSP", "999"},
+        {"normal form with a contingency time", Trocado(conhecimento("1", nome), "</tpEmis>", "</tpEmis>" + entrada), "CTeRecepcaoSincV4", "999"},
         {"good shipper and receiver", conhecimento("1", nome, 0, "<exped><CPF>12345678909</CPF><xNome>" + nome + "</xNome></exped><receb><CNPJ>11444777000161</CNPJ><xNome>" + nome + "</xNome></receb>"), "CTeRecepcaoSincV4", ""},
     };
     for (const CasoCTe& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        EXPECT_EQ(Conhecimento(caso.cte, ContextoDeTeste(QLatin1String(caso.servico))).cStat.toStdString(),
-                  std::string(caso.cStat));
+        const Recusa recusa = Conhecimento(caso.cte, ContextoDeTeste(QLatin1String(caso.servico)));
+        EXPECT_EQ(recusa.cStat.toStdString(), std::string(caso.cStat)) << recusa.xMotivo.toStdString();
     }
 }
 

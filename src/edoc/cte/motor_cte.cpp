@@ -3,6 +3,7 @@
 #include "edoc/cte/modos_cte.h"
 #include "edoc/danfe.h"
 #include "edoc/nativo/esquemas.h"
+#include "edoc/nativo/escritor_nfe.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/https_client.h"
 #include "platform/net/net_error.h"
@@ -13,11 +14,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <stdexcept>
 #include <sstream>
 
 namespace ne::edoc::cte {
@@ -279,6 +282,13 @@ QByteArray MotorCTe::EnviarEventoEPEC(const QByteArray& cteAssinado, const QStri
     pugi::xml_document cte;
     cte.load_buffer(cteAssinado.constData(), size_t(cteAssinado.size()), pugi::parse_default & ~pugi::parse_doctype);
     const QString chave = QString::fromUtf8(net::xml::Child(cte.document_element(), "infCte").attribute("Id").value()).mid(3);
+    // SEFAZ registers an EPEC only for a CT-e whose key says EPEC (4): any
+    // other goes nowhere and would leave the truck without a valid DACTE.
+    if (chave.mid(34, 1) != u"4")
+        throw ErroCTe(QStringLiteral("Atenção! O EPEC só se registra para um CT-e emitido em EPEC: a chave %1 diz a "
+                                     "forma de emissão %2.")
+                          .arg(chave, nativo::DescricaoFormaEmissaoChave(chave.mid(34, 1)))
+                          .toStdString());
     const QByteArray assinado = net::SignEnveloped(EventoEPEC(cte, config_, dataHoraEvento), "infEvento", *config_.certificado);
     ValidaEventoEPEC(assinado, chave);
     const net::HttpAnswer resposta = net::HttpsPost(
@@ -296,7 +306,24 @@ QByteArray MotorCTe::EnviarEventoEPEC(const QByteArray& cteAssinado, const QStri
     if (resposta.status != 200 || !ret)
         throw net::ENetError(Kind::Answer, QStringLiteral("A SEFAZ respondeu HTTP %1 ao EPEC do CT-e sem o seu retorno.")
                                                .arg(resposta.status));
-    return TextoXml(ret);
+    const QByteArray retorno = TextoXml(ret);
+    // The registration is what the CT-e travels on until SEFAZ sees it: the
+    // signed event and SEFAZ's answer are kept whole beside the CT-e.
+    const QString cStat = QString::fromUtf8(net::xml::Descendant(ret, "cStat").child_value()).trimmed();
+    if (cStat == u"135" || cStat == u"136") {
+        QDir().mkpath(DiretorioXmlTomadorServico());
+        QSaveFile arquivo(QDir(DiretorioXmlTomadorServico()).filePath(chave + QStringLiteral("-epec.xml")));
+        const QByteArray processado = "<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">" +
+                                      assinado + retorno + "</procEventoCTe>";
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(processado) != processado.size() || !arquivo.commit())
+            // Not an engine refusal: SEFAZ holds the event, so the CT-e stays
+            // in processing for the resolve.
+            throw std::runtime_error(
+                QStringLiteral("O EPEC do CT-e %1 foi registrado (%2), mas não foi possível gravá-lo em %3: %4")
+                    .arg(chave, cStat, QDir::toNativeSeparators(arquivo.fileName()), arquivo.errorString())
+                    .toStdString());
+    }
+    return retorno;
 }
 
 QByteArray MotorCTe::ProcEventoCancelamentoCTe(const QString& chave)

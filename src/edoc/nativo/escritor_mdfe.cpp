@@ -371,6 +371,22 @@ QString ConfereChaveMDFe(const RegistroMDFe& m)
         RecusaMDFe(QStringLiteral("Chave de acesso inválida no MDF-e %1: %2").arg(numero, id));
     if (DigitoVerificadorChave(chave.left(43)) != chave[43].digitValue())
         RecusaMDFe(QStringLiteral("Dígito verificador errado na chave de acesso do MDF-e %1: %2").arg(numero, chave));
+    // A manifest issued offline must say so in its key, or SEFAZ refuses it
+    // when it is finally sent: the clerk is told both forms.
+    const QString forma = Valor(m, "tpEmis_15").trimmed();
+    if (chave.mid(34, 1) != forma) {
+        const auto descricao = [](const QString& tpEmis) {
+            if (tpEmis == u"1")
+                return QStringLiteral("1 (Normal)");
+            if (tpEmis == u"2")
+                return QStringLiteral("2 (Contingência)");
+            if (tpEmis == u"3")
+                return QStringLiteral("3 (NFF)");
+            return tpEmis.isEmpty() ? QStringLiteral("(nenhuma)") : tpEmis;
+        };
+        RecusaMDFe(QStringLiteral("A chave de acesso do MDF-e %1 diz a forma de emissão %2 e o MDF-e é emitido em %3: %4")
+                       .arg(numero, descricao(chave.mid(34, 1)), descricao(forma), chave));
+    }
     const bool confere = chave.left(2) == Valor(m, "cUF_5") && chave.mid(20, 2) == Valor(m, "mod_8") &&
                          chave.mid(22, 3) == Preenche(Valor(m, "serie_9"), 3) &&
                          chave.mid(25, 9) == Preenche(numero, 9) && chave.mid(34, 1) == Valor(m, "tpEmis_15") &&

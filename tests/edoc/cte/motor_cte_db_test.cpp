@@ -142,6 +142,27 @@ TEST_F(MotorCTeTest, TheSignedCTeGoesPackedAndTheAuthorisationLeavesTheProcessed
     EXPECT_TRUE(cteProc.startsWith("<cteProc ") && cteProc.contains(cte) && cteProc.contains("<nProt>" + protocolo));
 }
 
+TEST_F(MotorCTeTest, AnEpecIsRegisteredOnlyForACTeWhoseKeySaysEpec)
+{
+    MotorCTe motor = Motor();
+    Envia(motor);
+    ASSERT_EQ(fake.RequestsOf(kServico).size(), 1);
+    const QByteArray corpo = fake.RequestsOf(kServico).front().body;
+    const qsizetype inicio = corpo.indexOf('>', corpo.indexOf("<cteDadosMsg")) + 1;
+    const QByteArray normal = net::DescompactarXMLZip(corpo.mid(inicio, corpo.indexOf("</cteDadosMsg") - inicio));
+    ASSERT_TRUE(normal.contains("<tpEmis>1</tpEmis>"));
+    try {
+        motor.EnviarEventoEPEC(normal, QStringLiteral("2026-12-10T10:00:00-03:00"));
+        ADD_FAILURE() << "registered";
+    } catch (const ErroCTe& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Atenção! O EPEC só se registra para um CT-e emitido em EPEC: a chave %1 diz a forma "
+                                 "de emissão 1 (Normal).")
+                      .arg(Chave()));
+    }
+    EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoEventoV4SVCSP")).isEmpty());
+}
+
 TEST_F(MotorCTeTest, ACertificateOfAnotherAuthorityIsRefusedAtTheHandshakeAndTheCTeStaysPending)
 {
     MotorCTe motor = Motor(30000, test::TestPki::Get().strangerPfx);

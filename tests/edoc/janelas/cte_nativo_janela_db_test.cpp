@@ -11,6 +11,8 @@
 #include "edoc/janelas/gerenciador_janela.h"
 
 #include "core/u_vorna_db.h"
+#include "edoc/danfe.h"
+#include "edoc/nativo/escritor_nfe.h"
 #include "fakes/certificado_empresa.h"
 #include "fakes/sefaz_fake.h"
 #include "fakes/test_pki.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
 #include "server/stand_in.h"
+#include "support/report_pdf.h"
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -288,6 +291,13 @@ TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransm
     EXPECT_EQ(linha[1].toInt(), 4);
     EXPECT_EQ(linha[2].toString(), QStringLiteral("Sem acesso à internet"));
     EXPECT_TRUE(linha[3].toString().startsWith(QStringLiteral("<cteProc"))) << "kept with its protocol";
+    // The EPEC registration it travelled on is kept whole beside it.
+    QFile registro(QDir(pasta.path()).filePath(Chave(kSerie1Numero12) + QStringLiteral("-epec.xml")));
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly)) << registro.fileName().toStdString();
+    const QByteArray epec = registro.readAll();
+    EXPECT_TRUE(epec.startsWith("<procEventoCTe ") && epec.contains("<tpEvento>110113</tpEvento>") &&
+                epec.contains("<Signature") && epec.contains("<retEventoCTe ") && epec.contains("<nProt>"))
+        << epec.toStdString();
     // Its DACTE went out first: the QR code carries the issuer's signature of the key.
     const QString assinatura =
         QRegularExpression(QStringLiteral("&amp;sign=([^<]+)</qrCodCTe>")).match(linha[3].toString()).captured(1);
@@ -326,6 +336,65 @@ TEST_F(CTeNativoJanelaTest, AnSvcCTeGoesToTheVirtualAuthoriserWithItsFormAndReas
     const QString xml = linha[2].toString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>8</tpEmis>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<xJust>Sem acesso à internet</xJust>")));
+}
+
+// A company in Mato Grosso falls back on Rio Grande do Sul's virtual
+// authoriser: the key says 7 with its check digit remade, ide carries the
+// moment and the reason, and the DACTE names the contingency.
+TEST_F(CTeNativoJanelaTest, AnSvcRsCTeOfAStateServedThereCarriesItsFormInKeyAndIdeAndOnItsDacte)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET UF = 'MT' WHERE CODIGO_EMPRESA = 1"));
+    const QString chaveAntes = Chave(kSerie1Numero12);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        EXPECT_EQ(janela->Label22->Caption(), QStringLiteral("Situação SVC-RS"));
+        EXPECT_EQ(janela->comboModo->Items(),
+                  (QStringList{"Normal", "FS-DA", "SVC-RS", "EPEC", "NFF"}));
+        ui::testing::ScriptedDialogs dialogs;
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
+            .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência SVC-RS"));
+        janela->comboModo->SetItemIndex(2);
+        janela->MudaModo();
+        ui::testing::ChooseWithKeys(janela->ComboBoxMotivoContingencia, QStringLiteral("Sem acesso à internet"));
+        Envia(*janela);
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe: 12 : Resultado: 100  "), ui::LogColor::Green))
+            << janela->Log().Texts().join(u'\n').toStdString();
+        dialogs.VerifyDone();
+        janela->Close();
+    });
+    g->gerenciarCTe();
+    ASSERT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4SVCRS")).size(), 1);
+    EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4SVCSP")).isEmpty());
+    EXPECT_TRUE(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).isEmpty());
+
+    const QString chave = Chave(kSerie1Numero12);
+    EXPECT_EQ(chave.left(34), chaveAntes.left(34));
+    EXPECT_EQ(chave.mid(34, 1), QStringLiteral("7"));
+    EXPECT_EQ(chave.right(1), QString::number(nativo::DigitoVerificadorChave(chave.left(43))));
+    const auto linha = Linha(kSerie1Numero12, QStringLiteral("SITUACAO, FORMA_EMISSAO, ARQUIVO_CTE"));
+    EXPECT_EQ(linha[0].toString(), QStringLiteral("A"));
+    EXPECT_EQ(linha[1].toInt(), 7);
+    const QString xml = linha[2].toString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"CTe") + chave)) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>7</tpEmis><cDV>") + chave.right(1) + QStringLiteral("</cDV>")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<dhCont>\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d-03:00</dhCont>"
+                                                  "<xJust>Sem acesso à internet</xJust>"))
+                    .match(xml)
+                    .hasMatch())
+        << xml.toStdString();
+
+    const QString dacte = report::test::OutputPath(QStringLiteral("dacte_svc_rs.pdf"));
+    ExportarDacte(xml.toUtf8(), dacte);
+    const QString pagina = report::test::PdfPageText(dacte, 1);
+    EXPECT_TRUE(pagina.contains(QStringLiteral("EMISSÃO EM CONTINGÊNCIA - SVC-RS"))) << pagina.toStdString();
+    // The emission form's box, after the emission time, names the form alone.
+    const QRegularExpression caixaDaForma(QStringLiteral("\\d\\d:\\d\\d:\\d\\d SVC-RS$"),
+                                          QRegularExpression::MultilineOption);
+    EXPECT_TRUE(caixaDaForma.match(pagina).hasMatch()) << pagina.toStdString();
 }
 
 TEST_F(CTeNativoJanelaTest, TheDemoTripsCTeGoInEpecFromTheTripTab)

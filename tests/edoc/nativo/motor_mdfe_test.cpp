@@ -153,6 +153,21 @@ TEST_F(MotorMDFeTest, AnUnknownFieldOrARefusedValueNamesItsLineAndNothingIsSent)
             QStringLiteral("O código numérico da chave de acesso do MDF-e 8011 repete o número do manifesto (00008011)")))
             << e.what();
     }
+    // A manifest written offline under a key that says normal.
+    try {
+        ManifestoTX2 m = FixtureMDFe(QStringLiteral("simples"), 8012);
+        const int indice = int(m.tx2.indexOf(QStringLiteral("tpEmis_15=1")));
+        ASSERT_GE(indice, 0);
+        m.tx2[indice] = QStringLiteral("tpEmis_15=2");
+        auto motor = Motor();
+        Envia(motor, m);
+        ADD_FAILURE() << "sent";
+    } catch (const ErroMDFe& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            QStringLiteral("A chave de acesso do MDF-e 8012 diz a forma de emissão 1 (Normal) e o MDF-e é emitido em 2 "
+                           "(Contingência): ")))
+            << e.what();
+    }
     EXPECT_TRUE(fake.Requests().isEmpty());
 }
 
