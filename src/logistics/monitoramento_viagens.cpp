@@ -613,7 +613,7 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double idApi, const QStrin
     vViagemFaturada = false;
     vErro = false;
     if (integracao == u"A") {
-        if (Autenticacao(idApi, QStringLiteral("SMP")))
+        if (Autenticacao(idApi, QStringLiteral("SMP")) && !vErro)
             btnApisulEnvia->Click();
         return;
     }
@@ -682,9 +682,8 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double idApi, const QStr
         return;
     const QString s = Q_ValidaStatusRomaneio.value(QStringLiteral("STATUS_MONITORAMENTO")).toString().trimmed();
     if (integracao == u"P") {
-        // A refused revert is logged and ends the road red.
-        if (!ReverterLiberacaoViagem(idApi, QStringLiteral("reverterliberacaoViagem")))
-            vErro = true;
+        // A refused revert has written its own lines; nothing else follows it.
+        ReverterLiberacaoViagem(idApi, QStringLiteral("reverterliberacaoViagem"));
     } else if (integracao == u"T") {
         if (s == u"1" || s == u"2")
             CancelarViagem(idApi, QStringLiteral("cancelarViagem"));

@@ -137,7 +137,8 @@ bool TF_IntegracaoMonitoramentoViagens::ReverterLiberacaoViagem(double idApi, co
     try {
         const ClienteRest::Resposta resposta = Executa("POST", endereco, "{}");
         if (StatusDaResposta(ObjetoResposta(resposta.corpo, true)) != u"REVERTED") {
-            // A refused revert leaves its trace in the log and ends the road red.
+            // A refused revert leaves its trace in the integration log, where
+            // the operator follows what is still pending.
             exibirLog(QStringLiteral("statuscode: %1 error: ").arg(resposta.status) + resposta.Texto(), Qt::red);
             GravaLogIntegracao(recurso, 0, idApi, resposta.status, TextoRomaneio(), endereco, resposta.Texto(),
                                QStringLiteral("Cancelamento da Liberação de Viagem Recusado"));

@@ -8,6 +8,7 @@
 #include "edoc/nfe/cancelamento_nfe.h"
 
 #include "edoc/nativo/lote_nfe_fixture.h"
+#include "edoc/nativo/motor_nfce.h"
 #include "edoc/nativo/motor_nfe.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/envio_nfe_componente.h"
@@ -37,9 +38,9 @@ namespace {
 
 // A key an authoriser accepts: its random code differs from the number and
 // its check digit is computed.
-QString Chave(const QString& cnpj, qlonglong numero)
+QString Chave(const QString& cnpj, qlonglong numero, const QString& modelo = QStringLiteral("55"))
 {
-    const QString chave43 = QStringLiteral("422612") + cnpj + QStringLiteral("55001") +
+    const QString chave43 = QStringLiteral("422612") + cnpj + modelo + QStringLiteral("001") +
                             QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
                             QStringLiteral("%1").arg(30000000 + numero, 8, 10, QLatin1Char('0'));
     return chave43 + QString::number(nativo::DigitoVerificadorChave(chave43));
@@ -588,6 +589,109 @@ TEST_F(CancelamentoComponenteTest, WithoutTheSituationOnlyARegisteredCancellatio
             EXPECT_EQ(n.data, "03/05/2024 11:00:00") << caso.nome;
         }
     }
+}
+
+// A consumer note listed on the NF-e tab goes to the NFC-e engine, is not
+// put in processing while its event is out, and takes its coupon along:
+// both cancelled in one closing, or both left authorised when SEFAZ refuses.
+TEST_F(CancelamentoComponenteTest, AConsumerNoteIsCancelledByTheNFCeEngineTogetherWithItsCoupon)
+{
+    // The NFC-e authoriser of Santa Catarina is the loopback SEFAZ too.
+    testing::ScopedEnv evento{"NE_SEFAZ_NFERECEPCAOEVENTOUF_NFCE42_PRODUCAO",
+                              sefaz.Url("NFeRecepcaoEventoUF").toString().toLatin1()};
+    testing::ScopedEnv consulta{"NE_SEFAZ_NFECONSULTAPROTOCOLO_NFCE42_PRODUCAO",
+                                sefaz.Url("NFeConsultaProtocolo").toString().toLatin1()};
+    nativo::MotorNFCe motorNFCe{nativo::ConfiguracaoDeTeste()};
+    const struct {
+        const char* nome;
+        int id;
+        bool recusado;
+    } casos[] = {{"registered", 720251, false}, {"refused", 720252, true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString chave = Chave(test::TestPki::Get().cnpj, caso.id - 720000, QStringLiteral("65"));
+        Nota(caso.id, test::TestPki::Get().cnpj);
+        Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET MODELO = '65', CHAVE_ACESSO = :C WHERE ID_NOTA_FISCAL = :ID"),
+             {{"C", chave}, {"ID", caso.id}});
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET ID_CUPOM = :ID WHERE SEQUENCIAL_NOTA_SAIDA = :ID"),
+             {{"ID", caso.id}});
+        Exec(QStringLiteral("INSERT INTO VORNA_PDV.CUPOM (ID_CUPOM, CODIGO_EMPRESA, SITUACAO, CHAVE_ACESSO) "
+                            "VALUES (:ID, 1, 'A', :C)"),
+             {{"ID", caso.id}, {"C", chave}});
+        if (caso.recusado) {
+            sefaz.Then("NFeRecepcaoEventoUF",
+                       {.body = test::SefazFake::Envelope(
+                            "<nfeRecepcaoEventoNFResult xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">"
+                            "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>"
+                            "<tpAmb>1</tpAmb><cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo>"
+                            "<retEvento versao=\"1.00\"><infEvento><tpAmb>1</tpAmb><cStat>501</cStat>"
+                            "<xMotivo>Rejeicao: Prazo de cancelamento superior ao previsto na Legislacao</xMotivo>"
+                            "<chNFe>" + chave.toLatin1() + "</chNFe></infEvento></retEvento></retEnvEvento>"
+                            "</nfeRecepcaoEventoNFResult>")});
+            sefaz.Then("NFeConsultaProtocolo", {.status = 500, .body = "falha"});
+        }
+        ComponenteObservado nfce{motorNFCe};
+        QString situacaoDuranteEvento;
+        nfce.aoCancelar = [&] {
+            data::Params params;
+            params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(caso.id);
+            situacaoDuranteEvento = Outra()
+                                        .SelectRow(QStringLiteral("SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL "
+                                                                  "WHERE ID_NOTA_FISCAL = :ID"),
+                                                   params)
+                                        .at(0)
+                                        .toString();
+        };
+        ui::RoadLog log(semNinguem);
+        CancelarNFeComponente(Pedido({double(caso.id)}, "Cliente desistiu da compra no caixa"), log, componente,
+                              [&] { return std::make_unique<ComponenteObservado>(nfce); });
+
+        EXPECT_EQ(componente.eventos, 0) << "the NF-e engine sends no coupon's event";
+        EXPECT_EQ(situacaoDuranteEvento, "A");
+        const Gravada n = Lida(caso.id);
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(caso.id);
+        const std::vector<QVariant> cupom = Outra().SelectRow(
+            QStringLiteral("SELECT SITUACAO, CANCELAMENTO_MOTIVO, CANCELAMENTO_DATA, SITUACAO_WS_OFFLINE "
+                           "FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"),
+            params);
+        ASSERT_EQ(cupom.size(), 4u);
+        if (caso.recusado) {
+            EXPECT_EQ(n.situacao, "A");
+            EXPECT_EQ(n.estornos, 0);
+            EXPECT_EQ(cupom[0].toString(), "A");
+            EXPECT_TRUE(Linhas(log, ui::LogColor::Red).join('\n').contains("Prazo de cancelamento"))
+                << log.Texts().join('\n').toStdString();
+        } else {
+            EXPECT_EQ(n.situacao, "C") << log.Texts().join('\n').toStdString();
+            EXPECT_FALSE(n.protocolo.isEmpty());
+            EXPECT_EQ(n.estornos, 1);
+            EXPECT_TRUE(n.xml.contains("<procEventoNFe")) << n.xml.toStdString();
+            EXPECT_EQ(cupom[0].toString(), "C");
+            EXPECT_EQ(cupom[1].toString(), "Cliente desistiu da compra no caixa");
+            EXPECT_FALSE(cupom[2].isNull());
+            EXPECT_EQ(cupom[3].toString(), "P");
+        }
+    }
+}
+
+// Without an NFC-e engine a coupon's note is refused before anything leaves.
+TEST_F(CancelamentoComponenteTest, AConsumerNoteWithoutAnNFCeEngineIsNotSent)
+{
+    Nota(720261, test::TestPki::Get().cnpj);
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET MODELO = '65' WHERE ID_NOTA_FISCAL = 720261"));
+    ui::RoadLog log(semNinguem);
+    CancelarNFeComponente(Pedido({720261}, "Cliente desistiu da compra"), log, componente,
+                          [] () -> std::unique_ptr<IComponenteNFe> {
+                              throw std::runtime_error("Arquivo de configuração nfceConfig.ini não encontrado.");
+                          });
+    EXPECT_EQ(componente.eventos, 0);
+    EXPECT_TRUE(sefaz.RequestsOf("NFeRecepcaoEventoUF").isEmpty());
+    const Gravada n = Lida(720261);
+    EXPECT_EQ(n.situacao, "A");
+    EXPECT_EQ(n.estornos, 0);
+    EXPECT_TRUE(Linhas(log, ui::LogColor::Red).join('\n').contains("nfceConfig.ini"))
+        << log.Texts().join('\n').toStdString();
 }
 
 // Several notes shipped with the reader are reversed each with its own

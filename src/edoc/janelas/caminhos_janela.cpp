@@ -23,6 +23,7 @@
 #include "edoc/janelas/inutilizacao_edoc_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/mdfe/monitoramento_viagem.h"
+#include "edoc/nativo/motor_nfce.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/log_edoc.h"
 #include "edoc/nfe/envio_nfe_componente.h"
@@ -337,7 +338,10 @@ void TF_eDoc_Nativo::ResolveNFe(const nfe::PedidoNFe& pedido)
 void TF_eDoc_Nativo::CancelaNFe(const nfe::PedidoCancelamentoNFe& pedido)
 {
     const std::unique_ptr<IComponenteNFe> componente = nfe::ComponenteNFeDaEmpresa(pedido.codigoEmpresa);
-    nfe::CancelarNFeComponente(pedido, *log_, *componente);
+    // A coupon listed on the NF-e tab is cancelled through the NFC-e engine.
+    nfe::CancelarNFeComponente(pedido, *log_, *componente, [&pedido]() -> std::unique_ptr<IComponenteNFe> {
+        return nativo::CriaComponenteNFCe(CarregaParametrosEdoc(pedido.codigoEmpresa));
+    });
 }
 
 nfe::PedidoNFe TF_eDoc_Nativo::ComEsperasDoRecibo(nfe::PedidoNFe pedido) const

@@ -29,6 +29,8 @@ const QString kSelectMDFe = QStringLiteral(
     "M.SEQUENCIAL_ROMANEIO, M.ID_CTE_VIAGEM, M.DATA_EMISSAO, M.PLACA_VEICULO, M.TOTAL_VALOR_MERCADORIA_TRANSP, "
     "NVL(M.TOTAL_QUANTIDADE_CTE, 0) + NVL(M.TOTAL_QUANTIDADE_CT, 0) + NVL(M.TOTAL_QUANTIDADE_NFE, 0) + "
     "NVL(M.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, M.USUARIO_CRIACAO, "
+    "M.USUARIO_CANCELAMENTO, M.DATA_CANCELAMENTO, M.EMITENTE_ID_ENTIDADE, M.EMITENTE_RAZAO_SOCIAL, "
+    "SUBSTR(VORNA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(M.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE, "
     "DECODE(M.SITUACAO_MDFE, %1, M.SITUACAO_MDFE) DESCRICAO_SITUACAO, "
     "DECODE(M.FORMA_EMISSAO, 2, 'CONTINGÊNCIA', 'NORMAL') MODO FROM VORNA_FIS.MDFE M "
     "WHERE M.SITUACAO_FECHAMENTO = 'F' AND (M.SEQUENCIAL_ROMANEIO = NVL((SELECT R.SEQUENCIAL_ROMANEIO_MESTRE FROM "
@@ -42,7 +44,7 @@ const QString kSelectMDFeListados = QStringLiteral(
     "M.EMITENTE_CNPJ, M.SEQUENCIAL_ROMANEIO, M.ID_CTE_VIAGEM, M.DATA_EMISSAO, M.PLACA_VEICULO, "
     "M.TOTAL_VALOR_MERCADORIA_TRANSP, NVL(M.TOTAL_QUANTIDADE_CTE, 0) + NVL(M.TOTAL_QUANTIDADE_CT, 0) + "
     "NVL(M.TOTAL_QUANTIDADE_NFE, 0) + NVL(M.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, M.USUARIO_CRIACAO, "
-    "M.USUARIO_CANCELAMENTO, M.DATA_CANCELAMENTO, "
+    "M.USUARIO_CANCELAMENTO, M.DATA_CANCELAMENTO, M.EMITENTE_ID_ENTIDADE, M.EMITENTE_RAZAO_SOCIAL, "
     "SUBSTR(VORNA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO, "
     "SUBSTR(VORNA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(M.FORMA_EMISSAO), 1, 100) MODO, "
     "SUBSTR(VORNA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(M.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE, "
@@ -68,13 +70,19 @@ void TF_eDocBase::MontaAbaMDFe()
                                        {"ESPECIE", "Esp", 45},
                                        {"SERIE", "Série", 45},
                                        {"NUMERO_MDFE", "Documento", 80},
-                                       {"ID_MDFE", "ID", 0},
+                                       {"ID_MDFE", "MDFe", 0},
                                        {"DESCRICAO_SITUACAO", "Situação", 120},
                                        {"MODO", "Modo", 110},
+                                       {"DESCRICAO_TIPO_EMITENTE", "Tipo MDFe", 150},
+                                       {"EMITENTE_ID_ENTIDADE", "Entidade Emitente", 0},
+                                       {"EMITENTE_RAZAO_SOCIAL", "Emitente", 200},
                                        {"PLACA_VEICULO", "Placa", 80},
                                        {"DATA_EMISSAO", "Emissão", 80},
                                        {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Carga", 90},
+                                       {"USUARIO_CRIACAO", "Usuário Criação", 100},
                                        {"TOTAL_QUANTIDADE_DOC", "Qtd Doc.", 70},
+                                       {"USUARIO_CANCELAMENTO", "Usuário Cancelamento", 120},
+                                       {"DATA_CANCELAMENTO", "Data Cancelamento", 110},
                                        {"CHAVE_ACESSO", "Chave Acesso", 310}});
 }
 

@@ -56,6 +56,10 @@ struct NotaCancelamento {
     QDateTime dataCancelamento;  // the stored one, else the server's now
     QString serie;
     QVariant usuarioTransmissao;  // as it was, for a cancellation that never left
+    QString modelo;               // "65": a consumer note of a point-of-sale coupon
+    double idCupom = 0;           // that coupon, 0 when the exit note has none
+
+    bool Cupom() const { return modelo == u"65"; }
 };
 
 std::optional<NotaCancelamento> LeNota(double id)
@@ -64,7 +68,9 @@ std::optional<NotaCancelamento> LeNota(double id)
     params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
     const std::vector<QVariant> l = Banco().SelectRow(
         QStringLiteral("SELECT N.CHAVE_ACESSO, N.NUMERO_DOCUMENTO, N.SITUACAO, N.JUSTIFICATIVA_CANCELAMENTO, "
-                       "N.NUMERO_PROTOCOLO, E.UF, NVL(N.DATA_CANCELAMENTO, SYSDATE), N.SERIE, N.USUARIO_TRANSMISSAO "
+                       "N.NUMERO_PROTOCOLO, E.UF, NVL(N.DATA_CANCELAMENTO, SYSDATE), N.SERIE, N.USUARIO_TRANSMISSAO, "
+                       "N.MODELO, (SELECT MAX(S.ID_CUPOM) FROM VORNA_MAT.NOTA_SAIDA S "
+                       "WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) "
                        "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
                        "WHERE N.ID_NOTA_FISCAL = :ID"),
         params);
@@ -79,7 +85,9 @@ std::optional<NotaCancelamento> LeNota(double id)
                             l[5].toString(),
                             l[6].toDateTime(),
                             l[7].toString(),
-                            l[8]};
+                            l[8],
+                            l[9].toString().trimmed(),
+                            l[10].toDouble()};
 }
 
 // The justification the reversal and SEFAZ get: the typed one, else the
@@ -222,8 +230,31 @@ void GravaEmModoReplicacao(data::Database& db, const QString& sql, data::Params&
 // Step 4: the reversal, run this once, and the cancelled note with its
 // protocol, date and event, all in one transaction; the update goes in the
 // replication mode, which is left also when it fails.
+// The coupon of a cancelled consumer note, inside the caller's transaction:
+// cancelled with the server's time, the justification and the user; where
+// the store-credit payment (SEFAZ code 05) is in use, its receipts go to the
+// cash register again.
+void CancelaCupom(data::Database& db, double idCupom, const QString& motivo)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID_CUPOM")).SetAsFloat(idCupom);
+    params.CreateParam(data::ftDateTime, QStringLiteral("DATA")).SetAsDateTime(core::DataHoraServidor());
+    params.CreateParam(data::ftString, QStringLiteral("MOTIVO")).SetAsString(motivo);
+    params.CreateParam(data::ftString, QStringLiteral("USUARIO")).SetAsString(core::UsuarioAtual());
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'C', CANCELAMENTO_DATA = :DATA, "
+                              "CANCELAMENTO_MOTIVO = :MOTIVO, CANCELAMENTO_USER = :USUARIO, SITUACAO_WS_OFFLINE = 'P' "
+                              "WHERE ID_CUPOM = :ID_CUPOM"),
+               params);
+    data::Params cupom;
+    cupom.CreateParam(data::ftFloat, QStringLiteral("ID_CUPOM")).SetAsFloat(idCupom);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.CUPOM_RECEBIMENTO SET RECEBIMENTO_ENVIADO = 0 WHERE ID_CUPOM = :ID_CUPOM "
+                              "AND EXISTS (SELECT 1 FROM VORNA_PDV.FORMA_PAGAMENTO F "
+                              "WHERE F.CODIGO_FORMA_PGTO_SEFAZ = '05' AND F.ATIVO = 1)"),
+               cupom);
+}
+
 void Fecha(const NotaCancelamento& nota, const RespostaCancelamentoNFe& resposta, const QString& justificativa,
-           const QString& protocolo, const QString& data, const QString& xml)
+           const QString& protocolo, const QString& data, const QString& xml, bool comCupom = false)
 {
     data::Database& db = Banco();
     data::Params params;
@@ -242,6 +273,8 @@ void Fecha(const NotaCancelamento& nota, const RespostaCancelamentoNFe& resposta
                                              "DATA_CANCELAMENTO = TO_DATE(:DATA, 'DD/MM/YYYY HH24:MI:SS') "
                                              "WHERE ID_NOTA_FISCAL = :ID"),
                               params);
+        if (comCupom && nota.idCupom > 0)
+            CancelaCupom(db, nota.idCupom, justificativa);
         db.Commit();
     } catch (...) {
         if (db.InTransaction())
@@ -311,7 +344,10 @@ void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& lo
         return;
     }
     const QString justificativa = JustificativaDaNota(nota, pedido.resposta.justificativa);
-    MarcaEmProcessamento(id, justificativa);
+    // A coupon is left authorised while its event is out: its point of
+    // sale, not this window, settles a cancellation whose answer was lost.
+    if (!nota.Cupom())
+        MarcaEmProcessamento(id, justificativa);
 
     log.Write(QStringLiteral("Configurando Cancelamento..."));
     try {
@@ -352,8 +388,14 @@ void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& lo
         return;
     }
     try {
-        Fecha(nota, pedido.resposta, justificativa, r.protocolo, r.data, r.xml);
+        Fecha(nota, pedido.resposta, justificativa, r.protocolo, r.data, r.xml, nota.Cupom());
     } catch (const std::exception& falha) {
+        if (nota.Cupom())
+            throw std::runtime_error((QStringLiteral("NFC-e %1 cancelada na SEFAZ, mas não foi possível registrar o "
+                                                     "cancelamento; acerte a sua situação pelo PDV.\n")
+                                          .arg(nota.numero) +
+                                      core::MensagemErroPacote(Mensagem(falha)))
+                                         .toStdString());
         throw std::runtime_error((QStringLiteral("NFe %1 cancelada na SEFAZ, mas não foi possível registrar o "
                                                  "cancelamento; ela fica em processamento para o Resolve.\n")
                                       .arg(nota.numero) +
@@ -616,12 +658,30 @@ void CancelarNFSe(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log)
     cancelamento::CancelaPeloServidor(pedido, log, true);
 }
 
-void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, IComponenteNFe& componente)
+void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, IComponenteNFe& componente,
+                           const FabricaComponenteNFCe& componenteNFCe)
 {
+    std::unique_ptr<IComponenteNFe> nfce;
     cancelamento::CancelaNotas(
         pedido, log,
         [&](const cancelamento::NotaCancelamento& nota, const QString& justificativa) {
-            return cancelamento::RequisitaComponente(componente, nota, justificativa);
+            if (!nota.Cupom())
+                return cancelamento::RequisitaComponente(componente, nota, justificativa);
+            if (!nfce) {
+                if (!componenteNFCe)
+                    throw ERecusadoAntesDoEnvio("Não há componente de NFC-e configurado para cancelar a NFC-e.");
+                try {
+                    nfce = componenteNFCe();
+                } catch (const std::exception& e) {
+                    // Without its engine nothing left for SEFAZ.
+                    throw ERecusadoAntesDoEnvio(e.what());
+                }
+            }
+            cancelamento::Resultado r = cancelamento::RequisitaComponente(*nfce, nota, justificativa);
+            // The NF-e engine's folder, where a shared installation keeps both.
+            if (r.cancelada && r.xml.isEmpty())
+                r.xml = XmlCancelamentoNFeComponente(componente, nota.chave);
+            return r;
         },
         ui::LogColor::Red);
 }

@@ -13,7 +13,9 @@
 //      its real state.
 #include <QString>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace ne::ui {
@@ -64,7 +66,14 @@ void CancelarNFeServidor(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log);
 // with the cancellation date and no protocol.
 void CancelarNFSe(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log);
 // `componente`: the company's NF-e engine (CriaComponenteEmissaoNFe).
-void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, IComponenteNFe& componente);
+// A consumer note (model 65) among the notes goes to the company's NFC-e
+// engine, made by `componenteNFCe` at the first such note; it is not put in
+// processing first (its point of sale settles it, not this window's
+// resolve), and its coupon is cancelled with it in the closing. Without
+// `componenteNFCe` such a note is refused with a red line.
+using FabricaComponenteNFCe = std::function<std::unique_ptr<IComponenteNFe>()>;
+void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, IComponenteNFe& componente,
+                           const FabricaComponenteNFCe& componenteNFCe = {});
 
 // The closing of a note found cancelled (a resolve): the reversal with the
 // note's own stored justification, then 'C', the protocol, the date

@@ -41,13 +41,13 @@ ui::DBGrid* GradeCaixas(QWidget* pai, const char* nome, data::Query* q)
     grade->SetReadOnly(true);
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grade->AddColumn(QStringLiteral("TIPO"), QStringLiteral("Base"), 60);
-    grade->AddColumn(QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Caixa"), 90);
+    grade->AddColumn(QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Número Caixa"), 90);
     grade->AddColumn(QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 260);
-    grade->AddColumn(QStringLiteral("PESO"), QStringLiteral("Peso"), 70).SetDisplayFormat(QStringLiteral("#,##0.000"));
+    grade->AddColumn(QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Data Produção"), 80);
+    grade->AddColumn(QStringLiteral("PESO"), QStringLiteral("Peso"), 70).SetDisplayFormat(QStringLiteral("##,###,##0.0"));
     grade->AddColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde"), 50);
-    grade->AddColumn(QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Produção"), 80);
     grade->AddColumn(QStringLiteral("CODIGO_SIF"), QStringLiteral("SIF"), 50);
+    grade->AddColumn(QStringLiteral("ID_ITEM_PEDIDO_LOTE"), QStringLiteral("Seq Item Lote"), 80);
     return grade;
 }
 

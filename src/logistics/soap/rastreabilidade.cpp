@@ -636,11 +636,21 @@ void IntegrarSafeTrace(Database& db, int empresa, double romaneio, const Conexao
                                        QString::fromUtf8(e.what()));
             }
             todos.pedidos.push_back(pedido);
+            QString xmlRomaneio;
+            QString xmlPedido;
+            try {
+                xmlRomaneio = XmlRomaneio(todos);
+                xmlPedido = XmlPedido(pedido);
+            } catch (const std::exception& e) {
+                throw ERastreabilidade(
+                    QStringLiteral("Erro na gravação do XML de Integração Safe Trace - Serialização dos dados - ") +
+                    QString::fromUtf8(e.what()));
+            }
             try {
                 // The load list's row holds every order built so far.
-                GravaXml(db, "VORNA_VEN.SAFETRACE", "SEQUENCIAL_ROMANEIO", romaneio, XmlRomaneio(todos),
+                GravaXml(db, "VORNA_VEN.SAFETRACE", "SEQUENCIAL_ROMANEIO", romaneio, xmlRomaneio,
                          "VORNA_VEN.SQ_SAFETRACE");
-                GravaXml(db, "VORNA_VEN.SAFETRACE_PEDIDO", "SEQUENCIAL_PEDIDO", linha[0].toDouble(), XmlPedido(pedido),
+                GravaXml(db, "VORNA_VEN.SAFETRACE_PEDIDO", "SEQUENCIAL_PEDIDO", linha[0].toDouble(), xmlPedido,
                          "VORNA_VEN.SQ_SAFETRACE_PEDIDO");
             } catch (const ERastreabilidade&) {
                 throw;

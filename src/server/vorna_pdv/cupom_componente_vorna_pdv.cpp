@@ -28,6 +28,9 @@ const SchemaRegistrar kCupomComponenteVornaPdv({
         QStringLiteral("ALTER TABLE VORNA_PDV.CUPOM_ITEM ADD VALOR_CBS NUMBER(15,2)"),
         // 1 supply, 2 works, 3 services of a government purchase (1 when null).
         QStringLiteral("ALTER TABLE VORNA_PDV.CUPOM ADD TIPO_OPERACAO_COMPRA_GOV NUMBER(1)"),
+        // The coupon an exit note's consumer note (model 65) was issued for:
+        // cancelling that note cancels the coupon too.
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD ID_CUPOM NUMBER(12)"),
         QStringLiteral(R"(CREATE TABLE VORNA_PDV.CUPOM_LOCAL_ENTREGA (ID_CUPOM NUMBER(12) PRIMARY KEY,
             CPF_CNPJ VARCHAR2(20), NOME VARCHAR2(100), ENDERECO VARCHAR2(100), NUMERO VARCHAR2(10),
             COMPLEMENTO VARCHAR2(60), BAIRRO VARCHAR2(60), CEP VARCHAR2(9), FONE VARCHAR2(20), EMAIL VARCHAR2(200),
