@@ -40,6 +40,11 @@ struct HostRun {
 // a display, as on a server.
 enum class Screen { Offscreen, NoScreen };
 
+// How long one host run may take before it counts as hung: init-db builds the
+// whole demo database, which under the sanitizers on a two-core machine
+// running other tests beside it takes well over a minute.
+constexpr int kHostRunLimitMs = 240000;
+
 // `environmentChanges`: variables set for this run, or left out when empty.
 HostRun Host(const QStringList& args, Screen screen = Screen::Offscreen,
              const std::map<QString, QString>& environmentChanges = {})
@@ -64,14 +69,14 @@ HostRun Host(const QStringList& args, Screen screen = Screen::Offscreen,
     bool finished = false;
     if (QCoreApplication::instance()) {
         // A fake the test started answers the host on this thread's events.
-        QDeadlineTimer limit(60000);
+        QDeadlineTimer limit(kHostRunLimitMs);
         // The host may end while the events are processed: waitForFinished
         // then answers false for a process that has already finished.
         while (!(finished = process.waitForFinished(10) || process.state() == QProcess::NotRunning) &&
                !limit.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     } else {
-        finished = process.waitForFinished(60000);
+        finished = process.waitForFinished(kHostRunLimitMs);
     }
     EXPECT_TRUE(finished) << args.join(' ').toStdString();
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
