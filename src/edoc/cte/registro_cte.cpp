@@ -4,6 +4,8 @@
 #include "edoc/csrt_edoc.h"
 #include "edoc/retornos_sefaz.h"
 
+#include <array>
+
 namespace ne::edoc::cte {
 namespace {
 
@@ -60,6 +62,433 @@ Leiaute LeiauteDaVersao(const QString& versaoModal)
     return Leiaute::V200;
 }
 
+namespace {
+
+// A TX2 field and the view column it takes.
+struct CampoColuna {
+    const char* campo;
+    const char* coluna;
+};
+
+// The main record written block by block in the layout's order, from the
+// CT-e's row of the view and what the layout, kind, payer and ICMS decide.
+class EscritorRegistroPrincipal {
+public:
+    EscritorRegistroPrincipal(const tx2::LinhaTX2& linha, const OpcoesRegistroCTe& opcoes)
+        : v(linha), opcoes_(opcoes), leiaute(LeiauteDaVersao(v.Texto("versao_modal")))
+    {
+        l2 = leiaute == Leiaute::V200;
+        l4 = leiaute == Leiaute::V400;
+        l34 = !l2;
+        componente = opcoes.caminho == CaminhoCTe::Componente;
+        tipo = v.Inteiro("tipo_cte");
+        tipo03 = tipo == 0 || tipo == 3;
+        const QVariant papelValor = v("tomador_papel");
+        papel = papelValor.isNull() ? -1 : papelValor.toInt();
+        terceiro = papel == 4;
+        producao = v.Inteiro("tipo_ambiente") == 1;
+        simples = v.Inteiro("icms_simples_nacional") == 1;
+        sub = tipo == 3;
+        enviaHash = v.Inteiro("envia_hash_resp_tecnico") == 1;
+    }
+
+    tx2::LinhaTX2 Escreve()
+    {
+        Identificacao();
+        Tomador();
+        Emitente();
+        Remetente();
+        ExpedidorERecebedor();
+        Destinatario();
+        RetiradaEValores();
+        Icms();
+        if (componente)
+            IbsCbs();
+        CargaECobranca();
+        Substituicao();
+        RodoviarioEDifal();
+        ResponsavelTecnico();
+        Add("id_cte", v("id_cte"));
+        return std::move(r_);
+    }
+
+private:
+    void Add(const char* campo, const QVariant& valor) { r_.emplace_back(QString::fromLatin1(campo), valor); }
+    // The columns as they are where the group applies, else no lines.
+    void Colunas(std::initializer_list<CampoColuna> campos, bool grupo = true)
+    {
+        for (const CampoColuna& c : campos)
+            Add(c.campo, SeCTe(grupo, v(c.coluna)));
+    }
+
+    // The parties' names say in homologation that the CT-e is worth nothing;
+    // the manager server's 4.00 layout takes the sender's name instead.
+    QVariant Nome(const char* coluna) const
+    {
+        if (producao)
+            return v(coluna);
+        if (l4)
+            return componente ? QVariant(kTextoHomologacao) : v("remetente_razao_social");
+        return kTextoHomologacao;
+    }
+    QVariant NomeComDocumento(const QByteArray& parte) const
+    {
+        if (v((parte + "_cnpj").constData()).isNull() && v((parte + "_cpf").constData()).isNull())
+            return {};
+        return Nome((parte + "_razao_social").constData());
+    }
+    bool CstEm(std::initializer_list<const char*> codigos) const
+    {
+        if (simples)
+            return false;
+        const QString cst = v.Texto("icms_cst");
+        for (const char* codigo : codigos)
+            if (cst == QLatin1String(codigo))
+                return true;
+        return false;
+    }
+
+    void Identificacao()
+    {
+        Add("versao_2", l2 ? QVariant(QStringLiteral("2.00")) : v("versao_modal"));
+        Add("id_3", QStringLiteral("CTe") + v.Texto("chave_acesso"));
+        Colunas({{"cUF_5", "emitente_uf_codigo_ibge"}, {"cCT_6", "cct"}, {"CFOP_7", "cfop"}, {"natOp_8", "cfop_descricao"}});
+        Add("forpag_9", SeCTe(l2, v("forma_pagamento")));
+        Colunas({{"mod_10", "modelo_documento_fiscal"}, {"serie_11", "serie"}, {"nCT_12", "numero_documento"}});
+        Add("dhEmi_13", l2 ? v("data_emissao_formatada")
+                           : QVariant(DataHoraSefazNoFuso(v.Texto("data_emissao_formatada") + v.Texto("fuso_horario"))));
+        Colunas({{"tpImp_14", "tipo_impressao"},
+                 {"tpEmis_15", "forma_emissao"},
+                 {"cDV_16", "chave_acesso_dv"},
+                 {"tpAmb_17", "tipo_ambiente"},
+                 {"tpCTE_18", "tipo_cte"}});
+        Add("chCTE_1414", SeCTe(leiaute == Leiaute::V300 && tipo == 1, v("chave_acesso_complemento")));
+        Colunas({{"procEmi_19", "processo_emissao_cte"}, {"verProc_20", "processo_emissao_cte_versao"}});
+        Add("RefCTE_21", SeCTe(l2, v("chave_acesso_referenciado")));
+        Colunas({{"cMunEnv_672", "emitente_cidade_codigo_ibge"},
+                 {"xMunEnv_673", "emitente_cidade"},
+                 {"UFEnv_674", "emitente_uf"},
+                 {"modal_25", "modal"},
+                 {"tpServ_26", "tipo_servico"},
+                 {"cMunIni_27", "cidade_ini_cMun"},
+                 {"xMunIni_28", "cidade_ini_xMun"},
+                 {"UFini_29", "cidade_ini_UF"},
+                 {"cMunFim_30", "cidade_fim_cMun"},
+                 {"xMunFim_31", "cidade_fim_xMun"},
+                 {"UFFim_32", "cidade_fim_UF"},
+                 {"retira_33", "retira"}});
+    }
+
+    void Tomador()
+    {
+        Add("indIEToma_1406", l34 ? IndicadorIETomador(v, papel) : QVariant());
+        Add("toma_36", SeCTe(papel >= 0 && papel <= 3, papel));
+        Add("toma_38", SeCTe(terceiro, papel));
+        Colunas({{"cnpj_39", "tomador_cnpj"},
+                 {"cpf_40", "tomador_cpf"},
+                 {"IE_41", "tomador_inscricao_estadual"},
+                 {"xNome_42", "tomador_razao_social"},
+                 {"xFant_43", "tomador_nome_fantasia"},
+                 {"fone_44", "tomador_telefone"},
+                 {"xlgr_46", "tomador_logradouro"},
+                 {"nro_47", "tomador_numero"},
+                 {"xcpl_48", "tomador_complemento"},
+                 {"xBairro_49", "tomador_bairro"},
+                 {"cMun_50", "tomador_cidade_codigo_ibge"},
+                 {"xMun_51", "tomador_cidade"},
+                 {"cep_52", "tomador_cep"},
+                 {"uf_53", "tomador_uf"},
+                 {"cPais_54", "tomador_pais_codigo_ibge"},
+                 {"xPais_55", "tomador_pais"},
+                 {"Email_601", "tomador_email"}},
+                terceiro);
+        Add("dhCont_602", v.Texto("contingencia_data").isEmpty()
+                              ? v("contingencia_data")
+                              : QVariant(DataHoraSefazNoFuso(v.Texto("contingencia_data"))));
+        Colunas({{"xJust_603", "contingencia_justificativa"}, {"xObs_87", "observacoes_gerais"}});
+    }
+
+    void Emitente()
+    {
+        Colunas({{"cnpj_95", "emitente_cnpj"}, {"ie_96", "emitente_inscricao_estadual"}});
+        Add("xNome_97", Nome("emitente_razao_social"));
+        Colunas({{"xFant_98", "emitente_nome_fantasia"},
+                 {"xLgr_100", "emitente_logradouro"},
+                 {"nro_101", "emitente_numero"},
+                 {"xCpl_102", "emitente_complemento"},
+                 {"xBairro_103", "emitente_bairro"},
+                 {"cMun_104", "emitente_cidade_codigo_ibge"},
+                 {"xMun_105", "emitente_cidade"},
+                 {"cep_106", "emitente_cep"},
+                 {"uf_107", "emitente_uf"},
+                 {"fone_110", "emitente_fone"}});
+        Add("CRT_1573", SeCTe(l4, v("regime_tributario")));
+    }
+
+    void Remetente()
+    {
+        Colunas({{"cnpj_112", "remetente_cnpj"}, {"cpf_113", "remetente_cpf"}, {"ie_114", "remetente_inscricao_estadual"}});
+        Add("xNome_115", l4 && !componente ? v("remetente_razao_social") : Nome("remetente_razao_social"));
+        Colunas({{"xFant_116", "remetente_nome_fantasia"},
+                 {"fone_117", "remetente_fone"},
+                 {"xLgr_119", "remetente_logradouro"},
+                 {"nro_120", "remetente_numero"},
+                 {"xCpl_121", "remetente_complemento"},
+                 {"xBairro_122", "remetente_bairro"},
+                 {"cMun_123", "remetente_cidade_codigo_ibge"},
+                 {"xMun_124", "remetente_cidade"},
+                 {"cep_125", "remetente_cep"},
+                 {"uf_126", "remetente_uf"},
+                 {"cPais_127", "remetente_pais_codigo_ibge"},
+                 {"xPais_128", "remetente_pais"},
+                 {"email_604", "remetente_email"}});
+    }
+
+    // The shipper and the receiver share one shape under their own field
+    // numbers: the first field's number, then the party's columns in order.
+    void ExpedidorOuRecebedor(const char* parte, const std::array<const char*, 15>& campos)
+    {
+        static const char* const kSufixos[] = {"_cnpj",        "_cpf",    "_inscricao_estadual", nullptr,
+                                               "_fone",        "_endereco", "_numero",          "_complemento",
+                                               "_bairro",      "_cidade_codigo_ibge", "_cidade", "_cep",
+                                               "_uf",          "_pais_codigo_ibge",   "_pais"};
+        const QByteArray prefixo = parte;
+        for (std::size_t i = 0; i < std::size(kSufixos); ++i) {
+            if (!kSufixos[i])
+                Add(campos[i], NomeComDocumento(prefixo));
+            else
+                Add(campos[i], v((prefixo + kSufixos[i]).constData()));
+        }
+    }
+
+    void ExpedidorERecebedor()
+    {
+        ExpedidorOuRecebedor("expedidor", {"cnpj_165", "cpf_166", "ie_167", "xNome_168", "fone_169", "xLgr_171",
+                                           "nro_172", "xCpl_173", "xBairro_174", "cMun_175", "xMun_176", "CEP_177",
+                                           "UF_178", "cpais_179", "xPais_180"});
+        ExpedidorOuRecebedor("recebedor", {"cnpj_182", "cpf_183", "ie_184", "xNome_185", "fone_186", "xLgr_188",
+                                           "nro_189", "xCpl_190", "xBairro_191", "cMun_192", "xMun_193", "CEP_194",
+                                           "UF_195", "cpais_196", "xPais_197"});
+    }
+
+    void Destinatario()
+    {
+        Colunas({{"cnpj_199", "destinatario_cnpj"},
+                 {"cpf_200", "destinatario_cpf"},
+                 {"ie_201", "destinatario_inscri_estadual"}});
+        Add("xNome_202", Nome("destinatario_razao_social"));
+        Colunas({{"fone_203", "destinatario_fone"},
+                 {"isuf_204", "destinatario_isuf"},
+                 {"xLgr_206", "destinatario_logradouro"},
+                 {"nro_207", "destinatario_numero"},
+                 {"xCpl_208", "destinatario_complemento"},
+                 {"xBairro_209", "destinatario_bairro"},
+                 {"cMun_210", "destinatario_cidade_cod_ibge"},
+                 {"xMun_211", "destinatario_cidade"},
+                 {"cep_212", "destinatario_cep"},
+                 {"uf_213", "destinatario_uf"},
+                 {"cPais_214", "destinatario_pais_codigo_ibge"},
+                 {"xPais_215", "destinatario_pais"},
+                 {"email_608", "destinatario_email"}});
+    }
+
+    void RetiradaEValores()
+    {
+        Colunas({{"cnpj_217", "retirada_cnpj"},
+                 {"xNome_219", "retirada_razao_social"},
+                 {"xLgr_220", "retirada_endereco"},
+                 {"nro_221", "retirada_numero"},
+                 {"xBairro_223", "retirada_bairro"},
+                 {"cMun_224", "retirada_cidade_cod_ibge"},
+                 {"xMun_225", "retirada_cidade"},
+                 {"uf_226", "retirada_uf"}},
+                l2 && v.Inteiro("retirada_diferente") == 1);
+        Colunas({{"vTPrest_228", "valor_prestacao_servico_total"}, {"vRec_229", "valor_prestacao_serv_receber"}});
+    }
+
+    // Each CST's group, and where it has one its exemption's relief and
+    // benefit code (from layout 3.00 on).
+    void GrupoIcms(bool grupo, std::initializer_list<CampoColuna> campos, const char* desoneracao = nullptr,
+                   const char* beneficio = nullptr)
+    {
+        Colunas(campos, grupo);
+        if (desoneracao)
+            Colunas({{desoneracao, "valor_desoneracao_icms"}, {beneficio, "codigo_beneficio_icms"}}, l34 && grupo);
+    }
+
+    void Icms()
+    {
+        const bool inicioNoEmitente = v.Texto("cidade_ini_UF") == v.Texto("emitente_uf");
+        const bool cst4x = CstEm({"40", "41", "51"});
+        const bool cst90 = CstEm({"90"});
+        GrupoIcms(CstEm({"00"}), {{"cst_609", "icms_cst"}, {"vBC_610", "icms_base_calculo"},
+                                  {"pICMS_611", "icms_aliquota"}, {"vICMS_612", "icms_valor"}});
+        GrupoIcms(CstEm({"20"}),
+                  {{"cst_613", "icms_cst"}, {"pRedBC_614", "icms_aliquota_reducao"}, {"vBC_615", "icms_base_calculo"},
+                   {"pICMS_616", "icms_aliquota"}, {"vICMS_617", "icms_valor"}},
+                  "vICMSDeson_522", "cBenef_523");
+        GrupoIcms(cst4x, {{"cst_618", "icms_cst"}});
+        GrupoIcms(CstEm({"40", "41", "51", "45"}), {}, "vICMSDeson_524", "cBenef_525");
+        GrupoIcms(CstEm({"60"}),
+                  {{"cst_619", "icms_cst"}, {"vBCSTRet_620", "icms_base_calculo"}, {"vICMSSTRet_621", "icms_valor"},
+                   {"pICMSSTRet_622", "icms_aliquota"}},
+                  "vICMSDeson_526", "cBenef_527");
+        GrupoIcms(cst90 && inicioNoEmitente,
+                  {{"cst_624", "icms_cst"}, {"pRedBC_625", "icms_aliquota_reducao"}, {"vBC_626", "icms_base_calculo"},
+                   {"pICMS_627", "icms_aliquota"}, {"vICMS_628", "icms_valor"}},
+                  "vICMSDeson_528", "cBenef_529");
+        GrupoIcms(cst90 && !inicioNoEmitente,
+                  {{"cst_630", "icms_cst"}, {"pRedBCOutraUF_631", "icms_aliquota_reducao"},
+                   {"vBCOutraUF_632", "icms_base_calculo"}, {"pICMSOutraUF_633", "icms_aliquota"},
+                   {"vICMSOutraUF_634", "icms_valor"}},
+                  "vICMSDeson_530", "cBenef_531");
+        Add("indSN_635", SeCTe(simples, 1));
+        Add("infAdFisco_267", v("observacoes_fisco"));
+    }
+
+    // The reform's IBS and CBS; deferrals, returns and reductions only when
+    // there are any, the regular taxation only when it applies.
+    void IbsCbs()
+    {
+        const bool reforma = opcoes_.reformaTributariaAtiva;
+        const bool regular = reforma && v.Inteiro("ind_gtribregular") == 1;
+        auto positivo = [&](const char* campo, const char* coluna) {
+            Add(campo, SeCTe(reforma && v.Numero(coluna) > 0, v(coluna)));
+        };
+        Colunas({{"CST_1580", "ibscbs_cst"},
+                 {"cClassTrib_1581", "ibscbs_cclasstrib"},
+                 {"vIBS_1628", "ibs_valor"},
+                 {"vBC_1582", "ibscbs_base_calculo"},
+                 {"pIBSUF_1583", "ibs_uf_aliquota"}},
+                reforma);
+        // The state's, the city's and the CBS's deferral, return and reduction
+        // follow the same shape.
+        struct Esfera {
+            const char* pDif;
+            const char* vDif;
+            const char* vDevTrib;
+            const char* pRedAliq;
+            const char* pAliqEfet;
+            const char* prefixo;
+            CampoColuna valor;
+            CampoColuna aliquotaSeguinte;
+        };
+        const Esfera esferas[] = {
+            {"pDif_1584", "vDif_1585", "vDevTrib_1586", "pRedAliq_1587", "pAliqEfet_1588", "ibs_uf",
+             {"vIBSUF_1589", "ibs_uf_valor"}, {"pIBSMun_1590", "ibs_mun_aliquota"}},
+            {"pDif_1591", "vDif_1592", "vDevTrib_1593", "pRedAliq_1594", "pAliqEfet_1595", "ibs_mun",
+             {"vIBSMun_1596", "ibs_mun_valor"}, {"pCBS_1597", "cbs_aliquota"}},
+            {"pDif_1598", "vDif_1599", "vDevTrib_1600", "pRedAliq_1601", "pAliqEfet_1602", "cbs",
+             {"vCBS_1603", "cbs_valor"}, {nullptr, nullptr}},
+        };
+        for (const Esfera& e : esferas) {
+            const QByteArray p = e.prefixo;
+            positivo(e.pDif, (p + "_perc_diferimento").constData());
+            positivo(e.vDif, (p + "_valor_diferimento").constData());
+            positivo(e.vDevTrib, (p + "_valor_devolvido").constData());
+            positivo(e.pRedAliq, (p + "_perc_reducao").constData());
+            Add(e.pAliqEfet, SeCTe(reforma, v((p + "_aliquota_efetiva").constData())));
+            Colunas({e.valor}, reforma);
+            if (e.aliquotaSeguinte.campo)
+                Colunas({e.aliquotaSeguinte}, reforma);
+        }
+        Colunas({{"CSTReg_1604", "tribreg_cst"},
+                 {"cClassTribReg_1605", "tribreg_cclasstrib"},
+                 {"pAliqEfetRegIBSUF_1606", "tribreg_aliq_ibs_uf"},
+                 {"vTribRegIBSUF_1607", "tribreg_valor_ibs_uf"},
+                 {"pAliqEfetRegIBSMun_1608", "tribreg_aliq_ibs_mun"},
+                 {"vTribRegIBSMun_1609", "tribreg_valor_ibs_mun"},
+                 {"pAliqEfetRegCBS_1610", "tribreg_aliq_cbs"},
+                 {"vTribRegCBS_1611", "tribreg_valor_cbs"}},
+                regular);
+        // Presumed credits and government purchases are not issued by the
+        // company's carriers.
+        for (const char* campo : {"cCredPres_1612", "pCredPres_1613", "vCredPres_1614", "vCredPresCondSus_1615",
+                                  "cCredPres_1616", "pCredPres_1617", "vCredPres_1618", "vCredPresCondSus_1619",
+                                  "pAliqIBSUF_1622", "vTribIBSUF_1623", "pAliqIBSMun_1624", "vTribIBSMun_1625",
+                                  "pAliqCBS_1626", "vTribCBS_1627"})
+            Add(campo, {});
+        Colunas({{"vTotDFe_1621", "valor_total_dfe"}}, reforma);
+    }
+
+    void CargaECobranca()
+    {
+        Colunas({{"vCarga_671", "valor_total_carga"},
+                 {"proPred_271", "produto_predominante"},
+                 {"versaoModal_636", "versao_modal"},
+                 {"nfat_637", "numero_documento"},
+                 {"vOrig_638", "valor_prestacao_servico_total"}},
+                tipo03);
+        Add("vDesc_639", {});
+        Colunas({{"vLiq_640", "valor_prestacao_servico_total"}}, tipo03);
+    }
+
+    // A substitute CT-e names the original, whether the payer changes, and
+    // the payer's own document; the earlier layouts also the annulment.
+    void Substituicao()
+    {
+        const bool subContribuinte = sub && v.Inteiro("ctesub_tomador_icms") == 1;
+        const bool subInfTomador = subContribuinte && v.Inteiro("ctesub_inf_nfe_cte_tomador") == 1;
+        Add("chcte_452", SeCTe(sub, v("ctesub_ch_acesso_cte_original")));
+        Add("indAlteraToma_1412", l4 && sub ? AlteraTomador(v) : QVariant());
+        Add("refNFe_454",
+            SeCTe(subContribuinte && v.Inteiro("ctesub_chv_nfe_emitido_tomador") == 1, v("ctesub_ch_acesso_nfe")));
+        Add("refCTe_463",
+            SeCTe(!l4 && subContribuinte && v.Inteiro("ctesub_chv_cte_emitido_tomador") == 1, v("ctesub_ch_acesso_cte")));
+        Colunas({{"cnpj_456", "ctesub_cnpj"},
+                 {"mod_457", "ctesub_modelo_documento"},
+                 {"serie_458", "ctesub_serie"},
+                 {"nro_460", "ctesub_numero_documento"},
+                 {"valor_461", "ctesub_valor_documento"},
+                 {"dEmi_462", "ctesub_data_emissao"}},
+                subInfTomador);
+        Add("refCTeAnu_465",
+            SeCTe(l2 && sub && v.Inteiro("ctesub_tomador_icms") == 0 && !v("ctesub_tomador_icms").isNull(),
+                  v("ctesub_ch_acesso_anulacao")));
+        Colunas({{"chCTe_509", "cteanu_ch_acesso_anulada"}, {"dEmi_510", "cteanu_data_declara_nao_icms"}},
+                !l4 && tipo == 2);
+    }
+
+    void RodoviarioEDifal()
+    {
+        Colunas({{"rntrc_305", "mrodo_rntrc"}}, tipo03);
+        Colunas({{"dPrev_306", "mrodo_data_previsao_entrega"}, {"lota_307", "mrodo_lotacao"}}, l2 && tipo03);
+        Colunas({{"CIOT_1001", "registro_ciot"}}, l2);
+        Colunas({{"xNome_354", "mrodo_motorista_nome"}, {"cpf_355", "mrodo_cpf"}});
+        Colunas({{"chave_467", "chave_acesso_complemento"}}, l2);
+        Colunas({{"vBCUFFim_676", "difa_base_calc_uf_destino"},
+                 {"pICMSUFFim_677", "difa_aliquota_uf_destino"},
+                 {"pICMSInter_678", "difa_aliquota_interestadual"},
+                 {"pICMSInterPart_679", "difa_percentual_partilha"},
+                 {"vICMSUFFim_680", "difa_valor_icms_uf_destino"},
+                 {"vICMSUFIni_681", "difa_valor_icms_uf_inicio"},
+                 {"pFCPUFFim_682", "difa_percentual_combate_pobre"},
+                 {"vFCPUFFim_683", "difa_valor_combate_pobreza"}},
+                v.Numero("difa_aliquota_uf_destino") > 0);
+    }
+
+    void ResponsavelTecnico()
+    {
+        Colunas({{"CNPJ_471", "cnpj_resp_tecnico"},
+                 {"xContato_472", "nome_resp_tecnico"},
+                 {"email_473", "email_resp_tecnico"},
+                 {"fone_474", "fone_resp_tecnico"}});
+        Colunas({{"idCSRT_475", "id_csrt_resp_tecnico"}}, enviaHash);
+        // Of the key this record writes, whatever key the caller had.
+        const bool hash = enviaHash && !opcoes_.codigoCSRT.isEmpty();
+        Add("hashCSRT_476", hash ? QVariant(HashCSRT(opcoes_.codigoCSRT, v.Texto("chave_acesso"))) : QVariant());
+    }
+
+    const ColunasCTe v;
+    const OpcoesRegistroCTe& opcoes_;
+    const Leiaute leiaute;
+    bool l2, l4, l34, componente, tipo03, terceiro, producao, simples, sub, enviaHash;
+    int tipo, papel;
+    tx2::LinhaTX2 r_;
+};
+
+} // namespace
+
 tx2::LinhaTX2 RegistroPrincipalCTe(double idCte, const OpcoesRegistroCTe& opcoes)
 {
     const auto linhas = LinhasCTe(QStringLiteral(
@@ -69,339 +498,7 @@ tx2::LinhaTX2 RegistroPrincipalCTe(double idCte, const OpcoesRegistroCTe& opcoes
         "WHERE V.ID_CTE = :ID_CTE"), idCte);
     if (linhas.empty())
         return {};
-    const ColunasCTe v(linhas.front());
-    const Leiaute leiaute = LeiauteDaVersao(v.Texto("versao_modal"));
-    const bool l2 = leiaute == Leiaute::V200;
-    const bool l4 = leiaute == Leiaute::V400;
-    const bool l34 = !l2;
-    const bool componente = opcoes.caminho == CaminhoCTe::Componente;
-    const int tipo = v.Inteiro("tipo_cte");
-    const bool tipo03 = tipo == 0 || tipo == 3;
-    const QVariant papelValor = v("tomador_papel");
-    const int papel = papelValor.isNull() ? -1 : papelValor.toInt();
-    const bool terceiro = papel == 4;
-    const bool producao = v.Inteiro("tipo_ambiente") == 1;
-    const bool simples = v.Inteiro("icms_simples_nacional") == 1;
-    const QString cst = v.Texto("icms_cst");
-    auto cstEm = [&](std::initializer_list<const char*> codigos) {
-        if (simples)
-            return false;
-        for (const char* codigo : codigos)
-            if (cst == QLatin1String(codigo))
-                return true;
-        return false;
-    };
-    const bool inicioNoEmitente = v.Texto("cidade_ini_UF") == v.Texto("emitente_uf");
-    const bool cst00 = cstEm({"00"}), cst20 = cstEm({"20"}), cst4x = cstEm({"40", "41", "51"}),
-               cst4x45 = cstEm({"40", "41", "51", "45"}), cst60 = cstEm({"60"});
-    const bool cst90Ini = cstEm({"90"}) && inicioNoEmitente, cst90Outra = cstEm({"90"}) && !inicioNoEmitente;
-    const bool difal = v.Numero("difa_aliquota_uf_destino") > 0;
-    const bool retirada = l2 && v.Inteiro("retirada_diferente") == 1;
-    const bool sub = tipo == 3;
-    const bool subContribuinte = sub && v.Inteiro("ctesub_tomador_icms") == 1;
-    const bool subInfTomador = subContribuinte && v.Inteiro("ctesub_inf_nfe_cte_tomador") == 1;
-    const bool enviaHash = v.Inteiro("envia_hash_resp_tecnico") == 1;
-
-    // The parties' names say in homologation that the CT-e is worth nothing;
-    // the manager server's 4.00 layout takes the sender's name instead.
-    auto nome = [&](const char* coluna) -> QVariant {
-        if (producao)
-            return v(coluna);
-        if (l4)
-            return componente ? QVariant(kTextoHomologacao) : v("remetente_razao_social");
-        return kTextoHomologacao;
-    };
-    auto nomeComDocumento = [&](const char* prefixo) -> QVariant {
-        const QByteArray p = prefixo;
-        if (v((p + "_cnpj").constData()).isNull() && v((p + "_cpf").constData()).isNull())
-            return {};
-        return nome((p + "_razao_social").constData());
-    };
-    auto icms = [&](bool grupo, const char* coluna) { return SeCTe(grupo, v(coluna)); };
-    auto isencao = [&](bool grupo, const char* coluna) { return SeCTe(l34 && grupo, v(coluna)); };
-    auto tomador = [&](const char* coluna) { return SeCTe(terceiro, v(coluna)); };
-
-    tx2::LinhaTX2 r;
-    auto add = [&r](const char* campo, const QVariant& valor) { r.emplace_back(QString::fromLatin1(campo), valor); };
-    add("versao_2", l2 ? QVariant(QStringLiteral("2.00")) : v("versao_modal"));
-    add("id_3", QStringLiteral("CTe") + v.Texto("chave_acesso"));
-    add("cUF_5", v("emitente_uf_codigo_ibge"));
-    add("cCT_6", v("cct"));
-    add("CFOP_7", v("cfop"));
-    add("natOp_8", v("cfop_descricao"));
-    add("forpag_9", SeCTe(l2, v("forma_pagamento")));
-    add("mod_10", v("modelo_documento_fiscal"));
-    add("serie_11", v("serie"));
-    add("nCT_12", v("numero_documento"));
-    add("dhEmi_13", l2 ? v("data_emissao_formatada")
-                       : QVariant(DataHoraSefazNoFuso(v.Texto("data_emissao_formatada") + v.Texto("fuso_horario"))));
-    add("tpImp_14", v("tipo_impressao"));
-    add("tpEmis_15", v("forma_emissao"));
-    add("cDV_16", v("chave_acesso_dv"));
-    add("tpAmb_17", v("tipo_ambiente"));
-    add("tpCTE_18", v("tipo_cte"));
-    add("chCTE_1414", SeCTe(leiaute == Leiaute::V300 && tipo == 1, v("chave_acesso_complemento")));
-    add("procEmi_19", v("processo_emissao_cte"));
-    add("verProc_20", v("processo_emissao_cte_versao"));
-    add("RefCTE_21", SeCTe(l2, v("chave_acesso_referenciado")));
-    add("cMunEnv_672", v("emitente_cidade_codigo_ibge"));
-    add("xMunEnv_673", v("emitente_cidade"));
-    add("UFEnv_674", v("emitente_uf"));
-    add("modal_25", v("modal"));
-    add("tpServ_26", v("tipo_servico"));
-    add("cMunIni_27", v("cidade_ini_cMun"));
-    add("xMunIni_28", v("cidade_ini_xMun"));
-    add("UFini_29", v("cidade_ini_UF"));
-    add("cMunFim_30", v("cidade_fim_cMun"));
-    add("xMunFim_31", v("cidade_fim_xMun"));
-    add("UFFim_32", v("cidade_fim_UF"));
-    add("retira_33", v("retira"));
-    add("indIEToma_1406", l34 ? IndicadorIETomador(v, papel) : QVariant());
-    add("toma_36", SeCTe(papel >= 0 && papel <= 3, papel));
-    add("toma_38", SeCTe(terceiro, papel));
-    add("cnpj_39", tomador("tomador_cnpj"));
-    add("cpf_40", tomador("tomador_cpf"));
-    add("IE_41", tomador("tomador_inscricao_estadual"));
-    add("xNome_42", tomador("tomador_razao_social"));
-    add("xFant_43", tomador("tomador_nome_fantasia"));
-    add("fone_44", tomador("tomador_telefone"));
-    add("xlgr_46", tomador("tomador_logradouro"));
-    add("nro_47", tomador("tomador_numero"));
-    add("xcpl_48", tomador("tomador_complemento"));
-    add("xBairro_49", tomador("tomador_bairro"));
-    add("cMun_50", tomador("tomador_cidade_codigo_ibge"));
-    add("xMun_51", tomador("tomador_cidade"));
-    add("cep_52", tomador("tomador_cep"));
-    add("uf_53", tomador("tomador_uf"));
-    add("cPais_54", tomador("tomador_pais_codigo_ibge"));
-    add("xPais_55", tomador("tomador_pais"));
-    add("Email_601", tomador("tomador_email"));
-    add("dhCont_602", v.Texto("contingencia_data").isEmpty()
-                          ? v("contingencia_data")
-                          : QVariant(DataHoraSefazNoFuso(v.Texto("contingencia_data"))));
-    add("xJust_603", v("contingencia_justificativa"));
-    add("xObs_87", v("observacoes_gerais"));
-    add("cnpj_95", v("emitente_cnpj"));
-    add("ie_96", v("emitente_inscricao_estadual"));
-    add("xNome_97", nome("emitente_razao_social"));
-    add("xFant_98", v("emitente_nome_fantasia"));
-    add("xLgr_100", v("emitente_logradouro"));
-    add("nro_101", v("emitente_numero"));
-    add("xCpl_102", v("emitente_complemento"));
-    add("xBairro_103", v("emitente_bairro"));
-    add("cMun_104", v("emitente_cidade_codigo_ibge"));
-    add("xMun_105", v("emitente_cidade"));
-    add("cep_106", v("emitente_cep"));
-    add("uf_107", v("emitente_uf"));
-    add("fone_110", v("emitente_fone"));
-    add("CRT_1573", SeCTe(l4, v("regime_tributario")));
-    add("cnpj_112", v("remetente_cnpj"));
-    add("cpf_113", v("remetente_cpf"));
-    add("ie_114", v("remetente_inscricao_estadual"));
-    add("xNome_115", l4 && !componente ? v("remetente_razao_social") : nome("remetente_razao_social"));
-    add("xFant_116", v("remetente_nome_fantasia"));
-    add("fone_117", v("remetente_fone"));
-    add("xLgr_119", v("remetente_logradouro"));
-    add("nro_120", v("remetente_numero"));
-    add("xCpl_121", v("remetente_complemento"));
-    add("xBairro_122", v("remetente_bairro"));
-    add("cMun_123", v("remetente_cidade_codigo_ibge"));
-    add("xMun_124", v("remetente_cidade"));
-    add("cep_125", v("remetente_cep"));
-    add("uf_126", v("remetente_uf"));
-    add("cPais_127", v("remetente_pais_codigo_ibge"));
-    add("xPais_128", v("remetente_pais"));
-    add("email_604", v("remetente_email"));
-    add("cnpj_165", v("expedidor_cnpj"));
-    add("cpf_166", v("expedidor_cpf"));
-    add("ie_167", v("expedidor_inscricao_estadual"));
-    add("xNome_168", nomeComDocumento("expedidor"));
-    add("fone_169", v("expedidor_fone"));
-    add("xLgr_171", v("expedidor_endereco"));
-    add("nro_172", v("expedidor_numero"));
-    add("xCpl_173", v("expedidor_complemento"));
-    add("xBairro_174", v("expedidor_bairro"));
-    add("cMun_175", v("expedidor_cidade_codigo_ibge"));
-    add("xMun_176", v("expedidor_cidade"));
-    add("CEP_177", v("expedidor_cep"));
-    add("UF_178", v("expedidor_uf"));
-    add("cpais_179", v("expedidor_pais_codigo_ibge"));
-    add("xPais_180", v("expedidor_pais"));
-    add("cnpj_182", v("recebedor_cnpj"));
-    add("cpf_183", v("recebedor_cpf"));
-    add("ie_184", v("recebedor_inscricao_estadual"));
-    add("xNome_185", nomeComDocumento("recebedor"));
-    add("fone_186", v("recebedor_fone"));
-    add("xLgr_188", v("recebedor_endereco"));
-    add("nro_189", v("recebedor_numero"));
-    add("xCpl_190", v("recebedor_complemento"));
-    add("xBairro_191", v("recebedor_bairro"));
-    add("cMun_192", v("recebedor_cidade_codigo_ibge"));
-    add("xMun_193", v("recebedor_cidade"));
-    add("CEP_194", v("recebedor_cep"));
-    add("UF_195", v("recebedor_uf"));
-    add("cpais_196", v("recebedor_pais_codigo_ibge"));
-    add("xPais_197", v("recebedor_pais"));
-    add("cnpj_199", v("destinatario_cnpj"));
-    add("cpf_200", v("destinatario_cpf"));
-    add("ie_201", v("destinatario_inscri_estadual"));
-    add("xNome_202", nome("destinatario_razao_social"));
-    add("fone_203", v("destinatario_fone"));
-    add("isuf_204", v("destinatario_isuf"));
-    add("xLgr_206", v("destinatario_logradouro"));
-    add("nro_207", v("destinatario_numero"));
-    add("xCpl_208", v("destinatario_complemento"));
-    add("xBairro_209", v("destinatario_bairro"));
-    add("cMun_210", v("destinatario_cidade_cod_ibge"));
-    add("xMun_211", v("destinatario_cidade"));
-    add("cep_212", v("destinatario_cep"));
-    add("uf_213", v("destinatario_uf"));
-    add("cPais_214", v("destinatario_pais_codigo_ibge"));
-    add("xPais_215", v("destinatario_pais"));
-    add("email_608", v("destinatario_email"));
-    add("cnpj_217", SeCTe(retirada, v("retirada_cnpj")));
-    add("xNome_219", SeCTe(retirada, v("retirada_razao_social")));
-    add("xLgr_220", SeCTe(retirada, v("retirada_endereco")));
-    add("nro_221", SeCTe(retirada, v("retirada_numero")));
-    add("xBairro_223", SeCTe(retirada, v("retirada_bairro")));
-    add("cMun_224", SeCTe(retirada, v("retirada_cidade_cod_ibge")));
-    add("xMun_225", SeCTe(retirada, v("retirada_cidade")));
-    add("uf_226", SeCTe(retirada, v("retirada_uf")));
-    add("vTPrest_228", v("valor_prestacao_servico_total"));
-    add("vRec_229", v("valor_prestacao_serv_receber"));
-    add("cst_609", icms(cst00, "icms_cst"));
-    add("vBC_610", icms(cst00, "icms_base_calculo"));
-    add("pICMS_611", icms(cst00, "icms_aliquota"));
-    add("vICMS_612", icms(cst00, "icms_valor"));
-    add("cst_613", icms(cst20, "icms_cst"));
-    add("pRedBC_614", icms(cst20, "icms_aliquota_reducao"));
-    add("vBC_615", icms(cst20, "icms_base_calculo"));
-    add("pICMS_616", icms(cst20, "icms_aliquota"));
-    add("vICMS_617", icms(cst20, "icms_valor"));
-    add("vICMSDeson_522", isencao(cst20, "valor_desoneracao_icms"));
-    add("cBenef_523", isencao(cst20, "codigo_beneficio_icms"));
-    add("cst_618", icms(cst4x, "icms_cst"));
-    add("vICMSDeson_524", isencao(cst4x45, "valor_desoneracao_icms"));
-    add("cBenef_525", isencao(cst4x45, "codigo_beneficio_icms"));
-    add("cst_619", icms(cst60, "icms_cst"));
-    add("vBCSTRet_620", icms(cst60, "icms_base_calculo"));
-    add("vICMSSTRet_621", icms(cst60, "icms_valor"));
-    add("pICMSSTRet_622", icms(cst60, "icms_aliquota"));
-    add("vICMSDeson_526", isencao(cst60, "valor_desoneracao_icms"));
-    add("cBenef_527", isencao(cst60, "codigo_beneficio_icms"));
-    add("cst_624", icms(cst90Ini, "icms_cst"));
-    add("pRedBC_625", icms(cst90Ini, "icms_aliquota_reducao"));
-    add("vBC_626", icms(cst90Ini, "icms_base_calculo"));
-    add("pICMS_627", icms(cst90Ini, "icms_aliquota"));
-    add("vICMS_628", icms(cst90Ini, "icms_valor"));
-    add("vICMSDeson_528", isencao(cst90Ini, "valor_desoneracao_icms"));
-    add("cBenef_529", isencao(cst90Ini, "codigo_beneficio_icms"));
-    add("cst_630", icms(cst90Outra, "icms_cst"));
-    add("pRedBCOutraUF_631", icms(cst90Outra, "icms_aliquota_reducao"));
-    add("vBCOutraUF_632", icms(cst90Outra, "icms_base_calculo"));
-    add("pICMSOutraUF_633", icms(cst90Outra, "icms_aliquota"));
-    add("vICMSOutraUF_634", icms(cst90Outra, "icms_valor"));
-    add("vICMSDeson_530", isencao(cst90Outra, "valor_desoneracao_icms"));
-    add("cBenef_531", isencao(cst90Outra, "codigo_beneficio_icms"));
-    add("indSN_635", SeCTe(simples, 1));
-    add("infAdFisco_267", v("observacoes_fisco"));
-    if (componente) {
-        // The reform's IBS and CBS; deferrals, returns and reductions only
-        // when there are any, the regular taxation only when it applies.
-        const bool reforma = opcoes.reformaTributariaAtiva;
-        const bool regular = reforma && v.Inteiro("ind_gtribregular") == 1;
-        auto ibs = [&](const char* coluna) { return SeCTe(reforma, v(coluna)); };
-        auto positivo = [&](const char* coluna) { return SeCTe(reforma && v.Numero(coluna) > 0, v(coluna)); };
-        auto regularColuna = [&](const char* coluna) { return SeCTe(regular, v(coluna)); };
-        add("CST_1580", ibs("ibscbs_cst"));
-        add("cClassTrib_1581", ibs("ibscbs_cclasstrib"));
-        add("vIBS_1628", ibs("ibs_valor"));
-        add("vBC_1582", ibs("ibscbs_base_calculo"));
-        add("pIBSUF_1583", ibs("ibs_uf_aliquota"));
-        add("pDif_1584", positivo("ibs_uf_perc_diferimento"));
-        add("vDif_1585", positivo("ibs_uf_valor_diferimento"));
-        add("vDevTrib_1586", positivo("ibs_uf_valor_devolvido"));
-        add("pRedAliq_1587", positivo("ibs_uf_perc_reducao"));
-        add("pAliqEfet_1588", ibs("ibs_uf_aliquota_efetiva"));
-        add("vIBSUF_1589", ibs("ibs_uf_valor"));
-        add("pIBSMun_1590", ibs("ibs_mun_aliquota"));
-        add("pDif_1591", positivo("ibs_mun_perc_diferimento"));
-        add("vDif_1592", positivo("ibs_mun_valor_diferimento"));
-        add("vDevTrib_1593", positivo("ibs_mun_valor_devolvido"));
-        add("pRedAliq_1594", positivo("ibs_mun_perc_reducao"));
-        add("pAliqEfet_1595", ibs("ibs_mun_aliquota_efetiva"));
-        add("vIBSMun_1596", ibs("ibs_mun_valor"));
-        add("pCBS_1597", ibs("cbs_aliquota"));
-        add("pDif_1598", positivo("cbs_perc_diferimento"));
-        add("vDif_1599", positivo("cbs_valor_diferimento"));
-        add("vDevTrib_1600", positivo("cbs_valor_devolvido"));
-        add("pRedAliq_1601", positivo("cbs_perc_reducao"));
-        add("pAliqEfet_1602", ibs("cbs_aliquota_efetiva"));
-        add("vCBS_1603", ibs("cbs_valor"));
-        add("CSTReg_1604", regularColuna("tribreg_cst"));
-        add("cClassTribReg_1605", regularColuna("tribreg_cclasstrib"));
-        add("pAliqEfetRegIBSUF_1606", regularColuna("tribreg_aliq_ibs_uf"));
-        add("vTribRegIBSUF_1607", regularColuna("tribreg_valor_ibs_uf"));
-        add("pAliqEfetRegIBSMun_1608", regularColuna("tribreg_aliq_ibs_mun"));
-        add("vTribRegIBSMun_1609", regularColuna("tribreg_valor_ibs_mun"));
-        add("pAliqEfetRegCBS_1610", regularColuna("tribreg_aliq_cbs"));
-        add("vTribRegCBS_1611", regularColuna("tribreg_valor_cbs"));
-        // Presumed credits and government purchases are not issued by the
-        // company's carriers.
-        for (const char* campo : {"cCredPres_1612", "pCredPres_1613", "vCredPres_1614", "vCredPresCondSus_1615",
-                                  "cCredPres_1616", "pCredPres_1617", "vCredPres_1618", "vCredPresCondSus_1619",
-                                  "pAliqIBSUF_1622", "vTribIBSUF_1623", "pAliqIBSMun_1624", "vTribIBSMun_1625",
-                                  "pAliqCBS_1626", "vTribCBS_1627"})
-            add(campo, {});
-        add("vTotDFe_1621", ibs("valor_total_dfe"));
-    }
-    add("vCarga_671", SeCTe(tipo03, v("valor_total_carga")));
-    add("proPred_271", SeCTe(tipo03, v("produto_predominante")));
-    add("versaoModal_636", SeCTe(tipo03, v("versao_modal")));
-    add("nfat_637", SeCTe(tipo03, v("numero_documento")));
-    add("vOrig_638", SeCTe(tipo03, v("valor_prestacao_servico_total")));
-    add("vDesc_639", {});
-    add("vLiq_640", SeCTe(tipo03, v("valor_prestacao_servico_total")));
-    add("chcte_452", SeCTe(sub, v("ctesub_ch_acesso_cte_original")));
-    add("indAlteraToma_1412", l4 && sub ? AlteraTomador(v) : QVariant());
-    add("refNFe_454", SeCTe(subContribuinte && v.Inteiro("ctesub_chv_nfe_emitido_tomador") == 1, v("ctesub_ch_acesso_nfe")));
-    add("refCTe_463",
-        SeCTe(!l4 && subContribuinte && v.Inteiro("ctesub_chv_cte_emitido_tomador") == 1, v("ctesub_ch_acesso_cte")));
-    add("cnpj_456", SeCTe(subInfTomador, v("ctesub_cnpj")));
-    add("mod_457", SeCTe(subInfTomador, v("ctesub_modelo_documento")));
-    add("serie_458", SeCTe(subInfTomador, v("ctesub_serie")));
-    add("nro_460", SeCTe(subInfTomador, v("ctesub_numero_documento")));
-    add("valor_461", SeCTe(subInfTomador, v("ctesub_valor_documento")));
-    add("dEmi_462", SeCTe(subInfTomador, v("ctesub_data_emissao")));
-    add("refCTeAnu_465", SeCTe(l2 && sub && v.Inteiro("ctesub_tomador_icms") == 0 && !v("ctesub_tomador_icms").isNull(),
-                            v("ctesub_ch_acesso_anulacao")));
-    add("chCTe_509", SeCTe(!l4 && tipo == 2, v("cteanu_ch_acesso_anulada")));
-    add("dEmi_510", SeCTe(!l4 && tipo == 2, v("cteanu_data_declara_nao_icms")));
-    add("rntrc_305", SeCTe(tipo03, v("mrodo_rntrc")));
-    add("dPrev_306", SeCTe(l2 && tipo03, v("mrodo_data_previsao_entrega")));
-    add("lota_307", SeCTe(l2 && tipo03, v("mrodo_lotacao")));
-    add("CIOT_1001", SeCTe(l2, v("registro_ciot")));
-    add("xNome_354", v("mrodo_motorista_nome"));
-    add("cpf_355", v("mrodo_cpf"));
-    add("chave_467", SeCTe(l2, v("chave_acesso_complemento")));
-    add("vBCUFFim_676", SeCTe(difal, v("difa_base_calc_uf_destino")));
-    add("pICMSUFFim_677", SeCTe(difal, v("difa_aliquota_uf_destino")));
-    add("pICMSInter_678", SeCTe(difal, v("difa_aliquota_interestadual")));
-    add("pICMSInterPart_679", SeCTe(difal, v("difa_percentual_partilha")));
-    add("vICMSUFFim_680", SeCTe(difal, v("difa_valor_icms_uf_destino")));
-    add("vICMSUFIni_681", SeCTe(difal, v("difa_valor_icms_uf_inicio")));
-    add("pFCPUFFim_682", SeCTe(difal, v("difa_percentual_combate_pobre")));
-    add("vFCPUFFim_683", SeCTe(difal, v("difa_valor_combate_pobreza")));
-    add("CNPJ_471", v("cnpj_resp_tecnico"));
-    add("xContato_472", v("nome_resp_tecnico"));
-    add("email_473", v("email_resp_tecnico"));
-    add("fone_474", v("fone_resp_tecnico"));
-    add("idCSRT_475", SeCTe(enviaHash, v("id_csrt_resp_tecnico")));
-    // Of the key this record writes, whatever key the caller had.
-    const bool hash = enviaHash && !opcoes.codigoCSRT.isEmpty();
-    add("hashCSRT_476", hash ? QVariant(HashCSRT(opcoes.codigoCSRT, v.Texto("chave_acesso"))) : QVariant());
-    add("id_cte", v("id_cte"));
-    return r;
+    return EscritorRegistroPrincipal(linhas.front(), opcoes).Escreve();
 }
 
 } // namespace ne::edoc::cte
