@@ -240,7 +240,9 @@ public:
     void verificaOrdemCompraDireta();
     bool categoriaExigeOrdemCompra(double categoria);
     QString retornaNumeroOrdem(const QString& chave);
-    void consolidaOrdensCompra();
+    // After the category maps the rows: the orders the document cites join
+    // the list.
+    virtual void consolidaOrdensCompra();
     // Every mapped item checked again against its material, the bulletin and
     // the orders: name, units, warehouse, direct application, cost lines.
     void revalidaProdutosMapeados();

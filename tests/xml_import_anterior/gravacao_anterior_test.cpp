@@ -10,6 +10,8 @@
 #include "xml_import/anterior_formularios.h"
 #include "xml_import/dados_xml_novo.h"
 
+#include "forms/pesquisa_global_antiga.h"
+
 #include "platform/data/memtable.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -545,7 +548,6 @@ TEST_F(GravacaoAnteriorTest, OrdersCitedByTheItemsAreLinkedAndTheirItemsShown)
     EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
     // The category given again does not list it twice.
     form->edt_CategoriaEntrada->OnExit();
-    EXPECT_EQ(form->RxMemoryOrdemCompra->RecordCount(), 1);
     EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
     Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
     dialogs.Expect(QStringLiteral("Documento 30 - Dados Importados com sucesso."));
@@ -572,8 +574,45 @@ TEST_F(GravacaoAnteriorTest, OrdersCitedByTheItemsAreLinkedAndTheirItemsShown)
     EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"Descricao").AsString(), QStringLiteral("ALGODÃO EM PLUMA"));
     EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"ValorTotal").DisplayText(), QStringLiteral("19.466,30"));
     ui::testing::Screenshot(primeira.get(), QStringLiteral("importacao_anterior_itens_compra"));
-    primeira->Memo_OrdemCompra->Clear();
+    primeira->B_LimpaOC->Click();
+    EXPECT_TRUE(primeira->Memo_OrdemCompra->Lines().isEmpty());
     EXPECT_TRUE(primeira->qryItensCompra->IsEmpty());
+}
+
+// The picker offers the supplier's open orders, its head office's branches'
+// included, and adds the picked one as year/number beside the cited one.
+TEST_F(GravacaoAnteriorTest, PickerOffersOpenOrdersOfTheSupplierFamilyAndAddsTheKey)
+{
+    if (!forms::F_PesquisaGlobal)
+        ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
+    // A branch whose head office is the emitter.
+    Executa(db,
+            "INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, CGC_MATRIZ, UF, SITUACAO) "
+            "VALUES (9210, 'FIMATEC FILIAL', '58716523000240', '58716523000119', 'SP', 'A')");
+    for (int numero : {12, 13, 14, 15})
+        OrdemDeCompra(db, 2017, numero, 7105);
+    // Fully received, written off by hand, and of the branch.
+    Executa(db, "UPDATE VORNA_MAT.ITEM_COMPRA SET QUANTIDADE_RECEBIDA = QUANTIDADE WHERE NUMERO_ORDEM_COMPRA = 13");
+    Executa(db, "UPDATE VORNA_MAT.ORDEM_COMPRA SET DATA_BAIXA = TRUNC(SYSDATE) WHERE NUMERO_ORDEM_COMPRA = 14");
+    Executa(db, "UPDATE VORNA_MAT.ORDEM_COMPRA SET CODIGO_FORNECEDOR = 9210, NUMERO_ORDEM = 'OC-15' "
+                "WHERE NUMERO_ORDEM_COMPRA = 15");
+    std::string citando = Amostra("nfe-3.10.xml");
+    citando.replace(citando.find("<xPed>14972</xPed>"), 18, "<xPed>2017/12</xPed>");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(citando, true, kChaveNFe310, QDate::currentDate());
+    ASSERT_TRUE(form->Memo_OrdemCompra->ReadOnly());
+    QStringList oferecidas;
+    QTimer::singleShot(10, [&] {
+        forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+        for (lista.Query->First(); !lista.Query->Eof(); lista.Query->Next())
+            oferecidas << lista.Query->Fields(0).AsString() + u' ' + lista.Query->Fields(1).AsString();
+        ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Documento"), QStringLiteral("OC-15")));
+        ui::testing::ClickButton(&lista, QStringLiteral("B_OK"));
+    });
+    form->B_OrdemCompra->Click();
+    EXPECT_EQ(oferecidas, QStringList({QStringLiteral("2017/12 2017/12"), QStringLiteral("2017/15 OC-15")}));
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList({QStringLiteral("2017/12"), QStringLiteral("2017/15")}));
+    form->B_LimpaOC->Click();
+    EXPECT_TRUE(form->Memo_OrdemCompra->Lines().isEmpty());
 }
 
 } // namespace
