@@ -611,6 +611,7 @@ TEST_F(GravacaoAnteriorTest, PickerOffersOpenOrdersOfTheSupplierFamilyAndAddsThe
     form->B_OrdemCompra->Click();
     EXPECT_EQ(oferecidas, QStringList({QStringLiteral("2017/12 2017/12"), QStringLiteral("2017/15 OC-15")}));
     EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList({QStringLiteral("2017/12"), QStringLiteral("2017/15")}));
+    ui::testing::Screenshot(form.get(), QStringLiteral("importacao_anterior_memo_ordens"));
     form->B_LimpaOC->Click();
     EXPECT_TRUE(form->Memo_OrdemCompra->Lines().isEmpty());
 }
