@@ -49,6 +49,8 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     r.referenciasEmPapel = true;
     r.totaisEmReais = !primeira;
     recusasEmCaixa_ = true;
+    cfopPelaUf_ = primeira;
+    direcaoCfopEmAviso_ = true;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 

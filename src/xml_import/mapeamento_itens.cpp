@@ -305,6 +305,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
             return;
         const QString cfop = novo.toString();
         const QString cfopDe = CampoItem(f.Owner(), u"CfopDe").AsString();
+        if (cfopPelaUf_) {
+            // No document CFOP given: only the inside/outside-the-state test.
+            if (cfop.isEmpty() || CfopPermitido(cfop, QString()))
+                return;
+            const QString texto = QStringLiteral("CFOP inválido.");
+            if (vImportacaoMultiCTe)
+                Falha(texto);
+            prompts_->Ask({.text = texto, .caption = QStringLiteral("CFOP"), .icon = ui::mtInformation});
+            Abort();
+        }
         if (cfop.isEmpty() || CfopPermitido(cfop, cfopDe))
             return;
         validaCfopDePara(cfopDe, cfop);
@@ -569,6 +579,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaCfopDePara(const QString& c
         return;
     static const char* const kUtilizacao[] = {"", "Dentro do Estado", "Fora do Estado", "em Exportação"};
     const QString utilizacao = QString::fromUtf8(kUtilizacao[exigido]);
+    if (direcaoCfopEmAviso_ && !vImportacaoMultiCTe) {
+        prompts_->Ask({.text = QStringLiteral("O CFOP informado ") + cfopPara +
+                               QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de "
+                                              "Entrada para utilização ") +
+                               utilizacao + QStringLiteral("! Por favor, verifique!"),
+                       .icon = ui::mtWarning});
+        Abort();
+    }
     Falha(Q(lido_.NumeroNota) + QStringLiteral(" - O CFOP informado ") + cfopPara +
           QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de Entrada para utilização ") +
           utilizacao + QStringLiteral("! Por favor, verifique!"));

@@ -427,6 +427,49 @@ TEST_F(GravacaoAnteriorTest, APayablesCreditorMustBeASupplier)
     EXPECT_EQ(titulos.FieldByName(u"RazaoSocial").AsString(), QStringLiteral("Square Enix Ltd"));
 }
 
+// The oldest form judges a company CFOP by the supplier's state only; the
+// second by the document CFOP's direction, told in the document's words.
+TEST_F(GravacaoAnteriorTest, CompanyCfopIsJudgedAsEachGenerationDoes)
+{
+    const auto recusa = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const char* cfop, const QString& texto) {
+        SCOPED_TRACE(cfop);
+        data::MemTable& itens = *form.RxMemoryData;
+        itens.First();
+        const QString antes = itens.FieldByName(u"CfopPara").AsString();
+        itens.Edit();
+        dialogs.Expect(texto);
+        EXPECT_THROW(itens.FieldByName(u"CfopPara").SetAsString(QString::fromLatin1(cfop)), EAbort);
+        dialogs.VerifyDone();
+        itens.Cancel();
+        EXPECT_EQ(itens.FieldByName(u"CfopPara").AsString(), antes);
+        return dialogs.Seen().back();
+    };
+    {
+        // The supplier is of another state than the company: an inside CFOP
+        // does not fit, whatever the document's CFOP.
+        auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                               QDate::currentDate());
+        const auto visto = recusa(*primeira, "1101", QStringLiteral("CFOP inválido."));
+        EXPECT_EQ(visto.text, QStringLiteral("CFOP inválido."));
+        EXPECT_EQ(visto.caption, QStringLiteral("CFOP"));
+        primeira->RxMemoryData->Edit();
+        primeira->RxMemoryData->FieldByName(u"CfopPara").SetAsString(QStringLiteral("2353"));
+        primeira->RxMemoryData->Post();
+    }
+    {
+        // A sale inside the state (5101) is received under a 1xxx CFOP only.
+        auto segunda = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
+                                                                      QDate::currentDate());
+        const auto visto = recusa(*segunda, "2353", QStringLiteral("O CFOP informado 2353 está inválido"));
+        EXPECT_EQ(visto.text, QStringLiteral("O CFOP informado 2353 está inválido para esta operação! Somente é "
+                                             "permitido gravar CFOP de Entrada para utilização Dentro do Estado! Por "
+                                             "favor, verifique!"));
+        segunda->RxMemoryData->Edit();
+        segunda->RxMemoryData->FieldByName(u"CfopPara").SetAsString(QStringLiteral("1353"));
+        segunda->RxMemoryData->Post();
+    }
+}
+
 // An unknown entry category is told in a box and builds no row; a known one
 // given next builds them.
 TEST_F(GravacaoAnteriorTest, AnUnknownCategoryIsToldInABoxAndBuildsNothing)
