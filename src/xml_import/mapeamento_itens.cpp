@@ -222,8 +222,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         if (ui::GridColumn* c = grade.Column(QString::fromLatin1(coluna)))
             c->SetReadOnly(leitura);
     };
+    // The earlier layouts' forms tell a refused code in an information box,
+    // in their own wording.
     const auto recusa = [this](const QString& texto, const QString& titulo) {
-        prompts_->Ask({.text = texto, .caption = titulo, .icon = ui::mtWarning});
+        if (recusasEmCaixa_)
+            prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto, .caption = titulo, .icon = ui::mtInformation});
+        else
+            prompts_->Ask({.text = texto, .caption = titulo, .icon = ui::mtWarning});
         Abort();
     };
 
@@ -365,7 +370,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
             return;
         const std::optional<CodigoTributario> situacao = Fonte().SituacaoPisCofins(codigo);
         if (!entrada(situacao))
-            recusa(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
+            recusa(QStringLiteral("PIS/Cofins inválido."),
+                   recusasEmCaixa_ ? QStringLiteral("IPI") : QStringLiteral("PIS/Cofins"));
         // The code's own default: non-cumulative before cumulative; a code
         // that is not taxed defaults to 0, a taxed one without rates to nothing.
         const auto padrao = [&](const std::optional<double>& naoCumulativo,

@@ -464,6 +464,18 @@ TEST_F(GravacaoAnteriorTest, CompanyCfopIsJudgedAsEachGenerationDoes)
         EXPECT_EQ(visto.text, QStringLiteral("O CFOP informado 2353 está inválido para esta operação! Somente é "
                                              "permitido gravar CFOP de Entrada para utilização Dentro do Estado! Por "
                                              "favor, verifique!"));
+        // A code put in before the checks is judged again by the save, which
+        // stops with the same warning and stores nothing.
+        segunda->Confere = false;
+        segunda->RxMemoryData->Edit();
+        segunda->RxMemoryData->FieldByName(u"CfopPara").SetAsString(QStringLiteral("2353"));
+        segunda->RxMemoryData->Post();
+        segunda->Confere = true;
+        Completa(*segunda, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+        dialogs.Expect(QStringLiteral("O CFOP informado 2353 está inválido"));
+        EXPECT_EQ(Importa(*segunda).toStdString(), "Importação não realizada!\r\rOperation aborted");
+        dialogs.VerifyDone();
+        EXPECT_EQ(Notas(), 0);
         segunda->RxMemoryData->Edit();
         segunda->RxMemoryData->FieldByName(u"CfopPara").SetAsString(QStringLiteral("1353"));
         segunda->RxMemoryData->Post();
