@@ -74,6 +74,13 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     // it, never written over it.
     RxMemoryOrdemCompra->AfterPost = {};
     RxMemoryOrdemCompra->AfterDelete = {};
+    // Orders are linked to an NF-e only: a CT-e's category shows no orders.
+    edt_CategoriaEntrada->OnExit = [this, anterior = edt_CategoriaEntrada->OnExit] {
+        if (anterior)
+            anterior();
+        if (nEspecie.toUpper() != u"NFE")
+            gbOrdemCompra->SetVisible(false);
+    };
 }
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_Anterior::SqlOrdensAbertas()

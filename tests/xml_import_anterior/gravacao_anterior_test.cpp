@@ -413,6 +413,8 @@ TEST_F(GravacaoAnteriorTest, FirstFormLinksTheCTe104sPaperNotesToProducerNotes)
 TEST_F(GravacaoAnteriorTest, APayablesCreditorMustBeASupplier)
 {
     auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("cte-1.04.xml"), false, QString(), QDate::currentDate());
+    // A CT-e links no purchase orders.
+    EXPECT_FALSE(form->gbOrdemCompra->Visible());
     form->sbInserirTituloClick();
     data::MemTable& titulos = *form->RxMTitulos;
     ASSERT_FALSE(titulos.IsEmpty());
