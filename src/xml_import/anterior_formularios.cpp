@@ -5,11 +5,15 @@
 
 #include "core/road_registry.h"
 #include "core/string_utils.h"
+#include "core/u_vorna_db.h"
 #include "forms/form_building.h"
+#include "forms/pesquisa_global_antiga.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memtable.h"
 #include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
 
 #include <set>
@@ -45,8 +49,99 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     r.referenciasEmPapel = true;
     r.totaisEmReais = !primeira;
     recusasEmCaixa_ = true;
+    cfopPelaUf_ = primeira;
+    direcaoCfopEmAviso_ = true;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
+
+    // The orders linked are the lines of a read-only memo, which the picker
+    // adds to and "Limpar" empties; the grid of the current form is not used.
+    view_OC->SetVisible(false);
+    b_add_ordem->SetVisible(false);
+    b_exclui_ordem->SetVisible(false);
+    Memo_OrdemCompra->SetBounds(6, 18, 300, 70);
+    Memo_OrdemCompra->SetEnabled(true);
+    Memo_OrdemCompra->SetReadOnly(true);
+    Memo_OrdemCompra->SetVisible(true);
+    B_OrdemCompra = new ui::Button(gbOrdemCompra, QStringLiteral("B_OrdemCompra"), QStringLiteral("..."));
+    B_OrdemCompra->SetBounds(310, 18, 40, 24);
+    B_LimpaOC = new ui::Button(gbOrdemCompra, QStringLiteral("B_LimpaOC"), QStringLiteral("X"),
+                               QStringLiteral("Limpar"));
+    B_LimpaOC->SetBounds(310, 46, 40, 24);
+    B_OrdemCompra->OnClick = [this] { B_OrdemCompraClick(); };
+    B_LimpaOC->OnClick = [this] { B_LimpaOCClick(); };
+    // The memo is the list itself: the document's citations are merged into
+    // it, never written over it.
+    RxMemoryOrdemCompra->AfterPost = {};
+    RxMemoryOrdemCompra->AfterDelete = {};
+    // Orders are linked to an NF-e only: a CT-e's category shows no orders.
+    edt_CategoriaEntrada->OnExit = [this, anterior = edt_CategoriaEntrada->OnExit] {
+        if (anterior)
+            anterior();
+        if (nEspecie.toUpper() != u"NFE")
+            gbOrdemCompra->SetVisible(false);
+    };
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_Anterior::SqlOrdensAbertas()
+{
+    // Open: an approved item not yet fully received, of a sent and approved
+    // order not written off by hand. The index must exist; the purchase
+    // process is optional. A factor of 0 or none counts as 1. A material
+    // without a group still has its orders offered.
+    return QStringLiteral(
+        "SELECT SUBSTR(O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA, 1, 12) \"Ordem Compra\", "
+        "O.NUMERO_ORDEM \"Documento\", O.DATA_EMISSAO \"Data\", "
+        "SUBSTR(CASE WHEN P.ANO_PROCESSO IS NOT NULL THEN P.ANO_PROCESSO || '/' || P.NUMERO_PROCESSO END, 1, 12) "
+        "\"Processo Compra\", O.PREVISAO_ENTREGA \"Previsão Entrega\", "
+        "TRUNC(SYSDATE) - TRUNC(O.PREVISAO_ENTREGA) \"Atraso\", "
+        "TO_CHAR(NVL(O.VALOR_TOTAL, 0) * MAX(NVL(NULLIF(VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :DATA_ENTRADA), 0), 1)), "
+        "'999G999G999G999D99') \"Valor\", "
+        "TO_CHAR(SUM((I.QUANTIDADE - NVL(I.QUANTIDADE_RECEBIDA, 0)) * I.VALOR_UNITARIO) "
+        "* MAX(NVL(NULLIF(VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :DATA_ENTRADA), 0), 1)), '999G999G999G999D99') "
+        "\"Vr.Pendente\", X.DESCRICAO \"Índice\", TO_CHAR(O.VALOR_TOTAL, '999G999G999G999D99') \"Valor Índice\" "
+        "FROM VORNA_MAT.ORDEM_COMPRA O "
+        "JOIN VORNA_FIN.INDICE X ON X.CODIGO_INDICE = O.CODIGO_INDICE "
+        "LEFT JOIN VORNA_MAT.PROCESSO_COMPRA P ON P.ANO_PROCESSO = O.ANO_PROCESSO "
+        "AND P.NUMERO_PROCESSO = O.NUMERO_PROCESSO "
+        "JOIN VORNA_MAT.ITEM_COMPRA I ON I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA "
+        "AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA "
+        "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL "
+        "WHERE O.CODIGO_EMPRESA = :CODIGO_EMPRESA AND NVL(I.QUANTIDADE_RECEBIDA, 0) < I.QUANTIDADE "
+        "AND I.APROVADO = 1 AND O.ENVIADA = 1 AND O.APROVADO = 'S' AND O.DATA_BAIXA IS NULL "
+        "AND O.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR F WHERE F.CGC = :CNPJ "
+        "OR F.CGC_MATRIZ IN (SELECT E.CGC_MATRIZ FROM VORNA_MAT.FORNECEDOR E WHERE E.CGC = :CNPJ) "
+        "OR F.CGC IN (SELECT E.CGC_MATRIZ FROM VORNA_MAT.FORNECEDOR E WHERE E.CGC = :CNPJ) "
+        "OR F.CGC_MATRIZ = :CNPJ) "
+        "GROUP BY O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA, O.NUMERO_ORDEM, O.DATA_EMISSAO, P.ANO_PROCESSO, "
+        "P.NUMERO_PROCESSO, O.PREVISAO_ENTREGA, O.VALOR_TOTAL, O.CODIGO_INDICE, X.DESCRICAO "
+        "ORDER BY O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_Anterior::B_OrdemCompraClick()
+{
+    forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
+    pesquisa.Query->SQL().Assign({SqlOrdensAbertas()});
+    pesquisa.Query->ParamByName(u"CODIGO_EMPRESA").SetValue(CodigoEmpresa);
+    pesquisa.Query->ParamByName(u"CNPJ").SetValue(CNPJEmitente);
+    pesquisa.Query->ParamByName(u"DATA_ENTRADA")
+        .SetValue(edt_Data->Date().isValid() ? QVariant(edt_Data->Date().startOfDay()) : QVariant());
+    pesquisa.WordSearch = false;
+    pesquisa.resize(750, pesquisa.height());
+    // The line is the order's year "/" number, which every use of the memo
+    // and the save compare with: the order's document number need not be
+    // written like it, and a line in any other form would link nothing.
+    pesquisa.ResultField = 1;
+    const QVariant escolhida = pesquisa.Open();
+    if (escolhida.isNull() || escolhida.toString().trimmed().isEmpty())
+        return;
+    Memo_OrdemCompra->Add(escolhida.toString().trimmed());
+    OrdemEscolhida();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_Anterior::B_LimpaOCClick()
+{
+    Memo_OrdemCompra->Clear();
 }
 
 DocumentoImportado TF_Nota_Entrada_DE_PARA_Produtos_Anterior::LeDocumentoRecebido(xml::Document& documento,
@@ -124,6 +219,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos::FormShow()
     pgcItens->SetActivePage(tbsItensNota);
 }
 
+void TF_Nota_Entrada_DE_PARA_Produtos::OrdemEscolhida()
+{
+    // The row being mapped follows the orders now listed; the order items'
+    // page follows the memo by itself.
+    rxmDataProdutoChange();
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos::atualizaItensCompra()
 {
     qryItensCompra->EmptyTable();
@@ -165,45 +267,59 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     };
 }
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::OrdemEscolhida()
+{
+    revalidaProdutosMapeados();
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ChaveDaOrdemCitada(const QString& citada)
+{
+    // The year in the first four characters, the number after the separator.
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ANO")).SetAsFloat(core::TextoParaValor(citada.mid(0, 4), 0));
+    p.CreateParam(data::ftFloat, QStringLiteral("NUMERO")).SetAsFloat(core::TextoParaValor(citada.mid(5), 0));
+    const auto ordem = LinhasDe(QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA FROM VORNA_MAT.ORDEM_COMPRA "
+                                               "WHERE ANO_ORDEM_COMPRA = :ANO AND NUMERO_ORDEM_COMPRA = :NUMERO"),
+                                p);
+    if (ordem.empty())
+        return {};
+    return QString::number(NumeroDe(ordem[0][0]), 'f', 0) + u'/' + QString::number(NumeroDe(ordem[0][1]), 'f', 0);
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaOrdensCompraDocumento()
 {
-    if (Documento().tipo != TipoDocumento::NFe)
+    data::MemTable& citadas = *RxMemoryOrdemCompra;
+    // The items' citations, one row per item that cites an order, taken
+    // again once the category's exit has emptied them.
+    if (citadas.IsEmpty() && Documento().tipo == TipoDocumento::NFe)
+        for (const ItemDocumento& item : Documento().itens)
+            if (const QString texto = Q(item.xPed).trimmed(); !texto.isEmpty()) {
+                citadas.Append();
+                citadas.FieldByName(u"NUMERO_ORDEM_COMPRA").SetAsString(texto.left(15));
+                citadas.Post();
+            }
+    if (citadas.IsEmpty())
         return;
-    // The orders listed, then every citation looked up: one the company does
-    // not have, cited by every item, is looked up once.
-    std::set<std::pair<double, double>> vistas;
-    data::MemTable& ordens = *RxMemoryOrdemCompra;
-    for (ordens.First(); !ordens.Eof(); ordens.Next())
-        vistas.insert({ordens.FieldByName(u"ANO_ORDEM_COMPRA").AsFloat(),
-                         ordens.FieldByName(u"NUMERO_ORDEM_COMPRA").AsString().toDouble()});
-    bool novas = false;
-    for (const ItemDocumento& item : Documento().itens) {
-        const QString citada = Q(item.xPed).trimmed();
-        // The year in its first four characters, the number after the separator.
-        const double ano = core::TextoParaValor(QStringView(citada).left(4), 0);
-        const double numero = core::TextoParaValor(QStringView(citada).mid(std::min<qsizetype>(5, citada.size())), 0);
-        if (ano == 0 || numero == 0 || !vistas.insert({ano, numero}).second)
-            continue;
-        data::Params p;
-        p.CreateParam(data::ftFloat, QStringLiteral("ANO")).SetAsFloat(ano);
-        p.CreateParam(data::ftFloat, QStringLiteral("NUMERO")).SetAsFloat(numero);
-        const auto ordem = LinhasDe(QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPENHO FROM "
-                                                   "VORNA_MAT.ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = :ANO AND "
-                                                   "NUMERO_ORDEM_COMPRA = :NUMERO"),
-                                    p);
-        if (ordem.empty())
-            continue;
-        ordens.Append();
-        ordens.FieldByName(u"ANO_ORDEM_COMPRA").SetValue(ordem[0][0]);
-        ordens.FieldByName(u"NUMERO_ORDEM_COMPRA").SetAsString(QString::number(NumeroDe(ordem[0][1]), 'f', 0));
-        ordens.FieldByName(u"CODIGO_EMPENHO").SetValue(ordem[0][2]);
-        ordens.Post();
-        novas = true;
-    }
+    core::LimpaClausulaIn(99);
+    core::LimpaClausulaIn(98);
+    for (const QString& linha : Memo_OrdemCompra->Lines())
+        if (!linha.trimmed().isEmpty())
+            core::InsereClausulaIn(98, linha);
+    Memo_OrdemCompra->Clear();
+    for (citadas.First(); !citadas.Eof(); citadas.Next())
+        if (const QString chave = ChaveDaOrdemCitada(citadas.FieldByName(u"NUMERO_ORDEM_COMPRA").AsString());
+            !chave.isEmpty())
+            core::InsereClausulaIn(99, chave);
+    // Each order once, whether listed by the clerk or cited by the document.
+    QStringList linhas;
+    for (const auto& linha : LinhasDe(QStringLiteral("SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE IN (98, 99) "
+                                                     "GROUP BY CARACTER ORDER BY MIN(CHAVE), CARACTER"),
+                                      {}))
+        linhas << TextoDe(linha[0]);
+    Memo_OrdemCompra->SetLines(linhas);
     // The rows already mapped follow the orders now listed (direct
     // application, warehouse, cost lines).
-    if (novas)
-        revalidaProdutosMapeados();
+    revalidaProdutosMapeados();
 }
 
 } // namespace ne::xml_import

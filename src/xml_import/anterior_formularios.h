@@ -15,7 +15,23 @@ public:
 
     GeracaoImportacao Geracao() const { return geracao_; }
 
+    // The orders are the memo's lines, each written as year "/" number; the
+    // clerk adds them through the picker and clears them all at once.
+    ui::Button* B_OrdemCompra;
+    ui::Button* B_LimpaOC;
+    void B_OrdemCompraClick();
+    void B_LimpaOCClick();
+    // The statement of the picker: the supplier's open orders, of its CNPJ
+    // and of its head office's family, valued at the index of the entry date.
+    static QString SqlOrdensAbertas();
+
 protected:
+    // What a picked order changes in the rows already mapped.
+    virtual void OrdemEscolhida() = 0;
+    // The category's exit resets its panels, the order memo with them; the
+    // second generation merges the document's orders after it instead.
+    void consolidaOrdensCompra() override {}
+
     DocumentoImportado LeDocumentoRecebido(xml::Document& documento, TipoDocumento tipo) override;
 
 private:
@@ -43,6 +59,7 @@ public:
 
 protected:
     void FormShow() override;
+    void OrdemEscolhida() override;
 };
 
 // "Importação de XML CTe 2.00 e NFe 3.10"
@@ -54,6 +71,14 @@ public:
     // a separator and number) join the orders listed, once each, after the
     // category maps the rows. A citation that names no order is left out.
     void atualizaOrdensCompraDocumento();
+
+protected:
+    void OrdemEscolhida() override;
+
+private:
+    // The key (year "/" number) of the order the citation names; empty when
+    // the company has none.
+    QString ChaveDaOrdemCitada(const QString& citada);
 };
 
 extern TF_Nota_Entrada_DE_PARA_Produtos* F_Nota_Entrada_DE_PARA_Produtos;

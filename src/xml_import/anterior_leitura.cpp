@@ -97,6 +97,18 @@ void LeNFeAnterior(const xml::Node& raiz, GeracaoImportacao geracao, DocumentoIm
         // takes the emitter's CNPJ only.
         lido.ValorIPI = lido.ValorIPINota;
         lido.CNPJEmitente = TextoFilho(FilhoOuNulo(inf, "emit"), "CNPJ");
+        // An exempt item of layout 2.00 states the ICMS it waives as vICMS,
+        // where the later layouts write vICMSDeson.
+        std::size_t i = 0;
+        for (const pugi::xml_node& det : DoNome(inf, "det")) {
+            if (i >= lido.itens.size())
+                break;
+            const pugi::xml_node isento = det.child("imposto").child("ICMS").child("ICMS40");
+            ItemDocumento& item = lido.itens[i++];
+            if (isento && item.icms.codigo == std::string(isento.child("orig").text().get()) +
+                                                   isento.child("CST").text().get())
+                item.icms.ValorICMS = isento.child("vICMS").text().get();
+        }
     }
 }
 

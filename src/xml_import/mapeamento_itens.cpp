@@ -222,8 +222,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         if (ui::GridColumn* c = grade.Column(QString::fromLatin1(coluna)))
             c->SetReadOnly(leitura);
     };
+    // The earlier layouts' forms tell a refused code in an information box,
+    // in their own wording.
     const auto recusa = [this](const QString& texto, const QString& titulo) {
-        prompts_->Ask({.text = texto, .caption = titulo, .icon = ui::mtWarning});
+        if (recusasEmCaixa_)
+            prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto, .caption = titulo, .icon = ui::mtInformation});
+        else
+            prompts_->Ask({.text = texto, .caption = titulo, .icon = ui::mtWarning});
         Abort();
     };
 
@@ -305,6 +310,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
             return;
         const QString cfop = novo.toString();
         const QString cfopDe = CampoItem(f.Owner(), u"CfopDe").AsString();
+        if (cfopPelaUf_) {
+            // No document CFOP given: only the inside/outside-the-state test.
+            if (cfop.isEmpty() || CfopPermitido(cfop, QString()))
+                return;
+            const QString texto = QStringLiteral("CFOP inválido.");
+            if (vImportacaoMultiCTe)
+                Falha(texto);
+            prompts_->Ask({.text = texto, .caption = QStringLiteral("CFOP"), .icon = ui::mtInformation});
+            Abort();
+        }
         if (cfop.isEmpty() || CfopPermitido(cfop, cfopDe))
             return;
         validaCfopDePara(cfopDe, cfop);
@@ -355,7 +370,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
             return;
         const std::optional<CodigoTributario> situacao = Fonte().SituacaoPisCofins(codigo);
         if (!entrada(situacao))
-            recusa(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
+            recusa(QStringLiteral("PIS/Cofins inválido."),
+                   recusasEmCaixa_ ? QStringLiteral("IPI") : QStringLiteral("PIS/Cofins"));
         // The code's own default: non-cumulative before cumulative; a code
         // that is not taxed defaults to 0, a taxed one without rates to nothing.
         const auto padrao = [&](const std::optional<double>& naoCumulativo,
@@ -569,6 +585,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaCfopDePara(const QString& c
         return;
     static const char* const kUtilizacao[] = {"", "Dentro do Estado", "Fora do Estado", "em Exportação"};
     const QString utilizacao = QString::fromUtf8(kUtilizacao[exigido]);
+    if (direcaoCfopEmAviso_ && !vImportacaoMultiCTe) {
+        prompts_->Ask({.text = QStringLiteral("O CFOP informado ") + cfopPara +
+                               QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de "
+                                              "Entrada para utilização ") +
+                               utilizacao + QStringLiteral("! Por favor, verifique!"),
+                       .icon = ui::mtWarning});
+        Abort();
+    }
     Falha(Q(lido_.NumeroNota) + QStringLiteral(" - O CFOP informado ") + cfopPara +
           QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de Entrada para utilização ") +
           utilizacao + QStringLiteral("! Por favor, verifique!"));

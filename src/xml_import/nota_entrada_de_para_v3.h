@@ -240,7 +240,9 @@ public:
     void verificaOrdemCompraDireta();
     bool categoriaExigeOrdemCompra(double categoria);
     QString retornaNumeroOrdem(const QString& chave);
-    void consolidaOrdensCompra();
+    // After the category maps the rows: the orders the document cites join
+    // the list.
+    virtual void consolidaOrdensCompra();
     // Every mapped item checked again against its material, the bulletin and
     // the orders: name, units, warehouse, direct application, cost lines.
     void revalidaProdutosMapeados();
@@ -432,6 +434,12 @@ protected:
     // then stop quietly, rather than as an error; they also judge the
     // creditors of the payables their load builds.
     bool recusasEmCaixa_ = false;
+    // The oldest form judges a company CFOP by the supplier's state alone
+    // and refuses it as "CFOP inválido.".
+    bool cfopPelaUf_ = false;
+    // A company CFOP of the wrong direction is refused in a warning box, in
+    // the document's own words, rather than as a failure naming the note.
+    bool direcaoCfopEmAviso_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;

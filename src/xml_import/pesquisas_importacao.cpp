@@ -41,16 +41,18 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abrePesquisa(int tipo)
     const QVariant codigoMaterial = material.isEmpty() ? QVariant() : QVariant(material.toDouble());
     switch (tipo) {
     case 0: {
-        if (RxMemoryOrdemCompra->Active() && !RxMemoryOrdemCompra->IsEmpty()) {
+        QStringList ordens;
+        for (const QString& linha : Memo_OrdemCompra->Lines())
+            if (!linha.trimmed().isEmpty())
+                ordens << linha.trimmed();
+        if (!ordens.isEmpty()) {
             // The materials of the listed orders, then every active material.
             QStringList chaves;
             int n = 0;
-            for (RxMemoryOrdemCompra->First(); !RxMemoryOrdemCompra->Eof(); RxMemoryOrdemCompra->Next()) {
+            for (const QString& ordem : ordens) {
                 const QString nome = QStringLiteral("ORDEM%1").arg(n++);
                 chaves << u':' + nome;
-                Parametro(p, nome.toLatin1().constData(),
-                          RxMemoryOrdemCompra->FieldByName(u"ano_ordem_compra").AsString() + u'/' +
-                              RxMemoryOrdemCompra->FieldByName(u"numero_ordem_compra").AsString());
+                Parametro(p, nome.toLatin1().constData(), ordem);
             }
             return executaPesquisa(
                 QStringLiteral("SELECT * FROM (SELECT DISTINCT M.CODIGO_MATERIAL \"Código\", "

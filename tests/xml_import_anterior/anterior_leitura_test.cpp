@@ -46,6 +46,29 @@ TEST(AnteriorLeitura, NFe200ReadsItsEmissionDate)
     EXPECT_EQ(d.CNPJDestinatario, "12323434622222");
 }
 
+// Layout 2.00 states an exempt item's waived ICMS as vICMS; the later
+// layouts' vICMSDeson means nothing to it.
+TEST(AnteriorLeitura, NFe200ExemptItemTakesItsValueFromVICMS)
+{
+    std::string texto = Amostra("nfe-2.00.xml");
+    const std::string icms00 = "<ICMS00>";
+    const std::size_t inicio = texto.find(icms00);
+    const std::size_t fim = texto.find("</ICMS00>", inicio) + 9;
+    texto.replace(inicio, fim - inicio,
+                  "<ICMS40><orig>0</orig><CST>40</CST><vICMS>2.15</vICMS><motDesICMS>9</motDesICMS></ICMS40>");
+    const std::size_t segundo = texto.find(icms00);
+    texto.replace(segundo, texto.find("</ICMS00>", segundo) + 9 - segundo,
+                  "<ICMS40><orig>0</orig><CST>41</CST><vICMSDeson>7.00</vICMSDeson></ICMS40>");
+    const DocumentoImportado d = Le(texto, TipoDocumento::NFe, GeracaoImportacao::Primeira);
+    ASSERT_EQ(d.itens.size(), 3u);
+    EXPECT_EQ(d.itens[0].icms.codigo, "040");
+    EXPECT_EQ(d.itens[0].icms.ValorICMS, "2.15");
+    EXPECT_EQ(d.itens[1].icms.codigo, "041");
+    EXPECT_EQ(d.itens[1].icms.ValorICMS, "");
+    EXPECT_EQ(d.itens[2].icms.codigo, "500");
+    EXPECT_EQ(d.itens[2].icms.ValorICMS, "3.43");
+}
+
 TEST(AnteriorLeitura, NFe310ReadsItsDateAndOrders)
 {
     const DocumentoImportado d = Le(Amostra("nfe-3.10.xml"), TipoDocumento::NFe, GeracaoImportacao::Segunda);

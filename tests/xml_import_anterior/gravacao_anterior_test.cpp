@@ -10,6 +10,8 @@
 #include "xml_import/anterior_formularios.h"
 #include "xml_import/dados_xml_novo.h"
 
+#include "forms/pesquisa_global_antiga.h"
+
 #include "platform/data/memtable.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -410,6 +413,8 @@ TEST_F(GravacaoAnteriorTest, FirstFormLinksTheCTe104sPaperNotesToProducerNotes)
 TEST_F(GravacaoAnteriorTest, APayablesCreditorMustBeASupplier)
 {
     auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("cte-1.04.xml"), false, QString(), QDate::currentDate());
+    // A CT-e links no purchase orders.
+    EXPECT_FALSE(form->gbOrdemCompra->Visible());
     form->sbInserirTituloClick();
     data::MemTable& titulos = *form->RxMTitulos;
     ASSERT_FALSE(titulos.IsEmpty());
@@ -422,6 +427,61 @@ TEST_F(GravacaoAnteriorTest, APayablesCreditorMustBeASupplier)
     titulos.FieldByName(u"Fornecedor").SetAsFloat(9201);
     titulos.Post();
     EXPECT_EQ(titulos.FieldByName(u"RazaoSocial").AsString(), QStringLiteral("Square Enix Ltd"));
+}
+
+// The oldest form judges a company CFOP by the supplier's state only; the
+// second by the document CFOP's direction, told in the document's words.
+TEST_F(GravacaoAnteriorTest, CompanyCfopIsJudgedAsEachGenerationDoes)
+{
+    const auto recusa = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const char* cfop, const QString& texto) {
+        SCOPED_TRACE(cfop);
+        data::MemTable& itens = *form.RxMemoryData;
+        itens.First();
+        const QString antes = itens.FieldByName(u"CfopPara").AsString();
+        itens.Edit();
+        dialogs.Expect(texto);
+        EXPECT_THROW(itens.FieldByName(u"CfopPara").SetAsString(QString::fromLatin1(cfop)), EAbort);
+        dialogs.VerifyDone();
+        itens.Cancel();
+        EXPECT_EQ(itens.FieldByName(u"CfopPara").AsString(), antes);
+        return dialogs.Seen().back();
+    };
+    {
+        // The supplier is of another state than the company: an inside CFOP
+        // does not fit, whatever the document's CFOP.
+        auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                               QDate::currentDate());
+        const auto visto = recusa(*primeira, "1101", QStringLiteral("CFOP inválido."));
+        EXPECT_EQ(visto.text, QStringLiteral("CFOP inválido."));
+        EXPECT_EQ(visto.caption, QStringLiteral("CFOP"));
+        primeira->RxMemoryData->Edit();
+        primeira->RxMemoryData->FieldByName(u"CfopPara").SetAsString(QStringLiteral("2353"));
+        primeira->RxMemoryData->Post();
+    }
+    {
+        // A sale inside the state (5101) is received under a 1xxx CFOP only.
+        auto segunda = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
+                                                                      QDate::currentDate());
+        const auto visto = recusa(*segunda, "2353", QStringLiteral("O CFOP informado 2353 está inválido"));
+        EXPECT_EQ(visto.text, QStringLiteral("O CFOP informado 2353 está inválido para esta operação! Somente é "
+                                             "permitido gravar CFOP de Entrada para utilização Dentro do Estado! Por "
+                                             "favor, verifique!"));
+        // A code put in before the checks is judged again by the save, which
+        // stops with the same warning and stores nothing.
+        segunda->Confere = false;
+        segunda->RxMemoryData->Edit();
+        segunda->RxMemoryData->FieldByName(u"CfopPara").SetAsString(QStringLiteral("2353"));
+        segunda->RxMemoryData->Post();
+        segunda->Confere = true;
+        Completa(*segunda, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+        dialogs.Expect(QStringLiteral("O CFOP informado 2353 está inválido"));
+        EXPECT_EQ(Importa(*segunda).toStdString(), "Importação não realizada!\r\rOperation aborted");
+        dialogs.VerifyDone();
+        EXPECT_EQ(Notas(), 0);
+        segunda->RxMemoryData->Edit();
+        segunda->RxMemoryData->FieldByName(u"CfopPara").SetAsString(QStringLiteral("1353"));
+        segunda->RxMemoryData->Post();
+    }
 }
 
 // An unknown entry category is told in a box and builds no row; a known one
@@ -545,7 +605,6 @@ TEST_F(GravacaoAnteriorTest, OrdersCitedByTheItemsAreLinkedAndTheirItemsShown)
     EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
     // The category given again does not list it twice.
     form->edt_CategoriaEntrada->OnExit();
-    EXPECT_EQ(form->RxMemoryOrdemCompra->RecordCount(), 1);
     EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
     Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
     dialogs.Expect(QStringLiteral("Documento 30 - Dados Importados com sucesso."));
@@ -572,8 +631,46 @@ TEST_F(GravacaoAnteriorTest, OrdersCitedByTheItemsAreLinkedAndTheirItemsShown)
     EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"Descricao").AsString(), QStringLiteral("ALGODÃO EM PLUMA"));
     EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"ValorTotal").DisplayText(), QStringLiteral("19.466,30"));
     ui::testing::Screenshot(primeira.get(), QStringLiteral("importacao_anterior_itens_compra"));
-    primeira->Memo_OrdemCompra->Clear();
+    primeira->B_LimpaOC->Click();
+    EXPECT_TRUE(primeira->Memo_OrdemCompra->Lines().isEmpty());
     EXPECT_TRUE(primeira->qryItensCompra->IsEmpty());
+}
+
+// The picker offers the supplier's open orders, its head office's branches'
+// included, and adds the picked one as year/number beside the cited one.
+TEST_F(GravacaoAnteriorTest, PickerOffersOpenOrdersOfTheSupplierFamilyAndAddsTheKey)
+{
+    if (!forms::F_PesquisaGlobal)
+        ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
+    // A branch whose head office is the emitter.
+    Executa(db,
+            "INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, CGC_MATRIZ, UF, SITUACAO) "
+            "VALUES (9210, 'FIMATEC FILIAL', '58716523000240', '58716523000119', 'SP', 'A')");
+    for (int numero : {12, 13, 14, 15})
+        OrdemDeCompra(db, 2017, numero, 7105);
+    // Fully received, written off by hand, and of the branch.
+    Executa(db, "UPDATE VORNA_MAT.ITEM_COMPRA SET QUANTIDADE_RECEBIDA = QUANTIDADE WHERE NUMERO_ORDEM_COMPRA = 13");
+    Executa(db, "UPDATE VORNA_MAT.ORDEM_COMPRA SET DATA_BAIXA = TRUNC(SYSDATE) WHERE NUMERO_ORDEM_COMPRA = 14");
+    Executa(db, "UPDATE VORNA_MAT.ORDEM_COMPRA SET CODIGO_FORNECEDOR = 9210, NUMERO_ORDEM = 'OC-15' "
+                "WHERE NUMERO_ORDEM_COMPRA = 15");
+    std::string citando = Amostra("nfe-3.10.xml");
+    citando.replace(citando.find("<xPed>14972</xPed>"), 18, "<xPed>2017/12</xPed>");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(citando, true, kChaveNFe310, QDate::currentDate());
+    ASSERT_TRUE(form->Memo_OrdemCompra->ReadOnly());
+    QStringList oferecidas;
+    QTimer::singleShot(10, [&] {
+        forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+        for (lista.Query->First(); !lista.Query->Eof(); lista.Query->Next())
+            oferecidas << lista.Query->Fields(0).AsString() + u' ' + lista.Query->Fields(1).AsString();
+        ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Documento"), QStringLiteral("OC-15")));
+        ui::testing::ClickButton(&lista, QStringLiteral("B_OK"));
+    });
+    form->B_OrdemCompra->Click();
+    EXPECT_EQ(oferecidas, QStringList({QStringLiteral("2017/12 2017/12"), QStringLiteral("2017/15 OC-15")}));
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList({QStringLiteral("2017/12"), QStringLiteral("2017/15")}));
+    ui::testing::Screenshot(form.get(), QStringLiteral("importacao_anterior_memo_ordens"));
+    form->B_LimpaOC->Click();
+    EXPECT_TRUE(form->Memo_OrdemCompra->Lines().isEmpty());
 }
 
 } // namespace
