@@ -1034,6 +1034,280 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AgrupaItens()
     }
 }
 
+namespace {
+
+// The item's IBS/CBS columns, bound by their own names.
+const char* const kItemIbs[] = {
+    "CST_IBS_CBS", "ID_CCLASSTRIB_IBS_CBS", "BASE_CALCULO_IBS_CBS", "ALIQUOTA_IBS_UF", "PERC_DIFERIMENTO_IBS_UF",
+    "VALOR_DIFERIMENTO_IBS_UF", "VALOR_IBS_UF_DEVOLVIDO", "ALIQUOTA_REDUCAO_IBS_UF", "ALIQUOTA_EFETIVA_IBS_UF",
+    "VALOR_IBS_UF", "ALIQUOTA_IBS_MUN", "PERC_DIFERIMENTO_IBS_MUN", "VALOR_DIFERIMENTO_IBS_MUN",
+    "VALOR_IBS_MUN_DEVOLVIDO", "ALIQUOTA_REDUCAO_IBS_MUN", "ALIQUOTA_EFETIVA_IBS_MUN", "VALOR_IBS_MUN", "VALOR_IBS",
+    "ALIQUOTA_CBS", "PERC_DIFERIMENTO_CBS", "VALOR_DIFERIMENTO_CBS", "VALOR_CBS_DEVOLVIDO",
+    "ALIQUOTA_REDUCAO_CBS", "ALIQUOTA_EFETIVA_CBS", "VALOR_CBS"};
+
+// The insert of one invoice item, its IBS/CBS columns last.
+const QString& SqlItemEntrada()
+{
+    static const QString sql = [] {
+        QString colunas, valores;
+        for (const char* c : kItemIbs) {
+            colunas += QStringLiteral(", ") + QString::fromLatin1(c);
+            valores += QStringLiteral(", :") + QString::fromLatin1(c);
+        }
+        return QStringLiteral(
+                   "INSERT INTO VORNA_MAT.ITEM_ENTRADA (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, "
+                   "QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, IPI, ICMS, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, "
+                   "VALOR_DESCONTO, VALOR_ACRESCIMO, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CONVERSAO, REDUCAO_ICMS, "
+                   "CREDITA_IPI, CREDITA_ICMS, VALOR_MERCADORIA, VALOR_IPI, SEQUENCIAL_ITEM_ENTRADA, "
+                   "VALOR_UNITARIO_ITEM, PERCENTUAL_DESCONTO_ITEM, VALOR_DESCONTO_ITEM, UNIDADE_ENTRADA, QUANTIDADE_UND, "
+                   "APLICACAO_DIRETA, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, CREDITA_PIS, "
+                   "CREDITA_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE, "
+                   "VALOR_ICMS_NFE, BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST, SITUACAO_TRIBUTARIA_IPI, "
+                   "BASE_CALCULO_IPI, ALIQUOTA_IPI_NFE, SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, "
+                   "BASE_CALCULO_PIS, ALIQUOTA_PERCENTUAL_PIS, VALOR_PIS_NFE, BASE_CALCULO_COFINS, "
+                   "ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE, DESCONTO_NOTA, ACRESCIMO_NOTA, CREDITA_ICMS_ST, "
+                   "ALIQUOTA_REDUCAO_ICMS_ST, VALOR_FRETE, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, "
+                   "CREDITO_PRESUMIDO_PIS_COFINS, BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, DESPESAS_ACESSORIAS, "
+                   "TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM, VALOR_ORIGINAL_CIAP_BEM, DESPESAS_ADUANEIRAS, "
+                   "BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF, VALOR_IPI_NFE, LIBERADO_VALOR_ICMS_NFE, "
+                   "LIBERADO_VALOR_IPI_NFE, LIBERADO_VALOR_ISS, IMPOSTO_AUTOMATICO, SEQUENCIAL_NOTA_SAIDA, "
+                   "QUANTIDADE_CAIXA, ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI, "
+                   "ID_PARAMETRO_IMP_ENT_PISCOFINS, BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, "
+                   "ALIQUOTA_RED_ICMS_ST_RETIDO, FORMATO_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO, LIBERADO_VALOR_PIS_NFE, "
+                   "LIBERADO_VALOR_COFINS_NFE, BASE_CALCULO_FCP_ST, ALIQUOTA_CALCULO_FCP_ST, VALOR_FCP_ST, "
+                   "BASE_CALCULO_FCP_ST_RET, ALIQUOTA_CALCULO_FCP_ST_RET, VALOR_FCP_ST_RET, ALIQUOTA_IBS_UF_GOV, "
+                   "VALOR_IBS_UF_GOV, ALIQUOTA_IBS_MUN_GOV, VALOR_IBS_MUN_GOV, ALIQUOTA_CBS_GOV, VALOR_CBS_GOV") +
+               colunas +
+               QStringLiteral(
+                   ") VALUES (:ALMOX, :MATERIAL, :NOTA, :QTD, :UNIT, :TOTAL, :IPI, :ICMS, 0, 0, 0, 0, :UNIDADE, "
+                   ":QTD_CONV, :REDUCAO, :CRED_IPI, :CRED_ICMS, :MERCADORIA, :VALOR_IPI, :SEQ, :UNIT_ITEM, 0, "
+                   ":DESCONTO, :UNID_ENTRADA, :QTD, :APLICACAO, :CFOP, :CST, :CRED_PIS, :CRED_PIS, :ALIQ_PIS, "
+                   ":ALIQ_COFINS, :BASE_ICMS, :ICMS, :VALOR_ICMS, :BASE_ST, :ALIQ_ST, :VALOR_ST, :CST_IPI, :BASE_IPI, "
+                   ":ALIQ_IPI, :CST_PIS, :CST_PIS, :BASE_PIS, :ALIQ_PIS, :VALOR_PIS, :BASE_COFINS, :ALIQ_COFINS, "
+                   ":VALOR_COFINS, 0, 0, :CRED_ST, :RED_ST, :FRETE, "
+                   "(SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM VORNA_FIS.TIPO_CREDITO_CFOP T WHERE "
+                   "T.CODIGO_NATUREZA_OPERACAO = :CFOP_T), (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM "
+                   "VORNA_FIS.BASE_CREDITO_CFOP B WHERE B.CODIGO_NATUREZA_OPERACAO = :CFOP_B), 0, 0, 0, 0, :DESPESAS, "
+                   "0, 0, 0, 0, 0, 0, 0, :VALOR_IPI, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO, :REMESSA, "
+                   ":CAIXA, :R_ICMS, :R_IPI, :R_PISCOFINS, :BASE_CALCULO_ICMS_ST_RETIDO, :ALIQUOTA_ICMS_ST_RETIDO, "
+                   ":ALIQUOTA_RED_ICMS_ST_RETIDO, :FORMATO_ICMS_ST_RETIDO, :VALOR_ICMS_ST_RETIDO, 0, 0, "
+                   ":BASE_CALCULO_FCP_ST, :ALIQUOTA_CALCULO_FCP_ST, :VALOR_FCP_ST, :BASE_CALCULO_FCP_ST_RET, "
+                   ":ALIQUOTA_CALCULO_FCP_ST_RET, :VALOR_FCP_ST_RET, :GOV, :GOV, :GOV, :GOV, :GOV, :GOV") +
+               valores + u')';
+    }();
+    return sql;
+}
+
+} // namespace
+
+// Each tax situation looked up once per save, whatever the number of items.
+class SituacoesDaGravacao {
+public:
+    explicit SituacoesDaGravacao(double empresa) : empresa_(empresa) {}
+    const std::vector<QVariant>& Ipi(const QString& codigo)
+    {
+        return Busca(ipis_,
+                     QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, CODIGO_SITUACAO_IPI FROM "
+                                    "VORNA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE LPAD(CODIGO_SITUACAO_IPI, 3, '0') = :C"),
+                     GravPad3(codigo));
+    }
+    const std::vector<QVariant>& Icms(const QString& codigo)
+    {
+        return Busca(icmss_,
+                     QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM "
+                                    "VORNA_FIS.SITUACAO_TRIBUTARIA WHERE LPAD(CODIGO_SITUACAO_TRIBUTARIA, 3, '0') = :C"),
+                     GravPad3(codigo));
+    }
+    const std::vector<QVariant>& PisCofins(const QString& codigo)
+    {
+        return Busca(pisCofinss_,
+                     QStringLiteral("SELECT S.CODIGO_TIPO_TRIBUTACAO, NVL(S.TRIBUTADO_ALIQUOTA_ZERO, 0), "
+                                    "NVL(S.INCIDE_CUSTO_MEDIO, 0) FROM VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S "
+                                    "WHERE S.CODIGO_SITUACAO_PIS_COFINS = :C"),
+                     codigo);
+    }
+
+private:
+    using Cache = std::map<QString, std::vector<QVariant>>;
+    const std::vector<QVariant>& Busca(Cache& cache, const QString& sql, const QString& codigo)
+    {
+        auto it = cache.find(codigo);
+        if (it == cache.end()) {
+            data::Params p;
+            GravP(p, "C", codigo);
+            if (sql.contains(u":E"))
+                GravP(p, "E", empresa_);
+            const auto l = GravLinhas(sql, p);
+            it = cache.emplace(codigo, l.empty() ? std::vector<QVariant>{} : l.front()).first;
+        }
+        return it->second;
+    }
+    double empresa_;
+    Cache ipis_, icmss_, pisCofinss_;
+};
+
+// The item row's taxes as the invoice keeps them: the situations the
+// register knows, the document's bases and values, and what the automatic
+// entry taxes work out where the document is silent.
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TributosGravados
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TributosDoItem(SituacoesDaGravacao& situacoes, bool cte)
+{
+    MemTable& aux = *RxMemoryDataAux;
+    const auto r2 = [](double v) { return GravCentavos(v); };
+    TributosGravados t;
+    const double valor = aux.FieldByName(u"ProdutoValor").AsFloat();
+    const double desconto = aux.FieldByName(u"DescontoItem").AsFloat();
+    const double reserva = r2(valor) - r2(desconto) + r2(aux.FieldByName(u"DespesasAcessorias").AsFloat()) +
+                           r2(aux.FieldByName(u"ValorFrete").AsFloat());
+    t.mercadoria = valor - desconto;
+
+    // IPI. The register may keep two-digit codes while the learned table
+    // keeps three: compared padded, and the item takes the register's own
+    // spelling, which the close looks up as it is.
+    t.ipiPara = aux.FieldByName(u"IpiPara").AsString();
+    const auto& ipi = situacoes.Ipi(t.ipiPara);
+    if (!ipi.empty())
+        t.ipiPara = TextoDe(ipi[1]);
+    t.valorIpi = aux.FieldByName(u"ValorIPI").AsFloat();
+    if (ipi.empty() || NumeroDe(ipi[0]) == 1) {
+        t.aliqIpi = aux.FieldByName(u"AliquotaIPI").AsFloat();
+        t.baseIpi = cte ? valorTotalGravado_ : aux.FieldByName(u"BaseCalculoIPI").AsFloat();
+        if (!cte && t.baseIpi == 0)
+            t.baseIpi = reserva;
+    }
+    // The IPI the document charges is the one owed, to the cent; only a
+    // rate the rules gave without a value is worked out.
+    if (t.aliqIpi > 0 && t.valorIpi == 0)
+        t.valorIpi = r2(t.aliqIpi * t.baseIpi / 100);
+
+    // ICMS
+    t.icmsPara = aux.FieldByName(u"IcmsPara").AsString();
+    const auto& icms = situacoes.Icms(t.icmsPara);
+    t.aliqIcms = aux.FieldByName(u"AliquotaIcms").AsFloat();
+    t.valorIcms = aux.FieldByName(u"ValorIcms").AsFloat();
+    if (!icms.empty() && NumeroDe(icms[0]) != 1)
+        t.aliqIcms = t.valorIcms = 0;
+    t.creditaSt = !icms.empty() && NumeroDe(icms[1]) == 1 ? 1 : 0;
+    // The document's base, reduced as it says; a document that states no
+    // base (an exempt or simplified-regime item) gets none. Only under
+    // the automatic entry taxes does an item whose document is silent on
+    // the base start from its value (a CT-e's: the service's).
+    t.baseIcms = aux.FieldByName(u"BaseCalculoIcms").AsFloat();
+    if (vImpostoEntradaAutomatico && t.baseIcms == 0)
+        t.baseIcms = cte ? valorTotalGravado_ : reserva;
+
+    // PIS/COFINS
+    t.cofinsPara = aux.FieldByName(u"CofinsPara").AsString();
+    const auto& pc = situacoes.PisCofins(t.cofinsPara);
+    t.aliqPis = aux.FieldByName(u"AliquotaPis").AsFloat();
+    t.aliqCofins = aux.FieldByName(u"AliquotaCofins").AsFloat();
+    t.valorPis = aux.FieldByName(u"ValorPIS").AsFloat();
+    t.valorCofins = aux.FieldByName(u"ValorCofins").AsFloat();
+    if (!pc.empty() && (NumeroDe(pc[0]) != 1 || NumeroDe(pc[1]) == 1))
+        t.aliqPis = t.aliqCofins = t.valorPis = t.valorCofins = 0;
+    else
+        t.creditaPisCofins = !pc.empty() && NumeroDe(pc[0]) == 1 && NumeroDe(pc[2]) == 1 ? 1 : 0;
+    t.basePis = aux.FieldByName(u"BaseCalculoPIS").AsFloat();
+    t.baseCofins = aux.FieldByName(u"BaseCalculoCofins").AsFloat();
+    if (!cte) {
+        if (t.basePis == 0)
+            t.basePis = reserva;
+        if (t.baseCofins == 0)
+            t.baseCofins = reserva;
+    }
+    t.baseSt = aux.FieldByName(u"BaseCalculoIcmsST").AsFloat();
+    if (regrasGravacao_.basesZeradasPeloLiquido)
+        for (double* base : {&t.basePis, &t.baseCofins, &t.baseIcms, &t.baseSt, &t.baseIpi})
+            if (*base == 0)
+                *base = t.mercadoria;
+    // Under the automatic entry taxes an item whose document states no
+    // ICMS value gets it from the row's rate and reduction (the rule's
+    // where the document is silent), as the item form works them out, so
+    // a taxed item does not reach the books without its ICMS.
+    if (vImpostoEntradaAutomatico && t.aliqIcms > 0 && t.valorIcms == 0) {
+        t.baseIcms = r2(t.baseIcms - r2(t.baseIcms * aux.FieldByName(u"ReducaoIcms").AsFloat() / 100));
+        t.valorIcms = r2(t.baseIcms * t.aliqIcms / 100);
+    }
+    if (t.aliqPis > 0)
+        t.valorPis = r2(t.aliqPis * t.basePis / 100);
+    if (t.aliqCofins > 0)
+        t.valorCofins = r2(t.aliqCofins * t.baseCofins / 100);
+    return t;
+}
+
+// The values of the item insert, from the row and its worked-out taxes.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDoItem(data::Params& p, const TributosGravados& t,
+                                                                double sequencial, double chave, bool ibsCbs)
+{
+    MemTable& aux = *RxMemoryDataAux;
+    const double valor = aux.FieldByName(u"ProdutoValor").AsFloat();
+    const double convertida = aux.FieldByName(u"QuantidadeConvertida").AsFloat();
+    GravP(p, "ALMOX", aux.FieldByName(u"CodigoAlmoxarifado").AsFloat());
+    GravP(p, "MATERIAL", aux.FieldByName(u"ProdutoPara").AsFloat());
+    GravP(p, "NOTA", sequencial);
+    GravP(p, "QTD", convertida > 0 ? convertida : 0.0);
+    GravP(p, "UNIT", convertida > 0 ? valor / convertida : aux.FieldByName(u"ProdutoUnitario").AsFloat());
+    // The item as charged: its goods net of its discount, with the IPI and
+    // the ICMS-ST it bears, as the item form keeps it.
+    GravP(p, "TOTAL", t.mercadoria + t.valorIpi + aux.FieldByName(u"ValorIcmsST").AsFloat());
+    GravP(p, "IPI", aux.FieldByName(u"AliquotaIPI").AsFloat());
+    GravP(p, "ICMS", t.aliqIcms);
+    GravP(p, "UNIDADE", aux.FieldByName(u"UnidadeMaterial").AsString());
+    GravP(p, "QTD_CONV", convertida > 0 ? aux.FieldByName(u"ProdutoQtde").AsFloat() : 0.0);
+    GravP(p, "REDUCAO", aux.FieldByName(u"ReducaoIcms").AsFloat());
+    GravP(p, "CRED_IPI", V_Categoria_CreditaIPI);
+    GravP(p, "CRED_ICMS", V_Categoria_CreditaICMS);
+    GravP(p, "MERCADORIA", t.mercadoria);
+    GravP(p, "VALOR_IPI", t.valorIpi);
+    GravP(p, "SEQ", chave);
+    GravP(p, "UNIT_ITEM", aux.FieldByName(u"ProdutoUnitario").AsFloat());
+    GravP(p, "DESCONTO", aux.FieldByName(u"DescontoItem").AsFloat());
+    GravP(p, "UNID_ENTRADA", aux.FieldByName(u"UnidadeEstoque").AsString());
+    GravP(p, "APLICACAO", aux.FieldByName(u"AplicacaoDireta").AsInteger());
+    GravP(p, "CFOP", aux.FieldByName(u"CfopPara").AsString());
+    // Typed apart: the server deduces each place's type on its own.
+    GravP(p, "CFOP_T", aux.FieldByName(u"CfopPara").AsString());
+    GravP(p, "CFOP_B", aux.FieldByName(u"CfopPara").AsString());
+    GravP(p, "CST", t.icmsPara);
+    GravP(p, "CRED_PIS", t.creditaPisCofins);
+    GravP(p, "ALIQ_PIS", t.aliqPis);
+    GravP(p, "ALIQ_COFINS", t.aliqCofins);
+    GravP(p, "BASE_ICMS", t.baseIcms);
+    GravP(p, "VALOR_ICMS", t.valorIcms);
+    GravP(p, "BASE_ST", t.baseSt);
+    GravP(p, "ALIQ_ST", aux.FieldByName(u"AliquotaIcmsST").AsFloat());
+    GravP(p, "VALOR_ST", aux.FieldByName(u"ValorIcmsST").AsFloat());
+    GravP(p, "CST_IPI", t.ipiPara);
+    GravP(p, "BASE_IPI", t.baseIpi);
+    GravP(p, "ALIQ_IPI", t.aliqIpi);
+    GravP(p, "CST_PIS", t.cofinsPara);
+    GravP(p, "BASE_PIS", t.basePis);
+    GravP(p, "VALOR_PIS", t.valorPis);
+    GravP(p, "BASE_COFINS", t.baseCofins);
+    GravP(p, "VALOR_COFINS", t.valorCofins);
+    GravP(p, "CRED_ST", t.creditaSt);
+    GravP(p, "RED_ST", aux.FieldByName(u"ReducaoIcms").AsFloat());
+    GravP(p, "FRETE", aux.FieldByName(u"ValorFrete").AsFloat());
+    GravP(p, "DESPESAS", aux.FieldByName(u"DespesasAcessorias").AsFloat());
+    GravP(p, "AUTOMATICO", vImpostoEntradaAutomatico ? 0 : 1);
+    GravP(p, "REMESSA", vRealizaApontamentoRetornoNotaRemessa == 1 && aux.FieldByName(u"SequencialNotaSaida").AsFloat() != 0
+                            ? aux.FieldByName(u"SequencialNotaSaida").Value()
+                            : GravNulo());
+    GravP(p, "CAIXA", aux.FieldByName(u"QtdeCxPc").Value());
+    for (const auto& [param, campo] : {std::pair{"R_ICMS", u"id_parametro_imp_ent_ICMS"},
+                                       std::pair{"R_IPI", u"id_parametro_imp_ent_IPI"},
+                                       std::pair{"R_PISCOFINS", u"id_parametro_imp_ent_PISCOFINS"}})
+        GravP(p, param, vImpostoEntradaAutomatico ? aux.FieldByName(campo).Value() : GravNulo());
+    for (const char* campo : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO",
+                              "FORMATO_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO", "BASE_CALCULO_FCP_ST",
+                              "ALIQUOTA_CALCULO_FCP_ST", "VALOR_FCP_ST", "BASE_CALCULO_FCP_ST_RET",
+                              "ALIQUOTA_CALCULO_FCP_ST_RET", "VALOR_FCP_ST_RET"})
+        GravP(p, campo, aux.FieldByName(QString::fromLatin1(campo)).Value());
+    for (const char* campo : kItemIbs)
+        GravP(p, campo, ibsCbs ? aux.FieldByName(QString::fromLatin1(campo)).Value() : GravNulo());
+    GravP(p, "GOV", ibsCbs ? QVariant(0) : GravNulo());
+}
+
 bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, data::SequenceBlock& chaves,
                                                           data::SequenceBlock& chavesParametro)
 {
@@ -1048,240 +1322,17 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
     vTributacaoIBSCBS = ibsCbs;
     btnVisualizaRegrasImpostos->SetVisible(vImpostoEntradaAutomatico);
     bool aprendeu = false;
-    // Each situation looked up once per save, whatever the number of items.
-    std::map<QString, std::vector<QVariant>> ipis, icmss, pisCofinss;
-    const auto busca = [](std::map<QString, std::vector<QVariant>>& cache, const QString& sql, const QString& codigo,
-                          double empresa) -> const std::vector<QVariant>& {
-        auto it = cache.find(codigo);
-        if (it == cache.end()) {
-            data::Params p;
-            GravP(p, "C", codigo);
-            if (sql.contains(u":E"))
-                GravP(p, "E", empresa);
-            const auto l = GravLinhas(sql, p);
-            it = cache.emplace(codigo, l.empty() ? std::vector<QVariant>{} : l.front()).first;
-        }
-        return it->second;
-    };
+    SituacoesDaGravacao situacoes(CodigoEmpresa);
     for (aux.First(); !aux.Eof(); aux.Next()) {
         const double material = aux.FieldByName(u"ProdutoPara").AsFloat();
         const double almox = aux.FieldByName(u"CodigoAlmoxarifado").AsFloat();
         if (!validaAlmoxarifadoMaterial(almox, material))
             throw EAbort();
         validaUnidadeMedida(aux.FieldByName(u"UnidadeMaterial").AsString());
-
-        const auto r2 = [](double v) { return GravCentavos(v); };
-        const double valor = aux.FieldByName(u"ProdutoValor").AsFloat();
-        const double desconto = aux.FieldByName(u"DescontoItem").AsFloat();
-        const double reserva = r2(valor) - r2(desconto) + r2(aux.FieldByName(u"DespesasAcessorias").AsFloat()) +
-                               r2(aux.FieldByName(u"ValorFrete").AsFloat());
-        const double convertida = aux.FieldByName(u"QuantidadeConvertida").AsFloat();
-        const double mercadoria = valor - desconto;
-
-        // IPI. The register may keep two-digit codes while the learned table
-        // keeps three: compared padded, and the item takes the register's own
-        // spelling, which the close looks up as it is.
-        QString ipiPara = aux.FieldByName(u"IpiPara").AsString();
-        const auto& ipi = busca(ipis,
-                                QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, CODIGO_SITUACAO_IPI FROM "
-                                               "VORNA_FIS.SITUACAO_TRIBUTARIA_IPI "
-                                               "WHERE LPAD(CODIGO_SITUACAO_IPI, 3, '0') = :C"),
-                                GravPad3(ipiPara), CodigoEmpresa);
-        if (!ipi.empty())
-            ipiPara = TextoDe(ipi[1]);
-        double aliqIpi = 0, baseIpi = 0, valorIpi = aux.FieldByName(u"ValorIPI").AsFloat();
-        if (ipi.empty() || NumeroDe(ipi[0]) == 1) {
-            aliqIpi = aux.FieldByName(u"AliquotaIPI").AsFloat();
-            baseIpi = cte ? valorTotalGravado_ : aux.FieldByName(u"BaseCalculoIPI").AsFloat();
-            if (!cte && baseIpi == 0)
-                baseIpi = reserva;
-        }
-        // The IPI the document charges is the one owed, to the cent; only a
-        // rate the rules gave without a value is worked out.
-        if (aliqIpi > 0 && valorIpi == 0)
-            valorIpi = r2(aliqIpi * baseIpi / 100);
-
-        // ICMS
-        const QString icmsPara = aux.FieldByName(u"IcmsPara").AsString();
-        const auto& icms = busca(icmss,
-                                 QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM "
-                                                "VORNA_FIS.SITUACAO_TRIBUTARIA WHERE "
-                                                "LPAD(CODIGO_SITUACAO_TRIBUTARIA, 3, '0') = :C"),
-                                 GravPad3(icmsPara), CodigoEmpresa);
-        double aliqIcms = aux.FieldByName(u"AliquotaIcms").AsFloat(), valorIcms = aux.FieldByName(u"ValorIcms").AsFloat();
-        if (!icms.empty() && NumeroDe(icms[0]) != 1)
-            aliqIcms = valorIcms = 0;
-        const int creditaSt = !icms.empty() && NumeroDe(icms[1]) == 1 ? 1 : 0;
-        // The document's base, reduced as it says; a document that states no
-        // base (an exempt or simplified-regime item) gets none. Only under
-        // the automatic entry taxes does an item whose document is silent on
-        // the base start from its value (a CT-e's: the service's).
-        double baseIcms = aux.FieldByName(u"BaseCalculoIcms").AsFloat();
-        if (vImpostoEntradaAutomatico && baseIcms == 0)
-            baseIcms = cte ? valorTotalGravado_ : reserva;
-
-        // PIS/COFINS
-        const QString cofinsPara = aux.FieldByName(u"CofinsPara").AsString();
-        const auto& pc = busca(pisCofinss,
-                               QStringLiteral("SELECT S.CODIGO_TIPO_TRIBUTACAO, NVL(S.TRIBUTADO_ALIQUOTA_ZERO, 0), "
-                                              "NVL(S.INCIDE_CUSTO_MEDIO, 0) FROM VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S "
-                                              "WHERE S.CODIGO_SITUACAO_PIS_COFINS = :C"),
-                               cofinsPara, CodigoEmpresa);
-        double aliqPis = aux.FieldByName(u"AliquotaPis").AsFloat(), aliqCofins = aux.FieldByName(u"AliquotaCofins").AsFloat();
-        double valorPis = aux.FieldByName(u"ValorPIS").AsFloat(), valorCofins = aux.FieldByName(u"ValorCofins").AsFloat();
-        int creditaPisCofins = 0;
-        if (!pc.empty() && (NumeroDe(pc[0]) != 1 || NumeroDe(pc[1]) == 1)) {
-            aliqPis = aliqCofins = valorPis = valorCofins = 0;
-        } else {
-            creditaPisCofins = !pc.empty() && NumeroDe(pc[0]) == 1 && NumeroDe(pc[2]) == 1 ? 1 : 0;
-        }
-        double basePis = aux.FieldByName(u"BaseCalculoPIS").AsFloat(),
-               baseCofins = aux.FieldByName(u"BaseCalculoCofins").AsFloat();
-        if (!cte) {
-            if (basePis == 0)
-                basePis = reserva;
-            if (baseCofins == 0)
-                baseCofins = reserva;
-        }
-        double baseSt = aux.FieldByName(u"BaseCalculoIcmsST").AsFloat();
-        if (regrasGravacao_.basesZeradasPeloLiquido)
-            for (double* base : {&basePis, &baseCofins, &baseIcms, &baseSt, &baseIpi})
-                if (*base == 0)
-                    *base = mercadoria;
-        // Under the automatic entry taxes an item whose document states no
-        // ICMS value gets it from the row's rate and reduction (the rule's
-        // where the document is silent), as the item form works them out, so
-        // a taxed item does not reach the books without its ICMS.
-        if (vImpostoEntradaAutomatico && aliqIcms > 0 && valorIcms == 0) {
-            baseIcms = r2(baseIcms - r2(baseIcms * aux.FieldByName(u"ReducaoIcms").AsFloat() / 100));
-            valorIcms = r2(baseIcms * aliqIcms / 100);
-        }
-        if (aliqPis > 0)
-            valorPis = r2(aliqPis * basePis / 100);
-        if (aliqCofins > 0)
-            valorCofins = r2(aliqCofins * baseCofins / 100);
-
+        const TributosGravados tributos = TributosDoItem(situacoes, cte);
         data::Params p;
-        GravP(p, "ALMOX", almox);
-        GravP(p, "MATERIAL", material);
-        GravP(p, "NOTA", sequencial);
-        GravP(p, "QTD", convertida > 0 ? convertida : 0.0);
-        GravP(p, "UNIT", convertida > 0 ? valor / convertida : aux.FieldByName(u"ProdutoUnitario").AsFloat());
-        // The item as charged: its goods net of its discount, with the IPI and
-        // the ICMS-ST it bears, as the item form keeps it.
-        GravP(p, "TOTAL", mercadoria + valorIpi + aux.FieldByName(u"ValorIcmsST").AsFloat());
-        GravP(p, "IPI", aux.FieldByName(u"AliquotaIPI").AsFloat());
-        GravP(p, "ICMS", aliqIcms);
-        GravP(p, "UNIDADE", aux.FieldByName(u"UnidadeMaterial").AsString());
-        GravP(p, "QTD_CONV", convertida > 0 ? aux.FieldByName(u"ProdutoQtde").AsFloat() : 0.0);
-        GravP(p, "REDUCAO", aux.FieldByName(u"ReducaoIcms").AsFloat());
-        GravP(p, "CRED_IPI", V_Categoria_CreditaIPI);
-        GravP(p, "CRED_ICMS", V_Categoria_CreditaICMS);
-        GravP(p, "MERCADORIA", mercadoria);
-        GravP(p, "VALOR_IPI", valorIpi);
-        GravP(p, "SEQ", chaves.Next());
-        GravP(p, "UNIT_ITEM", aux.FieldByName(u"ProdutoUnitario").AsFloat());
-        GravP(p, "DESCONTO", desconto);
-        GravP(p, "UNID_ENTRADA", aux.FieldByName(u"UnidadeEstoque").AsString());
-        GravP(p, "APLICACAO", aux.FieldByName(u"AplicacaoDireta").AsInteger());
-        GravP(p, "CFOP", aux.FieldByName(u"CfopPara").AsString());
-        // Typed apart: the server deduces each place's type on its own.
-        GravP(p, "CFOP_T", aux.FieldByName(u"CfopPara").AsString());
-        GravP(p, "CFOP_B", aux.FieldByName(u"CfopPara").AsString());
-        GravP(p, "CST", icmsPara);
-        GravP(p, "CRED_PIS", creditaPisCofins);
-        GravP(p, "ALIQ_PIS", aliqPis);
-        GravP(p, "ALIQ_COFINS", aliqCofins);
-        GravP(p, "BASE_ICMS", baseIcms);
-        GravP(p, "VALOR_ICMS", valorIcms);
-        GravP(p, "BASE_ST", baseSt);
-        GravP(p, "ALIQ_ST", aux.FieldByName(u"AliquotaIcmsST").AsFloat());
-        GravP(p, "VALOR_ST", aux.FieldByName(u"ValorIcmsST").AsFloat());
-        GravP(p, "CST_IPI", ipiPara);
-        GravP(p, "BASE_IPI", baseIpi);
-        GravP(p, "ALIQ_IPI", aliqIpi);
-        GravP(p, "CST_PIS", cofinsPara);
-        GravP(p, "BASE_PIS", basePis);
-        GravP(p, "VALOR_PIS", valorPis);
-        GravP(p, "BASE_COFINS", baseCofins);
-        GravP(p, "VALOR_COFINS", valorCofins);
-        GravP(p, "CRED_ST", creditaSt);
-        GravP(p, "RED_ST", aux.FieldByName(u"ReducaoIcms").AsFloat());
-        GravP(p, "FRETE", aux.FieldByName(u"ValorFrete").AsFloat());
-        GravP(p, "DESPESAS", aux.FieldByName(u"DespesasAcessorias").AsFloat());
-        GravP(p, "AUTOMATICO", vImpostoEntradaAutomatico ? 0 : 1);
-        GravP(p, "REMESSA", vRealizaApontamentoRetornoNotaRemessa == 1 && aux.FieldByName(u"SequencialNotaSaida").AsFloat() != 0
-                                ? aux.FieldByName(u"SequencialNotaSaida").Value()
-                                : GravNulo());
-        GravP(p, "CAIXA", aux.FieldByName(u"QtdeCxPc").Value());
-        for (const auto& [param, campo] : {std::pair{"R_ICMS", u"id_parametro_imp_ent_ICMS"},
-                                           std::pair{"R_IPI", u"id_parametro_imp_ent_IPI"},
-                                           std::pair{"R_PISCOFINS", u"id_parametro_imp_ent_PISCOFINS"}})
-            GravP(p, param, vImpostoEntradaAutomatico ? aux.FieldByName(campo).Value() : GravNulo());
-        for (const char* campo : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO",
-                                  "FORMATO_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO", "BASE_CALCULO_FCP_ST",
-                                  "ALIQUOTA_CALCULO_FCP_ST", "VALOR_FCP_ST", "BASE_CALCULO_FCP_ST_RET",
-                                  "ALIQUOTA_CALCULO_FCP_ST_RET", "VALOR_FCP_ST_RET"})
-            GravP(p, campo, aux.FieldByName(QString::fromLatin1(campo)).Value());
-        static const char* const kItemIbs[] = {
-            "CST_IBS_CBS", "ID_CCLASSTRIB_IBS_CBS", "BASE_CALCULO_IBS_CBS", "ALIQUOTA_IBS_UF", "PERC_DIFERIMENTO_IBS_UF",
-            "VALOR_DIFERIMENTO_IBS_UF", "VALOR_IBS_UF_DEVOLVIDO", "ALIQUOTA_REDUCAO_IBS_UF", "ALIQUOTA_EFETIVA_IBS_UF",
-            "VALOR_IBS_UF", "ALIQUOTA_IBS_MUN", "PERC_DIFERIMENTO_IBS_MUN", "VALOR_DIFERIMENTO_IBS_MUN",
-            "VALOR_IBS_MUN_DEVOLVIDO", "ALIQUOTA_REDUCAO_IBS_MUN", "ALIQUOTA_EFETIVA_IBS_MUN", "VALOR_IBS_MUN", "VALOR_IBS",
-            "ALIQUOTA_CBS", "PERC_DIFERIMENTO_CBS", "VALOR_DIFERIMENTO_CBS", "VALOR_CBS_DEVOLVIDO",
-            "ALIQUOTA_REDUCAO_CBS", "ALIQUOTA_EFETIVA_CBS", "VALOR_CBS"};
-        for (const char* campo : kItemIbs)
-            GravP(p, campo, ibsCbs ? aux.FieldByName(QString::fromLatin1(campo)).Value() : GravNulo());
-        GravP(p, "GOV", ibsCbs ? QVariant(0) : GravNulo());
-
-        static const QString sql = [] {
-            QString colunas, valores;
-            for (const char* c : kItemIbs) {
-                colunas += QStringLiteral(", ") + QString::fromLatin1(c);
-                valores += QStringLiteral(", :") + QString::fromLatin1(c);
-            }
-            return QStringLiteral(
-                       "INSERT INTO VORNA_MAT.ITEM_ENTRADA (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, "
-                       "QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, IPI, ICMS, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, "
-                       "VALOR_DESCONTO, VALOR_ACRESCIMO, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CONVERSAO, REDUCAO_ICMS, "
-                       "CREDITA_IPI, CREDITA_ICMS, VALOR_MERCADORIA, VALOR_IPI, SEQUENCIAL_ITEM_ENTRADA, "
-                       "VALOR_UNITARIO_ITEM, PERCENTUAL_DESCONTO_ITEM, VALOR_DESCONTO_ITEM, UNIDADE_ENTRADA, QUANTIDADE_UND, "
-                       "APLICACAO_DIRETA, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, CREDITA_PIS, "
-                       "CREDITA_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE, "
-                       "VALOR_ICMS_NFE, BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST, SITUACAO_TRIBUTARIA_IPI, "
-                       "BASE_CALCULO_IPI, ALIQUOTA_IPI_NFE, SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, "
-                       "BASE_CALCULO_PIS, ALIQUOTA_PERCENTUAL_PIS, VALOR_PIS_NFE, BASE_CALCULO_COFINS, "
-                       "ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE, DESCONTO_NOTA, ACRESCIMO_NOTA, CREDITA_ICMS_ST, "
-                       "ALIQUOTA_REDUCAO_ICMS_ST, VALOR_FRETE, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, "
-                       "CREDITO_PRESUMIDO_PIS_COFINS, BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, DESPESAS_ACESSORIAS, "
-                       "TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM, VALOR_ORIGINAL_CIAP_BEM, DESPESAS_ADUANEIRAS, "
-                       "BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF, VALOR_IPI_NFE, LIBERADO_VALOR_ICMS_NFE, "
-                       "LIBERADO_VALOR_IPI_NFE, LIBERADO_VALOR_ISS, IMPOSTO_AUTOMATICO, SEQUENCIAL_NOTA_SAIDA, "
-                       "QUANTIDADE_CAIXA, ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI, "
-                       "ID_PARAMETRO_IMP_ENT_PISCOFINS, BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, "
-                       "ALIQUOTA_RED_ICMS_ST_RETIDO, FORMATO_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO, LIBERADO_VALOR_PIS_NFE, "
-                       "LIBERADO_VALOR_COFINS_NFE, BASE_CALCULO_FCP_ST, ALIQUOTA_CALCULO_FCP_ST, VALOR_FCP_ST, "
-                       "BASE_CALCULO_FCP_ST_RET, ALIQUOTA_CALCULO_FCP_ST_RET, VALOR_FCP_ST_RET, ALIQUOTA_IBS_UF_GOV, "
-                       "VALOR_IBS_UF_GOV, ALIQUOTA_IBS_MUN_GOV, VALOR_IBS_MUN_GOV, ALIQUOTA_CBS_GOV, VALOR_CBS_GOV") +
-                   colunas +
-                   QStringLiteral(
-                       ") VALUES (:ALMOX, :MATERIAL, :NOTA, :QTD, :UNIT, :TOTAL, :IPI, :ICMS, 0, 0, 0, 0, :UNIDADE, "
-                       ":QTD_CONV, :REDUCAO, :CRED_IPI, :CRED_ICMS, :MERCADORIA, :VALOR_IPI, :SEQ, :UNIT_ITEM, 0, "
-                       ":DESCONTO, :UNID_ENTRADA, :QTD, :APLICACAO, :CFOP, :CST, :CRED_PIS, :CRED_PIS, :ALIQ_PIS, "
-                       ":ALIQ_COFINS, :BASE_ICMS, :ICMS, :VALOR_ICMS, :BASE_ST, :ALIQ_ST, :VALOR_ST, :CST_IPI, :BASE_IPI, "
-                       ":ALIQ_IPI, :CST_PIS, :CST_PIS, :BASE_PIS, :ALIQ_PIS, :VALOR_PIS, :BASE_COFINS, :ALIQ_COFINS, "
-                       ":VALOR_COFINS, 0, 0, :CRED_ST, :RED_ST, :FRETE, "
-                       "(SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM VORNA_FIS.TIPO_CREDITO_CFOP T WHERE "
-                       "T.CODIGO_NATUREZA_OPERACAO = :CFOP_T), (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM "
-                       "VORNA_FIS.BASE_CREDITO_CFOP B WHERE B.CODIGO_NATUREZA_OPERACAO = :CFOP_B), 0, 0, 0, 0, :DESPESAS, "
-                       "0, 0, 0, 0, 0, 0, 0, :VALOR_IPI, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO, :REMESSA, "
-                       ":CAIXA, :R_ICMS, :R_IPI, :R_PISCOFINS, :BASE_CALCULO_ICMS_ST_RETIDO, :ALIQUOTA_ICMS_ST_RETIDO, "
-                       ":ALIQUOTA_RED_ICMS_ST_RETIDO, :FORMATO_ICMS_ST_RETIDO, :VALOR_ICMS_ST_RETIDO, 0, 0, "
-                       ":BASE_CALCULO_FCP_ST, :ALIQUOTA_CALCULO_FCP_ST, :VALOR_FCP_ST, :BASE_CALCULO_FCP_ST_RET, "
-                       ":ALIQUOTA_CALCULO_FCP_ST_RET, :VALOR_FCP_ST_RET, :GOV, :GOV, :GOV, :GOV, :GOV, :GOV") +
-                   valores + u')';
-        }();
-        db.ExecSQL(sql, p);
+        ParametrosDoItem(p, tributos, sequencial, chaves.Next(), ibsCbs);
+        db.ExecSQL(SqlItemEntrada(), p);
         // At most one parameter row per save, learned only if the save stays.
         if (cte && !aprendeu)
             aprendeu = gravaParametrosCte(p, chavesParametro);

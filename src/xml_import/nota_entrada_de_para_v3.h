@@ -46,6 +46,8 @@ class PromptService;
 namespace ne::xml_import {
 
 class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+// The tax situations one save looks up, each once.
+class SituacoesDaGravacao;
 struct ValoresDoItem;
 // The values of an item row that its cost lines split.
 ValoresDoItem ValoresDe(data::DataSet& item);
@@ -468,6 +470,18 @@ private:
     void AprendeUnidadesECodigos(data::SequenceBlock& cfop, data::SequenceBlock& icms, data::SequenceBlock& ipi,
                                  data::SequenceBlock& pisCofins);
     void AgrupaItens();
+    // An item row's taxes as the save stores them.
+    struct TributosGravados {
+        QString ipiPara, icmsPara, cofinsPara;
+        double mercadoria = 0;
+        double aliqIpi = 0, baseIpi = 0, valorIpi = 0;
+        double aliqIcms = 0, baseIcms = 0, valorIcms = 0, baseSt = 0;
+        int creditaSt = 0;
+        double aliqPis = 0, basePis = 0, valorPis = 0, aliqCofins = 0, baseCofins = 0, valorCofins = 0;
+        int creditaPisCofins = 0;
+    };
+    TributosGravados TributosDoItem(SituacoesDaGravacao& situacoes, bool cte);
+    void ParametrosDoItem(data::Params& p, const TributosGravados& t, double sequencial, double chave, bool ibsCbs);
     bool GravaItens(double sequencial, data::SequenceBlock& chaves, data::SequenceBlock& chavesParametro);
     bool gravaParametrosCte(const data::Params& item, data::SequenceBlock& chaves);
     void GravaCustos(double sequencial, data::SequenceBlock& chaves, data::SequenceBlock& despesas);
