@@ -607,6 +607,29 @@ TEST_F(NFeTextoTiposTest, ASaleWhoseCarrierHasNoCnpjNamesWhoPaysTheFreight)
     }
 }
 
+// A producer plant with its inspection number opens the remarks with the
+// producer, under the name configured for it when there is one.
+TEST_F(NFeTextoTiposTest, AProducerPlantsSaleNamesTheProducerFirst)
+{
+    const struct {
+        const char* preparo;
+        const char* inicio;
+    } casos[] = {
+        {"UPDATE VORNA_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1", "Z| |Romaneio: 97100. "},
+        {"INSERT INTO VORNA_VEN.PLANTA_PRODUTORA_NFE (CNPJ) VALUES ('11222333000181')",
+         "Z| |MERCADORIA PRODUZIDA POR Frigorifico Serra Azul Ltda SIF 1234. Romaneio: 97100. "},
+        {"UPDATE VORNA_VEN.PLANTA_PRODUTORA_NFE SET NOME_PRODUTOR = 'Carnes do Vale SA'",
+         "Z| |MERCADORIA PRODUZIDA POR Carnes do Vale SA SIF 1234. Romaneio: 97100. "},
+        {"UPDATE VORNA_FIS.EMPRESA SET SIF = NULL WHERE CODIGO_EMPRESA = 1", "Z| |Romaneio: 97100. "},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.preparo);
+        Exec(QString::fromUtf8(caso.preparo));
+        const QString z = LinhasDaVenda(-1).filter(QRegularExpression(QStringLiteral("^Z\\|"))).value(0);
+        EXPECT_TRUE(z.startsWith(QString::fromUtf8(caso.inicio))) << z.toStdString();
+    }
+}
+
 // A foreign client is delivered abroad, reads the export description and
 // has its country named in the remarks.
 TEST_F(NFeTextoTiposTest, ASaleToAForeignClientIsDeliveredAbroad)
