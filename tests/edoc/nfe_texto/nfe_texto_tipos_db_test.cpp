@@ -308,7 +308,7 @@ const char* const kCompraGado[] = {
     "X26|14|BOVINOS| | |6580.250|6620.500|",
     "Z|Gado para abate.|"
     "Desconto: 120,00. FUNRURAL 1,50% : 360,00. GTA 42-B 098001 ICMS diferido na compra de gado para abate de produtor "
-    "do estado;  Total NFP.: 24.000,00;  Vlr.: 11.760,00 Venc.: 20/03/2026;  Vlr.: 11.760,00 Venc.: 04/04/2026; |",
+    "do estado;  Total NFP.: 24.000,00;  Desdobramento da(s) NPR(s).:  Vlr.: 11.760,00 Venc.: 20/03/2026;  Vlr.: 11.760,00 Venc.: 04/04/2026; |",
 };
 
 struct NotaDoTipo {
@@ -533,7 +533,7 @@ TEST_F(NFeTextoTiposTest, ACattlePurchaseNamesTheProducersOwnCnpjAndFallsBackToT
         << linhas[2].toStdString();
     EXPECT_EQ(linhas.filter(QRegularExpression(QStringLiteral("^Z\\|"))).value(0),
               QStringLiteral("Z|Gado para abate.|ICMS rec. na origem: 85,50. GTA 42-B 098001 Compra interestadual de "
-                             "gado para abate;  Total NFP.: 24.000,00;  Vlr.: 11.760,00 Venc.: 20/03/2026;  "
+                             "gado para abate;  Total NFP.: 24.000,00;  Desdobramento da(s) NPR(s).:  Vlr.: 11.760,00 Venc.: 20/03/2026;  "
                              "Vlr.: 11.760,00 Venc.: 04/04/2026; |"));
 }
 
