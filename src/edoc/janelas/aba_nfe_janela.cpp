@@ -84,9 +84,21 @@ const QString kSelectRomaneio =
         "ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE RT.SEQUENCIAL_NOTA_SAIDA = "
         "S.SEQUENCIAL_NOTA_SAIDA AND T.DATA_BAIXA IS NULL AND NOT EXISTS (SELECT 1 FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
         "B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)) QUANTIDADE_BOLETOS_PENDENTES, "
-        "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO "
+        "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO, "
+        "N.MODELO, N.ESPECIE, N.CATEGORIA, N.ID_ENTIDADE_DEST, ED.CODIGO_ENTIDADE CODIGO_ENTIDADE_DEST, "
+        "N.DATA_EMISSAO, N.USUARIO_CRIACAO CRIACAO, N.TIPO_DOCUMENTO, S.PESO_BRUTO, "
+        "TR.RAZAO_SOCIAL NOME_TRANSPORTADORA, '' LINHA_DIGITAVEL, "
+        "(SELECT EC.DESCRICAO FROM VORNA_FIN.ESPECIE_COBRANCA EC WHERE EC.ID_ESPECIE_COBRANCA = "
+        "NVL((SELECT MAX(T.ID_ESPECIE_COBRANCA) FROM VORNA_FIN.TITULO_RECEBER T JOIN "
+        "VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+        "WHERE RT.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA), P.ID_ESPECIE_COBRANCA)) ESPECIE_COBRANCA, "
+        "(SELECT MAX(T.CODIGO_BANCO) FROM VORNA_FIN.TITULO_RECEBER T JOIN VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER RT "
+        "ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE RT.SEQUENCIAL_NOTA_SAIDA = "
+        "S.SEQUENCIAL_NOTA_SAIDA) BANCO "
         "FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
         "LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NVL(S.SEQ_PEDIDO_CONTA_ORDEM, S.SEQUENCIAL_PEDIDO) "
+        "LEFT JOIN VORNA_VEN.ENTIDADE ED ON ED.ID_ENTIDADE = N.ID_ENTIDADE_DEST "
+        "LEFT JOIN VORNA_VEN.TRANSPORTADORA TR ON TR.SEQUENCIAL_TRANSPORTADORA = S.SEQUENCIAL_TRANSPORTADORA "
         "WHERE S.SEQUENCIAL_ROMANEIO IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14) AND ") +
     PedidoNaLista(QStringLiteral("S"), QStringLiteral("P")) +
     QStringLiteral(" ORDER BY S.SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO");
@@ -200,19 +212,29 @@ void TF_eDocBase::MontaAbasNFe()
                                   QStringLiteral("txtCanc"), 22);
 
     DBTVRomaneio = construcao::GradeLista(TabSheetRomaneio, "DBTVRomaneio", DS_Romaneio,
-                                          {{"SERIE", "Série", 45},
+                                          {{"MODELO", "Mod", 45},
+                                           {"ESPECIE", "Esp", 45},
+                                           {"SERIE", "Série", 45},
                                            {"NUMERO_DOCUMENTO", "Documento", 80},
                                            {"SEQUENCIAL_ROMANEIO", "Romaneio", 75},
                                            {"SITUACAO_NOTA", "Situação", 120},
                                            {"MODO", "Modo", 110},
                                            {"SEQUENCIAL_PEDIDO", "Pedido", 75},
                                            {"REENTREGA", "Reentrega", 75},
+                                           {"CODIGO_ENTIDADE_DEST", "Destinatário", 85},
                                            {"NOME_DEST", "Razão Social", 200},
+                                           {"DATA_EMISSAO", "Emissão", 80},
                                            {"DATA_SAIDA_ENTRADA", "Movimento", 80},
                                            {"VALOR_TOTAL", "Valor Total", 90},
+                                           {"ESPECIE_COBRANCA", "Esp. Cob", 110},
+                                           {"BANCO", "Banco", 55},
+                                           {"CATEGORIA", "Categoria", 70},
+                                           {"CRIACAO", "Usuário Criação", 110},
                                            {"QUANTIDADE_BOLETOS_PENDENTES", "Boletos Pendentes", 110},
                                            {"ID_NOTA_FISCAL", "ID", 0},
-                                           {"CHAVE_ACESSO", "Chave de Acesso", 310}});
+                                           {"CHAVE_ACESSO", "Chave de Acesso", 310},
+                                           {"PESO_BRUTO", "Peso Bruto", 85},
+                                           {"NOME_TRANSPORTADORA", "Transportadora", 200}});
     DBTVOrdemCompra = construcao::GradeLista(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra,
                                              {{"ID_NOTA_FISCAL", "ID", 70},
                                               {"NUMERO_DOCUMENTO", "Documento", 80},

@@ -95,6 +95,8 @@ void FormataValores(data::Query& lista)
         // A manifest's count of documents reads with thousands too.
         if (data::Field* quantidade = d.FindField(u"TOTAL_QUANTIDADE_DOC"))
             quantidade->SetDisplayFormat(QStringLiteral("#,##0"));
+        if (data::Field* peso = d.FindField(u"PESO_BRUTO"))
+            peso->SetDisplayFormat(QStringLiteral("#,##0.000"));
         // The note's texts were shown as the list opened: again, formatted.
         d.NotifyDataSetChanged();
     };
