@@ -337,6 +337,48 @@ TEST_F(CupomTest, APaymentCodeBeforeItsDateStopsTheSendAndLeavesTheCouponInTypin
         QStringLiteral("só estarão válidos a partir do dia 01/01/2099 00:00:00 para o ambiente de Produção.")));
 }
 
+// The intermediary of a marketplace sale is told to SEFAZ only once the
+// note that created the field is in force: a date set on or before the turn
+// of 2021 (the fallback of an unconfigured note) or one still to come keeps
+// the coupon on the old rules.
+TEST_F(CupomTest, TheIntermediaryWaitsForANoteInForceAfterTheTurnOf2021)
+{
+    struct Caso {
+        const char* vigencia;
+        bool emVigor;
+    };
+    const Caso casos[] = {
+        {"2020-12-31 00:00:00", false},
+        {"2021-01-01 00:00:00", false},
+        {"2021-01-01 08:00:00", true},
+        {"2021-04-05 00:00:00", true},
+        {"2099-01-01 00:00:00", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.vigencia);
+        standIn.Db().StartTransaction();
+        Sql(QStringLiteral("INSERT INTO VORNA_PDV.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, UTILIZA_INTERMEDIADOR, "
+                           "CNPJ_INTERMEDIADOR, IDENTIFICACAO_PERFIL) VALUES (8299, 1, '47960950000121', 'LOJA8299')"));
+        Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SEQUENCIAL_CATEGORIA_PEDIDO = 8299 WHERE ID_CUPOM = 8204"));
+        Sql(QStringLiteral("INSERT INTO VORNA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO, VERSAO, AMBIENTE, CODIGO_EMPRESA, "
+                           "DATA_VIGENCIA) VALUES ('2020.006', 1.1, 'P', 1, TO_DATE('%1', 'YYYY-MM-DD HH24:MI:SS'))")
+                .arg(QLatin1String(c.vigencia)));
+        const QStringList linhas = Tx2(8204);
+        standIn.Db().Rollback();
+        if (c.emVigor) {
+            EXPECT_EQ(Campo(linhas, QStringLiteral("INDINTERMED_B25C")), QStringLiteral("1"));
+            EXPECT_EQ(Campo(linhas, QStringLiteral("CNPJ_YA05")), QStringLiteral("47960950000121"));
+            EXPECT_EQ(Campo(linhas, QStringLiteral("CNPJ_YB02")), QStringLiteral("47960950000121"));
+            EXPECT_EQ(Campo(linhas, QStringLiteral("IDCADINTTRAN_YB03")), QStringLiteral("LOJA8299"));
+        } else {
+            EXPECT_EQ(Campo(linhas, QStringLiteral("INDINTERMED_B25C")), QStringLiteral("<ausente>"));
+            EXPECT_EQ(Campo(linhas, QStringLiteral("CNPJ_YA05")), QStringLiteral("<ausente>"));
+            EXPECT_FALSE(linhas.contains(QStringLiteral("INCLUIRPARTE=YB")));
+        }
+        EXPECT_EQ(Campo(linhas, QStringLiteral("TBAND_YA06")), QStringLiteral("10")) << "the card part stays";
+    }
+}
+
 TEST_F(CupomTest, AnUnknownCouponIsSentAuthorisedAndItsRecordsKept)
 {
     EXPECT_TRUE(cupom.ReenviarNFCe(8201, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));

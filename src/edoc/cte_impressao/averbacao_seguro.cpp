@@ -416,7 +416,9 @@ void AverbaUm(const CTeAverbacao& cte, ui::RoadLog& log)
     case TipoRetorno::Teste:
         log.Write({}, ui::LogColor::Green);
         GravaRetornoAverbacao(retorno, cancelamento, cte.id, dados);
-        log.Write(Prefixo(retorno.numDoc.isEmpty() ? cte.numero : retorno.numDoc) + u' ' + palavra +
+        // The insurer's test mode answers every request as an endorsement.
+        log.Write(Prefixo(retorno.numDoc.isEmpty() ? cte.numero : retorno.numDoc) + u' ' +
+                      (retorno.tipoRetorno == TipoRetorno::Teste ? QStringLiteral("Averbado") : palavra) +
                       QStringLiteral(" com Sucesso! Protocolo Averbação: ") + retorno.protocoloAverbacao,
                   ui::LogColor::Green);
         break;

@@ -84,21 +84,50 @@ const QString kSelectRomaneio =
         "ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE RT.SEQUENCIAL_NOTA_SAIDA = "
         "S.SEQUENCIAL_NOTA_SAIDA AND T.DATA_BAIXA IS NULL AND NOT EXISTS (SELECT 1 FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
         "B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)) QUANTIDADE_BOLETOS_PENDENTES, "
-        "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO "
+        "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO, "
+        "N.MODELO, N.ESPECIE, N.CATEGORIA, N.ID_ENTIDADE_DEST, ED.CODIGO_ENTIDADE CODIGO_ENTIDADE_DEST, "
+        "N.DATA_EMISSAO, N.USUARIO_CRIACAO CRIACAO, N.TIPO_DOCUMENTO, S.PESO_BRUTO, "
+        "TR.RAZAO_SOCIAL NOME_TRANSPORTADORA, '' LINHA_DIGITAVEL, "
+        "(SELECT EC.DESCRICAO FROM VORNA_FIN.ESPECIE_COBRANCA EC WHERE EC.ID_ESPECIE_COBRANCA = "
+        "NVL((SELECT MAX(T.ID_ESPECIE_COBRANCA) FROM VORNA_FIN.TITULO_RECEBER T JOIN "
+        "VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+        "WHERE RT.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA), P.ID_ESPECIE_COBRANCA)) ESPECIE_COBRANCA, "
+        "(SELECT MAX(T.CODIGO_BANCO) FROM VORNA_FIN.TITULO_RECEBER T JOIN VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER RT "
+        "ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE RT.SEQUENCIAL_NOTA_SAIDA = "
+        "S.SEQUENCIAL_NOTA_SAIDA) BANCO "
         "FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
         "LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NVL(S.SEQ_PEDIDO_CONTA_ORDEM, S.SEQUENCIAL_PEDIDO) "
+        "LEFT JOIN VORNA_VEN.ENTIDADE ED ON ED.ID_ENTIDADE = N.ID_ENTIDADE_DEST "
+        "LEFT JOIN VORNA_VEN.TRANSPORTADORA TR ON TR.SEQUENCIAL_TRANSPORTADORA = S.SEQUENCIAL_TRANSPORTADORA "
         "WHERE S.SEQUENCIAL_ROMANEIO IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14) AND ") +
     PedidoNaLista(QStringLiteral("S"), QStringLiteral("P")) +
     QStringLiteral(" ORDER BY S.SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO");
 
-// The notes of a cattle purchase order's settlements.
-const QString kSelectOrdemCompra = QStringLiteral(
-    "SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, "
-    "N.FORMA_EMISSAO, N.NUMERO_DOCUMENTO, N.NOME_DEST, N.VALOR_TOTAL, N.CHAVE_ACESSO, "
-    "SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA "
-    "FROM VORNA_PEC.ACERTO A JOIN VORNA_PEC.ACERTO_NOTA_FISCAL ANF ON ANF.ID_ACERTO = A.ID_ACERTO "
-    "JOIN VORNA_NFE.NOTA_FISCAL N ON N.SEQUENCIAL_NOTA = ANF.SEQUENCIAL_NOTA_ENTRADA "
-    "WHERE A.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO ORDER BY N.NUMERO_DOCUMENTO");
+// The notes of a cattle purchase order's settlements: the entry notes of
+// the settlements ("E") and the return exit note a settlement gave
+// animals back on ("S").
+QString ColunasOrdemCompra(const char* tipo)
+{
+    return QStringLiteral(
+               "SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, '%1' TIPO, N.MODELO, N.ESPECIE, N.SERIE, "
+               "N.NUMERO_DOCUMENTO, SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA, "
+               "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO, N.CATEGORIA, "
+               "N.ID_ENTIDADE_DEST, N.NOME_DEST, N.DATA_EMISSAO, TO_CHAR(N.DATA_SAIDA_ENTRADA, 'dd/mm/yyyy') "
+               "DATA_SAIDA_ENTRADA, N.VALOR_TOTAL, N.USUARIO_CRIACAO CRIACAO, N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, "
+               "N.SITUACAO, N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO ")
+        .arg(QLatin1String(tipo));
+}
+
+const QString kSelectOrdemCompra =
+    ColunasOrdemCompra("E") +
+    QStringLiteral("FROM VORNA_PEC.ACERTO A JOIN VORNA_PEC.ACERTO_NOTA_FISCAL ANF ON ANF.ID_ACERTO = A.ID_ACERTO "
+                   "JOIN VORNA_NFE.NOTA_FISCAL N ON N.SEQUENCIAL_NOTA = ANF.SEQUENCIAL_NOTA_ENTRADA "
+                   "WHERE A.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO AND NVL(ANF.TIPO_NOTA, 'F') IN ('F', 'P') "
+                   "UNION ") +
+    ColunasOrdemCompra("S") +
+    QStringLiteral("FROM VORNA_PEC.ACERTO A JOIN VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = "
+                   "A.SEQ_NOTA_SAIDA_DEVOLUCAO JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
+                   "WHERE A.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO ORDER BY TIPO, ID_NOTA_FISCAL");
 
 // The company asks for the ICMS collection guide of its cattle purchases
 // and the order has one: its settlement notes may not be cancelled.
@@ -200,25 +229,46 @@ void TF_eDocBase::MontaAbasNFe()
                                   QStringLiteral("txtCanc"), 22);
 
     DBTVRomaneio = construcao::GradeLista(TabSheetRomaneio, "DBTVRomaneio", DS_Romaneio,
-                                          {{"SERIE", "Série", 45},
+                                          {{"MODELO", "Mod", 45},
+                                           {"ESPECIE", "Esp", 45},
+                                           {"SERIE", "Série", 45},
                                            {"NUMERO_DOCUMENTO", "Documento", 80},
                                            {"SEQUENCIAL_ROMANEIO", "Romaneio", 75},
                                            {"SITUACAO_NOTA", "Situação", 120},
                                            {"MODO", "Modo", 110},
                                            {"SEQUENCIAL_PEDIDO", "Pedido", 75},
                                            {"REENTREGA", "Reentrega", 75},
+                                           {"CODIGO_ENTIDADE_DEST", "Destinatário", 85},
                                            {"NOME_DEST", "Razão Social", 200},
+                                           {"DATA_EMISSAO", "Emissão", 80},
                                            {"DATA_SAIDA_ENTRADA", "Movimento", 80},
                                            {"VALOR_TOTAL", "Valor Total", 90},
+                                           {"ESPECIE_COBRANCA", "Esp. Cob", 110},
+                                           {"BANCO", "Banco", 55},
+                                           {"CATEGORIA", "Categoria", 70},
+                                           {"CRIACAO", "Usuário Criação", 110},
                                            {"QUANTIDADE_BOLETOS_PENDENTES", "Boletos Pendentes", 110},
                                            {"ID_NOTA_FISCAL", "ID", 0},
-                                           {"CHAVE_ACESSO", "Chave de Acesso", 310}});
+                                           {"CHAVE_ACESSO", "Chave de Acesso", 310},
+                                           {"PESO_BRUTO", "Peso Bruto", 85},
+                                           {"NOME_TRANSPORTADORA", "Transportadora", 200}});
     DBTVOrdemCompra = construcao::GradeLista(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra,
-                                             {{"ID_NOTA_FISCAL", "ID", 70},
+                                             {{"TIPO", "Tipo", 40},
+                                              {"MODELO", "Mod", 45},
+                                              {"ESPECIE", "Esp", 45},
+                                              {"SERIE", "Série", 45},
                                               {"NUMERO_DOCUMENTO", "Documento", 80},
+                                              {"SITUACAO_NOTA", "Situação", 120},
+                                              {"MODO", "Modo", 110},
+                                              {"CATEGORIA", "Categoria", 70},
+                                              {"ID_ENTIDADE_DEST", "Fornecedor", 80},
                                               {"NOME_DEST", "Razão Social", 220},
-                                              {"VALOR_TOTAL", "Valor", 90},
-                                              {"SITUACAO_NOTA", "Situação", 160}});
+                                              {"DATA_EMISSAO", "Emissão", 80},
+                                              {"DATA_SAIDA_ENTRADA", "Movimento", 80},
+                                              {"VALOR_TOTAL", "Valor Total", 90},
+                                              {"CRIACAO", "Usuário Criação", 110},
+                                              {"ID_NOTA_FISCAL", "ID", 0},
+                                              {"CHAVE_ACESSO", "Chave Acesso", 310}});
     btnObservacoesRomaneio = construcao::BotaoObservacoes(TabSheetRomaneio, "btnObservacoesRomaneio");
     btnObservacoesCompraGado = construcao::BotaoObservacoes(TabSheetOrdemCompra, "btnObservacoesCompraGado");
     btnObservacoesRomaneio->OnClick = [this] { observacoes(); };

@@ -120,7 +120,9 @@ TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* owner, DadosCancelamento
     : TFilter5(owner, QStringLiteral("F_eDocNFeCancelamento")), dados_(std::move(dados))
 {
     SetCaption(QStringLiteral("Cancelamento"));
+    SpeedButton2->SetHint(QStringLiteral("Confirma os dados"));
     SpeedButton1->SetCaption(QStringLiteral("&Sair"));
+    SpeedButton1->SetHint(QStringLiteral("Fecha a tela"));
     (new ui::Label(this, QStringLiteral("LabelJustificativa"), QStringLiteral("Justificativa do Cancelamento")))
         ->SetBounds(10, 76, 300, 18);
     MemoJustificativaCancelamento = new ui::Memo(this, QStringLiteral("MemoJustificativaCancelamento"));
@@ -633,6 +635,10 @@ nfe::RespostaCancelamentoNFe TF_eDocNFeCancelamento::Respostas() const
 
 bool TF_eDocNFeCancelamento::ConfereMotivo()
 {
+    if (DocumentosComLeitor() > 0 && !rdbDesistenciaVenda->Checked() && !rdbNovoFaturamento->Checked()) {
+        Aviso(QStringLiteral("ATENÇÃO! Informe o Motivo do Cancelamento. Por favor verifique!"));
+        return false;
+    }
     if (VariosDocumentosComLeitor())
         return ConfereGrade();
     if (!UmDocumentoComLeitor())

@@ -92,6 +92,11 @@ void FormataValores(data::Query& lista)
              {u"VALOR_TOTAL", u"VALOR_TOTAL_CARGA", u"VALOR_TOTAL_SERVICO", u"TOTAL_VALOR_MERCADORIA_TRANSP"})
             if (data::Field* valor = d.FindField(campo))
                 valor->SetDisplayFormat(QStringLiteral(",0.00"));
+        // A manifest's count of documents reads with thousands too.
+        if (data::Field* quantidade = d.FindField(u"TOTAL_QUANTIDADE_DOC"))
+            quantidade->SetDisplayFormat(QStringLiteral("#,##0"));
+        if (data::Field* peso = d.FindField(u"PESO_BRUTO"))
+            peso->SetDisplayFormat(QStringLiteral("#,##0.000"));
         // The note's texts were shown as the list opened: again, formatted.
         d.NotifyDataSetChanged();
     };

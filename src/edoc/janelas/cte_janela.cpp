@@ -26,16 +26,28 @@
 namespace ne::edoc::janelas {
 namespace {
 
-// CT-e comes ticked.
+// A CT-e still to send comes ticked, unless its category is typed by hand
+// (a manual document never goes to SEFAZ from here). The endorsement shown
+// is that of the insurance the carrier itself is responsible for.
 QString SelectCte(const QString& onde)
 {
     return QStringLiteral(
-               "SELECT DECODE(C.SITUACAO, 'P', 1, 'D', 1, 0) SEL, C.ID_CTE, C.ID_CTE_VIAGEM, C.CODIGO_EMPRESA, "
+               "SELECT CASE WHEN C.SITUACAO IN ('P', 'D') AND NVL(CAT.DOCUMENTO_MANUAL, 0) = 0 THEN 1 ELSE 0 END SEL, "
+               "C.ID_CTE, C.ID_CTE_VIAGEM, C.CODIGO_EMPRESA, "
                "C.SITUACAO, C.FORMA_EMISSAO, NVL(C.ESPECIE, 'CTe') ESPECIE, C.SERIE, C.NUMERO_CTE, C.DATA_EMISSAO, "
                "NVL(C.VALOR_TOTAL_CARGA, 0) VALOR_TOTAL_CARGA, NVL(C.VALOR_TOTAL_SERVICO, 0) VALOR_TOTAL_SERVICO, "
                "C.CHAVE_ACESSO, E.NOME NOME_DEST, DECODE(C.SITUACAO, %1, C.SITUACAO) SITUACAO_CTE, "
-               "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO "
+               "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO, "
+               "DECODE(NVL(C.TIPO_CTE, 0), 0, 'Normal', 1, 'Complemento de Valores', 2, 'Anulação de Valores', "
+               "3, 'Substitutivo') DESCRICAO_TIPO_CTE, "
+               "C.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(C.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO, "
+               "EM.CPF_CNPJ EMITENTE_CNPJ, S.NUMERO_AVERBACAO, "
+               "DECODE(S.SITUACAO_AVERBACAO, 'A', 'Aut', 'P', 'Proc', 'C', 'Canc') SITUACAO_AVERBACAO "
                "FROM VORNA_FIS.CTE C LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE "
+               "LEFT JOIN VORNA_VEN.ENTIDADE EM ON EM.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE "
+               "LEFT JOIN VORNA_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE "
+               "LEFT JOIN VORNA_FIS.CTE_SEGURO S ON S.ID_CTE_SEGURO = (SELECT MIN(S1.ID_CTE_SEGURO) "
+               "FROM VORNA_FIS.CTE_SEGURO S1 WHERE S1.ID_CTE = C.ID_CTE AND S1.RESPONSAVEL_SEGURO = 4) "
                "WHERE %2 ORDER BY C.ESPECIE, C.SERIE, C.NUMERO_CTE")
         .arg(construcao::DescricaoSituacaoTransporte(), onde);
 }
@@ -158,6 +170,10 @@ void TF_eDocBase::MontaAbasCTe()
                                                                  {"VALOR_TOTAL_CARGA", "Valor Carga", 90},
                                                                  {"VALOR_TOTAL_SERVICO", "Total Serviço", 95},
                                                                  {"ID_CTE", "ID", 0},
+                                                                 {"DESCRICAO_TIPO_CTE", "Tipo CTe", 150},
+                                                                 {"PROTOCOLO", "Protocolo", 200},
+                                                                 {"NUMERO_AVERBACAO", "Averbação", 160},
+                                                                 {"SITUACAO_AVERBACAO", "Sit. Averbação", 90},
                                                                  {"CHAVE_ACESSO", "Chave de Acesso", 310}};
     DBTVCTe = construcao::GradeLista(TabSheetCTe, "DBTVCTe", DS_Cte, colunasCte);
     DBTVViagem = construcao::GradeLista(TabSheetViagem, "DBTVViagem", DS_Viagem, colunasCte);

@@ -21,35 +21,33 @@
 namespace ne::edoc::janelas {
 namespace {
 
-// The closed MDF-e of a load list (through its master load list, when it
-// has one) or of a CT-e trip; none ticked.
-const QString kSelectMDFe = QStringLiteral(
-    "SELECT 0 SEL, M.ID_MDFE, M.CODIGO_EMPRESA, NVL(M.MODELO_CODIGO_DOCUMENTO, '58') MODELO_CODIGO_DOCUMENTO, "
-    "'MDF' ESPECIE, M.SERIE, M.NUMERO_MDFE, M.SITUACAO_MDFE, M.FORMA_EMISSAO, M.CHAVE_ACESSO, M.EMITENTE_CNPJ, "
-    "M.SEQUENCIAL_ROMANEIO, M.ID_CTE_VIAGEM, M.DATA_EMISSAO, M.PLACA_VEICULO, M.TOTAL_VALOR_MERCADORIA_TRANSP, "
-    "NVL(M.TOTAL_QUANTIDADE_CTE, 0) + NVL(M.TOTAL_QUANTIDADE_CT, 0) + NVL(M.TOTAL_QUANTIDADE_NFE, 0) + "
-    "NVL(M.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, M.USUARIO_CRIACAO, "
-    "M.USUARIO_CANCELAMENTO, M.DATA_CANCELAMENTO, M.EMITENTE_ID_ENTIDADE, M.EMITENTE_RAZAO_SOCIAL, "
-    "SUBSTR(VORNA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(M.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE, "
-    "DECODE(M.SITUACAO_MDFE, %1, M.SITUACAO_MDFE) DESCRICAO_SITUACAO, "
-    "DECODE(M.FORMA_EMISSAO, 2, 'CONTINGÊNCIA', 'NORMAL') MODO FROM VORNA_FIS.MDFE M "
-    "WHERE M.SITUACAO_FECHAMENTO = 'F' AND (M.SEQUENCIAL_ROMANEIO = NVL((SELECT R.SEQUENCIAL_ROMANEIO_MESTRE FROM "
-    "VORNA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO), :ROMANEIO) OR M.ID_CTE_VIAGEM = "
-    ":ID_CTE_VIAGEM) ORDER BY M.NUMERO_MDFE").arg(construcao::DescricaoSituacaoTransporte());
-
-// The closed manifests the caller put under key 16, all ticked.
-const QString kSelectMDFeListados = QStringLiteral(
-    "SELECT 1 SEL, M.ID_MDFE, M.CODIGO_EMPRESA, NVL(M.MODELO_CODIGO_DOCUMENTO, '58') MODELO_CODIGO_DOCUMENTO, "
+// The columns of both lists: what the grid shows and what the MDF-e
+// actions read from the current row.
+const QString kColunasMDFe = QStringLiteral(
+    "M.ID_MDFE, M.CODIGO_EMPRESA, NVL(M.MODELO_CODIGO_DOCUMENTO, '58') MODELO_CODIGO_DOCUMENTO, "
     "'MDF' ESPECIE, M.SERIE, M.NUMERO_MDFE, M.SITUACAO_MDFE, M.SITUACAO_FECHAMENTO, M.FORMA_EMISSAO, M.CHAVE_ACESSO, "
-    "M.EMITENTE_CNPJ, M.SEQUENCIAL_ROMANEIO, M.ID_CTE_VIAGEM, M.DATA_EMISSAO, M.PLACA_VEICULO, "
-    "M.TOTAL_VALOR_MERCADORIA_TRANSP, NVL(M.TOTAL_QUANTIDADE_CTE, 0) + NVL(M.TOTAL_QUANTIDADE_CT, 0) + "
-    "NVL(M.TOTAL_QUANTIDADE_NFE, 0) + NVL(M.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, M.USUARIO_CRIACAO, "
-    "M.USUARIO_CANCELAMENTO, M.DATA_CANCELAMENTO, M.EMITENTE_ID_ENTIDADE, M.EMITENTE_RAZAO_SOCIAL, "
+    "M.EMITENTE_CNPJ, M.EMITENTE_ID_ENTIDADE, M.EMITENTE_RAZAO_SOCIAL, M.SEQUENCIAL_ROMANEIO, M.ID_CTE_VIAGEM, "
+    "M.DATA_EMISSAO, M.PLACA_VEICULO, M.TOTAL_VALOR_MERCADORIA_TRANSP, NVL(M.TOTAL_QUANTIDADE_CTE, 0) + "
+    "NVL(M.TOTAL_QUANTIDADE_CT, 0) + NVL(M.TOTAL_QUANTIDADE_NFE, 0) + NVL(M.TOTAL_QUANTIDADE_NF, 0) "
+    "TOTAL_QUANTIDADE_DOC, M.USUARIO_CRIACAO, M.USUARIO_CANCELAMENTO, M.DATA_CANCELAMENTO, "
     "SUBSTR(VORNA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO, "
     "SUBSTR(VORNA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(M.FORMA_EMISSAO), 1, 100) MODO, "
     "SUBSTR(VORNA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(M.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE, "
-    "'' LINHA_DIGITAVEL FROM VORNA_FIS.MDFE M WHERE M.ID_MDFE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI "
-    "WHERE CI.CHAVE = 16) AND M.SITUACAO_FECHAMENTO = 'F' ORDER BY M.NUMERO_MDFE");
+    "'' LINHA_DIGITAVEL ");
+
+// The closed MDF-e of a load list (through its master load list, when it
+// has one) or of a CT-e trip; none ticked.
+const QString kSelectMDFe =
+    QStringLiteral("SELECT 0 SEL, ") + kColunasMDFe +
+    QStringLiteral("FROM VORNA_FIS.MDFE M WHERE M.SITUACAO_FECHAMENTO = 'F' AND (M.SEQUENCIAL_ROMANEIO = "
+                   "NVL((SELECT R.SEQUENCIAL_ROMANEIO_MESTRE FROM VORNA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = "
+                   ":SEQUENCIAL_ROMANEIO), :ROMANEIO) OR M.ID_CTE_VIAGEM = :ID_CTE_VIAGEM) ORDER BY M.NUMERO_MDFE");
+
+// The closed manifests the caller put under key 16, all ticked.
+const QString kSelectMDFeListados =
+    QStringLiteral("SELECT 1 SEL, ") + kColunasMDFe +
+    QStringLiteral("FROM VORNA_FIS.MDFE M WHERE M.ID_MDFE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI "
+                   "WHERE CI.CHAVE = 16) AND M.SITUACAO_FECHAMENTO = 'F' ORDER BY M.NUMERO_MDFE");
 
 bool TemManifesto(const data::Query* q)
 {
@@ -70,19 +68,19 @@ void TF_eDocBase::MontaAbaMDFe()
                                        {"ESPECIE", "Esp", 45},
                                        {"SERIE", "Série", 45},
                                        {"NUMERO_MDFE", "Documento", 80},
-                                       {"ID_MDFE", "MDFe", 0},
+                                       {"ID_MDFE", "ID", 0},
                                        {"DESCRICAO_SITUACAO", "Situação", 120},
                                        {"MODO", "Modo", 110},
-                                       {"DESCRICAO_TIPO_EMITENTE", "Tipo MDFe", 150},
-                                       {"EMITENTE_ID_ENTIDADE", "Entidade Emitente", 0},
+                                       {"DESCRICAO_TIPO_EMITENTE", "Tipo MDFe", 130},
+                                       {"EMITENTE_ID_ENTIDADE", "Entidade", 0},
                                        {"EMITENTE_RAZAO_SOCIAL", "Emitente", 200},
                                        {"PLACA_VEICULO", "Placa", 80},
                                        {"DATA_EMISSAO", "Emissão", 80},
                                        {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Carga", 90},
-                                       {"USUARIO_CRIACAO", "Usuário Criação", 100},
+                                       {"USUARIO_CRIACAO", "Usuário Criação", 110},
                                        {"TOTAL_QUANTIDADE_DOC", "Qtd Doc.", 70},
-                                       {"USUARIO_CANCELAMENTO", "Usuário Cancelamento", 120},
-                                       {"DATA_CANCELAMENTO", "Data Cancelamento", 110},
+                                       {"USUARIO_CANCELAMENTO", "Usuário Cancelamento", 130},
+                                       {"DATA_CANCELAMENTO", "Data Cancelamento", 120},
                                        {"CHAVE_ACESSO", "Chave Acesso", 310}});
 }
 

@@ -172,7 +172,8 @@ QString SqlItens()
 
 // The remarks of the livestock parameters' ICMS group for the nature the
 // note's return would take, then the producer notes the animals of this
-// entry came on, as one total, then the settlement's payments by due date.
+// entry came on, as one total, then the settlement's payments by due date
+// under their heading.
 QString SqlNotasProdutorEPagamentos()
 {
     return QStringLiteral(R"(SELECT X.OBSERVACAO AS "OBSERVACAO" FROM (
@@ -202,7 +203,13 @@ SELECT 1 AS ORDEM, NULL AS DATA,
                           AND IE.ID_NOTA_FISCAL_PRODUTOR = NFP.ID_NOTA_FISCAL_PRODUTOR)) T
 HAVING COUNT(*) > 0
 UNION ALL
-SELECT 2 AS ORDEM, FP.DATA_VENCIMENTO AS DATA,
+SELECT 2 AS ORDEM, NULL AS DATA, ' Desdobramento da(s) NPR(s).:' AS OBSERVACAO
+  FROM VORNA_PEC.ACERTO_NOTA_FISCAL ANF
+ WHERE :TPNF = 'FE'
+   AND ANF.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
+   AND EXISTS (SELECT 1 FROM VORNA_PEC.ACERTO_FORMA_PAGAMENTO FP WHERE FP.ID_ACERTO = ANF.ID_ACERTO)
+UNION ALL
+SELECT 3 AS ORDEM, FP.DATA_VENCIMENTO AS DATA,
        ' Vlr.: ' || %2 || ' Venc.: ' || TO_CHAR(FP.DATA_VENCIMENTO, 'DD/MM/YYYY') || ';' AS OBSERVACAO
   FROM VORNA_PEC.ACERTO_NOTA_FISCAL ANF
   JOIN VORNA_PEC.ACERTO_FORMA_PAGAMENTO FP ON FP.ID_ACERTO = ANF.ID_ACERTO

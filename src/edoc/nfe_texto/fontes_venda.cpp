@@ -28,10 +28,14 @@ QString ValorProduto(const QString& item, const QString& produto)
 }
 
 // Each piece of the remarks ends its own sentence; line breaks would break
-// the emitter's record.
+// the emitter's record. A producer plant under federal inspection opens
+// them naming who produced the goods.
 QString Observacoes()
 {
     return QStringLiteral(R"(NVL(TRIM(REPLACE(REPLACE(
+           CASE WHEN PPN.CNPJ IS NOT NULL AND TRIM(EMP.SIF) IS NOT NULL
+                THEN 'MERCADORIA PRODUZIDA POR ' || NVL(TRIM(PPN.NOME_PRODUTOR), EMP.RAZAO_SOCIAL) || ' SIF ' ||
+                     TRIM(EMP.SIF) || '. ' END ||
            CASE WHEN ENT.TIPO_ENTIDADE = 'E' THEN 'País destino: ' || UPPER(PA.DESCRICAO) || '. ' END ||
            'Romaneio: ' || TO_CHAR(NS.SEQUENCIAL_ROMANEIO) || '. ' ||
            CASE WHEN PED.SEQUENCIAL_PEDIDO IS NOT NULL THEN 'Nro pedido: ' || TO_CHAR(PED.SEQUENCIAL_PEDIDO) || '. ' END ||
@@ -108,6 +112,7 @@ QString SqlCabecalho()
        %7
   FROM VORNA_MAT.NOTA_SAIDA NS
   %8
+  LEFT JOIN VORNA_VEN.PLANTA_PRODUTORA_NFE PPN ON PPN.CNPJ = VORNA.SO_NUMERO(EMP.CGC)
   JOIN VORNA_VEN.ROMANEIO ROM ON ROM.SEQUENCIAL_ROMANEIO = NS.SEQUENCIAL_ROMANEIO
   LEFT JOIN VORNA_VEN.PEDIDO PED ON PED.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
   LEFT JOIN VORNA_VEN.CATEGORIA_PEDIDO CAT

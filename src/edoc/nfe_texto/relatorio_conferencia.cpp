@@ -18,7 +18,9 @@ const QString kSelectNotas = QStringLiteral(
     "TRIM(V.CEP_EMIT || ' ' || V.CIDADE_EMIT || ' ' || V.UF_EMIT) ENDERECO_MUNICIPIO, "
     "TRIM(V.ENDERECO_EMIT || ' ' || V.NUMERO_EMIT || ' ' || V.BAIRRO_EMIT) ENDERECO_REMETENTE, "
     "V.ENDERECO_DEST || ',' || V.NUMERO_DEST ENDERECO_DESTINATARIO, TO_CHAR(SYSDATE, 'HH24:MI') HORA_SAIDA, "
-    "CASE V.MODALIDADE_FRETE WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE V.MODALIDADE_FRETE END MODALIDADE_FRETES "
+    "CASE V.MODALIDADE_FRETE WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE V.MODALIDADE_FRETE END MODALIDADE_FRETES, "
+    "'FONE: ' || V.FONE_EMIT FONE_EMITENTE, "
+    "DECODE(V.FORMA_PAGAMENTO, 0, 'PAGAMENTO A VISTA', 1, 'PAGAMENTO A PRAZO', 2, 'OUTROS') DESCRICAO_FATURAMENTO "
     "FROM VORNA_NFE.VW_NFE2 V "
     "WHERE V.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C WHERE C.CHAVE = 2) "
     "ORDER BY V.NUMERO_DOCUMENTO, V.ID_NOTA_FISCAL");
@@ -108,7 +110,8 @@ RelatorioConferencia::RelatorioConferencia()
     c.Campo(135, 0, 15, QStringLiteral("Série:"), QStringLiteral("SERIE"));
     c.Campo(150, 0, 40, QStringLiteral("Saída: 1 / Entrada: 2"), QStringLiteral("TIPO_NOTA"));
     c.Campo(0, 7, 110, QStringLiteral("Endereço"), QStringLiteral("ENDERECO_REMETENTE"));
-    c.Campo(110, 7, 80, QStringLiteral("Município"), QStringLiteral("ENDERECO_MUNICIPIO"));
+    c.Campo(110, 7, 50, QStringLiteral("Município"), QStringLiteral("ENDERECO_MUNICIPIO"));
+    c.Campo(160, 7, 30, QStringLiteral("Telefone"), QStringLiteral("FONE_EMITENTE"));
     c.Campo(0, 14, 60, QStringLiteral("CNPJ"), QStringLiteral("CNPJ_EMITENTE"));
     c.Campo(60, 14, 50, QStringLiteral("Inscrição Estadual"), QStringLiteral("IE_EMIT"));
     c.Campo(110, 14, 80, QStringLiteral("Nome Fantasia"), QStringLiteral("FANTASIA_EMIT"));
@@ -121,9 +124,11 @@ RelatorioConferencia::RelatorioConferencia()
     c.Campo(90, 32.5, 45, QStringLiteral("Bairro/Distrito"), QStringLiteral("BAIRRO_DEST"));
     c.Campo(135, 32.5, 25, QStringLiteral("CEP"), QStringLiteral("CEP_DEST"));
     c.Campo(160, 32.5, 30, QStringLiteral("Data Saída/Entrada"), QStringLiteral("DATA_SAIDA_ENTRADA"));
-    c.Campo(0, 39.5, 90, QStringLiteral("Município"), QStringLiteral("CIDADE_DEST"));
-    c.Campo(90, 39.5, 15, QStringLiteral("UF"), QStringLiteral("UF_DEST"));
-    c.Campo(105, 39.5, 55, QStringLiteral("Inscrição Estadual"), QStringLiteral("IE_DEST"));
+    c.Campo(0, 39.5, 50, QStringLiteral("Município"), QStringLiteral("CIDADE_DEST"));
+    c.Campo(50, 39.5, 25, QStringLiteral("Fone/Fax"), QStringLiteral("FONE_DEST"));
+    c.Campo(75, 39.5, 10, QStringLiteral("UF"), QStringLiteral("UF_DEST"));
+    c.Campo(85, 39.5, 35, QStringLiteral("Inscrição Estadual"), QStringLiteral("IE_DEST"));
+    c.Campo(120, 39.5, 40, QStringLiteral("Faturamento"), QStringLiteral("DESCRICAO_FATURAMENTO"));
     c.Campo(160, 39.5, 30, QStringLiteral("Hora da Saída"), QStringLiteral("HORA_SAIDA"));
 
     c.Titulo(0, 47, 100, QStringLiteral("Cálculo do Imposto"));

@@ -32,6 +32,12 @@ std::vector<QString> Ddl()
         QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD UTILIZA_SELO_FISCAL NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD NUMERO_SELO_FISCAL VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.CATEGORIA_PEDIDO ADD VALIDA_SUFRAMA NUMBER(1)"),
+        // The group's producer plants (by CNPJ digits): their sales invoices
+        // name the producer, under its own name where one is set here.
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.PLANTA_PRODUTORA_NFE (
+            CNPJ VARCHAR2(14) NOT NULL,
+            NOME_PRODUTOR VARCHAR2(100),
+            PRIMARY KEY (CNPJ)))"),
         QStringLiteral("ALTER TABLE VORNA_VEN.CATEGORIA_PEDIDO ADD VENDA_ORGAO_PUBLICO NUMBER(1)"),
         // How a representative's commission is made up; composition 'R'
         // is paid on the sale's result through titles of its own.

@@ -276,6 +276,30 @@ TEST_F(CTeServidorJanelaTest, TheTabOpensInTheServersFsdaMode)
     g->gerenciarCTe();
 }
 
+// A CT-e of a hand-typed category is never sent from here, so it does not
+// come ticked even while in typing; the list names each CT-e's kind.
+TEST_F(CTeServidorJanelaTest, AManualCategorysCTeComesUntickedAndEachKindIsNamed)
+{
+    data::Database& db = standIn.Db();
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_MANUAL, "
+                              "DOCUMENTO_EMITIDO_FORA_SISTEMA) VALUES (7799, 'MANUAL', 1, 0)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET ID_CATEGORIA_CTE = 7799, TIPO_CTE = 2 WHERE ID_CTE = 7706"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET TIPO_CTE = 1 WHERE ID_CTE = 7601"));
+    core::LimpaClausulaIn(15);
+    for (const double id : {7601.0, 7706.0})
+        core::InsereClausulaIn(15, id);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        EXPECT_EQ(Coluna(*janela->Q_Cte, u"SEL"), (QStringList{"1", "0"}));
+        EXPECT_EQ(Coluna(*janela->Q_Cte, u"DESCRICAO_TIPO_CTE"),
+                  (QStringList{"Complemento de Valores", "Anulação de Valores"}));
+        janela->Close();
+    });
+    g->gerenciarCTe();
+}
+
 TEST_F(CTeServidorJanelaTest, AnEmptyListOpensNothing)
 {
     core::LimpaClausulaIn(15);

@@ -893,8 +893,13 @@ TEST_F(JanelasEdocTest, APurchaseOrderOnAClosedSigsifDayRefusesCancelling)
     Nota(700301, "A");
     Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 700301, ORIGEM = 'FE' "
                         "WHERE ID_NOTA_FISCAL = 700301"));
+    // The exit note the settlement gave animals back on is listed after it.
+    Nota(700302, "A");
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                        "ID_NOTA_FISCAL) VALUES (700302, 1, 700302, 700302)"));
     for (const char* sql :
-         {"INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (700301, 700301)",
+         {"INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, SEQ_NOTA_SAIDA_DEVOLUCAO) "
+          "VALUES (700301, 700301, 700302)",
           "INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (700301, 700301)",
           "INSERT INTO VORNA_PEC.LOTE_ABATE (ID_LOTE_ABATE, DATA) VALUES (700301, TRUNC(SYSDATE) - 4)",
           "INSERT INTO VORNA_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (700301, 700301)",
@@ -907,6 +912,8 @@ TEST_F(JanelasEdocTest, APurchaseOrderOnAClosedSigsifDayRefusesCancelling)
     auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
     WhileModal([&] {
         EXPECT_TRUE(janela->TabSheetOrdemCompra->TabVisible());
+        EXPECT_EQ(Coluna(*janela->Q_OrdemCompra, u"TIPO"), (QStringList{"E", "S"}));
+        EXPECT_EQ(Coluna(*janela->Q_OrdemCompra, u"ID_NOTA_FISCAL"), (QStringList{"700301", "700302"}));
         EXPECT_TRUE(janela->V_ValidaSigSifApuracaoFechamentoAbate);
         EXPECT_FALSE(janela->V_ExistGuiaRecolhimento);
         janela->b_SelecionarTodos->Click();  // an authorised note comes unticked

@@ -404,6 +404,15 @@ TEST_F(MDFeDocumentosJanelaTest, TheLoadListTabCountsPendingSlipsAndAsksBeforeIt
         ASSERT_NE(coluna, nullptr);
         EXPECT_EQ(coluna->Caption(), QStringLiteral("Boletos Pendentes"));
         EXPECT_FALSE(coluna->Picture(0).isNull());
+        for (const auto& [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"CODIGO_ENTIDADE_DEST", "Destinatário"}, {"DATA_EMISSAO", "Emissão"},
+                 {"ESPECIE_COBRANCA", "Esp. Cob"}, {"BANCO", "Banco"}, {"CRIACAO", "Usuário Criação"},
+                 {"PESO_BRUTO", "Peso Bruto"}, {"NOME_TRANSPORTADORA", "Transportadora"}}) {
+            const ui::GridColumn* c = janela->DBTVRomaneio->Column(QString::fromLatin1(campo));
+            ASSERT_NE(c, nullptr) << campo;
+            EXPECT_EQ(c->Caption(), QString::fromUtf8(titulo));
+        }
+        EXPECT_FALSE(janela->DBTVRomaneio->CellValue(0, QStringLiteral("DATA_EMISSAO")).isNull());
         ui::testing::Screenshot(janela, "edoc_romaneio_boletos_pendentes");
 
         ScriptedDialogs dialogs;

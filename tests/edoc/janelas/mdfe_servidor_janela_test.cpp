@@ -167,6 +167,15 @@ TEST_F(MDFeServidorJanelaTest, MovingOnTheTripListBringsThatTripsManifests)
         EXPECT_EQ(janela->Q_Viagem->FieldByName(u"ID_CTE_VIAGEM").AsInteger(), 7951);
         EXPECT_EQ(Coluna(*janela->Q_MDFe, u"NUMERO_MDFE"), QStringList{"7951"});
         EXPECT_EQ(Coluna(*janela->Q_MDFe, u"SEL"), QStringList{"0"}) << "the side view ticks nothing";
+        // The side view shows what the listed view shows.
+        for (const char16_t* campo : {u"DESCRICAO_TIPO_EMITENTE", u"EMITENTE_RAZAO_SOCIAL", u"USUARIO_CANCELAMENTO",
+                                      u"DATA_CANCELAMENTO", u"LINHA_DIGITAVEL"})
+            EXPECT_NE(janela->Q_MDFe->FindField(campo), nullptr) << QString::fromUtf16(campo).toStdString();
+        QStringList titulos;
+        for (int c = 0; c < janela->DBTVMDFe->model()->columnCount(); ++c)
+            titulos << janela->DBTVMDFe->model()->headerData(c, Qt::Horizontal).toString();
+        for (const char* titulo : {"Tipo MDFe", "Emitente", "Usuário Criação", "Usuário Cancelamento", "Data Cancelamento"})
+            EXPECT_TRUE(titulos.contains(QString::fromUtf8(titulo))) << titulo;
         ui::testing::ClickTab(janela->PageControl1, janela->TabSheetMDFe);
         EXPECT_FALSE(janela->btnAverbarSeguro->Visible()) << "the trip's CT-e buttons stay on the trip tab";
         EXPECT_FALSE(janela->btnDesfazerManifestacao->Visible());

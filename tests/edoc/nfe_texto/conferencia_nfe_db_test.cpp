@@ -56,6 +56,7 @@ protected:
 // The print shows the note's parties, totals, bill and item.
 TEST_F(ConferenciaNFeTest, ImprimeANotaComFaturaEItens)
 {
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET FORMA_PAGAMENTO = 1 WHERE ID_NOTA_FISCAL = 9753"));
     core::LimpaClausulaIn(2);
     core::InsereClausulaIn(2, 9753.0);
     RelatorioConferencia relatorio;
@@ -64,7 +65,7 @@ TEST_F(ConferenciaNFeTest, ImprimeANotaComFaturaEItens)
     report::test::SaveFirstPagePng(pdf);
     const QString texto = report::test::PdfPageText(pdf, 0);
     for (const char* esperado : {"Embalagens Sul Ltda", "7511", "CAIXA DE PAPELAO 60X40", "1.200,00", "2.150,00",
-                                 "10/04/2026", "Dados do Produto/Serviço", "RESERVADO AO FISCO"})
+                                 "10/04/2026", "Dados do Produto/Serviço", "RESERVADO AO FISCO", "PAGAMENTO A PRAZO"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
 }
 

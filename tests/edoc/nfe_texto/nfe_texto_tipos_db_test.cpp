@@ -308,7 +308,7 @@ const char* const kCompraGado[] = {
     "X26|14|BOVINOS| | |6580.250|6620.500|",
     "Z|Gado para abate.|"
     "Desconto: 120,00. FUNRURAL 1,50% : 360,00. GTA 42-B 098001 ICMS diferido na compra de gado para abate de produtor "
-    "do estado;  Total NFP.: 24.000,00;  Vlr.: 11.760,00 Venc.: 20/03/2026;  Vlr.: 11.760,00 Venc.: 04/04/2026; |",
+    "do estado;  Total NFP.: 24.000,00;  Desdobramento da(s) NPR(s).:  Vlr.: 11.760,00 Venc.: 20/03/2026;  Vlr.: 11.760,00 Venc.: 04/04/2026; |",
 };
 
 struct NotaDoTipo {
@@ -533,7 +533,7 @@ TEST_F(NFeTextoTiposTest, ACattlePurchaseNamesTheProducersOwnCnpjAndFallsBackToT
         << linhas[2].toStdString();
     EXPECT_EQ(linhas.filter(QRegularExpression(QStringLiteral("^Z\\|"))).value(0),
               QStringLiteral("Z|Gado para abate.|ICMS rec. na origem: 85,50. GTA 42-B 098001 Compra interestadual de "
-                             "gado para abate;  Total NFP.: 24.000,00;  Vlr.: 11.760,00 Venc.: 20/03/2026;  "
+                             "gado para abate;  Total NFP.: 24.000,00;  Desdobramento da(s) NPR(s).:  Vlr.: 11.760,00 Venc.: 20/03/2026;  "
                              "Vlr.: 11.760,00 Venc.: 04/04/2026; |"));
 }
 
@@ -604,6 +604,29 @@ TEST_F(NFeTextoTiposTest, ASaleWhoseCarrierHasNoCnpjNamesWhoPaysTheFreight)
         const QString x03 = linhas.filter(QRegularExpression(QStringLiteral("^X03\\|"))).value(0);
         EXPECT_TRUE(x03.startsWith(QLatin1String(caso.x03))) << x03.toStdString();
         EXPECT_TRUE(linhas.contains(QLatin1String(caso.documento))) << linhas.join(u'\n').toStdString();
+    }
+}
+
+// A producer plant with its inspection number opens the remarks with the
+// producer, under the name configured for it when there is one.
+TEST_F(NFeTextoTiposTest, AProducerPlantsSaleNamesTheProducerFirst)
+{
+    const struct {
+        const char* preparo;
+        const char* inicio;
+    } casos[] = {
+        {"UPDATE VORNA_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1", "Z| |Romaneio: 97100. "},
+        {"INSERT INTO VORNA_VEN.PLANTA_PRODUTORA_NFE (CNPJ) VALUES ('11222333000181')",
+         "Z| |MERCADORIA PRODUZIDA POR Frigorifico Serra Azul Ltda SIF 1234. Romaneio: 97100. "},
+        {"UPDATE VORNA_VEN.PLANTA_PRODUTORA_NFE SET NOME_PRODUTOR = 'Carnes do Vale SA'",
+         "Z| |MERCADORIA PRODUZIDA POR Carnes do Vale SA SIF 1234. Romaneio: 97100. "},
+        {"UPDATE VORNA_FIS.EMPRESA SET SIF = NULL WHERE CODIGO_EMPRESA = 1", "Z| |Romaneio: 97100. "},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.preparo);
+        Exec(QString::fromUtf8(caso.preparo));
+        const QString z = LinhasDaVenda(-1).filter(QRegularExpression(QStringLiteral("^Z\\|"))).value(0);
+        EXPECT_TRUE(z.startsWith(QString::fromUtf8(caso.inicio))) << z.toStdString();
     }
 }
 
