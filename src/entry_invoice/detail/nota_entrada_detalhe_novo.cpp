@@ -251,10 +251,10 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     lbSerieOrigem = Rotulo(p, QStringLiteral("lbSerieOrigem"), QStringLiteral("Série NF Origem"), 316, 130);
     dbSerieOrigem = Campo(p, QStringLiteral("dbSerieOrigem"), DS_Nota, QStringLiteral("SERIE_COMPLEMENTO"), 316, 146, 44);
     // Clear of the origin's series caption, which a complement shows.
-    lbPropriedade = Rotulo(p, QStringLiteral("lbPropriedade"), QStringLiteral("Propriedade Rural"), 402, 130);
-    DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 402, 146, 44);
-    b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 448, 146);
-    DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 476, 146, 76);
+    lbPropriedade = Rotulo(p, QStringLiteral("lbPropriedade"), QStringLiteral("Propriedade Rural"), 422, 130);
+    DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 422, 146, 44);
+    b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 468, 146);
+    DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 496, 146, 76);
     lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 392, 88);
     DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 392, 104, 160);
     DBTextSituacao->SetFontBold(true);
