@@ -15,6 +15,8 @@
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 
+#include <QRegularExpression>
+
 #include <exception>
 #include <stdexcept>
 
@@ -128,6 +130,10 @@ private:
     void RecusasComuns();
     void RecusasDoFechamento();
     void RecusasDaReabertura();
+    // The document at SEFAZ: a cancelled one refuses; an authorised NF-e
+    // from the inbox gets the recipient's confirmation first. These stay
+    // done whatever the close does next: they record what SEFAZ holds.
+    void VerificaSituacaoSefaz();
     // The purchasing divergence console: pending occurrences refuse, and a
     // complement invoice settles its origin's occurrences (decided here,
     // written with the close).
@@ -250,20 +256,59 @@ void EstradaFechamento::Fecha()
 
 void EstradaFechamento::RecusasDoFechamento()
 {
-    const QString especie = Campo(u"ESPECIE").AsString().toUpper();
-    if (core::LeConfiguracao(QStringLiteral("VALIDA_SITUACAO_NE_FECHAMENTO")).toInt() == 1 &&
-        !Campo(u"CHAVE_ACESSO_NFE").AsString().trimmed().isEmpty() && (especie == u"NFE" || especie == u"CTE") &&
-        !Importando()) {
-        const QString sefaz = core::Road<ISituacaoSefazFechamento>::Get().Situacao(chave_);
-        if (sefaz == u"CANCELADA")
-            Recusa(QStringLiteral("Nota de Entrada ") + Campo(u"NOTA_ENTRADA").AsString() +
-                   QStringLiteral(", Chave de Acesso ") + Campo(u"CHAVE_ACESSO_NFE").AsString() +
-                   QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de CANCELADA!"));
-    }
+    VerificaSituacaoSefaz();
     if (estado_.utilizaConsoleDivergencia == 1)
         VerificaConsoleDivergencia();
     if (estado_.boletimOcorrencia)
         VerificaQuebraPesoDevolucao();
+}
+
+void EstradaFechamento::VerificaSituacaoSefaz()
+{
+    const QString especie = Campo(u"ESPECIE").AsString().toUpper();
+    const QString chave = Campo(u"CHAVE_ACESSO_NFE").AsString().trimmed();
+    // An importer checks the document against SEFAZ itself before it closes.
+    if (Importando() || chave.isEmpty() || (especie != u"NFE" && especie != u"CTE") ||
+        core::LeConfiguracao(QStringLiteral("VALIDA_SITUACAO_NE_FECHAMENTO")).toInt() != 1)
+        return;
+    ISituacaoSefazFechamento& sefaz = core::Road<ISituacaoSefazFechamento>::Get();
+    const double empresa = Campo(u"CODIGO_EMPRESA").AsFloat();
+    const bool cancelada = sefaz.Situacao(empresa, chave, especie) == u"CANCELADA";
+    // The company's own record of the document as it reached its inbox.
+    const QVariant recebido = Escalar(QStringLiteral("SELECT MIN(ID_MDE_CONSULTARETORNO) FROM "
+                                                     "VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
+                                      {{"CHAVE", chave}});
+    const QString nota = QStringLiteral("Nota de Entrada ") + Campo(u"NOTA_ENTRADA").AsString() +
+                         QStringLiteral(", Chave de Acesso ") + chave;
+    if (cancelada) {
+        // The inbox shows the cancellation from now on, whatever the clerk does next.
+        if (!recebido.isNull())
+            entry_invoice::Executa(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'CANCELADA' "
+                                   "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                    {{"ID", recebido}});
+        Recusa(nota + QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de CANCELADA!"));
+    }
+    if (recebido.isNull() || especie != u"NFE")
+        return;
+    // The recipient confirms the operation once per key.
+    if (!Escalar(QStringLiteral("SELECT 1 FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE EVENTO = '1' AND CHAVE_ACESSO = :CHAVE"),
+                 {{"CHAVE", chave}})
+             .isNull())
+        return;
+    QString cnpj = Escalar(QStringLiteral("SELECT CGC FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA"),
+                           {{"EMPRESA", empresa}})
+                       .toString();
+    cnpj.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const ISituacaoSefazFechamento::Manifestacao m = sefaz.ConfirmaOperacao(empresa, cnpj, chave);
+    // A duplicate means SEFAZ holds the confirmation already and only its
+    // record here is missing: it is recorded now, and the close is not
+    // barred for good.
+    if (m.situacao != u"135" && m.situacao != u"573")
+        Recusa(nota + QStringLiteral(" não pode ser manifestada pelo seguinte motivo: ") + m.motivo + u'!');
+    entry_invoice::Executa(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, DATA, "
+                           "EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) VALUES "
+                           "(VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :CHAVE, SYSDATE, '1', NULL, :USUARIO, :RESPOSTA)"),
+            {{"CHAVE", chave}, {"USUARIO", core::UsuarioAtual()}, {"RESPOSTA", m.resposta}});
 }
 
 void EstradaFechamento::VerificaConsoleDivergencia()

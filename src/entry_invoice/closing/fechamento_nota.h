@@ -29,13 +29,26 @@ namespace ne::entry_invoice {
 
 class IContextoEdicaoNota;
 
-// The document's state at SEFAZ before a close (the recipient's
-// confirmation event included), asked only when the configuration switch
-// VALIDA_SITUACAO_NE_FECHAMENTO is 1: "AUTORIZADA" or "CANCELADA".
+// SEFAZ asked before a close, only when the configuration switch
+// VALIDA_SITUACAO_NE_FECHAMENTO is 1: the document's state, and the
+// recipient's confirmation of an authorised NF-e the company received.
+// A failure of the service (net::ENetError) ends the close.
 class ISituacaoSefazFechamento {
 public:
     virtual ~ISituacaoSefazFechamento() = default;
-    virtual QString Situacao(double sequencialNotaEntrada) = 0;
+    // "AUTORIZADA" or "CANCELADA" of the NF-e or CT-e (`especie` "NFE" or
+    // "CTE") of the company's key.
+    virtual QString Situacao(double codigoEmpresa, const QString& chave, const QString& especie) = 0;
+
+    // The recipient's confirmation of the operation (event 1), sent in the
+    // company's name: SEFAZ's status of the event ("135" registered), its
+    // reason and the whole answer, which the history keeps.
+    struct Manifestacao {
+        QString situacao;
+        QString motivo;
+        QString resposta;
+    };
+    virtual Manifestacao ConfirmaOperacao(double codigoEmpresa, const QString& cnpj, const QString& chave) = 0;
 
     static QString RoadDescription(const QString&)
     {
@@ -115,8 +128,10 @@ Validacao ValidaNota(double sequencialNotaEntrada, bool importada, const Context
 
 // Closes or reopens the invoice. A refusal shows its message and ends the
 // road (a silent abort when watched, ui::PromptFailure with the message's
-// text when not); nothing is then written. The webhook is posted after the
-// commit; its failure is told and the invoice stays saved.
+// text when not); nothing is then written but what SEFAZ answered (the
+// recipient's confirmation in the history, a cancellation in the inbox).
+// The webhook is posted after the commit; its failure is told and the
+// invoice stays saved.
 ResultadoFechamento FechaOuReabreNota(double sequencialNotaEntrada, ContextoFechamento& contexto);
 
 // A finished production inventory whose date comes after the invoice's entry

@@ -10,6 +10,7 @@
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/documentos_relacionados.h"
 #include "entry_invoice/detail/fechamento.h"
+#include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/numeracao_categoria.h"
 #include "entry_invoice/detail/observacoes_nota.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
+#include "platform/util/decimal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -762,6 +764,22 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& action)
     }
     if (Inserindo() && NadaDigitadoDesdeAExibicao())
         MainTable->Cancel();
+    // The expense apportioned over the export invoices should be the invoice's whole value.
+    if (tbsInvoices->TabVisible()) {
+        data::Query& invoices = *Detalhes->Invoices->Q_NotaEntradaInvoice;
+        if (invoices.Active()) {
+            Decimal soma;
+            for (invoices.First(); !invoices.Eof(); invoices.Next())
+                soma += invoices.FieldByName(u"VALOR").AsDecimal();
+            if (soma.ToString(2) != MainTable->FieldByName(u"VALOR_TOTAL").AsDecimal().ToString(2) &&
+                ui::MessageDlg(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da "
+                                              "Nota! Deseja continuar?"),
+                               ui::mtConfirmation, ui::mbYesNo) != ui::mrYes) {
+                action = ui::CloseAction::None;
+                return;
+            }
+        }
+    }
     const bool aprovacao = Nota.AprovacaoTituloPagar;
     // "No" is the default: a reflexive Enter stays on the invoice.
     if (Situacao() == u"D" && !aprovacao &&

@@ -248,13 +248,13 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     lbNFOrigem = Rotulo(p, QStringLiteral("lbNFOrigem"), QStringLiteral("NF Origem"), 216, 130);
     dbNFOrigem = Campo(p, QStringLiteral("dbNFOrigem"), DS_Nota, QStringLiteral("NOTA_COMPLEMENTO"), 216, 146, 70);
     b_NF_Origem = Botao(p, QStringLiteral("b_NF_Origem"), QStringLiteral("..."), 288, 146);
-    lbSerieOrigem = Rotulo(p, QStringLiteral("lbSerieOrigem"), QStringLiteral("Série Origem"), 316, 130);
+    lbSerieOrigem = Rotulo(p, QStringLiteral("lbSerieOrigem"), QStringLiteral("Série NF Origem"), 316, 130);
     dbSerieOrigem = Campo(p, QStringLiteral("dbSerieOrigem"), DS_Nota, QStringLiteral("SERIE_COMPLEMENTO"), 316, 146, 44);
     // Clear of the origin's series caption, which a complement shows.
-    lbPropriedade = Rotulo(p, QStringLiteral("lbPropriedade"), QStringLiteral("Propriedade Rural"), 402, 130);
-    DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 402, 146, 44);
-    b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 448, 146);
-    DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 476, 146, 76);
+    lbPropriedade = Rotulo(p, QStringLiteral("lbPropriedade"), QStringLiteral("Propriedade Rural"), 422, 130);
+    DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 422, 146, 44);
+    b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 468, 146);
+    DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 496, 146, 76);
     lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 392, 88);
     DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 392, 104, 160);
     DBTextSituacao->SetFontBold(true);
@@ -311,7 +311,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     grpCartaFrete->SetBounds(4, 112, largura, 44);
     PnRecepcao = new ui::Panel(d, QStringLiteral("PnRecepcao"), QStringLiteral("Recepção"));
     PnRecepcao->SetBounds(4, 158, largura, 56);
-    PnlContaCorrente = new ui::Panel(d, QStringLiteral("PnlContaCorrente"), QStringLiteral("Comissão Venda"));
+    PnlContaCorrente = new ui::Panel(d, QStringLiteral("PnlContaCorrente"), QStringLiteral("Fechamento Comissão Venda"));
     PnlContaCorrente->SetBounds(4, 158, largura, 56);
     Pnl_FechamentoComissaEntidade = new ui::Panel(d, QStringLiteral("Pnl_FechamentoComissaEntidade"));
     Pnl_FechamentoComissaEntidade->SetBounds(4, 112, largura, 44);
@@ -380,8 +380,10 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTotais()
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbas()
 {
     // Every button fits an 800-pixel screen, also in workflow mode.
-    b_conferir_nota = Botao(ToolBar1, QStringLiteral("b_conferir_nota"), QStringLiteral("&Fechar Nota"), 0, 0, 96);
-    b_baixar = Botao(ToolBar1, QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"), 0, 0, 126);
+    b_conferir_nota = Botao(ToolBar1, QStringLiteral("b_conferir_nota"), QStringLiteral("&Fechar Nota"), 0, 0, 96,
+                            QStringLiteral("Fecha/Reabre a Nota"));
+    b_baixar = Botao(ToolBar1, QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências da Nota"), 0, 0, 176,
+                     QStringLiteral("Baixa as divergências da nota"));
     b_reabrir = Botao(ToolBar1, QStringLiteral("b_reabrir"), QStringLiteral("Rea&brir Divergências da Nota"), 0, 0, 176,
                       QStringLiteral("Liberar alteração nota"));
     btnProtocolo = Botao(ToolBar1, QStringLiteral("btnProtocolo"), QStringLiteral("Protocolo"), 0, 0, 70);

@@ -345,13 +345,7 @@ void TF_Nota_Entrada_Novo::btnArquivoRTMClick()
 
 void TF_Nota_Entrada_Novo::btnExportarXMLClick()
 {
-    if (EmpresaSelecionada() == 0) {
-        ui::MessageDlgCaption(QStringLiteral("Informação"),
-                              QStringLiteral("É necessário configurar o Caminho Base na aba \"Importação XML\" dos "
-                                             "Parâmetros Fiscais."),
-                              ui::mtInformation, ui::mbOK);
-        return;
-    }
+    // "<Todas>" lists every company's invoices; the export itself asks for a company's folder.
     TF_Nota_Entrada_ExportarXml dialogo(this, EmpresaSelecionada(), core::DataHoraServidor().date());
     // The dialog's legend and rows take the colours the server gave the state boxes.
     for (const auto& [situacao, caixa] : std::initializer_list<std::pair<const char*, ui::CheckBox*>>{

@@ -8,8 +8,11 @@
 #include "platform/data/datasource.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+
+#include <QScopedValueRollback>
 
 #include <tuple>
 
@@ -45,11 +48,20 @@ const QString kSelectNotas = QStringLiteral(
     "LEFT JOIN VORNA_NFE.HISTORICO_MANIFESTO HM ON HM.ID_HISTORICO_MANIFESTO = "
     "(SELECT MAX(HM2.ID_HISTORICO_MANIFESTO) FROM VORNA_NFE.HISTORICO_MANIFESTO HM2 "
     "WHERE HM2.CHAVE_ACESSO = X.CHAVE) "
-    "WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND N.ORIGEM IN ('M', 'D', 'R', 'A') "
+    "WHERE (N.CODIGO_EMPRESA = :CODIGO_EMPRESA OR :TODAS = 0) AND N.ORIGEM IN ('M', 'D', 'R', 'A') "
     "AND N.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS P) "
     "AND NOT EXISTS (SELECT 1 FROM VORNA_VEN.DEVOLUCAO_CLIENTE D WHERE D.SEQUENCIAL_NOTA_ENTRADA = "
     "N.SEQUENCIAL_NOTA_ENTRADA) "
     "AND N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL ORDER BY N.DATA_ENTRADA, N.NOTA_ENTRADA");
+
+// The companies the user may see, each with the base folder of its fiscal
+// book parameters, and "<Todas>" (no folder: nothing can be exported there).
+const QString kSelectEmpresas = QStringLiteral(
+    "SELECT E.CODIGO_EMPRESA, '(' || TRIM(TO_CHAR(E.CODIGO_EMPRESA, '09')) || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL, "
+    "P.CAMINHO_BASE, E.CGC FROM VORNA_FIS.EMPRESA E "
+    "LEFT JOIN VORNA_FIS.PARAMETRO_LIVROS P ON P.CODIGO_EMPRESA = E.CODIGO_EMPRESA "
+    "WHERE VORNA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1 "
+    "UNION ALL SELECT 0, '<Todas>', NULL, NULL FROM DUAL ORDER BY 2");
 
 ui::Button* Botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica, int x, int largura)
 {
@@ -61,24 +73,10 @@ ui::Button* Botao(QWidget* pai, const char* nome, const QString& texto, const QS
 } // namespace
 
 TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double codigoEmpresa, const QDate& dia)
-    : Form(owner, QStringLiteral("F_Nota_Entrada_ExportarXml")), codigoEmpresa_(codigoEmpresa)
+    : Form(owner, QStringLiteral("F_Nota_Entrada_ExportarXml")), codigoEmpresaBancada_(codigoEmpresa)
 {
     SetCaption(QStringLiteral("Exportar XML"));
     resize(900, 520);
-    data::Params params;
-    params.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(codigoEmpresa);
-    const std::vector<QVariant> empresa = data::Database::ByAlias(core::AliasBanco(), objectName())
-                                              .SelectRow(QStringLiteral("SELECT P.CAMINHO_BASE, E.CGC FROM "
-                                                                        "VORNA_FIS.EMPRESA E LEFT JOIN "
-                                                                        "VORNA_FIS.PARAMETRO_LIVROS P ON "
-                                                                        "P.CODIGO_EMPRESA = E.CODIGO_EMPRESA WHERE "
-                                                                        "E.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-                                                         params);
-    if (!empresa.empty()) {
-        caminhoBase_ = empresa[0].toString();
-        cnpj_ = empresa[1].toString();
-    }
-
     auto* topo = new ui::Panel(this, QStringLiteral("pnTopo"));
     topo->SetAlign(ui::Align::Top);
     topo->SetHeight(76);
@@ -97,14 +95,25 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
     for (ui::DateEdit* data : {DataInicialEd, DataFinalEd})
         data->OnChange = [this] { AtualizaDados(); };
     (new ui::Label(topo, QStringLiteral("lbCaminhoTitulo"), QStringLiteral("Caminho")))->SetBounds(350, 40, 60, 18);
-    // Without a base folder the clerk reads where to set one, in red.
-    const bool semCaminho = caminhoBase_.trimmed().isEmpty();
-    lbCaminho = new ui::Label(topo, QStringLiteral("lbCaminho"),
-                              semCaminho ? QStringLiteral("não configurado (Parâmetros Fiscais, aba \"Importação XML\")")
-                                         : caminhoBase_);
+    lbCaminho = new ui::Label(topo, QStringLiteral("lbCaminho"), QString());
     lbCaminho->SetBounds(412, 40, 480, 18);
-    lbCaminho->setStyleSheet(semCaminho ? QStringLiteral("color: red; font-weight: bold;")
-                                        : QStringLiteral("color: blue; font-weight: bold;"));
+    lbCaminho->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    (new ui::Label(topo, QStringLiteral("lbEmpresa"), QStringLiteral("E&mpresa")))->SetBounds(180, 10, 56, 18);
+    Q_Empresa = new data::Query(this);
+    Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
+    Q_Empresa->SetDatabaseName(core::AliasBanco());
+    Q_Empresa->SQL().SetText(kSelectEmpresas);
+    DS_Empresa = new data::DataSource(this);
+    DS_Empresa->SetDataSet(Q_Empresa);
+    Combo_Empresa = new ui::DBLookupComboBox(topo, QStringLiteral("Combo_Empresa"));
+    Combo_Empresa->SetBounds(240, 8, 360, 24);
+    Combo_Empresa->SetListSource(DS_Empresa, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
+    // Picked with the mouse or walked through with the arrow keys.
+    Combo_Empresa->OnCloseUp = [this] { Combo_EmpresaCloseUp(); };
+    Combo_Empresa->OnChange = [this] {
+        if (!recarregandoEmpresas_)
+            Combo_EmpresaCloseUp();
+    };
 
     auto* rodape = new ui::Panel(this, QStringLiteral("pnRodape"));
     rodape->SetAlign(ui::Align::Bottom);
@@ -184,9 +193,43 @@ void TF_Nota_Entrada_ExportarXml::DefineCorSituacao(const QString& situacao, con
 
 void TF_Nota_Entrada_ExportarXml::AtualizaDados()
 {
+    // Every reload starts again from the workbench's company.
+    {
+        const QScopedValueRollback guarda(recarregandoEmpresas_, true);
+        Q_Empresa->Close();
+        Q_Empresa->Open();
+        Combo_Empresa->ReloadList();
+        if (!Q_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresaBancada_))
+            Q_Empresa->First();
+        Combo_Empresa->SetKeyValue(Q_Empresa->FieldByName(u"CODIGO_EMPRESA").Value());
+    }
+    MostraEmpresa();
+    AbreNotas();
+}
+
+void TF_Nota_Entrada_ExportarXml::Combo_EmpresaCloseUp()
+{
+    const QVariant escolhida = Combo_Empresa->KeyValue();
+    if (escolhida.isNull() || !Q_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), escolhida))
+        return;
+    MostraEmpresa();
+    AbreNotas();
+}
+
+void TF_Nota_Entrada_ExportarXml::MostraEmpresa()
+{
+    caminhoBase_ = Q_Empresa->FieldByName(u"CAMINHO_BASE").AsString();
+    cnpj_ = Q_Empresa->FieldByName(u"CGC").AsString();
+    lbCaminho->SetCaption(caminhoBase_);
+}
+
+void TF_Nota_Entrada_ExportarXml::AbreNotas()
+{
     data::Query& q = *Q_Nota_Entrada;
     q.Close();
-    q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(codigoEmpresa_);
+    const double empresa = Q_Empresa->FieldByName(u"CODIGO_EMPRESA").AsFloat();
+    q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(empresa);
+    q.ParamByName(u"TODAS").SetAsFloat(empresa);
     q.ParamByName(u"DATA_INICIAL").SetAsDateTime(QDateTime(DataInicialEd->Date(), QTime(0, 0)));
     q.ParamByName(u"DATA_FINAL").SetAsDateTime(QDateTime(DataFinalEd->Date(), QTime(23, 59, 59)));
     q.Open();

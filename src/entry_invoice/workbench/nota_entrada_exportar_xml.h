@@ -12,6 +12,7 @@ class Query;
 }
 namespace ne::ui {
 class DBGrid;
+class DBLookupComboBox;
 }
 
 #include <QColor>
@@ -21,8 +22,12 @@ namespace ne::entry_invoice {
 
 class TF_Nota_Entrada_ExportarXml : public ui::Form {
 public:
+    // `codigoEmpresa`: the workbench's company, 0 for "<Todas>".
     TF_Nota_Entrada_ExportarXml(QWidget* owner, double codigoEmpresa, const QDate& dia);
 
+    data::Query* Q_Empresa;
+    data::DataSource* DS_Empresa;
+    ui::DBLookupComboBox* Combo_Empresa;
     data::Query* Q_Nota_Entrada;
     data::DataSource* DS_Nota_Entrada;
     ui::Label* lbCaminho;
@@ -32,8 +37,11 @@ public:
     ui::Button* B_Grava;
     ui::Button* B_Sair;
 
-    // Reloads the list for the period; every row starts unticked.
+    // Reloads the companies, goes back to the workbench's company and
+    // reloads the list for the period; every row starts unticked.
     void AtualizaDados();
+    // The company picked: its base folder, and its list for the same period.
+    void Combo_EmpresaCloseUp();
     void MarcarTodos(int valor);  // -1 inverts
     int QtdeSelecionadas();
     void B_GravaClick();
@@ -42,9 +50,13 @@ public:
     void DefineCorSituacao(const QString& situacao, const QColor& cor);
 
 private:
+    void MostraEmpresa();
+    void AbreNotas();
+
     QHash<QString, QColor> coresSituacao_;
     QHash<QString, ui::Label*> legenda_;
-    double codigoEmpresa_;
+    double codigoEmpresaBancada_;
+    bool recarregandoEmpresas_ = false;
     QString caminhoBase_;
     QString cnpj_;
 };

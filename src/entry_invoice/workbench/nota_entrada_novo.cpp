@@ -50,9 +50,12 @@ const QString kSelectEmpresa = QStringLiteral(
 // carries its tick (kept in memory only), its download flags and its last
 // manifestation event, from which the rows are coloured. A document an
 // invoice already uses is done with: it leaves the inbox, ignored or not.
+// An issuer the document does not name is the registered supplier's name,
+// else shown as not identified.
 const QString kSelectImportaXML = QStringLiteral(
     "SELECT 0 MARCADO, MDE.ID_MDE_CONSULTARETORNO, MDE.CHAVE, MDE.NNF, MDE.SERIE, MDE.CNPJ_EMITENTE, "
-    "MDE.NOME_EMITENTE, MDE.DATA_EMISSAO, MDE.VALOR_NF, MDE.SITUACAO_NFE, MDE.TIPO_CONSULTA, F.CODIGO_FORNECEDOR, "
+    "NVL(MDE.NOME_EMITENTE, NVL(REPLACE(F.RAZAO_SOCIAL, CHR(13), ''), '<NÃO IDENTIFICADO>')) NOME_EMITENTE, "
+    "MDE.DATA_EMISSAO, MDE.VALOR_NF, MDE.SITUACAO_NFE, MDE.TIPO_CONSULTA, F.CODIGO_FORNECEDOR, "
     "MDE.NSU, MDE.ORIGEM_XML, MDE.CIENCIAOPERACAO_CONFIRMADA, "
     "CASE WHEN MDE.XML_DOWNLOAD = 'S' THEN 'Sim' ELSE 'Não' END XML, HM.EVENTO, "
     "CASE WHEN HM.EVENTO IS NULL THEN 'Não' WHEN HM.EVENTO IN ('1', 'CO') THEN 'Sim/Confirmado' ELSE 'Sim' END "
@@ -375,7 +378,8 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     grd_ImportacaoXml->AddColumn(QStringLiteral("SITUACAO_NFE"), QStringLiteral("Situação"), 90);
     grd_ImportacaoXml->AddColumn(QStringLiteral("CHAVE"), QStringLiteral("Chave de Acesso"), 300);
     grd_ImportacaoXml->AddColumn(QStringLiteral("TIPO_CONSULTA"), QStringLiteral("Esp."), 45);
-    grd_ImportacaoXml->AddColumn(QStringLiteral("MDE_DESCRICAO"), QStringLiteral("MDe"), 150);
+    grd_ImportacaoXml->AddColumn(QStringLiteral("MDE_DESCRICAO"), QStringLiteral("MDe"), 150)
+        .SetCellHint(QStringLiteral("Clique aqui para visualizar os Detalhes da Manifestação"));
     grd_ImportacaoXml->AddColumn(QStringLiteral("XML"), QStringLiteral("XML"), 45);
     MontaAcoesImportacaoXML(pnFiltro, pnAcoes, pnRodape);
 }

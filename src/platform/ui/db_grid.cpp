@@ -691,8 +691,11 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return {};
     }
-    if (role == Qt::ToolTipRole)
-        return column->HasEllipsisButton(row) ? QVariant(column->ButtonHint()) : QVariant();
+    if (role == Qt::ToolTipRole) {
+        if (column->HasEllipsisButton(row))
+            return column->ButtonHint();
+        return column->CellHint().isEmpty() ? QVariant() : QVariant(column->CellHint());
+    }
     if (column->IsMemo() && role == Qt::DisplayRole) {
         const QString text = data_.CellText(row, column->Index());
         return text.left(text.indexOf(u'\n')).remove(u'\r');

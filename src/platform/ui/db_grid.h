@@ -102,6 +102,9 @@ public:
     void SetEllipsisButton(RowTest shows, const QString& hint);
     bool HasEllipsisButton(int row) const { return bool(button_shows_) && button_shows_(row); }
     const QString& ButtonHint() const { return button_hint_; }
+    // The tool tip of the column's cells (the button's own where one shows).
+    void SetCellHint(const QString& hint) { cell_hint_ = hint; }
+    const QString& CellHint() const { return cell_hint_; }
     const QVariant& CheckedValue() const { return checked_; }
     const QVariant& UncheckedValue() const { return unchecked_; }
     // The band the column sits under ("" for none).
@@ -136,6 +139,7 @@ private:
     bool memo_ = false;
     RowTest button_shows_;
     QString button_hint_;
+    QString cell_hint_;
     QVariant checked_;
     QVariant unchecked_;
 };

@@ -9,15 +9,19 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/nota_entrada.h"
 
+#include "fakes/certificado_empresa.h"
+#include "fakes/sefaz_fake.h"
 #include "forms/edit_protocol.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/prompts.h"
+#include "server/demo_documents.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +277,123 @@ TEST_F(FechamentoPorChaveTest, TheCloseStoresTheTotalTheHeaderGives)
                                 .arg(chave, 0, 'f', 0))
                          .toDouble(),
                      50463.0);
+}
+
+// With the SEFAZ check on, a close asks SEFAZ about the document: an
+// authorised NF-e from the inbox gets the recipient's confirmation once,
+// a refused confirmation or a cancelled document bars the close, and what
+// SEFAZ said stays recorded.
+TEST_F(FechamentoPorChaveTest, TheCloseAsksSefazAndConfirmsTheOperationOnce)
+{
+    test::SefazFake sefaz;
+    sefaz.UseForThisProcess();
+    qputenv("NE_SEFAZ_TIMEOUT_TOTAL_MS", "20000");
+    test::UsaCertificadoDeTeste(standIn.Db());
+    Exec("UPDATE VORNA.CONFIG_VORNA SET VALIDA_SITUACAO_NE_FECHAMENTO = 1");
+    Exec("UPDATE VORNA_FIS.MODELO_DOCUMENTO_EFD SET ELETRONICO = 1 WHERE ID_MODELO_DOCUMENTO_EFD = 55");
+    const QString cnpjFornecedor =
+        Scalar(QStringLiteral("SELECT CGC FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 102"))
+            .toString()
+            .remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const QString ufFornecedor =
+        Scalar(QStringLiteral("SELECT UF FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 102")).toString();
+    const int orgaoFornecedor =
+        Scalar(QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM VORNA_MAT.ESTADO WHERE UF = '") + ufFornecedor + u'\'')
+            .toInt();
+    // An NF-e of supplier 102, in the inbox when asked.
+    const auto nfe = [&](int numero, bool naCaixa) {
+        const QString chave = server::ChaveAcessoDemo(orgaoFornecedor, QDate::currentDate().addDays(-3), cnpjFornecedor, 55, 1, numero);
+        if (naCaixa)
+            Exec(QStringLiteral("INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CHAVE, NNF, SERIE, "
+                                "SITUACAO_NFE) VALUES (%1, '%2', %1, '1', 'AUTORIZADA')")
+                     .arg(numero)
+                     .arg(chave));
+        const double seq = CriaNota(numero, [&](data::Query& q) {
+            q.FieldByName(u"ESPECIE").SetValue(QStringLiteral("NFE"));
+            q.FieldByName(u"CHAVE_ACESSO_NFE").SetValue(chave);
+            q.FieldByName(u"ID_MODELO_DOCUMENTO_EFD").SetValue(55);
+            q.FieldByName(u"UF_CLIENTE_FORNECEDOR").SetValue(ufFornecedor);
+            q.FieldByName(u"CODIGO_MODELO_DOCUMENTO").SetValue(QStringLiteral("55"));
+        });
+        return std::pair{seq, chave};
+    };
+    const auto situacao = [&](double seq) {
+        return Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                          .arg(seq, 0, 'f', 0))
+            .toString();
+    };
+    const auto historico = [&](const QString& chave) {
+        return Linhas(QStringLiteral("SELECT EVENTO, CASE WHEN WEBSERVICE_RETORNO LIKE '%<cStat>135</cStat>%' THEN 'ok' "
+                                     "END FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = '") +
+                      chave + u'\'');
+    };
+    const auto eventos = [&] { return sefaz.RequestsOf(QStringLiteral("NFeRecepcaoEvento")).size(); };
+
+    // Authorised and received: confirmed, recorded, closed; the next close
+    // finds the confirmation and sends none.
+    const auto [confirmada, chaveConfirmada] = nfe(9641, true);
+    FechaSemNinguem(confirmada);
+    EXPECT_NE(situacao(confirmada), QStringLiteral("A")) << relato.join(u'\n').toStdString();
+    ASSERT_EQ(eventos(), 1) << relato.join(u'\n').toStdString();
+    EXPECT_TRUE(sefaz.RequestsOf(QStringLiteral("NFeRecepcaoEvento"))[0].body.contains("<tpEvento>210200</tpEvento>"));
+    EXPECT_EQ(historico(chaveConfirmada), QStringList{QStringLiteral("1|ok")});
+    ASSERT_EQ(situacao(confirmada), QStringLiteral("F"));
+    FechaSemNinguem(confirmada);
+    EXPECT_EQ(situacao(confirmada), QStringLiteral("A"));
+    FechaSemNinguem(confirmada);
+    EXPECT_EQ(eventos(), 1);
+
+    // Not from the inbox: nothing to confirm.
+    const auto [avulsa, chaveAvulsa] = nfe(9642, false);
+    FechaSemNinguem(avulsa);
+    EXPECT_NE(situacao(avulsa), QStringLiteral("A"));
+    EXPECT_TRUE(historico(chaveAvulsa).isEmpty());
+    const qsizetype enviados = eventos();
+
+    // A confirmation SEFAZ refuses bars the close with its reason.
+    const auto [recusada, chaveRecusada] = nfe(9643, true);
+    sefaz.Then(QStringLiteral("NFeRecepcaoEvento"),
+               {.body = test::SefazFake::Envelope(
+                    "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>"
+                    "<tpAmb>1</tpAmb><verAplic>T</verAplic><cOrgao>91</cOrgao><cStat>128</cStat>"
+                    "<xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\"><infEvento><tpAmb>1</tpAmb>"
+                    "<verAplic>T</verAplic><cOrgao>91</cOrgao><cStat>596</cStat><xMotivo>Rejeicao: Evento apresentado "
+                    "apos o prazo permitido para o evento</xMotivo></infEvento></retEvento></retEnvEvento>")});
+    try {
+        FechaSemNinguem(recusada);
+        ADD_FAILURE() << "the close went through";
+    } catch (const ui::PromptFailure& falha) {
+        EXPECT_EQ(falha.Text(), QStringLiteral("Nota de Entrada 9643, Chave de Acesso ") + chaveRecusada +
+                                    QStringLiteral(" não pode ser manifestada pelo seguinte motivo: Rejeicao: Evento "
+                                                   "apresentado apos o prazo permitido para o evento!"));
+    }
+    EXPECT_EQ(situacao(recusada), QStringLiteral("A"));
+    EXPECT_TRUE(historico(chaveRecusada).isEmpty());
+
+    // Cancelled at SEFAZ: the inbox learns it, the close is barred, no event.
+    const auto [cancelada, chaveCancelada] = nfe(9644, true);
+    sefaz.Then(QStringLiteral("NFeDistribuicaoDFe"),
+               {.body = test::SefazFake::Distribution(
+                    QStringLiteral("138"), QStringLiteral("Documento localizado"),
+                    {{"000000000000001", "resNFe_v1.01.xsd",
+                      "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" +
+                          chaveCancelada.toLatin1() + "</chNFe><cSitNFe>3</cSitNFe></resNFe>"}})});
+    const qsizetype antes = eventos();
+    try {
+        FechaSemNinguem(cancelada);
+        ADD_FAILURE() << "the close went through";
+    } catch (const ui::PromptFailure& falha) {
+        EXPECT_EQ(falha.Text(), QStringLiteral("Nota de Entrada 9644, Chave de Acesso ") + chaveCancelada +
+                                    QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de "
+                                                   "CANCELADA!"));
+    }
+    EXPECT_EQ(situacao(cancelada), QStringLiteral("A"));
+    EXPECT_EQ(eventos(), antes);
+    EXPECT_GT(antes, enviados);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO_NFE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = '") +
+                     chaveCancelada + u'\'')
+                  .toString(),
+              QStringLiteral("CANCELADA"));
 }
 
 } // namespace

@@ -738,6 +738,10 @@ TEST_F(DialogosTest, ExportInvoicesAreChosenByTheirLookupAndStoredAsPosted)
         ui::testing::Screenshot(&f, QStringLiteral("dialogos_invoices_exportacao"));
         ASSERT_TRUE(linhas.Locate(QStringLiteral("ID_INVOICE"), 2.0));
         ClickButton(&f, QStringLiteral("SpeedButton6"));
+        // Only 50 of the invoice's value is apportioned: leaving is asked.
+        dialogs.Expect(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! "
+                                      "Deseja continuar?"),
+                       ui::mrYes);
     });
     EXPECT_EQ(Scalar(QStringLiteral("SELECT ID_INVOICE || '/' || VALOR FROM VORNA_MAT.NOTA_ENTRADA_INVOICE "
                                     "WHERE SEQUENCIAL_NOTA_ENTRADA = 9590")).toString(),

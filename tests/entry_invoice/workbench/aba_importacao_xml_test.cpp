@@ -424,10 +424,10 @@ TEST_F(AbaImportacaoXmlTest, ADocumentAnInvoiceUsesIsListedInNeitherView)
 TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)
 {
     {
-        // Before a base folder is set, the dialog says where to set it.
+        // Before a base folder is set, none is shown.
         TF_Nota_Entrada_ExportarXml semCaminho(bancada, 1, QDate::currentDate());
-        EXPECT_EQ(semCaminho.lbCaminho->Caption(),
-                  QStringLiteral("não configurado (Parâmetros Fiscais, aba \"Importação XML\")"));
+        EXPECT_EQ(semCaminho.lbCaminho->Caption(), QString());
+        EXPECT_EQ(semCaminho.Combo_Empresa->KeyValue().toInt(), 1);
     }
     QTemporaryDir base;
     data::Params p;
@@ -475,6 +475,21 @@ TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)
         dialogs.Expect(QStringLiteral("1 arquivo(s) já existia(m) e não foi(ram) substituído(s)."));
         ClickButton(dialogo, QStringLiteral("B_Grava"));
         ui::testing::Screenshot(dialogo, "exportar_xml");
+
+        // "<Todas>": every company's invoices of the same period, no folder to export to.
+        ui::testing::ChooseWithKeys(dialogo->Combo_Empresa, QStringLiteral("<Todas>"));
+        EXPECT_EQ(dialogo->lbCaminho->Caption(), QString());
+        ASSERT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 1) << "the period is kept";
+        ClickButton(dialogo, QStringLiteral("b_SelecionarTodos"));
+        dialogs.Expect(QStringLiteral("É necessário configurar o Caminho Base na aba \"Importação XML\" dos "
+                                      "Parâmetros Fiscais."));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
+        EXPECT_EQ(dialogo->QtdeSelecionadas(), 1) << "the ticks stay";
+        // A new period goes back to the workbench's company.
+        dialogo->DataFinalEd->SetDate(QDate::currentDate().addDays(-1));
+        EXPECT_EQ(dialogo->Combo_Empresa->KeyValue().toInt(), 1);
+        EXPECT_EQ(dialogo->lbCaminho->Caption(), base.path());
+        EXPECT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 1);
         ClickButton(dialogo, QStringLiteral("B_Sair"));
     });
     ClickButton(bancada, QStringLiteral("btnExportarXML"));
