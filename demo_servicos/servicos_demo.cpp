@@ -2,8 +2,10 @@
 
 #include "fakes/test_pki.h"
 
+#include "edoc/cte/motor_cte.h"
 #include "edoc/danfe.h"
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/nativo/motor_mdfe.h"
 #include "edoc/nativo/motor_nfe.h"
 #include "platform/net/client_certificate.h"
 #include "payments/boleto/titulo.h"
@@ -260,6 +262,213 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
                                           Elemento(resposta, QStringLiteral("xMotivo")))
                                      .toStdString());
     return emitidos;
+}
+
+// The TX2 of each document of a CT-e or MDF-e lot the manager received, as
+// the engine takes it: from the record that opens each (`abertura`) to the
+// next; the lot's own header and the recipients' mail, which stay with the
+// manager, left out.
+QList<QStringList> DocumentosDoLote(const QString& lote, const QString& abertura)
+{
+    QList<QStringList> documentos;
+    for (const QString& bruta : lote.split(QStringLiteral("\r\n"))) {
+        const QString linha = bruta.trimmed();
+        if (linha.compare(abertura, Qt::CaseInsensitive) == 0)
+            documentos.append(QStringList{QStringLiteral("Formato=tx2")});
+        if (documentos.isEmpty() || linha.isEmpty() || linha.startsWith(u"emaildestinatario=", Qt::CaseInsensitive))
+            continue;
+        documentos.last() << linha;
+    }
+    if (documentos.isEmpty())
+        throw std::runtime_error("Lote sem documento");
+    return documentos;
+}
+
+// Now, as an event of a document issued in `emissao`'s offset is dated,
+// and that offset ("-03:00").
+std::pair<QString, QString> AgoraNoFuso(const QString& emissao)
+{
+    const QString fuso = emissao.size() >= 25 ? emissao.right(6) : QStringLiteral("-03:00");
+    const int segundos = (fuso.mid(1, 2).toInt() * 3600 + fuso.mid(4, 2).toInt() * 60) * (fuso.startsWith(u'-') ? -1 : 1);
+    return {QDateTime::currentDateTimeUtc().toOffsetFromUtc(segundos).toString(u"yyyy-MM-ddThh:mm:ss") + fuso, fuso};
+}
+
+// A processed file the engine left in the manager's folder.
+QString ArquivoDoMotor(const QString& pasta, const QString& nome)
+{
+    QFile arquivo(QDir(pasta).filePath(nome));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Documento processado sem o arquivo " + nome.toStdString());
+    return QString::fromUtf8(arquivo.readAll());
+}
+
+// What SEFAZ made of one document from its protocol element (protCTe,
+// protMDFe): authorised with its processed file (`sufixo` in the folder),
+// denied or rejected with its code.
+test::DocumentoManager DoProtocolo(const QString& prot, const QString& chave, const QString& pasta, const QString& sufixo)
+{
+    test::DocumentoManager d;
+    d.chave = chave;
+    d.cstat = Elemento(prot, QStringLiteral("cStat"));
+    d.motivo = Elemento(prot, QStringLiteral("xMotivo"));
+    if (d.cstat == u"100") {
+        d.protocolo = Elemento(prot, QStringLiteral("nProt"));
+        d.dtAutorizacao = DataDoManager(Elemento(prot, QStringLiteral("dhRecbto")));
+        d.xml = ArquivoDoMotor(pasta, chave + sufixo);
+    } else {
+        d.situacao = d.cstat == u"110" || d.cstat == u"301" || d.cstat == u"302" ? QStringLiteral("DENEGADA")
+                                                                                 : QStringLiteral("REJEITADA");
+    }
+    return d;
+}
+
+// The engine's settings for the issuer of a CT-e or MDF-e key.
+net::ConfiguracaoSefaz ConfiguracaoDaChave(const QString& chave, const std::map<QString, Emitente>& emitentes,
+                                           bool producao)
+{
+    const QString cnpj = chave.mid(6, 14);
+    const auto emitente = emitentes.find(cnpj);
+    if (chave.size() != 44 || emitente == emitentes.end())
+        throw std::runtime_error("Emitente " + cnpj.toStdString() + " não cadastrado no Manager");
+    return ConfiguracaoDoEmitente(cnpj, emitente->second.nome, emitente->second.uf, chave.left(2), producao);
+}
+
+// What SEFAZ made of each CT-e of a lot the manager received: each written
+// and signed by the module's CT-e engine with the issuer's certificate and
+// sent to the demo's SEFAZ; an authorised one with its cteProc.
+std::map<QString, test::DocumentoManager> EmiteCTeNaSefaz(const QString& lote, const std::map<QString, Emitente>& emitentes,
+                                                          const QString& pasta)
+{
+    const ComAmbienteDoMotor noManager({{"NE_CTE_PASTA_XML", pasta.toLocal8Bit()}});
+    std::map<QString, test::DocumentoManager> emitidos;
+    for (QStringList tx2 : DocumentosDoLote(lote, QStringLiteral("incluirCTe"))) {
+        const QString chave = ValorDaLinha(tx2, QStringLiteral("id_3")).mid(3);
+        const bool producao = ValorDaLinha(tx2, QStringLiteral("tpAmb_17")) == u"1";
+        // The manager writes the issuer as it has it registered, and in
+        // homologation the parties' names as the authorisers demand them:
+        // the lot brings the sender's name in their place.
+        const auto emitente = emitentes.find(chave.mid(6, 14));
+        for (QString& linha : tx2) {
+            const QString campo = linha.section(u'=', 0, 0);
+            if (campo == u"xNome_97" && emitente != emitentes.end())
+                linha = campo + u'=' + emitente->second.nome;
+            else if (!producao && !linha.section(u'=', 1).isEmpty() &&
+                     (campo == u"xNome_115" || campo == u"xNome_168" || campo == u"xNome_185" || campo == u"xNome_202"))
+                linha = campo + QStringLiteral("=CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+        }
+        edoc::cte::MotorCTe motor(ConfiguracaoDaChave(chave, emitentes, producao));
+        const QString resposta = QString::fromUtf8(motor.EnviarCTSincrono(motor.AssinarCT(motor.GerarXMLporTX2(tx2))));
+        static const QRegularExpression protocolo(QStringLiteral("<(?:\\w+:)?protCTe[ >].*?</(?:\\w+:)?protCTe>"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+        const QString prot = protocolo.match(resposta).captured(0);
+        emitidos[chave] = DoProtocolo(prot.isEmpty() ? resposta : prot, chave, pasta, QStringLiteral("-cte.xml"));
+    }
+    return emitidos;
+}
+
+// The same for the manifests of an MDF-e lot, through the module's MDF-e
+// engine; an authorised one with its mdfeProc.
+std::map<QString, test::DocumentoManager> EmiteMDFeNaSefaz(const QString& lote, const std::map<QString, Emitente>& emitentes,
+                                                           const QString& pasta)
+{
+    const ComAmbienteDoMotor noManager({{"NE_MDFE_PASTA_XML", pasta.toLocal8Bit()}});
+    std::map<QString, test::DocumentoManager> emitidos;
+    for (const QStringList& tx2 : DocumentosDoLote(lote, QStringLiteral("incluirenviMDFe"))) {
+        const QString chave = ValorDaLinha(tx2, QStringLiteral("id_3")).mid(4);
+        edoc::nativo::MotorMDFe motor(ConfiguracaoDaChave(chave, emitentes, ValorDaLinha(tx2, QStringLiteral("tpAmb_6")) == u"1"));
+        const QString resposta =
+            QString::fromUtf8(motor.EnviarMDFeSincrono(motor.AssinarMDFe(motor.ConverterTx2ParaXml(tx2))));
+        static const QRegularExpression protocolo(QStringLiteral("<(?:\\w+:)?protMDFe[ >].*?</(?:\\w+:)?protMDFe>"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+        const QString prot = protocolo.match(resposta).captured(0);
+        emitidos[chave] = DoProtocolo(prot.isEmpty() ? resposta : prot, chave, pasta, QStringLiteral("-mdfe.xml"));
+    }
+    return emitidos;
+}
+
+// SEFAZ's answer to an event (retEventoCTe, retEventoMDFe) as the manager
+// passes it on.
+test::ManagerServidorFake::EventoRegistrado Registro(const QString& resposta, const test::DocumentoManager& documento)
+{
+    test::ManagerServidorFake::EventoRegistrado r;
+    r.documento = documento;
+    r.cstat = Elemento(resposta, QStringLiteral("cStat"));
+    r.motivo = Elemento(resposta, QStringLiteral("xMotivo"));
+    r.protocolo = Elemento(resposta, QStringLiteral("nProt"));
+    return r;
+}
+
+// A CT-e's cancellation: the event written and signed by the CT-e engine
+// with the issuer's certificate, registered by the demo's SEFAZ, kept as
+// SEFAZ's procEventoCTe.
+test::ManagerServidorFake::EventoRegistrado CancelaCTeNaSefaz(const test::DocumentoManager& cte,
+                                                             const QHash<QString, QString>& campos,
+                                                             const std::map<QString, Emitente>& emitentes)
+{
+    edoc::cte::MotorCTe motor(ConfiguracaoDaChave(cte.chave, emitentes, Elemento(cte.xml, QStringLiteral("tpAmb")) == u"1"));
+    const QString resposta = QString::fromUtf8(
+        motor.CancelarCTEvento(cte.chave, cte.protocolo, campos.value(QStringLiteral("justificativa")),
+                               AgoraNoFuso(Elemento(cte.xml, QStringLiteral("dhEmi"))).first, 1));
+    test::ManagerServidorFake::EventoRegistrado r = Registro(resposta, cte);
+    if (r.cstat == u"135") {
+        r.documento.situacao = QStringLiteral("CANCELADA");
+        r.documento.cstat = QStringLiteral("101");
+        r.documento.motivo = QStringLiteral("Cancelamento de CT-e homologado");
+        r.documento.protocoloCancelamento = r.protocolo;
+        r.documento.dtCancelamento = DataDoManager(Elemento(resposta, QStringLiteral("dhRegEvento")));
+        r.documento.xmlCancelamento = QString::fromUtf8(motor.ProcEventoCancelamentoCTe(cte.chave));
+    }
+    return r;
+}
+
+// A manifest's event (cancela, encerra, inccond): written and signed by
+// the MDF-e engine in the manifest's offset with the issuer's certificate,
+// registered by the demo's SEFAZ; a cancellation kept as its procEventoMDFe.
+test::ManagerServidorFake::EventoRegistrado EventoMDFeNaSefaz(const test::DocumentoManager& mdfe, const QString& operacao,
+                                                             const QHash<QString, QString>& campos,
+                                                             const std::map<QString, Emitente>& emitentes,
+                                                             const QString& pasta)
+{
+    const ComAmbienteDoMotor noManager({{"NE_MDFE_PASTA_XML", pasta.toLocal8Bit()}});
+    edoc::nativo::MotorMDFe motor(
+        ConfiguracaoDaChave(mdfe.chave, emitentes, Elemento(mdfe.xml, QStringLiteral("tpAmb")) == u"1"));
+    motor.SetFusoHorario(AgoraNoFuso(Elemento(mdfe.xml, QStringLiteral("dhEmi"))).second);
+    const int sequencia = qMax(1, campos.value(QStringLiteral("sequenciaevento")).toInt());
+    QString resposta;
+    if (operacao == u"cancela")
+        resposta = QString::fromUtf8(
+            motor.CancelarMDFe(mdfe.chave, mdfe.protocolo, campos.value(QStringLiteral("justificativa")), 1));
+    else if (operacao == u"encerra")
+        resposta = QString::fromUtf8(motor.EncerrarMDFe(
+            mdfe.chave, mdfe.protocolo,
+            QDate::fromString(campos.value(QStringLiteral("dataencerramento")).left(10), Qt::ISODate),
+            campos.value(QStringLiteral("codufencerramento")), campos.value(QStringLiteral("codmunicipioencerramento")),
+            sequencia));
+    else
+        resposta = QString::fromUtf8(motor.IncluirCondutorMDFe(mdfe.chave, campos.value(QStringLiteral("nomecondutor")),
+                                                               campos.value(QStringLiteral("cpfcondutor")), sequencia));
+    test::ManagerServidorFake::EventoRegistrado r = Registro(resposta, mdfe);
+    if (r.cstat != u"135")
+        return r;
+    const QString registrado = DataDoManager(Elemento(resposta, QStringLiteral("dhRegEvento")));
+    if (operacao == u"cancela") {
+        r.documento.situacao = QStringLiteral("CANCELADA");
+        r.documento.cstat = QStringLiteral("101");
+        r.documento.motivo = QStringLiteral("Cancelamento de MDF-e homologado");
+        r.documento.protocoloCancelamento = r.protocolo;
+        r.documento.dtCancelamento = registrado;
+        r.documento.xmlCancelamento = ArquivoDoMotor(pasta, mdfe.chave + QStringLiteral("-110111-1-proceve.xml"));
+    } else if (operacao == u"encerra") {
+        r.documento.situacao = QStringLiteral("ENCERRADA");
+        r.documento.cstat = QStringLiteral("132");
+        r.documento.motivo = QStringLiteral("Encerramento de MDF-e homologado");
+        r.documento.protocoloEncerramento = r.protocolo;
+        // The day the clerk closed it on, at the time SEFAZ registered it.
+        r.documento.dtEncerramento =
+            QDate::fromString(campos.value(QStringLiteral("dataencerramento")).left(10), Qt::ISODate).toString(u"dd/MM/yyyy") +
+            registrado.mid(10);
+    }
+    return r;
 }
 
 // The DANFE, DACTE or DAMDFE of a document the manager holds, drawn from
@@ -626,6 +835,9 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
                                                  "</mdfeProc>")
                                       .arg(manifesto.chave)
                                 : m[7].toString();
+            // SEFAZ takes their events against the protocol it gave.
+            if (manifesto.xml.contains(u"<protMDFe"))
+                sefaz_->AuthorisedMDFe(manifesto.chave, manifesto.xml.toUtf8());
             manager->second->Adiciona(std::move(manifesto));
         }
     // The companies' own CT-e SEFAZ knows, with their processed XML: the
@@ -716,6 +928,25 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         manager->CancelaNFeCom([pastaNFe, motor](const test::DocumentoManager& nota, const QString& justificativa) {
             const ComAmbienteDoMotor ambiente(motor);
             return CancelaNaSefaz(nota, justificativa, pastaNFe);
+        });
+        manager->EmiteCTeCom([pastaNFe, emitentes, motor](const QString& lote) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return EmiteCTeNaSefaz(lote, emitentes, pastaNFe);
+        });
+        manager->EmiteMDFeCom([pastaNFe, emitentes, motor](const QString& lote) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return EmiteMDFeNaSefaz(lote, emitentes, pastaNFe);
+        });
+        manager->RegistraEventosCTeCom([emitentes, motor](const test::DocumentoManager& cte, const QString&,
+                                                          const QHash<QString, QString>& campos) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return CancelaCTeNaSefaz(cte, campos, emitentes);
+        });
+        manager->RegistraEventosMDFeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& mdfe,
+                                                                     const QString& operacao,
+                                                                     const QHash<QString, QString>& campos) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return EventoMDFeNaSefaz(mdfe, operacao, campos, emitentes, pastaNFe);
         });
     }
 }

@@ -31,6 +31,20 @@ CannedReply Texto(const QByteArray& corpo, int status = 200)
     return CannedReply{.status = status, .contentType = "text/plain; charset=utf-8", .body = corpo};
 }
 
+// A document of the lot the authoriser said nothing of: rejected, as a
+// real manager leaves a document SEFAZ never answered.
+DocumentoManager SemResposta(const std::map<QString, DocumentoManager>& emitidos, const QString& chave,
+                             const QString& especie)
+{
+    if (const auto emitido = emitidos.find(chave); emitido != emitidos.end())
+        return emitido->second;
+    DocumentoManager doc;
+    doc.situacao = QStringLiteral("REJEITADA");
+    doc.cstat = QStringLiteral("999");
+    doc.motivo = QStringLiteral("Rejeicao: %1 sem resposta da SEFAZ").arg(especie);
+    return doc;
+}
+
 } // namespace
 
 QString XmlProcessadoDeTeste(const QString& tipo, const QString& chave, const QString& protocolo)
@@ -605,11 +619,20 @@ CannedReply ManagerServidorFake::EnviaMDFe(const QString& texto)
             numeros[lote.chaves.last()] = linha.mid(8);
     }
     lotesMDFe_ << lote;
+    std::map<QString, DocumentoManager> emitidos;
+    try {
+        emitidos = Emite(emissorMDFe_, texto, lote.chaves, roteirosMDFe_);
+    } catch (const std::exception& e) {
+        return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
+                     QString::fromUtf8(e.what()).simplified().toUtf8());
+    }
     QByteArray corpo;
     for (const QString& chave : lote.chaves) {
         DocumentoManager doc;
         if (const auto it = roteirosMDFe_.find(chave); it != roteirosMDFe_.end()) {
             doc = it.value();
+        } else if (emissorMDFe_) {
+            doc = SemResposta(emitidos, chave, QStringLiteral("MDF-e"));
         } else {
             doc.motivo = QStringLiteral("Autorizado o uso do MDF-e");
             doc.protocolo = QStringLiteral("958260000") + chave.right(6);
@@ -643,10 +666,19 @@ CannedReply ManagerServidorFake::EnviaCTe(const QString& texto)
             numeros[lote.chaves.last()] = linha.mid(7);
     }
     lotesCTe_ << lote;
+    std::map<QString, DocumentoManager> emitidos;
+    try {
+        emitidos = Emite(emissorCTe_, texto, lote.chaves, roteirosCTe_);
+    } catch (const std::exception& e) {
+        return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
+                     QString::fromUtf8(e.what()).simplified().toUtf8());
+    }
     for (const QString& chave : lote.chaves) {
         DocumentoManager doc;
         if (const auto it = roteirosCTe_.find(chave); it != roteirosCTe_.end()) {
             doc = it.value();
+        } else if (emissorCTe_) {
+            doc = SemResposta(emitidos, chave, QStringLiteral("CT-e"));
         } else {
             doc.motivo = QStringLiteral("Autorizado o uso do CT-e");
             doc.protocolo = QStringLiteral("342260000") + chave.right(6);
@@ -662,6 +694,31 @@ CannedReply ManagerServidorFake::EnviaCTe(const QString& texto)
     return Texto("OK");
 }
 
+std::map<QString, DocumentoManager> ManagerServidorFake::Emite(const EmissorDocumentos& emissor, const QString& texto,
+                                                              const QStringList& chaves,
+                                                              const QHash<QString, DocumentoManager>& roteiros)
+{
+    if (!emissor || std::all_of(chaves.cbegin(), chaves.cend(), [&](const QString& c) { return roteiros.contains(c); }))
+        return {};
+    return emissor(texto);
+}
+
+QByteArray ManagerServidorFake::RegistraEvento(const RegistradorEventos& registrador, DocumentoManager& documento,
+                                               const QString& operacao, const QHash<QString, QString>& campos)
+{
+    const QByteArray dl = delimitador_.toUtf8();
+    EventoRegistrado evento;
+    try {
+        evento = registrador(documento, operacao, campos);
+    } catch (const std::exception& e) {
+        return "EXCEPTION" + dl + "EspdManagerException" + dl + QString::fromUtf8(e.what()).simplified().toUtf8();
+    }
+    if (evento.cstat != u"135" && evento.cstat != u"136")
+        return dl + evento.cstat.toUtf8() + dl + evento.motivo.toUtf8();
+    documento = std::move(evento.documento);
+    return evento.protocolo.toUtf8() + dl + evento.cstat.toUtf8() + dl + evento.motivo.toUtf8();
+}
+
 CannedReply ManagerServidorFake::CancelaCTe(const QHash<QString, QString>& campos)
 {
     cancelamentosCTe_ << campos;
@@ -672,6 +729,8 @@ CannedReply ManagerServidorFake::CancelaCTe(const QHash<QString, QString>& campo
     DocumentoManager& d = it->second;
     if (d.recusaCancelamento)
         return Texto(dl + "220" + dl + "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
+    if (eventosCTe_)
+        return Texto(RegistraEvento(eventosCTe_, d, QStringLiteral("cancela"), campos));
     d.situacao = QStringLiteral("CANCELADA");
     d.protocoloCancelamento = QString::number(342000000000000LL + ++protocolosCancelamento_);
     d.dtCancelamento = QStringLiteral("19/12/2026 10:00:00");
