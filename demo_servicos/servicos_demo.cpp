@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <set>
 #include <stdexcept>
 
 namespace ne::host {
@@ -600,9 +601,147 @@ QByteArray DesenhaBoleto(const QJsonObject& b, const std::map<QString, ContaBole
     return pdf.readAll();
 }
 
+// ---- what the managers hold, in the demo database ----
+
+// The managers' table, made on the first start that needs it.
+void CriaMemoriaDoManager(data::Database& db)
+{
+    try {
+        db.SelectRows(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO"), data::Params());
+        return;
+    } catch (const std::exception&) {
+    }
+    db.ExecSQL(QStringLiteral(R"(CREATE TABLE VORNA_NFE.DOCUMENTO_MANAGER_DEMO (
+        CHAVE VARCHAR2(44) NOT NULL,
+        CODIGO_EMPRESA NUMBER(10) NOT NULL,
+        TIPO VARCHAR2(5) NOT NULL,
+        SITUACAO VARCHAR2(20),
+        CSTAT VARCHAR2(4),
+        MOTIVO VARCHAR2(255),
+        PROTOCOLO VARCHAR2(20),
+        DATA_AUTORIZACAO VARCHAR2(19),
+        NUMERO VARCHAR2(20),
+        SERIE VARCHAR2(5),
+        LOTE VARCHAR2(20),
+        XML CLOB,
+        PROTOCOLO_CANCELAMENTO VARCHAR2(20),
+        DATA_CANCELAMENTO VARCHAR2(19),
+        XML_CANCELAMENTO CLOB,
+        PROTOCOLO_ENCERRAMENTO VARCHAR2(20),
+        DATA_ENCERRAMENTO VARCHAR2(19),
+        PRIMARY KEY (CHAVE)))"));
+}
+
+// The columns of a document, in the table's order.
+const char* const kColunasMemoria[] = {"SITUACAO", "CSTAT", "MOTIVO", "PROTOCOLO", "DATA_AUTORIZACAO", "NUMERO",
+                                       "SERIE", "LOTE", "XML", "PROTOCOLO_CANCELAMENTO", "DATA_CANCELAMENTO",
+                                       "XML_CANCELAMENTO", "PROTOCOLO_ENCERRAMENTO", "DATA_ENCERRAMENTO"};
+
+QList<QString test::DocumentoManager::*> CamposMemoria()
+{
+    using D = test::DocumentoManager;
+    return {&D::situacao, &D::cstat, &D::motivo, &D::protocolo, &D::dtAutorizacao, &D::numero, &D::serie,
+            &D::lote, &D::xml, &D::protocoloCancelamento, &D::dtCancelamento, &D::xmlCancelamento,
+            &D::protocoloEncerramento, &D::dtEncerramento};
+}
+
+// The document as the manager holds it now, in place of what it held.
+void GuardaNaMemoria(data::Database& db, int empresa, const QString& tipo, const test::DocumentoManager& d)
+{
+    data::Params chave;
+    chave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(d.chave);
+    data::Params linha;
+    linha.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(d.chave);
+    linha.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    linha.CreateParam(data::ftString, QStringLiteral("TIPO")).SetAsString(tipo);
+    QStringList colunas{QStringLiteral("CHAVE"), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("TIPO")};
+    const auto campos = CamposMemoria();
+    for (int i = 0; i < campos.size(); ++i) {
+        const QString coluna = QLatin1String(kColunasMemoria[i]);
+        const QString& valor = d.*campos[i];
+        if (coluna.startsWith(u"XML"))
+            linha.CreateParam(data::ftMemo, coluna).SetAsMemo(valor);
+        else
+            linha.CreateParam(data::ftString, coluna).SetAsString(valor);
+        colunas << coluna;
+    }
+    db.InOneTransaction([&] {
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO WHERE CHAVE = :CHAVE"), chave);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.DOCUMENTO_MANAGER_DEMO (%1) VALUES (:%2)")
+                       .arg(colunas.join(QStringLiteral(", ")), colunas.join(QStringLiteral(", :"))),
+                   linha);
+    });
+}
+
+struct Lembrado {
+    int empresa;
+    QString tipo;
+    test::DocumentoManager documento;
+};
+
+// Every document the managers kept, in the order they were kept.
+std::vector<Lembrado> MemoriaDoManager(data::Database& db)
+{
+    QStringList colunas{QStringLiteral("CHAVE"), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("TIPO")};
+    for (const char* coluna : kColunasMemoria)
+        colunas << QLatin1String(coluna);
+    std::vector<Lembrado> lembrados;
+    const auto campos = CamposMemoria();
+    for (const auto& l : db.SelectRows(QStringLiteral("SELECT %1 FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO ORDER BY CHAVE")
+                                           .arg(colunas.join(QStringLiteral(", "))),
+                                       data::Params())) {
+        Lembrado r{l[1].toInt(), l[2].toString().trimmed(), {}};
+        r.documento.chave = l[0].toString().trimmed();
+        for (int i = 0; i < campos.size(); ++i)
+            r.documento.*campos[i] = l[size_t(3 + i)].toString();
+        lembrados.push_back(std::move(r));
+    }
+    return lembrados;
+}
+
+// The processed notes and cancellations an earlier demo's manager kept as
+// files: taken into the table (a key it holds already stays as it is), and
+// the folder renamed so that they are taken once.
+void ImportaArquivosAntigos(data::Database& db, const QString& pasta, const std::map<QString, int>& empresaDoCnpj)
+{
+    const QDir dir(pasta);
+    if (!dir.exists())
+        return;
+    std::set<QString> conhecidas;
+    for (const Lembrado& l : MemoriaDoManager(db))
+        conhecidas.insert(l.documento.chave);
+    for (const QFileInfo& arquivo : dir.entryInfoList({QStringLiteral("*-nfe.xml")}, QDir::Files, QDir::Name)) {
+        QFile processada(arquivo.filePath());
+        if (!processada.open(QIODevice::ReadOnly))
+            continue;
+        test::DocumentoManager nota;
+        nota.xml = QString::fromUtf8(processada.readAll());
+        nota.chave = Elemento(nota.xml, QStringLiteral("chNFe"));
+        const auto empresa = empresaDoCnpj.find(nota.chave.mid(6, 14));
+        if (nota.chave.size() != 44 || empresa == empresaDoCnpj.end() || conhecidas.count(nota.chave) ||
+            Elemento(nota.xml, QStringLiteral("cStat")) != u"100")
+            continue;
+        nota.numero = Elemento(nota.xml, QStringLiteral("nNF"));
+        nota.serie = Elemento(nota.xml, QStringLiteral("serie"));
+        nota.protocolo = Elemento(nota.xml, QStringLiteral("nProt"));
+        nota.dtAutorizacao = DataDoManager(Elemento(nota.xml, QStringLiteral("dhRecbto")));
+        if (QFile evento(dir.filePath(nota.chave + QStringLiteral("-caneve.xml"))); evento.open(QIODevice::ReadOnly)) {
+            nota.xmlCancelamento = QString::fromUtf8(evento.readAll());
+            const QString registro = nota.xmlCancelamento.mid(nota.xmlCancelamento.indexOf(u"<retEvento"));
+            nota.situacao = QStringLiteral("CANCELADA");
+            nota.cstat = QStringLiteral("101");
+            nota.motivo = QStringLiteral("Cancelamento de NF-e homologado");
+            nota.protocoloCancelamento = Elemento(registro, QStringLiteral("nProt"));
+            nota.dtCancelamento = DataDoManager(Elemento(registro, QStringLiteral("dhRegEvento")));
+        }
+        GuardaNaMemoria(db, empresa->second, QStringLiteral("nfe"), nota);
+    }
+    QDir(QFileInfo(pasta).path()).rename(QFileInfo(pasta).fileName(), QFileInfo(pasta).fileName() + QStringLiteral(".importado"));
+}
+
 } // namespace
 
-ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
+ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco banco)
     : sefaz_(std::make_unique<test::SefazFake>(portasLivres ? 0 : server::kPortaSefazDemo)),
       boletos_(std::make_unique<test::PlugBoletoFake>())
 {
@@ -859,14 +998,10 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             cte.protocolo = t[6].toString();
             manager->second->Adiciona(std::move(cte));
         }
-    // The demo's own folder, kept across starts; a test program's (free
-    // ports) one of its own, which its restarts share and no other sees.
-    const auto pastaDoTeste = [] {
-        static QTemporaryDir pasta;
-        return pasta.path();
-    };
-    const QString pastaNFe = portasLivres ? pastaDoTeste()
-                                          : QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe"));
+    // The engines write their files in a folder of this start only: what
+    // the managers hold is kept in the demo database.
+    pastaDoMotor_ = std::make_unique<QTemporaryDir>();
+    const QString pastaNFe = pastaDoMotor_->path();
     AmbienteDoMotor motor;
     for (const auto& variavel : AmbienteDoHost())
         if (variavel.first.startsWith("NE_SEFAZ_") || variavel.first == "NE_EDOC_PASTA_ESQUEMAS")
@@ -878,42 +1013,32 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
              nenhum))
         emitentes[e[0].toString()] = Emitente{e[1].toString().trimmed(), QString::number(e[2].toInt()),
                                               e[3].toString().trimmed()};
-    // What the managers issued before this start: each processed note in
-    // their folder, with its cancellation when one was registered, at the
-    // manager of its issuer, unless the database already told the manager
-    // of it.
-    for (const QFileInfo& arquivo :
-         QDir(pastaNFe).entryInfoList({QStringLiteral("*-nfe.xml")}, QDir::Files, QDir::Name)) {
-        QFile processada(arquivo.filePath());
-        if (!processada.open(QIODevice::ReadOnly))
+    CriaMemoriaDoManager(db);
+    // An earlier demo kept what its managers issued as files: taken in once.
+    if (!portasLivres)
+        ImportaArquivosAntigos(db, QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe")), empresaDoCnpj);
+    // What the managers issued before this start, at the manager of its
+    // issuer: their own record is what they answer, over what the
+    // database's documents told them.
+    for (auto& [empresa, tipo, documento] : MemoriaDoManager(db)) {
+        const auto manager = managers_.find(empresa);
+        if (manager == managers_.end())
             continue;
-        test::DocumentoManager nota;
-        nota.xml = QString::fromUtf8(processada.readAll());
-        nota.chave = Elemento(nota.xml, QStringLiteral("chNFe"));
-        const auto empresa = empresaDoCnpj.find(nota.chave.mid(6, 14));
-        if (nota.chave.size() != 44 || empresa == empresaDoCnpj.end() ||
-            Elemento(nota.xml, QStringLiteral("cStat")) != u"100")
-            continue;
-        test::ManagerServidorFake& manager = *managers_.at(empresa->second);
-        if (manager.Documento(nota.chave))
-            continue;
-        nota.numero = Elemento(nota.xml, QStringLiteral("nNF"));
-        nota.serie = Elemento(nota.xml, QStringLiteral("serie"));
-        nota.protocolo = Elemento(nota.xml, QStringLiteral("nProt"));
-        nota.dtAutorizacao = DataDoManager(Elemento(nota.xml, QStringLiteral("dhRecbto")));
-        sefaz_->Authorised(nota.chave, nota.xml.toUtf8());
-        if (QFile evento(QDir(pastaNFe).filePath(nota.chave + QStringLiteral("-caneve.xml")));
-            evento.open(QIODevice::ReadOnly)) {
-            nota.xmlCancelamento = QString::fromUtf8(evento.readAll());
-            const QString registro = nota.xmlCancelamento.mid(nota.xmlCancelamento.indexOf(u"<retEvento"));
-            nota.situacao = QStringLiteral("CANCELADA");
-            nota.cstat = QStringLiteral("101");
-            nota.motivo = QStringLiteral("Cancelamento de NF-e homologado");
-            nota.protocoloCancelamento = Elemento(registro, QStringLiteral("nProt"));
-            nota.dtCancelamento = DataDoManager(Elemento(registro, QStringLiteral("dhRegEvento")));
-        }
-        manager.Adiciona(std::move(nota));
+        if (tipo == u"nfe" && !documento.protocolo.isEmpty())
+            sefaz_->Authorised(documento.chave, documento.xml.toUtf8());
+        else if (tipo == u"mdfe" && !documento.protocolo.isEmpty())
+            sefaz_->AuthorisedMDFe(documento.chave, documento.xml.toUtf8());
+        manager->second->Adiciona(std::move(documento));
     }
+    const AcessoAoBanco acesso = banco ? std::move(banco) : AcessoAoBanco([&db](const auto& acao) { acao(db); });
+    for (const auto& [empresa, manager] : managers_)
+        manager->GuardaCom([acesso, empresa = empresa](const test::DocumentoManager& documento, const QString& tipo) {
+            try {
+                acesso([&](data::Database& b) { GuardaNaMemoria(b, empresa, tipo, documento); });
+            } catch (const std::exception& e) {
+                qWarning("O manager de demonstração não guardou o documento %s: %s", qPrintable(documento.chave), e.what());
+            }
+        });
     for (const auto& [empresa, manager] : managers_) {
         manager->GeraPdfCom(DocumentoAuxiliar);
         manager->ImprimeCom(ImprimeNaFila);

@@ -364,6 +364,7 @@ CannedReply ManagerServidorFake::CancelaNFe(DocumentoManager& d, const QHash<QSt
         } catch (const std::exception& e) {
             return Texto(inicio + QString::fromUtf8(e.what()).simplified().toUtf8());
         }
+        Guarda(d, QStringLiteral("nfe"));
         return Texto(inicio + "Cancelamento de NF-e homologado");
     }
     d.situacao = QStringLiteral("CANCELADA");
@@ -599,6 +600,8 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
         doc.lote = lote.numero;
         doc.numero = numeros.value(chave);
         doc.cupom = cupom;
+        if (emite && !cupom)
+            Guarda(doc, QStringLiteral("nfe"));
         documentos_[chave] = std::move(doc);
         consultas_.remove(chave);
     }
@@ -646,6 +649,8 @@ CannedReply ManagerServidorFake::EnviaMDFe(const QString& texto)
             corpo += "\r\n";
         corpo += (doc.linhaEnvio.isEmpty() ? "LOTE" + delimitador_ + chave + delimitador_ + lote.idLote : doc.linhaEnvio)
                      .toUtf8();
+        if (emissorMDFe_ && !roteirosMDFe_.contains(chave))
+            Guarda(doc, QStringLiteral("mdfe"));
         documentos_[chave] = std::move(doc);
         consultas_.remove(chave);
     }
@@ -688,6 +693,8 @@ CannedReply ManagerServidorFake::EnviaCTe(const QString& texto)
         doc.chave = chave;
         doc.lote = lote.idLote;
         doc.numero = numeros.value(chave);
+        if (emissorCTe_ && !roteirosCTe_.contains(chave))
+            Guarda(doc, QStringLiteral("cte"));
         documentos_[chave] = std::move(doc);
         consultas_.remove(chave);
     }
@@ -704,7 +711,8 @@ std::map<QString, DocumentoManager> ManagerServidorFake::Emite(const EmissorDocu
 }
 
 QByteArray ManagerServidorFake::RegistraEvento(const RegistradorEventos& registrador, DocumentoManager& documento,
-                                               const QString& operacao, const QHash<QString, QString>& campos)
+                                               const QString& operacao, const QHash<QString, QString>& campos,
+                                               const QString& tipo)
 {
     const QByteArray dl = delimitador_.toUtf8();
     EventoRegistrado evento;
@@ -716,6 +724,7 @@ QByteArray ManagerServidorFake::RegistraEvento(const RegistradorEventos& registr
     if (evento.cstat != u"135" && evento.cstat != u"136")
         return dl + evento.cstat.toUtf8() + dl + evento.motivo.toUtf8();
     documento = std::move(evento.documento);
+    Guarda(documento, tipo);
     return evento.protocolo.toUtf8() + dl + evento.cstat.toUtf8() + dl + evento.motivo.toUtf8();
 }
 
@@ -730,7 +739,7 @@ CannedReply ManagerServidorFake::CancelaCTe(const QHash<QString, QString>& campo
     if (d.recusaCancelamento)
         return Texto(dl + "220" + dl + "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
     if (eventosCTe_)
-        return Texto(RegistraEvento(eventosCTe_, d, QStringLiteral("cancela"), campos));
+        return Texto(RegistraEvento(eventosCTe_, d, QStringLiteral("cancela"), campos, QStringLiteral("cte")));
     d.situacao = QStringLiteral("CANCELADA");
     d.protocoloCancelamento = QString::number(342000000000000LL + ++protocolosCancelamento_);
     d.dtCancelamento = QStringLiteral("19/12/2026 10:00:00");

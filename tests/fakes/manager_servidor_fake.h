@@ -243,6 +243,11 @@ public:
                                                               const QHash<QString, QString>& campos)>;
     void RegistraEventosCTeCom(RegistradorEventos registrador) { eventosCTe_ = std::move(registrador); }
     void RegistraEventosMDFeCom(RegistradorEventos registrador) { eventosMDFeSefaz_ = std::move(registrador); }
+    // Told of each NF-e, CT-e or MDF-e the authoriser behind the server made
+    // or changed (`tipo` "nfe", "cte", "mdfe"), as the server now holds it:
+    // where a server that outlives its restarts keeps them.
+    using Guardiao = std::function<void(const DocumentoManager& documento, const QString& tipo)>;
+    void GuardaCom(Guardiao guardiao) { guardiao_ = std::move(guardiao); }
 
     // ---- CT-e ----
     // Each CT-e lot received: its idLote (none from layout 4.00 on, one CT-e
@@ -322,7 +327,12 @@ private:
     // An event at the authoriser: the answer line, the document changed
     // only once it registered it.
     QByteArray RegistraEvento(const RegistradorEventos& registrador, DocumentoManager& documento,
-                              const QString& operacao, const QHash<QString, QString>& campos);
+                              const QString& operacao, const QHash<QString, QString>& campos, const QString& tipo);
+    void Guarda(const DocumentoManager& documento, const QString& tipo) const
+    {
+        if (guardiao_)
+            guardiao_(documento, tipo);
+    }
     // The answer of an MDF-e event; empty: `operacao` is none.
     QByteArray EventoMDFe(const QString& operacao, const QHash<QString, QString>& campos);
     CannedReply CancelaNFe(DocumentoManager& documento, const QHash<QString, QString>& campos);
@@ -375,6 +385,7 @@ private:
     EmissorDocumentos emissorMDFe_;
     RegistradorEventos eventosCTe_;
     RegistradorEventos eventosMDFeSefaz_;
+    Guardiao guardiao_;
     std::function<QString(const QByteArray&, const QString&)> impressao_;
 };
 

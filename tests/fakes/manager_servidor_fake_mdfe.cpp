@@ -40,7 +40,7 @@ QByteArray ManagerServidorFake::EventoMDFe(const QString& operacao, const QHash<
     if (operacao == u"inccond" && repetido)
         return dl + "631" + dl + "Rejeicao: Duplicidade de evento";
     if (eventosMDFeSefaz_)
-        return RegistraEvento(eventosMDFeSefaz_, d, operacao, campos);
+        return RegistraEvento(eventosMDFeSefaz_, d, operacao, campos, QStringLiteral("mdfe"));
 
     const QString protocolo = QString::number(958100000000000LL + ++protocolosCancelamento_);
     if (operacao == u"cancela") {

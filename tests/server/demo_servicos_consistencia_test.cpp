@@ -282,6 +282,22 @@ TEST_F(DemoServicosConsistencia, CTeAndManifestLotsAreIssuedAndTheirEventsRegist
     EXPECT_EQ(encerrado->situacao, QStringLiteral("ENCERRADA"));
     EXPECT_EQ(encerrado->protocoloEncerramento, encerra.section(u'|', 0, 0));
     EXPECT_EQ(servicos->Sefaz().RequestsOf(QStringLiteral("MDFeRecepcaoEvento")).size(), 2);
+
+    // Kept in the demo database: a restart answers for both as they stand.
+    servicos.reset();
+    servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+    const test::DocumentoManager* cteLembrado = servicos->Manager(1).Documento(chaveCTe);
+    ASSERT_NE(cteLembrado, nullptr);
+    EXPECT_EQ(cteLembrado->situacao, QStringLiteral("CANCELADA"));
+    EXPECT_TRUE(cteLembrado->xml.contains(QStringLiteral("<cteProc")));
+    EXPECT_TRUE(cteLembrado->xmlCancelamento.contains(QStringLiteral("<procEventoCTe")));
+    const test::DocumentoManager* mdfeLembrado = servicos->Manager(1).Documento(m.chave);
+    ASSERT_NE(mdfeLembrado, nullptr);
+    EXPECT_EQ(mdfeLembrado->situacao, QStringLiteral("ENCERRADA"));
+    EXPECT_EQ(mdfeLembrado->protocolo, protocoloMDFe);
+    EXPECT_EQ(mdfeLembrado->protocoloEncerramento, encerra.section(u'|', 0, 0));
+    // SEFAZ still knows the manifest it authorised, for its next events.
+    EXPECT_FALSE(servicos->Sefaz().MDFeProtocol(m.chave).isEmpty());
 }
 
 // The text pdftotext reads from a PDF; empty when it is none.
