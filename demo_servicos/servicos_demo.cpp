@@ -4,6 +4,7 @@
 
 #include "edoc/cte/motor_cte.h"
 #include "edoc/danfe.h"
+#include "edoc/documento_processado.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/nativo/motor_mdfe.h"
 #include "edoc/nativo/motor_nfe.h"
@@ -478,6 +479,8 @@ test::ManagerServidorFake::EventoRegistrado EventoMDFeNaSefaz(const test::Docume
 QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
 {
     const QByteArray xml = documento.xml.toUtf8();
+    if (documento.cupom || !edoc::DocumentoProcessado(documento.xml, documento.chave))
+        throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("documento.pdf"));
     const bool cancelado = documento.situacao == u"CANCELADA";

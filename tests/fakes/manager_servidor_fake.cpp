@@ -395,10 +395,24 @@ CannedReply ManagerServidorFake::EmailDocumento(const ReceivedRequest& pedido)
 {
     const QStringList linhas = DecodificaValor(pedido.body).split(QStringLiteral("\r\n"));
     emailsDocumento_ << linhas;
-    for (const QString& l : linhas)
-        if (l.startsWith(QStringLiteral("ChaveNota=")) && !Documento(l.mid(10)))
-            return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
-                         "Nota não encontrada para o envio do e-mail");
+    const QByteArray excecao = "EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8();
+    for (const QString& l : linhas) {
+        if (!l.startsWith(QStringLiteral("ChaveNota=")))
+            continue;
+        const DocumentoManager* documento = Documento(l.mid(10));
+        if (!documento)
+            return Texto(excecao + "Nota não encontrada para o envio do e-mail");
+        // The PDF it attaches is drawn as its print is: a document it
+        // cannot draw is not mailed (a coupon's goes as the point of sale's).
+        if (geradorPdf_ && documento->pdf.isEmpty() && !documento->cupom && linhas.contains(QStringLiteral("AnexaPDF=1"))) {
+            try {
+                if (geradorPdf_(*documento).isEmpty())
+                    return Texto(excecao + "PDF vazio para o envio do e-mail");
+            } catch (const std::exception& e) {
+                return Texto(excecao + QString::fromUtf8(e.what()).simplified().toUtf8());
+            }
+        }
+    }
     return Texto("OK,Email enviado com sucesso");
 }
 

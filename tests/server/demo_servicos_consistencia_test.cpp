@@ -283,6 +283,20 @@ TEST_F(DemoServicosConsistencia, CTeAndManifestLotsAreIssuedAndTheirEventsRegist
     EXPECT_EQ(encerrado->protocoloEncerramento, encerra.section(u'|', 0, 0));
     EXPECT_EQ(servicos->Sefaz().RequestsOf(QStringLiteral("MDFeRecepcaoEvento")).size(), 2);
 
+    // The manager mails a document with the DACTE it draws, and refuses one
+    // it holds no processed XML of.
+    const auto email = [&](const QString& chave) {
+        const QByteArray corpo = edoc::CodificaValorFormulario(
+            QStringLiteral("EmailDestinatario=tomador@exemplo.com.br\r\nChaveNota=%1\r\nAnexaPDF=1").arg(chave));
+        return cliente.Requisita("POST", QStringLiteral("/ManagerAPIWeb/cte/email"), {}, &corpo).Texto();
+    };
+    EXPECT_EQ(email(chaveCTe), QStringLiteral("OK,Email enviado com sucesso"));
+    test::DocumentoManager stub;
+    stub.chave = QString(chaveCTe).replace(40, 4, QStringLiteral("0000"));
+    stub.xml = QStringLiteral("<cteProc versao=\"4.00\"><CTe><infCte Id=\"CTe%1\"/></CTe></cteProc>").arg(stub.chave);
+    servicos->Manager(1).Adiciona(stub);
+    EXPECT_TRUE(email(stub.chave).startsWith(QStringLiteral("EXCEPTION|"))) << email(stub.chave).toStdString();
+
     // Kept in the demo database: a restart answers for both as they stand.
     servicos.reset();
     servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);

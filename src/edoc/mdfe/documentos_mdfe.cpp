@@ -131,7 +131,12 @@ void EnviarEmailComponente(const ManifestoDocumentos& mdfe, bool progresso, ui::
         throw std::runtime_error("Não foi possível criar a pasta temporária do e-mail.");
     const QString pdf = ArquivoDaChaveMDFe(pasta.path(), mdfe, QStringLiteral("pdf"));
     const QByteArray xml = mdfe.xml.toUtf8();
+    // The recipient gets the authorised manifest (a contingency one as it
+    // was signed) and a DAMDFE that shows it, or no mail at all.
+    if (mdfe.formaEmissao == 1)
+        ExigeDocumentoProcessado(mdfe.xml, mdfe.chave, QStringLiteral("da MDFe ") + mdfe.numero);
     ExportarDamdfe(xml, pdf);
+    ExigePdfComConteudo(pdf, QStringLiteral("da MDFe ") + mdfe.numero);
     QFile arquivoPdf(pdf);
     if (!arquivoPdf.open(QIODevice::ReadOnly))
         throw std::runtime_error("Não foi possível ler o DAMDFE gerado para o e-mail.");
