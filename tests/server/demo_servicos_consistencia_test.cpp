@@ -430,6 +430,20 @@ TEST_F(DemoServicosConsistencia, ALotTheEngineRefusesIsTheManagersExceptionAndLe
     lote.replace(QStringLiteral("\r\nnNF_B08=97103"), QStringLiteral("\r\nnNF_B08=97103\r\nCampoDesconhecido_Z99=1"));
     EXPECT_THROW(Cliente().Envia(QStringLiteral("nfe"), lote), std::exception);
     EXPECT_EQ(servicos->Manager(1).Documento(chave), nullptr);
+
+    // A value the schema refuses: the refusal names the TX2 field and its line.
+    QStringList linhas = Lote(97104, chave).split(QStringLiteral("\r\n"));
+    const qsizetype ncm = linhas.indexOf(QRegularExpression(QStringLiteral("NCM_I05=.*")));
+    ASSERT_GE(ncm, 0);
+    linhas[ncm] = QStringLiteral("NCM_I05=1234");
+    try {
+        Cliente().Envia(QStringLiteral("nfe"), linhas.join(QStringLiteral("\r\n")));
+        ADD_FAILURE() << "sent";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("(campo NCM_I05 do TX2, linha %1)").arg(ncm + 1)))
+            << e.what();
+    }
+    EXPECT_EQ(servicos->Manager(1).Documento(chave), nullptr);
 }
 
 TEST_F(DemoServicosConsistencia, EveryOwnDocumentTheDemoCallsAuthorisedHasProtocolSignedXmlAndIsKnownToTheManager)
