@@ -240,12 +240,17 @@ CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento, co
     }
     if (corpo.isEmpty())
         corpo = PdfDeTeste(documento.numero + u' ' + documento.chave);
-    if (impressao_ && campos.value(QStringLiteral("modoimpressao")).compare(u"Impressora", Qt::CaseInsensitive) == 0) {
+    const bool naImpressora =
+        campos.value(QStringLiteral("modoimpressao")).compare(u"Impressora", Qt::CaseInsensitive) == 0;
+    if (impressao_ && naImpressora) {
         const QString recusa = impressao_(corpo, campos.value(QStringLiteral("impressora")));
         return recusa.isEmpty() ? Texto("OK")
                                 : Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" +
                                         delimitador_.toUtf8() + recusa.toUtf8());
     }
+    // Without a queue of its own the server's printer takes every job.
+    if (naImpressora && !documento.cupom)
+        return Texto("OK");
     service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = corpo});
     return Texto((service_.BaseUrl().toString() + endereco).toUtf8());
 }
@@ -464,10 +469,11 @@ CannedReply ManagerServidorFake::RespondeNFSe(const QString& operacao, const Rec
         return Consulta(pedido);
     if (operacao == u"imprime") {
         // The note of the RPS the request names.
-        const DocumentoManager* nota = NFSePorRps(LeCampos(pedido.rawQuery).value(QStringLiteral("numrps")));
+        const QHash<QString, QString> campos = LeCampos(pedido.rawQuery);
+        const DocumentoManager* nota = NFSePorRps(campos.value(QStringLiteral("numrps")));
         if (!nota)
             return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "NFSe não encontrada");
-        return Impressao(*nota);
+        return Impressao(*nota, campos);
     }
     const QHash<QString, QString> campos = LeCampos(pedido.body);
     if (operacao == u"envia")

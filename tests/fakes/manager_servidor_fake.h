@@ -89,8 +89,8 @@ public:
     // `impressao` gets the document's PDF and the printer named ("" the
     // station's default) and answers why no queue took the job, empty once
     // one did. The request is answered "OK" only then, else with the
-    // server's exception. Without one, such a request is answered as a
-    // PDF request.
+    // server's exception. Without one, such a request is answered "OK"
+    // (a point of sale's coupon: as a PDF request).
     void ImprimeCom(std::function<QString(const QByteArray& pdf, const QString& impressora)> impressao)
     {
         impressao_ = std::move(impressao);

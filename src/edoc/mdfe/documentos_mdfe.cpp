@@ -348,13 +348,13 @@ ImpressaoMDFe imprimirMDFe(const ClienteManager& servidor, const std::vector<Man
             continue;
         }
         try {
-            validaException(servidor.Get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
-                                         {{QStringLiteral("ChaveNota"), mdfe.chave},
-                                          {QStringLiteral("Impressora"), pedida},
-                                          {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
-                                          {QStringLiteral("quantidade"), QStringLiteral("1")},
-                                          {QStringLiteral("Url"), QStringLiteral("0")}}),
-                            servidor.Delimitador());
+            ExigeImpressaoNoServidor(servidor.Get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
+                                                  {{QStringLiteral("ChaveNota"), mdfe.chave},
+                                                   {QStringLiteral("Impressora"), pedida},
+                                                   {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                                                   {QStringLiteral("quantidade"), QStringLiteral("1")},
+                                                   {QStringLiteral("Url"), QStringLiteral("0")}}),
+                                     servidor.Delimitador(), mdfe.chave, QStringLiteral("da MDFe ") + mdfe.numero);
             ++r.impressos;
         } catch (const std::exception& e) {
             log.Write(QStringLiteral("MDF-e %1: %2").arg(mdfe.numero, QString::fromUtf8(e.what())), ui::LogColor::Red);
