@@ -18,9 +18,11 @@
 
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -63,7 +65,19 @@ int main(int argc, char** argv)
         ne::data::Database db;
         db.SetDatabaseName(QStringLiteral("Demo_Servicos"));
         db.AdoptHandle(connection.get());
-        ne::host::ServicosDemo servicos(db);
+        // What the managers issue is written as it happens, each time on a
+        // connection of its own: the host holds the database meanwhile.
+        const QString banco = args[1];
+        const auto acesso = [banco, usuario](const std::function<void(ne::data::Database&)>& acao) {
+            auto conexao = ne::data::Connection::Connect(banco, usuario, {});
+            conexao->SetRegistry(&ne::server::StandInRegistry());
+            ne::data::Database porVez;
+            porVez.SetDatabaseName(QStringLiteral("Demo_Servicos"));
+            porVez.AdoptHandle(conexao.get());
+            const auto solta = qScopeGuard([&] { porVez.ReleaseHandle(); });
+            acao(porVez);
+        };
+        ne::host::ServicosDemo servicos(db, false, acesso);
         db.ReleaseHandle();
         connection.reset();
 

@@ -2,8 +2,11 @@
 
 #include "fakes/test_pki.h"
 
+#include "edoc/cte/motor_cte.h"
 #include "edoc/danfe.h"
+#include "edoc/documento_processado.h"
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/nativo/motor_mdfe.h"
 #include "edoc/nativo/motor_nfe.h"
 #include "platform/net/client_certificate.h"
 #include "payments/boleto/titulo.h"
@@ -22,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <set>
 #include <stdexcept>
 
 namespace ne::host {
@@ -262,12 +266,221 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
     return emitidos;
 }
 
+// The TX2 of each document of a CT-e or MDF-e lot the manager received, as
+// the engine takes it: from the record that opens each (`abertura`) to the
+// next; the lot's own header and the recipients' mail, which stay with the
+// manager, left out.
+QList<QStringList> DocumentosDoLote(const QString& lote, const QString& abertura)
+{
+    QList<QStringList> documentos;
+    for (const QString& bruta : lote.split(QStringLiteral("\r\n"))) {
+        const QString linha = bruta.trimmed();
+        if (linha.compare(abertura, Qt::CaseInsensitive) == 0)
+            documentos.append(QStringList{QStringLiteral("Formato=tx2")});
+        if (documentos.isEmpty() || linha.isEmpty() || linha.startsWith(u"emaildestinatario=", Qt::CaseInsensitive))
+            continue;
+        documentos.last() << linha;
+    }
+    if (documentos.isEmpty())
+        throw std::runtime_error("Lote sem documento");
+    return documentos;
+}
+
+// Now, as an event of a document issued in `emissao`'s offset is dated,
+// and that offset ("-03:00").
+std::pair<QString, QString> AgoraNoFuso(const QString& emissao)
+{
+    const QString fuso = emissao.size() >= 25 ? emissao.right(6) : QStringLiteral("-03:00");
+    const int segundos = (fuso.mid(1, 2).toInt() * 3600 + fuso.mid(4, 2).toInt() * 60) * (fuso.startsWith(u'-') ? -1 : 1);
+    return {QDateTime::currentDateTimeUtc().toOffsetFromUtc(segundos).toString(u"yyyy-MM-ddThh:mm:ss") + fuso, fuso};
+}
+
+// A processed file the engine left in the manager's folder.
+QString ArquivoDoMotor(const QString& pasta, const QString& nome)
+{
+    QFile arquivo(QDir(pasta).filePath(nome));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Documento processado sem o arquivo " + nome.toStdString());
+    return QString::fromUtf8(arquivo.readAll());
+}
+
+// What SEFAZ made of one document from its protocol element (protCTe,
+// protMDFe): authorised with its processed file (`sufixo` in the folder),
+// denied or rejected with its code.
+test::DocumentoManager DoProtocolo(const QString& prot, const QString& chave, const QString& pasta, const QString& sufixo)
+{
+    test::DocumentoManager d;
+    d.chave = chave;
+    d.cstat = Elemento(prot, QStringLiteral("cStat"));
+    d.motivo = Elemento(prot, QStringLiteral("xMotivo"));
+    if (d.cstat == u"100") {
+        d.protocolo = Elemento(prot, QStringLiteral("nProt"));
+        d.dtAutorizacao = DataDoManager(Elemento(prot, QStringLiteral("dhRecbto")));
+        d.xml = ArquivoDoMotor(pasta, chave + sufixo);
+    } else {
+        d.situacao = d.cstat == u"110" || d.cstat == u"301" || d.cstat == u"302" ? QStringLiteral("DENEGADA")
+                                                                                 : QStringLiteral("REJEITADA");
+    }
+    return d;
+}
+
+// The engine's settings for the issuer of a CT-e or MDF-e key.
+net::ConfiguracaoSefaz ConfiguracaoDaChave(const QString& chave, const std::map<QString, Emitente>& emitentes,
+                                           bool producao)
+{
+    const QString cnpj = chave.mid(6, 14);
+    const auto emitente = emitentes.find(cnpj);
+    if (chave.size() != 44 || emitente == emitentes.end())
+        throw std::runtime_error("Emitente " + cnpj.toStdString() + " não cadastrado no Manager");
+    return ConfiguracaoDoEmitente(cnpj, emitente->second.nome, emitente->second.uf, chave.left(2), producao);
+}
+
+// What SEFAZ made of each CT-e of a lot the manager received: each written
+// and signed by the module's CT-e engine with the issuer's certificate and
+// sent to the demo's SEFAZ; an authorised one with its cteProc.
+std::map<QString, test::DocumentoManager> EmiteCTeNaSefaz(const QString& lote, const std::map<QString, Emitente>& emitentes,
+                                                          const QString& pasta)
+{
+    const ComAmbienteDoMotor noManager({{"NE_CTE_PASTA_XML", pasta.toLocal8Bit()}});
+    std::map<QString, test::DocumentoManager> emitidos;
+    for (QStringList tx2 : DocumentosDoLote(lote, QStringLiteral("incluirCTe"))) {
+        const QString chave = ValorDaLinha(tx2, QStringLiteral("id_3")).mid(3);
+        const bool producao = ValorDaLinha(tx2, QStringLiteral("tpAmb_17")) == u"1";
+        // The manager writes the issuer as it has it registered, and in
+        // homologation the parties' names as the authorisers demand them:
+        // the lot brings the sender's name in their place.
+        const auto emitente = emitentes.find(chave.mid(6, 14));
+        for (QString& linha : tx2) {
+            const QString campo = linha.section(u'=', 0, 0);
+            if (campo == u"xNome_97" && emitente != emitentes.end())
+                linha = campo + u'=' + emitente->second.nome;
+            else if (!producao && !linha.section(u'=', 1).isEmpty() &&
+                     (campo == u"xNome_115" || campo == u"xNome_168" || campo == u"xNome_185" || campo == u"xNome_202"))
+                linha = campo + QStringLiteral("=CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+        }
+        edoc::cte::MotorCTe motor(ConfiguracaoDaChave(chave, emitentes, producao));
+        const QString resposta = QString::fromUtf8(motor.EnviarCTSincrono(motor.AssinarCT(motor.GerarXMLporTX2(tx2))));
+        static const QRegularExpression protocolo(QStringLiteral("<(?:\\w+:)?protCTe[ >].*?</(?:\\w+:)?protCTe>"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+        const QString prot = protocolo.match(resposta).captured(0);
+        emitidos[chave] = DoProtocolo(prot.isEmpty() ? resposta : prot, chave, pasta, QStringLiteral("-cte.xml"));
+    }
+    return emitidos;
+}
+
+// The same for the manifests of an MDF-e lot, through the module's MDF-e
+// engine; an authorised one with its mdfeProc.
+std::map<QString, test::DocumentoManager> EmiteMDFeNaSefaz(const QString& lote, const std::map<QString, Emitente>& emitentes,
+                                                           const QString& pasta)
+{
+    const ComAmbienteDoMotor noManager({{"NE_MDFE_PASTA_XML", pasta.toLocal8Bit()}});
+    std::map<QString, test::DocumentoManager> emitidos;
+    for (const QStringList& tx2 : DocumentosDoLote(lote, QStringLiteral("incluirenviMDFe"))) {
+        const QString chave = ValorDaLinha(tx2, QStringLiteral("id_3")).mid(4);
+        edoc::nativo::MotorMDFe motor(ConfiguracaoDaChave(chave, emitentes, ValorDaLinha(tx2, QStringLiteral("tpAmb_6")) == u"1"));
+        const QString resposta =
+            QString::fromUtf8(motor.EnviarMDFeSincrono(motor.AssinarMDFe(motor.ConverterTx2ParaXml(tx2))));
+        static const QRegularExpression protocolo(QStringLiteral("<(?:\\w+:)?protMDFe[ >].*?</(?:\\w+:)?protMDFe>"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+        const QString prot = protocolo.match(resposta).captured(0);
+        emitidos[chave] = DoProtocolo(prot.isEmpty() ? resposta : prot, chave, pasta, QStringLiteral("-mdfe.xml"));
+    }
+    return emitidos;
+}
+
+// SEFAZ's answer to an event (retEventoCTe, retEventoMDFe) as the manager
+// passes it on.
+test::ManagerServidorFake::EventoRegistrado Registro(const QString& resposta, const test::DocumentoManager& documento)
+{
+    test::ManagerServidorFake::EventoRegistrado r;
+    r.documento = documento;
+    r.cstat = Elemento(resposta, QStringLiteral("cStat"));
+    r.motivo = Elemento(resposta, QStringLiteral("xMotivo"));
+    r.protocolo = Elemento(resposta, QStringLiteral("nProt"));
+    return r;
+}
+
+// A CT-e's cancellation: the event written and signed by the CT-e engine
+// with the issuer's certificate, registered by the demo's SEFAZ, kept as
+// SEFAZ's procEventoCTe.
+test::ManagerServidorFake::EventoRegistrado CancelaCTeNaSefaz(const test::DocumentoManager& cte,
+                                                             const QHash<QString, QString>& campos,
+                                                             const std::map<QString, Emitente>& emitentes)
+{
+    edoc::cte::MotorCTe motor(ConfiguracaoDaChave(cte.chave, emitentes, Elemento(cte.xml, QStringLiteral("tpAmb")) == u"1"));
+    const QString resposta = QString::fromUtf8(
+        motor.CancelarCTEvento(cte.chave, cte.protocolo, campos.value(QStringLiteral("justificativa")),
+                               AgoraNoFuso(Elemento(cte.xml, QStringLiteral("dhEmi"))).first, 1));
+    test::ManagerServidorFake::EventoRegistrado r = Registro(resposta, cte);
+    if (r.cstat == u"135") {
+        r.documento.situacao = QStringLiteral("CANCELADA");
+        r.documento.cstat = QStringLiteral("101");
+        r.documento.motivo = QStringLiteral("Cancelamento de CT-e homologado");
+        r.documento.protocoloCancelamento = r.protocolo;
+        r.documento.dtCancelamento = DataDoManager(Elemento(resposta, QStringLiteral("dhRegEvento")));
+        r.documento.xmlCancelamento = QString::fromUtf8(motor.ProcEventoCancelamentoCTe(cte.chave));
+    }
+    return r;
+}
+
+// A manifest's event (cancela, encerra, inccond): written and signed by
+// the MDF-e engine in the manifest's offset with the issuer's certificate,
+// registered by the demo's SEFAZ; a cancellation kept as its procEventoMDFe.
+test::ManagerServidorFake::EventoRegistrado EventoMDFeNaSefaz(const test::DocumentoManager& mdfe, const QString& operacao,
+                                                             const QHash<QString, QString>& campos,
+                                                             const std::map<QString, Emitente>& emitentes,
+                                                             const QString& pasta)
+{
+    const ComAmbienteDoMotor noManager({{"NE_MDFE_PASTA_XML", pasta.toLocal8Bit()}});
+    edoc::nativo::MotorMDFe motor(
+        ConfiguracaoDaChave(mdfe.chave, emitentes, Elemento(mdfe.xml, QStringLiteral("tpAmb")) == u"1"));
+    motor.SetFusoHorario(AgoraNoFuso(Elemento(mdfe.xml, QStringLiteral("dhEmi"))).second);
+    const int sequencia = qMax(1, campos.value(QStringLiteral("sequenciaevento")).toInt());
+    QString resposta;
+    if (operacao == u"cancela")
+        resposta = QString::fromUtf8(
+            motor.CancelarMDFe(mdfe.chave, mdfe.protocolo, campos.value(QStringLiteral("justificativa")), 1));
+    else if (operacao == u"encerra")
+        resposta = QString::fromUtf8(motor.EncerrarMDFe(
+            mdfe.chave, mdfe.protocolo,
+            QDate::fromString(campos.value(QStringLiteral("dataencerramento")).left(10), Qt::ISODate),
+            campos.value(QStringLiteral("codufencerramento")), campos.value(QStringLiteral("codmunicipioencerramento")),
+            sequencia));
+    else
+        resposta = QString::fromUtf8(motor.IncluirCondutorMDFe(mdfe.chave, campos.value(QStringLiteral("nomecondutor")),
+                                                               campos.value(QStringLiteral("cpfcondutor")), sequencia));
+    test::ManagerServidorFake::EventoRegistrado r = Registro(resposta, mdfe);
+    if (r.cstat != u"135")
+        return r;
+    const QString registrado = DataDoManager(Elemento(resposta, QStringLiteral("dhRegEvento")));
+    if (operacao == u"cancela") {
+        r.documento.situacao = QStringLiteral("CANCELADA");
+        r.documento.cstat = QStringLiteral("101");
+        r.documento.motivo = QStringLiteral("Cancelamento de MDF-e homologado");
+        r.documento.protocoloCancelamento = r.protocolo;
+        r.documento.dtCancelamento = registrado;
+        r.documento.xmlCancelamento = ArquivoDoMotor(pasta, mdfe.chave + QStringLiteral("-110111-1-proceve.xml"));
+    } else if (operacao == u"encerra") {
+        r.documento.situacao = QStringLiteral("ENCERRADA");
+        r.documento.cstat = QStringLiteral("132");
+        r.documento.motivo = QStringLiteral("Encerramento de MDF-e homologado");
+        r.documento.protocoloEncerramento = r.protocolo;
+        // The day the clerk closed it on, at the time SEFAZ registered it.
+        r.documento.dtEncerramento =
+            QDate::fromString(campos.value(QStringLiteral("dataencerramento")).left(10), Qt::ISODate).toString(u"dd/MM/yyyy") +
+            registrado.mid(10);
+    }
+    return r;
+}
+
 // The DANFE, DACTE or DAMDFE of a document the manager holds, drawn from
 // its processed XML by the module's own renderers; a document without one
 // has none (the server's exception).
 QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
 {
     const QByteArray xml = documento.xml.toUtf8();
+    if (documento.cupom || !edoc::DocumentoProcessado(documento.xml, documento.chave))
+        throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("documento.pdf"));
     const bool cancelado = documento.situacao == u"CANCELADA";
@@ -391,9 +604,147 @@ QByteArray DesenhaBoleto(const QJsonObject& b, const std::map<QString, ContaBole
     return pdf.readAll();
 }
 
+// ---- what the managers hold, in the demo database ----
+
+// The managers' table, made on the first start that needs it.
+void CriaMemoriaDoManager(data::Database& db)
+{
+    try {
+        db.SelectRows(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO"), data::Params());
+        return;
+    } catch (const std::exception&) {
+    }
+    db.ExecSQL(QStringLiteral(R"(CREATE TABLE VORNA_NFE.DOCUMENTO_MANAGER_DEMO (
+        CHAVE VARCHAR2(44) NOT NULL,
+        CODIGO_EMPRESA NUMBER(10) NOT NULL,
+        TIPO VARCHAR2(5) NOT NULL,
+        SITUACAO VARCHAR2(20),
+        CSTAT VARCHAR2(4),
+        MOTIVO VARCHAR2(255),
+        PROTOCOLO VARCHAR2(20),
+        DATA_AUTORIZACAO VARCHAR2(19),
+        NUMERO VARCHAR2(20),
+        SERIE VARCHAR2(5),
+        LOTE VARCHAR2(20),
+        XML CLOB,
+        PROTOCOLO_CANCELAMENTO VARCHAR2(20),
+        DATA_CANCELAMENTO VARCHAR2(19),
+        XML_CANCELAMENTO CLOB,
+        PROTOCOLO_ENCERRAMENTO VARCHAR2(20),
+        DATA_ENCERRAMENTO VARCHAR2(19),
+        PRIMARY KEY (CHAVE)))"));
+}
+
+// The columns of a document, in the table's order.
+const char* const kColunasMemoria[] = {"SITUACAO", "CSTAT", "MOTIVO", "PROTOCOLO", "DATA_AUTORIZACAO", "NUMERO",
+                                       "SERIE", "LOTE", "XML", "PROTOCOLO_CANCELAMENTO", "DATA_CANCELAMENTO",
+                                       "XML_CANCELAMENTO", "PROTOCOLO_ENCERRAMENTO", "DATA_ENCERRAMENTO"};
+
+QList<QString test::DocumentoManager::*> CamposMemoria()
+{
+    using D = test::DocumentoManager;
+    return {&D::situacao, &D::cstat, &D::motivo, &D::protocolo, &D::dtAutorizacao, &D::numero, &D::serie,
+            &D::lote, &D::xml, &D::protocoloCancelamento, &D::dtCancelamento, &D::xmlCancelamento,
+            &D::protocoloEncerramento, &D::dtEncerramento};
+}
+
+// The document as the manager holds it now, in place of what it held.
+void GuardaNaMemoria(data::Database& db, int empresa, const QString& tipo, const test::DocumentoManager& d)
+{
+    data::Params chave;
+    chave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(d.chave);
+    data::Params linha;
+    linha.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(d.chave);
+    linha.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    linha.CreateParam(data::ftString, QStringLiteral("TIPO")).SetAsString(tipo);
+    QStringList colunas{QStringLiteral("CHAVE"), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("TIPO")};
+    const auto campos = CamposMemoria();
+    for (int i = 0; i < campos.size(); ++i) {
+        const QString coluna = QLatin1String(kColunasMemoria[i]);
+        const QString& valor = d.*campos[i];
+        if (coluna.startsWith(u"XML"))
+            linha.CreateParam(data::ftMemo, coluna).SetAsMemo(valor);
+        else
+            linha.CreateParam(data::ftString, coluna).SetAsString(valor);
+        colunas << coluna;
+    }
+    db.InOneTransaction([&] {
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO WHERE CHAVE = :CHAVE"), chave);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.DOCUMENTO_MANAGER_DEMO (%1) VALUES (:%2)")
+                       .arg(colunas.join(QStringLiteral(", ")), colunas.join(QStringLiteral(", :"))),
+                   linha);
+    });
+}
+
+struct Lembrado {
+    int empresa;
+    QString tipo;
+    test::DocumentoManager documento;
+};
+
+// Every document the managers kept, in the order they were kept.
+std::vector<Lembrado> MemoriaDoManager(data::Database& db)
+{
+    QStringList colunas{QStringLiteral("CHAVE"), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("TIPO")};
+    for (const char* coluna : kColunasMemoria)
+        colunas << QLatin1String(coluna);
+    std::vector<Lembrado> lembrados;
+    const auto campos = CamposMemoria();
+    for (const auto& l : db.SelectRows(QStringLiteral("SELECT %1 FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO ORDER BY CHAVE")
+                                           .arg(colunas.join(QStringLiteral(", "))),
+                                       data::Params())) {
+        Lembrado r{l[1].toInt(), l[2].toString().trimmed(), {}};
+        r.documento.chave = l[0].toString().trimmed();
+        for (int i = 0; i < campos.size(); ++i)
+            r.documento.*campos[i] = l[size_t(3 + i)].toString();
+        lembrados.push_back(std::move(r));
+    }
+    return lembrados;
+}
+
+// The processed notes and cancellations an earlier demo's manager kept as
+// files: taken into the table (a key it holds already stays as it is), and
+// the folder renamed so that they are taken once.
+void ImportaArquivosAntigos(data::Database& db, const QString& pasta, const std::map<QString, int>& empresaDoCnpj)
+{
+    const QDir dir(pasta);
+    if (!dir.exists())
+        return;
+    std::set<QString> conhecidas;
+    for (const Lembrado& l : MemoriaDoManager(db))
+        conhecidas.insert(l.documento.chave);
+    for (const QFileInfo& arquivo : dir.entryInfoList({QStringLiteral("*-nfe.xml")}, QDir::Files, QDir::Name)) {
+        QFile processada(arquivo.filePath());
+        if (!processada.open(QIODevice::ReadOnly))
+            continue;
+        test::DocumentoManager nota;
+        nota.xml = QString::fromUtf8(processada.readAll());
+        nota.chave = Elemento(nota.xml, QStringLiteral("chNFe"));
+        const auto empresa = empresaDoCnpj.find(nota.chave.mid(6, 14));
+        if (nota.chave.size() != 44 || empresa == empresaDoCnpj.end() || conhecidas.count(nota.chave) ||
+            Elemento(nota.xml, QStringLiteral("cStat")) != u"100")
+            continue;
+        nota.numero = Elemento(nota.xml, QStringLiteral("nNF"));
+        nota.serie = Elemento(nota.xml, QStringLiteral("serie"));
+        nota.protocolo = Elemento(nota.xml, QStringLiteral("nProt"));
+        nota.dtAutorizacao = DataDoManager(Elemento(nota.xml, QStringLiteral("dhRecbto")));
+        if (QFile evento(dir.filePath(nota.chave + QStringLiteral("-caneve.xml"))); evento.open(QIODevice::ReadOnly)) {
+            nota.xmlCancelamento = QString::fromUtf8(evento.readAll());
+            const QString registro = nota.xmlCancelamento.mid(nota.xmlCancelamento.indexOf(u"<retEvento"));
+            nota.situacao = QStringLiteral("CANCELADA");
+            nota.cstat = QStringLiteral("101");
+            nota.motivo = QStringLiteral("Cancelamento de NF-e homologado");
+            nota.protocoloCancelamento = Elemento(registro, QStringLiteral("nProt"));
+            nota.dtCancelamento = DataDoManager(Elemento(registro, QStringLiteral("dhRegEvento")));
+        }
+        GuardaNaMemoria(db, empresa->second, QStringLiteral("nfe"), nota);
+    }
+    QDir(QFileInfo(pasta).path()).rename(QFileInfo(pasta).fileName(), QFileInfo(pasta).fileName() + QStringLiteral(".importado"));
+}
+
 } // namespace
 
-ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
+ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco banco)
     : sefaz_(std::make_unique<test::SefazFake>(portasLivres ? 0 : server::kPortaSefazDemo)),
       boletos_(std::make_unique<test::PlugBoletoFake>())
 {
@@ -626,6 +977,9 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
                                                  "</mdfeProc>")
                                       .arg(manifesto.chave)
                                 : m[7].toString();
+            // SEFAZ takes their events against the protocol it gave.
+            if (manifesto.xml.contains(u"<protMDFe"))
+                sefaz_->AuthorisedMDFe(manifesto.chave, manifesto.xml.toUtf8());
             manager->second->Adiciona(std::move(manifesto));
         }
     // The companies' own CT-e SEFAZ knows, with their processed XML: the
@@ -647,14 +1001,10 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
             cte.protocolo = t[6].toString();
             manager->second->Adiciona(std::move(cte));
         }
-    // The demo's own folder, kept across starts; a test program's (free
-    // ports) one of its own, which its restarts share and no other sees.
-    const auto pastaDoTeste = [] {
-        static QTemporaryDir pasta;
-        return pasta.path();
-    };
-    const QString pastaNFe = portasLivres ? pastaDoTeste()
-                                          : QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe"));
+    // The engines write their files in a folder of this start only: what
+    // the managers hold is kept in the demo database.
+    pastaDoMotor_ = std::make_unique<QTemporaryDir>();
+    const QString pastaNFe = pastaDoMotor_->path();
     AmbienteDoMotor motor;
     for (const auto& variavel : AmbienteDoHost())
         if (variavel.first.startsWith("NE_SEFAZ_") || variavel.first == "NE_EDOC_PASTA_ESQUEMAS")
@@ -666,42 +1016,32 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
              nenhum))
         emitentes[e[0].toString()] = Emitente{e[1].toString().trimmed(), QString::number(e[2].toInt()),
                                               e[3].toString().trimmed()};
-    // What the managers issued before this start: each processed note in
-    // their folder, with its cancellation when one was registered, at the
-    // manager of its issuer, unless the database already told the manager
-    // of it.
-    for (const QFileInfo& arquivo :
-         QDir(pastaNFe).entryInfoList({QStringLiteral("*-nfe.xml")}, QDir::Files, QDir::Name)) {
-        QFile processada(arquivo.filePath());
-        if (!processada.open(QIODevice::ReadOnly))
+    CriaMemoriaDoManager(db);
+    // An earlier demo kept what its managers issued as files: taken in once.
+    if (!portasLivres)
+        ImportaArquivosAntigos(db, QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe")), empresaDoCnpj);
+    // What the managers issued before this start, at the manager of its
+    // issuer: their own record is what they answer, over what the
+    // database's documents told them.
+    for (auto& [empresa, tipo, documento] : MemoriaDoManager(db)) {
+        const auto manager = managers_.find(empresa);
+        if (manager == managers_.end())
             continue;
-        test::DocumentoManager nota;
-        nota.xml = QString::fromUtf8(processada.readAll());
-        nota.chave = Elemento(nota.xml, QStringLiteral("chNFe"));
-        const auto empresa = empresaDoCnpj.find(nota.chave.mid(6, 14));
-        if (nota.chave.size() != 44 || empresa == empresaDoCnpj.end() ||
-            Elemento(nota.xml, QStringLiteral("cStat")) != u"100")
-            continue;
-        test::ManagerServidorFake& manager = *managers_.at(empresa->second);
-        if (manager.Documento(nota.chave))
-            continue;
-        nota.numero = Elemento(nota.xml, QStringLiteral("nNF"));
-        nota.serie = Elemento(nota.xml, QStringLiteral("serie"));
-        nota.protocolo = Elemento(nota.xml, QStringLiteral("nProt"));
-        nota.dtAutorizacao = DataDoManager(Elemento(nota.xml, QStringLiteral("dhRecbto")));
-        sefaz_->Authorised(nota.chave, nota.xml.toUtf8());
-        if (QFile evento(QDir(pastaNFe).filePath(nota.chave + QStringLiteral("-caneve.xml")));
-            evento.open(QIODevice::ReadOnly)) {
-            nota.xmlCancelamento = QString::fromUtf8(evento.readAll());
-            const QString registro = nota.xmlCancelamento.mid(nota.xmlCancelamento.indexOf(u"<retEvento"));
-            nota.situacao = QStringLiteral("CANCELADA");
-            nota.cstat = QStringLiteral("101");
-            nota.motivo = QStringLiteral("Cancelamento de NF-e homologado");
-            nota.protocoloCancelamento = Elemento(registro, QStringLiteral("nProt"));
-            nota.dtCancelamento = DataDoManager(Elemento(registro, QStringLiteral("dhRegEvento")));
-        }
-        manager.Adiciona(std::move(nota));
+        if (tipo == u"nfe" && !documento.protocolo.isEmpty())
+            sefaz_->Authorised(documento.chave, documento.xml.toUtf8());
+        else if (tipo == u"mdfe" && !documento.protocolo.isEmpty())
+            sefaz_->AuthorisedMDFe(documento.chave, documento.xml.toUtf8());
+        manager->second->Adiciona(std::move(documento));
     }
+    const AcessoAoBanco acesso = banco ? std::move(banco) : AcessoAoBanco([&db](const auto& acao) { acao(db); });
+    for (const auto& [empresa, manager] : managers_)
+        manager->GuardaCom([acesso, empresa = empresa](const test::DocumentoManager& documento, const QString& tipo) {
+            try {
+                acesso([&](data::Database& b) { GuardaNaMemoria(b, empresa, tipo, documento); });
+            } catch (const std::exception& e) {
+                qWarning("O manager de demonstração não guardou o documento %s: %s", qPrintable(documento.chave), e.what());
+            }
+        });
     for (const auto& [empresa, manager] : managers_) {
         manager->GeraPdfCom(DocumentoAuxiliar);
         manager->ImprimeCom(ImprimeNaFila);
@@ -716,6 +1056,25 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
         manager->CancelaNFeCom([pastaNFe, motor](const test::DocumentoManager& nota, const QString& justificativa) {
             const ComAmbienteDoMotor ambiente(motor);
             return CancelaNaSefaz(nota, justificativa, pastaNFe);
+        });
+        manager->EmiteCTeCom([pastaNFe, emitentes, motor](const QString& lote) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return EmiteCTeNaSefaz(lote, emitentes, pastaNFe);
+        });
+        manager->EmiteMDFeCom([pastaNFe, emitentes, motor](const QString& lote) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return EmiteMDFeNaSefaz(lote, emitentes, pastaNFe);
+        });
+        manager->RegistraEventosCTeCom([emitentes, motor](const test::DocumentoManager& cte, const QString&,
+                                                          const QHash<QString, QString>& campos) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return CancelaCTeNaSefaz(cte, campos, emitentes);
+        });
+        manager->RegistraEventosMDFeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& mdfe,
+                                                                     const QString& operacao,
+                                                                     const QHash<QString, QString>& campos) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return EventoMDFeNaSefaz(mdfe, operacao, campos, emitentes, pastaNFe);
         });
     }
 }

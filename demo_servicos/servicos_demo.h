@@ -22,7 +22,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -38,9 +40,13 @@ public:
     // the SEFAZ at the demo's; with `portasLivres` at ports the system
     // picks, written into the companies' parameters (tests). The
     // certificates are those of TestPki (kept in the demo's folder by the
-    // program). What the managers issued is kept in "manager-nfe" of that
-    // folder, with `portasLivres` in a folder of this process.
-    ServicosDemo(data::Database& db, bool portasLivres = false);
+    // program). What the managers issued, cancelled or closed is kept in the
+    // demo database (VORNA_NFE.DOCUMENTO_MANAGER_DEMO), reached through
+    // `banco` when the program does not hold `db` open (else `db` itself);
+    // the files an earlier demo kept in "manager-nfe" of that folder are
+    // taken into it once.
+    using AcessoAoBanco = std::function<void(const std::function<void(data::Database&)>&)>;
+    ServicosDemo(data::Database& db, bool portasLivres = false, AcessoAoBanco banco = {});
 
     // What the host must be started with to reach them: the SEFAZ addresses
     // in both environments, the components' ini files and the national
@@ -83,6 +89,8 @@ private:
     // captures once their notes are authorised.
     std::unique_ptr<test::CheckoutFake> checkout_;
     std::unique_ptr<test::SmtpFake> correio_;
+    // Where the managers' engines write their files while they work.
+    std::unique_ptr<QTemporaryDir> pastaDoMotor_;
     int documentos_ = 0;
 };
 

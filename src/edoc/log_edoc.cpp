@@ -1,5 +1,9 @@
 #include "edoc/log_edoc.h"
 
+#include <QRegularExpression>
+
+#include <stdexcept>
+
 #include "core/u_vorna_db.h"
 
 namespace ne::edoc {
@@ -26,6 +30,30 @@ void validaException(const QString& retorno, const QString& delimitador)
     if (segundo < 0)
         throw EManagerException(QString(), resto.trimmed());
     throw EManagerException(resto.left(segundo), resto.mid(segundo + delimitador.size()));
+}
+
+void ExigeImpressaoNoServidor(const QString& retorno, const QString& delimitador, const QString& chave,
+                              const QString& documento)
+{
+    validaException(retorno, delimitador);
+    const QString texto = retorno.trimmed();
+    if (texto.isEmpty())
+        throw std::runtime_error(QStringLiteral("A impressão %1 não foi confirmada pelo Manager eDoc: a resposta veio "
+                                                "vazia.")
+                                     .arg(documento)
+                                     .toStdString());
+    if (texto.startsWith(u"http://", Qt::CaseInsensitive) || texto.startsWith(u"https://", Qt::CaseInsensitive))
+        throw std::runtime_error(QStringLiteral("A impressão %1 não foi feita: o Manager eDoc respondeu com o endereço "
+                                                "de um PDF.")
+                                     .arg(documento)
+                                     .toStdString());
+    static const QRegularExpression outraChave(QStringLiteral("(?<!\\d)\\d{44}(?!\\d)"));
+    for (auto m = outraChave.globalMatch(texto); m.hasNext();)
+        if (const QString citada = m.next().captured(0); citada != chave)
+            throw std::runtime_error(QStringLiteral("O Manager eDoc respondeu pela impressão de outro documento (%1), "
+                                                    "não %2.")
+                                         .arg(citada, documento)
+                                         .toStdString());
 }
 
 std::unique_ptr<ui::RoadLog> CriaLogEdoc(ui::PromptService& prompts, ui::RoadLog::Sink sink)

@@ -30,6 +30,13 @@ bool validaExceptionSemRetornarExcecao(const QString& retorno);
 // Raises EManagerException (the kind, a blank and the text) for such an
 // answer; returns for any other.
 void validaException(const QString& retorno, const QString& delimitador);
+// The manager's answer to a print on its printer, which stands for the
+// print only when it says so for this document: its exception raised as
+// above; an empty answer, the address of a PDF (nothing was printed) or an
+// answer naming another key raise std::runtime_error naming `documento`
+// ("da NF-e 123").
+void ExigeImpressaoNoServidor(const QString& retorno, const QString& delimitador, const QString& chave,
+                              const QString& documento);
 
 // The road log of a manager over the road's prompts; in an installation of
 // country 5860 (VORNA.CONFIG_VORNA) every line also shows as a warning to

@@ -46,5 +46,35 @@ TEST(ManagerAnswer, AnExceptionAnswerRaisesItsKindAndText)
     EXPECT_FALSE(validaExceptionSemRetornarExcecao(QStringLiteral("AUTORIZADA")));
 }
 
+// A print on the manager's printer stands only when the manager says it
+// printed this document; whatever else it answers is the clerk's red line.
+TEST(ManagerAnswer, APrintStandsOnlyWhenTheManagerSaysItPrintedThisDocument)
+{
+    const QString chave = QStringLiteral("42261211222333000181550010000001231000001234");
+    const QString outra = QStringLiteral("42261211222333000181550010000009991000009999");
+    const struct {
+        QString resposta;
+        const char* recusa;  // what the refusal says; nullptr: printed
+    } casos[] = {
+        {QStringLiteral("OK"), nullptr},
+        {QStringLiteral("OK|") + chave, nullptr},
+        {QString(), "a resposta veio vazia"},
+        {QStringLiteral("  \r\n"), "a resposta veio vazia"},
+        {QStringLiteral("http://127.0.0.1:18091/pdf/") + chave + QStringLiteral(".pdf"), "endereço de um PDF"},
+        {QStringLiteral("OK|") + outra, "outro documento"},
+        {QStringLiteral("EXCEPTION|EspdManagerException|Impressora desligada"), "Impressora desligada"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.resposta.toStdString());
+        try {
+            ExigeImpressaoNoServidor(caso.resposta, QStringLiteral("|"), chave, QStringLiteral("da NF-e 123"));
+            EXPECT_EQ(caso.recusa, nullptr) << "taken as printed";
+        } catch (const std::exception& e) {
+            ASSERT_NE(caso.recusa, nullptr) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(caso.recusa))) << e.what();
+        }
+    }
+}
+
 } // namespace
 } // namespace ne::edoc

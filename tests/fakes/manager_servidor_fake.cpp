@@ -31,6 +31,20 @@ CannedReply Texto(const QByteArray& corpo, int status = 200)
     return CannedReply{.status = status, .contentType = "text/plain; charset=utf-8", .body = corpo};
 }
 
+// A document of the lot the authoriser said nothing of: rejected, as a
+// real manager leaves a document SEFAZ never answered.
+DocumentoManager SemResposta(const std::map<QString, DocumentoManager>& emitidos, const QString& chave,
+                             const QString& especie)
+{
+    if (const auto emitido = emitidos.find(chave); emitido != emitidos.end())
+        return emitido->second;
+    DocumentoManager doc;
+    doc.situacao = QStringLiteral("REJEITADA");
+    doc.cstat = QStringLiteral("999");
+    doc.motivo = QStringLiteral("Rejeicao: %1 sem resposta da SEFAZ").arg(especie);
+    return doc;
+}
+
 } // namespace
 
 QString XmlProcessadoDeTeste(const QString& tipo, const QString& chave, const QString& protocolo)
@@ -226,12 +240,17 @@ CannedReply ManagerServidorFake::Impressao(const DocumentoManager& documento, co
     }
     if (corpo.isEmpty())
         corpo = PdfDeTeste(documento.numero + u' ' + documento.chave);
-    if (impressao_ && campos.value(QStringLiteral("modoimpressao")).compare(u"Impressora", Qt::CaseInsensitive) == 0) {
+    const bool naImpressora =
+        campos.value(QStringLiteral("modoimpressao")).compare(u"Impressora", Qt::CaseInsensitive) == 0;
+    if (impressao_ && naImpressora) {
         const QString recusa = impressao_(corpo, campos.value(QStringLiteral("impressora")));
         return recusa.isEmpty() ? Texto("OK")
                                 : Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" +
                                         delimitador_.toUtf8() + recusa.toUtf8());
     }
+    // Without a queue of its own the server's printer takes every job.
+    if (naImpressora && !documento.cupom)
+        return Texto("OK");
     service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = corpo});
     return Texto((service_.BaseUrl().toString() + endereco).toUtf8());
 }
@@ -350,6 +369,7 @@ CannedReply ManagerServidorFake::CancelaNFe(DocumentoManager& d, const QHash<QSt
         } catch (const std::exception& e) {
             return Texto(inicio + QString::fromUtf8(e.what()).simplified().toUtf8());
         }
+        Guarda(d, QStringLiteral("nfe"));
         return Texto(inicio + "Cancelamento de NF-e homologado");
     }
     d.situacao = QStringLiteral("CANCELADA");
@@ -380,10 +400,24 @@ CannedReply ManagerServidorFake::EmailDocumento(const ReceivedRequest& pedido)
 {
     const QStringList linhas = DecodificaValor(pedido.body).split(QStringLiteral("\r\n"));
     emailsDocumento_ << linhas;
-    for (const QString& l : linhas)
-        if (l.startsWith(QStringLiteral("ChaveNota=")) && !Documento(l.mid(10)))
-            return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
-                         "Nota não encontrada para o envio do e-mail");
+    const QByteArray excecao = "EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8();
+    for (const QString& l : linhas) {
+        if (!l.startsWith(QStringLiteral("ChaveNota=")))
+            continue;
+        const DocumentoManager* documento = Documento(l.mid(10));
+        if (!documento)
+            return Texto(excecao + "Nota não encontrada para o envio do e-mail");
+        // The PDF it attaches is drawn as its print is: a document it
+        // cannot draw is not mailed (a coupon's goes as the point of sale's).
+        if (geradorPdf_ && documento->pdf.isEmpty() && !documento->cupom && linhas.contains(QStringLiteral("AnexaPDF=1"))) {
+            try {
+                if (geradorPdf_(*documento).isEmpty())
+                    return Texto(excecao + "PDF vazio para o envio do e-mail");
+            } catch (const std::exception& e) {
+                return Texto(excecao + QString::fromUtf8(e.what()).simplified().toUtf8());
+            }
+        }
+    }
     return Texto("OK,Email enviado com sucesso");
 }
 
@@ -435,10 +469,11 @@ CannedReply ManagerServidorFake::RespondeNFSe(const QString& operacao, const Rec
         return Consulta(pedido);
     if (operacao == u"imprime") {
         // The note of the RPS the request names.
-        const DocumentoManager* nota = NFSePorRps(LeCampos(pedido.rawQuery).value(QStringLiteral("numrps")));
+        const QHash<QString, QString> campos = LeCampos(pedido.rawQuery);
+        const DocumentoManager* nota = NFSePorRps(campos.value(QStringLiteral("numrps")));
         if (!nota)
             return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "NFSe não encontrada");
-        return Impressao(*nota);
+        return Impressao(*nota, campos);
     }
     const QHash<QString, QString> campos = LeCampos(pedido.body);
     if (operacao == u"envia")
@@ -585,6 +620,8 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
         doc.lote = lote.numero;
         doc.numero = numeros.value(chave);
         doc.cupom = cupom;
+        if (emite && !cupom)
+            Guarda(doc, QStringLiteral("nfe"));
         documentos_[chave] = std::move(doc);
         consultas_.remove(chave);
     }
@@ -605,11 +642,20 @@ CannedReply ManagerServidorFake::EnviaMDFe(const QString& texto)
             numeros[lote.chaves.last()] = linha.mid(8);
     }
     lotesMDFe_ << lote;
+    std::map<QString, DocumentoManager> emitidos;
+    try {
+        emitidos = Emite(emissorMDFe_, texto, lote.chaves, roteirosMDFe_);
+    } catch (const std::exception& e) {
+        return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
+                     QString::fromUtf8(e.what()).simplified().toUtf8());
+    }
     QByteArray corpo;
     for (const QString& chave : lote.chaves) {
         DocumentoManager doc;
         if (const auto it = roteirosMDFe_.find(chave); it != roteirosMDFe_.end()) {
             doc = it.value();
+        } else if (emissorMDFe_) {
+            doc = SemResposta(emitidos, chave, QStringLiteral("MDF-e"));
         } else {
             doc.motivo = QStringLiteral("Autorizado o uso do MDF-e");
             doc.protocolo = QStringLiteral("958260000") + chave.right(6);
@@ -623,6 +669,8 @@ CannedReply ManagerServidorFake::EnviaMDFe(const QString& texto)
             corpo += "\r\n";
         corpo += (doc.linhaEnvio.isEmpty() ? "LOTE" + delimitador_ + chave + delimitador_ + lote.idLote : doc.linhaEnvio)
                      .toUtf8();
+        if (emissorMDFe_ && !roteirosMDFe_.contains(chave))
+            Guarda(doc, QStringLiteral("mdfe"));
         documentos_[chave] = std::move(doc);
         consultas_.remove(chave);
     }
@@ -643,10 +691,19 @@ CannedReply ManagerServidorFake::EnviaCTe(const QString& texto)
             numeros[lote.chaves.last()] = linha.mid(7);
     }
     lotesCTe_ << lote;
+    std::map<QString, DocumentoManager> emitidos;
+    try {
+        emitidos = Emite(emissorCTe_, texto, lote.chaves, roteirosCTe_);
+    } catch (const std::exception& e) {
+        return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
+                     QString::fromUtf8(e.what()).simplified().toUtf8());
+    }
     for (const QString& chave : lote.chaves) {
         DocumentoManager doc;
         if (const auto it = roteirosCTe_.find(chave); it != roteirosCTe_.end()) {
             doc = it.value();
+        } else if (emissorCTe_) {
+            doc = SemResposta(emitidos, chave, QStringLiteral("CT-e"));
         } else {
             doc.motivo = QStringLiteral("Autorizado o uso do CT-e");
             doc.protocolo = QStringLiteral("342260000") + chave.right(6);
@@ -656,10 +713,39 @@ CannedReply ManagerServidorFake::EnviaCTe(const QString& texto)
         doc.chave = chave;
         doc.lote = lote.idLote;
         doc.numero = numeros.value(chave);
+        if (emissorCTe_ && !roteirosCTe_.contains(chave))
+            Guarda(doc, QStringLiteral("cte"));
         documentos_[chave] = std::move(doc);
         consultas_.remove(chave);
     }
     return Texto("OK");
+}
+
+std::map<QString, DocumentoManager> ManagerServidorFake::Emite(const EmissorDocumentos& emissor, const QString& texto,
+                                                              const QStringList& chaves,
+                                                              const QHash<QString, DocumentoManager>& roteiros)
+{
+    if (!emissor || std::all_of(chaves.cbegin(), chaves.cend(), [&](const QString& c) { return roteiros.contains(c); }))
+        return {};
+    return emissor(texto);
+}
+
+QByteArray ManagerServidorFake::RegistraEvento(const RegistradorEventos& registrador, DocumentoManager& documento,
+                                               const QString& operacao, const QHash<QString, QString>& campos,
+                                               const QString& tipo)
+{
+    const QByteArray dl = delimitador_.toUtf8();
+    EventoRegistrado evento;
+    try {
+        evento = registrador(documento, operacao, campos);
+    } catch (const std::exception& e) {
+        return "EXCEPTION" + dl + "EspdManagerException" + dl + QString::fromUtf8(e.what()).simplified().toUtf8();
+    }
+    if (evento.cstat != u"135" && evento.cstat != u"136")
+        return dl + evento.cstat.toUtf8() + dl + evento.motivo.toUtf8();
+    documento = std::move(evento.documento);
+    Guarda(documento, tipo);
+    return evento.protocolo.toUtf8() + dl + evento.cstat.toUtf8() + dl + evento.motivo.toUtf8();
 }
 
 CannedReply ManagerServidorFake::CancelaCTe(const QHash<QString, QString>& campos)
@@ -672,6 +758,8 @@ CannedReply ManagerServidorFake::CancelaCTe(const QHash<QString, QString>& campo
     DocumentoManager& d = it->second;
     if (d.recusaCancelamento)
         return Texto(dl + "220" + dl + "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
+    if (eventosCTe_)
+        return Texto(RegistraEvento(eventosCTe_, d, QStringLiteral("cancela"), campos, QStringLiteral("cte")));
     d.situacao = QStringLiteral("CANCELADA");
     d.protocoloCancelamento = QString::number(342000000000000LL + ++protocolosCancelamento_);
     d.dtCancelamento = QStringLiteral("19/12/2026 10:00:00");

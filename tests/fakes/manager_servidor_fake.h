@@ -89,8 +89,8 @@ public:
     // `impressao` gets the document's PDF and the printer named ("" the
     // station's default) and answers why no queue took the job, empty once
     // one did. The request is answered "OK" only then, else with the
-    // server's exception. Without one, such a request is answered as a
-    // PDF request.
+    // server's exception. Without one, such a request is answered "OK"
+    // (a point of sale's coupon: as a PDF request).
     void ImprimeCom(std::function<QString(const QByteArray& pdf, const QString& impressora)> impressao)
     {
         impressao_ = std::move(impressao);
@@ -219,6 +219,36 @@ public:
     // manager_servidor_fake_mdfe.cpp for the answers.
     const QList<QHash<QString, QString>>& EventosMDFe() const { return eventosMDFe_; }
 
+    // ---- the authoriser behind CT-e and MDF-e ----
+    // What SEFAZ made of each document of a CT-e or MDF-e lot, by key (as
+    // EmiteNFeCom does for NF-e): a document of the lot it says nothing of
+    // is rejected; what it throws is the server's exception to the send and
+    // the lot leaves nothing behind. A key with an outcome of its own keeps it.
+    using EmissorDocumentos = std::function<std::map<QString, DocumentoManager>(const QString& lote)>;
+    void EmiteCTeCom(EmissorDocumentos emissor) { emissorCTe_ = std::move(emissor); }
+    void EmiteMDFeCom(EmissorDocumentos emissor) { emissorMDFe_ = std::move(emissor); }
+    // An event SEFAZ answered: the document as it stands after it, the
+    // event's protocol, cStat and reason. Only a registered event (135,
+    // 136) changes the document.
+    struct EventoRegistrado {
+        DocumentoManager documento;
+        QString protocolo;
+        QString cstat;
+        QString motivo;
+    };
+    // The authoriser behind the server for the events of an authorised
+    // document (`operacao` "cancela", "encerra", "inccond"), from its fields;
+    // what it throws is the server's exception, the document left as it was.
+    using RegistradorEventos = std::function<EventoRegistrado(const DocumentoManager& documento, const QString& operacao,
+                                                              const QHash<QString, QString>& campos)>;
+    void RegistraEventosCTeCom(RegistradorEventos registrador) { eventosCTe_ = std::move(registrador); }
+    void RegistraEventosMDFeCom(RegistradorEventos registrador) { eventosMDFeSefaz_ = std::move(registrador); }
+    // Told of each NF-e, CT-e or MDF-e the authoriser behind the server made
+    // or changed (`tipo` "nfe", "cte", "mdfe"), as the server now holds it:
+    // where a server that outlives its restarts keeps them.
+    using Guardiao = std::function<void(const DocumentoManager& documento, const QString& tipo)>;
+    void GuardaCom(Guardiao guardiao) { guardiao_ = std::move(guardiao); }
+
     // ---- CT-e ----
     // Each CT-e lot received: its idLote (none from layout 4.00 on, one CT-e
     // a request), the CT-e's keys (id_3 without "CTe") and its lines.
@@ -290,6 +320,19 @@ private:
     CannedReply EnviaMDFe(const QString& lote);
     CannedReply EnviaCTe(const QString& lote);
     CannedReply CancelaCTe(const QHash<QString, QString>& campos);
+    // The documents of a CT-e or MDF-e lot as the authoriser made them;
+    // empty without one, or where every key has an outcome of its own.
+    std::map<QString, DocumentoManager> Emite(const EmissorDocumentos& emissor, const QString& texto,
+                                              const QStringList& chaves, const QHash<QString, DocumentoManager>& roteiros);
+    // An event at the authoriser: the answer line, the document changed
+    // only once it registered it.
+    QByteArray RegistraEvento(const RegistradorEventos& registrador, DocumentoManager& documento,
+                              const QString& operacao, const QHash<QString, QString>& campos, const QString& tipo);
+    void Guarda(const DocumentoManager& documento, const QString& tipo) const
+    {
+        if (guardiao_)
+            guardiao_(documento, tipo);
+    }
     // The answer of an MDF-e event; empty: `operacao` is none.
     QByteArray EventoMDFe(const QString& operacao, const QHash<QString, QString>& campos);
     CannedReply CancelaNFe(DocumentoManager& documento, const QHash<QString, QString>& campos);
@@ -338,6 +381,11 @@ private:
     EmissorNFe emissorNFe_;
     CanceladorNFe canceladorNFe_;
     InutilizadorNFe inutilizadorNFe_;
+    EmissorDocumentos emissorCTe_;
+    EmissorDocumentos emissorMDFe_;
+    RegistradorEventos eventosCTe_;
+    RegistradorEventos eventosMDFeSefaz_;
+    Guardiao guardiao_;
     std::function<QString(const QByteArray&, const QString&)> impressao_;
 };
 

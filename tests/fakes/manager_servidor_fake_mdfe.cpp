@@ -4,7 +4,8 @@
 // drivers, each under a sequence not used before for it (else 631). A
 // closing of a manifest closed already is answered as the server's
 // exception; any other event of a manifest not authorised is refused (218).
-// A registered event answers "<protocol>|135|<reason>".
+// A registered event answers "<protocol>|135|<reason>"; with an authoriser
+// behind the server (RegistraEventosMDFeCom) the event is its.
 #include "fakes/manager_servidor_fake.h"
 
 #include <QDate>
@@ -38,6 +39,8 @@ QByteArray ManagerServidorFake::EventoMDFe(const QString& operacao, const QHash<
         return dl + "218" + dl + "Rejeicao: MDF-e ja cancelado ou encerrado";
     if (operacao == u"inccond" && repetido)
         return dl + "631" + dl + "Rejeicao: Duplicidade de evento";
+    if (eventosMDFeSefaz_)
+        return RegistraEvento(eventosMDFeSefaz_, d, operacao, campos, QStringLiteral("mdfe"));
 
     const QString protocolo = QString::number(958100000000000LL + ++protocolosCancelamento_);
     if (operacao == u"cancela") {

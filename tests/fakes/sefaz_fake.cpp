@@ -96,6 +96,14 @@ SefazFake::SefazFake(quint16 port)
 
 SefazFake::~SefazFake() = default;
 
+void SefazFake::AuthorisedMDFe(const QString& key, const QByteArray& processedXml)
+{
+    const qsizetype begin = processedXml.indexOf("<protMDFe");
+    const qsizetype end = processedXml.indexOf("</protMDFe>");
+    if (begin >= 0 && end > begin)
+        mdfeProtocols_.insert(key, processedXml.mid(begin, end + 11 - begin));
+}
+
 void SefazFake::Authorised(const QString& key, const QByteArray& processedXml)
 {
     Knows(key, processedXml);

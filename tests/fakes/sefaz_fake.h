@@ -87,6 +87,9 @@ public:
     // with its protocol): its situation answers that protocol, its number
     // counts as used, and it may be cancelled. Known for distribution too.
     void Authorised(const QString& key, const QByteArray& processedXml);
+    // A manifest it authorised before this fake started (its mdfeProc): its
+    // events are taken against that protocol and a second send is a duplicate.
+    void AuthorisedMDFe(const QString& key, const QByteArray& processedXml);
     // An EPEC the national environment registered for `key` and shared with
     // the state: the note issued under it is then accepted in tpEmis 4.
     void HoldsEpec(const QString& key) { registered_ << key + QStringLiteral("110140"); }

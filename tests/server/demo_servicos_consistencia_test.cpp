@@ -6,7 +6,9 @@
 // whose DF-e the manager shows.
 #include "servicos_demo.h"
 
+#include "edoc/cte/tx2_cte.h"
 #include "edoc/manager_cliente.h"
+#include "edoc/nativo/mdfe_fixture.h"
 #include "edoc/nativo/lote_nfe_fixture.h"
 #include "fakes/test_pki.h"
 #include "support/cups_privado.h"
@@ -18,6 +20,7 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/ui/application.h"
+#include "platform/ui/prompts.h"
 #include "server/demo_documents.h"
 #include "support/stand_in_db.h"
 
@@ -199,6 +202,118 @@ TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedServedCancelledAndR
     EXPECT_GT(segunda->protocolo.toLongLong(), protocolo.toLongLong());
 }
 
+// A CT-e and a manifest sent to the demo manager are issued as an NF-e is:
+// written and signed by the module's engines, authorised by the demo SEFAZ
+// under its rules, served as their processed XML; their events are signed
+// by the engines and registered by SEFAZ, each with its procEvento.
+TEST_F(DemoServicosConsistencia, CTeAndManifestLotsAreIssuedAndTheirEventsRegisteredAtSefaz)
+{
+    edoc::ClienteManager cliente = Cliente();
+    const auto semRecusas = [&] {
+        EXPECT_TRUE(servicos->Sefaz().RuleRefusals().isEmpty()) << servicos->Sefaz().RuleRefusals().join(u'\n').toStdString();
+        EXPECT_TRUE(servicos->Sefaz().SchemaRefusals().isEmpty()) << servicos->Sefaz().SchemaRefusals().join(u'\n').toStdString();
+        EXPECT_TRUE(servicos->Sefaz().SignatureRefusals().isEmpty());
+    };
+    const auto autorizado = [&](const QString& chave, const char* raiz) {
+        const test::DocumentoManager* d = servicos->Manager(1).Documento(chave);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->situacao, QStringLiteral("AUTORIZADA")) << d->cstat.toStdString() << ' ' << d->motivo.toStdString();
+        EXPECT_EQ(d->protocolo.size(), 15);
+        EXPECT_EQ(d->dtAutorizacao.left(10), QDate::currentDate().toString(u"dd/MM/yyyy"));
+        EXPECT_TRUE(d->xml.contains(QLatin1String(raiz))) << d->xml.left(200).toStdString();
+        EXPECT_TRUE(d->xml.contains(QStringLiteral("<Signature xmlns=")));
+        EXPECT_TRUE(d->xml.contains(QStringLiteral("<nProt>") + d->protocolo + QStringLiteral("</nProt>")));
+    };
+
+    // The demo's CT-e 7601 of company 1, as the server road writes it.
+    ui::UnattendedPrompts semNinguem;
+    ui::RoadLog log{semNinguem};
+    edoc::cte::TCTe cte;
+    cte.id_cte = 7601;
+    edoc::cte::MontarTX2CTe(cte, edoc::cte::CaminhoCTe::Servidor, log);
+    const QString chaveCTe = cte.chave_acesso;
+    EXPECT_EQ(cliente.Post(QStringLiteral("/ManagerAPIWeb/cte/envia"),
+                           {{QStringLiteral("arquivo"), (QStringList{QStringLiteral("Formato=tx2")} + *cte.CTe)
+                                                            .join(QStringLiteral("\r\n"))}}),
+              QStringLiteral("OK"));
+    semRecusas();
+    autorizado(chaveCTe, "<cteProc");
+    const QString cancelaCTe = cliente.Post(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
+                                            {{QStringLiteral("ChaveNota"), chaveCTe},
+                                             {QStringLiteral("Justificativa"), QStringLiteral("Frete cancelado pelo tomador do servico")}});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{15}\\|135\\|")).match(cancelaCTe).hasMatch()) << cancelaCTe.toStdString();
+    semRecusas();
+    const test::DocumentoManager* cancelado = servicos->Manager(1).Documento(chaveCTe);
+    EXPECT_EQ(cancelado->situacao, QStringLiteral("CANCELADA"));
+    EXPECT_EQ(cancelado->protocoloCancelamento, cancelaCTe.section(u'|', 0, 0));
+    EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<procEventoCTe")));
+    EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<Signature xmlns=")));
+    EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<nProt>") + cancelado->protocoloCancelamento));
+
+    // A manifest of company 1: authorised, a driver included, then closed.
+    const edoc::nativo::ManifestoTX2 m = edoc::nativo::FixtureMDFe(QStringLiteral("simples"), 97201);
+    QStringList linhas = m.tx2;
+    for (QString& l : linhas)
+        if (l.startsWith(u"dhEmi_14="))
+            l = QStringLiteral("dhEmi_14=") +
+                QDateTime::currentDateTime().addSecs(-60).toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
+    const QString envio = cliente.Post(QStringLiteral("/ManagerAPIWeb/mdfe/envia"),
+                                       {{QStringLiteral("arquivo"), linhas.join(QStringLiteral("\r\n"))}});
+    EXPECT_TRUE(envio.startsWith(QStringLiteral("LOTE|") + m.chave)) << envio.toStdString();
+    semRecusas();
+    autorizado(m.chave, "<mdfeProc");
+    const QString protocoloMDFe = servicos->Manager(1).Documento(m.chave)->protocolo;
+    const auto evento = [&](const char* operacao, std::vector<std::pair<QString, QString>> campos) {
+        campos.insert(campos.begin(), {QStringLiteral("ChaveNota"), m.chave});
+        campos.emplace_back(QStringLiteral("NumProtocolo"), protocoloMDFe);
+        return cliente.Post(QStringLiteral("/ManagerAPIWeb/mdfe/") + QLatin1String(operacao), campos);
+    };
+    const QString condutor = evento("inccond", {{QStringLiteral("SequenciaEvento"), QStringLiteral("1")},
+                                                {QStringLiteral("NomeCondutor"), QStringLiteral("JOAO DA SILVA")},
+                                                {QStringLiteral("CPFCondutor"), QStringLiteral("52998224725")}});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{15}\\|135\\|")).match(condutor).hasMatch()) << condutor.toStdString();
+    const QString encerra = evento("encerra", {{QStringLiteral("SequenciaEvento"), QStringLiteral("1")},
+                                               {QStringLiteral("DataEncerramento"), QDate::currentDate().toString(Qt::ISODate)},
+                                               {QStringLiteral("CodUfEncerramento"), QStringLiteral("42")},
+                                               {QStringLiteral("CodMunicipioEncerramento"), QStringLiteral("4205407")}});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{15}\\|135\\|")).match(encerra).hasMatch()) << encerra.toStdString();
+    semRecusas();
+    const test::DocumentoManager* encerrado = servicos->Manager(1).Documento(m.chave);
+    EXPECT_EQ(encerrado->situacao, QStringLiteral("ENCERRADA"));
+    EXPECT_EQ(encerrado->protocoloEncerramento, encerra.section(u'|', 0, 0));
+    EXPECT_EQ(servicos->Sefaz().RequestsOf(QStringLiteral("MDFeRecepcaoEvento")).size(), 2);
+
+    // The manager mails a document with the DACTE it draws, and refuses one
+    // it holds no processed XML of.
+    const auto email = [&](const QString& chave) {
+        const QByteArray corpo = edoc::CodificaValorFormulario(
+            QStringLiteral("EmailDestinatario=tomador@exemplo.com.br\r\nChaveNota=%1\r\nAnexaPDF=1").arg(chave));
+        return cliente.Requisita("POST", QStringLiteral("/ManagerAPIWeb/cte/email"), {}, &corpo).Texto();
+    };
+    EXPECT_EQ(email(chaveCTe), QStringLiteral("OK,Email enviado com sucesso"));
+    test::DocumentoManager stub;
+    stub.chave = QString(chaveCTe).replace(40, 4, QStringLiteral("0000"));
+    stub.xml = QStringLiteral("<cteProc versao=\"4.00\"><CTe><infCte Id=\"CTe%1\"/></CTe></cteProc>").arg(stub.chave);
+    servicos->Manager(1).Adiciona(stub);
+    EXPECT_TRUE(email(stub.chave).startsWith(QStringLiteral("EXCEPTION|"))) << email(stub.chave).toStdString();
+
+    // Kept in the demo database: a restart answers for both as they stand.
+    servicos.reset();
+    servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+    const test::DocumentoManager* cteLembrado = servicos->Manager(1).Documento(chaveCTe);
+    ASSERT_NE(cteLembrado, nullptr);
+    EXPECT_EQ(cteLembrado->situacao, QStringLiteral("CANCELADA"));
+    EXPECT_TRUE(cteLembrado->xml.contains(QStringLiteral("<cteProc")));
+    EXPECT_TRUE(cteLembrado->xmlCancelamento.contains(QStringLiteral("<procEventoCTe")));
+    const test::DocumentoManager* mdfeLembrado = servicos->Manager(1).Documento(m.chave);
+    ASSERT_NE(mdfeLembrado, nullptr);
+    EXPECT_EQ(mdfeLembrado->situacao, QStringLiteral("ENCERRADA"));
+    EXPECT_EQ(mdfeLembrado->protocolo, protocoloMDFe);
+    EXPECT_EQ(mdfeLembrado->protocoloEncerramento, encerra.section(u'|', 0, 0));
+    // SEFAZ still knows the manifest it authorised, for its next events.
+    EXPECT_FALSE(servicos->Sefaz().MDFeProtocol(m.chave).isEmpty());
+}
+
 // The text pdftotext reads from a PDF; empty when it is none.
 QString TextoDoPdf(const QByteArray& pdf)
 {
@@ -314,6 +429,20 @@ TEST_F(DemoServicosConsistencia, ALotTheEngineRefusesIsTheManagersExceptionAndLe
     QString lote = Lote(97103, chave);
     lote.replace(QStringLiteral("\r\nnNF_B08=97103"), QStringLiteral("\r\nnNF_B08=97103\r\nCampoDesconhecido_Z99=1"));
     EXPECT_THROW(Cliente().Envia(QStringLiteral("nfe"), lote), std::exception);
+    EXPECT_EQ(servicos->Manager(1).Documento(chave), nullptr);
+
+    // A value the schema refuses: the refusal names the TX2 field and its line.
+    QStringList linhas = Lote(97104, chave).split(QStringLiteral("\r\n"));
+    const qsizetype ncm = linhas.indexOf(QRegularExpression(QStringLiteral("NCM_I05=.*")));
+    ASSERT_GE(ncm, 0);
+    linhas[ncm] = QStringLiteral("NCM_I05=1234");
+    try {
+        Cliente().Envia(QStringLiteral("nfe"), linhas.join(QStringLiteral("\r\n")));
+        ADD_FAILURE() << "sent";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("(campo NCM_I05 do TX2, linha %1)").arg(ncm + 1)))
+            << e.what();
+    }
     EXPECT_EQ(servicos->Manager(1).Documento(chave), nullptr);
 }
 

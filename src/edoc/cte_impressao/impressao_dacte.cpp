@@ -107,13 +107,13 @@ public:
     void Imprimir(const CTeImpressao& cte) override
     {
         // The server prints the DACTE on the printer it keeps for CT-e.
-        validaException(cliente_.Get(QStringLiteral("/ManagerAPIWeb/cte/imprime"),
-                                     {{QStringLiteral("ChaveNota"), cte.chave},
-                                      {QStringLiteral("Url"), QStringLiteral("2")},
-                                      {QStringLiteral("Impressora"), QStringLiteral("")},
-                                      {QStringLiteral("ModoImpressao"), QStringLiteral("impressora")},
-                                      {QStringLiteral("quantidade"), QStringLiteral("1")}}),
-                        cliente_.Delimitador());
+        ExigeImpressaoNoServidor(cliente_.Get(QStringLiteral("/ManagerAPIWeb/cte/imprime"),
+                                              {{QStringLiteral("ChaveNota"), cte.chave},
+                                               {QStringLiteral("Url"), QStringLiteral("2")},
+                                               {QStringLiteral("Impressora"), QStringLiteral("")},
+                                               {QStringLiteral("ModoImpressao"), QStringLiteral("impressora")},
+                                               {QStringLiteral("quantidade"), QStringLiteral("1")}}),
+                                 cliente_.Delimitador(), cte.chave, QStringLiteral("do CT-e ") + cte.numero);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "edoc/danfe.h"
+#include "edoc/documento_processado.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
 #include "edoc/nfe/ganchos_nfe.h"
@@ -70,6 +71,7 @@ struct TipoEmail {
     QString documentoVerde; // "! Nota: " + number
     std::function<void(const QByteArray& xml, const QString& pdf)> exportaPdf;
     bool linhaVaziaSemProgresso = false;
+    QString documento = QStringLiteral("da NF-e");  // names it in a refusal, before its number
 };
 
 void EnviarEmail(const TipoEmail& tipo, const DocumentoEmail& documento, bool progresso, ui::RoadLog& log)
@@ -92,7 +94,12 @@ void EnviarEmail(const TipoEmail& tipo, const DocumentoEmail& documento, bool pr
             throw std::runtime_error("Não foi possível criar a pasta temporária do e-mail.");
         const QString arquivoPdf = pasta.filePath(documento.chaveAcesso + QStringLiteral(".pdf"));
         const QByteArray xml = documento.xml.toUtf8();
+        // The recipient gets the authorised document and a print that
+        // shows it, or no mail at all.
+        const QString nome = tipo.documento + u' ' + documento.numero;
+        ExigeDocumentoProcessado(documento.xml, documento.chaveAcesso, nome);
         tipo.exportaPdf(xml, arquivoPdf);
+        ExigePdfComConteudo(arquivoPdf, nome);
 
         net::MailMessage mensagem;
         mensagem.subject = tipo.assunto + documento.numero;
@@ -169,7 +176,8 @@ TipoEmail EmailCTe()
             QStringLiteral("Não existe email cadastrado para destinatário: %1, cte :%2"),
             QStringLiteral("! CTe: "),
             [](const QByteArray& xml, const QString& pdf) { ExportarDacte(xml, pdf); },
-            true};
+            true,
+            QStringLiteral("do CT-e")};
 }
 
 // The server path: the manager server mails the document itself, one

@@ -118,6 +118,13 @@ void DocumentoImportadoServidor(const DocumentoImportado& documento, const QStri
         return;
     }
     if (!visualizar) {
+        try {
+            ExigeImpressaoNoServidor(resposta, cliente.Delimitador(), documento.chave,
+                                     (cte ? QStringLiteral("do CT-e ") : QStringLiteral("da NF-e ")) + documento.notaEntrada);
+        } catch (const std::exception& e) {
+            log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+            return;
+        }
         log.Ask({.text = QStringLiteral("Documento impresso na impressora padrão!"),
                  .icon = ui::mtInformation,
                  .buttons = ui::mbOK,

@@ -149,7 +149,7 @@ public:
                           {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
                           {QStringLiteral("quantidade"), QStringLiteral("1")},
                           {QStringLiteral("Url"), QStringLiteral("0")}});
-        validaException(resposta, cliente_.Delimitador());
+        ExigeImpressaoNoServidor(resposta, cliente_.Delimitador(), nota.chave, QStringLiteral("da NF-e ") + nota.numero);
     }
 
 private:
@@ -179,8 +179,8 @@ public:
                                              {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
                                              {QStringLiteral("quantidade"), QStringLiteral("1")},
                                              {QStringLiteral("Url"), QStringLiteral("0")}});
-        validaException(cliente_.Get(QStringLiteral("/ManagerAPIWeb/nfse/imprime"), argumentos),
-                        cliente_.Delimitador());
+        ExigeImpressaoNoServidor(cliente_.Get(QStringLiteral("/ManagerAPIWeb/nfse/imprime"), argumentos),
+                                 cliente_.Delimitador(), nota.chave, QStringLiteral("da NFS-e ") + nota.numero);
     }
     QString Sigla() const override { return QStringLiteral("NFS-e"); }
     MontadorConferencia Conferencia() const override { return ConferenciaNFSe; }

@@ -131,7 +131,12 @@ void EnviarEmailComponente(const ManifestoDocumentos& mdfe, bool progresso, ui::
         throw std::runtime_error("Não foi possível criar a pasta temporária do e-mail.");
     const QString pdf = ArquivoDaChaveMDFe(pasta.path(), mdfe, QStringLiteral("pdf"));
     const QByteArray xml = mdfe.xml.toUtf8();
+    // The recipient gets the authorised manifest (a contingency one as it
+    // was signed) and a DAMDFE that shows it, or no mail at all.
+    if (mdfe.formaEmissao == 1)
+        ExigeDocumentoProcessado(mdfe.xml, mdfe.chave, QStringLiteral("da MDFe ") + mdfe.numero);
     ExportarDamdfe(xml, pdf);
+    ExigePdfComConteudo(pdf, QStringLiteral("da MDFe ") + mdfe.numero);
     QFile arquivoPdf(pdf);
     if (!arquivoPdf.open(QIODevice::ReadOnly))
         throw std::runtime_error("Não foi possível ler o DAMDFE gerado para o e-mail.");
@@ -343,13 +348,13 @@ ImpressaoMDFe imprimirMDFe(const ClienteManager& servidor, const std::vector<Man
             continue;
         }
         try {
-            validaException(servidor.Get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
-                                         {{QStringLiteral("ChaveNota"), mdfe.chave},
-                                          {QStringLiteral("Impressora"), pedida},
-                                          {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
-                                          {QStringLiteral("quantidade"), QStringLiteral("1")},
-                                          {QStringLiteral("Url"), QStringLiteral("0")}}),
-                            servidor.Delimitador());
+            ExigeImpressaoNoServidor(servidor.Get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
+                                                  {{QStringLiteral("ChaveNota"), mdfe.chave},
+                                                   {QStringLiteral("Impressora"), pedida},
+                                                   {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                                                   {QStringLiteral("quantidade"), QStringLiteral("1")},
+                                                   {QStringLiteral("Url"), QStringLiteral("0")}}),
+                                     servidor.Delimitador(), mdfe.chave, QStringLiteral("da MDFe ") + mdfe.numero);
             ++r.impressos;
         } catch (const std::exception& e) {
             log.Write(QStringLiteral("MDF-e %1: %2").arg(mdfe.numero, QString::fromUtf8(e.what())), ui::LogColor::Red);

@@ -480,6 +480,7 @@ std::vector<NotaNFe> EscreveNotasNFe(const LoteTX2& lote, const LeiauteEscrita& 
         nota.numero = documento.Valor(QStringLiteral("nNF_B08"));
         const std::optional<DocumentoTX2> arrumada = NotaNoLugar(documento, nota.numero);
         nota.xml = Escritor(leiaute, arrumada ? *arrumada : documento, nota.numero).Escreve();
+        nota.tx2 = std::make_shared<const DocumentoTX2>(documento);
         notas.push_back(std::move(nota));
     }
     return notas;
@@ -522,24 +523,59 @@ QString CampoTX2DaFalha(const FalhaEsquema& falha)
     return m.hasMatch() ? procura(falha.elemento, m.captured(1)) : QString();
 }
 
+// The line of the TX2 the refused field sits on: the one of that name
+// holding the value the schema refused, else its first; 0 when the note's
+// TX2 is unknown or has no such field (a missing one).
+int LinhaTX2DaFalha(const NotaNFe* nota, const QString& campo, const QString& tecnico)
+{
+    if (!nota || !nota->tx2 || campo.isEmpty())
+        return 0;
+    static const QRegularExpression valor(QStringLiteral("The value '([^']*)'"));
+    const QRegularExpressionMatch recusado = valor.match(tecnico);
+    int primeira = 0;
+    int comValor = 0;
+    const std::function<void(const BlocoTX2&)> procura = [&](const BlocoTX2& bloco) {
+        for (const CampoTX2& c : bloco.campos)
+            if (c.nome.compare(campo, Qt::CaseInsensitive) == 0) {
+                if (!primeira)
+                    primeira = c.linha;
+                if (!comValor && recusado.hasMatch() && c.valor == recusado.captured(1))
+                    comValor = c.linha;
+            }
+        for (const BlocoTX2& parte : bloco.partes)
+            procura(parte);
+    };
+    procura(*nota->tx2);
+    for (const BlocoTX2& item : nota->tx2->itens)
+        procura(item);
+    for (const BlocoTX2& cobranca : nota->tx2->cobrancas)
+        procura(cobranca);
+    return comValor ? comValor : primeira;
+}
+
 void ValidaEnviNFe(const QByteArray& enviNFe, const std::vector<NotaNFe>& notas)
 {
     const auto esquema = EsquemaFiscal::Carrega(kPacoteNFe, QStringLiteral("enviNFe_v4.00.xsd"));
     const auto falha = esquema->Valida(enviNFe);
     if (!falha)
         return;
-    QString numero = QStringLiteral("?");
-    if (falha->filhoDaRaiz == QLatin1String("NFe") && size_t(falha->posicaoFilhoDaRaiz) <= notas.size())
-        numero = notas[size_t(falha->posicaoFilhoDaRaiz) - 1].numero;
+    const NotaNFe* nota = nullptr;
+    if (falha->filhoDaRaiz == QLatin1String("NFe") && falha->posicaoFilhoDaRaiz > 0 &&
+        size_t(falha->posicaoFilhoDaRaiz) <= notas.size())
+        nota = &notas[size_t(falha->posicaoFilhoDaRaiz) - 1];
     else if (notas.size() == 1)
-        numero = notas.front().numero;
-    // The clerk reads the field, its TX2 name and what was expected; the
-    // schema's own text follows for whoever fixes the TX2.
+        nota = &notas.front();
+    const QString numero = nota ? nota->numero : QStringLiteral("?");
+    // The clerk reads the field, its TX2 name and line and what was
+    // expected; the schema's own text follows for whoever fixes the TX2.
     const QString campoTX2 = CampoTX2DaFalha(*falha);
+    const int linha = LinhaTX2DaFalha(nota, campoTX2, falha->tecnico);
+    const QString onde = campoTX2.isEmpty() ? QString()
+                         : linha > 0        ? QStringLiteral(" (campo %1 do TX2, linha %2)").arg(campoTX2).arg(linha)
+                                            : QStringLiteral(" (campo %1 do TX2)").arg(campoTX2);
     RecusaNFe(QStringLiteral("Rejeição de esquema na NF-e %1: %2: %3%4\nDetalhe técnico: %5")
                .arg(numero, falha->elemento.isEmpty() ? QStringLiteral("enviNFe") : falha->elemento, falha->motivo,
-                    campoTX2.isEmpty() ? QString() : QStringLiteral(" (campo %1 do TX2)").arg(campoTX2),
-                    falha->tecnico.isEmpty() ? falha->motivo : falha->tecnico));
+                    onde, falha->tecnico.isEmpty() ? falha->motivo : falha->tecnico));
 }
 
 } // namespace ne::edoc::nativo

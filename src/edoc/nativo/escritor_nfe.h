@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct NotaNFe {
     QString chave;   // the 44 digits
     QString numero;  // nNF
     QByteArray xml;  // the NFe element, without an XML declaration
+    // The TX2 it was written from, when known: a refusal names its line.
+    std::shared_ptr<const DocumentoTX2> tx2;
 };
 
 // The check digit (modulo 11) of the first 43 digits of an access key.

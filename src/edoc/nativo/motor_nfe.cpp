@@ -149,6 +149,12 @@ QString MotorNFe::DiretorioXmlDestinatario() const
     return InstallationSetting("NE_NFE_PASTA_XML", QStringLiteral("nfe/pasta_xml"), padrao);
 }
 
+void MotorNFe::ComTx2(std::vector<NotaNFe>& notas) const
+{
+    for (NotaNFe& nota : notas)
+        nota.tx2 = tx2DasNotas_.value(nota.chave);
+}
+
 QByteArray MotorNFe::ConverterLoteParaXml(const QString& loteTX2)
 {
     const auto& leiaute = LeiauteEscrita::NFe400();
@@ -159,6 +165,9 @@ QByteArray MotorNFe::ConverterLoteParaXml(const QString& loteTX2)
         throw ErroNFe(e.what());
     }
     const auto notas = EscreveNotasNFe(lote, leiaute);
+    tx2DasNotas_.clear();
+    for (const NotaNFe& nota : notas)
+        tx2DasNotas_.insert(nota.chave, nota.tx2);
     return EnvelopeEnviNFe(lote.numeroLote.isEmpty() ? QStringLiteral("1") : lote.numeroLote, false, notas);
 }
 
@@ -167,6 +176,7 @@ QByteArray MotorNFe::AssinarNota(const QByteArray& xml)
     if (!config_.certificado)
         throw ErroNFe("Certificado digital não configurado para a empresa.");
     auto notas = NotasDoLote(xml);
+    ComTx2(notas);
     const qsizetype inicio = xml.indexOf(notas.front().xml);
     const qsizetype fim = xml.lastIndexOf(notas.back().xml) + notas.back().xml.size();
     // A note SEFAZ registered in EPEC already travels with its DANFE: what it
@@ -224,6 +234,7 @@ QByteArray MotorNFe::Envia(const QString& lote, const QByteArray& xmlAssinado, b
     QByteArray enviNFe;
     try {
         notas = NotasDoLote(xmlAssinado);
+        ComTx2(notas);
         enviNFe = EnvelopeEnviNFe(lote, sincrono, notas);
         ValidaEnviNFe(enviNFe, notas);
     } catch (const ErroNFe& e) {

@@ -71,6 +71,10 @@ private:
     net::SefazClient cliente_;
     QHash<QString, QByteArray> notasAssinadas_;  // key -> signed NFe element
     QHash<QString, QStringList> notasDoRecibo_;
+    // key -> the TX2 of the last lot this engine wrote: a schema refusal
+    // names the line of the field it refused.
+    QHash<QString, std::shared_ptr<const DocumentoTX2>> tx2DasNotas_;
+    void ComTx2(std::vector<NotaNFe>& notas) const;
 };
 
 } // namespace ne::edoc::nativo

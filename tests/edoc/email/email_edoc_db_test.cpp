@@ -266,6 +266,18 @@ TEST_F(EmailEdocTest, FailuresAreRedLinesAndTheOtherAddressesStillGetTheirMail)
             QStringLiteral("Não  existe email cadastrado para destinatário: FRIGO CLIENTE 1236, nota :1236")));
         EXPECT_TRUE(Vermelhas().last().contains(u"quebra de linha")) << Vermelhas().last().toStdString();
     }
+    {
+        // A stored stub instead of the processed note: no mail leaves, the
+        // clerk is told which note.
+        Nota(9901, "A", 1239, kCliente,
+             "<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe" + kChave.toLatin1() + "\"/></NFe></nfeProc>", 0);
+        SmtpFake fake(ContaSmtp());
+        ServidorDaEmpresa(fake);
+        GerenciaReenvioEmails({9901}, false, log);
+        EXPECT_TRUE(fake.Mails().isEmpty());
+        EXPECT_TRUE(Vermelhas().last().startsWith(QStringLiteral("O XML da NF-e 1239 não é o documento processado")))
+            << Vermelhas().last().toStdString();
+    }
     SemSenhaNoLog();
 }
 
@@ -276,7 +288,7 @@ TEST_F(EmailEdocTest, ACteIsMailedToThePartyOfItsTakerRole)
     CTeEmail cte;
     cte.situacao = QStringLiteral("A");
     cte.xml = QString::fromUtf8(Amostra("cte-1.04.xml"));
-    cte.chaveAcesso = kChave;
+    cte.chaveAcesso = QStringLiteral("35121268252816000146570010000016161002008470");
     cte.numero = QStringLiteral("7701");
     cte.codigoEmpresa = 1;
     cte.partes = {ParteCTe{kSemEndereco, QStringLiteral("REMETENTE")}, ParteCTe{kSemEndereco, QStringLiteral("EXPEDIDOR")},

@@ -202,6 +202,10 @@ TEST(ImpressaoNFeJanelaTest, ServerPathPrintsEachNoteOnItsOwnAndNamesTheOnesItCo
                 d.respostaImpressao = QStringLiteral("EXCEPTION|EspdManagerException|Impressora sem papel");
             if (n.id == 9000206)
                 d.pdf = "<html>Erro interno</html>";
+            // On the printer, a manager that hands back a PDF's address
+            // printed nothing.
+            if (n.id == 9000206 && !modoPdf)
+                d.respostaImpressao = QStringLiteral("http://127.0.0.1/pdf/%1.pdf").arg(d.chave);
             servidor.Adiciona(d);
         }
         ProgramaDaEstacao estacao({QStringLiteral("lp")});
@@ -219,7 +223,7 @@ TEST(ImpressaoNFeJanelaTest, ServerPathPrintsEachNoteOnItsOwnAndNamesTheOnesItCo
         ASSERT_NE(usado.janela, nullptr);
 
         ASSERT_FALSE(dialogs.Seen().empty());
-        const QString falhas = modoPdf ? QStringLiteral("8205, 8206") : QStringLiteral("8205");
+        const QString falhas = QStringLiteral("8205, 8206");
         EXPECT_EQ(dialogs.Seen().back().text,
                   QStringLiteral("Os Documentos 8202 não serão impressos pois não se encontram Autorizados, Cancelados "
                                  "ou Denegados!\nOs Documentos ") +
@@ -227,6 +231,8 @@ TEST(ImpressaoNFeJanelaTest, ServerPathPrintsEachNoteOnItsOwnAndNamesTheOnesItCo
         const QString log = usado.janela->Log().Texts().join(u'\n');
         EXPECT_TRUE(log.contains(QStringLiteral("NF-e 8205: ")) && log.contains(QStringLiteral("Impressora sem papel")))
             << log.toStdString();
+        if (!modoPdf)
+            EXPECT_TRUE(log.contains(QStringLiteral("A impressão da NF-e 8206 não foi feita"))) << log.toStdString();
 
         QStringList impressoes, opcoes;
         for (const test::ReceivedRequest& r : servidor.Requests()) {

@@ -274,8 +274,11 @@ TEST(EscritorNFe, ACodeWithoutGroupAFieldOutOfItsGroupAndAMemberOutOfOrderAreCau
     const auto nota = NotaTX2(4, 3, {{kIcmsNormal00, "01"}}, {}).join("\n");
     EXPECT_EQ(mensagem(nota), QString()) << "the built-in layout";
     const QString recusa = mensagem(nota, trocado);
-    EXPECT_TRUE(recusa.startsWith("Rejeição de esquema na NF-e 4: NCM: campo fora de ordem ou não esperado; "
-                                  "esperado: cBarra ou xProd (campo NCM_I05 do TX2)\nDetalhe técnico: "))
+    const int linhaNcm = int(NotaTX2(4, 3, {{kIcmsNormal00, "01"}}, {}).indexOf(QRegularExpression("NCM_I05=.*"))) + 1;
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("Rejeição de esquema na NF-e 4: NCM: campo fora de ordem ou não "
+                                                 "esperado; esperado: cBarra ou xProd (campo NCM_I05 do TX2, linha %1)"
+                                                 "\nDetalhe técnico: ")
+                                      .arg(linhaNcm)))
         << recusa.toStdString();
     EXPECT_TRUE(recusa.contains("This element is not expected")) << "the schema's own text kept in the details";
 }
