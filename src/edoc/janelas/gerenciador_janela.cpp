@@ -44,6 +44,8 @@
 #include <QClipboard>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QKeyEvent>
 
@@ -184,11 +186,20 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     b_DesmarcarTodos = new ui::SpeedButton(Panel4, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
     b_InverterSelecao = new ui::SpeedButton(Panel4, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
     btnExportaRomaneioExcel = Botao(Panel4, "btnExportaRomaneioExcel", "Exportar para Excel", 0, 2, 140);
-    b_SelecionarTodos->SetBounds(4, 2, 120, 25);
-    b_DesmarcarTodos->SetBounds(128, 2, 120, 25);
-    b_InverterSelecao->SetBounds(252, 2, 120, 25);
-    btnExportaRomaneioExcel->SetLeft(380);
     btnExportaRomaneioExcel->SetVisible(false);
+    // The selection row: three selection buttons, then the load list's
+    // export a little apart, left-aligned.
+    auto* linhaSelecao = new QHBoxLayout(Panel4);
+    linhaSelecao->setContentsMargins(4, 2, 4, 3);
+    linhaSelecao->setSpacing(4);
+    for (QWidget* botao : std::initializer_list<QWidget*>{b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao}) {
+        botao->setFixedSize(120, 25);
+        linhaSelecao->addWidget(botao, 0, Qt::AlignTop);
+    }
+    linhaSelecao->addSpacing(4);
+    btnExportaRomaneioExcel->setFixedSize(140, 25);
+    linhaSelecao->addWidget(btnExportaRomaneioExcel, 0, Qt::AlignTop);
+    linhaSelecao->addStretch(1);
     b_SelecionarTodos->OnClick = [this] { b_SelecionarTodosClick(); };
     b_DesmarcarTodos->OnClick = [this] { b_DesmarcarTodosClick(); };
     b_InverterSelecao->OnClick = [this] { b_InverterSelecaoClick(); };
@@ -253,11 +264,37 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     lblResultado = Rotulo(GroupBoxProgresso, "lblResultado", {}, 6, 204, 458);
     GroupBoxEdoc = new ui::GroupBox(pnlGerenciador, QStringLiteral("GroupBoxEdoc"), QStringLiteral("Gerenciador e-Doc"));
     GroupBoxEdoc->SetBounds(476, 0, 394, 230);
-    Rotulo(GroupBoxEdoc, "lbAmbiente", QStringLiteral("Ambiente"), 8, 20, 105);
-    lblAmbiente = Rotulo(GroupBoxEdoc, "lblAmbiente", {}, 115, 20, 274);
-    Rotulo(GroupBoxEdoc, "lbModo", QStringLiteral("Modo"), 8, 44, 105);
+    // The manager group is a form of captions and values: the captions in
+    // one column, the values beside them, each row at its own height so
+    // that the rows stay put when the contingency reason comes and goes.
+    auto* grade = new QGridLayout(GroupBoxEdoc);
+    grade->setContentsMargins(5, 0, 4, 4);
+    grade->setHorizontalSpacing(2);
+    grade->setVerticalSpacing(0);
+    grade->setColumnMinimumWidth(0, 105);
+    const auto legenda = [&](const char* nome, const QString& texto, int linha) {
+        ui::Label* l = Rotulo(GroupBoxEdoc, nome, texto, 0, 0, 105);
+        l->setFixedWidth(105);
+        grade->addWidget(l, linha, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    };
+    const auto valor = [&](const char* nome, int linha) {
+        ui::Label* l = Rotulo(GroupBoxEdoc, nome, {}, 0, 0, 274);
+        // The whole status line is fitted to this width (TextoInteiro).
+        l->setFixedWidth(274);
+        grade->addWidget(l, linha, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    };
+    enum Linha { kAmbiente, kModo, kSefaz, kScan, kMotivo, kImpressao, kImpressoras, kResto };
+    const int alturas[] = {18, 30, 22, 22, 58, 24, 26};
+    for (int linha = kAmbiente; linha < kResto; ++linha)
+        grade->setRowMinimumHeight(linha, alturas[linha]);
+    grade->setRowStretch(kResto, 1);
+    legenda("lbAmbiente", QStringLiteral("Ambiente"), kAmbiente);
+    lblAmbiente = valor("lblAmbiente", kAmbiente);
+    legenda("lbModo", QStringLiteral("Modo"), kModo);
     comboModo = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("comboModo"));
-    comboModo->SetBounds(115, 40, 120, 23);
+    comboModo->setFixedSize(120, 23);
     comboModo->SetItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SCAN"), QStringLiteral("EPEC")});
     comboModo->SetItemIndex(0);
     comboModo->OnCloseUp = [this] { MudaModo(); };
@@ -265,30 +302,41 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     new EscFechaSoLista(comboModo->view());
     btnAtualizaStatus = new ui::Button(GroupBoxEdoc, QStringLiteral("btnAtualizaStatus"), QStringLiteral("Atualiza"),
                                        QStringLiteral("Consulta e Atualiza Status Serviço"));
-    btnAtualizaStatus->SetBounds(242, 40, 80, 24);
+    btnAtualizaStatus->setFixedSize(80, 24);
     btnAtualizaStatus->OnClick = [this] { AtualizaStatus(); };
-    Rotulo(GroupBoxEdoc, "lbSefaz", QStringLiteral("Situação SEFAZ"), 8, 70, 105);
-    lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 115, 70, 274);
-    Label22 = Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 105);
-    lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 115, 92, 274);
+    auto* linhaModo = new QHBoxLayout;
+    linhaModo->setSpacing(7);
+    linhaModo->addWidget(comboModo);
+    linhaModo->addWidget(btnAtualizaStatus);
+    linhaModo->addStretch(1);
+    grade->addLayout(linhaModo, kModo, 1);
+    legenda("lbSefaz", QStringLiteral("Situação SEFAZ"), kSefaz);
+    lblSefaz = valor("lblSefaz", kSefaz);
+    Label22 = legenda("lbScan", QStringLiteral("Situação SCAN"), kScan);
+    lblScan = valor("lblScan", kScan);
     for (ui::Label* status : {lblSefaz, lblScan})
         new TextoInteiro(status);
-    GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
+    // The reason's box keeps its room while hidden.
+    auto* lugarMotivo = new QWidget(GroupBoxEdoc);
+    lugarMotivo->setFixedSize(306, 50);
+    grade->addWidget(lugarMotivo, kMotivo, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
+    GroupBoxMotivoContingencia = new ui::GroupBox(lugarMotivo, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));
-    GroupBoxMotivoContingencia->SetBounds(8, 114, 306, 50);
+    GroupBoxMotivoContingencia->SetBounds(0, 0, 306, 50);
     GroupBoxMotivoContingencia->SetVisible(false);
     ComboBoxMotivoContingencia = new ui::ComboBox(GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"),
                                                   ui::ComboBox::Style::Editable);
     ComboBoxMotivoContingencia->SetBounds(8, 20, 290, 23);
     new EscFechaSoLista(ComboBoxMotivoContingencia->view());
-    Rotulo(GroupBoxEdoc, "lbImpressao", QStringLiteral("Impressão"), 8, 172, 105);
+    legenda("lbImpressao", QStringLiteral("Impressão"), kImpressao);
     CheckUtilizaImpressaoEdoc = new ui::CheckBox(GroupBoxEdoc, QStringLiteral("CheckUtilizaImpressaoEdoc"),
                                                  QStringLiteral("Utilizar Gerenciador eDoc"));
-    CheckUtilizaImpressaoEdoc->SetBounds(115, 170, 200, 20);
+    CheckUtilizaImpressaoEdoc->setFixedSize(200, 20);
     ComboBoxImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("ComboBoxImpressoras"));
-    ComboBoxImpressoras->SetBounds(115, 194, 200, 23);
+    ComboBoxImpressoras->setFixedSize(200, 23);
     new EscFechaSoLista(ComboBoxImpressoras->view());
     ComboBoxImpressoras->SetVisible(false);
+    grade->addWidget(ComboBoxImpressoras, kImpressoras, 1, Qt::AlignLeft | Qt::AlignVCenter);
     CheckUtilizaImpressaoEdoc->OnClick = [this] {
         ComboBoxImpressoras->SetVisible(caminhoServidor_ && CheckUtilizaImpressaoEdoc->Checked());
         ComboBoxImpressoras->Clear();
@@ -306,7 +354,11 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     // The components print on a printer of this workstation; the choice
     // stays with the station, not with the user.
     cmbImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("cmbImpressoras"));
-    cmbImpressoras->SetBounds(115, 170, 200, 23);
+    cmbImpressoras->setFixedSize(200, 23);
+    // The station's printer list and the manager's printing choice share
+    // the row: each path shows its own.
+    grade->addWidget(CheckUtilizaImpressaoEdoc, kImpressao, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grade->addWidget(cmbImpressoras, kImpressao, 1, Qt::AlignLeft | Qt::AlignVCenter);
     cmbImpressoras->SetItems(ListaImpressorasEDoc(office::CupsSpool().Printers()));
     FNomeImpressora = LeImpressoraEDoc();
     selecionarImpressoraPadrao();
