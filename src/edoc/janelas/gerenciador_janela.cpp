@@ -155,7 +155,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     panel2->SetHeight(250);
     PageControl1 = new ui::PageControl(panel2, QStringLiteral("PageControl1"));
     PageControl1->SetAlign(ui::Align::Client);
-    PageControl1->OnChange = [this] { PageControl1Change(); };
+    PageControl1->OnChange = [this] { PreparaAbaEscolhida(); };
     // The pages in the order the users know them; each kind's tab lays out
     // its own page (aba_nfe_janela.cpp, cte_janela.cpp, aba_nfse_janela.cpp,
     // mdfe_janela.cpp, aba_dfe_janela.cpp).
@@ -200,9 +200,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnExportaRomaneioExcel->setFixedSize(140, 25);
     linhaSelecao->addWidget(btnExportaRomaneioExcel, 0, Qt::AlignTop);
     linhaSelecao->addStretch(1);
-    b_SelecionarTodos->OnClick = [this] { b_SelecionarTodosClick(); };
-    b_DesmarcarTodos->OnClick = [this] { b_DesmarcarTodosClick(); };
-    b_InverterSelecao->OnClick = [this] { b_InverterSelecaoClick(); };
+    b_SelecionarTodos->OnClick = [this] { MarcaTodos(); };
+    b_DesmarcarTodos->OnClick = [this] { DesmarcaTodos(); };
+    b_InverterSelecao->OnClick = [this] { InverteMarcacao(); };
     btnExportaRomaneioExcel->OnClick = [this] { btnExportaRomaneioExcelClick(); };
 
     pnlAlerta = new ui::Panel(this, QStringLiteral("pnlAlerta"));
@@ -346,11 +346,11 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
             if (!p.trimmed().isEmpty())
                 ComboBoxImpressoras->AddItem(p.trimmed());
         // The saved printer, else the first (the manager's default).
-        ComboBoxImpressoras->SetText(impressoraGravada_);
+        ComboBoxImpressoras->SetText(preferencias_.impressora);
         if (ComboBoxImpressoras->ItemIndex() < 0 && !ComboBoxImpressoras->Items().isEmpty())
             ComboBoxImpressoras->SetItemIndex(0);
     };
-    ComboBoxImpressoras->OnCloseUp = [this] { impressoraGravada_ = ComboBoxImpressoras->Text(); };
+    ComboBoxImpressoras->OnCloseUp = [this] { preferencias_.impressora = ComboBoxImpressoras->Text(); };
     // The components print on a printer of this workstation; the choice
     // stays with the station, not with the user.
     cmbImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("cmbImpressoras"));
@@ -405,16 +405,16 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     // the log and are painted at once.
     log_ = CriaLogEdoc(ui::InteractivePrompts(), ui::RoadLog::ToRichMemo(*RichProgresso));
 
-    btnEnvia->OnClick = [this] { btnEnviaClick(); };
-    btnResolve->OnClick = [this] { btnResolveClick(); };
-    btnCancela->OnClick = [this] { btnCancelaClick(); };
+    btnEnvia->OnClick = [this] { EnviaDaAbaAtiva(); };
+    btnResolve->OnClick = [this] { ResolveDaAbaAtiva(); };
+    btnCancela->OnClick = [this] { CancelaDaAbaAtiva(); };
     btnImprime->OnClick = [this] { btnImprimeClick(); };
     btnPreview->OnClick = [this] { btnPreviewClick(); };
     btnExporta->OnClick = [this] { Road(QStringLiteral("exporta"), [this] { exportarXmlFacade(); }); };
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
-    btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
+    btnInutiliza->OnClick = [this] { InutilizaNumeracao(); };
     BtnCertificados->OnClick = [this] { BtnCertificadosClick(); };
-    btnDocumentos->OnClick = [this] { btnDocumentosClick(); };
+    btnDocumentos->OnClick = [this] { ImprimeDocumentosDaAbaAtiva(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
     };
@@ -627,24 +627,9 @@ void TF_eDocBase::FormShow()
 void TF_eDocBase::CarregaPreferenciasUsuario()
 {
     ComboBoxImpressoras->Clear();
-    const std::vector<QVariant> usuario = forms::PrimeiraLinhaDosNomeados(
-        QStringLiteral("SELECT F.ID_ENTIDADE FROM VORNA_RH.FUNCIONARIO F WHERE UPPER(F.USERNAME) = UPPER(TRIM(USER))"),
-        data::Params());
-    idEntidadeUsuario_ = usuario.empty() ? 0 : usuario[0].toDouble();
-    const std::vector<QVariant> linha = forms::PrimeiraLinhaDosNomeados(
-        QStringLiteral("SELECT ID_USUARIO_PREFERENCIAS, NVL(UTILIZA_IMPRESSAO_EDOC, 0), IMPRESSORA FROM "
-                       "VORNA.USUARIO_PREFERENCIAS WHERE ID_ENTIDADE = :ENTIDADE"),
-        {{"ENTIDADE", idEntidadeUsuario_}});
-    idPreferencias_.reset();
-    impressoraGravada_.clear();
-    bool utiliza = false;
-    if (!linha.empty()) {
-        idPreferencias_ = linha[0].toDouble();
-        utiliza = linha[1].toInt() != 0;
-        impressoraGravada_ = linha[2].toString();
-    }
-    CheckUtilizaImpressaoEdoc->SetChecked(utiliza);
-    ComboBoxImpressoras->SetVisible(caminhoServidor_ && utiliza);
+    preferencias_ = PreferenciasImpressao::DoUsuario();
+    CheckUtilizaImpressaoEdoc->SetChecked(preferencias_.utilizaGerenciador);
+    ComboBoxImpressoras->SetVisible(caminhoServidor_ && preferencias_.utilizaGerenciador);
 }
 
 void TF_eDocBase::selecionarImpressoraPadrao()
@@ -669,26 +654,11 @@ void TF_eDocBase::gravarImpressoraPadrao()
 
 void TF_eDocBase::GravaPreferenciasUsuario()
 {
-    const bool utiliza = CheckUtilizaImpressaoEdoc->Checked();
-    const QString impressora = utiliza ? (ComboBoxImpressoras->Text().isEmpty() ? impressoraGravada_
-                                                                               : ComboBoxImpressoras->Text())
-                                       : QString();
-    data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
-    data::Params p = forms::Nomeados({{"UTILIZA", utiliza ? 1 : 0}, {"IMPRESSORA", impressora},
-                                      {"ENTIDADE", idEntidadeUsuario_}});
-    if (idPreferencias_) {
-        forms::DefineValor(p, "ID", *idPreferencias_);
-        db.ExecSQL(QStringLiteral("UPDATE VORNA.USUARIO_PREFERENCIAS SET UTILIZA_IMPRESSAO_EDOC = :UTILIZA, "
-                                  "IMPRESSORA = :IMPRESSORA, ID_ENTIDADE = :ENTIDADE WHERE ID_USUARIO_PREFERENCIAS = :ID"),
-                   p);
-    } else {
-        idPreferencias_ = core::ProximoSequencial(QStringLiteral("VORNA.SQ_USUARIO_PREFERENCIAS"));
-        forms::DefineValor(p, "ID", *idPreferencias_);
-        db.ExecSQL(QStringLiteral("INSERT INTO VORNA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, "
-                                  "UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE) VALUES (:ID, :UTILIZA, :IMPRESSORA, "
-                                  ":ENTIDADE)"),
-                   p);
-    }
+    preferencias_.utilizaGerenciador = CheckUtilizaImpressaoEdoc->Checked();
+    // A printer left unchosen keeps the one stored.
+    if (preferencias_.utilizaGerenciador && !ComboBoxImpressoras->Text().isEmpty())
+        preferencias_.impressora = ComboBoxImpressoras->Text();
+    preferencias_.Grava();
 }
 
 void TF_eDocBase::FormCloseQuery(bool& canClose)
@@ -754,7 +724,7 @@ data::Query* ListaDaAba(const TF_eDocBase& j)
 
 } // namespace
 
-void TF_eDocBase::b_SelecionarTodosClick()
+void TF_eDocBase::MarcaTodos()
 {
     data::Query* lista = ListaDaAba(*this);
     if (!lista)
@@ -771,13 +741,13 @@ void TF_eDocBase::b_SelecionarTodosClick()
     MarcaLinhas(*lista, 1);
 }
 
-void TF_eDocBase::b_DesmarcarTodosClick()
+void TF_eDocBase::DesmarcaTodos()
 {
     if (data::Query* lista = ListaDaAba(*this))
         MarcaLinhas(*lista, 0);
 }
 
-void TF_eDocBase::b_InverterSelecaoClick()
+void TF_eDocBase::InverteMarcacao()
 {
     if (data::Query* lista = ListaDaAba(*this))
         InverteLinhas(*lista);
@@ -940,7 +910,7 @@ void TF_eDocBase::TrocaTipoDocumento(TipoDocumento tipo, double codigoEmpresa, c
     });
 }
 
-void TF_eDocBase::PageControl1Change()
+void TF_eDocBase::PreparaAbaEscolhida()
 {
     // Only the user's change: the openings choose their page themselves.
     if (!isVisible() || dfe_)
@@ -990,7 +960,7 @@ void TF_eDocBase::ExigeControle(const QString& operacao)
                  ui::mtWarning);
 }
 
-void TF_eDocBase::btnEnviaClick()
+void TF_eDocBase::EnviaDaAbaAtiva()
 {
     Road(QStringLiteral("envia"), [this] {
         // On the component path a coupon is sent by its point of sale,
@@ -1012,7 +982,7 @@ bool TF_eDocBase::FIs_NFCe() const
     return TabSheetNFe->TabVisible() && TemLinha(Q_NFe) && Q_NFe->FieldByName(u"IS_NFCE").AsInteger() == 1;
 }
 
-void TF_eDocBase::btnResolveClick()
+void TF_eDocBase::ResolveDaAbaAtiva()
 {
     Road(QStringLiteral("resolve"), [this] {
         // A coupon left in processing is settled at its point of sale too.
@@ -1028,7 +998,7 @@ void TF_eDocBase::btnResolveClick()
     });
 }
 
-void TF_eDocBase::btnCancelaClick()
+void TF_eDocBase::CancelaDaAbaAtiva()
 {
     Road(QStringLiteral("cancela"), [this] {
         ExigeControle(QStringLiteral("o Cancelamento do Documento Fiscal"));
@@ -1049,7 +1019,7 @@ void TF_eDocBase::btnCancelaClick()
     });
 }
 
-void TF_eDocBase::btnDocumentosClick()
+void TF_eDocBase::ImprimeDocumentosDaAbaAtiva()
 {
     Road(QStringLiteral("documentos"), [this] {
         switch (TipoAbaAtiva()) {
@@ -1065,7 +1035,7 @@ void TF_eDocBase::btnDocumentosClick()
     });
 }
 
-void TF_eDocBase::btnInutilizaClick()
+void TF_eDocBase::InutilizaNumeracao()
 {
     RichProgresso->Clear();
     Road(QStringLiteral("inutiliza"), [this] {
