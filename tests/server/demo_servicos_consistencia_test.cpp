@@ -475,7 +475,7 @@ TEST_F(DemoServicosConsistencia, EachServiceNoteNamesItsCustomerAndItsServicesTo
 // Both companies' manager tabs hold a document in each state a clerk meets
 // there: typing (D), processing (P), authorised (A), cancelled (C), denied
 // (G), closed (E) for manifests, and each kind's contingency forms (NF-e:
-// EPEC 4, FS-DA 5, SVC-AN 6; CT-e: EPEC 4, SVC-RS 7; MDF-e: offline 2).
+// EPEC 4, FS-DA 5, SVC-AN 6; CT-e: EPEC 4, SVC-SP 8; MDF-e: offline 2).
 TEST_F(DemoServicosConsistencia, EachManagerTabOfBothCompaniesHasItsStates)
 {
     const struct {
@@ -495,7 +495,7 @@ TEST_F(DemoServicosConsistencia, EachManagerTabOfBothCompaniesHasItsStates)
          {"D", "P", "A", "C", "G"}},
         {"CT-e em contingência",
          "SELECT DISTINCT FORMA_EMISSAO FROM VORNA_FIS.CTE WHERE CODIGO_EMPRESA = :EMPRESA AND SITUACAO IN ('P', 'A')",
-         {"1", "4", "7"}},
+         {"1", "4", "8"}},
         // The tab lists the manifests closed for editing.
         {"MDF-e",
          "SELECT DISTINCT SITUACAO_MDFE FROM VORNA_FIS.MDFE WHERE CODIGO_EMPRESA = :EMPRESA "

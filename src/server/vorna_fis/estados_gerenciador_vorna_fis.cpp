@@ -177,11 +177,12 @@ std::vector<QString> Demo()
                            .arg(valor, 0, 'f', 2));
     }
     // CT-e: every state on the branch, and the head office's denied one and
-    // those in EPEC (4) and at SVC-RS (7), SC's contingency authoriser.
+    // those in EPEC (4) and at SVC-SP (8), the contingency authoriser of Santa
+    // Catarina's CT-e.
     const CTe ctes[] = {
         {909721, 2, "D", 1}, {909722, 2, "P", 1}, {909723, 2, "A", 1}, {909724, 2, "C", 1},
-        {909725, 2, "G", 1}, {909726, 2, "P", 4}, {909727, 2, "A", 7}, {909728, 1, "G", 1},
-        {909729, 1, "P", 4}, {909730, 1, "A", 7},
+        {909725, 2, "G", 1}, {909726, 2, "P", 4}, {909727, 2, "A", 8}, {909728, 1, "G", 1},
+        {909729, 1, "P", 4}, {909730, 1, "A", 8},
     };
     for (const CTe& c : ctes)
         demo.push_back(InsereCTe(c));
