@@ -156,6 +156,33 @@ std::vector<QString> Demo()
     };
     for (const NFe& n : notas)
         demo.push_back(InsereNFe(n));
+    // The branch's typed note and one in processing, for its load list.
+    demo.push_back(QStringLiteral(
+        "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
+        "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, ID_ENTIDADE_DEST, NOME_DEST, VALOR_TOTAL, DATA_EMISSAO, DATA_CRIACAO, "
+        "DATA_SAIDA_ENTRADA) VALUES (909708, 2, 1, 'D', 1, 909708, '1', 1, 9000511, 'MERCADO BOA CARNE LTDA', 310.00, "
+        "TRUNC(SYSDATE), SYSDATE, TRUNC(SYSDATE))"));
+    demo.push_back(InsereNFe({909709, 2, "P", 1, 470.00}));
+    demo.push_back(InsereNFe({909710, 1, "P", 1, 520.00}));
+    // A load list on each company whose notes are in the states the others
+    // lack: the branch's 909790 holds one in each, the head office's 909791
+    // its denied note, one in processing and the one authorised at SVC-AN.
+    demo.push_back(QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA) "
+                                  "VALUES (909790, TRUNC(SYSDATE), 2)"));
+    demo.push_back(QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA) "
+                                  "VALUES (909791, TRUNC(SYSDATE), 1)"));
+    for (const auto& [nota, empresa, romaneio] :
+         {std::tuple{909701, 2, 909790}, std::tuple{909702, 2, 909790}, std::tuple{909703, 2, 909790},
+          std::tuple{909704, 2, 909790}, std::tuple{909708, 2, 909790}, std::tuple{909709, 2, 909790},
+          std::tuple{909706, 1, 909791}, std::tuple{909707, 1, 909791}, std::tuple{909710, 1, 909791}})
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, "
+                                      "NOTA_SAIDA, SERIE, ESPECIE, SEQUENCIAL_ROMANEIO, SITUACAO, DATA_EMISSAO, "
+                                      "ID_NOTA_FISCAL, VALOR_TOTAL, CHAVE_ACESSO) SELECT %1, %2, %1, '1', 'NFE', %3, "
+                                      "'I', TRUNC(SYSDATE), %1, VALOR_TOTAL, CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL "
+                                      "WHERE ID_NOTA_FISCAL = %1")
+                           .arg(nota)
+                           .arg(empresa)
+                           .arg(romaneio));
     // NFS-e of the branch: one typed, one in processing.
     for (const auto& [id, situacao, valor] : {std::tuple{909711, "D", 360.0}, std::tuple{909712, "P", 540.0}}) {
         demo.push_back(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, "
