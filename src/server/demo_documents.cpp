@@ -881,6 +881,42 @@ std::vector<DFeImportadoDemo> DFeImportadosDemo(ne::data::Database& db, const QS
     return documentos;
 }
 
+namespace {
+
+// The NF-e an invoice was entered from reached the company as every received
+// NF-e does: it is among the received XML (the DF-e tab's export reads it
+// there, the manager learns it with the inbox's), already entered, so the
+// inbox does not offer it again.
+void GuardaDFeImportadosRecebidos(ne::data::Database& db, const QString& pasta)
+{
+    for (const DFeImportadoDemo& dfe : DFeImportadosDemo(db, pasta)) {
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("CHAVE")).SetAsString(dfe.chave);
+        db.ExecSQL(QStringLiteral(
+                       "INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA, "
+                       "CNPJ_DESTINATARIO, CHAVE, NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, "
+                       "SITUACAO_NFE, TIPO_CONSULTA, ARQUIVO_XML_INVALIDO, IGNORADO, NSU, HANDLE, "
+                       "CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD, XML_EXPORTADO, CHAVE_IMPORTADAMANUAL, ORIGEM_XML, "
+                       "DATA_HORA_CRIACAO) SELECT (SELECT NVL(MAX(R.ID_MDE_CONSULTARETORNO), 0) + 1 FROM "
+                       "VORNA_FIS.MDE_CONSULTARETORNO R), N.CODIGO_EMPRESA, VORNA.SO_NUMERO(E.CGC), N.CHAVE_ACESSO_NFE, "
+                       "N.NOTA_ENTRADA, N.SERIE, VORNA.SO_NUMERO(F.CGC), F.RAZAO_SOCIAL, N.DATA_EMISSAO, N.VALOR_TOTAL, "
+                       "'AUTORIZADA', 'NFE', 0, 0, 0, '0', 'S', 'S', 'N', 'N', 'A', SYSDATE "
+                       "FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+                       "JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
+                       "WHERE N.CHAVE_ACESSO_NFE = :CHAVE AND N.SEQUENCIAL_NOTA_ENTRADA = (SELECT "
+                       "MIN(N2.SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA N2 WHERE N2.CHAVE_ACESSO_NFE = :CHAVE)"),
+                   p);
+        p.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(dfe.xml);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, "
+                                  "TIPO_CONSULTA, ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, "
+                                  "MAX(ID_MDE_CONSULTARETORNO), 'NFE', :XML FROM VORNA_FIS.MDE_CONSULTARETORNO "
+                                  "WHERE CHAVE = :CHAVE"),
+                   p);
+    }
+}
+
+} // namespace
+
 void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
 {
     const QString certificado = pastaServicos + QStringLiteral("/client.pfx");
@@ -955,6 +991,7 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
         CompletaNFeEmitidas(db, pastaServicos);
         CompletaCTeEmitidos(db, pastaServicos);
         CompletaMDFeEmitidos(db, pastaServicos);
+        GuardaDFeImportadosRecebidos(db, pastaServicos);
     });
 }
 

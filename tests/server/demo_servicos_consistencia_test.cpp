@@ -557,6 +557,15 @@ TEST_F(DemoServicosConsistencia, TheImportedDFeInvoicesAreKnownToTheManagerWithT
         EXPECT_EQ(conhecido->xml.count(u"<Signature xmlns="), 2) << onde;
     }
     EXPECT_TRUE(nota2890) << "invoice 2890 is among them";
+    // Its NF-e is among the company's received XML (the DF-e tab's export
+    // reads it there), and the inbox does not offer it again.
+    const auto recebida = Linhas(QStringLiteral(
+        "SELECT X.ARQUIVO_XML, R.CODIGO_EMPRESA FROM VORNA_FIS.MDE_XMLNFE X JOIN VORNA_FIS.MDE_CONSULTARETORNO R "
+        "ON R.ID_MDE_CONSULTARETORNO = X.ID_MDE_CONSULTARETORNO JOIN VORNA_MAT.NOTA_ENTRADA N ON "
+        "N.CHAVE_ACESSO_NFE = X.CHAVE WHERE N.NOTA_ENTRADA = 2890"));
+    ASSERT_EQ(recebida.size(), size_t(1));
+    EXPECT_EQ(recebida[0][1].toInt(), 1);
+    EXPECT_EQ(recebida[0][0].toString().count(u"<Signature xmlns="), 2);
 }
 
 // An own NF-e the demo shows as sent (in processing, authorised, cancelled)
@@ -592,35 +601,93 @@ TEST_F(DemoServicosConsistencia, EachServiceNoteNamesItsCustomerAndItsServicesTo
     }
 }
 
-// Company 1's manager tabs hold a document in each state a clerk meets
-// there: typing (D), processing (P), authorised (A), cancelled (C), closed
-// (E) for manifests, and the NF-e's contingency forms (EPEC 4, FS-DA 5).
-TEST_F(DemoServicosConsistencia, EachManagerTabOfCompanyOneHasItsStates)
+// Both companies' manager tabs hold a document in each state a clerk meets
+// there: typing (D), processing (P), authorised (A), cancelled (C), denied
+// (G), closed (E) for manifests, and each kind's contingency forms (NF-e:
+// EPEC 4, FS-DA 5, SVC-AN 6; CT-e: EPEC 4, SVC-SP 8; MDF-e: offline 2).
+TEST_F(DemoServicosConsistencia, EachManagerTabOfBothCompaniesHasItsStates)
 {
     const struct {
         const char* aba;
         const char* sql;
         QStringList estados;
     } abas[] = {
-        {"NF-e", "SELECT DISTINCT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 AND EMITENTE = 1",
-         {"D", "P", "A", "C"}},
+        {"NF-e", "SELECT DISTINCT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = :EMPRESA AND EMITENTE = 1",
+         {"D", "P", "A", "C", "G"}},
         {"NF-e em contingência",
-         "SELECT DISTINCT FORMA_EMISSAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 "
+         "SELECT DISTINCT FORMA_EMISSAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = :EMPRESA "
          "AND EMITENTE = 1 AND SITUACAO IN ('P', 'A')",
-         {"1", "4", "5"}},
-        {"NFS-e", "SELECT DISTINCT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 1 AND EMITENTE = 0",
+         {"1", "4", "5", "6"}},
+        {"Romaneio",
+         "SELECT DISTINCT N.SITUACAO FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = "
+         "S.ID_NOTA_FISCAL JOIN VORNA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO "
+         "WHERE R.CODIGO_EMPRESA = :EMPRESA",
+         {"D", "P", "A", "C", "G"}},
+        {"NFS-e", "SELECT DISTINCT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = :EMPRESA AND EMITENTE = 0",
          {"D", "P"}},
-        {"CT-e", "SELECT DISTINCT SITUACAO FROM VORNA_FIS.CTE WHERE CODIGO_EMPRESA = 1", {"D", "P", "A", "C"}},
-        {"MDF-e", "SELECT DISTINCT SITUACAO_MDFE FROM VORNA_FIS.MDFE WHERE CODIGO_EMPRESA = 1",
-         {"D", "P", "A", "C", "E"}},
+        {"CT-e", "SELECT DISTINCT SITUACAO FROM VORNA_FIS.CTE WHERE CODIGO_EMPRESA = :EMPRESA",
+         {"D", "P", "A", "C", "G"}},
+        {"CT-e em contingência",
+         "SELECT DISTINCT FORMA_EMISSAO FROM VORNA_FIS.CTE WHERE CODIGO_EMPRESA = :EMPRESA AND SITUACAO IN ('P', 'A')",
+         {"1", "4", "8"}},
+        // The tab lists the manifests closed for editing.
+        {"MDF-e",
+         "SELECT DISTINCT SITUACAO_MDFE FROM VORNA_FIS.MDFE WHERE CODIGO_EMPRESA = :EMPRESA "
+         "AND SITUACAO_FECHAMENTO = 'F'",
+         {"D", "P", "A", "C", "E", "G"}},
+        {"MDF-e em contingência",
+         "SELECT DISTINCT FORMA_EMISSAO FROM VORNA_FIS.MDFE WHERE CODIGO_EMPRESA = :EMPRESA "
+         "AND SITUACAO_FECHAMENTO = 'F' AND SITUACAO_MDFE IN ('P', 'A')",
+         {"1", "2"}},
     };
-    for (const auto& a : abas) {
-        QStringList presentes;
-        for (const auto& l : Linhas(QString::fromLatin1(a.sql)))
-            presentes << (l[0].typeId() == QMetaType::QString ? l[0].toString().trimmed()
-                                                              : QString::number(l[0].toInt()));
-        for (const QString& estado : a.estados)
-            EXPECT_TRUE(presentes.contains(estado)) << a.aba << ": no document in " << estado.toStdString();
+    for (const int empresa : {1, 2})
+        for (const auto& a : abas) {
+            data::Params p;
+            p.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
+            QStringList presentes;
+            for (const auto& l : standIn.Db().SelectRows(QString::fromLatin1(a.sql), p))
+                presentes << (l[0].typeId() == QMetaType::QString ? l[0].toString().trimmed()
+                                                                  : QString::number(l[0].toInt()));
+            for (const QString& estado : a.estados)
+                EXPECT_TRUE(presentes.contains(estado))
+                    << "company " << empresa << ", " << a.aba << ": no document in " << estado.toStdString();
+        }
+}
+
+// A document sent in contingency carries its form in its key (tpEmis at
+// position 35), and every sent one has a key: SEFAZ refuses a key whose
+// form is not the document's.
+TEST_F(DemoServicosConsistencia, EverySentDocumentHasAKeyInItsEmissionForm)
+{
+    const char* fontes[] = {
+        "SELECT 'NF-e', ID_NOTA_FISCAL, CHAVE_ACESSO, FORMA_EMISSAO FROM VORNA_NFE.NOTA_FISCAL WHERE EMITENTE = 1 "
+        "AND SITUACAO IN ('P', 'A', 'C', 'G') AND CODIGO_EMPRESA IN (1, 2)",
+        "SELECT 'CT-e', ID_CTE, CHAVE_ACESSO, FORMA_EMISSAO FROM VORNA_FIS.CTE WHERE SITUACAO IN ('P', 'A', 'C', 'G') "
+        "AND CODIGO_EMPRESA IN (1, 2) AND NVL(ESPECIE, 'CTE') = 'CTE'",
+        "SELECT 'MDF-e', ID_MDFE, CHAVE_ACESSO, FORMA_EMISSAO FROM VORNA_FIS.MDFE WHERE SITUACAO_MDFE IN "
+        "('P', 'A', 'C', 'E', 'G') AND CODIGO_EMPRESA IN (1, 2)",
+    };
+    for (const char* sql : fontes)
+        for (const auto& l : Linhas(QString::fromLatin1(sql))) {
+            const QString chave = l[2].toString().trimmed();
+            const std::string onde = (l[0].toString() + u' ' + l[1].toString() + u' ' + chave).toStdString();
+            ASSERT_EQ(chave.size(), 44) << onde;
+            EXPECT_EQ(chave.right(1).toInt(), server::DigitoChaveAcesso(QStringView(chave).left(43))) << onde;
+            if (!l[3].isNull())
+                EXPECT_EQ(chave.mid(34, 1).toInt(), l[3].toInt()) << onde;
+        }
+    // Trip 7401's CT-e and the manifests of CT-e 7702 and of the insured
+    // 7760 are authorised with their protocol and processed XML.
+    for (const auto& [sql, id] : {std::pair{"SELECT NUMERO_PROTOCOLO, ARQUIVO_CTE FROM VORNA_FIS.CTE WHERE ID_CTE = 7401",
+                                            "CT-e 7401"},
+                                  std::pair{"SELECT NUMERO_PROTOCOLO, ARQUIVO_MDFE FROM VORNA_FIS.MDFE WHERE ID_MDFE = 7702",
+                                            "MDF-e 7702"},
+                                  std::pair{"SELECT NUMERO_PROTOCOLO, ARQUIVO_MDFE FROM VORNA_FIS.MDFE WHERE ID_MDFE = 7760",
+                                            "MDF-e 7760"}}) {
+        const auto l = Linhas(QString::fromLatin1(sql));
+        ASSERT_EQ(l.size(), size_t(1)) << id;
+        EXPECT_EQ(l[0][0].toString().trimmed().size(), 15) << id;
+        EXPECT_TRUE(l[0][1].toString().contains(QStringLiteral("<nProt>") + l[0][0].toString().trimmed())) << id;
     }
 }
 

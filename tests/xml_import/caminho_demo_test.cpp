@@ -248,7 +248,7 @@ TEST_F(CaminhoDemoTest, TheInboxDocumentsAreSignedByTheirIssuersAndSefaz)
         EXPECT_TRUE(protocolo.valid) << protocolo.reason.toStdString();
         EXPECT_TRUE(xml.contains("<digVal>"));
     }
-    EXPECT_EQ(lidos, 4) << "the inbox's documents and the multi CT-e row's";
+    EXPECT_EQ(lidos, 5) << "the inbox's documents, invoice 2890's NF-e and the multi CT-e row's";
 }
 
 // The inbox's plain NF-e 46002: confirmed at SEFAZ, its one item mapped by

@@ -33,7 +33,7 @@ void TF_eDocBase::imprimirNotasFormulario()
                         ui::mrCancel) != ui::mrOk)
         return;
     try {
-        impressao::ImprimeNotasFormulario(ids, impressoraGravada_, *log_);
+        impressao::ImprimeNotasFormulario(ids, preferencias_.impressora, *log_);
     } catch (...) {
         ReselecionaNotas(ids);
         throw;

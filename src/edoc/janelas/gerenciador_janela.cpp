@@ -44,6 +44,8 @@
 #include <QClipboard>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QKeyEvent>
 
@@ -153,7 +155,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     panel2->SetHeight(250);
     PageControl1 = new ui::PageControl(panel2, QStringLiteral("PageControl1"));
     PageControl1->SetAlign(ui::Align::Client);
-    PageControl1->OnChange = [this] { PageControl1Change(); };
+    PageControl1->OnChange = [this] { PreparaAbaEscolhida(); };
     // The pages in the order the users know them; each kind's tab lays out
     // its own page (aba_nfe_janela.cpp, cte_janela.cpp, aba_nfse_janela.cpp,
     // mdfe_janela.cpp, aba_dfe_janela.cpp).
@@ -184,14 +186,23 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     b_DesmarcarTodos = new ui::SpeedButton(Panel4, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
     b_InverterSelecao = new ui::SpeedButton(Panel4, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
     btnExportaRomaneioExcel = Botao(Panel4, "btnExportaRomaneioExcel", "Exportar para Excel", 0, 2, 140);
-    b_SelecionarTodos->SetBounds(4, 2, 120, 25);
-    b_DesmarcarTodos->SetBounds(128, 2, 120, 25);
-    b_InverterSelecao->SetBounds(252, 2, 120, 25);
-    btnExportaRomaneioExcel->SetLeft(380);
     btnExportaRomaneioExcel->SetVisible(false);
-    b_SelecionarTodos->OnClick = [this] { b_SelecionarTodosClick(); };
-    b_DesmarcarTodos->OnClick = [this] { b_DesmarcarTodosClick(); };
-    b_InverterSelecao->OnClick = [this] { b_InverterSelecaoClick(); };
+    // The selection row: three selection buttons, then the load list's
+    // export a little apart, left-aligned.
+    auto* linhaSelecao = new QHBoxLayout(Panel4);
+    linhaSelecao->setContentsMargins(4, 2, 4, 3);
+    linhaSelecao->setSpacing(4);
+    for (QWidget* botao : std::initializer_list<QWidget*>{b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao}) {
+        botao->setFixedSize(120, 25);
+        linhaSelecao->addWidget(botao, 0, Qt::AlignTop);
+    }
+    linhaSelecao->addSpacing(4);
+    btnExportaRomaneioExcel->setFixedSize(140, 25);
+    linhaSelecao->addWidget(btnExportaRomaneioExcel, 0, Qt::AlignTop);
+    linhaSelecao->addStretch(1);
+    b_SelecionarTodos->OnClick = [this] { MarcaTodos(); };
+    b_DesmarcarTodos->OnClick = [this] { DesmarcaTodos(); };
+    b_InverterSelecao->OnClick = [this] { InverteMarcacao(); };
     btnExportaRomaneioExcel->OnClick = [this] { btnExportaRomaneioExcelClick(); };
 
     pnlAlerta = new ui::Panel(this, QStringLiteral("pnlAlerta"));
@@ -253,11 +264,37 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     lblResultado = Rotulo(GroupBoxProgresso, "lblResultado", {}, 6, 204, 458);
     GroupBoxEdoc = new ui::GroupBox(pnlGerenciador, QStringLiteral("GroupBoxEdoc"), QStringLiteral("Gerenciador e-Doc"));
     GroupBoxEdoc->SetBounds(476, 0, 394, 230);
-    Rotulo(GroupBoxEdoc, "lbAmbiente", QStringLiteral("Ambiente"), 8, 20, 105);
-    lblAmbiente = Rotulo(GroupBoxEdoc, "lblAmbiente", {}, 115, 20, 274);
-    Rotulo(GroupBoxEdoc, "lbModo", QStringLiteral("Modo"), 8, 44, 105);
+    // The manager group is a form of captions and values: the captions in
+    // one column, the values beside them, each row at its own height so
+    // that the rows stay put when the contingency reason comes and goes.
+    auto* grade = new QGridLayout(GroupBoxEdoc);
+    grade->setContentsMargins(5, 0, 4, 4);
+    grade->setHorizontalSpacing(2);
+    grade->setVerticalSpacing(0);
+    grade->setColumnMinimumWidth(0, 105);
+    const auto legenda = [&](const char* nome, const QString& texto, int linha) {
+        ui::Label* l = Rotulo(GroupBoxEdoc, nome, texto, 0, 0, 105);
+        l->setFixedWidth(105);
+        grade->addWidget(l, linha, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    };
+    const auto valor = [&](const char* nome, int linha) {
+        ui::Label* l = Rotulo(GroupBoxEdoc, nome, {}, 0, 0, 274);
+        // The whole status line is fitted to this width (TextoInteiro).
+        l->setFixedWidth(274);
+        grade->addWidget(l, linha, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    };
+    enum Linha { kAmbiente, kModo, kSefaz, kScan, kMotivo, kImpressao, kImpressoras, kResto };
+    const int alturas[] = {18, 30, 22, 22, 58, 24, 26};
+    for (int linha = kAmbiente; linha < kResto; ++linha)
+        grade->setRowMinimumHeight(linha, alturas[linha]);
+    grade->setRowStretch(kResto, 1);
+    legenda("lbAmbiente", QStringLiteral("Ambiente"), kAmbiente);
+    lblAmbiente = valor("lblAmbiente", kAmbiente);
+    legenda("lbModo", QStringLiteral("Modo"), kModo);
     comboModo = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("comboModo"));
-    comboModo->SetBounds(115, 40, 120, 23);
+    comboModo->setFixedSize(120, 23);
     comboModo->SetItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SCAN"), QStringLiteral("EPEC")});
     comboModo->SetItemIndex(0);
     comboModo->OnCloseUp = [this] { MudaModo(); };
@@ -265,30 +302,41 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     new EscFechaSoLista(comboModo->view());
     btnAtualizaStatus = new ui::Button(GroupBoxEdoc, QStringLiteral("btnAtualizaStatus"), QStringLiteral("Atualiza"),
                                        QStringLiteral("Consulta e Atualiza Status Serviço"));
-    btnAtualizaStatus->SetBounds(242, 40, 80, 24);
+    btnAtualizaStatus->setFixedSize(80, 24);
     btnAtualizaStatus->OnClick = [this] { AtualizaStatus(); };
-    Rotulo(GroupBoxEdoc, "lbSefaz", QStringLiteral("Situação SEFAZ"), 8, 70, 105);
-    lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 115, 70, 274);
-    Label22 = Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 105);
-    lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 115, 92, 274);
+    auto* linhaModo = new QHBoxLayout;
+    linhaModo->setSpacing(7);
+    linhaModo->addWidget(comboModo);
+    linhaModo->addWidget(btnAtualizaStatus);
+    linhaModo->addStretch(1);
+    grade->addLayout(linhaModo, kModo, 1);
+    legenda("lbSefaz", QStringLiteral("Situação SEFAZ"), kSefaz);
+    lblSefaz = valor("lblSefaz", kSefaz);
+    Label22 = legenda("lbScan", QStringLiteral("Situação SCAN"), kScan);
+    lblScan = valor("lblScan", kScan);
     for (ui::Label* status : {lblSefaz, lblScan})
         new TextoInteiro(status);
-    GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
+    // The reason's box keeps its room while hidden.
+    auto* lugarMotivo = new QWidget(GroupBoxEdoc);
+    lugarMotivo->setFixedSize(306, 50);
+    grade->addWidget(lugarMotivo, kMotivo, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
+    GroupBoxMotivoContingencia = new ui::GroupBox(lugarMotivo, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));
-    GroupBoxMotivoContingencia->SetBounds(8, 114, 306, 50);
+    GroupBoxMotivoContingencia->SetBounds(0, 0, 306, 50);
     GroupBoxMotivoContingencia->SetVisible(false);
     ComboBoxMotivoContingencia = new ui::ComboBox(GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"),
                                                   ui::ComboBox::Style::Editable);
     ComboBoxMotivoContingencia->SetBounds(8, 20, 290, 23);
     new EscFechaSoLista(ComboBoxMotivoContingencia->view());
-    Rotulo(GroupBoxEdoc, "lbImpressao", QStringLiteral("Impressão"), 8, 172, 105);
+    legenda("lbImpressao", QStringLiteral("Impressão"), kImpressao);
     CheckUtilizaImpressaoEdoc = new ui::CheckBox(GroupBoxEdoc, QStringLiteral("CheckUtilizaImpressaoEdoc"),
                                                  QStringLiteral("Utilizar Gerenciador eDoc"));
-    CheckUtilizaImpressaoEdoc->SetBounds(115, 170, 200, 20);
+    CheckUtilizaImpressaoEdoc->setFixedSize(200, 20);
     ComboBoxImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("ComboBoxImpressoras"));
-    ComboBoxImpressoras->SetBounds(115, 194, 200, 23);
+    ComboBoxImpressoras->setFixedSize(200, 23);
     new EscFechaSoLista(ComboBoxImpressoras->view());
     ComboBoxImpressoras->SetVisible(false);
+    grade->addWidget(ComboBoxImpressoras, kImpressoras, 1, Qt::AlignLeft | Qt::AlignVCenter);
     CheckUtilizaImpressaoEdoc->OnClick = [this] {
         ComboBoxImpressoras->SetVisible(caminhoServidor_ && CheckUtilizaImpressaoEdoc->Checked());
         ComboBoxImpressoras->Clear();
@@ -298,15 +346,19 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
             if (!p.trimmed().isEmpty())
                 ComboBoxImpressoras->AddItem(p.trimmed());
         // The saved printer, else the first (the manager's default).
-        ComboBoxImpressoras->SetText(impressoraGravada_);
+        ComboBoxImpressoras->SetText(preferencias_.impressora);
         if (ComboBoxImpressoras->ItemIndex() < 0 && !ComboBoxImpressoras->Items().isEmpty())
             ComboBoxImpressoras->SetItemIndex(0);
     };
-    ComboBoxImpressoras->OnCloseUp = [this] { impressoraGravada_ = ComboBoxImpressoras->Text(); };
+    ComboBoxImpressoras->OnCloseUp = [this] { preferencias_.impressora = ComboBoxImpressoras->Text(); };
     // The components print on a printer of this workstation; the choice
     // stays with the station, not with the user.
     cmbImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("cmbImpressoras"));
-    cmbImpressoras->SetBounds(115, 170, 200, 23);
+    cmbImpressoras->setFixedSize(200, 23);
+    // The station's printer list and the manager's printing choice share
+    // the row: each path shows its own.
+    grade->addWidget(CheckUtilizaImpressaoEdoc, kImpressao, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grade->addWidget(cmbImpressoras, kImpressao, 1, Qt::AlignLeft | Qt::AlignVCenter);
     cmbImpressoras->SetItems(ListaImpressorasEDoc(office::CupsSpool().Printers()));
     FNomeImpressora = LeImpressoraEDoc();
     selecionarImpressoraPadrao();
@@ -353,16 +405,16 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     // the log and are painted at once.
     log_ = CriaLogEdoc(ui::InteractivePrompts(), ui::RoadLog::ToRichMemo(*RichProgresso));
 
-    btnEnvia->OnClick = [this] { btnEnviaClick(); };
-    btnResolve->OnClick = [this] { btnResolveClick(); };
-    btnCancela->OnClick = [this] { btnCancelaClick(); };
+    btnEnvia->OnClick = [this] { EnviaDaAbaAtiva(); };
+    btnResolve->OnClick = [this] { ResolveDaAbaAtiva(); };
+    btnCancela->OnClick = [this] { CancelaDaAbaAtiva(); };
     btnImprime->OnClick = [this] { btnImprimeClick(); };
     btnPreview->OnClick = [this] { btnPreviewClick(); };
     btnExporta->OnClick = [this] { Road(QStringLiteral("exporta"), [this] { exportarXmlFacade(); }); };
     btnReenvia->OnClick = [this] { Road(QStringLiteral("reenvia"), [this] { reenviarEmailFacade(); }); };
-    btnInutiliza->OnClick = [this] { btnInutilizaClick(); };
+    btnInutiliza->OnClick = [this] { InutilizaNumeracao(); };
     BtnCertificados->OnClick = [this] { BtnCertificadosClick(); };
-    btnDocumentos->OnClick = [this] { btnDocumentosClick(); };
+    btnDocumentos->OnClick = [this] { ImprimeDocumentosDaAbaAtiva(); };
     const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
         {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
     };
@@ -575,24 +627,9 @@ void TF_eDocBase::FormShow()
 void TF_eDocBase::CarregaPreferenciasUsuario()
 {
     ComboBoxImpressoras->Clear();
-    const std::vector<QVariant> usuario = forms::PrimeiraLinhaDosNomeados(
-        QStringLiteral("SELECT F.ID_ENTIDADE FROM VORNA_RH.FUNCIONARIO F WHERE UPPER(F.USERNAME) = UPPER(TRIM(USER))"),
-        data::Params());
-    idEntidadeUsuario_ = usuario.empty() ? 0 : usuario[0].toDouble();
-    const std::vector<QVariant> linha = forms::PrimeiraLinhaDosNomeados(
-        QStringLiteral("SELECT ID_USUARIO_PREFERENCIAS, NVL(UTILIZA_IMPRESSAO_EDOC, 0), IMPRESSORA FROM "
-                       "VORNA.USUARIO_PREFERENCIAS WHERE ID_ENTIDADE = :ENTIDADE"),
-        {{"ENTIDADE", idEntidadeUsuario_}});
-    idPreferencias_.reset();
-    impressoraGravada_.clear();
-    bool utiliza = false;
-    if (!linha.empty()) {
-        idPreferencias_ = linha[0].toDouble();
-        utiliza = linha[1].toInt() != 0;
-        impressoraGravada_ = linha[2].toString();
-    }
-    CheckUtilizaImpressaoEdoc->SetChecked(utiliza);
-    ComboBoxImpressoras->SetVisible(caminhoServidor_ && utiliza);
+    preferencias_ = PreferenciasImpressao::DoUsuario();
+    CheckUtilizaImpressaoEdoc->SetChecked(preferencias_.utilizaGerenciador);
+    ComboBoxImpressoras->SetVisible(caminhoServidor_ && preferencias_.utilizaGerenciador);
 }
 
 void TF_eDocBase::selecionarImpressoraPadrao()
@@ -617,26 +654,11 @@ void TF_eDocBase::gravarImpressoraPadrao()
 
 void TF_eDocBase::GravaPreferenciasUsuario()
 {
-    const bool utiliza = CheckUtilizaImpressaoEdoc->Checked();
-    const QString impressora = utiliza ? (ComboBoxImpressoras->Text().isEmpty() ? impressoraGravada_
-                                                                               : ComboBoxImpressoras->Text())
-                                       : QString();
-    data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
-    data::Params p = forms::Nomeados({{"UTILIZA", utiliza ? 1 : 0}, {"IMPRESSORA", impressora},
-                                      {"ENTIDADE", idEntidadeUsuario_}});
-    if (idPreferencias_) {
-        forms::DefineValor(p, "ID", *idPreferencias_);
-        db.ExecSQL(QStringLiteral("UPDATE VORNA.USUARIO_PREFERENCIAS SET UTILIZA_IMPRESSAO_EDOC = :UTILIZA, "
-                                  "IMPRESSORA = :IMPRESSORA, ID_ENTIDADE = :ENTIDADE WHERE ID_USUARIO_PREFERENCIAS = :ID"),
-                   p);
-    } else {
-        idPreferencias_ = core::ProximoSequencial(QStringLiteral("VORNA.SQ_USUARIO_PREFERENCIAS"));
-        forms::DefineValor(p, "ID", *idPreferencias_);
-        db.ExecSQL(QStringLiteral("INSERT INTO VORNA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, "
-                                  "UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE) VALUES (:ID, :UTILIZA, :IMPRESSORA, "
-                                  ":ENTIDADE)"),
-                   p);
-    }
+    preferencias_.utilizaGerenciador = CheckUtilizaImpressaoEdoc->Checked();
+    // A printer left unchosen keeps the one stored.
+    if (preferencias_.utilizaGerenciador && !ComboBoxImpressoras->Text().isEmpty())
+        preferencias_.impressora = ComboBoxImpressoras->Text();
+    preferencias_.Grava();
 }
 
 void TF_eDocBase::FormCloseQuery(bool& canClose)
@@ -702,7 +724,7 @@ data::Query* ListaDaAba(const TF_eDocBase& j)
 
 } // namespace
 
-void TF_eDocBase::b_SelecionarTodosClick()
+void TF_eDocBase::MarcaTodos()
 {
     data::Query* lista = ListaDaAba(*this);
     if (!lista)
@@ -719,13 +741,13 @@ void TF_eDocBase::b_SelecionarTodosClick()
     MarcaLinhas(*lista, 1);
 }
 
-void TF_eDocBase::b_DesmarcarTodosClick()
+void TF_eDocBase::DesmarcaTodos()
 {
     if (data::Query* lista = ListaDaAba(*this))
         MarcaLinhas(*lista, 0);
 }
 
-void TF_eDocBase::b_InverterSelecaoClick()
+void TF_eDocBase::InverteMarcacao()
 {
     if (data::Query* lista = ListaDaAba(*this))
         InverteLinhas(*lista);
@@ -888,7 +910,7 @@ void TF_eDocBase::TrocaTipoDocumento(TipoDocumento tipo, double codigoEmpresa, c
     });
 }
 
-void TF_eDocBase::PageControl1Change()
+void TF_eDocBase::PreparaAbaEscolhida()
 {
     // Only the user's change: the openings choose their page themselves.
     if (!isVisible() || dfe_)
@@ -938,7 +960,7 @@ void TF_eDocBase::ExigeControle(const QString& operacao)
                  ui::mtWarning);
 }
 
-void TF_eDocBase::btnEnviaClick()
+void TF_eDocBase::EnviaDaAbaAtiva()
 {
     Road(QStringLiteral("envia"), [this] {
         // On the component path a coupon is sent by its point of sale,
@@ -960,7 +982,7 @@ bool TF_eDocBase::FIs_NFCe() const
     return TabSheetNFe->TabVisible() && TemLinha(Q_NFe) && Q_NFe->FieldByName(u"IS_NFCE").AsInteger() == 1;
 }
 
-void TF_eDocBase::btnResolveClick()
+void TF_eDocBase::ResolveDaAbaAtiva()
 {
     Road(QStringLiteral("resolve"), [this] {
         // A coupon left in processing is settled at its point of sale too.
@@ -976,7 +998,7 @@ void TF_eDocBase::btnResolveClick()
     });
 }
 
-void TF_eDocBase::btnCancelaClick()
+void TF_eDocBase::CancelaDaAbaAtiva()
 {
     Road(QStringLiteral("cancela"), [this] {
         ExigeControle(QStringLiteral("o Cancelamento do Documento Fiscal"));
@@ -997,7 +1019,7 @@ void TF_eDocBase::btnCancelaClick()
     });
 }
 
-void TF_eDocBase::btnDocumentosClick()
+void TF_eDocBase::ImprimeDocumentosDaAbaAtiva()
 {
     Road(QStringLiteral("documentos"), [this] {
         switch (TipoAbaAtiva()) {
@@ -1013,7 +1035,7 @@ void TF_eDocBase::btnDocumentosClick()
     });
 }
 
-void TF_eDocBase::btnInutilizaClick()
+void TF_eDocBase::InutilizaNumeracao()
 {
     RichProgresso->Clear();
     Road(QStringLiteral("inutiliza"), [this] {

@@ -16,6 +16,7 @@
 //
 // The window keeps no certificate or manager password: the kernel reads them
 // at each call.
+#include "edoc/preferencias_impressao.h"
 #include "edoc/cte/cancelamento_cte.h"
 #include "edoc/cte/modos_cte.h"
 #include "edoc/cupom/cupom_edoc.h"
@@ -145,7 +146,7 @@ public:
 
     // "Documentos": the CT-e tabs' transport documents, the other tabs'
     // duplicatas and bank slips.
-    void btnDocumentosClick();
+    void ImprimeDocumentosDaAbaAtiva();
     // The CT-e and trip tabs' prints (cte_impressao_janela.cpp, through the
     // frame's interface; their buttons in cte_botoes_janela.cpp): "Documentos"
     // opens the transport-document print form on the ticked CT-e and, once
@@ -235,9 +236,9 @@ public:
     bool dfe_ = false;
 
     // The selection buttons on the visible list.
-    void b_SelecionarTodosClick();
-    void b_DesmarcarTodosClick();
-    void b_InverterSelecaoClick();
+    void MarcaTodos();
+    void DesmarcaTodos();
+    void InverteMarcacao();
     // The active list and its company.
     data::Query* queryAtiva() const;
     double EmpresaAtiva() const;
@@ -246,7 +247,7 @@ public:
 
     // The user changed the active page: its buttons, print label, mode
     // list, status and EPEC alert.
-    void PageControl1Change();
+    void PreparaAbaEscolhida();
     // The user moved to the trip, load-list or MDF-e page: its buttons, its
     // print label and the mode list of its kind.
     void AoEntrarAbaViagem();
@@ -291,7 +292,7 @@ public:
     // on which of the company's printers): loaded at show, stored at close.
     void CarregaPreferenciasUsuario();
     void GravaPreferenciasUsuario();
-    double IdEntidadeUsuario() const { return idEntidadeUsuario_; }
+    double IdEntidadeUsuario() const { return preferencias_.idEntidadeUsuario; }
     // The NF-e tab shows a consumer coupon (model 65).
     bool FIs_NFCe() const;
 
@@ -301,11 +302,11 @@ protected:
     void Road(const QString& nome, const std::function<void()>& passos);
     void NaoDisponivel(const QString& oque);
     // Envia, Resolve and Atualiza by the visible tab.
-    void btnEnviaClick();
-    void btnResolveClick();
+    void EnviaDaAbaAtiva();
+    void ResolveDaAbaAtiva();
     // Cancela of the NF-e tabs: the selection check, the question, the
     // justification dialog and the path's road.
-    void btnCancelaClick();
+    void CancelaDaAbaAtiva();
     // The NF-e and NFS-e pages' part of it, on the ticked notes
     // (aba_nfe_janela.cpp).
     void CancelaNotas();
@@ -348,7 +349,7 @@ protected:
     virtual void ReenviaEmailCTe(const std::vector<double>& idsCte) = 0;
     // Inutiliza: the voiding dialog of the visible tab's numbers (NF-e or
     // NFS-e); CT-e and MDF-e say why they have none here.
-    void btnInutilizaClick();
+    void InutilizaNumeracao();
     // Envia and Resolve by the page on show: the MDF-e, CT-e and service
     // notes' roads of their tabs. True when one of them took the click; else
     // the NF-e pages' EnviaNotas and ResolveNotas (aba_nfe_janela.cpp).
@@ -528,9 +529,8 @@ protected:
     // The user moved to a tab of another kind: its company, connection,
     // mode list, status and alert.
     void TrocaTipoDocumento(TipoDocumento tipo, double codigoEmpresa, const QString& cnpj);
-    double idEntidadeUsuario_ = 0;
-    std::optional<double> idPreferencias_;
-    QString impressoraGravada_;
+    // The user's printing preference, shown and edited in the manager group.
+    PreferenciasImpressao preferencias_;
     // The component path's printer: the workstation's choice in eDOC.ini.
     QString FNomeImpressora;
     void selecionarImpressoraPadrao();

@@ -1,0 +1,245 @@
+// The e-document managers' tabs as a clerk meets them on the demo: the
+// branch (company 2) has its NF-e, NFS-e, CT-e and manifests in every state
+// the tabs show (typing, processing, authorised, cancelled, denied, and the
+// contingency forms each kind has), and so has the head office (company 1)
+// where its own rows lacked one. The documents the demo calls authorised get
+// their protocol and processed XML when the demo is tied to its services;
+// here they only need their keys, in their emission form.
+#include "server/demo_documents.h"
+#include "server/schema_script.h"
+#include "server/stand_in.h"
+
+#include "platform/data/server_registry.h"
+
+#include <tuple>
+
+namespace ne::server {
+namespace {
+
+constexpr const char* kCnpjMatriz = "11222333000181";
+constexpr const char* kCnpjFilial = "11222333000262";
+
+// The key of a document issued `dias` days ago in emission form `forma`.
+QString Chave(const char* cnpj, int modelo, int numero, int forma, int dias = 0)
+{
+    const QString chave =
+        QStringLiteral("VORNA.PKG_DEMO.CHAVE_ACESSO(42, %1, '%2', %3, 1, %4)").arg(dias).arg(QLatin1String(cnpj)).arg(modelo).arg(numero);
+    return forma == 1 ? chave : QStringLiteral("VORNA.PKG_DEMO.CHAVE_NA_FORMA(%1, %2)").arg(chave).arg(forma);
+}
+
+struct NFe {
+    int id;
+    int empresa;
+    const char* situacao;
+    int forma;
+    double valor;
+};
+
+// Every one of these notes was sent, so each has its key in its form (a
+// denied one keeps the key SEFAZ refused it under).
+QString InsereNFe(const NFe& n)
+{
+    const char* cnpj = n.empresa == 1 ? kCnpjMatriz : kCnpjFilial;
+    const bool cancelada = QLatin1String(n.situacao) == QLatin1String("C");
+    return QStringLiteral(
+               "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
+               "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, DATA_CRIACAO, DATA_SAIDA_ENTRADA, TIPO_DOCUMENTO, "
+               "FINALIDADE_EMISSAO, NATUREZA_OPERACAO, DESTINO_OPERACAO, CONSUMIDOR_FINAL, ID_ENTIDADE_DEST, NOME_DEST, "
+               "ORIGEM, ID_MODELO_DOCUMENTO_EFD, BASE_ICMS, VALOR_ICMS, VALOR_PRODUTOS, VALOR_TOTAL, USUARIO_CRIACAO, "
+               "CHAVE_ACESSO, NUMERO_PROTOCOLO_CANCELAMENTO, DATA_CANCELAMENTO) VALUES (%1, %2, 1, '%3', %4, %1, '1', "
+               "TRUNC(SYSDATE), SYSDATE, TRUNC(SYSDATE), 1, 1, 'VENDA DE MERCADORIA', 1, 0, 9000511, "
+               "'MERCADO BOA CARNE LTDA', 'F', 55, %5, 0, %5, %5, 'DEMO', %6, %7, %8)")
+        .arg(n.id)
+        .arg(n.empresa)
+        .arg(QLatin1String(n.situacao))
+        .arg(n.forma)
+        .arg(n.valor, 0, 'f', 2)
+        .arg(Chave(cnpj, 55, n.id, n.forma))
+        .arg(cancelada ? QStringLiteral("'142%1'").arg(n.id, 12, 10, QLatin1Char('0')) : QStringLiteral("NULL"))
+        .arg(cancelada ? QStringLiteral("SYSDATE") : QStringLiteral("NULL"));
+}
+
+struct CTe {
+    int id;
+    int empresa;
+    const char* situacao;
+    int forma;
+};
+
+QString InsereCTe(const CTe& c)
+{
+    const char* cnpj = c.empresa == 1 ? kCnpjMatriz : kCnpjFilial;
+    const bool semChave = QLatin1String(c.situacao) == QLatin1String("D");
+    return QStringLiteral(
+               "INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, ESPECIE, CHAVE_ACESSO, "
+               "DATA_EMISSAO, VALOR_TOTAL_SERVICO, VALOR_TOTAL_CARGA, SITUACAO, FORMA_EMISSAO, TIPO_CTE, "
+               "TOMADOR_PAPEL, REMETENTE_ID_ENTIDADE, DESTINATARIO_ID_ENTIDADE, VERSAO_MODAL, FECHADO, "
+               "NUMERO_PROTOCOLO_CANCELAMENTO, DATA_CANCELAMENTO) VALUES (%1, %2, %1, '1', 'CTE', %3, TRUNC(SYSDATE), "
+               "980.00, 42000.00, '%4', %5, 0, 0, 7601, 7602, '4.00', 1, %6, %7)")
+        .arg(c.id)
+        .arg(c.empresa)
+        .arg(semChave ? QStringLiteral("NULL") : Chave(cnpj, 57, c.id, c.forma))
+        .arg(QLatin1String(c.situacao))
+        .arg(c.forma)
+        .arg(QLatin1String(c.situacao) == QLatin1String("C") ? QStringLiteral("'342%1'").arg(c.id, 12, 10, QLatin1Char('0'))
+                                                              : QStringLiteral("NULL"))
+        .arg(QLatin1String(c.situacao) == QLatin1String("C") ? QStringLiteral("SYSDATE") : QStringLiteral("NULL"));
+}
+
+struct MDFe {
+    int id;
+    int empresa;
+    const char* situacao;
+    int forma;
+};
+
+QString InsereMDFe(const MDFe& m)
+{
+    const char* cnpj = m.empresa == 1 ? kCnpjMatriz : kCnpjFilial;
+    const bool semChave = QLatin1String(m.situacao) == QLatin1String("D");
+    return QStringLiteral(
+               "INSERT INTO VORNA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, MODELO_CODIGO_DOCUMENTO, SERIE, NUMERO_MDFE, "
+               "SITUACAO_MDFE, SITUACAO_FECHAMENTO, FORMA_EMISSAO, DATA_EMISSAO, USUARIO_CRIACAO, CHAVE_ACESSO, "
+               "EMITENTE_CNPJ, TOTAL_VALOR_MERCADORIA_TRANSP, TOTAL_PESO_BRUTO_CARGA, PLACA_VEICULO) VALUES "
+               "(%1, %2, '58', '1', %1, '%3', 'F', %4, TRUNC(SYSDATE), 'DEMO', %5, '%6', 42000.00, 8200.0, 'RQW2B34')")
+        .arg(m.id)
+        .arg(m.empresa)
+        .arg(QLatin1String(m.situacao))
+        .arg(m.forma)
+        .arg(semChave ? QStringLiteral("NULL") : Chave(cnpj, 58, m.id, m.forma))
+        .arg(QLatin1String(cnpj));
+}
+
+std::vector<QString> Demo()
+{
+    std::vector<QString> demo{
+        // Trip 7401's freight letter and the notes of its load list were
+        // issued: they carry their keys like every sent document.
+        QStringLiteral("UPDATE VORNA_FIS.CTE SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 57, 8801, 1) +
+            QStringLiteral(", FORMA_EMISSAO = 1, ESPECIE = 'CTE', VALOR_TOTAL_CARGA = 1234.56 WHERE ID_CTE = 7401 "
+                           "AND CHAVE_ACESSO IS NULL"),
+        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 55, 74011, 1) +
+            QStringLiteral(", FORMA_EMISSAO = 1, DATA_EMISSAO = TRUNC(SYSDATE), VALOR_PRODUTOS = 1000.56, "
+                           "VALOR_TOTAL = 1000.56 WHERE ID_NOTA_FISCAL = 74011 AND CHAVE_ACESSO IS NULL"),
+        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 55, 74012, 1) +
+            QStringLiteral(", FORMA_EMISSAO = 1, DATA_EMISSAO = TRUNC(SYSDATE), VALOR_PRODUTOS = 234.00, "
+                           "VALOR_TOTAL = 234.00 WHERE ID_NOTA_FISCAL = 74012 AND CHAVE_ACESSO IS NULL"),
+        QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET CHAVE_ACESSO = (SELECT N.CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL N "
+                       "WHERE N.ID_NOTA_FISCAL = VORNA_MAT.NOTA_SAIDA.ID_NOTA_FISCAL) WHERE SEQUENCIAL_NOTA_SAIDA IN "
+                       "(74011, 74012) AND CHAVE_ACESSO IS NULL"),
+        // The manifests authorised with CT-e 7702 and with the insured CT-e
+        // 7760 and 7761.
+        QStringLiteral("UPDATE VORNA_FIS.MDFE SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 58, 7702, 1) +
+            QStringLiteral(", FORMA_EMISSAO = 1 WHERE ID_MDFE = 7702 AND CHAVE_ACESSO IS NULL"),
+        QStringLiteral("UPDATE VORNA_FIS.MDFE SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 58, 7760, 1, 2) +
+            QStringLiteral(", FORMA_EMISSAO = 1, DATA_EMISSAO = TRUNC(SYSDATE) - 2, MODELO_CODIGO_DOCUMENTO = '58' "
+                           "WHERE ID_MDFE = 7760 AND CHAVE_ACESSO IS NULL"),
+        // A document sent in contingency carries its form in its key, or
+        // SEFAZ refuses it: the branch's EPEC notes and CT-e 1002 in FS-DA.
+        QStringLiteral("UPDATE VORNA_FIS.CTE SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 57, 1002, 5, 1) +
+            QStringLiteral(" WHERE ID_CTE = 64102 AND FORMA_EMISSAO = 5"),
+        // The branch issues its service notes in Chapecó.
+        QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET INSCRICAO_MUNICIPAL = NVL(INSCRICAO_MUNICIPAL, '31870') "
+                       "WHERE CODIGO_EMPRESA = 2"),
+    };
+    for (int i = 1; i <= 3; ++i)
+        demo.push_back(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = ") + Chave(kCnpjFilial, 55, 8100 + i, 4) +
+                       QStringLiteral(" WHERE ID_NOTA_FISCAL = %1 AND FORMA_EMISSAO = 4").arg(9000100 + i));
+    // NF-e: the branch's authorised, cancelled and denied notes, and those
+    // authorised in FS-DA and at the state's SVC (SVC-AN for Santa
+    // Catarina); its EPEC notes are the demo's 8101 to 8103. The head
+    // office's denied note and its SVC one.
+    const NFe notas[] = {
+        {909701, 2, "A", 1, 1450.00}, {909702, 2, "C", 1, 820.00},  {909703, 2, "G", 1, 615.30},
+        {909704, 2, "A", 5, 390.00},  {909705, 2, "A", 6, 2210.00}, {909706, 1, "G", 1, 745.00},
+        {909707, 1, "A", 6, 1180.00},
+    };
+    for (const NFe& n : notas)
+        demo.push_back(InsereNFe(n));
+    // The branch's typed note and one in processing, for its load list.
+    demo.push_back(QStringLiteral(
+        "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
+        "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, ID_ENTIDADE_DEST, NOME_DEST, VALOR_TOTAL, DATA_EMISSAO, DATA_CRIACAO, "
+        "DATA_SAIDA_ENTRADA) VALUES (909708, 2, 1, 'D', 1, 909708, '1', 1, 9000511, 'MERCADO BOA CARNE LTDA', 310.00, "
+        "TRUNC(SYSDATE), SYSDATE, TRUNC(SYSDATE))"));
+    demo.push_back(InsereNFe({909709, 2, "P", 1, 470.00}));
+    demo.push_back(InsereNFe({909710, 1, "P", 1, 520.00}));
+    // A load list on each company whose notes are in the states the others
+    // lack: the branch's 909790 holds one in each, the head office's 909791
+    // its denied note, one in processing and the one authorised at SVC-AN.
+    demo.push_back(QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA) "
+                                  "VALUES (909790, TRUNC(SYSDATE), 2)"));
+    demo.push_back(QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA) "
+                                  "VALUES (909791, TRUNC(SYSDATE), 1)"));
+    for (const auto& [nota, empresa, romaneio] :
+         {std::tuple{909701, 2, 909790}, std::tuple{909702, 2, 909790}, std::tuple{909703, 2, 909790},
+          std::tuple{909704, 2, 909790}, std::tuple{909708, 2, 909790}, std::tuple{909709, 2, 909790},
+          std::tuple{909706, 1, 909791}, std::tuple{909707, 1, 909791}, std::tuple{909710, 1, 909791}})
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, "
+                                      "NOTA_SAIDA, SERIE, ESPECIE, SEQUENCIAL_ROMANEIO, SITUACAO, DATA_EMISSAO, "
+                                      "ID_NOTA_FISCAL, VALOR_TOTAL, CHAVE_ACESSO) SELECT %1, %2, %1, '1', 'NFE', %3, "
+                                      "'I', TRUNC(SYSDATE), %1, VALOR_TOTAL, CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL "
+                                      "WHERE ID_NOTA_FISCAL = %1")
+                           .arg(nota)
+                           .arg(empresa)
+                           .arg(romaneio));
+    // NFS-e of the branch: one typed, one in processing.
+    for (const auto& [id, situacao, valor] : {std::tuple{909711, "D", 360.0}, std::tuple{909712, "P", 540.0}}) {
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, "
+                                      "SITUACAO, FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, USUARIO_CRIACAO, "
+                                      "DATA_CRIACAO, NOME_DEST, VALOR_TOTAL) VALUES (%1, 2, 0, '%2', 1, %1, '1', 1, "
+                                      "'DEMO', TRUNC(SYSDATE), 'Mercado Bom Preço Ltda', %3)")
+                           .arg(id)
+                           .arg(QLatin1String(situacao))
+                           .arg(valor, 0, 'f', 2));
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                                      "SERIE, ESPECIE, CODIGO_CLIENTE, SITUACAO, DATA_EMISSAO, ID_NOTA_FISCAL, "
+                                      "CODIGO_ATIVIDADE_SERVICO) VALUES (%1, 2, %1, '1', 'NFSe', 52501, 'I', "
+                                      "TRUNC(SYSDATE), %1, '0105')")
+                           .arg(id));
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, "
+                                      "SEQUENCIAL_NOTA_SAIDA, DESCRICAO, UNIDADE, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, "
+                                      "ALIQUOTA_ISS) VALUES (%1, %1, 'DESOSSA SOB ENCOMENDA', 'UN', 1, %2, %2, 2)")
+                           .arg(id)
+                           .arg(valor, 0, 'f', 2));
+    }
+    // CT-e: every state on the branch, and the head office's denied one and
+    // those in EPEC (4) and at SVC-SP (8), the contingency authoriser of Santa
+    // Catarina's CT-e.
+    const CTe ctes[] = {
+        {909721, 2, "D", 1}, {909722, 2, "P", 1}, {909723, 2, "A", 1}, {909724, 2, "C", 1},
+        {909725, 2, "G", 1}, {909726, 2, "P", 4}, {909727, 2, "A", 8}, {909728, 1, "G", 1},
+        {909729, 1, "P", 4}, {909730, 1, "A", 8},
+    };
+    for (const CTe& c : ctes)
+        demo.push_back(InsereCTe(c));
+    // Manifests: every state on the branch (closed 'E' too), the head
+    // office's denied one, and one issued in offline contingency on each.
+    const MDFe manifestos[] = {
+        {909741, 2, "D", 1}, {909742, 2, "P", 1}, {909743, 2, "A", 1}, {909744, 2, "C", 1},
+        {909745, 2, "E", 1}, {909746, 2, "G", 1}, {909747, 2, "A", 2}, {909748, 1, "G", 1},
+        {909749, 1, "A", 2},
+    };
+    for (const MDFe& m : manifestos)
+        demo.push_back(InsereMDFe(m));
+    return demo;
+}
+
+// After every other schema's demo rows, which these complete.
+const SchemaRegistrar kEstadosGerenciador({QStringLiteral("VORNA_FIS"), 1200, {}, {}, Demo()});
+
+const PackageRegistrar kPkgDemoFormaEmissao([](ne::data::ServerRegistry& registry) {
+    // VORNA.PKG_DEMO.CHAVE_NA_FORMA(key, form): the key of the same document
+    // issued in another emission form (its tpEmis and check digit remade).
+    registry.AddFunction(
+        QStringLiteral("VORNA.PKG_DEMO.CHAVE_NA_FORMA"),
+        [](ne::data::ServerCall& call) -> QVariant {
+            return ChaveNaFormaDeEmissao(call.ArgString(0), int(call.ArgFloat(1)));
+        },
+        ne::data::ftString,
+        {{QStringLiteral("P_CHAVE"), ne::data::ftString, ne::data::ptInput},
+         {QStringLiteral("P_FORMA"), ne::data::ftFloat, ne::data::ptInput}});
+});
+
+} // namespace
+} // namespace ne::server
