@@ -19,6 +19,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
+#include <QTabBar>
+
 namespace ne::payables {
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() = default;
@@ -51,6 +53,19 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
             Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
         vencimentos.ShowModal();
     };
+    // The tabs in the order the users know them: the document and what is
+    // typed for it first, what happened to it after.
+    {
+        QTabBar* barra = PageControl1->tabBar();
+        int posicao = 0;
+        for (ui::TabSheet* aba :
+             {TabSheet1, TabSheet2, tbFavorecido, TabSheet4, TabSheet3, TabSheet5, tabAnexos, Consultas->TabSheet6,
+              Consultas->TabSheet7, tbs_Conversao, Consultas->tabTitulosAdiantamento,
+              Consultas->tbHistoricoCancelamentoBaixa, Consultas->tbsHistoricoAprovacao})
+            if (const int i = aba->PageIndex(); i >= 0)
+                barra->moveTab(i, posicao++);
+        PageControl1->SetActivePage(TabSheet1);
+    }
     PageControl1->OnChange = [this] { PageControl1Change(); };
 
     data::Query& titulo = *Titulo.Q_TituloPagar;
@@ -141,9 +156,10 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
         Custo->GeraCustoTituloPagar();
     else if (PageControl1->ActivePage() == TabSheet3) {
         HistoricoPagamento->MostraMoedaEstrangeira();
-        // Nothing left to pay: no quotation of the day applies.
+        // Nothing left to pay: no quotation of the day applies. A payable
+        // that has none already is not taken for changed by a look at it.
         data::Query& t = *Titulo.Q_TituloPagar;
-        if (Editando() && t.FieldByName(u"VALOR_ABERTO").AsFloat() == 0)
+        if (Editando() && t.FieldByName(u"VALOR_ABERTO").AsFloat() == 0 && t.FieldByName(u"COTACAO_HOJE").AsFloat() != 0)
             t.FieldByName(u"COTACAO_HOJE").SetValue(0.0);
     }
     else if (PageControl1->ActivePage() == TabSheet4)
@@ -198,6 +214,7 @@ void TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimoVencimento()
         return;
     ui::MessageDlg(QStringLiteral("O prazo de vencimento deve ser maior que %1 dias!").arg(minimo), ui::mtInformation,
                    ui::mbOK);
+    PageControl1->SetActivePage(TabSheet1);
     if (ui::CanFocus(DBDateEdit2))
         ui::FocusControl(DBDateEdit2);
     Abort();

@@ -901,13 +901,31 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
                                                  QStringLiteral("DATA_PAGAMENTO_BOLETO"));
     edtDataPagamentoTributo->SetBounds(290, 186, 130, 24);
 
-    auto aplicaLeiaute = [this] {
-        const bool codigo = rgTipoLayoutTributos->ItemIndex() <= 0;
-        edtCodBarraTributo->SetReadOnly(!codigo);
-        for (ui::Edit* bloco : edtLinDig)
-            bloco->SetReadOnly(codigo);
+    // Starting again: the code or the line typed so far goes, and so does
+    // what the row took from it.
+    btnLimpaCodBarraTributo = new ui::Button(aba, QStringLiteral("btnLimpaCodBarraTributo"), QStringLiteral("X"),
+                                             QStringLiteral("Limpa o código de barra"));
+    btnLimpaCodBarraTributo->SetBounds(434, 86, 24, 24);
+    btnLimpaCodBarraTributo->OnClick = [this] {
+        edtCodBarraTributo->SetText({});
+        if (ui::CanFocus(edtCodBarraTributo))
+            ui::FocusControl(edtCodBarraTributo);
+        if (MainTable->Editing())
+            MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").Clear();
     };
-    rgTipoLayoutTributos->OnClick = aplicaLeiaute;
+    btnLimpaLinhaTributo = new ui::Button(aba, QStringLiteral("btnLimpaLinhaTributo"), QStringLiteral("X"),
+                                          QStringLiteral("Limpa a linha digitável"));
+    btnLimpaLinhaTributo->SetBounds(530, 136, 24, 24);
+    btnLimpaLinhaTributo->OnClick = [this] {
+        for (int i = 0; i < 4; ++i) {
+            edtLinDig[i]->SetText({});
+            if (MainTable->Editing())
+                MainTable->FieldByName(QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i + 1)).Clear();
+        }
+        if (MainTable->Editing())
+            MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").Clear();
+    };
+    rgTipoLayoutTributos->OnClick = [this] { SetarLeiauteCtaTriComCodigoBarra(); };
     edtCodBarraTributo->OnExit = [this] { CodBarraTributoExit(); };
     // A bill that is an FGTS payment also takes the tax sub-tab's FGTS data.
     chkPagamentoFgts = new ui::DBCheckBox(aba, QStringLiteral("chkPagamentoFgts"), QStringLiteral("Pagamento de FGTS"),
@@ -1209,8 +1227,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         lblExercicio->SetCaption(tela_.legendaExercicio);
         dbeExercicio->SetMaxLength(tela_.tamanhoExercicio);
     }
-    if (tela_.leiauteCodigoBarras)
+    if (tela_.leiauteCodigoBarras) {
         rgTipoLayoutTributos->SetItemIndex(0);
+        SetarLeiauteCtaTriComCodigoBarra();
+    }
     if (tela_.gradeBoleto)
         AtualizaGridBoleto();
     AplicaBloqueios();
@@ -1532,14 +1552,49 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::RecebeCodigoLido(const QString& codigo)
     }
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraTributoExit()
+namespace {
+
+// The banks whose collection sub-tab reads bills and taxes by their code.
+bool BancoComContasCodigoBarras(int banco)
+{
+    return banco == 33 || banco == 41 || banco == 237 || banco == 637 || banco == 748 || banco == 756;
+}
+
+// Whether a collection code carries a due date the payable can take: one on
+// or after the payable's emission, at the place its segment puts it.
+bool TemVencimentoCodBarFEBRABAN(const QString& codigo, const QDate& emissao)
+{
+    if (codigo.size() != 44)
+        return false;
+    const QString data = codigo[1] == u'6' ? codigo.mid(23, 8) : codigo.mid(19, 8);
+    const QDate vencimento = QDate::fromString(data, QStringLiteral("yyyyMMdd"));
+    return vencimento.isValid() && !(emissao.isValid() && emissao > vencimento);
+}
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetarLeiauteCtaTriComCodigoBarra()
+{
+    if (!MainTable || !BancoComContasCodigoBarras(BancoModalidade()))
+        return;
+    const bool codigo = rgTipoLayoutTributos->ItemIndex() <= 0;
+    edtCodBarraTributo->SetReadOnly(!codigo);
+    for (ui::Edit* bloco : edtLinDig)
+        bloco->SetReadOnly(codigo);
+    // A due date the code carries is the bill's; one without is typed.
+    edtDataVencimentoTributo->SetReadOnly(
+        TemVencimentoCodBarFEBRABAN(MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString(), titulo_.emissao));
+    edtValorTributo->SetReadOnly(true);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraTributoExit(QWidget* foco)
 {
     const QString codigo = MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString();
     if (codigo.isEmpty())
         return;
     const DecomposicaoFEBRABAN d = DecompoeCodBarFEBRABAN(codigo, titulo_.emissao);
     if (!d.codigo)
-        Recusa(d.recusa, edtCodBarraTributo, ui::mtError);
+        Recusa(d.recusa, foco ? foco : edtCodBarraTributo, ui::mtError);
     if (d.codigo->dataVencimento.isValid())
         MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").SetAsDateTime(d.codigo->dataVencimento.startOfDay());
     const QString blocos[] = {d.codigo->linhaDigitavelBloco1, d.codigo->linhaDigitavelBloco2,
@@ -1560,15 +1615,24 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LinhaDigitavelTributoExit(int bloco)
     const QString texto = edtLinDig[bloco]->Text();
     if (texto.isEmpty())
         return;
-    if (const auto recusa = VerificaBlocoArrecadacao(texto, edtLinDig[0]->Text()))
-        Recusa(*recusa, edtLinDig[bloco], texto.size() == 12 && edtLinDig[0]->Text().size() == 12 ? ui::mtError : ui::mtWarning);
+    if (const auto recusa = VerificaBlocoArrecadacao(texto, edtLinDig[0]->Text())) {
+        const bool tamanho = texto.size() != 12;
+        const bool bloco1Incompleto = !tamanho && edtLinDig[0]->Text().size() < 12;
+        // Banrisul and Sofisa send the clerk back to where the bill is read
+        // again; the other banks keep the block being typed.
+        const int banco = BancoModalidade();
+        QWidget* foco = edtLinDig[bloco];
+        if (!tamanho && (banco == 41 || banco == 637))
+            foco = bloco1Incompleto ? static_cast<QWidget*>(edtCodBarraTributo) : edtLinDig[0];
+        Recusa(*recusa, foco, tamanho || bloco1Incompleto ? ui::mtWarning : ui::mtError);
+    }
     QString linha;
     for (ui::Edit* b : edtLinDig)
         linha += b->Text();
     if (linha.size() != 48)
         return;
     MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").SetAsString(LinhaArrecadacaoParaCodigoBarra(linha));
-    CodBarraTributoExit();
+    CodBarraTributoExit(edtLinDig[bloco]);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ChavePixExit()

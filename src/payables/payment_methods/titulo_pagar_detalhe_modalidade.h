@@ -148,6 +148,11 @@ public:
     ui::DBEdit* edtCodBarraTributo;   // CODIGO_BARRA_BOLETO
     ui::DBEdit* edtLinDig[4];         // LINHA_DIGITAVEL_BLOCO1 to 4
     ui::DBDateEdit* edtDataVencimentoTributo;  // DATA_VENCIMENTO_BOLETO
+    ui::Button* btnLimpaCodBarraTributo;
+    ui::Button* btnLimpaLinhaTributo;
+    // What the clerk types, the code or the line, by the " Tipo Lay-Out "
+    // choice; the due date is locked when the code carries one.
+    void SetarLeiauteCtaTriComCodigoBarra();
     ui::DBDateEdit* edtDataPagamentoTributo;   // DATA_PAGAMENTO_BOLETO
     ui::DBEdit* edtValorTributo;      // VALOR
     // PIX
@@ -231,7 +236,8 @@ private:
     void CodBarExit();
     // The grid's current field into the row.
     void CopiaCampoBoleto();
-    void CodBarraTributoExit();
+    // A refused code leaves the focus in `foco` (the code edit when null).
+    void CodBarraTributoExit(QWidget* foco = nullptr);
     void LinhaDigitavelTributoExit(int bloco);
     void ChavePixExit();
     void AplicaValores(const std::vector<Atribuicao>& valores);

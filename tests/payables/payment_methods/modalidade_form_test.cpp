@@ -267,6 +267,38 @@ TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
     EXPECT_EQ(Gravado("CODIGO_BANCO").toDouble(), 237) << "Bradesco CNAB 240 defaults the slip's bank";
 }
 
+// The layout choice decides what is typed; the clear buttons start the bill
+// again, emptying the edits and what the row took from them.
+TEST_F(ModalidadeTest, TheCollectionLayoutAndItsClearButtons)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("237"));
+        Forma(QStringLiteral("Pagamento de Contas e Tributos com Código de Barras\t"));
+        EXPECT_FALSE(f.edtCodBarraTributo->ReadOnly());
+        EXPECT_TRUE(f.edtLinDig[0]->ReadOnly()) << "the bar code is typed first";
+        Digita(&f, QStringLiteral("edtCodBarraTributo"), QStringLiteral("86820000009876512345678202601100000000000000"));
+        Sai();
+        EXPECT_EQ(f.MainTable->FieldByName(u"LINHA_DIGITAVEL_BLOCO1").AsString(), u"868200000098");
+        f.rgTipoLayoutTributos->SetItemIndex(1);
+        EXPECT_TRUE(f.edtCodBarraTributo->ReadOnly());
+        EXPECT_FALSE(f.edtLinDig[3]->ReadOnly());
+        EXPECT_TRUE(f.edtDataVencimentoTributo->ReadOnly()) << "the code carries its due date";
+        ClickButton(&f, QStringLiteral("btnLimpaLinhaTributo"));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(f.edtLinDig[i]->Text().isEmpty()) << i;
+        EXPECT_TRUE(f.MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").IsNull());
+        EXPECT_TRUE(f.MainTable->FieldByName(u"LINHA_DIGITAVEL_BLOCO2").IsNull());
+        ClickButton(&f, QStringLiteral("btnLimpaCodBarraTributo"));
+        EXPECT_TRUE(f.edtCodBarraTributo->Text().isEmpty());
+        EXPECT_TRUE(f.MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").IsNull());
+        f.rgTipoLayoutTributos->SetItemIndex(0);
+        EXPECT_FALSE(f.edtDataVencimentoTributo->ReadOnly()) << "without a code the due date is typed";
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // The INSS payment code is looked up as it is left: a known code brings its
 // parameter and name, an unknown one is told and leaves nothing behind; on
 // the HSBC credit sub-tab an unknown code changes nothing.
