@@ -1149,6 +1149,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange()
                               ui::mtInformation, ui::mbOK);
         MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetAsInteger(*regras.bancoDoFornecedor);
     }
+    // Santander sends the payable's electronic-payment remark only with a
+    // credit to an account: the clerk is told the remark will not go.
+    if (banco == 33 && indice > 0
+        && !core::BuscaCampo(QStringLiteral("VORNA_FIN.TITULO_PAGAR"), QStringLiteral("OBSERVACAO_PAGFOR"),
+                             QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {}, titulo_.sequencial)
+                .toString()
+                .isEmpty())
+        ui::MessageDlg(QStringLiteral("Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade "
+                                      "selecionada não permite o envio.\r\nPor Favor verificar."),
+                       ui::mtWarning, ui::mbOK);
     // A PIX transfer starts from the supplier's registered key.
     if (regras.chavePixDoFornecedor) {
         for (const auto* coluna : {u"CHAVE_PIX", u"TIPO_CHAVE"}) {

@@ -163,9 +163,20 @@ TEST_F(ModalidadeTest, BankSlipTypedAsLineIsCheckedCutAndSaved)
         EXPECT_EQ(f.MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO").AsString(), u"J")
             << "the kind proposes a person; the supplier's CNPJ is a company's";
         FavorecidoValido(&f);
+        // Bradesco takes the supplier's account by its plain number and
+        // computes its digits itself.
+        f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetAsInteger(237);
+        f.MainTable->FieldByName(u"CODIGO_AGENCIA_FORNECEDOR").SetAsString(QStringLiteral("1234"));
+        f.MainTable->FieldByName(u"CONTA_CORRENTE_FORNECEDOR").SetAsString(QStringLiteral("-12345"));
+        dialogs.Expect(QStringLiteral("A Conta Corrente informada(-12345) possui caracteres especiais"));
+        ClickButton(&f, QStringLiteral("B_Grava"));
+        EXPECT_EQ(f.MainTable->State(), data::dsInsert);
+        f.MainTable->FieldByName(u"CONTA_CORRENTE_FORNECEDOR").SetAsString(QStringLiteral("12345"));
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Gravado("DIGITO_AGENCIA_FORNECEDOR").toString(), u"3");
+    EXPECT_EQ(Gravado("DIGITO_CONTA_FORNECEDOR").toString(), u"5");
     EXPECT_EQ(Gravado("CODIGO_BARRA_BOLETO").toString(), u"23799755200003700003381260007827139500006330");
     EXPECT_EQ(Gravado("LINHA_DIGITAVEL_BOLETO").toString(), kLinha);
     EXPECT_EQ(Gravado("DIGITO_CODIGO_BARRA").toString(), u"9");
