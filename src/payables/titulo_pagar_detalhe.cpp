@@ -395,6 +395,7 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
     RestauraControles();
     tela_aprovacao_titulo_chamou.clear();
     Anexos->Copias->Limpa();
+    Consultas->CopiasNota->Limpa();
 }
 
 void TF_Titulo_Pagar_Detalhe::B_GravaClick()
