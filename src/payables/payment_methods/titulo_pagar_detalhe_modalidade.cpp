@@ -112,8 +112,9 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     CriaConsultas();
     CriaAbas();
 
-    B_AtualizaCadForn = new ui::SpeedButton(ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Fornecedor"),
-                                            QStringLiteral("Atualizar Fornecedor: banco, agência e conta-corrente no cadastro"));
+    B_AtualizaCadForn = new ui::SpeedButton(ToolBar1, QStringLiteral("B_AtualizaCadForn"),
+                                            QStringLiteral("&Atualizar Fornecedor"),
+                                            QStringLiteral("Atualizar dados de conta corrente no cadastro do fornecedor"));
     B_AtualizaCadForn->OnClick = [this] { B_AtualizaCadFornClick(); };
     B_Leitor = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
                                    QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
