@@ -965,6 +965,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
     // The click comes before the group writes the new type into the row.
     rgTipoChave->OnClick = [this] {
         const QString tipo = rgTipoChave->ValueOf(rgTipoChave->ItemIndex());
+        ContaBanrisulPelaChave();
         memoChave->SetMaxLength(TamanhoMaximoChavePix(tipo));
         // On Itaú a key of another type is no key of the new one: the clerk
         // types it again.
@@ -1231,6 +1232,22 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     for (ui::DBEdit* conta : {dbCcForn, dbDigCcForn})
         conta->SetReadOnly(!tela_.contaFornecedorEditavel);
     DBEdit1->SetReadOnly(!tela_.valorEditavel);
+    // Banrisul also pays a PIX into the account typed ("Dados Bancários").
+    {
+        QStringList tipos = {QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
+                             QStringLiteral("Chave Aleatória")};
+        QStringList valores = {kChaveTelefone, kChaveEmail, kChaveCpfCnpj, kChaveAleatoria};
+        if (BancoModalidade() == 41) {
+            tipos << QStringLiteral("Dados Bancários");
+            valores << kChaveDadosBancarios;
+        }
+        if (rgTipoChave->Items() != tipos) {
+            rgTipoChave->SetItems(tipos, valores);
+            rgTipoChave->SetColumns(int(tipos.size()));
+            rgTipoChave->SetBounds(10, 6, tipos.size() > 4 ? 620 : 520, 58);
+        }
+    }
+    ContaBanrisulPelaChave();
     MostraCamposCredito();
     MostraCamposIpva();
     MostraCamposTributo();
@@ -1291,6 +1308,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheFavorecidoDoTitulo()
             field.SetValue(valor);
     }
     MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(f.banco));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ContaBanrisulPelaChave()
+{
+    if (!MainTable || BancoModalidade() != 41 || MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() != u"45")
+        return;
+    // A PIX by key goes to the key's account: the account typed is only for
+    // "Dados Bancários" (or while no key type is chosen).
+    const QString tipo = rgTipoChave->ValueOf(rgTipoChave->ItemIndex());
+    const bool porChave = rgTipoChave->isEnabled() && !tipo.isEmpty() && tipo != kChaveDadosBancarios;
+    for (ui::DBEdit* campo : {dbeCodBancoForn, dbAgForn, dbDigAgForn, dbCcForn, dbDigCcForn})
+        core::HabilitaEdicaoCampo(campo, porChave ? 0 : 1);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaBloqueios()

@@ -240,6 +240,8 @@ private:
     void CodBarraTributoExit(QWidget* foco = nullptr);
     void LinhaDigitavelTributoExit(int bloco);
     void ChavePixExit();
+    // Banrisul's PIX: the payee's account is typed only for "Dados Bancários".
+    void ContaBanrisulPelaChave();
     void AplicaValores(const std::vector<Atribuicao>& valores);
     // A new row of a payable with a separate payee takes that payee's data.
     void PreencheFavorecidoDoTitulo();

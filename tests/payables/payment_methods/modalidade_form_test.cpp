@@ -278,6 +278,26 @@ TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
     EXPECT_EQ(Gravado("CODIGO_BANCO").toDouble(), 237) << "Bradesco CNAB 240 defaults the slip's bank";
 }
 
+// Banrisul pays a PIX by a key or into the account typed: only the fifth
+// key type, "Dados Bancários", leaves the payee's account open.
+TEST_F(ModalidadeTest, BanrisulPixTakesTheAccountOnlyForDadosBancarios)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("41"));
+        Forma(QStringLiteral("TRANSFERÊNCIAS VIA PIX"));
+        ASSERT_EQ(f.rgTipoChave->Items().size(), 5);
+        EXPECT_EQ(f.rgTipoChave->Items().last(), QStringLiteral("Dados Bancários"));
+        f.rgTipoChave->SetItemIndex(0);
+        EXPECT_TRUE(f.dbCcForn->ReadOnly()) << "a key names its own account";
+        f.rgTipoChave->SetItemIndex(4);
+        EXPECT_FALSE(f.dbCcForn->ReadOnly());
+        EXPECT_FALSE(f.dbAgForn->ReadOnly());
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // The layout choice decides what is typed; the clear buttons start the bill
 // again, emptying the edits and what the row took from them.
 TEST_F(ModalidadeTest, TheCollectionLayoutAndItsClearButtons)
