@@ -277,6 +277,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
             finalidade->SetAsString(kFinalidadesMesmaTitularidade[item]);
     };
 
+    // Sicoob's debit the credit is drawn from; Safra's occurrence code and
+    // document kind of the same column set.
+    rgIndicativoFormaPagamento = new ui::DBRadioGroup(aba, QStringLiteral("rgIndicativoFormaPagamento"),
+                                                      QStringLiteral("Indicativo Forma Pagamento"), {}, {}, DS_MainTable,
+                                                      QStringLiteral("INDICATIVO_FORMA_PAGAMENTO"));
+    rgIndicativoFormaPagamento->SetColumns(6);
+    rgIndicativoFormaPagamento->SetBounds(10, 370, 790, 52);
+    rgSafraTipoDocumento = new ui::DBRadioGroup(
+        aba, QStringLiteral("rgSafraTipoDocumento"), QStringLiteral("Tipo Documento"),
+        {QStringLiteral("Duplicata"), QStringLiteral("Nota Fiscal"), QStringLiteral("Recibo"), QStringLiteral("NFF"),
+         QStringLiteral("Bloqueto"), QStringLiteral("Outros"), QStringLiteral("Nota Promissória")},
+        {QStringLiteral("DUP"), QStringLiteral("NF"), QStringLiteral("REC"), QStringLiteral("NFF"), QStringLiteral("BLQ"),
+         QStringLiteral("OUT"), QStringLiteral("NP")},
+        DS_MainTable, QStringLiteral("TIPO_DOCUMENTO"));
+    rgSafraTipoDocumento->SetColumns(7);
+    rgSafraTipoDocumento->SetBounds(10, 426, 790, 52);
+
     // The three lists of the banks that keep them as data, in the same place.
     int topo = 146;
     for (const ListaComoDado& l : kListasComoDado) {
@@ -291,7 +308,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
 
     pnlPagfor = new ui::Panel(aba, QStringLiteral("pnlPagfor"));
     pnlPagfor->SetBounds(10, 282, 790, 84);
-    CriaCamposRotulados(pnlPagfor, DS_MainTable, {{&dbeHoraConsulta, "dbeHoraConsulta", "HORA_CONSULTA_SALDO", "Hora Consulta", 4, 4, 80}});
+    CriaCamposRotulados(pnlPagfor, DS_MainTable, {{&dbeHoraConsulta, "dbeHoraConsulta", "HORA_CONSULTA_SALDO", "Hora Consulta Saldo", 4, 4, 80}});
     rgTipoDocTed = new ui::DBRadioGroup(pnlPagfor, QStringLiteral("rgTipoDocTed"), QStringLiteral("Tipo DOC/TED"),
                                         {QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")},
                                         {QStringLiteral("C"), QStringLiteral("D")}, DS_MainTable, QStringLiteral("CAMPO_LIVRE"));
@@ -423,6 +440,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     if (citibank)
         FilialCitiBankExit();
     pnlInss->SetVisible(tela_.painelInss);
+    if (banco == 756) {
+        rgIndicativoFormaPagamento->SetCaption(QStringLiteral("Indicativo Forma Pagamento"));
+        mostraLista(rgIndicativoFormaPagamento, {{QStringLiteral("01"), QStringLiteral("Débito em Conta Corrente")},
+                                                 {QStringLiteral("02"), QStringLiteral("Débito Empréstimo/Financiamento")},
+                                                 {QStringLiteral("03"), QStringLiteral("Débito Cartão de Crédito")}});
+        rgIndicativoFormaPagamento->SetColumns(3);
+    } else if (banco == 422) {
+        rgIndicativoFormaPagamento->SetCaption(QStringLiteral("Código Ocorrência"));
+        mostraLista(rgIndicativoFormaPagamento,
+                    {{QStringLiteral("01"), QStringLiteral("Inclusão")}, {QStringLiteral("02"), QStringLiteral("Alteração")},
+                     {QStringLiteral("03"), QStringLiteral("Exclusão")}, {QStringLiteral("04"), QStringLiteral("Autorização")},
+                     {QStringLiteral("05"), QStringLiteral("Bloqueio")}, {QStringLiteral("06"), QStringLiteral("Desbloqueio")}});
+        rgIndicativoFormaPagamento->SetColumns(6);
+    } else {
+        rgIndicativoFormaPagamento->SetVisible(false);
+    }
+    rgSafraTipoDocumento->SetVisible(banco == 422);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeListasCredito(bool listasDoBanco)

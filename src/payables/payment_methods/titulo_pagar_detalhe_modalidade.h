@@ -58,6 +58,8 @@ public:
     // the bank's own lists of the same columns, where it has them
     ui::DBRadioGroup* rgCamaraCompensacao;  // CODIGO_COMPENSACAO
     ui::DBRadioGroup* rgTipoConta;          // TIPO_CONTA
+    ui::DBRadioGroup* rgIndicativoFormaPagamento;  // INDICATIVO_FORMA_PAGAMENTO (Sicoob, Safra)
+    ui::DBRadioGroup* rgSafraTipoDocumento;        // TIPO_DOCUMENTO (Safra)
     ui::DBRadioGroup* rgFinalidade;         // FINALIDADE_DOC
     // the purposes of the banks that keep them as data
     // each the bank's rows of its view and the list that shows them

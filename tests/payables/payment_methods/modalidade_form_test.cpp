@@ -278,6 +278,27 @@ TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
     EXPECT_EQ(Gravado("CODIGO_BANCO").toDouble(), 237) << "Bradesco CNAB 240 defaults the slip's bank";
 }
 
+// Sicoob's credit says which debit pays it; other banks have no such choice.
+TEST_F(ModalidadeTest, SicoobCreditShowsItsPaymentIndicator)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("756"));
+        Forma(QStringLiteral("CRÉDITO EM CONTA CORRENTE"));
+        EXPECT_TRUE(f.rgIndicativoFormaPagamento->isVisibleTo(&f));
+        EXPECT_EQ(f.rgIndicativoFormaPagamento->Items(),
+                  QStringList({"Débito em Conta Corrente", "Débito Empréstimo/Financiamento", "Débito Cartão de Crédito"}));
+        EXPECT_EQ(f.MainTable->FieldByName(u"INDICATIVO_FORMA_PAGAMENTO").AsString(), u"01") << "the kind's default";
+        QTest::mouseClick(f.rgIndicativoFormaPagamento->ItemButton(1), Qt::LeftButton);
+        EXPECT_EQ(f.MainTable->FieldByName(u"INDICATIVO_FORMA_PAGAMENTO").AsString(), u"02");
+        EXPECT_FALSE(f.rgSafraTipoDocumento->isVisibleTo(&f));
+        Banco(QStringLiteral("237"));
+        EXPECT_FALSE(f.rgIndicativoFormaPagamento->isVisibleTo(&f));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // Banrisul pays a PIX by a key or into the account typed: only the fifth
 // key type, "Dados Bancários", leaves the payee's account open.
 TEST_F(ModalidadeTest, BanrisulPixTakesTheAccountOnlyForDadosBancarios)
