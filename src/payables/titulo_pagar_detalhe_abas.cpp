@@ -17,6 +17,7 @@
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 
 #include <QTabBar>
@@ -66,6 +67,14 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
                 barra->moveTab(i, posicao++);
         PageControl1->SetActivePage(TabSheet1);
     }
+    // The payment history's print from anywhere in the window, as the
+    // users know it from the history tab's menu.
+    auto* atalhos = new ui::PopupMenu(this, QStringLiteral("PopupMenu2"));
+    atalhos->AddItem(QStringLiteral("MenuItem6"), QStringLiteral("Imprime"), QStringLiteral("Ctrl+P"), [this] {
+        if (HistoricoPagamento->b_imprimir->Enabled())
+            HistoricoPagamento->b_imprimir->Click();
+    });
+    atalhos->AttachTo(this);
     PageControl1->OnChange = [this] { PageControl1Change(); };
 
     data::Query& titulo = *Titulo.Q_TituloPagar;
