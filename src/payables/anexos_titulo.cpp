@@ -6,6 +6,7 @@
 #include "payables/titulo_pagar_detalhe.h"
 
 #include "core/data_module.h"
+#include "forms/form_building.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_desktop.h"
 #include "entry_invoice/record/copias_anexos.h"
@@ -33,7 +34,78 @@ const QString kSemArquivo =
 const QString kSemDescricao =
     QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.");
 
+// The invoice's own files, those of the payables it gave rise to (when no
+// due-date list or livestock settlement says otherwise), those of the
+// payables its due-date list names and those paid through a livestock
+// settlement of the invoice.
+const QString kAnexosNotaEntrada = QStringLiteral(R"(SELECT 'N' TIPO, 'Nota Entrada' ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO,
+  A.ID_NOTA_ENTRADA_ANEXOS, A.SEQUENCIAL_NOTA_ENTRADA, A.ID_NOTA_ENTRADA_ANEXOS ID_ANEXO
+  FROM VORNA_MAT.NOTA_ENTRADA_ANEXOS A WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
+UNION ALL
+SELECT 'T' TIPO, 'Título - ' || T.NUMERO_TITULO ORIGEM, X.DESCRICAO, X.NOME_ARQUIVO, NULL, NULL, X.ID_TITULO_PAGAR_ANEXOS
+  FROM VORNA_FIN.TITULO_PAGAR T JOIN VORNA_FIN.TITULO_PAGAR_ANEXOS X ON X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
+ WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
+   AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
+   AND NOT EXISTS (SELECT 1 FROM VORNA_PEC.ACERTO_FORMA_PAGAMENTO AF WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)
+UNION ALL
+SELECT 'T' TIPO, 'Título - ' || T.NUMERO_TITULO ORIGEM, X.DESCRICAO, X.NOME_ARQUIVO, NULL, NULL, X.ID_TITULO_PAGAR_ANEXOS
+  FROM VORNA_MAT.VENCIMENTOS_NOTA V JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR
+  JOIN VORNA_FIN.TITULO_PAGAR_ANEXOS X ON X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
+ WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
+UNION ALL
+SELECT 'T' TIPO, 'Título - ' || T.NUMERO_TITULO ORIGEM, X.DESCRICAO, X.NOME_ARQUIVO, NULL, NULL, X.ID_TITULO_PAGAR_ANEXOS
+  FROM VORNA_PEC.ACERTO_NOTA_FISCAL AN
+  JOIN VORNA_PEC.ACERTO_FORMA_PAGAMENTO AF ON AF.ID_ACERTO = AN.ID_ACERTO
+  JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = AF.SEQUENCIAL_TITULO_PAGAR
+  JOIN VORNA_FIN.TITULO_PAGAR_ANEXOS X ON X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
+ WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)");
+
 } // namespace
+
+TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada(QWidget* owner,
+                                                                                       entry_invoice::CopiasAnexos& copias)
+    : TF_Single_Form5(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada")), copias_(copias)
+{
+    SetCaption(QStringLiteral("Titulo Pagar Detalhe Anexos Nota Entrada"));
+    SetClientSize(720, 320);
+    Q_NotaEntradaAnexos = forms::NovaConsulta(this, QStringLiteral("Q_NotaEntradaAnexos"), kAnexosNotaEntrada);
+    auto* fonte = new data::DataSource(this);
+    fonte->SetDataSet(Q_NotaEntradaAnexos);
+    cxGridAnexos = new ui::DBGrid(this, QStringLiteral("cxGridAnexos"), fonte);
+    cxGridAnexos->SetAlign(ui::Align::Client);
+    cxGridAnexos->SetReadOnly(true);
+    cxGridAnexos->AddColumn(QStringLiteral("ORIGEM"), QStringLiteral("Origem"), 160);
+    cxGridAnexos->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 300);
+    cxGridAnexos->AddColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"), 240);
+    cxGridAnexos->OnDrawColumnCell = [](int, const ui::GridColumn& coluna, bool selected, ui::GridCellStyle& style) {
+        if (coluna.FieldName() == u"NOME_ARQUIVO" && !selected)
+            style.text = Qt::blue;
+    };
+    cxGridAnexos->OnCellClick = [this](ui::GridColumn& coluna) {
+        if (coluna.FieldName() != u"NOME_ARQUIVO")
+            return;
+        if (const QString copia = CopiaArquivo(); !copia.isEmpty())
+            core::AbreArquivo(copia);
+    };
+}
+
+bool TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::Abre(double sequencialNotaEntrada)
+{
+    Q_NotaEntradaAnexos->Close();
+    Q_NotaEntradaAnexos->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(sequencialNotaEntrada);
+    Q_NotaEntradaAnexos->Open();
+    return !Q_NotaEntradaAnexos->IsEmpty();
+}
+
+QString TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::CopiaArquivo()
+{
+    if (!Q_NotaEntradaAnexos->Active() || Q_NotaEntradaAnexos->IsEmpty())
+        return {};
+    // The copy is written under a name of its own folder, never where a
+    // stored name with a path would put it.
+    return copias_.CopiaAnexo(Q_NotaEntradaAnexos->FieldByName(u"ID_ANEXO").Value(),
+                              Q_NotaEntradaAnexos->FieldByName(u"TIPO").AsString());
+}
 
 QByteArray LeArquivoAnexo(const QString& arquivo)
 {

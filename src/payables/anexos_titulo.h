@@ -4,6 +4,7 @@
 // changes and deletes them through its dialog, and opens a file with the
 // workstation's program from a temporary copy removed when the window closes.
 #include "forms/detail_grid.h"
+#include "forms/single_forms.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
@@ -55,6 +56,24 @@ protected:
 
 private:
     data::DataSource* anexos_;
+};
+
+// "Titulo Pagar Detalhe Anexos Nota Entrada": the files of an entry invoice
+// and of the payables that pay it, to look at; a click on a file name opens
+// it from a temporary copy.
+class TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada : public forms::TF_Single_Form5 {
+public:
+    TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada(QWidget* owner, entry_invoice::CopiasAnexos& copias);
+
+    data::Query* Q_NotaEntradaAnexos;
+    ui::DBGrid* cxGridAnexos;
+    // The invoice's files; false when it has none.
+    bool Abre(double sequencialNotaEntrada);
+    // The current file copied out; its path (empty when it is gone).
+    QString CopiaArquivo();
+
+private:
+    entry_invoice::CopiasAnexos& copias_;
 };
 
 class AbaAnexos : public QObject {

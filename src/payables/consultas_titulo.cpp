@@ -1,13 +1,16 @@
 #include "payables/consultas_titulo.h"
 
+#include "payables/anexos_titulo.h"
 #include "payables/consulta_pagar.h"
 #include "payables/regras_titulo_pagar.h"
 
 #include "core/data_module.h"
+#include "entry_invoice/record/copias_anexos.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
 #include "platform/util/format.h"
 
 #include <algorithm>
@@ -170,6 +173,17 @@ AbasConsultaTitulo::AbasConsultaTitulo(ui::PageControl* abas) : QObject(abas)
     Grade(gbTipoBaixa, "cxGridTipoBaixa", Q_TipoBaixa,
           {{"SEQUENCIAL_TITULO_PAGAR", "Chave", 70}, {"NUMERO_TITULO", "Número", 100}, {"RAZAO_SOCIAL", "Fornecedor", 260},
            {"DATA_BAIXA", "Data Baixa", 90}, {"VALOR_PAGO", "Valor Pago", 100}});
+    auto* botoesNota = new ui::Panel(TabSheet6, QStringLiteral("pnlAnexosNotaEntrada"));
+    botoesNota->SetAlign(ui::Align::Bottom);
+    botoesNota->SetHeight(32);
+    B_AnexosNotaEntrada = new ui::Button(botoesNota, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral(" &Anexos"),
+                                         QStringLiteral("Anexos da nota de entrada e dos seus títulos"));
+    B_AnexosNotaEntrada->SetBounds(4, 3, 100, 26);
+    B_AnexosNotaEntrada->SetEnabled(false);
+    B_AnexosNotaEntrada->OnClick = [this] { B_AnexosNotaEntradaClick(); };
+    CopiasNota = new entry_invoice::CopiasAnexos(this);
+    // The list is made with the window, before any click asks for it.
+    ListaAnexosNota = new TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada(TabSheet6->window(), *CopiasNota);
     Grade(TabSheet6, "cxGridDBTableView2", Q_NotaEntrada,
           {{"NOTA_ENTRADA", "Nota Entrada", 80}, {"ESPECIE", "Espécie", 50}, {"SERIE", "Série", 40},
            {"DATA_ENTRADA", "Data Entrada", 85}, {"DATA_EMISSAO", "Data Emissão", 85}, {"DESC_CATEGORIA", "Categoria", 180},
@@ -197,10 +211,12 @@ AbasConsultaTitulo::AbasConsultaTitulo(ui::PageControl* abas) : QObject(abas)
     Q_HistoricoCancelamento->AfterOpen = [](data::DataSet& q) {
         q.FieldByName(u"VALOR").SetDisplayFormat(QStringLiteral("##,###,##0.00"));
     };
-    Q_NotaEntrada->AfterOpen = [](data::DataSet& q) {
+    Q_NotaEntrada->AfterOpen = [this](data::DataSet& q) {
         for (const char16_t* c : {u"VALOR_TOTAL", u"VALOR_PAGO", u"ADIANTAMENTO"})
             q.FieldByName(c).SetDisplayFormat(QStringLiteral(",0.00"));
+        B_AnexosNotaEntrada->SetEnabled(!q.IsEmpty());
     };
+    Q_NotaEntrada->AfterScroll = [this](data::DataSet& q) { B_AnexosNotaEntrada->SetEnabled(!q.IsEmpty()); };
     Q_TipoBaixa->AfterOpen = [](data::DataSet& q) {
         q.FieldByName(u"VALOR_PAGO").SetDisplayFormat(QStringLiteral(",0.00"));
     };
@@ -208,6 +224,19 @@ AbasConsultaTitulo::AbasConsultaTitulo(ui::PageControl* abas) : QObject(abas)
         for (const char16_t* c : {u"VALOR", u"VALOR_PAGO", u"TOTAL_PAGO"})
             q.FieldByName(c).SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
     };
+}
+
+void AbasConsultaTitulo::B_AnexosNotaEntradaClick()
+{
+    if (!B_AnexosNotaEntrada->Enabled() || !Q_NotaEntrada->Active() || Q_NotaEntrada->IsEmpty())
+        return;
+    if (!ListaAnexosNota)
+        ListaAnexosNota = new TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada(TabSheet6->window(), *CopiasNota);
+    if (ListaAnexosNota->Abre(Q_NotaEntrada->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat()))
+        ListaAnexosNota->ShowModal();
+    else
+        ui::MessageDlg(QStringLiteral("ATENÇÃO! A Nota Fiscal selecionada não possue anexos."), ui::mtWarning, ui::mbOK);
+    ListaAnexosNota->Q_NotaEntradaAnexos->Close();
 }
 
 void AbasConsultaTitulo::Abre(double chave, double codigoEmpresa, const QString& origem)

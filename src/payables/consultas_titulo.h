@@ -11,6 +11,7 @@ class DataSource;
 class Query;
 }
 namespace ne::ui {
+class Button;
 class DBGrid;
 class Label;
 class PageControl;
@@ -18,7 +19,13 @@ class Panel;
 class TabSheet;
 }
 
+namespace ne::entry_invoice {
+class CopiasAnexos;
+}
+
 namespace ne::payables {
+
+class TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada;
 
 class AbasConsultaTitulo : public QObject {
 public:
@@ -43,6 +50,11 @@ public:
     ui::Label* lbRessarcido;
     ui::Label* lbSaldo;
     ui::Label* txtTotalPagoAdiantamento;
+    // " &Anexos": the files of the selected invoice and of its payables.
+    ui::Button* B_AnexosNotaEntrada;
+    void B_AnexosNotaEntradaClick();
+    entry_invoice::CopiasAnexos* CopiasNota;
+    TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada* ListaAnexosNota = nullptr;
 
     // Reopens every tab on the payable; an advance ('A') shows its
     // compensation beside its invoices.

@@ -74,9 +74,9 @@ std::vector<double> GeraParcelas(double sequencialTituloPagar, const PedidoParce
     if (pedido.quantidade < 1 || pedido.quantidade > 999)
         throw ERecusaTitulo(QStringLiteral("Digite a quantidade de parcelas !"));
     if (pedido.previsao && !pedido.empresaLocal)
-        throw ERecusaTitulo(QStringLiteral("É necessário informar a Empresa Local!"));
+        throw ERecusaTitulo(QStringLiteral("É necessário informar a Empresa Local!  "));
     if (pedido.previsao && !pedido.emissao.isValid())
-        throw ERecusaTitulo(QStringLiteral("É necessário informar data de Emissão!"));
+        throw ERecusaTitulo(QStringLiteral("É necessário informar data de Emissão!  "));
 
     const Origem origem = LeOrigem(sequencialTituloPagar);
     const QDate base = pedido.base.isValid() ? pedido.base : origem.vencimentoOriginal;

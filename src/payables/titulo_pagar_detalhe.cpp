@@ -59,88 +59,53 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     SetCaption(QStringLiteral("Título a Pagar"));
     SetClientSize(900, 720);
     data::DataSource* ds = titulo.DS_TituloPagar;
+    // Who is owed, for what and why on top; the document itself (dates,
+    // amounts, charges, bank, remarks) on the first tab.
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
-    p->SetAlign(ui::Align::Client);
-    const auto busca = [p](const QString& nome, ui::Control* campo) {
-        auto* b = new ui::Button(p, nome, QStringLiteral("..."), QStringLiteral("Pesquisa (F3)"));
+    p->SetAlign(ui::Align::Top);
+    p->SetHeight(214);
+    PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
+    PageControl1->SetAlign(ui::Align::Client);
+    TabSheet1 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("Documento"));
+    ui::TabSheet* d = TabSheet1;
+    const auto busca = [](QWidget* pai, const QString& nome, ui::Control* campo) {
+        auto* b = new ui::Button(pai, nome, QStringLiteral("..."), QStringLiteral("Pesquisa (F3)"));
         b->SetBounds(campo->Left() + campo->Width() + 2, campo->Top(), 24, 22);
         return b;
     };
-    const auto nome = [p, ds](const QString& controle, const QString& coluna, ui::Control* junto, int largura) {
-        auto* t = new ui::DBText(p, controle, ds, coluna);
+    const auto nome = [ds](QWidget* pai, const QString& controle, const QString& coluna, ui::Control* junto,
+                           int largura) {
+        auto* t = new ui::DBText(pai, controle, ds, coluna);
         t->SetBounds(junto->Left() + junto->Width() + 30, junto->Top() + 2, largura, 18);
         return t;
     };
 
     DBEdit20 = Campo(p, QStringLiteral("DBEdit20"), ds, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 8, 8, 50);
-    b_Empresa = busca(QStringLiteral("b_Empresa"), DBEdit20);
-    nome(QStringLiteral("DBTextEmpresa"), QStringLiteral("RAZAO_SOCIAL_EMPRESA"), DBEdit20, 200);
+    b_Empresa = busca(p, QStringLiteral("b_Empresa"), DBEdit20);
+    nome(p, QStringLiteral("DBTextEmpresa"), QStringLiteral("RAZAO_SOCIAL_EMPRESA"), DBEdit20, 200);
     DBEdit13 = Campo(p, QStringLiteral("DBEdit13"), ds, QStringLiteral("CODIGO_EMPRESA_LOCAL"), QStringLiteral("Local"),
                      310, 8, 50);
-    B_Local = busca(QStringLiteral("B_Local"), DBEdit13);
-    nome(QStringLiteral("DBTextLocal"), QStringLiteral("RAZAO_SOCIAL_LOCAL"), DBEdit13, 200);
+    B_Local = busca(p, QStringLiteral("B_Local"), DBEdit13);
+    nome(p, QStringLiteral("DBTextLocal"), QStringLiteral("RAZAO_SOCIAL_LOCAL"), DBEdit13, 200);
     DBEdit15 = Campo(p, QStringLiteral("DBEdit15"), ds, QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("Espécie"),
                      612, 8, 50);
-    B_Especie = busca(QStringLiteral("B_Especie"), DBEdit15);
-    nome(QStringLiteral("DBTextEspecie"), QStringLiteral("DESCRICAO_ESPECIE_TITULO"), DBEdit15, 180);
+    B_Especie = busca(p, QStringLiteral("B_Especie"), DBEdit15);
+    nome(p, QStringLiteral("DBTextEspecie"), QStringLiteral("DESCRICAO_ESPECIE_TITULO"), DBEdit15, 180);
 
     DBEdit1 = Campo(p, QStringLiteral("DBEdit1"), ds, QStringLiteral("NUMERO_TITULO"), QStringLiteral("Título"), 8, 52, 120);
     DBEdit2 = Campo(p, QStringLiteral("DBEdit2"), ds, QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor"),
                     140, 52, 70);
-    b_Fornecedor = busca(QStringLiteral("b_Fornecedor"), DBEdit2);
-    DBTextFornecedor = nome(QStringLiteral("DBTextFornecedor"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), DBEdit2, 330);
-    DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), ds, QStringLiteral("CODIGO_INDICE"), QStringLiteral("Moeda"), 612, 52, 50);
-    b_indice = busca(QStringLiteral("b_indice"), DBEdit4);
-    nome(QStringLiteral("DBTextIndice"), QStringLiteral("DESCRICAO_INDICE"), DBEdit4, 50);
-    Label45 = new ui::Label(p, QStringLiteral("Label45"), QStringLiteral("Cotação Dia"));
-    Label45->SetBounds(750, 52, 140, 16);
-    DBText28 = new ui::DBText(p, QStringLiteral("DBText28"), ds, QStringLiteral("COTACAO_DIA"));
-    DBText28->SetBounds(750, 70, 145, 18);
-
-    DBDateEdit1 = Data(p, QStringLiteral("DBDateEdit1"), ds, QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 8, 96);
-    DBDateEdit2 = Data(p, QStringLiteral("DBDateEdit2"), ds, QStringLiteral("DATA_VENCIMENTO_ORIGINAL"),
-                       QStringLiteral("Vencimento Original"), 130, 96);
-    DBDateEdit3 = Data(p, QStringLiteral("DBDateEdit3"), ds, QStringLiteral("DATA_VENCIMENTO"),
-                       QStringLiteral("Vencimento"), 262, 96);
-    DBEdit7 = Campo(p, QStringLiteral("DBEdit7"), ds, QStringLiteral("VALOR"), QStringLiteral("Valor"), 384, 96, 100);
-    DBEdit10 = Campo(p, QStringLiteral("DBEdit10"), ds, QStringLiteral("CODIGO_BANCO"), QStringLiteral("Banco"), 496, 96, 50);
-    b_Banco = busca(QStringLiteral("b_Banco"), DBEdit10);
-    DBEdit11 = Campo(p, QStringLiteral("DBEdit11"), ds, QStringLiteral("NUMERO_TITULO_BANCO"),
-                     QStringLiteral("Nº Título Banco"), 612, 96, 120);
-    DBEdit14 = Campo(p, QStringLiteral("DBEdit14"), ds, QStringLiteral("DESPESAS"), QStringLiteral("Despesas"), 744, 96, 80);
-
-    dbMultaPerc = Campo(p, QStringLiteral("dbMultaPerc"), ds, QStringLiteral("JUROS_MULTA"), QStringLiteral("% Multa"),
-                        8, 140, 60);
-    DBEdit8 = Campo(p, QStringLiteral("DBEdit8"), ds, QStringLiteral("MULTA"), QStringLiteral("Multa"), 80, 140, 80);
-    dbMoraPerc = Campo(p, QStringLiteral("dbMoraPerc"), ds, QStringLiteral("JUROS_MORA"), QStringLiteral("% Mora"),
-                       172, 140, 60);
-    DBEdit9 = Campo(p, QStringLiteral("DBEdit9"), ds, QStringLiteral("MORA_DIARIA"), QStringLiteral("Mora Diária"),
-                    244, 140, 80);
-    DBEdit12 = Campo(p, QStringLiteral("DBEdit12"), ds, QStringLiteral("VALOR_JUROS"), QStringLiteral("Juros"), 336,
-                     140, 80);
-    dbEdtTaxaBoleto = Campo(p, QStringLiteral("dbEdtTaxaBoleto"), ds, QStringLiteral("TAXA_BOLETO"),
-                            QStringLiteral("Taxa Boleto"), 428, 140, 80);
-    // The exchange closing of a payable in another currency.
-    auto* cambio = new ui::Panel(p, QStringLiteral("pnlFechamentoCambio"));
-    cambio->SetBounds(612, 136, 280, 44);
-    Data(cambio, QStringLiteral("DBDateEdit5"), ds, QStringLiteral("DATA_FECHAMENTO_CAMBIO"),
-         QStringLiteral("Fech. Câmbio"), 0, 4);
-    Campo(cambio, QStringLiteral("DBEdit3"), ds, QStringLiteral("VALOR_FECHAMENTO_CAMBIO"), QStringLiteral("Taxa"), 122, 4,
-          100);
-
-    AdrockDBCalcEdit4 = Campo(p, QStringLiteral("AdrockDBCalcEdit4"), ds, QStringLiteral("DESCONTO"),
-                              QStringLiteral("Desconto"), 8, 184, 80);
-    DBComboBox1 = new ui::DBComboBox(p, QStringLiteral("DBComboBox1"), ds, QStringLiteral("DESC_TIPO_DESCONTO"),
-                                     {QStringLiteral("%"), QStringLiteral("$")});
-    DBComboBox1->SetBounds(92, 200, 40, 22);
-    DBDateEdit4 = Data(p, QStringLiteral("DBDateEdit4"), ds, QStringLiteral("DATA_DESCONTO"),
-                       QStringLiteral("Limite Desconto"), 140, 184);
-    DBEdit16 = Campo(p, QStringLiteral("DBEdit16"), ds, QStringLiteral("DESCONTO_DIARIO"),
-                     QStringLiteral("Desconto Diário"), 262, 184, 80);
-    (new ui::Label(p, QStringLiteral("Label_Liquido"), QStringLiteral("Valor Líquido")))->SetBounds(384, 184, 100, 16);
-    lblValorLiquido = new ui::Label(p, QStringLiteral("lblValorLiquido"));
-    lblValorLiquido->SetBounds(384, 202, 120, 20);
-    lblValorLiquido->SetFontBold(true);
+    b_Fornecedor = busca(p, QStringLiteral("b_Fornecedor"), DBEdit2);
+    DBTextFornecedor =
+        nome(p, QStringLiteral("DBTextFornecedor"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), DBEdit2, 330);
+    DBEdit18 = Campo(p, QStringLiteral("DBEdit18"), ds, QStringLiteral("ID_CONTRATO"), QStringLiteral("Contrato"), 612,
+                     52, 80);
+    Label40 = ui::FindByName<ui::Label>(p, QStringLiteral("DBEdit18_Label"));
+    B_Contrato = busca(p, QStringLiteral("B_Contrato"), DBEdit18);
+    dbdtDocumento = Campo(p, QStringLiteral("dbdtDocumento"), ds, QStringLiteral("DOCUMENTO"), QStringLiteral("Matrícula"),
+                          612, 52, 80);
+    lblDocumento = ui::FindByName<ui::Label>(p, QStringLiteral("dbdtDocumento_Label"));
+    b_Matricula = busca(p, QStringLiteral("b_Matricula"), dbdtDocumento);
 
     RG_Origem = new ui::DBRadioGroup(
         p, QStringLiteral("RG_Origem"), QStringLiteral("Origem"),
@@ -151,24 +116,70 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
          QStringLiteral("C"), QStringLiteral("O"), QStringLiteral("L")},
         ds, QStringLiteral("ORIGEM"));
     RG_Origem->SetColumns(4);
-    RG_Origem->SetBounds(8, 226, 620, 74);
+    RG_Origem->SetBounds(8, 96, 620, 74);
 
     b_parcela = new ui::Button(p, QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"),
                                QStringLiteral("Gera as parcelas do Título"));
-    b_parcela->SetBounds(8, 306, 130, 28);
+    b_parcela->SetBounds(8, 178, 130, 28);
     b_modalidade = new ui::Button(p, QStringLiteral("b_modalidade"), QStringLiteral("&Modalidades de Pagamento"),
                                   QStringLiteral("Formas de pagamento do título"));
-    b_modalidade->SetBounds(146, 306, 180, 28);
-    DBEdit18 = Campo(p, QStringLiteral("DBEdit18"), ds, QStringLiteral("ID_CONTRATO"), QStringLiteral("Contrato"), 612,
-                     184, 80);
-    Label40 = ui::FindByName<ui::Label>(p, QStringLiteral("DBEdit18_Label"));
-    B_Contrato = busca(QStringLiteral("B_Contrato"), DBEdit18);
-    dbdtDocumento = Campo(p, QStringLiteral("dbdtDocumento"), ds, QStringLiteral("DOCUMENTO"), QStringLiteral("Matrícula"),
-                          612, 184, 80);
-    lblDocumento = ui::FindByName<ui::Label>(p, QStringLiteral("dbdtDocumento_Label"));
-    b_Matricula = busca(QStringLiteral("b_Matricula"), dbdtDocumento);
-    pnlOrdemVenda = new ui::Panel(p, QStringLiteral("pnlOrdemVenda"));
-    pnlOrdemVenda->SetBounds(640, 226, 250, 74);
+    b_modalidade->SetBounds(146, 178, 180, 28);
+
+    DBDateEdit1 = Data(d, QStringLiteral("DBDateEdit1"), ds, QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 8, 8);
+    DBDateEdit2 = Data(d, QStringLiteral("DBDateEdit2"), ds, QStringLiteral("DATA_VENCIMENTO_ORIGINAL"),
+                       QStringLiteral("Vencimento Original"), 130, 8);
+    DBDateEdit3 = Data(d, QStringLiteral("DBDateEdit3"), ds, QStringLiteral("DATA_VENCIMENTO"),
+                       QStringLiteral("Vencimento"), 262, 8);
+    DBEdit7 = Campo(d, QStringLiteral("DBEdit7"), ds, QStringLiteral("VALOR"), QStringLiteral("Valor"), 384, 8, 100);
+    DBEdit4 = Campo(d, QStringLiteral("DBEdit4"), ds, QStringLiteral("CODIGO_INDICE"), QStringLiteral("Moeda"), 612, 8, 50);
+    b_indice = busca(d, QStringLiteral("b_indice"), DBEdit4);
+    nome(d, QStringLiteral("DBTextIndice"), QStringLiteral("DESCRICAO_INDICE"), DBEdit4, 50);
+    Label45 = new ui::Label(d, QStringLiteral("Label45"), QStringLiteral("Cotação Dia"));
+    Label45->SetBounds(750, 8, 140, 16);
+    DBText28 = new ui::DBText(d, QStringLiteral("DBText28"), ds, QStringLiteral("COTACAO_DIA"));
+    DBText28->SetBounds(750, 26, 140, 18);
+
+    DBEdit10 = Campo(d, QStringLiteral("DBEdit10"), ds, QStringLiteral("CODIGO_BANCO"), QStringLiteral("Banco"), 8, 52, 50);
+    b_Banco = busca(d, QStringLiteral("b_Banco"), DBEdit10);
+    DBEdit11 = Campo(d, QStringLiteral("DBEdit11"), ds, QStringLiteral("NUMERO_TITULO_BANCO"),
+                     QStringLiteral("Nº Título Banco"), 130, 52, 120);
+    DBEdit14 = Campo(d, QStringLiteral("DBEdit14"), ds, QStringLiteral("DESPESAS"), QStringLiteral("Despesas"), 262, 52, 80);
+    dbEdtTaxaBoleto = Campo(d, QStringLiteral("dbEdtTaxaBoleto"), ds, QStringLiteral("TAXA_BOLETO"),
+                            QStringLiteral("Taxa Boleto"), 384, 52, 80);
+    // The exchange closing of a payable in another currency.
+    auto* cambio = new ui::Panel(d, QStringLiteral("pnlFechamentoCambio"));
+    cambio->SetBounds(612, 48, 280, 44);
+    Data(cambio, QStringLiteral("DBDateEdit5"), ds, QStringLiteral("DATA_FECHAMENTO_CAMBIO"),
+         QStringLiteral("Fech. Câmbio"), 0, 4);
+    Campo(cambio, QStringLiteral("DBEdit3"), ds, QStringLiteral("VALOR_FECHAMENTO_CAMBIO"), QStringLiteral("Taxa"), 122, 4,
+          100);
+
+    dbMultaPerc = Campo(d, QStringLiteral("dbMultaPerc"), ds, QStringLiteral("JUROS_MULTA"), QStringLiteral("% Multa"),
+                        8, 96, 60);
+    DBEdit8 = Campo(d, QStringLiteral("DBEdit8"), ds, QStringLiteral("MULTA"), QStringLiteral("Multa"), 80, 96, 80);
+    dbMoraPerc = Campo(d, QStringLiteral("dbMoraPerc"), ds, QStringLiteral("JUROS_MORA"), QStringLiteral("% Mora"),
+                       172, 96, 60);
+    DBEdit9 = Campo(d, QStringLiteral("DBEdit9"), ds, QStringLiteral("MORA_DIARIA"), QStringLiteral("Mora Diária"),
+                    244, 96, 80);
+    DBEdit12 = Campo(d, QStringLiteral("DBEdit12"), ds, QStringLiteral("VALOR_JUROS"), QStringLiteral("Juros"), 336,
+                     96, 80);
+
+    AdrockDBCalcEdit4 = Campo(d, QStringLiteral("AdrockDBCalcEdit4"), ds, QStringLiteral("DESCONTO"),
+                              QStringLiteral("Desconto"), 8, 140, 80);
+    DBComboBox1 = new ui::DBComboBox(d, QStringLiteral("DBComboBox1"), ds, QStringLiteral("DESC_TIPO_DESCONTO"),
+                                     {QStringLiteral("%"), QStringLiteral("$")});
+    DBComboBox1->SetBounds(92, 156, 40, 22);
+    DBDateEdit4 = Data(d, QStringLiteral("DBDateEdit4"), ds, QStringLiteral("DATA_DESCONTO"),
+                       QStringLiteral("Limite Desconto"), 140, 140);
+    DBEdit16 = Campo(d, QStringLiteral("DBEdit16"), ds, QStringLiteral("DESCONTO_DIARIO"),
+                     QStringLiteral("Desconto Diário"), 262, 140, 80);
+    (new ui::Label(d, QStringLiteral("Label_Liquido"), QStringLiteral("Valor Líquido")))->SetBounds(384, 140, 100, 16);
+    lblValorLiquido = new ui::Label(d, QStringLiteral("lblValorLiquido"));
+    lblValorLiquido->SetBounds(384, 158, 120, 20);
+    lblValorLiquido->SetFontBold(true);
+
+    pnlOrdemVenda = new ui::Panel(d, QStringLiteral("pnlOrdemVenda"));
+    pnlOrdemVenda->SetBounds(612, 96, 250, 74);
     (new ui::Label(pnlOrdemVenda, QStringLiteral("lbOrdemVenda"), QStringLiteral("Ordem de Venda")))
         ->SetBounds(0, 4, 120, 16);
     edtOrdemExp = new ui::DBEdit(pnlOrdemVenda, QStringLiteral("edtOrdemExp"), ds, QStringLiteral("ID_ORDEM_VENDA"));
@@ -180,19 +191,21 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     lblOrdemVenda->SetBounds(112, 20, 138, 54);
     lblOrdemVenda->setWordWrap(true);
     lblOrdemVenda->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    (new ui::Label(p, QStringLiteral("lbObservacao"), QStringLiteral("Observação")))->SetBounds(8, 340, 200, 16);
-    edmObservacao = new ui::DBMemo(p, QStringLiteral("edmObservacao"), ds, QStringLiteral("OBSERVACAO"));
-    edmObservacao->SetBounds(8, 356, 430, 66);
-    (new ui::Label(p, QStringLiteral("lbObservacaoPagEletronico"), QStringLiteral("Observação Pagamento Eletrônico")))
-        ->SetBounds(450, 340, 250, 16);
+
+    // The remark for the people and the one sent to the bank with the
+    // electronic payment, one page each.
+    pgcObservacao = new ui::PageControl(d, QStringLiteral("pgcObservacao"));
+    pgcObservacao->SetBounds(8, 188, 880, 150);
+    auto* obs = new ui::TabSheet(pgcObservacao, QStringLiteral("tsObservacao"), QStringLiteral("Observação"));
+    auto* obsPag = new ui::TabSheet(pgcObservacao, QStringLiteral("tsObservacaoPagEletronico"),
+                                    QStringLiteral("Observação Pagamento Eletrônico"));
+    edmObservacao = new ui::DBMemo(obs, QStringLiteral("edmObservacao"), ds, QStringLiteral("OBSERVACAO"));
+    edmObservacao->SetAlign(ui::Align::Client);
     edmObservacaoPagEletronico =
-        new ui::DBMemo(p, QStringLiteral("edmObservacaoPagEletronico"), ds, QStringLiteral("OBSERVACAO_PAGFOR"));
-    edmObservacaoPagEletronico->SetBounds(450, 356, 440, 66);
+        new ui::DBMemo(obsPag, QStringLiteral("edmObservacaoPagEletronico"), ds, QStringLiteral("OBSERVACAO_PAGFOR"));
+    edmObservacaoPagEletronico->SetAlign(ui::Align::Client);
     FirstTabField = DBEdit1;
 
-    PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
-    PageControl1->SetAlign(ui::Align::Bottom);
-    PageControl1->SetHeight(280);
     TabSheet3 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
     TabSheet5 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet5"), QStringLiteral("Ocorrências"));
     tabAnexos = new ui::TabSheet(PageControl1, QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
@@ -328,7 +341,8 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
     TF_DetailGrid2::FormShow();
     plano_contas_unificado = core::LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     gerou_parcela = false;
-    PageControl1->SetActivePage(TabSheet3);
+    PageControl1->SetActivePage(TabSheet1);
+    pgcObservacao->SetActivePage(pgcObservacao->Page(0));
     HistoricoPagamento->Abre();
     Ocorrencias->Abre();
     Anexos->SomenteLeitura = tela_aprovacao_titulo_chamou == u"SIM";
@@ -350,6 +364,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
     // A user without the change right only looks, whatever the payable allows.
     if (SomenteConsulta()) {
         core::HabilitaComponentes(findChild<QWidget*>(QStringLiteral("Panel1")), false);
+        core::HabilitaComponentes(TabSheet1, false);
         b_modalidade->SetEnabled(true);
     }
     // Instalments are cut from a payable being entered, never from a stored
@@ -380,6 +395,7 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
     RestauraControles();
     tela_aprovacao_titulo_chamou.clear();
     Anexos->Copias->Limpa();
+    Consultas->CopiasNota->Limpa();
 }
 
 void TF_Titulo_Pagar_Detalhe::B_GravaClick()

@@ -65,6 +65,8 @@ public:
 
     // What happened to the payable: its payments, occurrences and attachments.
     ui::PageControl* PageControl1;
+    ui::TabSheet* TabSheet1;    // Documento
+    ui::PageControl* pgcObservacao;
     ui::TabSheet* TabSheet3;    // Histórico Pagamento
     ui::TabSheet* TabSheet5;    // Ocorrências
     ui::TabSheet* tabAnexos;    // Anexos

@@ -17,7 +17,10 @@
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
+
+#include <QTabBar>
 
 namespace ne::payables {
 
@@ -44,13 +47,34 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
     Favorecido = std::make_unique<FavorecidoTitulo>(*this, tbFavorecido, tbs_Conversao);
     SpeedButton6 = new ui::Button(b_parcela->parentWidget(), QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"),
                                   QStringLiteral("Vencimentos da nota de entrada"));
-    SpeedButton6->SetBounds(334, 306, 110, 28);
+    SpeedButton6->SetBounds(334, 178, 110, 28);
     SpeedButton6->OnClick = [this] {
         TF_Titulo_Pagar_Vencimentos_Notas_Entrada vencimentos(this);
         vencimentos.pb_Sequencial_Nota_Entrada =
             Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
         vencimentos.ShowModal();
     };
+    // The tabs in the order the users know them: the document and what is
+    // typed for it first, what happened to it after.
+    {
+        QTabBar* barra = PageControl1->tabBar();
+        int posicao = 0;
+        for (ui::TabSheet* aba :
+             {TabSheet1, TabSheet2, tbFavorecido, TabSheet4, TabSheet3, TabSheet5, tabAnexos, Consultas->TabSheet6,
+              Consultas->TabSheet7, tbs_Conversao, Consultas->tabTitulosAdiantamento,
+              Consultas->tbHistoricoCancelamentoBaixa, Consultas->tbsHistoricoAprovacao})
+            if (const int i = aba->PageIndex(); i >= 0)
+                barra->moveTab(i, posicao++);
+        PageControl1->SetActivePage(TabSheet1);
+    }
+    // The payment history's print from anywhere in the window, as the
+    // users know it from the history tab's menu.
+    auto* atalhos = new ui::PopupMenu(this, QStringLiteral("PopupMenu2"));
+    atalhos->AddItem(QStringLiteral("MenuItem6"), QStringLiteral("Imprime"), QStringLiteral("Ctrl+P"), [this] {
+        if (HistoricoPagamento->b_imprimir->Enabled())
+            HistoricoPagamento->b_imprimir->Click();
+    });
+    atalhos->AttachTo(this);
     PageControl1->OnChange = [this] { PageControl1Change(); };
 
     data::Query& titulo = *Titulo.Q_TituloPagar;
@@ -141,9 +165,10 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
         Custo->GeraCustoTituloPagar();
     else if (PageControl1->ActivePage() == TabSheet3) {
         HistoricoPagamento->MostraMoedaEstrangeira();
-        // Nothing left to pay: no quotation of the day applies.
+        // Nothing left to pay: no quotation of the day applies. A payable
+        // that has none already is not taken for changed by a look at it.
         data::Query& t = *Titulo.Q_TituloPagar;
-        if (Editando() && t.FieldByName(u"VALOR_ABERTO").AsFloat() == 0)
+        if (Editando() && t.FieldByName(u"VALOR_ABERTO").AsFloat() == 0 && t.FieldByName(u"COTACAO_HOJE").AsFloat() != 0)
             t.FieldByName(u"COTACAO_HOJE").SetValue(0.0);
     }
     else if (PageControl1->ActivePage() == TabSheet4)
@@ -198,6 +223,7 @@ void TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimoVencimento()
         return;
     ui::MessageDlg(QStringLiteral("O prazo de vencimento deve ser maior que %1 dias!").arg(minimo), ui::mtInformation,
                    ui::mbOK);
+    PageControl1->SetActivePage(TabSheet1);
     if (ui::CanFocus(DBDateEdit2))
         ui::FocusControl(DBDateEdit2);
     Abort();

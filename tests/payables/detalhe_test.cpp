@@ -6,6 +6,7 @@
 // references.
 #include "pagar_fixture.h"
 
+#include "payables/anexos_titulo.h"
 #include "payables/consultas_titulo.h"
 #include "payables/custo_titulo_pagar.h"
 #include "payables/historico_pagamento.h"
@@ -25,6 +26,8 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -626,6 +629,46 @@ TEST_F(DetalheTest, TheInvoicesTabShowsPurchaseOrdersAndCattleSettlements)
         const std::vector<std::tuple<int, double, double, QString>> esperadas = {{9681, 681.0, 200.0, "345 - 05/03/2024"},
                                                                                  {9682, 682.0, 200.0, "345 - 05/03/2024"}};
         EXPECT_EQ(linhas(*janela.Consultas->Q_NotaEntrada), esperadas) << "its own invoice once, as the settlement's";
+    });
+
+    // The invoice's files and those of the payables that pay it, the
+    // settlement's payable included, listed from the invoice tab.
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ANEXOS (ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
+         "NOME_ARQUIVO, DESCRICAO, ARQUIVO) VALUES (96811, 9682, 'N', 'nota.pdf', 'Nota digitalizada', 'NF')");
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, NOME_ARQUIVO, "
+         "DESCRICAO, ARQUIVO) VALUES (96812, 9681, '../boleto.pdf', 'Boleto', 'BOL')");
+    const auto origens = [](data::Query& q) {
+        QStringList vistas;
+        for (q.First(); !q.Eof(); q.Next())
+            vistas << q.FieldByName(u"ORIGEM").AsString();
+        vistas.sort();
+        return vistas;
+    };
+    Altera(9681, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        AbasConsultaTitulo& abas = *janela.Consultas;
+        janela.PageControl1->SetActivePage(abas.TabSheet6);
+        EXPECT_TRUE(abas.B_AnexosNotaEntrada->Enabled());
+        ASSERT_TRUE(abas.Q_NotaEntrada->Locate(QStringLiteral("NOTA_ENTRADA"), 9682));
+        ui::testing::WhileModal([&] {
+            auto* lista = dynamic_cast<TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada*>(QApplication::activeModalWidget());
+            ASSERT_NE(lista, nullptr);
+            EXPECT_EQ(lista->Caption(), QStringLiteral("Titulo Pagar Detalhe Anexos Nota Entrada"));
+            EXPECT_EQ(origens(*lista->Q_NotaEntradaAnexos), QStringList({"Nota Entrada", "Título - 9681"}));
+            ASSERT_TRUE(lista->Q_NotaEntradaAnexos->Locate(QStringLiteral("TIPO"), QStringLiteral("T")));
+            const QString copia = lista->CopiaArquivo();
+            EXPECT_EQ(QFileInfo(copia).fileName(), QStringLiteral("boleto.pdf")) << "a stored path is not followed";
+            QFile lido(copia);
+            ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+            EXPECT_EQ(lido.readAll(), QByteArray("BOL"));
+            lista->Close();
+        });
+        abas.B_AnexosNotaEntradaClick();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    });
+    Altera(9680, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        janela.PageControl1->SetActivePage(janela.Consultas->TabSheet6);
+        dialogs.Expect(QStringLiteral("ATENÇÃO! A Nota Fiscal selecionada não possue anexos."));
+        ui::testing::ClickButton(&janela, QStringLiteral("B_AnexosNotaEntrada"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }

@@ -504,6 +504,12 @@ TEST_F(ListaTest, ThePaymentHistoryShowsAndPrintsThePayments)
         const QString texto = TextoPdf(historico.ArquivoPdf);
         for (const char* esperado : {"Histórico Pagamento", "N° Título: 6990", "000123", "EST-1", "Em Aberto: 0,00"})
             EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+        // Ctrl+P prints it from wherever the focus is in the window.
+        QFile::remove(historico.ArquivoPdf);
+        ui::testing::Activate(janela);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : janela, Qt::Key_P,
+                        Qt::ControlModifier);
+        EXPECT_TRUE(QFile::exists(historico.ArquivoPdf)) << "Ctrl+P prints the payment history";
         janela->Close();
     });
     ui::testing::ClickButton(lista.get(), QStringLiteral("B_Altera"));

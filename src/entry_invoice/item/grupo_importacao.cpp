@@ -44,7 +44,7 @@ GrupoImportacao::GrupoImportacao(ImpostosDoItem& item) : item_(item)
     m.Rotulados(aba, {{&DBEdtExportador, "DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR", "Exportador", 426, 40, 50}});
     B_exportador = m.Botao(aba, "B_exportador", 478, 58);
     DBTxtEsportador = m.Texto(aba, "DBTxtEsportador", "RAZAO_FORNECEDOR_EXPORTADOR", 506, 60, 110);
-    m.Rotulados(aba, {{&DBEditBaseImportacao, "DBEditBaseImportacao", "BASE_CALCULO_IMPORTACAO", "Base Imposto", 622, 40, 86, 88},
+    m.Rotulados(aba, {{&DBEditBaseImportacao, "DBEditBaseImportacao", "BASE_CALCULO_IMPORTACAO", "Base Cálculo Imposto", 622, 40, 86, 88},
                       {&DBEditDespesasAduaneiras, "DBEditDespesasAduaneiras", "DESPESAS_ADUANEIRAS", "Desp. Aduaneiras", 714, 40, 104, 108},
                       {&DBEditImpostoImportacao, "DBEditImpostoImportacao", "VALOR_IMPOSTO_IMPORTACAO", "Imposto Import.", 824, 40, 96, 100},
                       {&DBEditIof, "DBEditIof", "IOF", "IOF", 926, 40, 80, 80}});

@@ -117,6 +117,12 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
                  {&DBEdit14, "DBEdit14", "VALOR_MERCADORIA", "Valor Total", 284, 48, 110},
                  {&DBEdit15, "DBEdit15", "VALOR_IPI", "Valor IPI", 404, 48, 90},
                  {&DBEdit46, "DBEdit46", "VALOR_FRETE", "Frete", 504, 48, 90}});
+    // The item's share of the invoice's charges and discount, as the
+    // apportionment wrote it.
+    m.Rotulo(pnlValores, QStringLiteral("Despesas Acessórias"), 604, 48, 130);
+    m.Texto(pnlValores, "DBTextDespesasAcessorias", "DESPESAS_ACESSORIAS", 604, 68, 120);
+    m.Rotulo(pnlValores, QStringLiteral("Desconto Nota"), 740, 48, 110);
+    m.Texto(pnlValores, "DBTextDescontoNota", "DESCONTO_NOTA", 740, 68, 110);
 
     // ---- stock group
     GroupBox2 = new ui::GroupBox(this, QStringLiteral("GroupBox2"), QStringLiteral("Estoque"));
@@ -1313,7 +1319,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit()
         if (const std::optional<QString> exigido =
                 TipoNaturezaRecusado(natureza->Fields(0).AsString(), CampoNota(u"UF_EMPRESA").AsString(),
                                      CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString(), nota_.CodigoPaisEmpresa)) {
-            ui::MessageDlg(MensagemTipoNatureza(*exigido, u"este CFOP"), ui::mtError, ui::mbOK);
+            // The users' texts say "esta CFOP" only for the import one.
+            ui::MessageDlg(MensagemTipoNatureza(*exigido, *exigido == u"EI" ? u"esta CFOP" : u"este CFOP"),
+                           ui::mtError, ui::mbOK);
             volta();
         }
         Grava(u"DESCRICAO_NATUREZA_OPERACAO", natureza->Fields(1).Value());

@@ -112,8 +112,9 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     CriaConsultas();
     CriaAbas();
 
-    B_AtualizaCadForn = new ui::SpeedButton(ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Fornecedor"),
-                                            QStringLiteral("Atualizar Fornecedor: banco, agência e conta-corrente no cadastro"));
+    B_AtualizaCadForn = new ui::SpeedButton(ToolBar1, QStringLiteral("B_AtualizaCadForn"),
+                                            QStringLiteral("&Atualizar Fornecedor"),
+                                            QStringLiteral("Atualizar dados de conta corrente no cadastro do fornecedor"));
     B_AtualizaCadForn->OnClick = [this] { B_AtualizaCadFornClick(); };
     B_Leitor = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
                                    QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
@@ -276,6 +277,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
             finalidade->SetAsString(kFinalidadesMesmaTitularidade[item]);
     };
 
+    // Sicoob's debit the credit is drawn from; Safra's occurrence code and
+    // document kind of the same column set.
+    rgIndicativoFormaPagamento = new ui::DBRadioGroup(aba, QStringLiteral("rgIndicativoFormaPagamento"),
+                                                      QStringLiteral("Indicativo Forma Pagamento"), {}, {}, DS_MainTable,
+                                                      QStringLiteral("INDICATIVO_FORMA_PAGAMENTO"));
+    rgIndicativoFormaPagamento->SetColumns(6);
+    rgIndicativoFormaPagamento->SetBounds(10, 370, 790, 52);
+    rgSafraTipoDocumento = new ui::DBRadioGroup(
+        aba, QStringLiteral("rgSafraTipoDocumento"), QStringLiteral("Tipo Documento"),
+        {QStringLiteral("Duplicata"), QStringLiteral("Nota Fiscal"), QStringLiteral("Recibo"), QStringLiteral("NFF"),
+         QStringLiteral("Bloqueto"), QStringLiteral("Outros"), QStringLiteral("Nota Promissória")},
+        {QStringLiteral("DUP"), QStringLiteral("NF"), QStringLiteral("REC"), QStringLiteral("NFF"), QStringLiteral("BLQ"),
+         QStringLiteral("OUT"), QStringLiteral("NP")},
+        DS_MainTable, QStringLiteral("TIPO_DOCUMENTO"));
+    rgSafraTipoDocumento->SetColumns(7);
+    rgSafraTipoDocumento->SetBounds(10, 426, 790, 52);
+
     // The three lists of the banks that keep them as data, in the same place.
     int topo = 146;
     for (const ListaComoDado& l : kListasComoDado) {
@@ -290,7 +308,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
 
     pnlPagfor = new ui::Panel(aba, QStringLiteral("pnlPagfor"));
     pnlPagfor->SetBounds(10, 282, 790, 84);
-    CriaCamposRotulados(pnlPagfor, DS_MainTable, {{&dbeHoraConsulta, "dbeHoraConsulta", "HORA_CONSULTA_SALDO", "Hora Consulta", 4, 4, 80}});
+    CriaCamposRotulados(pnlPagfor, DS_MainTable, {{&dbeHoraConsulta, "dbeHoraConsulta", "HORA_CONSULTA_SALDO", "Hora Consulta Saldo", 4, 4, 80}});
     rgTipoDocTed = new ui::DBRadioGroup(pnlPagfor, QStringLiteral("rgTipoDocTed"), QStringLiteral("Tipo DOC/TED"),
                                         {QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")},
                                         {QStringLiteral("C"), QStringLiteral("D")}, DS_MainTable, QStringLiteral("CAMPO_LIVRE"));
@@ -422,6 +440,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     if (citibank)
         FilialCitiBankExit();
     pnlInss->SetVisible(tela_.painelInss);
+    if (banco == 756) {
+        rgIndicativoFormaPagamento->SetCaption(QStringLiteral("Indicativo Forma Pagamento"));
+        mostraLista(rgIndicativoFormaPagamento, {{QStringLiteral("01"), QStringLiteral("Débito em Conta Corrente")},
+                                                 {QStringLiteral("02"), QStringLiteral("Débito Empréstimo/Financiamento")},
+                                                 {QStringLiteral("03"), QStringLiteral("Débito Cartão de Crédito")}});
+        rgIndicativoFormaPagamento->SetColumns(3);
+    } else if (banco == 422) {
+        rgIndicativoFormaPagamento->SetCaption(QStringLiteral("Código Ocorrência"));
+        mostraLista(rgIndicativoFormaPagamento,
+                    {{QStringLiteral("01"), QStringLiteral("Inclusão")}, {QStringLiteral("02"), QStringLiteral("Alteração")},
+                     {QStringLiteral("03"), QStringLiteral("Exclusão")}, {QStringLiteral("04"), QStringLiteral("Autorização")},
+                     {QStringLiteral("05"), QStringLiteral("Bloqueio")}, {QStringLiteral("06"), QStringLiteral("Desbloqueio")}});
+        rgIndicativoFormaPagamento->SetColumns(6);
+    } else {
+        rgIndicativoFormaPagamento->SetVisible(false);
+    }
+    rgSafraTipoDocumento->SetVisible(banco == 422);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeListasCredito(bool listasDoBanco)
@@ -901,13 +936,31 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
                                                  QStringLiteral("DATA_PAGAMENTO_BOLETO"));
     edtDataPagamentoTributo->SetBounds(290, 186, 130, 24);
 
-    auto aplicaLeiaute = [this] {
-        const bool codigo = rgTipoLayoutTributos->ItemIndex() <= 0;
-        edtCodBarraTributo->SetReadOnly(!codigo);
-        for (ui::Edit* bloco : edtLinDig)
-            bloco->SetReadOnly(codigo);
+    // Starting again: the code or the line typed so far goes, and so does
+    // what the row took from it.
+    btnLimpaCodBarraTributo = new ui::Button(aba, QStringLiteral("btnLimpaCodBarraTributo"), QStringLiteral("X"),
+                                             QStringLiteral("Limpa o código de barra"));
+    btnLimpaCodBarraTributo->SetBounds(434, 86, 24, 24);
+    btnLimpaCodBarraTributo->OnClick = [this] {
+        edtCodBarraTributo->SetText({});
+        if (ui::CanFocus(edtCodBarraTributo))
+            ui::FocusControl(edtCodBarraTributo);
+        if (MainTable->Editing())
+            MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").Clear();
     };
-    rgTipoLayoutTributos->OnClick = aplicaLeiaute;
+    btnLimpaLinhaTributo = new ui::Button(aba, QStringLiteral("btnLimpaLinhaTributo"), QStringLiteral("X"),
+                                          QStringLiteral("Limpa a linha digitável"));
+    btnLimpaLinhaTributo->SetBounds(530, 136, 24, 24);
+    btnLimpaLinhaTributo->OnClick = [this] {
+        for (int i = 0; i < 4; ++i) {
+            edtLinDig[i]->SetText({});
+            if (MainTable->Editing())
+                MainTable->FieldByName(QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i + 1)).Clear();
+        }
+        if (MainTable->Editing())
+            MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").Clear();
+    };
+    rgTipoLayoutTributos->OnClick = [this] { SetarLeiauteCtaTriComCodigoBarra(); };
     edtCodBarraTributo->OnExit = [this] { CodBarraTributoExit(); };
     // A bill that is an FGTS payment also takes the tax sub-tab's FGTS data.
     chkPagamentoFgts = new ui::DBCheckBox(aba, QStringLiteral("chkPagamentoFgts"), QStringLiteral("Pagamento de FGTS"),
@@ -946,6 +999,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
     // The click comes before the group writes the new type into the row.
     rgTipoChave->OnClick = [this] {
         const QString tipo = rgTipoChave->ValueOf(rgTipoChave->ItemIndex());
+        ContaBanrisulPelaChave();
         memoChave->SetMaxLength(TamanhoMaximoChavePix(tipo));
         // On Itaú a key of another type is no key of the new one: the clerk
         // types it again.
@@ -1131,6 +1185,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange()
                               ui::mtInformation, ui::mbOK);
         MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetAsInteger(*regras.bancoDoFornecedor);
     }
+    // Santander sends the payable's electronic-payment remark only with a
+    // credit to an account: the clerk is told the remark will not go.
+    if (banco == 33 && indice > 0
+        && !core::BuscaCampo(QStringLiteral("VORNA_FIN.TITULO_PAGAR"), QStringLiteral("OBSERVACAO_PAGFOR"),
+                             QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {}, titulo_.sequencial)
+                .toString()
+                .isEmpty())
+        ui::MessageDlg(QStringLiteral("Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade "
+                                      "selecionada não permite o envio.\r\nPor Favor verificar."),
+                       ui::mtWarning, ui::mbOK);
     // A PIX transfer starts from the supplier's registered key.
     if (regras.chavePixDoFornecedor) {
         for (const auto* coluna : {u"CHAVE_PIX", u"TIPO_CHAVE"}) {
@@ -1202,6 +1266,22 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     for (ui::DBEdit* conta : {dbCcForn, dbDigCcForn})
         conta->SetReadOnly(!tela_.contaFornecedorEditavel);
     DBEdit1->SetReadOnly(!tela_.valorEditavel);
+    // Banrisul also pays a PIX into the account typed ("Dados Bancários").
+    {
+        QStringList tipos = {QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
+                             QStringLiteral("Chave Aleatória")};
+        QStringList valores = {kChaveTelefone, kChaveEmail, kChaveCpfCnpj, kChaveAleatoria};
+        if (BancoModalidade() == 41) {
+            tipos << QStringLiteral("Dados Bancários");
+            valores << kChaveDadosBancarios;
+        }
+        if (rgTipoChave->Items() != tipos) {
+            rgTipoChave->SetItems(tipos, valores);
+            rgTipoChave->SetColumns(int(tipos.size()));
+            rgTipoChave->SetBounds(10, 6, tipos.size() > 4 ? 620 : 520, 58);
+        }
+    }
+    ContaBanrisulPelaChave();
     MostraCamposCredito();
     MostraCamposIpva();
     MostraCamposTributo();
@@ -1209,8 +1289,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         lblExercicio->SetCaption(tela_.legendaExercicio);
         dbeExercicio->SetMaxLength(tela_.tamanhoExercicio);
     }
-    if (tela_.leiauteCodigoBarras)
+    if (tela_.leiauteCodigoBarras) {
         rgTipoLayoutTributos->SetItemIndex(0);
+        SetarLeiauteCtaTriComCodigoBarra();
+    }
     if (tela_.gradeBoleto)
         AtualizaGridBoleto();
     AplicaBloqueios();
@@ -1260,6 +1342,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheFavorecidoDoTitulo()
             field.SetValue(valor);
     }
     MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(f.banco));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ContaBanrisulPelaChave()
+{
+    if (!MainTable || BancoModalidade() != 41 || MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() != u"45")
+        return;
+    // A PIX by key goes to the key's account: the account typed is only for
+    // "Dados Bancários" (or while no key type is chosen).
+    const QString tipo = rgTipoChave->ValueOf(rgTipoChave->ItemIndex());
+    const bool porChave = rgTipoChave->isEnabled() && !tipo.isEmpty() && tipo != kChaveDadosBancarios;
+    for (ui::DBEdit* campo : {dbeCodBancoForn, dbAgForn, dbDigAgForn, dbCcForn, dbDigCcForn})
+        core::HabilitaEdicaoCampo(campo, porChave ? 0 : 1);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaBloqueios()
@@ -1532,14 +1626,49 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::RecebeCodigoLido(const QString& codigo)
     }
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraTributoExit()
+namespace {
+
+// The banks whose collection sub-tab reads bills and taxes by their code.
+bool BancoComContasCodigoBarras(int banco)
+{
+    return banco == 33 || banco == 41 || banco == 237 || banco == 637 || banco == 748 || banco == 756;
+}
+
+// Whether a collection code carries a due date the payable can take: one on
+// or after the payable's emission, at the place its segment puts it.
+bool TemVencimentoCodBarFEBRABAN(const QString& codigo, const QDate& emissao)
+{
+    if (codigo.size() != 44)
+        return false;
+    const QString data = codigo[1] == u'6' ? codigo.mid(23, 8) : codigo.mid(19, 8);
+    const QDate vencimento = QDate::fromString(data, QStringLiteral("yyyyMMdd"));
+    return vencimento.isValid() && !(emissao.isValid() && emissao > vencimento);
+}
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetarLeiauteCtaTriComCodigoBarra()
+{
+    if (!MainTable || !BancoComContasCodigoBarras(BancoModalidade()))
+        return;
+    const bool codigo = rgTipoLayoutTributos->ItemIndex() <= 0;
+    edtCodBarraTributo->SetReadOnly(!codigo);
+    for (ui::Edit* bloco : edtLinDig)
+        bloco->SetReadOnly(codigo);
+    // A due date the code carries is the bill's; one without is typed.
+    edtDataVencimentoTributo->SetReadOnly(
+        TemVencimentoCodBarFEBRABAN(MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString(), titulo_.emissao));
+    edtValorTributo->SetReadOnly(true);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraTributoExit(QWidget* foco)
 {
     const QString codigo = MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString();
     if (codigo.isEmpty())
         return;
     const DecomposicaoFEBRABAN d = DecompoeCodBarFEBRABAN(codigo, titulo_.emissao);
     if (!d.codigo)
-        Recusa(d.recusa, edtCodBarraTributo, ui::mtError);
+        Recusa(d.recusa, foco ? foco : edtCodBarraTributo, ui::mtError);
     if (d.codigo->dataVencimento.isValid())
         MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").SetAsDateTime(d.codigo->dataVencimento.startOfDay());
     const QString blocos[] = {d.codigo->linhaDigitavelBloco1, d.codigo->linhaDigitavelBloco2,
@@ -1560,15 +1689,24 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LinhaDigitavelTributoExit(int bloco)
     const QString texto = edtLinDig[bloco]->Text();
     if (texto.isEmpty())
         return;
-    if (const auto recusa = VerificaBlocoArrecadacao(texto, edtLinDig[0]->Text()))
-        Recusa(*recusa, edtLinDig[bloco], texto.size() == 12 && edtLinDig[0]->Text().size() == 12 ? ui::mtError : ui::mtWarning);
+    if (const auto recusa = VerificaBlocoArrecadacao(texto, edtLinDig[0]->Text())) {
+        const bool tamanho = texto.size() != 12;
+        const bool bloco1Incompleto = !tamanho && edtLinDig[0]->Text().size() < 12;
+        // Banrisul and Sofisa send the clerk back to where the bill is read
+        // again; the other banks keep the block being typed.
+        const int banco = BancoModalidade();
+        QWidget* foco = edtLinDig[bloco];
+        if (!tamanho && (banco == 41 || banco == 637))
+            foco = bloco1Incompleto ? static_cast<QWidget*>(edtCodBarraTributo) : edtLinDig[0];
+        Recusa(*recusa, foco, tamanho || bloco1Incompleto ? ui::mtWarning : ui::mtError);
+    }
     QString linha;
     for (ui::Edit* b : edtLinDig)
         linha += b->Text();
     if (linha.size() != 48)
         return;
     MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").SetAsString(LinhaArrecadacaoParaCodigoBarra(linha));
-    CodBarraTributoExit();
+    CodBarraTributoExit(edtLinDig[bloco]);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ChavePixExit()

@@ -58,6 +58,8 @@ public:
     // the bank's own lists of the same columns, where it has them
     ui::DBRadioGroup* rgCamaraCompensacao;  // CODIGO_COMPENSACAO
     ui::DBRadioGroup* rgTipoConta;          // TIPO_CONTA
+    ui::DBRadioGroup* rgIndicativoFormaPagamento;  // INDICATIVO_FORMA_PAGAMENTO (Sicoob, Safra)
+    ui::DBRadioGroup* rgSafraTipoDocumento;        // TIPO_DOCUMENTO (Safra)
     ui::DBRadioGroup* rgFinalidade;         // FINALIDADE_DOC
     // the purposes of the banks that keep them as data
     // each the bank's rows of its view and the list that shows them
@@ -148,6 +150,11 @@ public:
     ui::DBEdit* edtCodBarraTributo;   // CODIGO_BARRA_BOLETO
     ui::DBEdit* edtLinDig[4];         // LINHA_DIGITAVEL_BLOCO1 to 4
     ui::DBDateEdit* edtDataVencimentoTributo;  // DATA_VENCIMENTO_BOLETO
+    ui::Button* btnLimpaCodBarraTributo;
+    ui::Button* btnLimpaLinhaTributo;
+    // What the clerk types, the code or the line, by the " Tipo Lay-Out "
+    // choice; the due date is locked when the code carries one.
+    void SetarLeiauteCtaTriComCodigoBarra();
     ui::DBDateEdit* edtDataPagamentoTributo;   // DATA_PAGAMENTO_BOLETO
     ui::DBEdit* edtValorTributo;      // VALOR
     // PIX
@@ -231,9 +238,12 @@ private:
     void CodBarExit();
     // The grid's current field into the row.
     void CopiaCampoBoleto();
-    void CodBarraTributoExit();
+    // A refused code leaves the focus in `foco` (the code edit when null).
+    void CodBarraTributoExit(QWidget* foco = nullptr);
     void LinhaDigitavelTributoExit(int bloco);
     void ChavePixExit();
+    // Banrisul's PIX: the payee's account is typed only for "Dados Bancários".
+    void ContaBanrisulPelaChave();
     void AplicaValores(const std::vector<Atribuicao>& valores);
     // A new row of a payable with a separate payee takes that payee's data.
     void PreencheFavorecidoDoTitulo();

@@ -65,7 +65,10 @@ const QStringList& ColunasModalidade()
 
 TituloPagar LeTituloPagar(double sequencial)
 {
-    Leitura q(QStringLiteral("SELECT /*PRG #4044*/ T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_FORNECEDOR, T.VALOR, T.DATA_BAIXA, "
+    Leitura q(QStringLiteral("SELECT /*PRG #4044*/ T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_FORNECEDOR, T.VALOR, "
+                             "VORNA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR) VALOR_ABERTO, "
+                             "VORNA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE)) "
+                             "VALOR_ATUALIZADO, T.DATA_BAIXA, "
                              "T.DATA_EMISSAO, T.CODIGO_FAVORECIDO, FV.RAZAO_SOCIAL RAZAO_FAVORECIDO, FV.CGC CGC_FAVORECIDO, "
                              "NVL(CCE.TIPO_PESSOA_FAVORECIDO, FV.TIPO_PESSOA) TIPO_PESSOA_FAVORECIDO, CCE.CODIGO_BANCO, "
                              "CCE.AGENCIA, CCE.DIGITO_AGENCIA, CCE.CONTA, CCE.DIGITO_CONTA "
@@ -82,6 +85,8 @@ TituloPagar LeTituloPagar(double sequencial)
     titulo.sequencial = sequencial;
     titulo.codigoFornecedor = q.FieldByName(u"CODIGO_FORNECEDOR").AsFloat();
     titulo.valor = ValorDe(q.FieldByName(u"VALOR"));
+    titulo.valorAberto = ValorDe(q.FieldByName(u"VALOR_ABERTO"));
+    titulo.valorAtualizado = ValorDe(q.FieldByName(u"VALOR_ATUALIZADO"));
     titulo.baixado = !q.FieldByName(u"DATA_BAIXA").IsNull();
     if (!q.FieldByName(u"DATA_EMISSAO").IsNull())
         titulo.emissao = q.FieldByName(u"DATA_EMISSAO").AsDateTime().date();
@@ -264,7 +269,7 @@ void VerificaFavorecido(const data::DataSet& row)
 
 } // namespace
 
-void VerificaModalidade(const data::DataSet& row, const TituloPagar& titulo, Decimal valorAnterior)
+void VerificaModalidade(data::DataSet& row, const TituloPagar& titulo, Decimal valorAnterior)
 {
     const int banco = int(row.FieldByName(u"CODIGO_BANCO_MODALIDADE").AsFloat());
     if (BancoConfereFavorecido(banco, row))
@@ -275,10 +280,31 @@ void VerificaModalidade(const data::DataSet& row, const TituloPagar& titulo, Dec
         throw RecusaModalidade(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"), false,
                                QStringLiteral("VALOR"));
     const Decimal valorBoleto = ValorDe(row.FieldByName(u"VALOR_DOCUMENTO"));
-    if (row.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat() != 33 && valorBoleto > 0 && valorBoleto != titulo.valor)
+    // A slip for what the payable is worth today (open or updated with its
+    // charges) is the payable's slip.
+    const Decimal boleto = valorBoleto.Round(2);
+    if (row.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat() != 33 && boleto > 0 && boleto != titulo.valor.Round(2)
+        && boleto != titulo.valorAberto.Round(2) && boleto != titulo.valorAtualizado.Round(2))
         throw RecusaModalidade(QStringLiteral("Atenção! O valor aberto do título é diferente do valor contido na "
                                               "linha digitável do Boleto. Verifique!"),
                                false, QStringLiteral("MODALIDADE_PAGAMENTO"));
+    // Bradesco pays another bank's slip into the supplier's Bradesco account
+    // by its plain number, with the digits Bradesco computes for it.
+    if (row.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat() == 237
+        && row.FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"31") {
+        const QString conta = row.FieldByName(u"CONTA_CORRENTE_FORNECEDOR").AsString();
+        // The account is a number: one with a sign or a fraction (shown
+        // with the decimal comma) is no account number either.
+        if (conta.contains(u'.') || conta.contains(u'-') || conta.contains(u','))
+            throw RecusaModalidade(QStringLiteral("Atenção! A Conta Corrente informada(") + conta
+                                       + QStringLiteral(") possui caracteres especiais. Verifique o cadastro de Entidades!"),
+                                   false, QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+        if (row.State() == data::dsEdit || row.State() == data::dsInsert) {
+            const QString agencia = row.FieldByName(u"CODIGO_AGENCIA_FORNECEDOR").AsString().trimmed();
+            row.FieldByName(u"DIGITO_AGENCIA_FORNECEDOR").SetAsString(core::DigitoVerificadorConta(agencia));
+            row.FieldByName(u"DIGITO_CONTA_FORNECEDOR").SetAsString(core::DigitoVerificadorConta(conta.trimmed()));
+        }
+    }
     if (row.FieldByName(u"CODIGO_BANCO_MODALIDADE").IsNull())
         throw RecusaModalidade(QStringLiteral("É necessário informar o Banco! "), true,
                                QStringLiteral("CODIGO_BANCO_MODALIDADE"));

@@ -29,6 +29,8 @@ struct TituloPagar {
     double codigoFornecedor = 0;
     // The part of the payable the payment methods may cover.
     Decimal valor;
+    // What a slip for the payable may be worth besides its value.
+    Decimal valorAberto, valorAtualizado;
     bool baixado = false;
     // A collection code's due date before this one is not a due date.
     QDate emissao;
@@ -101,6 +103,6 @@ struct RecusaModalidade : std::runtime_error {
 // new row), so an edited row is never counted twice. The payee's CPF or CNPJ
 // is checked where the paying bank sends it and the installation asks for it
 // (VALIDAR_CNPJ_CPF).
-void VerificaModalidade(const data::DataSet& row, const TituloPagar& titulo, Decimal valorAnterior);
+void VerificaModalidade(data::DataSet& row, const TituloPagar& titulo, Decimal valorAnterior);
 
 } // namespace ne::payments

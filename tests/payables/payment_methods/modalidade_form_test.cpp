@@ -163,9 +163,20 @@ TEST_F(ModalidadeTest, BankSlipTypedAsLineIsCheckedCutAndSaved)
         EXPECT_EQ(f.MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO").AsString(), u"J")
             << "the kind proposes a person; the supplier's CNPJ is a company's";
         FavorecidoValido(&f);
+        // Bradesco takes the supplier's account by its plain number and
+        // computes its digits itself.
+        f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetAsInteger(237);
+        f.MainTable->FieldByName(u"CODIGO_AGENCIA_FORNECEDOR").SetAsString(QStringLiteral("1234"));
+        f.MainTable->FieldByName(u"CONTA_CORRENTE_FORNECEDOR").SetAsString(QStringLiteral("-12345"));
+        dialogs.Expect(QStringLiteral("A Conta Corrente informada(-12345) possui caracteres especiais"));
+        ClickButton(&f, QStringLiteral("B_Grava"));
+        EXPECT_EQ(f.MainTable->State(), data::dsInsert);
+        f.MainTable->FieldByName(u"CONTA_CORRENTE_FORNECEDOR").SetAsString(QStringLiteral("12345"));
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Gravado("DIGITO_AGENCIA_FORNECEDOR").toString(), u"3");
+    EXPECT_EQ(Gravado("DIGITO_CONTA_FORNECEDOR").toString(), u"5");
     EXPECT_EQ(Gravado("CODIGO_BARRA_BOLETO").toString(), u"23799755200003700003381260007827139500006330");
     EXPECT_EQ(Gravado("LINHA_DIGITAVEL_BOLETO").toString(), kLinha);
     EXPECT_EQ(Gravado("DIGITO_CODIGO_BARRA").toString(), u"9");
@@ -265,6 +276,79 @@ TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
     EXPECT_EQ(Gravado("MODALIDADE_PAGAMENTO").toString(), u"11");
     EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 987.65);
     EXPECT_EQ(Gravado("CODIGO_BANCO").toDouble(), 237) << "Bradesco CNAB 240 defaults the slip's bank";
+}
+
+// Sicoob's credit says which debit pays it; other banks have no such choice.
+TEST_F(ModalidadeTest, SicoobCreditShowsItsPaymentIndicator)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("756"));
+        Forma(QStringLiteral("CRÉDITO EM CONTA CORRENTE"));
+        EXPECT_TRUE(f.rgIndicativoFormaPagamento->isVisibleTo(&f));
+        EXPECT_EQ(f.rgIndicativoFormaPagamento->Items(),
+                  QStringList({"Débito em Conta Corrente", "Débito Empréstimo/Financiamento", "Débito Cartão de Crédito"}));
+        EXPECT_EQ(f.MainTable->FieldByName(u"INDICATIVO_FORMA_PAGAMENTO").AsString(), u"01") << "the kind's default";
+        QTest::mouseClick(f.rgIndicativoFormaPagamento->ItemButton(1), Qt::LeftButton);
+        EXPECT_EQ(f.MainTable->FieldByName(u"INDICATIVO_FORMA_PAGAMENTO").AsString(), u"02");
+        EXPECT_FALSE(f.rgSafraTipoDocumento->isVisibleTo(&f));
+        Banco(QStringLiteral("237"));
+        EXPECT_FALSE(f.rgIndicativoFormaPagamento->isVisibleTo(&f));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Banrisul pays a PIX by a key or into the account typed: only the fifth
+// key type, "Dados Bancários", leaves the payee's account open.
+TEST_F(ModalidadeTest, BanrisulPixTakesTheAccountOnlyForDadosBancarios)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("41"));
+        Forma(QStringLiteral("TRANSFERÊNCIAS VIA PIX"));
+        ASSERT_EQ(f.rgTipoChave->Items().size(), 5);
+        EXPECT_EQ(f.rgTipoChave->Items().last(), QStringLiteral("Dados Bancários"));
+        f.rgTipoChave->SetItemIndex(0);
+        EXPECT_TRUE(f.dbCcForn->ReadOnly()) << "a key names its own account";
+        f.rgTipoChave->SetItemIndex(4);
+        EXPECT_FALSE(f.dbCcForn->ReadOnly());
+        EXPECT_FALSE(f.dbAgForn->ReadOnly());
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The layout choice decides what is typed; the clear buttons start the bill
+// again, emptying the edits and what the row took from them.
+TEST_F(ModalidadeTest, TheCollectionLayoutAndItsClearButtons)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("237"));
+        Forma(QStringLiteral("Pagamento de Contas e Tributos com Código de Barras\t"));
+        EXPECT_FALSE(f.edtCodBarraTributo->ReadOnly());
+        EXPECT_TRUE(f.edtLinDig[0]->ReadOnly()) << "the bar code is typed first";
+        Digita(&f, QStringLiteral("edtCodBarraTributo"), QStringLiteral("86820000009876512345678202601100000000000000"));
+        Sai();
+        EXPECT_EQ(f.MainTable->FieldByName(u"LINHA_DIGITAVEL_BLOCO1").AsString(), u"868200000098");
+        f.rgTipoLayoutTributos->SetItemIndex(1);
+        EXPECT_TRUE(f.edtCodBarraTributo->ReadOnly());
+        EXPECT_FALSE(f.edtLinDig[3]->ReadOnly());
+        EXPECT_TRUE(f.edtDataVencimentoTributo->ReadOnly()) << "the code carries its due date";
+        ClickButton(&f, QStringLiteral("btnLimpaLinhaTributo"));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(f.edtLinDig[i]->Text().isEmpty()) << i;
+        EXPECT_TRUE(f.MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").IsNull());
+        EXPECT_TRUE(f.MainTable->FieldByName(u"LINHA_DIGITAVEL_BLOCO2").IsNull());
+        ClickButton(&f, QStringLiteral("btnLimpaCodBarraTributo"));
+        EXPECT_TRUE(f.edtCodBarraTributo->Text().isEmpty());
+        EXPECT_TRUE(f.MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").IsNull());
+        f.rgTipoLayoutTributos->SetItemIndex(0);
+        EXPECT_FALSE(f.edtDataVencimentoTributo->ReadOnly()) << "without a code the due date is typed";
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // The INSS payment code is looked up as it is left: a known code brings its
