@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -529,12 +530,30 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            tempos_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // The summary stands on the median of the repetitions: the one the
+        // library computed, or else the middle of the runs seen (a single
+        // run is its own median).
+        for (const Run& run : runs) {
+            const std::string nome = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    medianas_[nome] = run.GetAdjustedRealTime();
+            } else if (!run.error_occurred) {
+                repeticoes_[nome].push_back(run.GetAdjustedRealTime());
+            }
+        }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        for (auto& [nome, vezes] : repeticoes_) {
+            if (medianas_.count(nome) || vezes.empty())
+                continue;
+            std::sort(vezes.begin(), vezes.end());
+            const size_t meio = vezes.size() / 2;
+            medianas_[nome] = vezes.size() % 2 ? vezes[meio] : (vezes[meio - 1] + vezes[meio]) / 2;
+        }
+        tempos_ = medianas_;
         const double sqlPuro = Tempo("BM_GravacaoImportacaoSqlPuro");
         for (const char* gravacao : {"BM_GravacaoImportacao/nfe310:0", "BM_GravacaoImportacao/nfe310:1"})
             if (Tempo(gravacao) > 0 && sqlPuro > 0)
@@ -561,6 +580,8 @@ private:
     }
 
     std::map<std::string, double> tempos_;
+    std::map<std::string, double> medianas_;
+    std::map<std::string, std::vector<double>> repeticoes_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "payments/webhooks_conexao.h"
 
+#include "platform/data/connection.h"
 #include "platform/net/http_request.h"
 #include "platform/net/net_error.h"
 
@@ -50,35 +51,33 @@ void TConexao::GravaLogIntegracao(const QVariant& idRecurso, int codigoOperacao,
     const EstadoIntegracao estado = EstadoPorStatus(status);
     const QString texto = mensagem.isEmpty() ? jsonRetorno : mensagem;
     const QString palavra = PalavraOperacaoLog(codigoOperacao);
-    // The key is drawn within the insert from the module's own connection:
-    // taken on the host's, a rollback there would hand the same key out
-    // again. The same session's CURRVAL then names the new row.
+    // One statement: the resource's pointer moves when no earlier pending
+    // row of the same operation and key is left for the new row to resolve;
+    // the row is written, its key drawn within the insert from the module's
+    // own connection (taken on the host's, a rollback there would hand the
+    // same key out again); and the pending rows it resolves point to it
+    // through the same session's CURRVAL.
     Executa(*conexao_,
-            QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
-                           "IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO) "
-                           "VALUES (VORNA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :recurso, SYSDATE, :identificador, :chave, "
-                           ":situacao, :resolve, :envio, :retorno, :mensagem)"),
+            QStringLiteral(
+                "BEGIN "
+                "UPDATE VORNA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = SYSDATE, ULTIMA_MENSAGEM = :ultima "
+                "WHERE ID_INTEGRACAO_RECURSO = :recurso AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.INTEGRACAO_LOG P "
+                " WHERE P.ID_INTEGRACAO_RECURSO = :recurso AND P.CHAVE = :chave AND P.RESOLVE_INTEGRACAO = 1 "
+                " AND P.IDENTIFICADOR = :identificador); "
+                "INSERT INTO VORNA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
+                "IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO) "
+                "VALUES (VORNA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :recurso, SYSDATE, :identificador, :chave, "
+                ":situacao, :resolve, :envio, :retorno, :mensagem); "
+                "UPDATE VORNA_MAT.INTEGRACAO_LOG SET "
+                "ID_RESOLVE_INTEGRACAO = VORNA_MAT.SQ_INTEGRACAO_LOG.CURRVAL, RESOLVE_INTEGRACAO = 0 "
+                "WHERE ID_INTEGRACAO_RECURSO = :recurso AND CHAVE = :chave AND RESOLVE_INTEGRACAO = 1 "
+                "AND IDENTIFICADOR = :identificador AND ID_INTEGRACAO_LOG < VORNA_MAT.SQ_INTEGRACAO_LOG.CURRVAL; "
+                "END;"),
             {{QStringLiteral("recurso"), idRecurso},
              {QStringLiteral("identificador"), palavra}, {QStringLiteral("chave"), chave},
              {QStringLiteral("situacao"), estado.situacao}, {QStringLiteral("resolve"), estado.resolve},
              {QStringLiteral("envio"), jsonEnvio, true}, {QStringLiteral("retorno"), jsonRetorno, true},
-             {QStringLiteral("mensagem"), texto, true}});
-    // Earlier pending rows of the same operation and key are resolved by the
-    // new one; when there were none, the resource's pointer moves.
-    const long long resolvidas =
-        Executa(*conexao_,
-                QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_LOG SET "
-                               "ID_RESOLVE_INTEGRACAO = VORNA_MAT.SQ_INTEGRACAO_LOG.CURRVAL, RESOLVE_INTEGRACAO = 0 "
-                               "WHERE ID_INTEGRACAO_RECURSO = :recurso "
-                               "AND ID_INTEGRACAO_LOG < VORNA_MAT.SQ_INTEGRACAO_LOG.CURRVAL "
-                               "AND RESOLVE_INTEGRACAO = 1 AND IDENTIFICADOR = :identificador AND CHAVE = :chave"),
-                {{QStringLiteral("recurso"), idRecurso},
-                 {QStringLiteral("identificador"), palavra}, {QStringLiteral("chave"), chave}});
-    if (resolvidas == 0)
-        Executa(*conexao_,
-                QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = SYSDATE, "
-                               "ULTIMA_MENSAGEM = :mensagem WHERE ID_INTEGRACAO_RECURSO = :recurso"),
-                {{QStringLiteral("mensagem"), estado.ultimaMensagem}, {QStringLiteral("recurso"), idRecurso}});
+             {QStringLiteral("mensagem"), texto, true}, {QStringLiteral("ultima"), estado.ultimaMensagem}});
 }
 
 QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
@@ -93,8 +92,9 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
     // first resource of the service text whose name is that of the first
     // resource (of an API with a URL and this name) registered for the
     // service, or the service text itself when there is none.
-    const std::vector<QVariant> api = Linha(
-        *conexao_,
+    // One row by the API's name, read whole in one exchange.
+    std::vector<QVariant> api;
+    const std::unique_ptr<data::Cursor> linha = conexao_->OpenQuery(
         QStringLiteral(
             "SELECT URL, TRIM(USUARIO), TRIM(SENHA), "
             "(SELECT MIN(R.ID_INTEGRACAO_RECURSO) FROM VORNA_MAT.INTEGRACAO_RECURSO R "
@@ -108,7 +108,10 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
             " AND IA.ID_INTEGRACAO_API = IR.ID_INTEGRACAO_API "
             " AND UPPER(IA.NOME) LIKE '%' || UPPER(:nome) || '%' AND IA.URL IS NOT NULL) P "
             "WHERE UPPER(NOME) = UPPER(:nome)"),
-        {{QStringLiteral("nome"), ANomeApi}, {QStringLiteral("servico"), AServico}});
+        Parametros({{QStringLiteral("nome"), ANomeApi}, {QStringLiteral("servico"), AServico}}), true);
+    if (!linha->Fetch(api))
+        api.clear();
+    linha->Close();
     if (api.empty() || api[0].isNull() || api[0].toString().isEmpty())
         return RetornaJsonErro(QStringLiteral("URL API não informado."));
     const QVariant idRecurso = api[3];

@@ -200,6 +200,11 @@ TEST_F(WebhooksTest, TwoFailuresThenASuccessResolveTheEarlierRows)
     EXPECT_EQ(Log(), (QStringList{QStringLiteral("1|INCLUSÃO|77|Integração Pendente (Servidor)|0|2"),
                                   QStringLiteral("2|INCLUSÃO|77|Integração Pendente (Servidor)|0|3"),
                                   QStringLiteral("3|INCLUSÃO|77|Integração Concluida|0|0")}));
+    // The success resolved the pending rows, so the resource's pointer
+    // stayed; the next one finds nothing pending and moves it.
+    EXPECT_EQ(UltimaMensagem(), QStringLiteral("Integração com pendências"));
+    EXPECT_EQ(Posta(), QStringLiteral("=OK"));
+    EXPECT_EQ(UltimaMensagem(), QStringLiteral("Integração OK"));
 }
 
 TEST_F(WebhooksTest, WithoutAddressNothingIsSentNorLogged)

@@ -575,8 +575,34 @@ struct Runner {
         }
     }
 
+    // Only writes, none reading a server table: such a block's statements
+    // need nothing from one another on the client side.
+    static bool OnlyPlainWrites(const Statement& statement)
+    {
+        for (const sql::BlockStep& step : statement.steps) {
+            if (step.kind != sql::BlockStep::Kind::Statement || step.statement->kind != StatementKind::Dml
+                || !step.statement->tableCalls.empty())
+                return false;
+        }
+        return true;
+    }
+
     void RunBlock(const Statement& statement, Params& params, Binding& binding)
     {
+        // On PostgreSQL a block of plain writes goes to the server in one
+        // exchange, kept whole or not at all, instead of a round trip per
+        // statement and two more for its savepoint. A block that swallows
+        // its errors keeps what ran before the failure, so it goes step by step.
+        if (connection.dialect() == Dialect::PostgreSQL && !statement.ignoreErrors && OnlyPlainWrites(statement)) {
+            Connection::Statements writes;
+            writes.reserve(statement.steps.size());
+            for (const sql::BlockStep& step : statement.steps) {
+                Binding stepBinding(database, *step.statement, params);
+                writes.emplace_back(step.statement->sql, stepBinding.PlaceholderValues());
+            }
+            connection.ExecuteAll(writes);
+            return;
+        }
         AsOneUnit(connection, [&](bool& savepointAlive) {
             for (const sql::BlockStep& step : statement.steps) {
                 try {

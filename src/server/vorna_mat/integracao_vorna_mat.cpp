@@ -37,7 +37,9 @@ const SchemaRegistrar kIntegracao({
             ID_RESOLVE_INTEGRACAO NUMBER(12),
             PRIMARY KEY (ID_INTEGRACAO_LOG)))"),
         QStringLiteral("CREATE SEQUENCE VORNA_MAT.SQ_INTEGRACAO_LOG START WITH 1"),
-        QStringLiteral("CREATE INDEX VORNA_MAT.IX_INTEGRACAO_LOG_RECURSO ON VORNA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_RECURSO, CHAVE)"),
+        // The pending rows of a key are what each new call of it resolves:
+        // reached without reading the key's whole history.
+        QStringLiteral("CREATE INDEX VORNA_MAT.IX_INTEGRACAO_LOG_RECURSO ON VORNA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_RECURSO, CHAVE, RESOLVE_INTEGRACAO)"),
         // Movement types by their classification ('R' a reclassification).
         QStringLiteral("ALTER TABLE VORNA_MAT.TIPO_MOVIMENTACAO ADD CLASSIFICACAO VARCHAR2(1)"),
         // Materials by their EFD item type (the stock items of the SPED).

@@ -547,4 +547,29 @@ TEST_F(ConnectionTest, BlockRollsBackAsOneUnitOnFailure)
     EXPECT_FALSE(Db().InTransaction());
 }
 
+// A block of plain writes outside a transaction (sent to the server in one
+// exchange where it can): kept whole with its bound values, or, when a later
+// write fails, not at all.
+TEST_F(ConnectionTest, BlockOfWritesOutsideATransactionIsKeptWholeOrNotAtAll)
+{
+    Params p;
+    p.CreateParam(ftInteger, QStringLiteral("a")).SetAsInteger(6);
+    p.CreateParam(ftInteger, QStringLiteral("b")).SetAsInteger(7);
+    Db().ExecSQL(QStringLiteral("BEGIN INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (:a); "
+                                "INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (:b); "
+                                "UPDATE VORNA.TESTE_VALOR SET CODIGO = CODIGO + :a WHERE CODIGO = :b; END;"),
+                 p);
+    p.ParamByName(QStringLiteral("a")).SetAsInteger(8);
+    p.ParamByName(QStringLiteral("b")).SetAsInteger(6);  // already there
+    EXPECT_THROW(Db().ExecSQL(QStringLiteral("BEGIN INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (:a); "
+                                             "INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (:b); END;"),
+                              p),
+                 DatabaseError);
+    EXPECT_FALSE(Db().InTransaction());
+    Params none;
+    const auto row = Db().SelectRow(QStringLiteral("SELECT COUNT(*) N, SUM(CODIGO) S FROM VORNA.TESTE_VALOR"), none);
+    EXPECT_EQ(row[0].toInt(), 2);
+    EXPECT_EQ(row[1].toInt(), 6 + 13);
+}
+
 }  // namespace
