@@ -360,6 +360,13 @@ void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
     DesenhaDanfe(xml, [&arquivoPdf](report::Report& relatorio) { report::ExportPdf(relatorio, arquivoPdf); });
 }
 
+int DesenharDanfe(const QByteArray& xml, report::PageSink& destino)
+{
+    int paginas = 0;
+    DesenhaDanfe(xml, [&](report::Report& relatorio) { paginas = relatorio.Render(destino); });
+    return paginas;
+}
+
 bool ImprimirDanfe(const QByteArray& xml, const QString& impressora)
 {
     bool impresso = false;
