@@ -153,6 +153,12 @@ void PdfNaMemoria(benchmark::State& state, const std::string& nome, Desenho dese
         total = desenho(sink);
         sink.End();
         bytes = buffer.size();
+        // NE_BENCH_PDF names a folder that keeps the last PDF, to look at.
+        if (const QString pasta = qEnvironmentVariable("NE_BENCH_PDF"); !pasta.isEmpty()) {
+            QFile arquivo(pasta + u'/' + QString::fromStdString(nome) + QStringLiteral(".pdf"));
+            if (arquivo.open(QIODevice::WriteOnly))
+                arquivo.write(buffer.data());
+        }
     }
     state.counters["pages"] = total;
     state.counters["pdf_bytes"] = double(bytes);
@@ -169,11 +175,22 @@ void BM_ListagemPdfNaMemoria(benchmark::State& state)
 {
     PdfNaMemoria(state, "listagem", [](report::PageSink& sink) { return Listagem(sink); });
 }
+// The layout alone (pages made, nothing drawn): what of the time is the
+// engine's and what the PDF writer's.
+void BM_DanfeSoLayout(benchmark::State& state)
+{
+    const QByteArray xml = ItensDistintos(990);
+    for (auto _ : state) {
+        report::PageCounter contador;
+        benchmark::DoNotOptimize(edoc::DesenharDanfe(xml, contador));
+    }
+}
+BENCHMARK(BM_DanfeSoLayout)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_DanfePdfNaMemoria)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_ListagemPdfNaMemoria)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 // What a page holds, on average: texts, lines and boxes, fonts.
-void ConteudoDaPagina(const char* nome, const std::vector<report::PageModel>& modelos)
+double ConteudoDaPagina(const char* nome, const std::vector<report::PageModel>& modelos)
 {
     size_t textos = 0, linhas = 0, tracos = 0, outros = 0, caracteres = 0;
     std::set<QString> fontes;
@@ -200,6 +217,7 @@ void ConteudoDaPagina(const char* nome, const std::vector<report::PageModel>& mo
                 "%2.0f other items; %zu fonts\n",
                 nome, modelos.size(), double(textos) / n, double(linhas) / n, double(caracteres) / n,
                 double(tracos) / n, double(outros) / n, fontes.size());
+    return double(textos) / n;
 }
 
 class MedianaReporter : public benchmark::ConsoleReporter {
@@ -230,20 +248,25 @@ void ImprimeRazao()
     if (danfe.segundos <= 0 || listagem.segundos <= 0 || danfe.paginas == 0 || listagem.paginas == 0)
         return;
     std::printf("\nDANFE of 990 items beside the listing of 2 000 rows, PDF in memory (medians):\n");
+    double textosDanfe = 0, textosListagem = 0;
     {
         report::PageCollector coletor;
         edoc::DesenharDanfe(ItensDistintos(990), coletor);
-        ConteudoDaPagina("DANFE", coletor.Pages());
+        textosDanfe = ConteudoDaPagina("DANFE", coletor.Pages());
     }
     {
         report::PageCollector coletor;
         Listagem(coletor);
-        ConteudoDaPagina("listing", coletor.Pages());
+        textosListagem = ConteudoDaPagina("listing", coletor.Pages());
     }
     const double cpuDanfe = danfe.paginas / danfe.segundos, cpuListagem = listagem.paginas / listagem.segundos;
     const double realDanfe = danfe.paginas / danfe.real, realListagem = listagem.paginas / listagem.real;
     std::printf("  pages/s CPU:  %.0f vs %.0f, %.2fx (goal >= 1.00)\n", cpuDanfe, cpuListagem, cpuDanfe / cpuListagem);
     std::printf("  pages/s real: %.0f vs %.0f, %.2fx\n", realDanfe, realListagem, realDanfe / realListagem);
+    // A DANFE page holds about three times the listing's texts: the same
+    // work a text is the ratio of texts per second.
+    std::printf("  texts/s CPU:  %.0f vs %.0f, %.2fx\n", cpuDanfe * textosDanfe, cpuListagem * textosListagem,
+                cpuDanfe * textosDanfe / (cpuListagem * textosListagem));
 }
 
 void BM_Distribuicao50Documentos(benchmark::State& state)
