@@ -28,12 +28,19 @@ constexpr auto Filho = net::xml::Child;
 constexpr auto Caminho = net::xml::Path;
 constexpr auto Texto = net::xml::Text;
 
+// Amounts as the documents print them; one locale for every item's values.
+const QLocale& Brasil()
+{
+    static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    return brasil;
+}
+
 QString Valor(const pugi::xml_node& no, int casas = 2)
 {
     const QString texto = Texto(no);
     if (texto.isEmpty())
         return {};
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(texto.toDouble(), 'f', casas);
+    return Brasil().toString(texto.toDouble(), 'f', casas);
 }
 
 QString Cnpj(const QString& d)
@@ -308,7 +315,7 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
         pesoLiquido += Texto(Filho(vol, "pesoL")).toDouble();
     }
     const auto numero = [&](double v, int casas) {
-        return primeiro ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', casas) : QString();
+        return primeiro ? Brasil().toString(v, 'f', casas) : QString();
     };
     f.Campo(0, 52.8, 25, 8, QStringLiteral("QUANTIDADE"), numero(quantidade, 0), Qt::AlignRight);
     f.Campo(25, 52.8, 40, 8, QStringLiteral("ESPÉCIE"), Texto(Filho(primeiro, "esp")));
@@ -358,6 +365,13 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
 void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
 {
     DesenhaDanfe(xml, [&arquivoPdf](report::Report& relatorio) { report::ExportPdf(relatorio, arquivoPdf); });
+}
+
+int DesenharDanfe(const QByteArray& xml, report::PageSink& destino)
+{
+    int paginas = 0;
+    DesenhaDanfe(xml, [&](report::Report& relatorio) { paginas = relatorio.Render(destino); });
+    return paginas;
 }
 
 bool ImprimirDanfe(const QByteArray& xml, const QString& impressora)

@@ -8,6 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace ne::report {
+class PageSink;
+}
+
 #include <stdexcept>
 
 namespace ne::edoc {
@@ -22,6 +26,9 @@ public:
 // nfeProc of a note in EPEC or FS-DA contingency may come without its
 // protocol: its DANFE carries the contingency text instead.
 void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf);
+// The same pages handed to `destino` (a PDF kept in memory, a preview); the
+// number of pages drawn.
+int DesenharDanfe(const QByteArray& xml, report::PageSink& destino);
 // The DACTE of a processed CT-e (cteProc), or of a signed CT-e issued in
 // EPEC or FS-DA before SEFAZ saw it (CTe): the key's bar code and the QR
 // code, the parties, cargo, values, tax and the documents carried; marked

@@ -47,15 +47,17 @@ const LaidOutText& TextItem::LaidOut(const QString& text) const
 {
     const int flags = Flags();
     const double width = TextBoxWidth();
-    if (measured_.widthMm != width || measured_.flags != flags || measured_.text != text ||
-        !(measured_.font == font_)) {
-        measured_.text = text;
+    if (measured_.widthMm != width || measured_.flags != flags || !(measured_.font == font_)) {
         measured_.font = font_;
         measured_.widthMm = width;
         measured_.flags = flags;
-        measured_.laidOut = LayOutText(text, font_, width, flags);
+        measured_.byText.clear();
     }
-    return measured_.laidOut;
+    if (const auto found = measured_.byText.constFind(text); found != measured_.byText.constEnd())
+        return *found;
+    if (measured_.byText.size() >= 2048)  // bounded: a very long report starts over
+        measured_.byText.clear();
+    return *measured_.byText.insert(text, LayOutText(text, font_, width, flags));
 }
 
 double TextItem::NeededBottom(const PrintContext& context) const
@@ -78,9 +80,17 @@ void TextItem::Emit(const PrintContext& context, const QRectF& bandBox, std::vec
     const QString text = Text(context);
     if (stretch_)
         drawn.rect.setHeight(std::max(drawn.rect.height(), LaidOut(text).heightMm));
+    if (context.countingPages) {
+        out.push_back(std::move(drawn));
+        return;
+    }
     const QRectF textBox = drawn.rect.adjusted(paddingMm_, 0, -paddingMm_, 0);
-    PlaceText(drawn, text, stretch_ ? LaidOut(text) : LayOutText(text, font_, textBox.width(), drawn.flags), textBox,
-              bandBox);
+    // The texts a page repeats (captions, headers, the same unit or rate
+    // item after item) are laid out once, not once a page or a row.
+    PlaceText(drawn, text,
+              textBox.width() == TextBoxWidth() ? LaidOut(text)
+                                                : LayOutText(text, font_, textBox.width(), drawn.flags),
+              textBox, bandBox);
     out.push_back(std::move(drawn));
 }
 
@@ -447,9 +457,10 @@ void Shift(DrawnItem& item, double dy)
 
 class Layout {
 public:
-    Layout(Report& report, PageSink& sink, int pageCount, TDateTime printedAt)
+    Layout(Report& report, PageSink& sink, int pageCount, TDateTime printedAt, bool countingPages = false)
         : report_(report), sink_(sink)
     {
+        context_.countingPages = countingPages;
         context_.pageCount = pageCount;
         context_.printedAt = printedAt;
         for (BandKind kind : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::PageFooter})
@@ -861,7 +872,7 @@ int Report::Render(PageSink& sink)
     int pageCount = 0;
     if (NeedsPageCount()) {
         PageCounter counter;
-        pageCount = Layout(*this, counter, 0, printedAt).Run();
+        pageCount = Layout(*this, counter, 0, printedAt, true).Run();
     }
     sink.Begin(page_);
     const int pages = Layout(*this, sink, pageCount, printedAt).Run();

@@ -39,6 +39,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -61,6 +62,9 @@ struct PrintContext {
     int page = 0;                    // 1-based
     int pageCount = 0;               // 0 while not yet known
     TDateTime printedAt = 0;         // the same instant on every page
+    // The pass that only counts the pages ("page N of M"): texts take their
+    // place and height but are not fitted into lines for drawing.
+    bool countingPages = false;
 };
 
 class ReportItem {
@@ -140,7 +144,7 @@ protected:
 private:
     double TextBoxWidth() const { return std::max(0.0, Rect().width() - 2 * paddingMm_); }
     // The text broken into lines for the box; a stretching item asks twice
-    // (the band's height, then its drawing) and keeps the last one.
+    // (the band's height, then its drawing), and a page repeats texts.
     const LaidOutText& LaidOut(const QString& text) const;
 
     QFont font_ = ReportFont();
@@ -150,12 +154,13 @@ private:
     QColor color_ = Qt::black;
     QColor background_;
     double paddingMm_ = 0;
+    // Kept by text, for the box's width, flags and font: a report laid out
+    // twice (to count its pages) breaks each row's text once.
     struct Measured {
-        QString text;
         QFont font;
         double widthMm = -1;
         int flags = 0;
-        LaidOutText laidOut;
+        QHash<QString, LaidOutText> byText;
     };
     mutable Measured measured_;
 };

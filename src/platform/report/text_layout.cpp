@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace ne::report {
@@ -33,9 +34,44 @@ const QImage& LayoutDevice()
 // looked up as they are met.
 class FontMeasure {
 public:
-    explicit FontMeasure(const QFont& font) : metrics_(font, &LayoutDevice()) { advances_.fill(-1); }
+    explicit FontMeasure(const QFont& font) : metrics_(font, &LayoutDevice()), font_(font)
+    {
+        advances_.fill(-1);
+        inFont_.fill(-1);
+        numbersAddUp_ = NumbersAddUp();
+    }
 
     const QFontMetricsF& Metrics() const { return metrics_; }
+
+    // Width of `text` on one line, in layout pixels, as shaping gives it.
+    // Amounts, quantities and dates are told by their letters' advances when
+    // this font does not kern them; other texts are shaped once and their
+    // width kept, since a form repeats the same captions, units and codes.
+    double Width(const QString& text)
+    {
+        if (numbersAddUp_ && text.size() <= 64) {
+            double sum = 0;
+            bool plain = true;
+            for (const QChar ch : text) {
+                if (!IsNumberCharacter(ch)) {
+                    plain = false;
+                    break;
+                }
+                sum += AdvanceOf(ch.unicode());
+            }
+            if (plain)
+                return sum;
+        }
+        if (text.size() > 80)
+            return metrics_.horizontalAdvance(text);
+        if (const auto found = widths_.constFind(text); found != widths_.constEnd())
+            return *found;
+        if (widths_.size() >= 4096)  // a long run of distinct texts: start over
+            widths_.clear();
+        const double width = metrics_.horizontalAdvance(text);
+        widths_.insert(text, width);
+        return width;
+    }
 
     // Whether `text` surely fits `widthMm` on one line, told without shaping
     // it: the sum of its letters' advances, with room for the kerning that
@@ -48,17 +84,78 @@ public:
             const char16_t code = ch.unicode();
             if (code >= advances_.size())
                 return false;
-            float& advance = advances_[code];
-            if (advance < 0)
-                advance = static_cast<float>(metrics_.horizontalAdvance(ch));
-            sum += advance;
+            sum += AdvanceOf(code);
         }
         return sum * kMmPerLayoutPixel * 1.03 + 0.05 <= widthMm;
     }
 
+    // Height and ascent of a wrapped line drawn in this font alone, in
+    // layout pixels, as the line breaking gives them (whole pixels); false
+    // when a letter of `text` comes from another font, whose line may be
+    // taller.
+    bool WrappedLineOf(const QString& text, double& height, double& ascent)
+    {
+        for (const QChar ch : text) {
+            const char16_t code = ch.unicode();
+            if (code >= inFont_.size())
+                return false;
+            qint8& known = inFont_[code];
+            if (known < 0)
+                known = metrics_.inFont(ch) ? 1 : 0;
+            if (!known)
+                return false;
+        }
+        if (wrappedHeight_ < 0) {
+            QTextLayout layout(QStringLiteral("x"), font_, &LayoutDevice());
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(1e6);
+            wrappedHeight_ = line.height();
+            wrappedAscent_ = line.ascent();
+            layout.endLayout();
+        }
+        height = wrappedHeight_;
+        ascent = wrappedAscent_;
+        return true;
+    }
+
 private:
+    static bool IsNumberCharacter(QChar ch)
+    {
+        const char16_t c = ch.unicode();
+        return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'/' || c == u':';
+    }
+
+    float AdvanceOf(char16_t code)
+    {
+        float& advance = advances_[code];
+        if (advance < 0)
+            advance = static_cast<float>(metrics_.horizontalAdvance(QChar(code)));
+        return advance;
+    }
+
+    // Whether every pair of the characters of numbers and dates is as wide
+    // shaped as its two advances: then a number's width is their sum.
+    bool NumbersAddUp()
+    {
+        const QString characters = QStringLiteral("0123456789.,-/:");
+        for (const QChar first : characters)
+            for (const QChar second : characters) {
+                const QString pair = QString(first) + second;
+                if (std::abs(metrics_.horizontalAdvance(pair) - AdvanceOf(first.unicode()) -
+                             AdvanceOf(second.unicode())) > 1e-3)
+                    return false;
+            }
+        return true;
+    }
+
     QFontMetricsF metrics_;
+    QFont font_;
     std::array<float, 0x250> advances_;  // Basic Latin to Latin Extended-B, in layout pixels
+    std::array<qint8, 0x250> inFont_;    // the same letters: 1 in this font, 0 from another, -1 not yet asked
+    QHash<QString, double> widths_;      // texts shaped, by text
+    bool numbersAddUp_ = false;
+    double wrappedHeight_ = -1, wrappedAscent_ = 0;
 };
 
 // A report uses a handful of fonts: each is looked up once.
@@ -75,6 +172,11 @@ FontMeasure& MeasureOf(const QFont& font)
 double Advance(const QFontMetricsF& metrics, const QString& text)
 {
     return metrics.horizontalAdvance(text) * kMmPerLayoutPixel;
+}
+
+double Advance(FontMeasure& measure, const QString& text)
+{
+    return measure.Width(text) * kMmPerLayoutPixel;
 }
 
 // The longest part of a line that fits `widthMm`: its start (from the right)
@@ -111,7 +213,7 @@ void AddSingleLine(LaidOutText& out, const QString& paragraph, FontMeasure& meas
         AddLine(out, paragraph, 0, metrics);
         return;
     }
-    const double width = Advance(metrics, paragraph);
+    const double width = Advance(measure, paragraph);
     if (width <= boxWidthMm + kFitToleranceMm) {
         AddLine(out, paragraph, width, metrics);
     } else if (flags & Qt::AlignHCenter) {
@@ -125,11 +227,28 @@ void AddSingleLine(LaidOutText& out, const QString& paragraph, FontMeasure& meas
     }
 }
 
-void AddWrappedLines(LaidOutText& out, const QString& paragraph, const QFont& font, const QFontMetricsF& metrics,
-                     double boxWidthMm)
+void AddWrappedLines(LaidOutText& out, const QString& paragraph, const QFont& font, FontMeasure& measure,
+                     double boxWidthMm, int flags)
 {
+    const QFontMetricsF& metrics = measure.Metrics();
     if (paragraph.isEmpty()) {
         AddLine(out, {}, 0, metrics);
+        return;
+    }
+    // A paragraph that surely fits on one line is that line: no word
+    // breaking to run (most descriptions of an invoice's items).
+    double lineHeight = 0, lineAscent = 0;
+    if (!paragraph.back().isSpace() && !paragraph.contains(u'\t') && measure.SurelyFits(paragraph, boxWidthMm) &&
+        measure.WrappedLineOf(paragraph, lineHeight, lineAscent)) {
+        const bool placedByWidth = flags & (Qt::AlignRight | Qt::AlignHCenter);
+        LaidOutText::Line line;
+        line.text = paragraph;
+        line.top = out.heightMm;
+        line.height = lineHeight * kMmPerLayoutPixel;
+        line.ascent = lineAscent * kMmPerLayoutPixel;
+        line.width = placedByWidth ? Advance(measure, paragraph) : 0;
+        out.heightMm += line.height;
+        out.lines.append(std::move(line));
         return;
     }
     QTextLayout layout(paragraph, font, &LayoutDevice());
@@ -163,7 +282,7 @@ LaidOutText LayOutText(const QString& text, const QFont& font, double boxWidthMm
         return out;
     FontMeasure& measure = MeasureOf(font);
     auto addParagraph = [&](const QString& paragraph) {
-        flags & Qt::TextWordWrap ? AddWrappedLines(out, paragraph, font, measure.Metrics(), boxWidthMm)
+        flags & Qt::TextWordWrap ? AddWrappedLines(out, paragraph, font, measure, boxWidthMm, flags)
                                  : AddSingleLine(out, paragraph, measure, boxWidthMm, flags);
     };
     if (!text.contains(u'\n')) {  // the common case: one paragraph, no list to split
@@ -206,7 +325,7 @@ bool FitText(const LaidOutText& laidOut, const QRectF& boxMm, int flags, TextLin
 
 double TextWidthMm(const QString& text, const QFont& font)
 {
-    return Advance(MeasureOf(font).Metrics(), text);
+    return Advance(MeasureOf(font), text);
 }
 
 } // namespace ne::report

@@ -72,6 +72,41 @@ TEST(BandReport, DetailsFlowOverPagesWithHeadersAndPageNumberOnEveryPage)
     EXPECT_EQ(TextsOf(pages[2], QStringLiteral("DValor")).last(), QStringLiteral("1.260,00"));
 }
 
+// "Page N of M" is counted by a pass that only places the texts: memos that
+// stretch their rows must break the pages there as the drawn pass does, and
+// each row's lines are the same in both.
+TEST(BandReport, PageCountOfStretchingRowsMatchesThePagesDrawn)
+{
+    MemoryRowSource rows(QStringList{QStringLiteral("OBS")});
+    QStringList memoTexts;
+    for (int i = 0; i < 90; ++i) {
+        memoTexts << QStringLiteral("Observação %1").arg(i) + QStringLiteral(" com mais palavras").repeated(i % 7);
+        rows.AddRow({memoTexts.back()});
+    }
+    Report report;
+    report.SetDataSource(&rows);
+    Band& detail = report.AddBand(BandKind::Detail, QStringLiteral("Detail"), 4);
+    detail.Add<DataField>(QStringLiteral("Memo"), QRectF(0, 0, 40, 4), QStringLiteral("OBS")).SetStretch(true);
+    Band& footer = report.AddBand(BandKind::PageFooter, QStringLiteral("Footer"), kFooter);
+    footer.Add<SystemData>(QStringLiteral("Pagina"), QRectF(140, 2, 50, 6), SystemData::Kind::PageNOfM,
+                           QStringLiteral("Página %1 de %2"));
+
+    const std::vector<PageModel> pages = RenderPages(report);
+    ASSERT_GT(pages.size(), 2u);
+    QStringList drawn;
+    for (const PageModel& page : pages) {
+        EXPECT_EQ(TextsOf(page, QStringLiteral("Pagina")),
+                  QStringList{QStringLiteral("Página %1 de %2").arg(page.number).arg(pages.size())});
+        for (const DrawnItem& item : page.items)
+            if (item.name == u"Memo") {
+                EXPECT_FALSE(item.lines.isEmpty());
+                EXPECT_LE(item.rect.bottom(), 297 - 10 - kFooter + 1e-9);
+                drawn << item.text;
+            }
+    }
+    EXPECT_EQ(drawn, memoTexts);
+}
+
 TEST(BandReport, PageHeaderFirstPageAndPageFooterLastPageOptions)
 {
     struct Case {
