@@ -17,6 +17,8 @@
 #include "platform/util/format.h"
 #include "platform/util/tdatetime.h"
 
+#include <span>
+
 namespace ne::printing {
 namespace {
 
@@ -307,6 +309,219 @@ void TF_RRelacaoCanhotoMotorista::edtEspecieExit()
                                .toString());
 }
 
+namespace {
+
+QFont Fonte(double pontos, bool negrito = false)
+{
+    QFont f = report::ReportFont();
+    f.setPointSizeF(pontos);
+    if (negrito)
+        f.setBold(true);
+    return f;
+}
+
+template <class Dono>
+Label& Rotulo(Dono& dono, const QString& nome, const QString& texto, const QRectF& caixa, bool negrito = true)
+{
+    auto& l = dono.template Add<Label>(nome, caixa, texto);
+    l.SetBold(negrito);
+    return l;
+}
+
+template <class Dono>
+DataField& Campo(Dono& dono, const char* coluna, const QRectF& caixa, const QString& formato = {})
+{
+    return dono.template Add<DataField>(QStringLiteral("ppDB") + QString::fromLatin1(coluna), caixa,
+                                        QString::fromLatin1(coluna), formato);
+}
+
+// How a field of a table prints: plain, bold, or set right.
+enum class Estilo { Normal, Negrito, Direita };
+
+// One line's caption or field, 5 mm high: a bold caption named `nome`, or,
+// without a name, the field of the column `texto` with its mask.
+struct Posicao {
+    const char* nome;
+    const char* texto;
+    double x, y, largura;
+    Estilo estilo = Estilo::Normal;
+    QString formato = {};
+};
+
+// Places a band's captions and fields in the order given.
+void Coloca(report::Band& banda, std::span<const Posicao> posicoes)
+{
+    for (const Posicao& p : posicoes) {
+        const QRectF caixa(p.x, p.y, p.largura, 5);
+        if (p.nome) {
+            Rotulo(banda, QString::fromLatin1(p.nome), QString::fromUtf8(p.texto), caixa);
+            continue;
+        }
+        DataField& campo = Campo(banda, p.texto, caixa, p.formato);
+        if (p.estilo == Estilo::Negrito)
+            campo.SetBold(true);
+        else if (p.estilo == Estilo::Direita)
+            campo.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+// The load list a group of stubs belongs to: its vehicle and driver.
+const Posicao kRomaneio[] = {
+    {"ppLblGRomaneio", "Romaneio:", 0, 1.5, 20},   {nullptr, "SEQUENCIAL_ROMANEIO", 21, 1.5, 25, Estilo::Negrito},
+    {"ppLblGPlaca", "Placa", 50, 1.5, 12},         {nullptr, "PLACA_VEICULO", 63, 1.5, 25},
+    {"ppLblGMotorista", "Motorista", 92, 1.5, 20}, {nullptr, "NOME_MOTORISTA", 113, 1.5, 77},
+};
+
+// The note above its stub: number, issue, value, customer, delivery
+// address, agent and collection kind.
+const Posicao kNota[] = {
+    {"ppLblNota", "Nota Saída:", 0, 1, 22},
+    {nullptr, "NOTA_SAIDA", 23, 1, 25},
+    {"ppLblEmissao", "Emissão:", 52, 1, 17},
+    {nullptr, "DATA_EMISSAO", 70, 1, 25, Estilo::Normal, QStringLiteral("dd/mm/yyyy")},
+    {"ppLblValor", "Valor Total:", 130, 1, 24},
+    {nullptr, "VALOR_TOTAL", 155, 1, 35, Estilo::Direita, QStringLiteral("#,0.00;-#,0.00")},
+    {"ppLblCliente", "Cliente:", 0, 7, 22},
+    {nullptr, "CODIGO_CLIENTE", 23, 7, 15},
+    {nullptr, "RAZAO_SOCIAL_CLIENTE", 39, 7, 90},
+    {"ppLblCnpj", "CNPJ:", 130, 7, 12},
+    {nullptr, "CNPJ_CLIENTE", 143, 7, 47},
+    {"ppLblEntrega", "End. Entrega:", 0, 13, 26},
+    {nullptr, "DESCRICAO_LOCAL_ENTREGA", 27, 13, 163},
+    {"ppLblAgente", "Agente:", 0, 19, 22},
+    {nullptr, "CODIGO_REPRESENTANTE", 23, 19, 15},
+    {nullptr, "RAZAO_SOCIAL", 39, 19, 90},
+    {nullptr, "DESCRICAO_ESPECIE_COBRANCA", 130, 19, 60},
+};
+
+// The page header's items the report sets before it prints.
+struct Cabecalho {
+    report::ImageItem* logo;
+    report::CheckBox* pendentes;
+};
+
+// The page header: the logo, the title, the filters and the pending option.
+Cabecalho MontaCabecalho(report::Report& r)
+{
+    report::Band& cabecalho = r.AddBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand1"), 40);
+    Cabecalho itens;
+    itens.logo = &cabecalho.Add<report::ImageItem>(QStringLiteral("ppImageLogo"), QRectF(0, 0, 32, 16));
+    itens.logo->SetKeepAspect(true);
+    auto& titulo = Rotulo(cabecalho, QStringLiteral("ppLblTitulo"), QStringLiteral("Relação de Canhotos"),
+                          QRectF(40, 2, 110, 9));
+    titulo.SetFont(Fonte(14, true));
+    titulo.SetAlignment(Qt::AlignCenter);
+    struct Filtro {
+        const char* rotulo;
+        const char* valor;
+        double y;
+    };
+    for (const Filtro& f : {Filtro{"Empresa:", "ppLblPEmpresa", 18}, Filtro{"Romaneio:", "ppLblPRomaneio", 23},
+                            Filtro{"Período:", "ppLblPPeriodo", 28}, Filtro{"Espécie Cobrança:", "ppLblPEspecie", 33}}) {
+        Rotulo(cabecalho, QStringLiteral("ppLbl%1").arg(f.y), QString::fromUtf8(f.rotulo), QRectF(0, f.y, 34, 5));
+        Rotulo(cabecalho, QString::fromLatin1(f.valor), {}, QRectF(35, f.y, 100, 5), false);
+    }
+    itens.pendentes = &cabecalho.Add<report::CheckBox>(QStringLiteral("ppCheckBoxPendentes"), QRectF(138, 23, 4, 4));
+    auto& legenda = Rotulo(cabecalho, QStringLiteral("ppLblPendentes"),
+                           QStringLiteral("Imprimir somente relação de Notas com Entrega de Canhoto Pendente"),
+                           QRectF(143, 20, 47, 10), false);
+    legenda.SetWordWrap(true);
+    legenda.SetFont(Fonte(7));
+    cabecalho.Add<report::Shape>(QStringLiteral("ppLine1"), QRectF(0, 39, 190, 0.5), report::Shape::Kind::HorizontalLine);
+    return itens;
+}
+
+void MontaGrupoRomaneio(report::Report& r)
+{
+    report::Group& grupo = r.AddGroup(
+        QStringLiteral("ppGroupRomaneio"),
+        [](const report::RowSource& row) { return row.Value(QStringLiteral("SEQUENCIAL_ROMANEIO")); }, 8, 0);
+    Coloca(*grupo.header, kRomaneio);
+}
+
+// The stub, as printed on the NF-e's DANFE: cut along its frame. Gives its
+// "Nota Cancelada" stamp.
+Label& MontaCanhoto(report::Region& canhoto)
+{
+    canhoto.Add<report::Shape>(QStringLiteral("ppShapeCanhoto"), QRectF(0, 0, 190, 40));
+    canhoto.Add<report::Shape>(QStringLiteral("ppShapeDivisao"), QRectF(0, 16, 150, 0.5),
+                               report::Shape::Kind::HorizontalLine);
+    canhoto.Add<report::Shape>(QStringLiteral("ppShapeNota"), QRectF(150, 0, 0.5, 40),
+                               report::Shape::Kind::VerticalLine);
+    canhoto.Add<Label>(QStringLiteral("ppLblRecebemos"), QRectF(2, 1, 146, 5), QStringLiteral("RECEBEMOS DE"))
+        .SetFont(Fonte(7));
+    Campo(canhoto, "RAZAO_SOCIAL_EMPRESA", QRectF(25, 1, 123, 5)).SetBold(true);
+    Campo(canhoto, "RAZAO_SOCIAL_CLIENTE", QRectF(2, 7, 146, 5));
+    canhoto.Add<Label>(QStringLiteral("ppLblDataRecebimento"), QRectF(2, 17, 40, 4), QStringLiteral("DATA DE RECEBIMENTO"))
+        .SetFont(Fonte(7));
+    canhoto.Add<Label>(QStringLiteral("ppLblAssinatura"), QRectF(46, 17, 102, 4),
+                       QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"))
+        .SetFont(Fonte(7));
+    canhoto.Add<report::Shape>(QStringLiteral("ppShapeAssinatura"), QRectF(44, 16, 0.5, 10),
+                               report::Shape::Kind::VerticalLine);
+    canhoto.Add<report::Shape>(QStringLiteral("ppShapeBaixo"), QRectF(0, 26, 150, 0.5),
+                               report::Shape::Kind::HorizontalLine);
+    canhoto.Add<report::Code128Item>(QStringLiteral("ppBarCodeChave"), QRectF(10, 28, 130, 10), QStringLiteral("CODBARRA"));
+    auto& nfe = canhoto.Add<Label>(QStringLiteral("ppLblNFe"), QRectF(151, 2, 38, 7), QStringLiteral("NF-e"));
+    nfe.SetBold(true);
+    nfe.SetAlignment(Qt::AlignCenter);
+    canhoto.Add<Label>(QStringLiteral("ppLblNumero"), QRectF(153, 12, 8, 5), QStringLiteral("Nº"));
+    Campo(canhoto, "NOTA_SAIDA", QRectF(162, 12, 27, 5)).SetBold(true);
+    canhoto.Add<Label>(QStringLiteral("ppLblSerie"), QRectF(153, 19, 16, 5), QStringLiteral("SÉRIE :"));
+    Campo(canhoto, "SERIE", QRectF(170, 19, 19, 5));
+    auto& cancelada = canhoto.Add<Label>(QStringLiteral("ppLblNotaCancelada"), QRectF(20, 16, 110, 10),
+                                         QStringLiteral("Nota Cancelada"));
+    cancelada.SetFont(Fonte(20, true));
+    cancelada.SetColor(Qt::red);
+    cancelada.SetAlignment(Qt::AlignCenter);
+    return cancelada;
+}
+
+// One note per detail, with its stub: shown for a cancelled note, and for
+// every note when only pending stubs are listed.
+void MontaDetalhe(report::Report& r, const bool& pendentes)
+{
+    report::Band& detalhe = r.AddBand(BandKind::Detail, QStringLiteral("ppDetailBand1"), 88);
+    Coloca(detalhe, kNota);
+    Rotulo(detalhe, QStringLiteral("ppLblObservacao"), QStringLiteral("Observação:"), QRectF(0, 25, 22, 5))
+        .SetAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto& observacao = Campo(detalhe, "OBSERVACAO", QRectF(23, 25, 167, 10));
+    observacao.SetWordWrap(true);
+    observacao.SetAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto& colar = Rotulo(detalhe, QStringLiteral("ppLblColarCanhoto"), {}, QRectF(0, 37, 190, 6));
+    colar.SetAlignment(Qt::AlignCenter);
+
+    auto& canhoto = detalhe.Add<report::Region>(QStringLiteral("ppRegionCanhoto"), QRectF(0, 44, 190, 40));
+    Label& cancelada = MontaCanhoto(canhoto);
+
+    detalhe.OnBeforePrint = [&pendentes, &canhoto, &cancelada, &colar](report::Band&,
+                                                                       const report::PrintContext& contexto) {
+        const bool cancelado = contexto.row->Value(QStringLiteral("SITUACAO")).toString() == QLatin1String("C");
+        canhoto.SetEnabled(cancelado || pendentes);
+        cancelada.SetEnabled(cancelado);
+        colar.SetCaption(QStringLiteral("Colar Canhoto - ") + contexto.row->DisplayText(QStringLiteral("NOTA_SAIDA")));
+        return true;
+    };
+    detalhe.Add<report::Shape>(QStringLiteral("ppLineDetalhe"), QRectF(0, 86, 190, 0.5),
+                               report::Shape::Kind::HorizontalLine);
+}
+
+// The page footer: the vendor, when, the page of how many and the user.
+void MontaRodape(report::Report& r)
+{
+    report::Band& rodape = r.AddBand(BandKind::PageFooter, QStringLiteral("ppFooterBand1"), 8);
+    rodape.Add<report::Shape>(QStringLiteral("ppLineRodape"), QRectF(0, 0, 190, 0.5), report::Shape::Kind::HorizontalLine);
+    Rotulo(rodape, QStringLiteral("ppLblQuorvane"), QStringLiteral("QUORVANE Software"), QRectF(0, 2, 45, 5));
+    rodape.Add<report::SystemData>(QStringLiteral("ppSystemDataImpressao"), QRectF(48, 2, 40, 5),
+                                   report::SystemData::Kind::DateTime, QStringLiteral("dd/mm/yyyy hh:nn"));
+    rodape.Add<report::SystemData>(QStringLiteral("ppSystemDataPagina"), QRectF(92, 2, 40, 5),
+                                   report::SystemData::Kind::PageNOfM, QStringLiteral("Página %1 de %2"));
+    auto& usuario = Rotulo(rodape, QStringLiteral("ppLblUsuario"), {}, QRectF(135, 2, 55, 5), false);
+    usuario.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+} // namespace
+
 void TF_RRelacaoCanhotoMotorista::MontaRelatorio()
 {
     relatorio_ = std::make_unique<report::Report>();
@@ -317,162 +532,17 @@ void TF_RRelacaoCanhotoMotorista::MontaRelatorio()
     r.SetDataSource(linhas_.get());
     ppRelatorio = &r;
 
-    const auto rotulo = [](report::Band& banda, const QString& nome, const QString& texto, const QRectF& caixa,
-                           bool negrito = true) -> Label& {
-        auto& l = banda.Add<Label>(nome, caixa, texto);
-        l.SetBold(negrito);
-        return l;
-    };
-    const auto campo = [](auto& dono, const char* coluna, const QRectF& caixa, const QString& formato = {}) -> DataField& {
-        return dono.template Add<DataField>(QStringLiteral("ppDB") + QString::fromLatin1(coluna), caixa,
-                                            QString::fromLatin1(coluna), formato);
-    };
+    const Cabecalho cabecalho = MontaCabecalho(r);
+    MontaGrupoRomaneio(r);
+    MontaDetalhe(r, pendentes_);
+    MontaRodape(r);
 
-    report::Band& cabecalho = r.AddBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand1"), 40);
-    auto& logo = cabecalho.Add<report::ImageItem>(QStringLiteral("ppImageLogo"), QRectF(0, 0, 32, 16));
-    logo.SetKeepAspect(true);
-    auto& titulo = rotulo(cabecalho, QStringLiteral("ppLblTitulo"), QStringLiteral("Relação de Canhotos"),
-                          QRectF(40, 2, 110, 9));
-    titulo.SetFont([] {
-        QFont f = report::ReportFont();
-        f.setPointSizeF(14);
-        f.setBold(true);
-        return f;
-    }());
-    titulo.SetAlignment(Qt::AlignCenter);
-    struct Filtro {
-        const char* rotulo;
-        const char* valor;
-        double y;
-    };
-    for (const Filtro& f : {Filtro{"Empresa:", "ppLblPEmpresa", 18}, Filtro{"Romaneio:", "ppLblPRomaneio", 23},
-                            Filtro{"Período:", "ppLblPPeriodo", 28}, Filtro{"Espécie Cobrança:", "ppLblPEspecie", 33}}) {
-        rotulo(cabecalho, QStringLiteral("ppLbl%1").arg(f.y), QString::fromUtf8(f.rotulo), QRectF(0, f.y, 34, 5));
-        rotulo(cabecalho, QString::fromLatin1(f.valor), {}, QRectF(35, f.y, 100, 5), false);
-    }
-    auto& pendentes = cabecalho.Add<report::CheckBox>(QStringLiteral("ppCheckBoxPendentes"), QRectF(138, 23, 4, 4));
-    auto& legenda = rotulo(cabecalho, QStringLiteral("ppLblPendentes"),
-                           QStringLiteral("Imprimir somente relação de Notas com Entrega de Canhoto Pendente"),
-                           QRectF(143, 20, 47, 10), false);
-    legenda.SetWordWrap(true);
-    legenda.SetFont([] {
-        QFont f = report::ReportFont();
-        f.setPointSizeF(7);
-        return f;
-    }());
-    cabecalho.Add<report::Shape>(QStringLiteral("ppLine1"), QRectF(0, 39, 190, 0.5), report::Shape::Kind::HorizontalLine);
-
-    report::Group& grupo = r.AddGroup(
-        QStringLiteral("ppGroupRomaneio"),
-        [](const report::RowSource& row) { return row.Value(QStringLiteral("SEQUENCIAL_ROMANEIO")); }, 8, 0);
-    rotulo(*grupo.header, QStringLiteral("ppLblGRomaneio"), QStringLiteral("Romaneio:"), QRectF(0, 1.5, 20, 5));
-    campo(*grupo.header, "SEQUENCIAL_ROMANEIO", QRectF(21, 1.5, 25, 5)).SetBold(true);
-    rotulo(*grupo.header, QStringLiteral("ppLblGPlaca"), QStringLiteral("Placa"), QRectF(50, 1.5, 12, 5));
-    campo(*grupo.header, "PLACA_VEICULO", QRectF(63, 1.5, 25, 5));
-    rotulo(*grupo.header, QStringLiteral("ppLblGMotorista"), QStringLiteral("Motorista"), QRectF(92, 1.5, 20, 5));
-    campo(*grupo.header, "NOME_MOTORISTA", QRectF(113, 1.5, 77, 5));
-
-    report::Band& detalhe = r.AddBand(BandKind::Detail, QStringLiteral("ppDetailBand1"), 88);
-    rotulo(detalhe, QStringLiteral("ppLblNota"), QStringLiteral("Nota Saída:"), QRectF(0, 1, 22, 5));
-    campo(detalhe, "NOTA_SAIDA", QRectF(23, 1, 25, 5));
-    rotulo(detalhe, QStringLiteral("ppLblEmissao"), QStringLiteral("Emissão:"), QRectF(52, 1, 17, 5));
-    campo(detalhe, "DATA_EMISSAO", QRectF(70, 1, 25, 5), QStringLiteral("dd/mm/yyyy"));
-    rotulo(detalhe, QStringLiteral("ppLblValor"), QStringLiteral("Valor Total:"), QRectF(130, 1, 24, 5));
-    campo(detalhe, "VALOR_TOTAL", QRectF(155, 1, 35, 5), QStringLiteral("#,0.00;-#,0.00"))
-        .SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rotulo(detalhe, QStringLiteral("ppLblCliente"), QStringLiteral("Cliente:"), QRectF(0, 7, 22, 5));
-    campo(detalhe, "CODIGO_CLIENTE", QRectF(23, 7, 15, 5));
-    campo(detalhe, "RAZAO_SOCIAL_CLIENTE", QRectF(39, 7, 90, 5));
-    rotulo(detalhe, QStringLiteral("ppLblCnpj"), QStringLiteral("CNPJ:"), QRectF(130, 7, 12, 5));
-    campo(detalhe, "CNPJ_CLIENTE", QRectF(143, 7, 47, 5));
-    rotulo(detalhe, QStringLiteral("ppLblEntrega"), QStringLiteral("End. Entrega:"), QRectF(0, 13, 26, 5));
-    campo(detalhe, "DESCRICAO_LOCAL_ENTREGA", QRectF(27, 13, 163, 5));
-    rotulo(detalhe, QStringLiteral("ppLblAgente"), QStringLiteral("Agente:"), QRectF(0, 19, 22, 5));
-    campo(detalhe, "CODIGO_REPRESENTANTE", QRectF(23, 19, 15, 5));
-    campo(detalhe, "RAZAO_SOCIAL", QRectF(39, 19, 90, 5));
-    campo(detalhe, "DESCRICAO_ESPECIE_COBRANCA", QRectF(130, 19, 60, 5));
-    rotulo(detalhe, QStringLiteral("ppLblObservacao"), QStringLiteral("Observação:"), QRectF(0, 25, 22, 5))
-        .SetAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto& observacao = campo(detalhe, "OBSERVACAO", QRectF(23, 25, 167, 10));
-    observacao.SetWordWrap(true);
-    observacao.SetAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto& colar = rotulo(detalhe, QStringLiteral("ppLblColarCanhoto"), {}, QRectF(0, 37, 190, 6));
-    colar.SetAlignment(Qt::AlignCenter);
-
-    // The stub, as printed on the NF-e's DANFE: cut along its frame.
-    auto& canhoto = detalhe.Add<report::Region>(QStringLiteral("ppRegionCanhoto"), QRectF(0, 44, 190, 40));
-    canhoto.Add<report::Shape>(QStringLiteral("ppShapeCanhoto"), QRectF(0, 0, 190, 40));
-    canhoto.Add<report::Shape>(QStringLiteral("ppShapeDivisao"), QRectF(0, 16, 150, 0.5),
-                               report::Shape::Kind::HorizontalLine);
-    canhoto.Add<report::Shape>(QStringLiteral("ppShapeNota"), QRectF(150, 0, 0.5, 40),
-                               report::Shape::Kind::VerticalLine);
-    auto& recebemos = canhoto.Add<Label>(QStringLiteral("ppLblRecebemos"), QRectF(2, 1, 146, 5),
-                                         QStringLiteral("RECEBEMOS DE"));
-    recebemos.SetFont([] {
-        QFont f = report::ReportFont();
-        f.setPointSizeF(7);
-        return f;
-    }());
-    campo(canhoto, "RAZAO_SOCIAL_EMPRESA", QRectF(25, 1, 123, 5)).SetBold(true);
-    campo(canhoto, "RAZAO_SOCIAL_CLIENTE", QRectF(2, 7, 146, 5));
-    auto& recebimento = canhoto.Add<Label>(QStringLiteral("ppLblDataRecebimento"), QRectF(2, 17, 40, 4),
-                                           QStringLiteral("DATA DE RECEBIMENTO"));
-    auto& assinatura = canhoto.Add<Label>(QStringLiteral("ppLblAssinatura"), QRectF(46, 17, 102, 4),
-                                          QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"));
-    for (Label* l : {&recebimento, &assinatura}) {
-        QFont f = report::ReportFont();
-        f.setPointSizeF(7);
-        l->SetFont(f);
-    }
-    canhoto.Add<report::Shape>(QStringLiteral("ppShapeAssinatura"), QRectF(44, 16, 0.5, 10),
-                               report::Shape::Kind::VerticalLine);
-    canhoto.Add<report::Shape>(QStringLiteral("ppShapeBaixo"), QRectF(0, 26, 150, 0.5),
-                               report::Shape::Kind::HorizontalLine);
-    canhoto.Add<report::Code128Item>(QStringLiteral("ppBarCodeChave"), QRectF(10, 28, 130, 10), QStringLiteral("CODBARRA"));
-    auto& nfe = canhoto.Add<Label>(QStringLiteral("ppLblNFe"), QRectF(151, 2, 38, 7), QStringLiteral("NF-e"));
-    nfe.SetBold(true);
-    nfe.SetAlignment(Qt::AlignCenter);
-    canhoto.Add<Label>(QStringLiteral("ppLblNumero"), QRectF(153, 12, 8, 5), QStringLiteral("Nº"));
-    campo(canhoto, "NOTA_SAIDA", QRectF(162, 12, 27, 5)).SetBold(true);
-    canhoto.Add<Label>(QStringLiteral("ppLblSerie"), QRectF(153, 19, 16, 5), QStringLiteral("SÉRIE :"));
-    campo(canhoto, "SERIE", QRectF(170, 19, 19, 5));
-    auto& cancelada = canhoto.Add<Label>(QStringLiteral("ppLblNotaCancelada"), QRectF(20, 16, 110, 10),
-                                         QStringLiteral("Nota Cancelada"));
-    cancelada.SetFont([] {
-        QFont f = report::ReportFont();
-        f.setPointSizeF(20);
-        f.setBold(true);
-        return f;
-    }());
-    cancelada.SetColor(Qt::red);
-    cancelada.SetAlignment(Qt::AlignCenter);
-
-    detalhe.OnBeforePrint = [this, &canhoto, &cancelada, &colar](report::Band&, const report::PrintContext& contexto) {
-        const bool cancelado = contexto.row->Value(QStringLiteral("SITUACAO")).toString() == QLatin1String("C");
-        canhoto.SetEnabled(cancelado || pendentes_);
-        cancelada.SetEnabled(cancelado);
-        colar.SetCaption(QStringLiteral("Colar Canhoto - ") + contexto.row->DisplayText(QStringLiteral("NOTA_SAIDA")));
-        return true;
-    };
-    detalhe.Add<report::Shape>(QStringLiteral("ppLineDetalhe"), QRectF(0, 86, 190, 0.5),
-                               report::Shape::Kind::HorizontalLine);
-
-    report::Band& rodape = r.AddBand(BandKind::PageFooter, QStringLiteral("ppFooterBand1"), 8);
-    rodape.Add<report::Shape>(QStringLiteral("ppLineRodape"), QRectF(0, 0, 190, 0.5), report::Shape::Kind::HorizontalLine);
-    rotulo(rodape, QStringLiteral("ppLblQuorvane"), QStringLiteral("QUORVANE Software"), QRectF(0, 2, 45, 5));
-    rodape.Add<report::SystemData>(QStringLiteral("ppSystemDataImpressao"), QRectF(48, 2, 40, 5),
-                                   report::SystemData::Kind::DateTime, QStringLiteral("dd/mm/yyyy hh:nn"));
-    rodape.Add<report::SystemData>(QStringLiteral("ppSystemDataPagina"), QRectF(92, 2, 40, 5),
-                                   report::SystemData::Kind::PageNOfM, QStringLiteral("Página %1 de %2"));
-    auto& usuario = rotulo(rodape, QStringLiteral("ppLblUsuario"), {}, QRectF(135, 2, 55, 5), false);
-    usuario.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-    r.OnBeforePrint = [this, &pendentes, &logo](report::Report&) {
-        pendentes.SetChecked(pendentes_);
-        if (logo.Enabled() && !logo.HasImage()) {
+    r.OnBeforePrint = [this, cabecalho](report::Report&) {
+        cabecalho.pendentes->SetChecked(pendentes_);
+        if (cabecalho.logo->Enabled() && !cabecalho.logo->HasImage()) {
             try {
                 if (const auto imagem = core::LogotipoEmpresa())
-                    logo.SetImage(*imagem);
+                    cabecalho.logo->SetImage(*imagem);
             } catch (const std::exception&) {
                 // A logo that cannot be read leaves the header without it.
             }

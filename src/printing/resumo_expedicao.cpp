@@ -5,6 +5,8 @@
 #include "platform/report/dataset_rows.h"
 #include "platform/report/report.h"
 
+#include <span>
+
 namespace ne::printing {
 namespace {
 
@@ -149,6 +151,160 @@ double Soma(data::Query& a, data::Query& b, const char16_t* campo)
     return total;
 }
 
+const QString kQuantidade = QStringLiteral("0.##");
+
+// A heading of a section; without a text, the section's kind ("Caixa" or
+// "Peça").
+struct Titulo {
+    const char* texto;
+    double x, y, largura;
+    bool direita = false;
+};
+
+// A column of a section's rows or of its totals.
+struct Coluna {
+    const char* coluna;
+    double x, largura;
+    QString formato;
+};
+
+// What a section lists: its headings, its rows and its totals, framed or not.
+struct Secao {
+    std::span<const Titulo> titulos;
+    std::span<const Coluna> linha;
+    std::span<const Coluna> total;
+    bool moldura;
+};
+
+// By product: the totals beside those under restriction.
+const Titulo kTitulosProduto[] = {
+    {nullptr, 15, 1, 40},           {"TOTAL", 96, 1, 55, true},   {"TOTAL RESTRIÇÕES", 152, 1, 38, true},
+    {"Produto", 0, 7, 14},          {"Descrição", 15, 7, 80},     {"Unidades", 96, 7, 25, true},
+    {"Peso", 122, 7, 29, true},     {"Unidades", 152, 7, 16, true}, {"Peso", 169, 7, 21, true},
+};
+const Coluna kLinhaProduto[] = {
+    {"CODIGO_PRODUTO", 0, 14, {}},
+    {"DESCRICAO_PRODUTO", 15, 80, {}},
+    {"QUANTIDADE", 96, 25, kQuantidade},
+    {"PESO", 122, 29, kPeso},
+    {"QTDE_UNIDADE_RESTRICAO", 152, 16, kQuantidade},
+    {"QTDE_QUILOS_RESTRICAO", 169, 21, kPeso},
+};
+const Coluna kTotalProduto[] = {
+    {"QUANTIDADE_ACUMULADA", 96, 25, kQuantidade},
+    {"PESO_ACUMULADO", 122, 29, kPeso},
+    {"QTDE_UNIDADE_RESTRICAO_ACUMUL", 152, 16, kQuantidade},
+    {"QTDE_QUILOS_RESTRICAO_ACUMUL", 169, 21, kPeso},
+};
+const Secao kPorProduto{kTitulosProduto, kLinhaProduto, kTotalProduto, true};
+
+// By product line.
+const Titulo kTitulosLinha[] = {
+    {"Linha Produto", 0, 7, 60},
+    {nullptr, 62, 7, 30},
+    {"Total (Unidades)", 96, 7, 40, true},
+    {"Total (Quilos)", 140, 7, 40, true},
+};
+const Coluna kLinhaLinha[] = {
+    {"CODIGO_LINHA", 0, 14, {}},
+    {"DESCRICAO_LINHA", 15, 80, {}},
+    {"QUANTIDADE", 96, 40, kQuantidade},
+    {"PESO", 140, 40, kPeso},
+};
+const Coluna kTotalLinha[] = {
+    {"QUANTIDADE_ACUMULADA", 96, 40, kQuantidade},
+    {"PESO_ACUMULADO", 140, 40, kPeso},
+};
+const Secao kPorLinha{kTitulosLinha, kLinhaLinha, kTotalLinha, false};
+
+// A grand total of the boxes' and pieces' sections: the sum of `campo`
+// over both, under its column.
+struct Total {
+    const char16_t* campo;
+    double x, largura;
+    QString formato;
+};
+const Total kTotaisProduto[] = {
+    {u"QUANTIDADE_ACUMULADA", 96, 25, kUnidades},
+    {u"PESO_ACUMULADO", 122, 29, kPeso},
+    {u"QTDE_UNIDADE_RESTRICAO_ACUMUL", 152, 16, kUnidades},
+    {u"QTDE_QUILOS_RESTRICAO_ACUMUL", 169, 21, kPeso},
+};
+const Total kTotaisLinha[] = {
+    {u"QUANTIDADE_ACUMULADA", 96, 40, kUnidades},
+    {u"PESO_ACUMULADO", 140, 40, kPeso},
+};
+
+// The title: the load lists summed up.
+void MontaTitulo(report::Report& r, const QString& romaneios)
+{
+    Band& titulo = r.AddBand(BandKind::Title, QStringLiteral("QRBand8"), 12);
+    Rotulo(titulo, QStringLiteral("Romaneio (s)"), 0, 1, 30);
+    auto& memo = titulo.Add<Label>(QStringLiteral("QRMemo1"), QRectF(32, 1, kLargura - 32, 4.5),
+                                   QString(romaneios).replace(u',', QStringLiteral(", ")));
+    memo.SetFont(Fonte(8));
+    memo.SetStretch(true);
+}
+
+// One section per query: header, rows, footer with the totals.
+report::SubReport& MontaSecao(Band& detalhe, std::vector<std::unique_ptr<report::DataSetRows>>& linhas,
+                              data::Query& q, const QString& nome, const QString& tipo, const Secao& secao)
+{
+    report::SubReport& sub = detalhe.AddSubReport(nome);
+    linhas.push_back(std::make_unique<report::DataSetRows>(q));
+    sub.SetDataSource(linhas.back().get());
+    const bool vazio = q.IsEmpty();
+    Band& cab = sub.AddBand(BandKind::Title, nome + QStringLiteral("Header"), 16);
+    std::vector<report::ReportItem*> titulos;
+    for (const Titulo& t : secao.titulos)
+        titulos.push_back(
+            &Rotulo(cab, t.texto ? QString::fromUtf8(t.texto) : tipo, t.x, t.y, t.largura, t.direita));
+    if (secao.moldura)
+        titulos.push_back(&cab.Add<report::Shape>(nome + QStringLiteral("Frame"), QRectF(0, 0.5, kLargura, 12)));
+    // A section without rows keeps a thin header and its footer.
+    for (report::ReportItem* t : titulos)
+        t->SetEnabled(!vazio);
+    cab.SetHeight(vazio ? 5 * 25.4 / 96 : 14);
+    Band& linha = sub.AddBand(BandKind::Detail, nome + QStringLiteral("Detail"), 4.5);
+    Band& rodape = sub.AddBand(BandKind::Summary, nome + QStringLiteral("Footer"), 6);
+    Rotulo(rodape, tipo == u"Caixa" ? QStringLiteral("Total Caixas:") : QStringLiteral("Total Peças:"), 60, 1, 34);
+    for (const Coluna& c : secao.linha)
+        Campo(linha, c.coluna, c.x, 0, c.largura, c.formato);
+    for (const Coluna& c : secao.total)
+        Campo(rodape, c.coluna, c.x, 1, c.largura, c.formato);
+    return sub;
+}
+
+// The boxes' section, then the pieces' one when it has rows.
+std::pair<report::SubReport*, report::SubReport*> MontaCaixasEPecas(
+    Band& detalhe, std::vector<std::unique_ptr<report::DataSetRows>>& linhas, data::Query& caixa, data::Query& peca,
+    const QString& nome, const Secao& secao)
+{
+    report::SubReport& caixas = MontaSecao(detalhe, linhas, caixa, nome + QStringLiteral("Caixa"),
+                                           QStringLiteral("Caixa"), secao);
+    report::SubReport& pecas = MontaSecao(detalhe, linhas, peca, nome + QStringLiteral("Peca"), QStringLiteral("Peça"),
+                                          secao);
+    pecas.SetVisible(!peca.IsEmpty());
+    return {&caixas, &pecas};
+}
+
+// The grand total of both sections, following the last one that printed.
+Band& MontaTotalGeral(report::Report& r, const QString& nome, std::pair<report::SubReport*, report::SubReport*> secoes,
+                      data::Query& caixa, data::Query& peca, std::span<const Total> totais)
+{
+    Band& total = r.AddChildBand(nome, 7, (peca.IsEmpty() ? secoes.first : secoes.second)->FindBand(BandKind::Summary));
+    Rotulo(total, QStringLiteral("Total:"), 60, 1, 34);
+    std::vector<Label*> valores;
+    for (const Total& t : totais)
+        valores.push_back(&Rotulo(total, {}, t.x, 1, t.largura, true, false));
+    total.OnBeforePrint = [&caixa, &peca, totais, valores](Band&, const report::PrintContext&) {
+        for (std::size_t i = 0; i < totais.size(); ++i)
+            valores[i]->SetCaption(report::FormatValue(Soma(caixa, peca, totais[i].campo), totais[i].formato));
+        return true;
+    };
+    return total;
+}
+
 } // namespace
 
 struct TF_Relatorio_Resumo_Expedicao::Secoes {
@@ -169,102 +325,20 @@ TF_Relatorio_Resumo_Expedicao::TF_Relatorio_Resumo_Expedicao(const QString& roma
         Q_LinhaPeca = Abre(Linhas(true), false);
     }
 
-    Band& titulo = AddBand(BandKind::Title, QStringLiteral("QRBand8"), 12);
-    Rotulo(titulo, QStringLiteral("Romaneio (s)"), 0, 1, 30);
-    auto& memo = titulo.Add<Label>(QStringLiteral("QRMemo1"), QRectF(32, 1, kLargura - 32, 4.5),
-                                   QString(romaneios).replace(u',', QStringLiteral(", ")));
-    memo.SetFont(Fonte(8));
-    memo.SetStretch(true);
-
+    MontaTitulo(*this, romaneios);
     Band& detalhe = AddBand(BandKind::Detail, QStringLiteral("QRBand6"), 0);
-    // One section per query: header, rows, footer with the totals.
-    const auto secao = [&](data::Query& q, const QString& nome, const QString& tipo, bool produto) -> report::SubReport& {
-        report::SubReport& sub = detalhe.AddSubReport(nome);
-        secoes_->linhas.push_back(std::make_unique<report::DataSetRows>(q));
-        sub.SetDataSource(secoes_->linhas.back().get());
-        const bool vazio = q.IsEmpty();
-        Band& cab = sub.AddBand(BandKind::Title, nome + QStringLiteral("Header"), 16);
-        std::vector<report::ReportItem*> titulos;
-        if (produto) {
-            titulos = {&Rotulo(cab, tipo, 15, 1, 40), &Rotulo(cab, QStringLiteral("TOTAL"), 96, 1, 55, true),
-                       &Rotulo(cab, QStringLiteral("TOTAL RESTRIÇÕES"), 152, 1, 38, true),
-                       &Rotulo(cab, QStringLiteral("Produto"), 0, 7, 14), &Rotulo(cab, QStringLiteral("Descrição"), 15, 7, 80),
-                       &Rotulo(cab, QStringLiteral("Unidades"), 96, 7, 25, true), &Rotulo(cab, QStringLiteral("Peso"), 122, 7, 29, true),
-                       &Rotulo(cab, QStringLiteral("Unidades"), 152, 7, 16, true), &Rotulo(cab, QStringLiteral("Peso"), 169, 7, 21, true)};
-            titulos.push_back(&cab.Add<report::Shape>(nome + QStringLiteral("Frame"), QRectF(0, 0.5, kLargura, 12)));
-        } else {
-            titulos = {&Rotulo(cab, QStringLiteral("Linha Produto"), 0, 7, 60), &Rotulo(cab, tipo, 62, 7, 30),
-                       &Rotulo(cab, QStringLiteral("Total (Unidades)"), 96, 7, 40, true),
-                       &Rotulo(cab, QStringLiteral("Total (Quilos)"), 140, 7, 40, true)};
-        }
-        // A section without rows keeps a thin header and its footer.
-        for (report::ReportItem* t : titulos)
-            t->SetEnabled(!vazio);
-        cab.SetHeight(vazio ? 5 * 25.4 / 96 : 14);
-        Band& linha = sub.AddBand(BandKind::Detail, nome + QStringLiteral("Detail"), 4.5);
-        Band& rodape = sub.AddBand(BandKind::Summary, nome + QStringLiteral("Footer"), 6);
-        Rotulo(rodape, tipo == u"Caixa" ? QStringLiteral("Total Caixas:") : QStringLiteral("Total Peças:"), 60, 1, 34);
-        if (produto) {
-            Campo(linha, "CODIGO_PRODUTO", 0, 0, 14);
-            Campo(linha, "DESCRICAO_PRODUTO", 15, 0, 80);
-            Campo(linha, "QUANTIDADE", 96, 0, 25, QStringLiteral("0.##"));
-            Campo(linha, "PESO", 122, 0, 29, kPeso);
-            Campo(linha, "QTDE_UNIDADE_RESTRICAO", 152, 0, 16, QStringLiteral("0.##"));
-            Campo(linha, "QTDE_QUILOS_RESTRICAO", 169, 0, 21, kPeso);
-            Campo(rodape, "QUANTIDADE_ACUMULADA", 96, 1, 25, QStringLiteral("0.##"));
-            Campo(rodape, "PESO_ACUMULADO", 122, 1, 29, kPeso);
-            Campo(rodape, "QTDE_UNIDADE_RESTRICAO_ACUMUL", 152, 1, 16, QStringLiteral("0.##"));
-            Campo(rodape, "QTDE_QUILOS_RESTRICAO_ACUMUL", 169, 1, 21, kPeso);
-        } else {
-            Campo(linha, "CODIGO_LINHA", 0, 0, 14);
-            Campo(linha, "DESCRICAO_LINHA", 15, 0, 80);
-            Campo(linha, "QUANTIDADE", 96, 0, 40, QStringLiteral("0.##"));
-            Campo(linha, "PESO", 140, 0, 40, kPeso);
-            Campo(rodape, "QUANTIDADE_ACUMULADA", 96, 1, 40, QStringLiteral("0.##"));
-            Campo(rodape, "PESO_ACUMULADO", 140, 1, 40, kPeso);
-        }
-        return sub;
-    };
-
-    report::SubReport& caixas = secao(*Q_ProdutoCaixa, QStringLiteral("QRSubDetailCaixa"), QStringLiteral("Caixa"), true);
-    report::SubReport& pecas = secao(*Q_ProdutoPeca, QStringLiteral("QRSubDetailPeca"), QStringLiteral("Peça"), true);
-    pecas.SetVisible(!Q_ProdutoPeca->IsEmpty());
-    // The grand total follows the last section that printed.
-    Band& totalProdutos = AddChildBand(QStringLiteral("QRChildBand2"), 7,
-                                       (Q_ProdutoPeca->IsEmpty() ? caixas : pecas).FindBand(BandKind::Summary));
-    Rotulo(totalProdutos, QStringLiteral("Total:"), 60, 1, 34);
-    Label& tq = Rotulo(totalProdutos, {}, 96, 1, 25, true, false);
-    Label& tw = Rotulo(totalProdutos, {}, 122, 1, 29, true, false);
-    Label& tqr = Rotulo(totalProdutos, {}, 152, 1, 16, true, false);
-    Label& twr = Rotulo(totalProdutos, {}, 169, 1, 21, true, false);
-    totalProdutos.OnBeforePrint = [this, &tq, &tw, &tqr, &twr](Band&, const report::PrintContext&) {
-        tq.SetCaption(report::FormatValue(Soma(*Q_ProdutoCaixa, *Q_ProdutoPeca, u"QUANTIDADE_ACUMULADA"), kUnidades));
-        tw.SetCaption(report::FormatValue(Soma(*Q_ProdutoCaixa, *Q_ProdutoPeca, u"PESO_ACUMULADO"), kPeso));
-        tqr.SetCaption(
-            report::FormatValue(Soma(*Q_ProdutoCaixa, *Q_ProdutoPeca, u"QTDE_UNIDADE_RESTRICAO_ACUMUL"), kUnidades));
-        twr.SetCaption(report::FormatValue(Soma(*Q_ProdutoCaixa, *Q_ProdutoPeca, u"QTDE_QUILOS_RESTRICAO_ACUMUL"), kPeso));
-        return true;
-    };
+    const auto produtos = MontaCaixasEPecas(detalhe, secoes_->linhas, *Q_ProdutoCaixa, *Q_ProdutoPeca,
+                                            QStringLiteral("QRSubDetail"), kPorProduto);
+    Band& totalProdutos = MontaTotalGeral(*this, QStringLiteral("QRChildBand2"), produtos, *Q_ProdutoCaixa,
+                                          *Q_ProdutoPeca, kTotaisProduto);
     if (!porLinha)
         return;
 
     Band& tituloLinha = AddChildBand(QStringLiteral("QRChildBandLinha"), 8, &totalProdutos);
     Rotulo(tituloLinha, QStringLiteral("Resumo por Linha de Produto"), 0, 2, 100).SetFont(Fonte(10, true));
-    report::SubReport& linhasCaixa =
-        secao(*Q_LinhaCaixa, QStringLiteral("QRSubDetailLinhaCaixa"), QStringLiteral("Caixa"), false);
-    report::SubReport& linhasPeca =
-        secao(*Q_LinhaPeca, QStringLiteral("QRSubDetailLinhaPeca"), QStringLiteral("Peça"), false);
-    linhasPeca.SetVisible(!Q_LinhaPeca->IsEmpty());
-    Band& totalLinhas = AddChildBand(QStringLiteral("QRChildBand1"), 7,
-                                     (Q_LinhaPeca->IsEmpty() ? linhasCaixa : linhasPeca).FindBand(BandKind::Summary));
-    Rotulo(totalLinhas, QStringLiteral("Total:"), 60, 1, 34);
-    Label& lq = Rotulo(totalLinhas, {}, 96, 1, 40, true, false);
-    Label& lw = Rotulo(totalLinhas, {}, 140, 1, 40, true, false);
-    totalLinhas.OnBeforePrint = [this, &lq, &lw](Band&, const report::PrintContext&) {
-        lq.SetCaption(report::FormatValue(Soma(*Q_LinhaCaixa, *Q_LinhaPeca, u"QUANTIDADE_ACUMULADA"), kUnidades));
-        lw.SetCaption(report::FormatValue(Soma(*Q_LinhaCaixa, *Q_LinhaPeca, u"PESO_ACUMULADO"), kPeso));
-        return true;
-    };
+    const auto linhas = MontaCaixasEPecas(detalhe, secoes_->linhas, *Q_LinhaCaixa, *Q_LinhaPeca,
+                                          QStringLiteral("QRSubDetailLinha"), kPorLinha);
+    MontaTotalGeral(*this, QStringLiteral("QRChildBand1"), linhas, *Q_LinhaCaixa, *Q_LinhaPeca, kTotaisLinha);
 }
 
 TF_Relatorio_Resumo_Expedicao::~TF_Relatorio_Resumo_Expedicao() = default;
