@@ -116,7 +116,7 @@ std::vector<QString> Demo()
         // Trip 7401's freight letter and the notes of its load list were
         // issued: they carry their keys like every sent document.
         QStringLiteral("UPDATE VORNA_FIS.CTE SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 57, 8801, 1) +
-            QStringLiteral(", FORMA_EMISSAO = 1, ESPECIE = 'CTE', VALOR_TOTAL_CARGA = 1234.56 WHERE ID_CTE = 7401 "
+            QStringLiteral(", FORMA_EMISSAO = 1, ESPECIE = 'CTE' WHERE ID_CTE = 7401 "
                            "AND CHAVE_ACESSO IS NULL"),
         QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 55, 74011, 1) +
             QStringLiteral(", FORMA_EMISSAO = 1, DATA_EMISSAO = TRUNC(SYSDATE), VALOR_PRODUTOS = 1000.56, "
