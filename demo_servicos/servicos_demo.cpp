@@ -742,6 +742,20 @@ void ImportaArquivosAntigos(data::Database& db, const QString& pasta, const std:
     QDir(QFileInfo(pasta).path()).rename(QFileInfo(pasta).fileName(), QFileInfo(pasta).fileName() + QStringLiteral(".importado"));
 }
 
+// A real manager answers the expiry of the company's certificate it holds;
+// the demo's is the A1 file the company's parameters name. Empty when the
+// file cannot be read, which the window reports as not found.
+QString VencimentoDoCertificado(const QString& arquivo, const QString& senha)
+{
+    if (arquivo.isEmpty())
+        return {};
+    try {
+        return net::ClientCertificate::ExpiryDate(arquivo, senha).toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 } // namespace
 
 ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco banco)
@@ -752,16 +766,19 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
     sefaz_->RelogioReal(PrimeiroProtocolo(db));
     auto empresas = db.OpenQuery(
         QStringLiteral("SELECT P.CODIGO_EMPRESA, VORNA.SO_NUMERO(E.CGC), P.XML_GRUPO, P.XML_USUARIO, P.XML_SENHA, "
-                       "P.EDOC_DELIMITADOR, P.XML_PORTA FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E "
+                       "P.EDOC_DELIMITADOR, P.XML_PORTA, P.CAMINHO_CERTIFICADO, P.SENHA_CERTIFICADO "
+                       "FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E "
                        "ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.XML_HOST IS NOT NULL ORDER BY 1"),
         nenhum);
     std::vector<QVariant> e;
     std::map<QString, int> empresaDoCnpj;
     while (empresas->Fetch(e)) {
         empresaDoCnpj[e[1].toString()] = e[0].toInt();
-        managers_[e[0].toInt()] = std::make_unique<test::ManagerServidorFake>(
+        auto manager = std::make_unique<test::ManagerServidorFake>(
             e[1].toString(), e[2].toString(), e[3].toString(), e[4].toString(), e[5].toString(),
             portasLivres ? 0 : quint16(e[6].toString().toUInt()));
+        manager->DefineVencimentoCertificado(VencimentoDoCertificado(e[7].toString(), e[8].toString()));
+        managers_[e[0].toInt()] = std::move(manager);
     }
     if (portasLivres)
         for (const auto& [empresa, manager] : managers_) {

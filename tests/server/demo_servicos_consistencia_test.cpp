@@ -37,6 +37,8 @@
 
 #include <cups/cups.h>
 
+#include "platform/net/client_certificate.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -330,6 +332,17 @@ QString TextoDoPdf(const QByteArray& pdf)
 // The slip service draws each slip it registered with the module's own slip:
 // the REST account's titles of invoice 8650 come back as slips that show
 // their document number, value, bank and typeable line.
+// The manager answers the expiry of the company's certificate, so the
+// window shows the date and its warning instead of "not found".
+TEST_F(DemoServicosConsistencia, TheManagerAnswersTheExpiryOfTheCompanysCertificate)
+{
+    const auto p = Linhas(QStringLiteral(
+        "SELECT CAMINHO_CERTIFICADO, SENHA_CERTIFICADO FROM VORNA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+    const QDateTime fim = net::ClientCertificate::ExpiryDate(p.at(0)[0].toString(), p[0][1].toString());
+    EXPECT_EQ(Cliente().VencimentoCertificado(QStringLiteral("nfe"), QString()).trimmed(),
+              fim.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+}
+
 TEST_F(DemoServicosConsistencia, TheSlipServiceServesEachRegisteredSlipDrawnAsTheModuleDrawsIt)
 {
     // The host reaches the slip service as run.sh points it there.
