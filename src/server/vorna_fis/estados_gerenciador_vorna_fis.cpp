@@ -222,6 +222,13 @@ std::vector<QString> Demo()
     };
     for (const MDFe& m : manifestos)
         demo.push_back(InsereMDFe(m));
+    // The demo's NF-e (a key of model 55, or a load list's note) carry their
+    // model and species, which the manager's lists show; service notes stay
+    // as they are.
+    demo.push_back(QStringLiteral(
+        "UPDATE VORNA_NFE.NOTA_FISCAL SET MODELO = '55', ESPECIE = 'NFE' WHERE MODELO IS NULL AND "
+        "(SUBSTR(CHAVE_ACESSO, 21, 2) = '55' OR ID_NOTA_FISCAL IN (SELECT S.ID_NOTA_FISCAL FROM "
+        "VORNA_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_ROMANEIO IS NOT NULL))"));
     return demo;
 }
 
