@@ -180,6 +180,7 @@ void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLo
         if (!cte.emProcessamento)
             continue;
         try {
+            log.Write(QStringLiteral("Consultando CTe ..."));
             const QByteArray situacao = componente.ConsultarCT(linha.chave_acesso);
             core::TRetornoManager r = LerRetornoConsultaSituacao(QString::fromUtf8(situacao));
             const int codigo = r.situacao.trimmed().toInt();
@@ -199,6 +200,13 @@ void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLo
                 if (r.dataAutorizacao.contains(u'T'))
                     r.dataAutorizacao = ConverteDataHoraSefaz(r.dataAutorizacao);
             }
+            if (r.situacao == u"P" || r.situacao.isEmpty()) {
+                // SEFAZ has not decided yet: the CT-e stays in processing.
+                log.Write(QStringLiteral("Setando parâmetros ..."));
+                log.Write(QStringLiteral("Resolvendo CTe..."));
+            } else if (r.descricaoRetorno.trimmed().isEmpty()) {
+                r.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
+            }
             if (r.situacao == u"A")
                 GuardaProcessado(linha, r, componente, cte.guardado, situacao);
             if (r.situacao == u"C") {
@@ -209,11 +217,14 @@ void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLo
                 if (r.descricaoRetorno.trimmed().isEmpty())
                     r.descricaoRetorno = QStringLiteral("Cancelamento de CT-e homologado");
             }
+            log.Write(QStringLiteral("Processando retorno..."));
             AtualizarSituacaoCTe(r, true);
             ExibirRetornoCTe(r, log);
         } catch (const std::exception& e) {
             log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
         }
+        // A blank line between the CT-e in the progress log.
+        log.Write({});
     }
 }
 

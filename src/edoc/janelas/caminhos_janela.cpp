@@ -277,6 +277,9 @@ void TF_eDoc_Nativo::ConsultaStatusNFe()
 {
     if (!btnAtualizaStatus->Enabled())
         return;
+    // FS-DA and EPEC issue without the authoriser: there is no service to ask.
+    if (const int forma = formaEmissaoAtual(); forma == 5 || forma == 4)
+        return;
     btnAtualizaStatus->SetEnabled(false);
     exibirLog(QStringLiteral("Consultando Status do Serviço..."));
     try {
@@ -288,8 +291,27 @@ void TF_eDoc_Nativo::ConsultaStatusNFe()
         throw;
     }
     StatusNormalEContingencia();
+    // Past the certificate's expiry nothing could be sent with it: the button
+    // stays off and the log keeps the consultation's line.
+    if (CertificadoNFeVencido())
+        return;
     TimerAtualizaStatus->SetEnabled(true);
     RichProgresso->Clear();
+}
+
+bool TF_eDoc_Nativo::CertificadoNFeVencido()
+{
+    const ParametrosEdoc parametros = CarregaParametrosEdoc(EmpresaAtiva());
+    QDateTime vencimento;
+    try {
+        vencimento = net::ClientCertificate::ExpiryDate(parametros.caminhoCertificado,
+                                                        SenhaCertificadoEmpresa(parametros.codigoEmpresa));
+    } catch (const std::exception&) {
+        // An unreadable certificate is told by the band at opening; the
+        // status road does not judge it.
+        return false;
+    }
+    return vencimento.isValid() && core::DataHoraServidor().date() > vencimento.toLocalTime().date();
 }
 
 void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)

@@ -422,7 +422,6 @@ void TF_eDocBase::resolverCTeSelecionados(data::Query& selecao)
     try {
         const std::unique_ptr<cte::IComponenteCTe> componente = ComponenteCTeDaEmpresa(EmpresaAtiva(), FEmitente_CTe);
         cte::ResolverCTe(pedido, *componente, *log_);
-        exibirLog({});
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }

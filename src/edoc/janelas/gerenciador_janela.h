@@ -637,6 +637,7 @@ private:
     // Raises, saying what is missing, when the company's parameters give no
     // component (no certificate).
     void ExigeComponenteConfigurado();
+    bool CertificadoNFeVencido();
     // The request with this window's receipt waits from nfeConfig.ini.
     nfe::PedidoNFe ComEsperasDoRecibo(nfe::PedidoNFe pedido) const;
 };

@@ -322,6 +322,20 @@ TEST_F(EnvioCTeTest, ResolveWritesWhatSefazKnowsAndTransmitsTheKeptFsdaCTe)
     EXPECT_EQ(perdido[1].toString(), QStringLiteral("342260000076099"));
 }
 
+TEST_F(EnvioCTeTest, ResolveOfACTeSefazHasNotDecidedKeepsItInProcessingAndSaysEachStep)
+{
+    Executa(QStringLiteral("UPDATE VORNA_FIS.CTE SET SITUACAO = 'P' WHERE ID_CTE = 7605"));
+    componente.situacoes.insert(Chave(kCst60), 105);
+    Resolve({kCst60});
+    EXPECT_EQ(Situacao(kCst60), QStringLiteral("P"));
+    const QStringList linhas = log.Texts();
+    const qsizetype consulta = linhas.indexOf(QStringLiteral("Consultando CTe ..."));
+    ASSERT_GE(consulta, 0) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(linhas.mid(consulta, 4), (QStringList{"Consultando CTe ...", "Setando parâmetros ...", "Resolvendo CTe...",
+                                                    "Processando retorno..."}));
+    EXPECT_EQ(linhas.last(), QString()) << "a blank line closes the CT-e's lines";
+}
+
 // SEFAZ registered the cancellation but its closing failed: the resolve
 // closes the CT-e cancelled with the event SEFAZ keeps.
 TEST_F(EnvioCTeTest, ResolveClosesACTeSefazHoldsCancelledWithItsEvent)

@@ -14,9 +14,11 @@
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
+#include "platform/net/client_certificate.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
+#include "server/stand_in.h"
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -988,6 +990,48 @@ TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
     const QList<test::SefazRequest> pedidos = sefaz.RequestsOf("NFeStatusServico");
     ASSERT_FALSE(pedidos.isEmpty());
     EXPECT_TRUE(pedidos.first().body.contains("<cUF>42</cUF><xServ>STATUS</xServ>"));
+}
+
+TEST_F(JanelasEdocTest, ComponentStatusAsksNothingOffTheAuthoriserOrPastTheCertificate)
+{
+    test::SefazFake sefaz;
+    sefaz.UseForThisProcess();
+    test::UsaCertificadoDeTeste(db);
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    Nota(710001, "D");
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        const qsizetype aoAbrir = sefaz.RequestsOf("NFeStatusServico").size();
+        // FS-DA and EPEC issue without the authoriser.
+        for (const char* modo : {"FS-DA", "EPEC"}) {
+            janela->comboModo->SetItemIndex(int(janela->comboModo->Items().indexOf(QString::fromLatin1(modo))));
+            janela->btnAtualizaStatus->SetEnabled(true);
+            janela->AtualizaStatus();
+            EXPECT_EQ(sefaz.RequestsOf("NFeStatusServico").size(), aoAbrir) << modo;
+            EXPECT_TRUE(janela->btnAtualizaStatus->Enabled()) << modo << ": nothing was asked";
+            EXPECT_FALSE(janela->TimerAtualizaStatus->Enabled()) << modo;
+        }
+        janela->comboModo->SetItemIndex(0);
+
+        // The database server's date two days past the certificate's expiry.
+        const QDateTime vencimento =
+            net::ClientCertificate::ExpiryDate(test::TestPki::Get().clientPfx, test::TestPki::Get().password);
+        struct Relogio {
+            explicit Relogio(qint64 adiante) { ne::server::StandInRegistry().SetClockOffsetMs(adiante); }
+            ~Relogio() { ne::server::StandInRegistry().SetClockOffsetMs(0); }
+        } relogio(QDateTime::currentDateTimeUtc().msecsTo(vencimento.addDays(2)));
+        janela->btnAtualizaStatus->SetEnabled(true);
+        janela->AtualizaStatus();
+        EXPECT_EQ(sefaz.RequestsOf("NFeStatusServico").size(), aoAbrir + 1);
+        EXPECT_FALSE(janela->btnAtualizaStatus->Enabled());
+        EXPECT_FALSE(janela->TimerAtualizaStatus->Enabled()) << "nothing will free the button";
+        EXPECT_TRUE(janela->RichProgresso->Text().contains("Consultando Status do Serviço..."))
+            << "the log keeps its line";
+        janela->Close();
+    });
+    g->gerenciarNFe(710001);
 }
 
 
