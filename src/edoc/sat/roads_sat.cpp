@@ -44,6 +44,47 @@ bool RoadsCFe::CaixaFechado(double idCupom)
     return !linha.empty() && linha.front().toInt() > 0;
 }
 
+// The clerk's reason and name travel with the coupon while the SAT is
+// asked to cancel it: a session lost after the SAT cancelled it still
+// leaves them for the re-send that finishes the cancellation.
+RoadsCFe::MotivoCancelamento RoadsCFe::LeMotivo(double idCupom)
+{
+    const auto linha = banco_.SelectRow(QStringLiteral("SELECT CANCELAMENTO_MOTIVO, CANCELAMENTO_USER, "
+                                                       "CANCELAMENTO_DATA FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"),
+                                        ParametroCupom(idCupom));
+    if (linha.empty())
+        return {};
+    return {linha[0].toString(), linha[1].toString(), !linha[2].isNull()};
+}
+
+void RoadsCFe::GravaMotivo(double idCupom, const MotivoCancelamento& motivo)
+{
+    data::Params params = ParametroCupom(idCupom);
+    const auto texto = [&](const QString& nome, const QString& valor) {
+        auto& p = params.CreateParam(data::ftString, nome);
+        if (valor.isEmpty())
+            p.Clear();
+        else
+            p.SetAsString(valor);
+    };
+    texto(QStringLiteral("MOTIVO"), motivo.motivo);
+    texto(QStringLiteral("USUARIO"), motivo.usuario);
+    banco_.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET CANCELAMENTO_MOTIVO = :MOTIVO, "
+                                  "CANCELAMENTO_USER = :USUARIO WHERE ID_CUPOM = :ID"),
+                   params);
+}
+
+// The SAT holds the coupon cancelled but its cancellation was never
+// written (the session was lost after the SAT confirmed): it is written
+// now, with the clerk's reason and name, and the cash is reversed.
+void RoadsCFe::ConcluiCancelamento(double idCupom)
+{
+    const MotivoCancelamento motivo = LeMotivo(idCupom);
+    if (motivo.concluido)
+        return;
+    banco_.InOneTransaction([&] { road_.setarNFCeCancelada({}, motivo.motivo, motivo.usuario, idCupom); });
+}
+
 core::TRetornoManager RoadsCFe::EnviarCFeSAT(double idCupom, ui::RoadLog& fita, const cupom::TFormaEmissao& forma)
 {
     TSAT driver(idCupom, tipoConexao_, &banco_);
@@ -105,6 +146,8 @@ bool RoadsCFe::ReenviarCFe(double idCupom, ui::RoadLog& fita, const cupom::TForm
             // Unknown at the SAT: it is sent below.
         }
     }
+    if (r.situacao == u"C")
+        ConcluiCancelamento(idCupom);
     if (r.situacao == u"A" || r.situacao == u"C") {
         road_.RegistrarLogNFCe(QStringLiteral("Atualização realizada!"), fita, idCupom, ui::LogColor::Black);
         road_.RegistrarLogNFCe(r.descricaoRetorno, fita, idCupom, ui::LogColor::Black);
@@ -136,8 +179,17 @@ bool RoadsCFe::CancelarCFe(double idCupom, const QString& chaveAcesso, const QSt
             if (CaixaFechado(idCupom))
                 throw std::runtime_error("Fechamento de caixa já realizado.");
             const QString dataHora = road_.ServerDate().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-            const core::TRetornoManager r = driver.CancelarCFESAT(chaveAcesso);
+            const MotivoCancelamento anterior = LeMotivo(idCupom);
+            GravaMotivo(idCupom, {justificativa, usuario});
+            core::TRetornoManager r;
+            try {
+                r = driver.CancelarCFESAT(chaveAcesso);
+            } catch (...) {
+                GravaMotivo(idCupom, anterior);
+                throw;
+            }
             if (r.situacao != u"C") {
+                GravaMotivo(idCupom, anterior);
                 road_.RegistrarLogNFCe(r.descricaoRetorno, fita, idCupom, ui::LogColor::Red);
             } else {
                 banco_.InOneTransaction([&] { road_.setarNFCeCancelada(dataHora, justificativa, usuario, idCupom); });

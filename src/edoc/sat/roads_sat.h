@@ -22,7 +22,9 @@ public:
     // an authorised CF-e is then printed. A failure is a red line and the
     // result's description; it raises only the driver's settings checks.
     core::TRetornoManager EnviarCFeSAT(double idCupom, ui::RoadLog& fita, const cupom::TFormaEmissao& forma);
-    // Authorised or cancelled at the SAT: the coupon brought up to date.
+    // Authorised or cancelled at the SAT: the coupon brought up to date (a
+    // cancellation the SAT confirmed but the coupon never took is finished
+    // with the reason the clerk gave).
     // Otherwise a coupon in processing goes back to typing and is sent. True
     // when the coupon is authorised (or cancelled) at the end. A SAT that
     // cannot be asked raises its failure, the coupon untouched.
@@ -37,7 +39,15 @@ public:
     void DefineLimites(LimitesManager limites) { limites_ = limites; }
 
 private:
+    struct MotivoCancelamento {
+        QString motivo;
+        QString usuario;
+        bool concluido = false;  // the cancellation's date is written
+    };
     bool CaixaFechado(double idCupom);
+    MotivoCancelamento LeMotivo(double idCupom);
+    void GravaMotivo(double idCupom, const MotivoCancelamento& motivo);
+    void ConcluiCancelamento(double idCupom);
 
     cupom::CupomEdoc& road_;
     data::Database& banco_;

@@ -247,8 +247,10 @@ core::TRetornoManager TSAT::enviarCFESat(cupom::TNFCe& cfe)
         cfe.NFCe = GerarTX2Sat();
         const QString texto = tx2::Texto(cfe.NFCe);
         const QByteArray corpo = CodificaValorFormulario(texto);
-        const QString resposta = Requisita("POST", kCaminhoEnvio, {}, &corpo);
+        // Kept before it leaves: a session lost while the SAT issues the
+        // CF-e must still leave the text it was issued from.
         gravarTX2CupomSAT(texto);
+        const QString resposta = Requisita("POST", kCaminhoEnvio, {}, &corpo);
         verificarExcecaoSAT(resposta, delimitador_);
         if (resposta.trimmed().isEmpty())
             Falha(QStringLiteral("Problema ao Enviar CFe ao SAT: O retorno não foi preenchido pelo SAT"));

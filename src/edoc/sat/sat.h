@@ -91,8 +91,7 @@ public:
     static TSAT DoPdv(double sequencialPdv, data::Database* banco = nullptr);
 
     // Builds and posts the coupon's TX2 text, stores it in the coupon before
-    // the answer is read, and on "06000" brings the SAT's outcome to the
-    // coupon. The print after an authorisation is its own step
+    // it is posted, and on "06000" brings the SAT's outcome to the coupon. The print after an authorisation is its own step
     // (ImprimirCFE): a printer's failure must not undo the authorisation.
     // Raises "Ocorreu um erro ao enviar o CF-e ao SAT. Segue abaixo o erro
     // retornado." and the failure.

@@ -288,6 +288,10 @@ TEST_F(SatTest, TheSatsOutcomeDecidesTheRoad)
     EXPECT_TRUE(roads.ReenviarCFe(8401, fita, normal));
     EXPECT_EQ(Situacao(), QStringLiteral("C"));
     EXPECT_EQ(Pedidos(QStringLiteral("envia")), 0);
+    // The cancellation the coupon never took is finished: dated, and the
+    // cash register told.
+    EXPECT_FALSE(Coluna(QStringLiteral("CANCELAMENTO_DATA")).isNull());
+    EXPECT_EQ(Coluna(QStringLiteral("SITUACAO_WS_OFFLINE")).toString(), QStringLiteral("P"));
 
     // Sent, but the query answers cancelled: red in normal mode, green in contingency.
     NovoSat();
@@ -363,6 +367,7 @@ TEST_F(SatTest, OnlyTheSatsConfirmationCancelsAnAuthorisedCoupon)
                                    QStringLiteral("CAIXA1")));
     EXPECT_TRUE(LinhaVermelha(QStringLiteral("Problema ao Cancelar CFe pelo SAT. \n07007: |Cupom fora do prazo")));
     EXPECT_EQ(Situacao(), QStringLiteral("A"));
+    EXPECT_TRUE(Coluna(QStringLiteral("CANCELAMENTO_MOTIVO")).isNull()) << "a refused reason is not kept";
 
     // Confirmed: cancelled with the motive and the user.
     NovoSat();
