@@ -223,7 +223,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     lblInfoCertificado = Rotulo(pnlVerificaCertificado, "lblInfoCertificado", {}, 4, 2, 460);
     lblInfoCertificado->SetFontBold(true);
     Rotulo(pnlVerificaCertificado, "lbDataCertificado", QStringLiteral("Data Certificado"), 480, 2, 100);
-    lblInfoDataCertificado = Rotulo(pnlVerificaCertificado, "lblInfoDataCertificado", {}, 585, 2, 100);
+    // Room for the date and time the manager server answers.
+    lblInfoDataCertificado = Rotulo(pnlVerificaCertificado, "lblInfoDataCertificado", {}, 585, 2, 150);
 
     Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
     Panel1->SetAlign(ui::Align::Client);
