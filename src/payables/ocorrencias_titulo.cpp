@@ -1,6 +1,7 @@
 #include "payables/ocorrencias_titulo.h"
 
 #include "payables/consulta_pagar.h"
+#include "payables/custo_titulo_pagar.h"
 #include "payables/lista_titulos_pagar.h"
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
@@ -13,6 +14,7 @@
 #include "platform/data/updatesql.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
@@ -177,6 +179,17 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit()
     }
 }
 
+TF_Titulo_Pagar_Ocorrencia::TF_Titulo_Pagar_Ocorrencia(QWidget* owner)
+    : TF_Single_Form5(owner, QStringLiteral("F_Titulo_Pagar_Ocorrencia"))
+{
+    SetCaption(QStringLiteral("Observação"));
+    SetClientSize(520, 260);
+    mObservacao = new ui::Memo(this, QStringLiteral("mObservacao"));
+    mObservacao->SetAlign(ui::Align::Client);
+    mObservacao->SetReadOnly(true);
+    mObservacao->Clear();
+}
+
 // -------------------------------------------------------------------- tab
 
 AbaOcorrencias::AbaOcorrencias(ui::TabSheet* aba, TF_Titulo_Pagar_Detalhe& janela) : QObject(aba), janela_(janela)
@@ -226,11 +239,21 @@ AbaOcorrencias::AbaOcorrencias(ui::TabSheet* aba, TF_Titulo_Pagar_Detalhe& janel
     DBGrid4->AddColumn(QStringLiteral("DESCRICAO_OCORRENCIA"), QStringLiteral("Descrição"), 200);
     DBGrid4->AddColumn(QStringLiteral("COMPLEMENTO"), QStringLiteral("Complemento"), 100);
     DBGrid4->AddColumn(QStringLiteral("OBSERVACAO_MOSTRAR"), QStringLiteral("Observação"), 250);
-    // A click on the description shows the whole remark.
-    DBGrid4->OnCellClick = [this](ui::GridColumn& coluna) {
-        const QString observacao = Q_HistoricoOcorrencia->FieldByName(u"OBSERVACAO").AsString();
-        if (coluna.FieldName() == u"DESCRICAO_OCORRENCIA" && !observacao.trimmed().isEmpty())
-            ui::MessageDlgCaption(QStringLiteral("Observação"), observacao, ui::mtInformation, ui::mbOK);
+    DBGrid4->OnCellClick = [this](ui::GridColumn& coluna) { DBGrid4CellClick(coluna.FieldName()); };
+    // Insert and Ctrl+Del add and delete from the list, as the buttons do.
+    auto* menu = new ui::PopupMenu(aba, QStringLiteral("PopupMenu_Ocorrencias"));
+    menu->AddItem(QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"), QStringLiteral("Ins"), [this] {
+        if (b_add_ocorrencia->Enabled())
+            b_add_ocorrencia->Click();
+    });
+    menu->AddItem(QStringLiteral("Exclui2"), QStringLiteral("Exclui"), QStringLiteral("Ctrl+Del"), [this] {
+        if (b_del_ocorrencia->Enabled())
+            b_del_ocorrencia->Click();
+    });
+    DBGrid4->SetPopupMenu(menu);
+    Q_HistoricoOcorrencia->AfterPost = [this](data::DataSet&) {
+        if (AposGravarOcorrencia)
+            AposGravarOcorrencia();
     };
     Dialogo = new TF_Titulo_Pagar_Detalhe_Ocorrencia(&janela_, DS_HistoricoOcorrencia, janela_.Titulo.Q_TituloPagar);
 }
@@ -241,6 +264,19 @@ void AbaOcorrencias::Abre()
     Q_HistoricoOcorrencia->ParamByName(u"SEQUENCIAL_TITULO_PAGAR")
         .SetAsFloat(janela_.Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat());
     Q_HistoricoOcorrencia->Open();
+}
+
+void AbaOcorrencias::DBGrid4CellClick(const QString& campo)
+{
+    // The description is where the users click to read the remark.
+    if (campo != u"DESCRICAO_OCORRENCIA" || !Q_HistoricoOcorrencia->Active() || Q_HistoricoOcorrencia->IsEmpty())
+        return;
+    const QString observacao = Q_HistoricoOcorrencia->FieldByName(u"OBSERVACAO_MOSTRAR").AsString();
+    if (observacao.isEmpty())
+        return;
+    TF_Titulo_Pagar_Ocorrencia dialogo(&janela_);
+    dialogo.mObservacao->Add(observacao);
+    dialogo.ShowModal();
 }
 
 void AbaOcorrencias::Habilita(bool habilitado)
@@ -330,6 +366,8 @@ void AbaOcorrencias::RecarregaTitulo()
         t.CommitUpdates();
     }
     t.Edit();
+    // The server may have changed what the cost rows split.
+    janela_.Custo->Abre();
 }
 
 void AbaOcorrencias::b_add_ocorrenciaClick()

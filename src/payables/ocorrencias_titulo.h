@@ -6,9 +6,12 @@
 // the payable is read again after every add and delete, and those types go
 // last in, first out.
 #include "forms/detail_grid.h"
+#include "forms/single_forms.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
+
+#include <functional>
 
 namespace ne::data {
 class DataSource;
@@ -49,6 +52,13 @@ private:
     data::Query* titulo_;
 };
 
+// "Observação": the remark of one occurrence, to read.
+class TF_Titulo_Pagar_Ocorrencia : public forms::TF_Single_Form5 {
+public:
+    explicit TF_Titulo_Pagar_Ocorrencia(QWidget* owner);
+    ui::Memo* mObservacao;
+};
+
 // The "Ocorrências" tab of the payable's window.
 class AbaOcorrencias : public QObject {
 public:
@@ -61,12 +71,16 @@ public:
     ui::Button* b_add_ocorrencia;
     ui::Button* b_del_ocorrencia;
     TF_Titulo_Pagar_Detalhe_Ocorrencia* Dialogo;
+    // After each occurrence is stored (the list keeps its audit text there).
+    std::function<void()> AposGravarOcorrencia;
 
     // The payable's occurrences again.
     void Abre();
     void b_add_ocorrenciaClick();
     void b_del_ocorrenciaClick();
     void Habilita(bool habilitado);
+    // A click on the grid's description shows the row's remark.
+    void DBGrid4CellClick(const QString& campo);
 
 private:
     void Padroes();

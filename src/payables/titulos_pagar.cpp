@@ -3,6 +3,7 @@
 #include "payables/consulta_pagar.h"
 #include "payables/figuras_pagfor.h"
 #include "payables/listagem_titulos.h"
+#include "payables/ocorrencias_titulo.h"
 #include "payables/recibos_layouts.h"
 #include "payables/solicitacao_cheque.h"
 #include "payables/titulo_pagar.h"
@@ -76,6 +77,11 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     F_Titulo_Pagar_Detalhe = std::make_unique<TF_Titulo_Pagar_Detalhe>(nullptr, *Titulo);
     F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar;
     F_Titulo_Pagar_Detalhe->ListaNaTela = [this] { return isVisible(); };
+    // The change's audit line tells the payable as it stood at its last occurrence.
+    F_Titulo_Pagar_Detalhe->Ocorrencias->AposGravarOcorrencia = [this] {
+        Log_Vorna = DescricaoTitulo(QStringLiteral("Chave: ")) + QStringLiteral("; Local de cobrança: ") +
+                    Q_TituloPagar->FieldByName(u"CODIGO_EMPRESA_LOCAL").DisplayText();
+    };
     // After instalments the list shows the open payables of every company.
     F_Titulo_Pagar_Detalhe->PesquisaAposParcelas = [this] {
         if (!isVisible())

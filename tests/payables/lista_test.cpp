@@ -426,7 +426,8 @@ TEST_F(ListaTest, OccurrencesAndAttachmentsOfAPayableInItsWindow)
         ASSERT_NE(janela, nullptr);
         AbaOcorrencias& ocorrencias = *janela->Ocorrencias;
         janela->PageControl1->SetActivePage(janela->TabSheet5);
-        // A protest (no complement), then two deadline extensions.
+        lista->Log_Vorna.clear();
+        // A protest (no complement) with a remark, then two deadline extensions.
         for (const auto& [tipo, complemento] : {std::pair{2, ""}, std::pair{1, "10042026"}, std::pair{1, "20042026"}}) {
             ui::testing::WhileModal([&, tipo = tipo, complemento = complemento] {
                 auto& d = *ocorrencias.Dialogo;
@@ -435,17 +436,37 @@ TEST_F(ListaTest, OccurrencesAndAttachmentsOfAPayableInItsWindow)
                 d.DBEdit1Exit();
                 if (*complemento)
                     d.edtComplemento->SetText(QString::fromLatin1(complemento));
+                else
+                    ocorrencias.Q_HistoricoOcorrencia->FieldByName(u"OBSERVACAO")
+                        .SetValue(QStringLiteral("Enviado ao cartório"));
                 ui::testing::ClickButton(&d, QStringLiteral("B_Grava"));
             });
             ui::testing::ClickButton(janela, QStringLiteral("b_add_ocorrencia"));
         }
         ASSERT_EQ(ocorrencias.Q_HistoricoOcorrencia->RecordCount(), 3);
         EXPECT_EQ(janela->Titulo.Q_TituloPagar->State(), data::dsEdit) << "the payable is read again, in edit";
+        EXPECT_TRUE(lista->Log_Vorna.startsWith(QStringLiteral("Chave: 9501; Emissao: ")))
+            << "the change's audit line tells the payable at its last occurrence: " << lista->Log_Vorna.toStdString();
         ocorrencias.Q_HistoricoOcorrencia->First();
         EXPECT_EQ(ocorrencias.Q_HistoricoOcorrencia->FieldByName(u"COMPLEMENTO").AsString(), QStringLiteral("."));
-        // The first extension cannot go before the later one.
+        // The remark opens from the description, and only where there is one.
+        ui::testing::WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_Titulo_Pagar_Ocorrencia*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            EXPECT_EQ(dialogo->mObservacao->Text(), QStringLiteral("Enviado ao cartório"));
+            dialogo->Close();
+        });
+        ocorrencias.DBGrid4CellClick(QStringLiteral("DESCRICAO_OCORRENCIA"));
+        ocorrencias.DBGrid4CellClick(QStringLiteral("OBSERVACAO_MOSTRAR"));
         ocorrencias.Q_HistoricoOcorrencia->Next();
-        ui::testing::ClickButton(janela, QStringLiteral("b_del_ocorrencia"));
+        ocorrencias.DBGrid4CellClick(QStringLiteral("DESCRICAO_OCORRENCIA"));
+        ocorrencias.Q_HistoricoOcorrencia->First();
+        // The first extension cannot go before the later one; Ctrl+Del in the
+        // list asks as the button does.
+        ocorrencias.Q_HistoricoOcorrencia->Next();
+        ui::testing::Activate(janela);
+        ui::FocusControl(ocorrencias.DBGrid4);
+        ui::testing::PressKey(janela, Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(ocorrencias.Q_HistoricoOcorrencia->RecordCount(), 3);
 
         AbaAnexos& anexos = *janela->Anexos;

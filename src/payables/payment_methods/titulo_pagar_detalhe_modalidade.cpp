@@ -171,7 +171,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
     const QString legendas[] = {
         QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("Liquidação de Títulos em Carteira de Cobrança"),
         QStringLiteral("Tributo"), QStringLiteral("Ipva"), QStringLiteral("Contas e Tributos com Código de Barras"),
-        QStringLiteral("Pix"), QStringLiteral("Rastreamento de Titulos (DDA)"), QStringLiteral("Cheque OP"),
+        QStringLiteral("Pix"), QStringLiteral("Rastreamento de Títulos (DDA)"), QStringLiteral("Cheque OP"),
     };
     int i = 0;
     for (const auto& [aba, nome] : nomes)
@@ -184,16 +184,87 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
 
     CriaAbaIpva(abas[SubAba::Ipva]);
 
-    ui::TabSheet* dda = abas[SubAba::DDA];
-    CriaCamposRotulados(dda, DS_MainTable, {{&dbeRastreamento, "dbeRastreamento", "CODIGO_RASTREAMENTO", "Código Rastreamento", 10, 10, 260}});
-    Panel14 = new ui::Panel(dda, QStringLiteral("Panel14"));
-    Panel14->SetBounds(10, 60, 400, 60);
-    for (const auto& [nome, campo, esquerda] : {std::tuple{"dbeMoedaDDA", "MOEDA", 4}, {"dbeCampoLivreDDA", "CAMPO_LIVRE", 50},
-                                                 {"dbeDigitoDDA", "DIGITO_CODIGO_BARRA", 260}})
-        (new ui::DBEdit(Panel14, QString::fromLatin1(nome), DS_MainTable, QString::fromLatin1(campo)))
-            ->SetBounds(esquerda, 20, esquerda == 50 ? 200 : 40, 24);
+    CriaAbaDDA(abas[SubAba::DDA]);
 
     CriaCamposRotulados(abas[SubAba::ChequeOp], DS_MainTable, {{&dbeInstrucao, "dbeInstrucao", "INSTRUCAO", "Instrução", 10, 10, 400}});
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaDDA(ui::TabSheet* dda)
+{
+    // The tracked bill names the payee's account it is paid into.
+    CriaCamposRotulados(dda, DS_MainTable, {
+        {&DBEdit115, "DBEdit115", "CODIGO_BANCO_FORNECEDOR", "Banco", 10, 10, 60},
+        {&dbAgFornDDA, "dbAgFornDDA", "CODIGO_AGENCIA_FORNECEDOR", "Agência", 240, 10, 70},
+        {&dbDigAgFornDDA, "dbDigAgFornDDA", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 314, 10, 40},
+        {&dbCcFornDDA, "dbCcFornDDA", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente", 360, 10, 120},
+        {&dbDigCcFornDDA, "dbDigCcFornDDA", "DIGITO_CONTA_FORNECEDOR", "Dígito", 484, 10, 40},
+        {&dbeRastreamento, "dbeRastreamento", "CODIGO_RASTREAMENTO", "Código Rastreamento", 530, 10, 260},
+    });
+    SpeedButton4 = new ui::SpeedButton(dda, QStringLiteral("SpeedButton4"), QStringLiteral("..."),
+                                       QStringLiteral("Pesquisa Banco (F3)"));
+    SpeedButton4->SetBounds(72, 28, 24, 24);
+    lblBancoDDA = new ui::DBText(dda, QStringLiteral("lblBancoDDA"), DS_MainTable, QStringLiteral("BANCO_CREDITO"));
+    lblBancoDDA->SetBounds(100, 32, 136, 20);
+    cxDBRadioGroup10 = new ui::DBRadioGroup(dda, QStringLiteral("cxDBRadioGroup10"), QStringLiteral("Tipo da Conta"),
+                                            {QStringLiteral("1 - Conta Corrente"), QStringLiteral("2 - Poupança")},
+                                            {QStringLiteral("1"), QStringLiteral("2")}, DS_MainTable,
+                                            QStringLiteral("TIPO_CONTA"));
+    cxDBRadioGroup10->SetColumns(2);
+    cxDBRadioGroup10->SetBounds(10, 60, 330, 52);
+    cxDBRadioGroup18 = new ui::DBRadioGroup(
+        dda, QStringLiteral("cxDBRadioGroup18"), QStringLiteral("Tipo de Documento"),
+        {QStringLiteral("01- Nota Fiscal / Fatura"), QStringLiteral("02 - Fatura"), QStringLiteral("03 - Nota Fiscal"),
+         QStringLiteral("04 - Duplicata"), QStringLiteral("05 - Outros")},
+        {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05")},
+        DS_MainTable, QStringLiteral("TIPO_DOCUMENTO"));
+    cxDBRadioGroup18->SetColumns(3);
+    cxDBRadioGroup18->SetBounds(350, 60, 450, 80);
+    // The bill's own bar-code parts, for a bill of another bank than Bradesco.
+    Panel14 = new ui::Panel(dda, QStringLiteral("Panel14"));
+    Panel14->SetBounds(10, 150, 790, 64);
+    CriaCamposRotulados(Panel14, DS_MainTable, {
+        {&dbeMoedaDDA, "dbeMoedaDDA", "MOEDA", "Moeda", 4, 4, 40},
+        {&dbeCampoLivreDDA, "dbeCampoLivreDDA", "CAMPO_LIVRE", "Campo Livre", 50, 4, 260},
+        {&dbeDigitoDDA, "dbeDigitoDDA", "DIGITO_CODIGO_BARRA", "Dígito", 316, 4, 40},
+        {&dbeReconhecimentoDivida, "dbeReconhecimentoDivida", "RECONHECIMENTO_DIVIDA", "Reconhecimento Dívida", 362, 4, 140},
+        {&dbeMotivoAlegacao, "dbeMotivoAlegacao", "CODIGO_MOTIVO_ALEGACAO", "Motivo Alegação", 508, 4, 120},
+    });
+
+    DBEdit115->OnExit = [this] { DBEdit115Exit(); };
+    PesquisaNoF3(DBEdit115, SpeedButton4);
+    SpeedButton4->OnClick = [this] {
+        DBEdit115->SetFocus();
+        const QVariant codigo = PesquisaSimples(
+            this, {QStringLiteral("SELECT Nome \"Nome\", Codigo_Banco \"Código\" FROM Vorna_Fin.Banco"),
+                   QStringLiteral(" WHERE Nome like :wordsearch")},
+            2, true);
+        if (!codigo.isNull() && MainTable->Editing()) {
+            MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetValue(codigo);
+            DBEdit115Exit();
+        }
+    };
+    // The account type is followed by the document kind, a plain invoice unless told.
+    cxDBRadioGroup10->OnExit = [this] {
+        if (!cxDBRadioGroup18->isVisible())
+            return;
+        data::Field& tipo = MainTable->FieldByName(u"TIPO_DOCUMENTO");
+        if (MainTable->Editing() && tipo.AsString().trimmed().isEmpty())
+            tipo.SetAsString(QStringLiteral("01"));
+        if (cxDBRadioGroup18->CanFocus())
+            cxDBRadioGroup18->SetFocus();
+    };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit115Exit()
+{
+    // A display aid only: a lookup that fails leaves the row as it is.
+    try {
+        const data::Field& banco = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR");
+        if (MainTable->Editing())
+            MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(banco.Value()));
+        Panel14->SetVisible(!banco.IsNull() && banco.AsInteger() != 237);
+    } catch (const std::exception&) {
+    }
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaCredito(ui::TabSheet* aba)

@@ -164,7 +164,24 @@ public:
     ui::DBMemo* memoQRCode;           // PIX_QRCODE
     // DDA and cheque
     ui::DBEdit* dbeRastreamento;      // CODIGO_RASTREAMENTO
+    ui::DBEdit* DBEdit115;            // CODIGO_BANCO_FORNECEDOR
+    ui::SpeedButton* SpeedButton4;
+    ui::DBText* lblBancoDDA;          // BANCO_CREDITO
+    ui::DBEdit* dbAgFornDDA;
+    ui::DBEdit* dbDigAgFornDDA;
+    ui::DBEdit* dbCcFornDDA;
+    ui::DBEdit* dbDigCcFornDDA;
+    ui::DBRadioGroup* cxDBRadioGroup10;  // TIPO_CONTA
+    ui::DBRadioGroup* cxDBRadioGroup18;  // TIPO_DOCUMENTO
+    // Bar-code parts of a tracked bill of another bank than Bradesco.
     ui::Panel* Panel14;
+    ui::DBEdit* dbeMoedaDDA;
+    ui::DBEdit* dbeCampoLivreDDA;
+    ui::DBEdit* dbeDigitoDDA;
+    ui::DBEdit* dbeReconhecimentoDivida;
+    ui::DBEdit* dbeMotivoAlegacao;
+    // The payee's bank name; the bar-code parts show for a bill of another bank.
+    void DBEdit115Exit();
     ui::DBEdit* dbeInstrucao;         // INSTRUCAO
     // the supplier's register takes the row's account or PIX key
     ui::SpeedButton* B_AtualizaCadForn;
@@ -198,6 +215,7 @@ protected:
 private:
     void CriaAbas();
     void CriaAbaCredito(ui::TabSheet* aba);
+    void CriaAbaDDA(ui::TabSheet* dda);
     // The lists are made before the controls that show them, so that they
     // go before them when the form is destroyed.
     void CriaConsultas();

@@ -498,6 +498,18 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_cheque"));
         Forma(QStringLiteral("Rastreamento de Titulo (DDA)"));
         EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::DDA]);
+        // A tracked bill of another bank shows its bar-code parts; one of
+        // Bradesco's own does not.
+        Digita(&f, QStringLiteral("DBEdit115"), QStringLiteral("1"));
+        Sai();
+        EXPECT_EQ(f.MainTable->FieldByName(u"BANCO_CREDITO").AsString(), u"BANCO DO BRASIL");
+        EXPECT_TRUE(f.Panel14->isVisible());
+        Digita(&f, QStringLiteral("DBEdit115"), QStringLiteral("237"));
+        Sai();
+        EXPECT_FALSE(f.Panel14->isVisible());
+        f.MainTable->FieldByName(u"TIPO_DOCUMENTO").Clear();
+        f.cxDBRadioGroup10->OnExit();
+        EXPECT_EQ(f.MainTable->FieldByName(u"TIPO_DOCUMENTO").AsString(), u"01") << "a plain invoice unless told";
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_dda"));
 
         // Banco do Brasil: an account at the paying bank itself goes without a clearing chamber.
