@@ -10,6 +10,7 @@
 #include "platform/report/printing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/util/format.h"
 
 #include <QRegularExpression>
 
@@ -83,7 +84,8 @@ const QString kSelectCartasFrete = QStringLiteral(
 // The fields the road adds to each letter's row.
 const QStringList kCamposCalculados{
     QStringLiteral("NUMERO_CARTA_FRETE"), QStringLiteral("SALDO_RECEBER"),  QStringLiteral("EXPEDIDOR"),
-    QStringLiteral("RECEBEDOR"),          QStringLiteral("FUNCIONARIO"),
+    QStringLiteral("RECEBEDOR"),          QStringLiteral("FUNCIONARIO"),     QStringLiteral("QUANTIDADE_CARGA"),
+    QStringLiteral("NOTAS_FISCAIS"),
 };
 
 QString Digitos(const QString& texto)
@@ -98,6 +100,45 @@ QString NomeEEndereco(const data::Query& q, const char16_t* nome, const char16_t
     const QString n = q.FieldByName(nome).AsString().trimmed();
     const QString e = q.FieldByName(endereco).AsString().trimmed();
     return e.isEmpty() ? n : n + QStringLiteral(" - ") + e;
+}
+
+data::Params ParametroCTe(double idCte)
+{
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID_CTE")).SetAsFloat(idCte);
+    return p;
+}
+
+// What the truck carries, as the driver weighs it: the CT-e's first cargo
+// line, its quantity and its measure ("12.500 KG").
+QString QuantidadeCarga(double idCte)
+{
+    const std::vector<QVariant> linha = Banco().SelectRow(
+        QStringLiteral("SELECT G.QUANTIDADE, G.TIPO_MEDIDA FROM VORNA_FIS.CTE_CARGA G WHERE G.ID_CTE = :ID_CTE "
+                       "ORDER BY G.ID_CTE_CARGA FETCH FIRST 1 ROWS ONLY"),
+        ParametroCTe(idCte));
+    if (linha.empty() || linha[0].isNull())
+        return {};
+    const QString quantidade = FormatFloat(u"#,##0.###", linha[0].toDouble());
+    return (quantidade + u' ' + linha[1].toString().trimmed()).trimmed();
+}
+
+// The invoices the letter's freight is for, as the post checks them
+// against the truck: each document's number, or the number within its
+// NF-e key when the document names only the key.
+QString NotasFiscais(double idCte)
+{
+    QStringList numeros;
+    for (const std::vector<QVariant>& l : Banco().SelectRows(
+             QStringLiteral("SELECT D.NUMERO_DOCUMENTO, D.CHAVE_ACESSO FROM VORNA_FIS.CTE_DOCUMENTO D "
+                            "WHERE D.ID_CTE = :ID_CTE ORDER BY D.ID_CTE_DOCUMENTO"),
+             ParametroCTe(idCte))) {
+        if (!l[0].isNull() && l[0].toLongLong() != 0)
+            numeros << QString::number(l[0].toLongLong());
+        else if (const QString chave = l[1].toString().trimmed(); chave.size() >= 34)
+            numeros << chave.mid(25, 9);
+    }
+    return numeros.join(u',');
 }
 
 // Users allowed to reprint a letter as a true copy have a row of their own.
@@ -162,6 +203,8 @@ std::unique_ptr<report::MemoryRowSource> LeCartasFrete(int chave)
         valores.push_back(NomeEEndereco(q, u"EXPEDIDOR_NOME", u"EXPEDIDOR_ENDERECO"));
         valores.push_back(NomeEEndereco(q, u"RECEBEDOR_NOME", u"RECEBEDOR_ENDERECO"));
         valores.push_back(funcionario);
+        valores.push_back(QuantidadeCarga(valor(u"ID_CTE")));
+        valores.push_back(NotasFiscais(valor(u"ID_CTE")));
         cartas->AddRow(std::move(valores));
     }
     return cartas;

@@ -147,17 +147,21 @@ Via MontaVia(report::Band& banda, int via)
     // Up to four vehicles of the trip.
     const char* const placas[] = {"PLACA1", "PLACA2", "PLACA3", "PLACA4"};
     const char* const marcas[] = {"MARCA1", "MARCA2", "MARCA3", "MARCA4"};
+    const char* const cidades[] = {"CIDADE_PLACA1", "CIDADE_PLACA2", "CIDADE_PLACA3", "CIDADE_PLACA4"};
     const char* const ufs[] = {"UF_PLACA1", "UF_PLACA2", "UF_PLACA3", "UF_PLACA4"};
     for (int i = 0; i < 4; ++i) {
         const double x = i * 48.5;
-        m.Caixa(QStringLiteral("Placa"), placas[i], x, 40, 14);
-        m.Caixa(QStringLiteral("Marca"), marcas[i], x + 14, 40, 26);
-        m.Caixa(QStringLiteral("UF"), ufs[i], x + 40, 40, 8.5);
+        m.Caixa(QStringLiteral("Placa"), placas[i], x, 40, 12);
+        m.Caixa(QStringLiteral("Marca"), marcas[i], x + 12, 40, 16);
+        m.Caixa(QStringLiteral("Cidade"), cidades[i], x + 28, 40, 13);
+        m.Caixa(QStringLiteral("UF"), ufs[i], x + 41, 40, 7.5);
     }
     m.Rotulo(QStringLiteral("M E R C A D O R I A    T R A N S P O R T A D A"), 0, 48.3, 120, 3.4, 6.5, true);
-    m.Caixa(QStringLiteral("Natureza Carga"), "PRODUTO_PREDOMINANTE", 0, 51.5, 60);
-    m.Caixa(QStringLiteral("Valor Mercadoria"), "VALOR_TOTAL_CARGA", 60, 51.5, 30, QStringLiteral("#,##0.00"));
-    m.Caixa(QStringLiteral("Peso Chegada"), "QUANTIDADE_ENTREGUE", 90, 51.5, 26, QStringLiteral("#,##0.###"));
+    m.Caixa(QStringLiteral("Natureza Carga"), "PRODUTO_PREDOMINANTE", 0, 51.5, 32);
+    m.Caixa(QStringLiteral("Valor Mercadoria"), "VALOR_TOTAL_CARGA", 32, 51.5, 20, QStringLiteral("#,##0.00"));
+    m.Caixa(QStringLiteral("Quant kg/ton/m³"), "QUANTIDADE_CARGA", 52, 51.5, 20);
+    m.Caixa(QStringLiteral("Nota Fiscal"), "NOTAS_FISCAIS", 72, 51.5, 24);
+    m.Caixa(QStringLiteral("Peso Chegada"), "QUANTIDADE_ENTREGUE", 96, 51.5, 20, QStringLiteral("#,##0.###"));
     m.Caixa(QStringLiteral("Tolerância %"), "PERCENTUAL_TOLERANCIA", 116, 51.5, 20, QStringLiteral("#,##0.00##"));
     m.Caixa(QStringLiteral("Local de Coleta"), "EXPEDIDOR", 136, 51.5, 58);
     m.Caixa(QStringLiteral("Local de Entrega"), "RECEBEDOR", 136, 59.5, 58);

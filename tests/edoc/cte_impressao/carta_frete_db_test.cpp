@@ -124,6 +124,38 @@ TEST_F(CartaFreteTest, TheTripsLettersMakeAPdfPageEach)
     EXPECT_TRUE(report::test::PdfPageText(pdf, 2).contains(QStringLiteral("Sem Valor")));
 }
 
+TEST_F(CartaFreteTest, TheLetterCarriesTheCargoQuantityAndTheInvoiceNumbers)
+{
+    // One document by its number, one by its NF-e key only; a second cargo
+    // line does not count.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_DOCUMENTO (ID_CTE_DOCUMENTO, ID_CTE, MODELO, NUMERO_DOCUMENTO) "
+                              "VALUES (77501, 7750, 55, 4521)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_DOCUMENTO (ID_CTE_DOCUMENTO, ID_CTE, MODELO, CHAVE_ACESSO) "
+                              "VALUES (77502, 7750, 55, '42260376017601000179550010000045631361386391')"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_CARGA (ID_CTE_CARGA, ID_CTE, CODIGO_UNIDADE, TIPO_MEDIDA, "
+                              "QUANTIDADE) VALUES (77501, 7750, '01', 'KG', 24500.5)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_CARGA (ID_CTE_CARGA, ID_CTE, CODIGO_UNIDADE, TIPO_MEDIDA, "
+                              "QUANTIDADE) VALUES (77502, 7750, '03', 'CAIXAS', 740)"));
+    core::LimpaClausulaIn(6);
+    core::InsereClausulaIn(6, kComCiot);
+    core::InsereClausulaIn(6, kSemCiot);
+    const auto cartas = LeCartasFrete(6);
+    ASSERT_EQ(cartas->RowCount(), 2);
+    cartas->First();
+    EXPECT_EQ(cartas->Value(QStringLiteral("QUANTIDADE_CARGA")).toString(), QStringLiteral("24.500,5 KG"));
+    EXPECT_EQ(cartas->Value(QStringLiteral("NOTAS_FISCAIS")).toString(), QStringLiteral("4521,000004563"));
+    cartas->Next();
+    EXPECT_EQ(cartas->Value(QStringLiteral("QUANTIDADE_CARGA")).toString(), QString()) << "no cargo line";
+    EXPECT_EQ(cartas->Value(QStringLiteral("NOTAS_FISCAIS")).toString(), QString());
+
+    impressao.Imprime(Seleciona({kComCiot}), true);
+    ASSERT_EQ(saidas.size(), 1u);
+    const QStringList textos = saidas[0].paginas[0].Texts();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Quant kg/ton/m³")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("24.500,5 KG"))) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("4521,000004563")));
+}
+
 TEST_F(CartaFreteTest, FirstPrintsAreLoggedAndCopiesFollowThePermissionAndTheRoughBox)
 {
     // First print: one page per letter, the own fleet's left out; logged.
