@@ -141,6 +141,21 @@ QString NotasFiscais(double idCte)
     return numeros.join(u',');
 }
 
+// Who printed the letter, as the post reads it: the user's employee name,
+// the login itself when the user is no employee.
+QString NomeDoFuncionario()
+{
+    const QString usuario = core::UsuarioAtual().trimmed();
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("USUARIO")).SetAsString(usuario.toUpper());
+    const std::vector<QVariant> linha = Banco().SelectRow(
+        QStringLiteral("SELECT F.NOME FROM VORNA_RH.FUNCIONARIO F WHERE UPPER(F.USERNAME) = :USUARIO "
+                       "ORDER BY F.CODIGO_FUNCIONARIO"),
+        p);
+    const QString nome = linha.empty() ? QString() : linha[0].toString().trimmed();
+    return nome.isEmpty() ? usuario : nome;
+}
+
 // Users allowed to reprint a letter as a true copy have a row of their own.
 bool PodeReimprimir()
 {
@@ -183,7 +198,7 @@ std::unique_ptr<report::MemoryRowSource> LeCartasFrete(int chave)
     q.Open();
     const QStringList colunas = q.FieldNames();
     auto cartas = std::make_unique<report::MemoryRowSource>(colunas + kCamposCalculados);
-    const QString funcionario = core::UsuarioAtual();
+    const QString funcionario = NomeDoFuncionario();
     for (q.First(); !q.Eof(); q.Next()) {
         // The company's own trucks carry no letter: nobody is paid for them.
         const QString subcontratado = Digitos(q.FieldByName(u"SUBCONTRATADO_CPF_CNPJ").AsString());

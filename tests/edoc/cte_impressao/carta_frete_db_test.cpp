@@ -124,7 +124,7 @@ TEST_F(CartaFreteTest, TheTripsLettersMakeAPdfPageEach)
     EXPECT_TRUE(report::test::PdfPageText(pdf, 2).contains(QStringLiteral("Sem Valor")));
 }
 
-TEST_F(CartaFreteTest, TheLetterCarriesTheCargoQuantityAndTheInvoiceNumbers)
+TEST_F(CartaFreteTest, TheLetterCarriesTheCargoQuantityTheInvoiceNumbersAndWhoPrintedIt)
 {
     // One document by its number, one by its NF-e key only; a second cargo
     // line does not count.
@@ -148,9 +148,13 @@ TEST_F(CartaFreteTest, TheLetterCarriesTheCargoQuantityAndTheInvoiceNumbers)
     EXPECT_EQ(cartas->Value(QStringLiteral("QUANTIDADE_CARGA")).toString(), QString()) << "no cargo line";
     EXPECT_EQ(cartas->Value(QStringLiteral("NOTAS_FISCAIS")).toString(), QString());
 
+    // The letter names who printed it by the user's employee name.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME) "
+                              "VALUES (7750, 'MARIA CONFERENTE', 'conferente')"));
     impressao.Imprime(Seleciona({kComCiot}), true);
     ASSERT_EQ(saidas.size(), 1u);
     const QStringList textos = saidas[0].paginas[0].Texts();
+    EXPECT_TRUE(textos.contains(QStringLiteral("MARIA CONFERENTE"))) << textos.join(u'|').toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("Quant kg/ton/m³")));
     EXPECT_TRUE(textos.contains(QStringLiteral("24.500,5 KG"))) << textos.join(u'|').toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("4521,000004563")));
