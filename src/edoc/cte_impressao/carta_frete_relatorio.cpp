@@ -135,8 +135,11 @@ Via MontaVia(report::Band& banda, int via)
     m.Caixa(QStringLiteral("Viagem"), "ID_CTE_VIAGEM", 22, 16, 18);
     m.Caixa(QStringLiteral("Chave CT-e"), "CHAVE_ACESSO", 40, 16, 76);
     m.Caixa(QStringLiteral("Cliente Pagador"), "TOMADOR_NOME", 116, 16, 78);
-    m.Caixa(QStringLiteral("Motorista"), "MOTORISTA_NOME", 0, 24, 70);
-    m.Caixa(QStringLiteral("CPF"), "MOTORISTA_CPF", 70, 24, 26);
+    // The post checks the driver by CPF, RG and phone.
+    m.Caixa(QStringLiteral("Motorista"), "MOTORISTA_NOME", 0, 24, 40);
+    m.Caixa(QStringLiteral("CPF"), "MOTORISTA_CPF", 40, 24, 20);
+    m.Caixa(QStringLiteral("RG"), "MOTORISTA_RG", 60, 24, 16);
+    m.Caixa(QStringLiteral("Fone"), "MOTORISTA_FONE", 76, 24, 20);
     m.Caixa(QStringLiteral("Proprietário"), "SUBCONTRATADO_NOME", 96, 24, 60);
     m.Caixa(QStringLiteral("CNPJ / CPF"), "SUBCONTRATADO_CPF_CNPJ", 156, 24, 38);
     m.Caixa(QStringLiteral("Endereço"), "SUBCONTRATADO_ENDERECO", 0, 32, 70);
@@ -151,8 +154,8 @@ Via MontaVia(report::Band& banda, int via)
     const char* const ufs[] = {"UF_PLACA1", "UF_PLACA2", "UF_PLACA3", "UF_PLACA4"};
     for (int i = 0; i < 4; ++i) {
         const double x = i * 48.5;
-        m.Caixa(QStringLiteral("Placa"), placas[i], x, 40, 12);
-        m.Caixa(QStringLiteral("Marca"), marcas[i], x + 12, 40, 16);
+        m.Caixa(QStringLiteral("Placa"), placas[i], x, 40, 14);
+        m.Caixa(QStringLiteral("Marca"), marcas[i], x + 14, 40, 14);
         m.Caixa(QStringLiteral("Cidade"), cidades[i], x + 28, 40, 13);
         m.Caixa(QStringLiteral("UF"), ufs[i], x + 41, 40, 7.5);
     }

@@ -124,7 +124,7 @@ TEST_F(CartaFreteTest, TheTripsLettersMakeAPdfPageEach)
     EXPECT_TRUE(report::test::PdfPageText(pdf, 2).contains(QStringLiteral("Sem Valor")));
 }
 
-TEST_F(CartaFreteTest, TheLetterCarriesTheCargoQuantityTheInvoiceNumbersAndWhoPrintedIt)
+TEST_F(CartaFreteTest, TheLetterCarriesTheCargoTheInvoicesTheDriverAndWhoPrintedIt)
 {
     // One document by its number, one by its NF-e key only; a second cargo
     // line does not count.
@@ -148,6 +148,10 @@ TEST_F(CartaFreteTest, TheLetterCarriesTheCargoQuantityTheInvoiceNumbersAndWhoPr
     EXPECT_EQ(cartas->Value(QStringLiteral("QUANTIDADE_CARGA")).toString(), QString()) << "no cargo line";
     EXPECT_EQ(cartas->Value(QStringLiteral("NOTAS_FISCAIS")).toString(), QString());
 
+    // The driver's registry entry gives the letter the driver's RG and phone.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, "
+                              "ATIVA, CPF_CNPJ, CIDADE, UF, FONE, RG_INSCRICAO) VALUES (77509, 77509, "
+                              "'ADEMIR JOSE KOWALSKI', 'F', 1, '775.077.507-28', 'Xaxim', 'SC', '49991237750', '4457750')"));
     // The letter names who printed it by the user's employee name.
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME) "
                               "VALUES (7750, 'MARIA CONFERENTE', 'conferente')"));
@@ -155,6 +159,8 @@ TEST_F(CartaFreteTest, TheLetterCarriesTheCargoQuantityTheInvoiceNumbersAndWhoPr
     ASSERT_EQ(saidas.size(), 1u);
     const QStringList textos = saidas[0].paginas[0].Texts();
     EXPECT_TRUE(textos.contains(QStringLiteral("MARIA CONFERENTE"))) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("4457750")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("49991237750")));
     EXPECT_TRUE(textos.contains(QStringLiteral("Quant kg/ton/m³")));
     EXPECT_TRUE(textos.contains(QStringLiteral("24.500,5 KG"))) << textos.join(u'|').toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("4521,000004563")));
