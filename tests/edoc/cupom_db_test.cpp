@@ -706,6 +706,15 @@ TEST_F(CupomTest, UnattendedASendOfACouponInProcessingIsARedLineAndNoRequest)
     EXPECT_TRUE(fita.Lines().front().text.startsWith(QStringLiteral("Atenção! Somente é permitido enviar NFCe em Digitação!")));
     EXPECT_TRUE(servidor->Requests().isEmpty());
     EXPECT_EQ(Situacao(8207), QStringLiteral("P"));
+
+    // In contingency without a reason as well: both refusals are told.
+    const qsizetype antes = fita.Texts().size();
+    TFormaEmissao semMotivo{9, QStringLiteral("Offline"), QStringLiteral("  ")};
+    EXPECT_FALSE(cupom.EnviarNFCe(8207, fita, semMotivo, TTipoEnvioNFCe::teNFCE));
+    const QString todas = fita.Texts().mid(antes).join(u'\n');
+    EXPECT_TRUE(todas.contains(QStringLiteral("Atenção! Somente é permitido enviar NFCe em Digitação!"))) << todas.toStdString();
+    EXPECT_TRUE(todas.contains(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir!"))) << todas.toStdString();
+    EXPECT_TRUE(servidor->Requests().isEmpty());
 }
 
 TEST_F(CupomTest, WithoutAUserTheTapeIsTheOnlyOutput)

@@ -10,6 +10,7 @@
 #include "platform/report/printing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/util/format.h"
 
 #include <QRegularExpression>
 
@@ -52,7 +53,8 @@ const QString kSelectCartasFrete = QStringLiteral(
     "S.CIDADE SUBCONTRATADO_CIDADE, S.UF SUBCONTRATADO_UF, S.FONE SUBCONTRATADO_FONE, "
     "S.RG_INSCRICAO SUBCONTRATADO_RG, CASE WHEN EXISTS (SELECT 1 FROM VORNA_VEN.TRANSPORTADORA TR "
     "WHERE TR.ID_ENTIDADE = S.ID_ENTIDADE) THEN 1 ELSE 0 END SUBCONTRATADO_TRANSPORTADORA, "
-    "M.NOME MOTORISTA_NOME, M.CPF MOTORISTA_CPF, D.PRODUTO_PREDOMINANTE, C.VALOR_TOTAL_CARGA, "
+    "M.NOME MOTORISTA_NOME, M.CPF MOTORISTA_CPF, ME.RG_INSCRICAO MOTORISTA_RG, ME.FONE MOTORISTA_FONE, "
+    "D.PRODUTO_PREDOMINANTE, C.VALOR_TOTAL_CARGA, "
     "C.VALOR_TOTAL_SERVICO VALOR_PRESTACAO_SERVICO_TOTAL, CF.VALOR_SUBCONTRATACAO VALOR_COMBINADO, "
     "CF.QUANTIDADE_ENTREGUE, CF.PERCENTUAL_TOLERANCIA, CF.TIPO_TOLERANCIA, "
     "V1.NUMERO_PLACA PLACA1, SUBSTR(V1.DESCRICAO, 1, 30) MARCA1, V1.CIDADE_PLACA CIDADE_PLACA1, V1.UF_PLACA UF_PLACA1, "
@@ -77,13 +79,17 @@ const QString kSelectCartasFrete = QStringLiteral(
     "LEFT JOIN VORNA_VEN.ENTIDADE B ON B.ID_ENTIDADE = C.RECEBEDOR_ID_ENTIDADE "
     "LEFT JOIN VORNA_FIS.CTE_MOTORISTA M ON M.ID_CTE_MOTORISTA = (SELECT MIN(CM.ID_CTE_MOTORISTA) "
     "FROM VORNA_FIS.CTE_MOTORISTA CM WHERE CM.ID_CTE = C.ID_CTE) "
+    // The driver's registry entry, found by the CPF the CT-e names.
+    "LEFT JOIN VORNA_VEN.ENTIDADE ME ON ME.ID_ENTIDADE = (SELECT MIN(EM.ID_ENTIDADE) FROM VORNA_VEN.ENTIDADE EM "
+    "WHERE VORNA.SO_NUMERO(EM.CPF_CNPJ) = VORNA.SO_NUMERO(M.CPF)) "
     "WHERE C.ID_CTE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = :CHAVE) "
     "ORDER BY C.SERIE, C.NUMERO_CTE, CF.SEQUENCIAL_CARTA_FRETE");
 
 // The fields the road adds to each letter's row.
 const QStringList kCamposCalculados{
     QStringLiteral("NUMERO_CARTA_FRETE"), QStringLiteral("SALDO_RECEBER"),  QStringLiteral("EXPEDIDOR"),
-    QStringLiteral("RECEBEDOR"),          QStringLiteral("FUNCIONARIO"),
+    QStringLiteral("RECEBEDOR"),          QStringLiteral("FUNCIONARIO"),     QStringLiteral("QUANTIDADE_CARGA"),
+    QStringLiteral("NOTAS_FISCAIS"),
 };
 
 QString Digitos(const QString& texto)
@@ -98,6 +104,60 @@ QString NomeEEndereco(const data::Query& q, const char16_t* nome, const char16_t
     const QString n = q.FieldByName(nome).AsString().trimmed();
     const QString e = q.FieldByName(endereco).AsString().trimmed();
     return e.isEmpty() ? n : n + QStringLiteral(" - ") + e;
+}
+
+data::Params ParametroCTe(double idCte)
+{
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("ID_CTE")).SetAsFloat(idCte);
+    return p;
+}
+
+// What the truck carries, as the driver weighs it: the CT-e's first cargo
+// line, its quantity and its measure ("12.500 KG").
+QString QuantidadeCarga(double idCte)
+{
+    const std::vector<QVariant> linha = Banco().SelectRow(
+        QStringLiteral("SELECT G.QUANTIDADE, G.TIPO_MEDIDA FROM VORNA_FIS.CTE_CARGA G WHERE G.ID_CTE = :ID_CTE "
+                       "ORDER BY G.ID_CTE_CARGA FETCH FIRST 1 ROWS ONLY"),
+        ParametroCTe(idCte));
+    if (linha.empty() || linha[0].isNull())
+        return {};
+    const QString quantidade = FormatFloat(u"#,##0.###", linha[0].toDouble());
+    return (quantidade + u' ' + linha[1].toString().trimmed()).trimmed();
+}
+
+// The invoices the letter's freight is for, as the post checks them
+// against the truck: each document's number, or the number within its
+// NF-e key when the document names only the key.
+QString NotasFiscais(double idCte)
+{
+    QStringList numeros;
+    for (const std::vector<QVariant>& l : Banco().SelectRows(
+             QStringLiteral("SELECT D.NUMERO_DOCUMENTO, D.CHAVE_ACESSO FROM VORNA_FIS.CTE_DOCUMENTO D "
+                            "WHERE D.ID_CTE = :ID_CTE ORDER BY D.ID_CTE_DOCUMENTO"),
+             ParametroCTe(idCte))) {
+        if (!l[0].isNull() && l[0].toLongLong() != 0)
+            numeros << QString::number(l[0].toLongLong());
+        else if (const QString chave = l[1].toString().trimmed(); chave.size() >= 34)
+            numeros << chave.mid(25, 9);
+    }
+    return numeros.join(u',');
+}
+
+// Who printed the letter, as the post reads it: the user's employee name,
+// the login itself when the user is no employee.
+QString NomeDoFuncionario()
+{
+    const QString usuario = core::UsuarioAtual().trimmed();
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("USUARIO")).SetAsString(usuario.toUpper());
+    const std::vector<QVariant> linha = Banco().SelectRow(
+        QStringLiteral("SELECT F.NOME FROM VORNA_RH.FUNCIONARIO F WHERE UPPER(F.USERNAME) = :USUARIO "
+                       "ORDER BY F.CODIGO_FUNCIONARIO"),
+        p);
+    const QString nome = linha.empty() ? QString() : linha[0].toString().trimmed();
+    return nome.isEmpty() ? usuario : nome;
 }
 
 // Users allowed to reprint a letter as a true copy have a row of their own.
@@ -142,7 +202,7 @@ std::unique_ptr<report::MemoryRowSource> LeCartasFrete(int chave)
     q.Open();
     const QStringList colunas = q.FieldNames();
     auto cartas = std::make_unique<report::MemoryRowSource>(colunas + kCamposCalculados);
-    const QString funcionario = core::UsuarioAtual();
+    const QString funcionario = NomeDoFuncionario();
     for (q.First(); !q.Eof(); q.Next()) {
         // The company's own trucks carry no letter: nobody is paid for them.
         const QString subcontratado = Digitos(q.FieldByName(u"SUBCONTRATADO_CPF_CNPJ").AsString());
@@ -162,6 +222,8 @@ std::unique_ptr<report::MemoryRowSource> LeCartasFrete(int chave)
         valores.push_back(NomeEEndereco(q, u"EXPEDIDOR_NOME", u"EXPEDIDOR_ENDERECO"));
         valores.push_back(NomeEEndereco(q, u"RECEBEDOR_NOME", u"RECEBEDOR_ENDERECO"));
         valores.push_back(funcionario);
+        valores.push_back(QuantidadeCarga(valor(u"ID_CTE")));
+        valores.push_back(NotasFiscais(valor(u"ID_CTE")));
         cartas->AddRow(std::move(valores));
     }
     return cartas;

@@ -135,8 +135,11 @@ Via MontaVia(report::Band& banda, int via)
     m.Caixa(QStringLiteral("Viagem"), "ID_CTE_VIAGEM", 22, 16, 18);
     m.Caixa(QStringLiteral("Chave CT-e"), "CHAVE_ACESSO", 40, 16, 76);
     m.Caixa(QStringLiteral("Cliente Pagador"), "TOMADOR_NOME", 116, 16, 78);
-    m.Caixa(QStringLiteral("Motorista"), "MOTORISTA_NOME", 0, 24, 70);
-    m.Caixa(QStringLiteral("CPF"), "MOTORISTA_CPF", 70, 24, 26);
+    // The post checks the driver by CPF, RG and phone.
+    m.Caixa(QStringLiteral("Motorista"), "MOTORISTA_NOME", 0, 24, 40);
+    m.Caixa(QStringLiteral("CPF"), "MOTORISTA_CPF", 40, 24, 20);
+    m.Caixa(QStringLiteral("RG"), "MOTORISTA_RG", 60, 24, 16);
+    m.Caixa(QStringLiteral("Fone"), "MOTORISTA_FONE", 76, 24, 20);
     m.Caixa(QStringLiteral("Proprietário"), "SUBCONTRATADO_NOME", 96, 24, 60);
     m.Caixa(QStringLiteral("CNPJ / CPF"), "SUBCONTRATADO_CPF_CNPJ", 156, 24, 38);
     m.Caixa(QStringLiteral("Endereço"), "SUBCONTRATADO_ENDERECO", 0, 32, 70);
@@ -147,17 +150,21 @@ Via MontaVia(report::Band& banda, int via)
     // Up to four vehicles of the trip.
     const char* const placas[] = {"PLACA1", "PLACA2", "PLACA3", "PLACA4"};
     const char* const marcas[] = {"MARCA1", "MARCA2", "MARCA3", "MARCA4"};
+    const char* const cidades[] = {"CIDADE_PLACA1", "CIDADE_PLACA2", "CIDADE_PLACA3", "CIDADE_PLACA4"};
     const char* const ufs[] = {"UF_PLACA1", "UF_PLACA2", "UF_PLACA3", "UF_PLACA4"};
     for (int i = 0; i < 4; ++i) {
         const double x = i * 48.5;
         m.Caixa(QStringLiteral("Placa"), placas[i], x, 40, 14);
-        m.Caixa(QStringLiteral("Marca"), marcas[i], x + 14, 40, 26);
-        m.Caixa(QStringLiteral("UF"), ufs[i], x + 40, 40, 8.5);
+        m.Caixa(QStringLiteral("Marca"), marcas[i], x + 14, 40, 14);
+        m.Caixa(QStringLiteral("Cidade"), cidades[i], x + 28, 40, 13);
+        m.Caixa(QStringLiteral("UF"), ufs[i], x + 41, 40, 7.5);
     }
     m.Rotulo(QStringLiteral("M E R C A D O R I A    T R A N S P O R T A D A"), 0, 48.3, 120, 3.4, 6.5, true);
-    m.Caixa(QStringLiteral("Natureza Carga"), "PRODUTO_PREDOMINANTE", 0, 51.5, 60);
-    m.Caixa(QStringLiteral("Valor Mercadoria"), "VALOR_TOTAL_CARGA", 60, 51.5, 30, QStringLiteral("#,##0.00"));
-    m.Caixa(QStringLiteral("Peso Chegada"), "QUANTIDADE_ENTREGUE", 90, 51.5, 26, QStringLiteral("#,##0.###"));
+    m.Caixa(QStringLiteral("Natureza Carga"), "PRODUTO_PREDOMINANTE", 0, 51.5, 32);
+    m.Caixa(QStringLiteral("Valor Mercadoria"), "VALOR_TOTAL_CARGA", 32, 51.5, 20, QStringLiteral("#,##0.00"));
+    m.Caixa(QStringLiteral("Quant kg/ton/m³"), "QUANTIDADE_CARGA", 52, 51.5, 20);
+    m.Caixa(QStringLiteral("Nota Fiscal"), "NOTAS_FISCAIS", 72, 51.5, 24);
+    m.Caixa(QStringLiteral("Peso Chegada"), "QUANTIDADE_ENTREGUE", 96, 51.5, 20, QStringLiteral("#,##0.###"));
     m.Caixa(QStringLiteral("Tolerância %"), "PERCENTUAL_TOLERANCIA", 116, 51.5, 20, QStringLiteral("#,##0.00##"));
     m.Caixa(QStringLiteral("Local de Coleta"), "EXPEDIDOR", 136, 51.5, 58);
     m.Caixa(QStringLiteral("Local de Entrega"), "RECEBEDOR", 136, 59.5, 58);

@@ -254,18 +254,21 @@ CupomEdoc::Cupom CupomEdoc::LeCupom(double idCupom)
 
 bool CupomEdoc::validarSituacaoEnvioNFCe(const Cupom& cupom, const TFormaEmissao& forma, ui::RoadLog& fita)
 {
+    // Both checks are told at once, so the cashier mends everything before
+    // the next try instead of meeting the second refusal then.
+    bool valido = true;
     if (cupom.situacao != u"D") {
         fita.Ask({.text = QStringLiteral("Atenção! Somente é permitido enviar NFCe em Digitação!\n"
                                          "Utilize o botão resolver caso tenha NFCe em Processamento."),
                   .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
-        return false;
+        valido = false;
     }
     if (forma.codigo != 1 && forma.MotivoContingencia.trimmed().isEmpty()) {
         fita.Ask({.text = QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "),
                   .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
-        return false;
+        valido = false;
     }
-    return true;
+    return valido;
 }
 
 bool CupomEdoc::validarSituacaoResolveNFCe(double idCupom, ui::RoadLog& fita)

@@ -12,6 +12,8 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
+#include <stdexcept>
+
 namespace ne::edoc::janelas {
 namespace {
 
@@ -193,7 +195,14 @@ void TF_Inutilizacao_CTe::B_GravaClick()
     if (ui::MessageDlg(QStringLiteral("Deseja realmente Inutilizar essa faixa de numeração?"), ui::mtConfirmation,
                        ui::mbYesNo) != ui::mrYes)
         return;
-    inutiliza();
+    // A failure before the request (reading the settings) still names the
+    // voiding, so the clerk knows which operation stopped.
+    try {
+        inutiliza();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            (QStringLiteral("Problemas ao Inutilizar numeração!\r") + QString::fromUtf8(e.what())).toStdString());
+    }
 }
 
 void TF_Inutilizacao_CTe::inutiliza()

@@ -124,6 +124,48 @@ TEST_F(CartaFreteTest, TheTripsLettersMakeAPdfPageEach)
     EXPECT_TRUE(report::test::PdfPageText(pdf, 2).contains(QStringLiteral("Sem Valor")));
 }
 
+TEST_F(CartaFreteTest, TheLetterCarriesTheCargoTheInvoicesTheDriverAndWhoPrintedIt)
+{
+    // One document by its number, one by its NF-e key only; a second cargo
+    // line does not count.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_DOCUMENTO (ID_CTE_DOCUMENTO, ID_CTE, MODELO, NUMERO_DOCUMENTO) "
+                              "VALUES (77501, 7750, 55, 4521)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_DOCUMENTO (ID_CTE_DOCUMENTO, ID_CTE, MODELO, CHAVE_ACESSO) "
+                              "VALUES (77502, 7750, 55, '42260376017601000179550010000045631361386391')"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_CARGA (ID_CTE_CARGA, ID_CTE, CODIGO_UNIDADE, TIPO_MEDIDA, "
+                              "QUANTIDADE) VALUES (77501, 7750, '01', 'KG', 24500.5)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_CARGA (ID_CTE_CARGA, ID_CTE, CODIGO_UNIDADE, TIPO_MEDIDA, "
+                              "QUANTIDADE) VALUES (77502, 7750, '03', 'CAIXAS', 740)"));
+    core::LimpaClausulaIn(6);
+    core::InsereClausulaIn(6, kComCiot);
+    core::InsereClausulaIn(6, kSemCiot);
+    const auto cartas = LeCartasFrete(6);
+    ASSERT_EQ(cartas->RowCount(), 2);
+    cartas->First();
+    EXPECT_EQ(cartas->Value(QStringLiteral("QUANTIDADE_CARGA")).toString(), QStringLiteral("24.500,5 KG"));
+    EXPECT_EQ(cartas->Value(QStringLiteral("NOTAS_FISCAIS")).toString(), QStringLiteral("4521,000004563"));
+    cartas->Next();
+    EXPECT_EQ(cartas->Value(QStringLiteral("QUANTIDADE_CARGA")).toString(), QString()) << "no cargo line";
+    EXPECT_EQ(cartas->Value(QStringLiteral("NOTAS_FISCAIS")).toString(), QString());
+
+    // The driver's registry entry gives the letter the driver's RG and phone.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, "
+                              "ATIVA, CPF_CNPJ, CIDADE, UF, FONE, RG_INSCRICAO) VALUES (77509, 77509, "
+                              "'ADEMIR JOSE KOWALSKI', 'F', 1, '775.077.507-28', 'Xaxim', 'SC', '49991237750', '4457750')"));
+    // The letter names who printed it by the user's employee name.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME) "
+                              "VALUES (7750, 'MARIA CONFERENTE', 'conferente')"));
+    impressao.Imprime(Seleciona({kComCiot}), true);
+    ASSERT_EQ(saidas.size(), 1u);
+    const QStringList textos = saidas[0].paginas[0].Texts();
+    EXPECT_TRUE(textos.contains(QStringLiteral("MARIA CONFERENTE"))) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("4457750")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("49991237750")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Quant kg/ton/m³")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("24.500,5 KG"))) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("4521,000004563")));
+}
+
 TEST_F(CartaFreteTest, FirstPrintsAreLoggedAndCopiesFollowThePermissionAndTheRoughBox)
 {
     // First print: one page per letter, the own fleet's left out; logged.
