@@ -366,29 +366,37 @@ QVariant EmissaoNoFusoDoEstado(data::Database& banco, const Registro& c)
     return escrita.isEmpty() ? QVariant(DataHoraSefazNoFuso(emissao)) : QVariant(escrita);
 }
 
-} // namespace
+// What the writer knows of the coupon before it writes a line: its header
+// row, its items and what follows from them, and on the component path the
+// reform, the government purchase and the delivery place.
+struct CupomTx2 {
+    double id = 0;
+    bool nfce = true;  // sent as NFC-e; otherwise as NF-e
+    Registro c;
+    std::vector<Registro> itens;
+    QString versaoXml, versaoNfce, cpf;
+    bool moderno = false, anonimo = false, homologacao = false;
+    bool rural = false, temPropriedade = false, exterior = false;
+    bool reforma = false;
+    std::vector<Registro> governo, entrega;
+};
 
-void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
+const QStringList kColunasCabecalho = {
+    "CHAVE_ACESSO", "SENHA_CHAVE_ACESSO", "CODIGO_MODELO_DOCUMENTO", "SERIE", "SERIE_NFE", "NUMERO_CUPOM",
+    "NUMERO_DOCUMENTO", "DHEMI", "DEMI", "TIPO_EMISSAO_NFCE", "CPF", "C_IE", "OBSERVACOES", "EMAIL", "VALOR_TROCO",
+    "CODIGO_EMPRESA", "MODELO", "VERSAO_XML", "VERSAO_XML_NFCE", "AMB", "CNPJ_RESP_TECNICO", "NOME_RESP_TECNICO",
+    "EMAIL_RESP_TECNICO", "FONE_RESP_TECNICO", "E_CGC", "E_RAZAO", "E_FANTASIA", "E_ENDERECO", "E_NUMERO",
+    "E_BAIRRO", "E_CIDADE", "E_UF", "E_CEP", "E_FONE", "E_IE", "E_RT", "E_IBGE", "CLI_RAZAO", "CLI_ENDERECO",
+    "CLI_NUMERO", "CLI_BAIRRO", "CLI_CIDADE", "CLI_UF", "CLI_CEP", "CLI_FONE", "CLI_IE", "CLI_TIPO", "CLI_SUFRAMA",
+    "CLI_IBGE", "CLI_CIDADE_UF", "CLI_NAO_CONTRIBUINTE", "PR_CNPJ", "PR_ENDERECO", "PR_NUMERO", "PR_BAIRRO",
+    "PR_CEP", "PR_FONE", "PR_IBGE", "PR_CIDADE", "PR_UF", "CAT_INTERMEDIADOR", "CAT_CNPJ", "CAT_PERFIL",
+    "DESC_MEIO_PAGAMENTO_SEFAZ"};
+
+// The coupon's header and items; a coupon that is not there stops the text.
+CupomTx2 LeCupomTx2(data::Database& banco, double id, bool nfce, const data::Params& pid)
 {
-    const double id = nfce.id_NFCe;
-    const bool nfceKind = nfce.TipoEnvio == TTipoEnvioNFCe::teNFCE;
-    const QString tipoTexto = nfceKind ? QStringLiteral("NFCE") : QStringLiteral("NFE");
-    const QString letra = LetraAmbiente();
-    data::Params pid;
-    pid.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
-
-    const QStringList colunasCabecalho = {
-        "CHAVE_ACESSO", "SENHA_CHAVE_ACESSO", "CODIGO_MODELO_DOCUMENTO", "SERIE", "SERIE_NFE", "NUMERO_CUPOM",
-        "NUMERO_DOCUMENTO", "DHEMI", "DEMI", "TIPO_EMISSAO_NFCE", "CPF", "C_IE", "OBSERVACOES", "EMAIL", "VALOR_TROCO",
-        "CODIGO_EMPRESA", "MODELO", "VERSAO_XML", "VERSAO_XML_NFCE", "AMB", "CNPJ_RESP_TECNICO", "NOME_RESP_TECNICO",
-        "EMAIL_RESP_TECNICO", "FONE_RESP_TECNICO", "E_CGC", "E_RAZAO", "E_FANTASIA", "E_ENDERECO", "E_NUMERO",
-        "E_BAIRRO", "E_CIDADE", "E_UF", "E_CEP", "E_FONE", "E_IE", "E_RT", "E_IBGE", "CLI_RAZAO", "CLI_ENDERECO",
-        "CLI_NUMERO", "CLI_BAIRRO", "CLI_CIDADE", "CLI_UF", "CLI_CEP", "CLI_FONE", "CLI_IE", "CLI_TIPO", "CLI_SUFRAMA",
-        "CLI_IBGE", "CLI_CIDADE_UF", "CLI_NAO_CONTRIBUINTE", "PR_CNPJ", "PR_ENDERECO", "PR_NUMERO", "PR_BAIRRO",
-        "PR_CEP", "PR_FONE", "PR_IBGE", "PR_CIDADE", "PR_UF", "CAT_INTERMEDIADOR", "CAT_CNPJ", "CAT_PERFIL",
-        "DESC_MEIO_PAGAMENTO_SEFAZ"};
     const auto cabecalhos = Le(
-        *banco_,
+        banco,
         QStringLiteral(
             "SELECT C.CHAVE_ACESSO, C.SENHA_CHAVE_ACESSO, C.CODIGO_MODELO_DOCUMENTO, C.SERIE, C.SERIE_NFE, "
             "C.NUMERO_CUPOM, C.NUMERO_DOCUMENTO, VORNA_PDV.FORMAT_DATE_NFCE(C.DATA_EMISSAO), "
@@ -420,186 +428,265 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
             "LEFT JOIN VORNA_PDV.CATEGORIA_PEDIDO CAT ON CAT.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO "
             "LEFT JOIN VORNA_PDV.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD "
             "WHERE C.ID_CUPOM = :ID"),
-        colunasCabecalho, pid);
+        kColunasCabecalho, pid);
     if (cabecalhos.empty())
         throw std::runtime_error(QStringLiteral("Cupom %1 não encontrado.").arg(qlonglong(id)).toStdString());
-    const Registro& c = cabecalhos.front();
-    const auto itens = Le(*banco_,
-                          QStringLiteral("SELECT I.SEQUENCIAL_INS, I.CODIGO_BARRA, PRD.CODIGO_PRODUTO, PRD.DESCRICAO, "
-                                         "CF.CODIGO_NCM, CF.CODIGO_CEST, I.CODIGO_BENEFICIO_ICMS, "
-                                         "I.CODIGO_NATUREZA_OPERACAO, PRD.CODIGO_UNIDADE_MEDIDA, I.QUANTIDADE, "
-                                         "I.VALOR_UNITARIO, I.VALOR_BRUTO, I.ICMS_CST, I.ORIGEM, I.ICMS_BASE_CALCULO, "
-                                         "I.ICMS_ALIQUOTA, I.ICMS_VALOR, I.VALOR_DESONERACAO_BENEFICIO, "
-                                         "I.ICMS_MODALIDADE, I.ICMS_ST_MARGEM_LUCRO, I.ICMS_ST_BASE_CALCULO, "
-                                         "I.ICMS_ST_VALOR, I.ICMS_ALIQUOTA_REDUCAO, I.IPI_CST, I.IPI_BASE_CALCULO, "
-                                         "I.IPI_ALIQUOTA, I.IPI_VALOR, I.PIS_CST, I.PIS_BASE_CALCULO, I.PIS_ALIQUOTA, "
-                                         "I.PIS_VALOR, I.COFINS_CST, I.COFINS_BASE_CALCULO, I.COFINS_ALIQUOTA, "
-                                         "I.COFINS_VALOR, I.VALOR_DESCONTO, I.VALOR_DESCONTO_VENDA, I.VALOR_ACRESCIMO, "
-                                         "I.VALOR_ACRESCIMO_VENDA, I.VALOR_APROXIMADO_TRIBUTOS, "
-                                         "I.VALOR_TOTAL_TRIBUTOS, I.VALOR_TOTAL, I.CST_IS, I.CCLASS_TRIB_IS, "
-                                         "I.BASE_IS, I.ALIQUOTA_IS, I.VALOR_IS, I.CST_IBS_CBS, I.CCLASS_TRIB, "
-                                         "I.BASE_IBS_CBS, I.ALIQUOTA_IBS_UF, I.VALOR_IBS_UF, I.ALIQUOTA_IBS_MUN, "
-                                         "I.VALOR_IBS_MUN, I.ALIQUOTA_CBS, I.VALOR_CBS "
-                                         "FROM VORNA_PDV.CUPOM_ITEM I "
-                                         "LEFT JOIN VORNA_PDV.PRODUTO PRD ON PRD.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
-                                         "LEFT JOIN VORNA_PDV.CLASSIFICACAO_FISCAL CF "
-                                         "ON CF.ID_CLASSIFICACAO_FISCAL = PRD.ID_CLASSIFICACAO_FISCAL "
-                                         "WHERE I.ID_CUPOM = :ID ORDER BY I.SEQUENCIAL_INS, I.ID_CUPOM_ITEM"),
-                          kColunasItem, pid);
+    CupomTx2 cupom;
+    cupom.id = id;
+    cupom.nfce = nfce;
+    cupom.c = cabecalhos.front();
+    cupom.itens = Le(banco,
+                     QStringLiteral("SELECT I.SEQUENCIAL_INS, I.CODIGO_BARRA, PRD.CODIGO_PRODUTO, PRD.DESCRICAO, "
+                                    "CF.CODIGO_NCM, CF.CODIGO_CEST, I.CODIGO_BENEFICIO_ICMS, "
+                                    "I.CODIGO_NATUREZA_OPERACAO, PRD.CODIGO_UNIDADE_MEDIDA, I.QUANTIDADE, "
+                                    "I.VALOR_UNITARIO, I.VALOR_BRUTO, I.ICMS_CST, I.ORIGEM, I.ICMS_BASE_CALCULO, "
+                                    "I.ICMS_ALIQUOTA, I.ICMS_VALOR, I.VALOR_DESONERACAO_BENEFICIO, "
+                                    "I.ICMS_MODALIDADE, I.ICMS_ST_MARGEM_LUCRO, I.ICMS_ST_BASE_CALCULO, "
+                                    "I.ICMS_ST_VALOR, I.ICMS_ALIQUOTA_REDUCAO, I.IPI_CST, I.IPI_BASE_CALCULO, "
+                                    "I.IPI_ALIQUOTA, I.IPI_VALOR, I.PIS_CST, I.PIS_BASE_CALCULO, I.PIS_ALIQUOTA, "
+                                    "I.PIS_VALOR, I.COFINS_CST, I.COFINS_BASE_CALCULO, I.COFINS_ALIQUOTA, "
+                                    "I.COFINS_VALOR, I.VALOR_DESCONTO, I.VALOR_DESCONTO_VENDA, I.VALOR_ACRESCIMO, "
+                                    "I.VALOR_ACRESCIMO_VENDA, I.VALOR_APROXIMADO_TRIBUTOS, "
+                                    "I.VALOR_TOTAL_TRIBUTOS, I.VALOR_TOTAL, I.CST_IS, I.CCLASS_TRIB_IS, "
+                                    "I.BASE_IS, I.ALIQUOTA_IS, I.VALOR_IS, I.CST_IBS_CBS, I.CCLASS_TRIB, "
+                                    "I.BASE_IBS_CBS, I.ALIQUOTA_IBS_UF, I.VALOR_IBS_UF, I.ALIQUOTA_IBS_MUN, "
+                                    "I.VALOR_IBS_MUN, I.ALIQUOTA_CBS, I.VALOR_CBS "
+                                    "FROM VORNA_PDV.CUPOM_ITEM I "
+                                    "LEFT JOIN VORNA_PDV.PRODUTO PRD ON PRD.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+                                    "LEFT JOIN VORNA_PDV.CLASSIFICACAO_FISCAL CF "
+                                    "ON CF.ID_CLASSIFICACAO_FISCAL = PRD.ID_CLASSIFICACAO_FISCAL "
+                                    "WHERE I.ID_CUPOM = :ID ORDER BY I.SEQUENCIAL_INS, I.ID_CUPOM_ITEM"),
+                     kColunasItem, pid);
+    const Registro& c = cupom.c;
+    cupom.versaoXml = T(c, "VERSAO_XML");
+    cupom.versaoNfce = T(c, "VERSAO_XML_NFCE");
+    cupom.moderno = nfce || cupom.versaoXml == u"3.10" || cupom.versaoXml == u"4.00";
+    cupom.cpf = T(c, "CPF");
+    cupom.anonimo = cupom.cpf == u"00000000000";
+    cupom.homologacao = T(c, "AMB") == u"2";
+    cupom.rural = !T(c, "PR_CNPJ").isEmpty();
+    cupom.temPropriedade = !T(c, "PR_ENDERECO").isEmpty() || cupom.rural;
+    cupom.exterior = T(c, "CLI_UF") == u"EX";
+    return cupom;
+}
 
-    const QString versaoXml = T(c, "VERSAO_XML");
-    const QString versaoNfce = T(c, "VERSAO_XML_NFCE");
-    const bool moderno = nfceKind || versaoXml == u"3.10" || versaoXml == u"4.00";
-    const QString cpf = T(c, "CPF");
-    const bool anonimo = cpf == u"00000000000";
-    const bool homologacao = T(c, "AMB") == u"2";
-    const bool rural = !T(c, "PR_CNPJ").isEmpty();
-    const bool temPropriedade = !T(c, "PR_ENDERECO").isEmpty() || rural;
-    const bool exterior = T(c, "CLI_UF") == u"EX";
-    const double empresa = c.value(QStringLiteral("CODIGO_EMPRESA")).toDouble();
-    const QString modelo = T(c, "MODELO").isEmpty() ? QStringLiteral("65") : T(c, "MODELO");
-    const auto vigencia = [&](double versao) {
+// When technical note 2020.006 is in force for the coupon's company, model
+// and environment, by the note's version.
+class Vigencia {
+public:
+    Vigencia(data::Database& banco, const Registro& c, QString letra, QDate hoje)
+        : banco_(banco), empresa_(c.value(QStringLiteral("CODIGO_EMPRESA")).toDouble()),
+          modelo_(T(c, "MODELO").isEmpty() ? QStringLiteral("65") : T(c, "MODELO")), letra_(std::move(letra)),
+          hoje_(hoje)
+    {
+    }
+
+    QDateTime Data(double versao) const
+    {
         data::Params p;
         p.CreateParam(data::ftString, QStringLiteral("CODIGO")).SetAsString(QStringLiteral("2020.006"));
-        p.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
-        p.CreateParam(data::ftString, QStringLiteral("MODELO")).SetAsString(modelo);
+        p.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa_);
+        p.CreateParam(data::ftString, QStringLiteral("MODELO")).SetAsString(modelo_);
         p.CreateParam(data::ftFloat, QStringLiteral("VERSAO")).SetAsFloat(versao);
-        p.CreateParam(data::ftString, QStringLiteral("AMBIENTE")).SetAsString(letra);
-        const auto linha = banco_->SelectRow(
+        p.CreateParam(data::ftString, QStringLiteral("AMBIENTE")).SetAsString(letra_);
+        const auto linha = banco_.SelectRow(
             QStringLiteral("SELECT VORNA_PDV.DATAVIGENCIANOTATECNICA(:CODIGO, :EMPRESA, :MODELO, :VERSAO, :AMBIENTE) "
                            "FROM DUAL"),
             p);
         return linha.empty() ? QDateTime() : linha.front().toDateTime();
-    };
-    const QDate hoje = ServerDate().date();
+    }
+
     // A note dated on or before 01/01/2021 (the fallback of a note without
     // a date of its own) never counts as in force.
-    const auto emVigor = [&](double versao) {
-        const QDateTime data = vigencia(versao);
-        return data.isValid() && data > QDateTime(QDate(2021, 1, 1), QTime(0, 0)) && hoje >= data.date();
-    };
-
-    // The component path's reading beyond the server path's: the reform in
-    // force on the coupon's day (a failed query counts as not), the
-    // government purchase of the client and the delivery place.
-    bool reforma = false;
-    std::vector<Registro> governo, entrega;
-    if (caminhoComponente) {
-        try {
-            const auto linha = banco_->SelectRow(
-                QStringLiteral("SELECT VORNA_FIS.PKG_REFORMA_TRIBUTARIA_CONSUMO.REFORMA_TRIBUTARIA_ATIVA("
-                               "TRUNC(DATA_EMISSAO)) FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"),
-                pid);
-            reforma = !linha.empty() && linha.front().toInt() == 1;
-        } catch (const std::exception&) {
-            reforma = false;
-        }
-        if (reforma)
-            governo = Le(*banco_,
-                         QStringLiteral("SELECT G.TIPO_ENTE_GOV, G.PERCENTUAL_REDUTOR, C.TIPO_OPERACAO_COMPRA_GOV "
-                                        "FROM VORNA_PDV.CUPOM C JOIN VORNA_PDV.CLIENTE CLI ON CLI.CODIGO_CLIENTE = "
-                                        "C.CODIGO_CLIENTE JOIN VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL G "
-                                        "ON G.ID_ENTIDADE = CLI.ID_ENTIDADE WHERE C.ID_CUPOM = :ID AND G.TIPO_ENTE_GOV > 0"),
-                         {"TIPO_ENTE_GOV", "PERCENTUAL_REDUTOR", "TIPO_OPERACAO"}, pid);
-        entrega = Le(*banco_,
-                     QStringLiteral("SELECT L.CPF_CNPJ, L.NOME, L.ENDERECO, L.NUMERO, L.COMPLEMENTO, L.BAIRRO, "
-                                    "CI.CODIGO_MUNICIPIO_IBGE, CI.DESCRICAO, CI.UF, L.CEP, L.FONE, L.EMAIL, "
-                                    "L.INSCRICAO_ESTADUAL FROM VORNA_PDV.CUPOM_LOCAL_ENTREGA L "
-                                    "LEFT JOIN VORNA_PDV.CEP CE ON CE.CEP = L.CEP "
-                                    "LEFT JOIN VORNA_PDV.CIDADE CI ON CI.CODIGO_CIDADE = CE.CODIGO_CIDADE "
-                                    "WHERE L.ID_CUPOM = :ID"),
-                     {"CPF_CNPJ", "NOME", "ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO", "IBGE", "CIDADE", "UF", "CEP",
-                      "FONE", "EMAIL", "IE"},
-                     pid);
-    }
-
-    QStringList linhas{tx2::kIncluir};
-
-    // ---- header ----
-    QString natureza;
+    bool EmVigor(double versao) const
     {
-        Decimal maior;
-        bool achou = false;
-        QHash<QString, Decimal> porNatureza;
-        for (const Registro& i : itens)
-            porNatureza[T(i, "CODIGO_NATUREZA_OPERACAO")] += D(i, "VALOR_TOTAL");
-        for (auto it = porNatureza.cbegin(); it != porNatureza.cend(); ++it)
-            if (!achou || maior < it.value()) {
-                maior = it.value();
-                natureza = it.key();
-                achou = true;
-            }
-        data::Params p;
-        p.CreateParam(data::ftString, QStringLiteral("CODIGO")).SetAsString(natureza);
-        const auto nome = banco_->SelectRow(QStringLiteral("SELECT NOME FROM VORNA_PDV.NATUREZA_OPERACAO "
-                                                           "WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO"),
-                                            p);
-        natureza = natureza.left(60) + u' ' + (nome.empty() ? QString() : nome.front().toString());
+        const QDateTime data = Data(versao);
+        return data.isValid() && data > QDateTime(QDate(2021, 1, 1), QTime(0, 0)) && hoje_ >= data.date();
     }
+
+private:
+    data::Database& banco_;
+    double empresa_;
+    QString modelo_;
+    QString letra_;
+    QDate hoje_;
+};
+
+// The component path's reading beyond the server path's: the reform in
+// force on the coupon's day (a failed query counts as not), the government
+// purchase of the client and the delivery place.
+void LeDoComponente(data::Database& banco, CupomTx2& cupom, const data::Params& pid)
+{
+    try {
+        const auto linha = banco.SelectRow(
+            QStringLiteral("SELECT VORNA_FIS.PKG_REFORMA_TRIBUTARIA_CONSUMO.REFORMA_TRIBUTARIA_ATIVA("
+                           "TRUNC(DATA_EMISSAO)) FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"),
+            pid);
+        cupom.reforma = !linha.empty() && linha.front().toInt() == 1;
+    } catch (const std::exception&) {
+        cupom.reforma = false;
+    }
+    if (cupom.reforma)
+        cupom.governo = Le(banco,
+                           QStringLiteral("SELECT G.TIPO_ENTE_GOV, G.PERCENTUAL_REDUTOR, C.TIPO_OPERACAO_COMPRA_GOV "
+                                          "FROM VORNA_PDV.CUPOM C JOIN VORNA_PDV.CLIENTE CLI ON CLI.CODIGO_CLIENTE = "
+                                          "C.CODIGO_CLIENTE JOIN VORNA_NFE.ENTIDADE_COMPRA_GOVERNAMENTAL G "
+                                          "ON G.ID_ENTIDADE = CLI.ID_ENTIDADE WHERE C.ID_CUPOM = :ID AND G.TIPO_ENTE_GOV > 0"),
+                           {"TIPO_ENTE_GOV", "PERCENTUAL_REDUTOR", "TIPO_OPERACAO"}, pid);
+    cupom.entrega = Le(banco,
+                       QStringLiteral("SELECT L.CPF_CNPJ, L.NOME, L.ENDERECO, L.NUMERO, L.COMPLEMENTO, L.BAIRRO, "
+                                      "CI.CODIGO_MUNICIPIO_IBGE, CI.DESCRICAO, CI.UF, L.CEP, L.FONE, L.EMAIL, "
+                                      "L.INSCRICAO_ESTADUAL FROM VORNA_PDV.CUPOM_LOCAL_ENTREGA L "
+                                      "LEFT JOIN VORNA_PDV.CEP CE ON CE.CEP = L.CEP "
+                                      "LEFT JOIN VORNA_PDV.CIDADE CI ON CI.CODIGO_CIDADE = CE.CODIGO_CIDADE "
+                                      "WHERE L.ID_CUPOM = :ID"),
+                       {"CPF_CNPJ", "NOME", "ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO", "IBGE", "CIDADE", "UF", "CEP",
+                        "FONE", "EMAIL", "IE"},
+                       pid);
+}
+
+// The nature of operation: the one carrying the largest value, by its code
+// and name.
+QString NaturezaDaOperacao(data::Database& banco, const std::vector<Registro>& itens)
+{
+    QString natureza;
+    Decimal maior;
+    bool achou = false;
+    QHash<QString, Decimal> porNatureza;
+    for (const Registro& i : itens)
+        porNatureza[T(i, "CODIGO_NATUREZA_OPERACAO")] += D(i, "VALOR_TOTAL");
+    for (auto it = porNatureza.cbegin(); it != porNatureza.cend(); ++it)
+        if (!achou || maior < it.value()) {
+            maior = it.value();
+            natureza = it.key();
+            achou = true;
+        }
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("CODIGO")).SetAsString(natureza);
+    const auto nome = banco.SelectRow(QStringLiteral("SELECT NOME FROM VORNA_PDV.NATUREZA_OPERACAO "
+                                                     "WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO"),
+                                      p);
+    return natureza.left(60) + u' ' + (nome.empty() ? QString() : nome.front().toString());
+}
+
+// A field taken from a header column, shaped as the layout wants it.
+struct CampoDaColuna {
+    const char* campo;
+    const char* coluna;
+    QVariant (*forma)(const QVariant&);
+};
+
+QString TextoDaColuna(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QVariant ComoTexto(const QVariant& v) { return TextoDaColuna(v); }
+QVariant Aparado(const QVariant& v) { return TextoDaColuna(v).trimmed(); }
+QVariant TextoOuNulo(const QVariant& v) { return NuloSeVazio(TextoDaColuna(v)); }
+QVariant SoDigitos(const QVariant& v) { return Digitos(TextoDaColuna(v)); }
+QVariant Cnpj(const QVariant& v) { return Digitos(TextoDaColuna(v)).rightJustified(14, u'0'); }
+QVariant NumeroOuSN(const QVariant& v)
+{
+    const QString numero = TextoDaColuna(v).trimmed();
+    return numero.isEmpty() ? QStringLiteral("SN") : numero;
+}
+QVariant CepSemHifen(const QVariant& v) { return TextoDaColuna(v).remove(u'-'); }
+QVariant FoneDoLeiaute(const QVariant& v) { return Fone(TextoDaColuna(v)); }
+QVariant Brasil(const QVariant&) { return QStringLiteral("1058"); }
+QVariant NomeBrasil(const QVariant&) { return QStringLiteral("BRASIL"); }
+
+void EscreveColunas(tx2::LinhaTX2& h, const Registro& c, std::initializer_list<CampoDaColuna> campos)
+{
+    for (const CampoDaColuna& f : campos)
+        h.emplace_back(QLatin1String(f.campo), f.forma(f.coluna ? c.value(QLatin1String(f.coluna)) : QVariant()));
+}
+
+// The identification group: key, version, numbering, emission, kind of
+// emission and environment; on the component path the government purchase.
+void Identificacao(tx2::LinhaTX2& h, data::Database& banco, const CupomTx2& cupom, const Vigencia& vigencia)
+{
+    const Registro& c = cupom.c;
+    const bool nfce = cupom.nfce;
+    const bool moderno = cupom.moderno;
     const QString chave = T(c, "CHAVE_ACESSO");
-    tx2::LinhaTX2 h;
-    h.reserve(72);
-    h.emplace_back("ID_A03", tipoTexto + chave);
-    h.emplace_back("VERSAO_A02", nfceKind ? versaoNfce : versaoXml);
+    const QString natureza = NaturezaDaOperacao(banco, cupom.itens);
+    h.emplace_back("ID_A03", (nfce ? QStringLiteral("NFCE") : QStringLiteral("NFE")) + chave);
+    h.emplace_back("VERSAO_A02", nfce ? cupom.versaoNfce : cupom.versaoXml);
     h.emplace_back("CUF_B02", T(c, "E_IBGE").left(2));
-    h.emplace_back("CNF_B03", T(c, "SENHA_CHAVE_ACESSO").isEmpty() ? QString::number(qlonglong(id))
+    h.emplace_back("CNF_B03", T(c, "SENHA_CHAVE_ACESSO").isEmpty() ? QString::number(qlonglong(cupom.id))
                                                                      : T(c, "SENHA_CHAVE_ACESSO"));
     h.emplace_back("NATOP_B04", natureza.trimmed());
     QVariant indicadorPagamento;
-    if (versaoXml == u"3.10") {
+    if (cupom.versaoXml == u"3.10") {
         data::Params p;
-        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
-        const auto linha = banco_->SelectRow(QStringLiteral("SELECT VORNA_PDV.RETORNA_FORMA_PGTO_NFCE(:ID) FROM DUAL"), p);
+        p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(cupom.id);
+        const auto linha = banco.SelectRow(QStringLiteral("SELECT VORNA_PDV.RETORNA_FORMA_PGTO_NFCE(:ID) FROM DUAL"), p);
         indicadorPagamento = linha.empty() ? QVariant() : tx2::ValorTexto(linha.front());
     }
     h.emplace_back("INDPAG_B05", indicadorPagamento);
     h.emplace_back("MOD_B06", NuloSeVazio(T(c, "CODIGO_MODELO_DOCUMENTO")));
-    h.emplace_back("SERIE_B07", nfceKind ? T(c, "SERIE") : T(c, "SERIE_NFE"));
-    h.emplace_back("NNF_B08", nfceKind ? T(c, "NUMERO_CUPOM") : T(c, "NUMERO_DOCUMENTO"));
-    h.emplace_back("DHEMI_B09", moderno ? EmissaoNoFusoDoEstado(*banco_, c) : QVariant());
+    h.emplace_back("SERIE_B07", nfce ? T(c, "SERIE") : T(c, "SERIE_NFE"));
+    h.emplace_back("NNF_B08", nfce ? T(c, "NUMERO_CUPOM") : T(c, "NUMERO_DOCUMENTO"));
+    h.emplace_back("DHEMI_B09", moderno ? EmissaoNoFusoDoEstado(banco, c) : QVariant());
     h.emplace_back("DEMI_B09", moderno ? QVariant() : c.value(QStringLiteral("DEMI")));
     h.emplace_back("TPNF_B11", 1);
     h.emplace_back("IDDEST_B11A", moderno ? QVariant(1) : QVariant());
     h.emplace_back("CMUNFG_B12", T(c, "E_IBGE"));
-    h.emplace_back("TPIMP_B21", nfceKind ? 4 : 1);
+    h.emplace_back("TPIMP_B21", nfce ? 4 : 1);
     h.emplace_back("TPEMIS_B22", tx2::ValorTexto(c.value(QStringLiteral("TIPO_EMISSAO_NFCE"))));
     h.emplace_back("CDV_B23", chave.mid(43, 1));
     h.emplace_back("TPAMB_B24", tx2::ValorTexto(c.value(QStringLiteral("AMB"))));
     h.emplace_back("FINNFE_B25", QStringLiteral("1"));
     h.emplace_back("INDFINAL_B25A", moderno ? QVariant(QStringLiteral("1")) : QVariant());
     h.emplace_back("INDPRES_B25B", moderno ? QVariant(QStringLiteral("1")) : QVariant());
-    h.emplace_back("INDINTERMED_B25C", moderno && emVigor(1.10)
+    h.emplace_back("INDINTERMED_B25C", moderno && vigencia.EmVigor(1.10)
                                            ? QVariant(T(c, "CAT_INTERMEDIADOR").isEmpty() ? QStringLiteral("0")
                                                                                            : T(c, "CAT_INTERMEDIADOR"))
                                            : QVariant());
     h.emplace_back("PROCEMI_B26", 0);
     h.emplace_back("VERPROC_B27", 0);
-    if (!governo.empty()) {
-        const Registro& g = governo.front();
+    if (!cupom.governo.empty()) {
+        const Registro& g = cupom.governo.front();
         h.emplace_back("tpEnteGov_B32", T(g, "TIPO_ENTE_GOV"));
         h.emplace_back("pRedutor_B33", Fmt(D(g, "PERCENTUAL_REDUTOR"), 4));
         h.emplace_back("tpOperGov_B34", T(g, "TIPO_OPERACAO").isEmpty() ? QStringLiteral("1") : T(g, "TIPO_OPERACAO"));
     }
-    h.emplace_back("CNPJ_C02", Digitos(T(c, "E_CGC")).rightJustified(14, u'0'));
-    h.emplace_back("XNOME_C03", T(c, "E_RAZAO"));
-    h.emplace_back("XFANT_C04", NuloSeVazio(T(c, "E_FANTASIA")));
-    h.emplace_back("XLGR_C06", T(c, "E_ENDERECO").trimmed());
-    h.emplace_back("NRO_C07", T(c, "E_NUMERO").trimmed().isEmpty() ? QStringLiteral("SN") : T(c, "E_NUMERO").trimmed());
-    h.emplace_back("XBAIRRO_C09", T(c, "E_BAIRRO").trimmed());
-    h.emplace_back("CMUN_C10", T(c, "E_IBGE"));
-    h.emplace_back("XMUN_C11", T(c, "E_CIDADE").trimmed());
-    h.emplace_back("UF_C12", T(c, "E_UF"));
-    h.emplace_back("CEP_C13", T(c, "E_CEP").remove(u'-'));
-    h.emplace_back("CPAIS_C14", QStringLiteral("1058"));
-    h.emplace_back("XPAIS_C15", QStringLiteral("BRASIL"));
-    h.emplace_back("FONE_C16", Fone(T(c, "E_FONE")));
-    h.emplace_back("IE_C17", Digitos(T(c, "E_IE")));
-    h.emplace_back("CRT_C21", tx2::ValorTexto(c.value(QStringLiteral("E_RT"))));
+}
+
+// The issuer: the company of the coupon.
+void Emitente(tx2::LinhaTX2& h, const Registro& c)
+{
+    EscreveColunas(h, c,
+                   {{"CNPJ_C02", "E_CGC", Cnpj},
+                    {"XNOME_C03", "E_RAZAO", ComoTexto},
+                    {"XFANT_C04", "E_FANTASIA", TextoOuNulo},
+                    {"XLGR_C06", "E_ENDERECO", Aparado},
+                    {"NRO_C07", "E_NUMERO", NumeroOuSN},
+                    {"XBAIRRO_C09", "E_BAIRRO", Aparado},
+                    {"CMUN_C10", "E_IBGE", ComoTexto},
+                    {"XMUN_C11", "E_CIDADE", Aparado},
+                    {"UF_C12", "E_UF", ComoTexto},
+                    {"CEP_C13", "E_CEP", CepSemHifen},
+                    {"CPAIS_C14", nullptr, Brasil},
+                    {"XPAIS_C15", nullptr, NomeBrasil},
+                    {"FONE_C16", "E_FONE", FoneDoLeiaute},
+                    {"IE_C17", "E_IE", SoDigitos},
+                    {"CRT_C21", "E_RT", tx2::ValorTexto}});
+}
+
+// The recipient: the consumer by the typed document, or the rural
+// property's holder; an anonymous consumer has only the registration lines.
+void Destinatario(tx2::LinhaTX2& h, const CupomTx2& cupom)
+{
+    const Registro& c = cupom.c;
+    const QString& cpf = cupom.cpf;
+    const bool anonimo = cupom.anonimo;
     QVariant cnpjDest, cpfDest;
-    if (!rural) {
-        if (cpf.size() == 14 && !anonimo && !exterior)
+    if (!cupom.rural) {
+        if (cpf.size() == 14 && !anonimo && !cupom.exterior)
             cnpjDest = cpf;
-        if (!cpf.isEmpty() && !exterior && cpf.size() < 14 && !anonimo)
+        if (!cpf.isEmpty() && !cupom.exterior && cpf.size() < 14 && !anonimo)
             cpfDest = cpf;
     } else if (!cpf.isEmpty()) {
         cnpjDest = Digitos(T(c, "PR_CNPJ"));
@@ -608,16 +695,17 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
     h.emplace_back("CPF_E03", cpfDest);
     const auto destinatario = [&](const QVariant& valor) { return anonimo ? QVariant() : valor; };
     h.emplace_back("XNOME_E04",
-                   homologacao && !anonimo
+                   cupom.homologacao && !anonimo
                        ? QVariant(QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"))
                        : destinatario(NuloSeVazio(T(c, "CLI_RAZAO"))));
     const auto deQuem = [&](const char* propriedade, const char* cliente) {
-        return temPropriedade ? T(c, propriedade) : T(c, cliente);
+        return cupom.temPropriedade ? T(c, propriedade) : T(c, cliente);
     };
     const QString numeroDest = deQuem("PR_NUMERO", "CLI_NUMERO").trimmed();
     h.emplace_back("XLGR_E06", destinatario(NuloSeVazio(deQuem("PR_ENDERECO", "CLI_ENDERECO").trimmed())));
     h.emplace_back("NRO_E07", destinatario(numeroDest.isEmpty() ? QStringLiteral("S/N") : numeroDest));
-    h.emplace_back("XBAIRRO_E09", destinatario(NuloSeVazio(temPropriedade ? T(c, "PR_BAIRRO") : T(c, "CLI_BAIRRO").trimmed())));
+    h.emplace_back("XBAIRRO_E09",
+                   destinatario(NuloSeVazio(cupom.temPropriedade ? T(c, "PR_BAIRRO") : T(c, "CLI_BAIRRO").trimmed())));
     h.emplace_back("CMUN_E10", destinatario(NuloSeVazio(deQuem("PR_IBGE", "CLI_IBGE"))));
     h.emplace_back("XMUN_E11", destinatario(NuloSeVazio(IniciaisMaiusculas(deQuem("PR_CIDADE", "CLI_CIDADE").trimmed()))));
     h.emplace_back("UF_E12", destinatario(NuloSeVazio(deQuem("PR_UF", "CLI_CIDADE_UF"))));
@@ -626,173 +714,257 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
     h.emplace_back("XPAIS_E15", destinatario(QStringLiteral("BRASIL")));
     h.emplace_back("FONE_E16", destinatario(NuloSeVazio(Fone(deQuem("PR_FONE", "CLI_FONE")))));
     const QString ie = Digitos(T(c, "C_IE").isEmpty() ? T(c, "CLI_IE") : T(c, "C_IE"));
-    const bool nfeModerna = !nfceKind && (versaoXml == u"3.10" || versaoXml == u"4.00");
-    h.emplace_back("IE_E17", nfceKind ? QVariant() : NuloSeVazio(ie));
+    const bool nfeModerna = !cupom.nfce && (cupom.versaoXml == u"3.10" || cupom.versaoXml == u"4.00");
+    h.emplace_back("IE_E17", cupom.nfce ? QVariant() : NuloSeVazio(ie));
     QVariant indIEDest;
-    if (nfceKind)
-        indIEDest = versaoNfce == u"3.00" ? QVariant() : QVariant(QStringLiteral("9"));
+    if (cupom.nfce)
+        indIEDest = cupom.versaoNfce == u"3.00" ? QVariant() : QVariant(QStringLiteral("9"));
     else if (nfeModerna)
         indIEDest = T(c, "CLI_TIPO") == u"E" || T(c, "CLI_TIPO") == u"F" || T(c, "CLI_NAO_CONTRIBUINTE") == u"1"
                         ? QStringLiteral("9")
                         : (ie.isEmpty() ? QStringLiteral("2") : QStringLiteral("1"));
     h.emplace_back("INDIEDEST_E16A", indIEDest);
     h.emplace_back("ISUF_E18", destinatario(NuloSeVazio(T(c, "CLI_SUFRAMA"))));
-    if (!entrega.empty()) {
-        const Registro& l = entrega.front();
-        const QString documento = Digitos(T(l, "CPF_CNPJ"));
-        h.emplace_back("CNPJ_G02", documento.size() == 14 ? QVariant(documento) : QVariant());
-        h.emplace_back("CPF_G02a", documento.size() == 11 ? QVariant(documento) : QVariant());
-        h.emplace_back("xNome_G02b", NuloSeVazio(T(l, "NOME").trimmed()));
-        h.emplace_back("xLgr_G03", T(l, "ENDERECO").trimmed());
-        h.emplace_back("nro_G04", T(l, "NUMERO").trimmed().isEmpty() ? QStringLiteral("S/N") : T(l, "NUMERO").trimmed());
-        h.emplace_back("xCpl_G05", NuloSeVazio(T(l, "COMPLEMENTO").trimmed()));
-        h.emplace_back("xBairro_G06", T(l, "BAIRRO").trimmed());
-        h.emplace_back("cMun_G07", T(l, "IBGE"));
-        h.emplace_back("xMun_G08", IniciaisMaiusculas(T(l, "CIDADE").trimmed()));
-        h.emplace_back("UF_G09", T(l, "UF"));
-        h.emplace_back("CEP_G10", NuloSeVazio(Digitos(T(l, "CEP"))));
-        h.emplace_back("cPais_G11", QStringLiteral("1058"));
-        h.emplace_back("xPais_G12", QStringLiteral("BRASIL"));
-        h.emplace_back("fone_G13", T(l, "FONE").isEmpty() ? QVariant() : QVariant(Fone(T(l, "FONE"))));
-        h.emplace_back("email_G14", NuloSeVazio(T(l, "EMAIL").trimmed()));
-        h.emplace_back("IE_G15", NuloSeVazio(Digitos(T(l, "IE"))));
-    }
+}
+
+// The delivery place the component path read, when the coupon has one.
+void LocalEntrega(tx2::LinhaTX2& h, const std::vector<Registro>& entrega)
+{
+    if (entrega.empty())
+        return;
+    const Registro& l = entrega.front();
+    const QString documento = Digitos(T(l, "CPF_CNPJ"));
+    h.emplace_back("CNPJ_G02", documento.size() == 14 ? QVariant(documento) : QVariant());
+    h.emplace_back("CPF_G02a", documento.size() == 11 ? QVariant(documento) : QVariant());
+    h.emplace_back("xNome_G02b", NuloSeVazio(T(l, "NOME").trimmed()));
+    h.emplace_back("xLgr_G03", T(l, "ENDERECO").trimmed());
+    h.emplace_back("nro_G04", T(l, "NUMERO").trimmed().isEmpty() ? QStringLiteral("S/N") : T(l, "NUMERO").trimmed());
+    h.emplace_back("xCpl_G05", NuloSeVazio(T(l, "COMPLEMENTO").trimmed()));
+    h.emplace_back("xBairro_G06", T(l, "BAIRRO").trimmed());
+    h.emplace_back("cMun_G07", T(l, "IBGE"));
+    h.emplace_back("xMun_G08", IniciaisMaiusculas(T(l, "CIDADE").trimmed()));
+    h.emplace_back("UF_G09", T(l, "UF"));
+    h.emplace_back("CEP_G10", NuloSeVazio(Digitos(T(l, "CEP"))));
+    h.emplace_back("cPais_G11", QStringLiteral("1058"));
+    h.emplace_back("xPais_G12", QStringLiteral("BRASIL"));
+    h.emplace_back("fone_G13", T(l, "FONE").isEmpty() ? QVariant() : QVariant(Fone(T(l, "FONE"))));
+    h.emplace_back("email_G14", NuloSeVazio(T(l, "EMAIL").trimmed()));
+    h.emplace_back("IE_G15", NuloSeVazio(Digitos(T(l, "IE"))));
+}
+
+// The header's closing lines: remarks, the exempted ICMS and the poverty
+// fund, and the technical contact.
+void ObservacoesEResponsavel(tx2::LinhaTX2& h, const CupomTx2& cupom)
+{
+    const Registro& c = cupom.c;
     h.emplace_back("INFCPL_Z03", NuloSeVazio(T(c, "OBSERVACOES")));
     Decimal desoneracao;
-    for (const Registro& i : itens)
+    for (const Registro& i : cupom.itens)
         desoneracao += D(i, "VALOR_DESONERACAO_BENEFICIO");
-    h.emplace_back("VICMSDESON_W04A", nfceKind && versaoNfce != u"3.10" ? Fmt(desoneracao, 2) : QVariant());
-    h.emplace_back("VFCP_W04H", versaoNfce == u"3.10" ? QVariant() : QVariant(QStringLiteral("0.00")));
-    h.emplace_back("CNPJ_ZD02", NuloSeVazio(T(c, "CNPJ_RESP_TECNICO")));
-    h.emplace_back("XCONTATO_ZD04", NuloSeVazio(T(c, "NOME_RESP_TECNICO")));
-    h.emplace_back("EMAIL_ZD05", NuloSeVazio(T(c, "EMAIL_RESP_TECNICO")));
-    h.emplace_back("FONE_ZD06", NuloSeVazio(T(c, "FONE_RESP_TECNICO")));
-    Escreve(linhas, h, id);
+    h.emplace_back("VICMSDESON_W04A", cupom.nfce && cupom.versaoNfce != u"3.10" ? Fmt(desoneracao, 2) : QVariant());
+    h.emplace_back("VFCP_W04H", cupom.versaoNfce == u"3.10" ? QVariant() : QVariant(QStringLiteral("0.00")));
+    EscreveColunas(h, c,
+                   {{"CNPJ_ZD02", "CNPJ_RESP_TECNICO", TextoOuNulo},
+                    {"XCONTATO_ZD04", "NOME_RESP_TECNICO", TextoOuNulo},
+                    {"EMAIL_ZD05", "EMAIL_RESP_TECNICO", TextoOuNulo},
+                    {"FONE_ZD06", "FONE_RESP_TECNICO", TextoOuNulo}});
+}
 
-    Escreve(linhas, Totais(c, itens, versaoXml, reforma), id);
-
-    // ---- items ----
+// The items, in the layout their note kind asks for. The component reads
+// no items of the old layout.
+void Itens(QStringList& linhas, data::Database& banco, const CupomTx2& cupom, bool componente, const data::Params& pid)
+{
     const QString tipoNota = [&] {
-        const auto linha = banco_->SelectRow(QStringLiteral("SELECT TIPO_NOTA FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"), pid);
+        const auto linha = banco.SelectRow(QStringLiteral("SELECT TIPO_NOTA FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"), pid);
         return linha.empty() ? QString() : linha.front().toString();
     }();
-    const QString leiauteItens = tipoNota == u"NFE" ? versaoXml : versaoNfce;
+    const QString leiauteItens = tipoNota == u"NFE" ? cupom.versaoXml : cupom.versaoNfce;
     const bool leiaute3 = leiauteItens.startsWith(u'3');
-    // The component reads no items of the old layout.
-    if (!(caminhoComponente && leiaute3)) {
-        int numero = 0;
-        for (const Registro& i : itens) {
-            linhas << tx2::kIncluirItem;
-            Escreve(linhas, Item(i, ++numero, leiaute3, homologacao, tipoNota == u"NFCE", reforma), id);
-            linhas << tx2::kSalvarItem;
-        }
+    if (componente && leiaute3)
+        return;
+    int numero = 0;
+    for (const Registro& i : cupom.itens) {
+        linhas << tx2::kIncluirItem;
+        Escreve(linhas, Item(i, ++numero, leiaute3, cupom.homologacao, tipoNota == u"NFCE", cupom.reforma), cupom.id);
+        linhas << tx2::kSalvarItem;
     }
+}
 
-    // ---- payments and intermediary ----
-    if (nfceKind || (versaoXml == u"4.00" && nfce.TipoEnvio == TTipoEnvioNFCe::TeNFE)) {
-        const bool notaEmVigor = emVigor(1.10);
-        QString flag = QStringLiteral("0");
-        for (qsizetype n = 1; n < linhas.size(); ++n)
-            if (linhas[n].section(u'=', 0, 0).compare(u"INDINTERMED_B25C", Qt::CaseInsensitive) == 0) {
-                if (!notaEmVigor)
-                    linhas.removeAt(n);
-                else if (linhas[n].section(u'=', 1).trimmed() == u"1")
-                    flag = QStringLiteral("1");
-                break;
-            }
-        const QDateTime dataNota = vigencia(1);
-        const bool nota110 = notaEmVigor;
-        const bool nota120 = emVigor(1.20);
-        const bool leiaute3Pagamento = versaoNfce.startsWith(u'3');
-        const QStringList colunas = {"CODIGO", "DESC_FP", "VALOR", "ORIGEM", "CARTAO", "TIPO_PAGAMENTO", "OPERADORA",
-                                     "NOME_ADM", "OP_CNPJ", "PROTOCOLO"};
-        const auto recebimentos = Le(
-            *banco_,
-            QStringLiteral("SELECT F.CODIGO_FORMA_PGTO_SEFAZ, F.DESC_MEIO_PAGAMENTO_SEFAZ, R.VALOR, R.ORIGEM, "
-                           "CASE WHEN R.ORIGEM = 'T' AND EXISTS (SELECT 1 FROM VORNA_PDV.TEF_OPERACAO T "
-                           "WHERE T.ID_CUPOM_RECEBIMENTO = R.ID_CUPOM_RECEBIMENTO AND T.TIPO = 'CRT') "
-                           "AND NOT EXISTS (SELECT 1 FROM VORNA_PDV.TEF_OPERACAO T "
-                           "WHERE T.ID_CUPOM_RECEBIMENTO = R.ID_CUPOM_RECEBIMENTO AND T.TIPO = 'CNC') THEN 1 ELSE 0 END, "
-                           "F.TIPO_PAGAMENTO, O.DESCRICAO, R.NOME_ADM_CARTAO, EN.CPF_CNPJ, R.PROTOCOLO_AUTORIZACAO "
-                           "FROM VORNA_PDV.CUPOM_RECEBIMENTO R "
-                           "LEFT JOIN VORNA_PDV.FORMA_PAGAMENTO F ON F.ID_FORMA_PAGAMENTO = R.ID_FORMA_PAGAMENTO "
-                           "LEFT JOIN VORNA_PDV.CARTAO_OPERADORA O ON O.ID_CARTAO_OPERADORA = R.ID_CARTAO_OPERADORA "
-                           "LEFT JOIN VORNA_PDV.ENTIDADE EN ON EN.ID_ENTIDADE = O.ID_ENTIDADE "
-                           "WHERE R.ID_CUPOM = :ID ORDER BY R.ID_CUPOM_RECEBIMENTO"),
-            colunas, pid);
-        std::vector<const Registro*> ordem;
-        for (const Registro& r : recebimentos)
-            if (T(r, "CARTAO") == u"1")
-                ordem.push_back(&r);
-        for (const Registro& r : recebimentos)
-            if (T(r, "CARTAO") != u"1" && (T(r, "ORIGEM") == u"M" || T(r, "ORIGEM").isEmpty()))
-                ordem.push_back(&r);
-        if (!ordem.empty()) {
-            const int codigo = T(*ordem.front(), "CODIGO").toInt();
-            if (codigo >= 16 && codigo <= 19 && dataNota.isValid() && QDate::currentDate() < dataNota.date()) {
-                const QString texto = QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só "
-                                                     "estarão válidos a partir do dia %1 para o ambiente de %2.")
-                                          .arg(dataNota.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                                               letra == u"H" ? QStringLiteral("Homologação") : QStringLiteral("Produção"));
-                RegistrarLogNFCe(texto, fita, id, ui::LogColor::Red);
-                throw LoteCupomInterrompido(texto.toStdString());
-            }
+// Without the intermediary note in force the header's intermediary line
+// goes; the answer is whether the sale went through an intermediary.
+bool AjustaIntermediador(QStringList& linhas, bool notaEmVigor)
+{
+    for (qsizetype n = 1; n < linhas.size(); ++n)
+        if (linhas[n].section(u'=', 0, 0).compare(u"INDINTERMED_B25C", Qt::CaseInsensitive) == 0) {
+            if (!notaEmVigor)
+                linhas.removeAt(n);
+            else if (linhas[n].section(u'=', 1).trimmed() == u"1")
+                return true;
+            break;
         }
-        const Decimal troco = D(c, "VALOR_TROCO");
-        for (const Registro* r : ordem) {
-            const bool cartao = T(*r, "CARTAO") == u"1";
-            const QString codigo = T(*r, "CODIGO");
-            const bool tipo3 = T(*r, "TIPO_PAGAMENTO") == u"3";
-            const QString descricaoCartao = T(*r, "OPERADORA").isEmpty() ? T(*r, "NOME_ADM") : T(*r, "OPERADORA");
-            const QString bandeira = BandeiraDaDescricao(descricaoCartao);
-            tx2::LinhaTX2 ya;
-            ya.emplace_back("TPAG_YA02", codigo);
-            ya.emplace_back("XPAG_YA02A", nota120 && codigo == u"99"
-                                              ? NuloSeVazio(T(c, "DESC_MEIO_PAGAMENTO_SEFAZ").isEmpty()
-                                                                ? T(*r, "DESC_FP")
-                                                                : T(c, "DESC_MEIO_PAGAMENTO_SEFAZ"))
-                                              : QVariant());
-            ya.emplace_back("VPAG_YA03", Fmt(leiaute3Pagamento || codigo != u"01" ? D(*r, "VALOR") : D(*r, "VALOR") + troco, 2));
-            ya.emplace_back("TPINTEGRA_YA04A", cartao ? QVariant(1)
-                                                      : (codigo == u"03" || codigo == u"04" ? QVariant(2) : QVariant()));
-            const QString cnpjOperadora = Digitos(T(*r, "OP_CNPJ"));
-            QVariant cnpjPagamento;
-            if (nota110) {
-                if (flag == u"1")
-                    cnpjPagamento = NuloSeVazio(T(c, "CAT_CNPJ"));
-                else if (cartao || tipo3)
-                    cnpjPagamento = NuloSeVazio(cnpjOperadora);
-            }
-            ya.emplace_back("CNPJ_YA05", cnpjPagamento);
-            ya.emplace_back("TBAND_YA06", cartao || tipo3 ? QVariant(bandeira) : QVariant());
-            ya.emplace_back("CAUT_YA07", cartao || tipo3 ? NuloSeVazio(T(*r, "PROTOCOLO")) : QVariant());
-            ya.emplace_back("VTROCO_YA09", !leiaute3Pagamento && codigo == u"01" ? Fmt(troco, 2) : QVariant());
-            linhas << tx2::IncluirParte(QStringLiteral("YA"));
-            Escreve(linhas, ya, id);
-            linhas << tx2::SalvarParte(QStringLiteral("YA"));
+    return false;
+}
+
+// The coupon's receipts to write: card payments through the terminal
+// first, then those typed by hand.
+std::vector<Registro> Recebimentos(data::Database& banco, const data::Params& pid)
+{
+    const QStringList colunas = {"CODIGO", "DESC_FP", "VALOR", "ORIGEM", "CARTAO", "TIPO_PAGAMENTO", "OPERADORA",
+                                 "NOME_ADM", "OP_CNPJ", "PROTOCOLO"};
+    const auto recebimentos =
+        Le(banco,
+           QStringLiteral("SELECT F.CODIGO_FORMA_PGTO_SEFAZ, F.DESC_MEIO_PAGAMENTO_SEFAZ, R.VALOR, R.ORIGEM, "
+                          "CASE WHEN R.ORIGEM = 'T' AND EXISTS (SELECT 1 FROM VORNA_PDV.TEF_OPERACAO T "
+                          "WHERE T.ID_CUPOM_RECEBIMENTO = R.ID_CUPOM_RECEBIMENTO AND T.TIPO = 'CRT') "
+                          "AND NOT EXISTS (SELECT 1 FROM VORNA_PDV.TEF_OPERACAO T "
+                          "WHERE T.ID_CUPOM_RECEBIMENTO = R.ID_CUPOM_RECEBIMENTO AND T.TIPO = 'CNC') THEN 1 ELSE 0 END, "
+                          "F.TIPO_PAGAMENTO, O.DESCRICAO, R.NOME_ADM_CARTAO, EN.CPF_CNPJ, R.PROTOCOLO_AUTORIZACAO "
+                          "FROM VORNA_PDV.CUPOM_RECEBIMENTO R "
+                          "LEFT JOIN VORNA_PDV.FORMA_PAGAMENTO F ON F.ID_FORMA_PAGAMENTO = R.ID_FORMA_PAGAMENTO "
+                          "LEFT JOIN VORNA_PDV.CARTAO_OPERADORA O ON O.ID_CARTAO_OPERADORA = R.ID_CARTAO_OPERADORA "
+                          "LEFT JOIN VORNA_PDV.ENTIDADE EN ON EN.ID_ENTIDADE = O.ID_ENTIDADE "
+                          "WHERE R.ID_CUPOM = :ID ORDER BY R.ID_CUPOM_RECEBIMENTO"),
+           colunas, pid);
+    std::vector<Registro> ordem;
+    for (const Registro& r : recebimentos)
+        if (T(r, "CARTAO") == u"1")
+            ordem.push_back(r);
+    for (const Registro& r : recebimentos)
+        if (T(r, "CARTAO") != u"1" && (T(r, "ORIGEM") == u"M" || T(r, "ORIGEM").isEmpty()))
+            ordem.push_back(r);
+    return ordem;
+}
+
+// Payment codes 16 to 19 are refused before the note's date: the message
+// that stops the coupon, or nothing.
+QString MeioDePagamentoAindaSemVigor(const std::vector<Registro>& ordem, const QDateTime& dataNota, const QString& letra)
+{
+    if (ordem.empty())
+        return {};
+    const int codigo = T(ordem.front(), "CODIGO").toInt();
+    if (codigo < 16 || codigo > 19 || !dataNota.isValid() || QDate::currentDate() >= dataNota.date())
+        return {};
+    return QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só "
+                          "estarão válidos a partir do dia %1 para o ambiente de %2.")
+        .arg(dataNota.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+             letra == u"H" ? QStringLiteral("Homologação") : QStringLiteral("Produção"));
+}
+
+// One YA part per receipt: the means, its value (cash with the change on
+// the current layout), the card's integration, brand and authorisation,
+// and whose CNPJ answers for it.
+void Pagamentos(QStringList& linhas, const CupomTx2& cupom, const std::vector<Registro>& ordem, bool intermediador,
+                bool nota110, bool nota120)
+{
+    const Registro& c = cupom.c;
+    const bool leiaute3Pagamento = cupom.versaoNfce.startsWith(u'3');
+    const Decimal troco = D(c, "VALOR_TROCO");
+    for (const Registro& r : ordem) {
+        const bool cartao = T(r, "CARTAO") == u"1";
+        const QString codigo = T(r, "CODIGO");
+        const bool tipo3 = T(r, "TIPO_PAGAMENTO") == u"3";
+        const QString descricaoCartao = T(r, "OPERADORA").isEmpty() ? T(r, "NOME_ADM") : T(r, "OPERADORA");
+        const QString bandeira = BandeiraDaDescricao(descricaoCartao);
+        tx2::LinhaTX2 ya;
+        ya.emplace_back("TPAG_YA02", codigo);
+        ya.emplace_back("XPAG_YA02A", nota120 && codigo == u"99"
+                                          ? NuloSeVazio(T(c, "DESC_MEIO_PAGAMENTO_SEFAZ").isEmpty()
+                                                            ? T(r, "DESC_FP")
+                                                            : T(c, "DESC_MEIO_PAGAMENTO_SEFAZ"))
+                                          : QVariant());
+        ya.emplace_back("VPAG_YA03", Fmt(leiaute3Pagamento || codigo != u"01" ? D(r, "VALOR") : D(r, "VALOR") + troco, 2));
+        ya.emplace_back("TPINTEGRA_YA04A", cartao ? QVariant(1)
+                                                  : (codigo == u"03" || codigo == u"04" ? QVariant(2) : QVariant()));
+        const QString cnpjOperadora = Digitos(T(r, "OP_CNPJ"));
+        QVariant cnpjPagamento;
+        if (nota110) {
+            if (intermediador)
+                cnpjPagamento = NuloSeVazio(T(c, "CAT_CNPJ"));
+            else if (cartao || tipo3)
+                cnpjPagamento = NuloSeVazio(cnpjOperadora);
         }
-        if (flag == u"1" && !T(c, "CAT_CNPJ").isEmpty()) {
-            linhas << tx2::IncluirParte(QStringLiteral("YB"));
-            Escreve(linhas, {{"CNPJ_YB02", T(c, "CAT_CNPJ")}, {"IDCADINTTRAN_YB03", NuloSeVazio(T(c, "CAT_PERFIL"))}}, id);
-            linhas << tx2::SalvarParte(QStringLiteral("YB"));
+        ya.emplace_back("CNPJ_YA05", cnpjPagamento);
+        ya.emplace_back("TBAND_YA06", cartao || tipo3 ? QVariant(bandeira) : QVariant());
+        ya.emplace_back("CAUT_YA07", cartao || tipo3 ? NuloSeVazio(T(r, "PROTOCOLO")) : QVariant());
+        ya.emplace_back("VTROCO_YA09", !leiaute3Pagamento && codigo == u"01" ? Fmt(troco, 2) : QVariant());
+        linhas << tx2::IncluirParte(QStringLiteral("YA"));
+        Escreve(linhas, ya, cupom.id);
+        linhas << tx2::SalvarParte(QStringLiteral("YA"));
+    }
+}
+
+// The intermediary's part, when the sale went through one that has a CNPJ.
+void Intermediador(QStringList& linhas, const CupomTx2& cupom, bool intermediador)
+{
+    const Registro& c = cupom.c;
+    if (!intermediador || T(c, "CAT_CNPJ").isEmpty())
+        return;
+    linhas << tx2::IncluirParte(QStringLiteral("YB"));
+    Escreve(linhas, {{"CNPJ_YB02", T(c, "CAT_CNPJ")}, {"IDCADINTTRAN_YB03", NuloSeVazio(T(c, "CAT_PERFIL"))}}, cupom.id);
+    linhas << tx2::SalvarParte(QStringLiteral("YB"));
+}
+
+// The manager's mail to the consumer, when the coupon has an address.
+void EmailDestinatario(QStringList& linhas, const CupomTx2& cupom)
+{
+    const QString email = T(cupom.c, "EMAIL");
+    if (email.trimmed().isEmpty())
+        return;
+    const QString documento = cupom.nfce ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
+    linhas << QStringLiteral("EmailDestinatario=") + email << QStringLiteral("Assunto= Você recebeu uma %1!").arg(documento)
+           << QStringLiteral("Texto=Segue em anexo o XML e o PDF da %1").arg(documento) << QStringLiteral("AnexaPDF=1");
+}
+
+} // namespace
+
+void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
+{
+    const double id = nfce.id_NFCe;
+    const bool nfceKind = nfce.TipoEnvio == TTipoEnvioNFCe::teNFCE;
+    const QString letra = LetraAmbiente();
+    data::Params pid;
+    pid.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+
+    CupomTx2 cupom = LeCupomTx2(*banco_, id, nfceKind, pid);
+    const Vigencia vigencia(*banco_, cupom.c, letra, ServerDate().date());
+    if (caminhoComponente)
+        LeDoComponente(*banco_, cupom, pid);
+
+    QStringList linhas{tx2::kIncluir};
+    tx2::LinhaTX2 h;
+    h.reserve(72);
+    Identificacao(h, *banco_, cupom, vigencia);
+    Emitente(h, cupom.c);
+    Destinatario(h, cupom);
+    LocalEntrega(h, cupom.entrega);
+    ObservacoesEResponsavel(h, cupom);
+    Escreve(linhas, h, id);
+    Escreve(linhas, Totais(cupom.c, cupom.itens, cupom.versaoXml, cupom.reforma), id);
+    Itens(linhas, *banco_, cupom, caminhoComponente, pid);
+
+    if (nfceKind || (cupom.versaoXml == u"4.00" && nfce.TipoEnvio == TTipoEnvioNFCe::TeNFE)) {
+        const bool nota110 = vigencia.EmVigor(1.10);
+        const bool intermediador = AjustaIntermediador(linhas, nota110);
+        const QDateTime dataNota = vigencia.Data(1);
+        const bool nota120 = vigencia.EmVigor(1.20);
+        const std::vector<Registro> ordem = Recebimentos(*banco_, pid);
+        const QString recusa = MeioDePagamentoAindaSemVigor(ordem, dataNota, letra);
+        if (!recusa.isEmpty()) {
+            RegistrarLogNFCe(recusa, fita, id, ui::LogColor::Red);
+            throw LoteCupomInterrompido(recusa.toStdString());
         }
+        Pagamentos(linhas, cupom, ordem, intermediador, nota110, nota120);
+        Intermediador(linhas, cupom, intermediador);
     }
 
     if (parametros_.formaImpressao == u"E" && nfceKind && !parametros_.nfceImpressora.isEmpty())
         linhas << QStringLiteral("Impressora=") + parametros_.nfceImpressora;
-    const QString email = T(c, "EMAIL");
-    if (!email.trimmed().isEmpty()) {
-        const QString documento = nfceKind ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
-        linhas << QStringLiteral("EmailDestinatario=") + email
-               << QStringLiteral("Assunto= Você recebeu uma %1!").arg(documento)
-               << QStringLiteral("Texto=Segue em anexo o XML e o PDF da %1").arg(documento)
-               << QStringLiteral("AnexaPDF=1");
-    }
+    EmailDestinatario(linhas, cupom);
     linhas << tx2::kSalvar;
-    if (versaoXml == u"3.10")
-        linhas << QStringLiteral("VALORTROCO=") + Fmt(D(c, "VALOR_TROCO"), 2).toString();
+    if (cupom.versaoXml == u"3.10")
+        linhas << QStringLiteral("VALORTROCO=") + Fmt(D(cupom.c, "VALOR_TROCO"), 2).toString();
     nfce.NFCe = linhas;
-    nfce.chave_acesso = chave;
+    nfce.chave_acesso = T(cupom.c, "CHAVE_ACESSO");
 }
 
 } // namespace ne::edoc::cupom

@@ -234,6 +234,156 @@ QString NumeroNota(const QString& nNF)
     return ok ? QString::number(qint64(numero)) : nNF.trimmed();
 }
 
+// The kind's sources, once the request is one this module writes: at most
+// 200 keys, no more asked for than given, a kind it knows.
+FontesTipoNFe FontesDoPedido(const std::vector<double>& nronf, int count, const QString& tpnf)
+{
+    if (count > TF_NFe::kMaximoNotas)
+        throw std::runtime_error(QStringLiteral("No máximo %1 notas por vez: foram pedidas %2.")
+                                     .arg(TF_NFe::kMaximoNotas)
+                                     .arg(count)
+                                     .toStdString());
+    if (count > int(nronf.size()))
+        throw std::runtime_error(QStringLiteral("Foram pedidas %1 notas, mas só %2 chaves foram dadas.")
+                                     .arg(count)
+                                     .arg(nronf.size())
+                                     .toStdString());
+    const std::optional<FontesTipoNFe> fontes = FontesDoTipo(tpnf);
+    if (!fontes)
+        throw core::EFuncaoIndisponivel(QStringLiteral("texto NF-e do tipo ") + tpnf);
+    return *fontes;
+}
+
+const QString kErroSelecao = QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): ");
+
+// The requested notes the kind lists, as the list of notes without text
+// names them; each key also goes to the list the headers are read by.
+std::vector<NotaSemTexto> NotasPedidas(const FontesTipoNFe& fontes, const std::vector<double>& nronf, int count)
+{
+    std::vector<NotaSemTexto> pedidas;
+    Etapa(kErroSelecao, [&] {
+        core::LimpaClausulaIn(kListaNotas);
+        for (int i = 0; i < count; ++i) {
+            core::InsereClausulaIn(kListaNotas, nronf[size_t(i)]);
+            const std::vector<LinhaNFe> linha = Linhas(fontes.listagem, ParametroNota(nronf[size_t(i)]));
+            if (!linha.empty())
+                pedidas.push_back({QString::number(qint64(nronf[size_t(i)])),
+                                   QStringLiteral("Nota: ") + linha.front().value(QStringLiteral("NOTA")),
+                                   QStringLiteral("Série: ") + linha.front().value(QStringLiteral("SERIE")),
+                                   QStringLiteral("Destinatário: ") + linha.front().value(QStringLiteral("DESTINATARIO"))});
+        }
+    });
+    return pedidas;
+}
+
+std::vector<LinhaNFe> Cabecalhos(const FontesTipoNFe& fontes)
+{
+    return Etapa(kErroSelecao, [&] {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("CHAVE_LISTA")).SetAsFloat(kListaNotas);
+        return Linhas(fontes.cabecalho, params);
+    });
+}
+
+// What one call wrote: the notes with a text, the refusals of the others,
+// the file's text and the range of numbers and load list its name carries.
+struct Lote {
+    QSet<QString> escritas;
+    QHash<QString, QString> recusas;
+    QString texto;
+    qint64 menor = 999999999;
+    qint64 maior = 0;
+    QString romaneio;  // the load list of the last sales invoice
+};
+
+// A note as its text is made from: its header under its number, the
+// remarks the rules and the referred notes add, its items and its bills.
+NotaNFeTexto LeNota(const LinhaNFe& cabecalho, const FontesTipoNFe& fontes, const QString& tpnf,
+                    const QString& numeroNota)
+{
+    const QString chave = cabecalho.value(QStringLiteral("SEQUENCIAL_NOTA"));
+    NotaNFeTexto nota;
+    nota.cabecalho = cabecalho;
+    nota.numeroNota = numeroNota;
+    nota.venda = fontes.venda;
+    if (!fontes.informacoesAdicionais.isEmpty())
+        nota.observacoesExtras = Etapa(QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: "), [&] {
+            return InformacoesAdicionais(fontes.informacoesAdicionais, cabecalho, tpnf);
+        });
+    if (!fontes.referenciadas.isEmpty()) {
+        nota.referenciadas = Etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s) referenciada(s): "),
+                                   [&] { return Linhas(fontes.referenciadas, ParametroNota(chave.toDouble())); });
+        nota.observacoesExtras = ObservacoesReferencias(tpnf, nota.observacoesExtras, nota.referenciadas);
+    }
+    nota.itens = Etapa(QStringLiteral(" - Erro ao selecionar os dados do(s) item(ns) da nota: "),
+                       [&] { return Linhas(fontes.itens, ParametroNota(chave.toDouble())); });
+    if (!fontes.titulos.isEmpty()) {
+        nota.cobranca = true;
+        nota.titulos = Etapa(QStringLiteral(" - Erro ao selecionar as informações do(s) título(s): "),
+                             [&] { return Linhas(fontes.titulos, ParametroNota(chave.toDouble())); });
+        // The bill is numbered as the note is written.
+        for (LinhaNFe& titulo : nota.titulos)
+            titulo.insert(QStringLiteral("NFAT"), nota.numeroNota);
+    }
+    return nota;
+}
+
+// One note's text, stored as the note's own and added to the file; a
+// refused note keeps its reason for the list of notes without text.
+void EscreveNota(Lote& lote, int& escritas, const LinhaNFe& cabecalho, const FontesTipoNFe& fontes,
+                 const QString& tpnf, double& nfini, int ambiente)
+{
+    const QString chave = cabecalho.value(QStringLiteral("SEQUENCIAL_NOTA"));
+    QString numeroNota = NumeroNota(cabecalho.value(QStringLiteral("NNF")));
+    // Sales invoices tried out in homologation take numbers of their own
+    // from the first one asked for.
+    if (fontes.venda && nfini > -1 && ambiente == 2) {
+        numeroNota = QString::number(qint64(nfini));
+        nfini += 1;
+    }
+    if (fontes.venda)
+        lote.romaneio = cabecalho.value(QStringLiteral("SEQUENCIAL_ROMANEIO")).trimmed();
+    const TextoNota texto = MontaTextoNota(LeNota(cabecalho, fontes, tpnf, numeroNota));
+    if (texto.Recusada()) {
+        lote.recusas.insert(chave, texto.recusa);
+        return;
+    }
+    Etapa(QStringLiteral(" - Erro ao registro de log: "),
+          [&] { GravaTextoNota(chave.toDouble(), LinhaAbertura(1) + texto.texto, fontes.notaSaida); });
+    lote.escritas.insert(chave);
+    ++escritas;
+    lote.menor = std::min(lote.menor, numeroNota.toLongLong());
+    lote.maior = std::max(lote.maior, numeroNota.toLongLong());
+    lote.texto += texto.texto;
+}
+
+// The file's name: the range of numbers, the user, the server's time and
+// the load list of a sales invoice.
+QString NomeDoArquivo(const Lote& lote)
+{
+    return QStringLiteral("NFe_") + QString::number(lote.menor) + u'-' + QString::number(lote.maior) + u'_' +
+           NomeDeArquivoSeguro(core::UsuarioAtual()) + u'_' +
+           core::DataHoraServidor().toString(QStringLiteral("ddMMyyyyHHmmss")) +
+           (lote.romaneio.isEmpty() ? QString()
+                                    : NomeDeArquivoSeguro(QStringLiteral("(Romaneio_") + lote.romaneio + u')')) +
+           QStringLiteral(".txt");
+}
+
+// The requested notes that got no text, each with its refusal when it had one.
+std::vector<NotaSemTexto> SemTexto(std::vector<NotaSemTexto> pedidas, const Lote& lote)
+{
+    std::vector<NotaSemTexto> semTexto;
+    for (NotaSemTexto& pedida : pedidas) {
+        if (lote.escritas.contains(pedida.chave))
+            continue;
+        const auto recusa = lote.recusas.constFind(pedida.chave);
+        if (recusa != lote.recusas.cend())
+            pedida.destinatario += QStringLiteral(" (") + *recusa + u')';
+        semTexto.push_back(pedida);
+    }
+    return semTexto;
+}
+
 } // namespace
 
 TF_NFe::TF_NFe(QWidget* owner, ui::PromptService& prompts) : ui::Form(owner, QStringLiteral("F_NFe")), prompts_(prompts)
@@ -262,135 +412,35 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
     arquivoGerado_.clear();
     notasSemTexto_.clear();
     notasEscritas_ = 0;
-    if (count > kMaximoNotas)
-        throw std::runtime_error(QStringLiteral("No máximo %1 notas por vez: foram pedidas %2.")
-                                     .arg(kMaximoNotas)
-                                     .arg(count)
-                                     .toStdString());
-    if (count > int(nronf.size()))
-        throw std::runtime_error(QStringLiteral("Foram pedidas %1 notas, mas só %2 chaves foram dadas.")
-                                     .arg(count)
-                                     .arg(nronf.size())
-                                     .toStdString());
-    const std::optional<FontesTipoNFe> fontes = FontesDoTipo(tpnf);
-    if (!fontes)
-        throw core::EFuncaoIndisponivel(QStringLiteral("texto NF-e do tipo ") + tpnf);
+    const FontesTipoNFe fontes = FontesDoPedido(nronf, count, tpnf);
     count = std::max(count, 0);
-
-    GaugeProgressao->SetRange(0, std::max(count, 1));
-    GaugeProgressao->SetPosition(0);
-    lblBuscandoNFs->SetCaption(count < 2 ? QStringLiteral("Buscando dados da Nota Fiscal")
-                                         : QStringLiteral("Buscando dados das Notas Fiscais"));
-    for (ui::Label* rotulo : {lblBuscandoNFs, lblMontandoNFe, lblGravandoNFe})
-        rotulo->SetVisible(false);
+    IniciaProgresso(count);
 
     const ParametrosEmissao parametros = LeParametrosEmissao();
-    std::vector<NotaSemTexto> pedidas;
-    Etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): "), [&] {
-        core::LimpaClausulaIn(kListaNotas);
-        for (int i = 0; i < count; ++i) {
-            core::InsereClausulaIn(kListaNotas, nronf[size_t(i)]);
-            const std::vector<LinhaNFe> linha = Linhas(fontes->listagem, ParametroNota(nronf[size_t(i)]));
-            if (!linha.empty())
-                pedidas.push_back({QString::number(qint64(nronf[size_t(i)])),
-                                   QStringLiteral("Nota: ") + linha.front().value(QStringLiteral("NOTA")),
-                                   QStringLiteral("Série: ") + linha.front().value(QStringLiteral("SERIE")),
-                                   QStringLiteral("Destinatário: ") + linha.front().value(QStringLiteral("DESTINATARIO"))});
-        }
-    });
-
+    const std::vector<NotaSemTexto> pedidas = NotasPedidas(fontes, nronf, count);
     if (funcaoEmissor == 1)
         Show();
-    lblBuscandoNFs->SetVisible(true);
-    lblBuscandoNFs->SetFontBold(true);
-    ui::App().ProcessMessages();
-    const std::vector<LinhaNFe> notas = Etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): "), [&] {
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("CHAVE_LISTA")).SetAsFloat(kListaNotas);
-        return Linhas(fontes->cabecalho, params);
-    });
+    PassaParaEtapa(nullptr, lblBuscandoNFs);
+    const std::vector<LinhaNFe> notas = Cabecalhos(fontes);
 
-    QSet<QString> escritas;
-    QHash<QString, QString> recusas;
-    QString textoArquivo;
-    qint64 menor = 999999999;
-    qint64 maior = 0;
-    QString romaneio;  // the load list of the last sales invoice, named in the file
+    Lote lote;
     if (!notas.empty()) {
-        lblBuscandoNFs->SetFontBold(false);
-        lblMontandoNFe->SetVisible(true);
-        lblMontandoNFe->SetFontBold(true);
-        ui::App().ProcessMessages();
+        PassaParaEtapa(lblBuscandoNFs, lblMontandoNFe);
         core::LimpaClausulaIn(kListaIdsNFe);
         for (const LinhaNFe& cabecalho : notas) {
             const QString idNota = cabecalho.value(QStringLiteral("ID_NOTA_FISCAL"));
             if (!idNota.isEmpty())
                 core::InsereClausulaIn(kListaIdsNFe, idNota.toDouble());
             GaugeProgressao->StepIt();
-            if (parametros.tipoEmissor != 2)
-                continue;
-            const QString chave = cabecalho.value(QStringLiteral("SEQUENCIAL_NOTA"));
-            NotaNFeTexto nota;
-            nota.cabecalho = cabecalho;
-            nota.numeroNota = NumeroNota(cabecalho.value(QStringLiteral("NNF")));
-            nota.venda = fontes->venda;
-            // Sales invoices tried out in homologation take numbers of their
-            // own from the first one asked for.
-            if (fontes->venda && nfini > -1 && parametros.ambiente == 2) {
-                nota.numeroNota = QString::number(qint64(nfini));
-                nfini += 1;
-            }
-            if (fontes->venda)
-                romaneio = cabecalho.value(QStringLiteral("SEQUENCIAL_ROMANEIO")).trimmed();
-            if (!fontes->informacoesAdicionais.isEmpty())
-                nota.observacoesExtras =
-                    Etapa(QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: "), [&] {
-                        return InformacoesAdicionais(fontes->informacoesAdicionais, cabecalho, tpnf);
-                    });
-            if (!fontes->referenciadas.isEmpty()) {
-                nota.referenciadas =
-                    Etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s) referenciada(s): "),
-                          [&] { return Linhas(fontes->referenciadas, ParametroNota(chave.toDouble())); });
-                nota.observacoesExtras = ObservacoesReferencias(tpnf, nota.observacoesExtras, nota.referenciadas);
-            }
-            nota.itens = Etapa(QStringLiteral(" - Erro ao selecionar os dados do(s) item(ns) da nota: "),
-                               [&] { return Linhas(fontes->itens, ParametroNota(chave.toDouble())); });
-            if (!fontes->titulos.isEmpty()) {
-                nota.cobranca = true;
-                nota.titulos = Etapa(QStringLiteral(" - Erro ao selecionar as informações do(s) título(s): "),
-                                     [&] { return Linhas(fontes->titulos, ParametroNota(chave.toDouble())); });
-                // The bill is numbered as the note is written.
-                for (LinhaNFe& titulo : nota.titulos)
-                    titulo.insert(QStringLiteral("NFAT"), nota.numeroNota);
-            }
-            const TextoNota texto = MontaTextoNota(nota);
-            if (texto.Recusada()) {
-                recusas.insert(chave, texto.recusa);
-                continue;
-            }
-            Etapa(QStringLiteral(" - Erro ao registro de log: "),
-                  [&] { GravaTextoNota(chave.toDouble(), LinhaAbertura(1) + texto.texto, fontes->notaSaida); });
-            escritas.insert(chave);
-            ++notasEscritas_;
-            menor = std::min(menor, nota.numeroNota.toLongLong());
-            maior = std::max(maior, nota.numeroNota.toLongLong());
-            textoArquivo += texto.texto;
+            if (parametros.tipoEmissor == 2)
+                EscreveNota(lote, notasEscritas_, cabecalho, fontes, tpnf, nfini, parametros.ambiente);
         }
-        lblMontandoNFe->SetFontBold(false);
-        lblGravandoNFe->SetVisible(true);
-        lblGravandoNFe->SetFontBold(true);
-        ui::App().ProcessMessages();
+        PassaParaEtapa(lblMontandoNFe, lblGravandoNFe);
     }
 
     if (parametros.tipoEmissor == 2 && notasEscritas_ > 0) {
-        const QString nome = QStringLiteral("NFe_") + QString::number(menor) + u'-' + QString::number(maior) + u'_' +
-                             NomeDeArquivoSeguro(core::UsuarioAtual()) + u'_' +
-                             core::DataHoraServidor().toString(QStringLiteral("ddMMyyyyHHmmss")) +
-                             (romaneio.isEmpty() ? QString()
-                                                 : NomeDeArquivoSeguro(QStringLiteral("(Romaneio_") + romaneio + u')')) +
-                             QStringLiteral(".txt");
-        const QString caminho = GravaArquivo(parametros.pasta, nome, LinhaAbertura(notasEscritas_) + textoArquivo);
-        arquivoGerado_ = caminho;
+        const QString nome = NomeDoArquivo(lote);
+        arquivoGerado_ = GravaArquivo(parametros.pasta, nome, LinhaAbertura(notasEscritas_) + lote.texto);
         prompts_.Ask({.text = QStringLiteral("Arquivo ") + nome + QStringLiteral(" gerado com sucesso!") + kCR +
                               QStringLiteral("Salvo em: ") + parametros.pasta,
                       .icon = ui::mtInformation,
@@ -399,14 +449,7 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
     lblGravandoNFe->SetFontBold(false);
 
     if (parametros.tipoEmissor == 2) {
-        for (NotaSemTexto& pedida : pedidas) {
-            if (escritas.contains(pedida.chave))
-                continue;
-            const auto recusa = recusas.constFind(pedida.chave);
-            if (recusa != recusas.cend())
-                pedida.destinatario += QStringLiteral(" (") + *recusa + u')';
-            notasSemTexto_.push_back(pedida);
-        }
+        notasSemTexto_ = SemTexto(pedidas, lote);
         if (!notasSemTexto_.empty())
             prompts_.ShowModal(
                 QStringLiteral("Não foi gerado arquivo NF-e para a(s) nota(s) abaixo:"),
@@ -421,6 +464,27 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
         ConfereEmitidas(parametros.tipoEmissor == 1, parametros.ipEmissor, parametros.portaEmissor);
     Close();
     core::LimpaClausulaIn(kListaIdsNFe);
+}
+
+// The progress bar over the notes asked for, every step's label hidden.
+void TF_NFe::IniciaProgresso(int count)
+{
+    GaugeProgressao->SetRange(0, std::max(count, 1));
+    GaugeProgressao->SetPosition(0);
+    lblBuscandoNFs->SetCaption(count < 2 ? QStringLiteral("Buscando dados da Nota Fiscal")
+                                         : QStringLiteral("Buscando dados das Notas Fiscais"));
+    for (ui::Label* rotulo : {lblBuscandoNFs, lblMontandoNFe, lblGravandoNFe})
+        rotulo->SetVisible(false);
+}
+
+// The step done goes back to plain text; the next one shows in bold.
+void TF_NFe::PassaParaEtapa(ui::Label* feita, ui::Label* proxima)
+{
+    if (feita)
+        feita->SetFontBold(false);
+    proxima->SetVisible(true);
+    proxima->SetFontBold(true);
+    ui::App().ProcessMessages();
 }
 
 void TF_NFe::ConfereEmitidas(bool emissorWeb, const QString& host, const QString& porta)

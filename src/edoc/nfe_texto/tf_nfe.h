@@ -59,6 +59,8 @@ public:
     std::function<void(const QUrl&)> AbreEndereco;
 
 private:
+    void IniciaProgresso(int count);
+    void PassaParaEtapa(ui::Label* feita, ui::Label* proxima);
     // With the conference print set: its preview of the notes emitted, then,
     // for the web emitter, the offer to open its page to transmit them.
     void ConfereEmitidas(bool emissorWeb, const QString& host, const QString& porta);

@@ -73,16 +73,21 @@ void EscreveContribuicao(tx2::LinhaTX2& t, const Contribuicao& k, const Linha& l
                    porQuantidade ? Fmt(D(l, k.valor), 2) : QVariant());
 }
 
-} // namespace
+// The header row's columns, by their place in its SELECT.
+enum ColunaCabecalho {
+    kVersaoDados, kAmbiente, kSoftwareHouse, kAssinatura, kCaixa, kCnpjEmitente, kIeEmitente, kCnpjPropriedade,
+    kCpf, kUfCliente, kNomeCliente, kPropriedade, kLogradouro, kNumero, kBairro, kMunicipio, kUf
+};
 
-QStringList TSAT::GerarTX2Sat()
+// The item row's columns, by their place in its SELECT.
+enum ColunaItem {
+    kProduto, kDescricao, kUnidade, kNcm, kCest, kCfop, kQuantidade, kUnitario, kDesconto, kDescontoVenda,
+    kAcrescimo, kAcrescimoVenda, kTributosAproximados, kTributosTotais, kIcmsCst, kOrigem, kIcmsAliquota
+};
+
+Linha LeCabecalho(data::Database& banco, const data::Params& pid, const QString& idCupomTexto)
 {
-    data::Params pid;
-    pid.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idCupom_);
-    QStringList linhas{tx2::kFormato, QStringLiteral("IdIntegracao=") + idCupomTexto_, tx2::kIncluir};
-
-    // ---- header ----
-    const Linha c = banco_->SelectRow(
+    Linha c = banco.SelectRow(
         QStringLiteral("SELECT D.SAT_VERSAO, PA.IDENTIFICACAO_AMBIENTE_NFCE, PE.CNPJ_SOFTWARE_HOUSE, D.SAT_SIGN_AC, "
                        "C.SEQUENCIAL_PDV, E.CGC, E.INSCRICAO_ESTADUAL, PR.CNPJ_PROPRIEDADE, C.CPF, CL.UF, "
                        "CL.RAZAO_SOCIAL, C.ID_PROPRIEDADE_RURAL, "
@@ -105,9 +110,13 @@ QStringList TSAT::GerarTX2Sat()
                        "WHERE C.ID_CUPOM = :ID"),
         pid);
     if (c.empty())
-        throw std::runtime_error(QStringLiteral("O cupom %1 não foi encontrado.").arg(idCupomTexto_).toStdString());
+        throw std::runtime_error(QStringLiteral("O cupom %1 não foi encontrado.").arg(idCupomTexto).toStdString());
+    return c;
+}
 
-    const std::vector<std::vector<QVariant>> itens = banco_->SelectRows(
+std::vector<Linha> LeItens(data::Database& banco, const data::Params& pid)
+{
+    return banco.SelectRows(
         QStringLiteral("SELECT P.CODIGO_PRODUTO, P.DESCRICAO, P.CODIGO_UNIDADE_MEDIDA, CF.CODIGO_NCM, CF.CODIGO_CEST, "
                        "I.CODIGO_NATUREZA_OPERACAO, I.QUANTIDADE, I.VALOR_UNITARIO, I.VALOR_DESCONTO, "
                        "I.VALOR_DESCONTO_VENDA, I.VALOR_ACRESCIMO, I.VALOR_ACRESCIMO_VENDA, I.VALOR_APROXIMADO_TRIBUTOS, "
@@ -119,86 +128,111 @@ QStringList TSAT::GerarTX2Sat()
                        "LEFT JOIN VORNA_PDV.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL "
                        "WHERE I.ID_CUPOM = :ID ORDER BY I.SEQUENCIAL_INS, I.ID_CUPOM_ITEM"),
         pid);
+}
 
-    const bool homologacao = T(c, 1) == u"2";
-    const QString cpf = T(c, 8);
+// The software house and the issuer; in homologation the SAT's test
+// identities stand for them.
+void Emitente(tx2::LinhaTX2& t, const Linha& c)
+{
+    const bool homologacao = T(c, kAmbiente) == u"2";
+    t.emplace_back("versaoDadosEnt_A03", Valor(T(c, kVersaoDados)));
+    t.emplace_back("CNPJ_B11", homologacao ? QStringLiteral("22222222222222") : Valor(T(c, kSoftwareHouse)));
+    t.emplace_back("signAC_B12", Valor(T(c, kAssinatura)));
+    t.emplace_back("numeroCaixa_B14", QString::number(c[kCaixa].toLongLong()).rightJustified(3, u'0'));
+    t.emplace_back("CNPJ_C02", homologacao ? QStringLiteral("11111111111111")
+                                           : Digitos(T(c, kCnpjEmitente)).rightJustified(14, u'0'));
+    t.emplace_back("IE_C12", homologacao ? QStringLiteral("111111111111") : Valor(Digitos(T(c, kIeEmitente))));
+    // No service tax on a coupon: its fields are sent blank.
+    for (const auto& [campo, valor] : {std::pair{"IM_C13", " "}, {"cRegTribISSQN_C15", " "}, {"indRatISSQN_C16", "N"}})
+        t.emplace_back(QLatin1String(campo), QString::fromLatin1(valor));
+}
+
+// The consumer, by the typed document or the rural property's CNPJ, and
+// the delivery address, which an anonymous consumer has not.
+void Consumidor(tx2::LinhaTX2& t, const Linha& c)
+{
+    const QString cpf = T(c, kCpf);
     const bool identificado = !cpf.isEmpty() && cpf != kAnonimo;
-    const bool exterior = T(c, 9) == u"EX";
-    const QString cnpjPropriedade = Digitos(T(c, 7));
+    const bool exterior = T(c, kUfCliente) == u"EX";
+    const QString cnpjPropriedade = Digitos(T(c, kCnpjPropriedade));
+    if (cnpjPropriedade.isEmpty()) {
+        t.emplace_back("CNPJ_E02", identificado && cpf.size() == 14 && !exterior ? cpf : QStringLiteral(" "));
+        t.emplace_back("CPF_E03", identificado && cpf.size() < 14 && !exterior ? QVariant(cpf) : QVariant());
+    } else {
+        t.emplace_back("CNPJ_E02", identificado ? QVariant(cnpjPropriedade) : QVariant());
+        t.emplace_back("CPF_E03", QVariant());
+    }
+    t.emplace_back("XNOME_E04", Valor(T(c, kNomeCliente)));
+    const auto endereco = [&](int coluna) { return identificado ? Valor(T(c, coluna)) : QVariant(); };
+    t.emplace_back("xLgr_G02", endereco(kLogradouro));
+    t.emplace_back("nro_G03", identificado ? QVariant(T(c, kNumero).isEmpty() ? QStringLiteral("S/N") : T(c, kNumero))
+                                           : QVariant());
+    t.emplace_back("xCpl_G04", QVariant());
+    t.emplace_back("xBairro_G05", endereco(kBairro));
+    t.emplace_back("xMun_G06", identificado ? Valor(IniciaisMaiusculas(T(c, kMunicipio))) : QVariant());
+    t.emplace_back("UF_G07", endereco(kUf));
+}
+
+tx2::LinhaTX2 Cabecalho(const Linha& c, const std::vector<Linha>& itens)
+{
     Decimal tributos;
     for (const Linha& i : itens)
-        tributos += Tributos(D(i, 12), D(i, 13));
+        tributos += Tributos(D(i, kTributosAproximados), D(i, kTributosTotais));
+    tx2::LinhaTX2 t;
+    Emitente(t, c);
+    Consumidor(t, c);
+    t.emplace_back("vCFeLei12741_W22", Fmt(tributos, 2));
+    t.emplace_back("FIM", QStringLiteral("#FIM TAGS#"));
+    return t;
+}
 
-    tx2::LinhaTX2 cabecalho;
-    cabecalho.emplace_back("versaoDadosEnt_A03", Valor(T(c, 0)));
-    cabecalho.emplace_back("CNPJ_B11", homologacao ? QStringLiteral("22222222222222") : Valor(T(c, 2)));
-    cabecalho.emplace_back("signAC_B12", Valor(T(c, 3)));
-    cabecalho.emplace_back("numeroCaixa_B14", QString::number(c[4].toLongLong()).rightJustified(3, u'0'));
-    cabecalho.emplace_back("CNPJ_C02", homologacao ? QStringLiteral("11111111111111")
-                                                   : Digitos(T(c, 5)).rightJustified(14, u'0'));
-    cabecalho.emplace_back("IE_C12", homologacao ? QStringLiteral("111111111111") : Valor(Digitos(T(c, 6))));
-    cabecalho.emplace_back("IM_C13", QStringLiteral(" "));
-    cabecalho.emplace_back("cRegTribISSQN_C15", QStringLiteral(" "));
-    cabecalho.emplace_back("indRatISSQN_C16", QStringLiteral("N"));
-    if (cnpjPropriedade.isEmpty()) {
-        cabecalho.emplace_back("CNPJ_E02", identificado && cpf.size() == 14 && !exterior ? cpf : QStringLiteral(" "));
-        cabecalho.emplace_back("CPF_E03", identificado && cpf.size() < 14 && !exterior ? QVariant(cpf) : QVariant());
-    } else {
-        cabecalho.emplace_back("CNPJ_E02", identificado ? QVariant(cnpjPropriedade) : QVariant());
-        cabecalho.emplace_back("CPF_E03", QVariant());
-    }
-    cabecalho.emplace_back("XNOME_E04", Valor(T(c, 10)));
-    const auto endereco = [&](int coluna) { return identificado ? Valor(T(c, coluna)) : QVariant(); };
-    cabecalho.emplace_back("xLgr_G02", endereco(12));
-    cabecalho.emplace_back("nro_G03", identificado ? QVariant(T(c, 13).isEmpty() ? QStringLiteral("S/N") : T(c, 13))
-                                                   : QVariant());
-    cabecalho.emplace_back("xCpl_G04", QVariant());
-    cabecalho.emplace_back("xBairro_G05", endereco(14));
-    cabecalho.emplace_back("xMun_G06", identificado ? Valor(IniciaisMaiusculas(T(c, 15))) : QVariant());
-    cabecalho.emplace_back("UF_G07", endereco(16));
-    cabecalho.emplace_back("vCFeLei12741_W22", Fmt(tributos, 2));
-    cabecalho.emplace_back("FIM", QStringLiteral("#FIM TAGS#"));
-    GerarTags(linhas, cabecalho);
+// One item: the product, its ICMS by its code's groups, PIS and COFINS.
+tx2::LinhaTX2 Item(const Linha& i, int numero)
+{
+    const QString cst = T(i, kIcmsCst);
+    const QString ncm = T(i, kNcm);
+    const Decimal desconto = D(i, kDesconto) + D(i, kDescontoVenda);
+    const Decimal acrescimo = D(i, kAcrescimo) + D(i, kAcrescimoVenda);
+    tx2::LinhaTX2 t;
+    t.emplace_back("nItem_H02", numero);
+    t.emplace_back("cProd_I02", Valor(T(i, kProduto)));
+    t.emplace_back("cEAN_I03", QVariant());
+    t.emplace_back("xProd_I04", Valor(T(i, kDescricao)));
+    t.emplace_back("NCM_I05", ncm == u"99" ? QVariant(ncm) : Valor(QString(ncm).remove(u'.').rightJustified(8, u'0')));
+    t.emplace_back("CEST_I05C",
+                   T(i, kCest).isEmpty() ? QVariant() : QVariant(T(i, kCest).remove(u'.').rightJustified(7, u'0')));
+    t.emplace_back("CFOP_I06", Valor(T(i, kCfop)));
+    t.emplace_back("uCom_I07", Valor(T(i, kUnidade)));
+    t.emplace_back("qCom_I08", Fmt(D(i, kQuantidade), 4));
+    t.emplace_back("vUnCom_I09", Fmt(D(i, kUnitario), 2));
+    t.emplace_back("indRegra_I11", QStringLiteral("A"));
+    t.emplace_back("vDesc_I12", desconto.Sign() == 0 ? QVariant() : Fmt(desconto, 2));
+    t.emplace_back("vOutro_I13", acrescimo.Sign() == 0 ? QVariant() : Fmt(acrescimo, 2));
+    t.emplace_back("VITEM12741_M02", Fmt(Tributos(D(i, kTributosAproximados), D(i, kTributosTotais)), 2));
+    t.emplace_back("Orig_N06", Em(cst, kCodigosComOrigem)
+                                   ? QVariant(T(i, kOrigem) == u"9" ? QStringLiteral("0") : T(i, kOrigem))
+                                   : QVariant());
+    t.emplace_back("CST_N07", Em(cst, kCodigosComOrigem) && !Em(cst, kCodigosSimples) ? QVariant(cst.right(2)) : QVariant());
+    t.emplace_back("pICMS_N08", Em(cst, kCodigosComAliquota) ? Fmt(D(i, kIcmsAliquota), 2) : QVariant());
+    // The CF-e's CSOSN is the three-digit code (101 ... 900).
+    t.emplace_back("CSOSN_N10", Em(cst, kCodigosSimples) ? QVariant(cst) : QVariant());
+    EscreveContribuicao(t, {"Q", "pPIS", 17, 18, 19, 20}, i, T(i, kQuantidade));
+    EscreveContribuicao(t, {"S", "pCOFINS", 21, 22, 23, 24}, i, D(i, kQuantidade).Round(2).ToString(2));
+    t.emplace_back("FIM", QStringLiteral("#FIM TAGS#"));
+    return t;
+}
 
-    // ---- items ----
-    int numeroItem = 0;
-    for (const Linha& i : itens) {
-        const QString cst = T(i, 14);
-        const QString ncm = T(i, 3);
-        const Decimal desconto = D(i, 8) + D(i, 9);
-        const Decimal acrescimo = D(i, 10) + D(i, 11);
-        tx2::LinhaTX2 t;
-        t.emplace_back("nItem_H02", ++numeroItem);
-        t.emplace_back("cProd_I02", Valor(T(i, 0)));
-        t.emplace_back("cEAN_I03", QVariant());
-        t.emplace_back("xProd_I04", Valor(T(i, 1)));
-        t.emplace_back("NCM_I05", ncm == u"99" ? QVariant(ncm) : Valor(QString(ncm).remove(u'.').rightJustified(8, u'0')));
-        t.emplace_back("CEST_I05C",
-                       T(i, 4).isEmpty() ? QVariant() : QVariant(T(i, 4).remove(u'.').rightJustified(7, u'0')));
-        t.emplace_back("CFOP_I06", Valor(T(i, 5)));
-        t.emplace_back("uCom_I07", Valor(T(i, 2)));
-        t.emplace_back("qCom_I08", Fmt(D(i, 6), 4));
-        t.emplace_back("vUnCom_I09", Fmt(D(i, 7), 2));
-        t.emplace_back("indRegra_I11", QStringLiteral("A"));
-        t.emplace_back("vDesc_I12", desconto.Sign() == 0 ? QVariant() : Fmt(desconto, 2));
-        t.emplace_back("vOutro_I13", acrescimo.Sign() == 0 ? QVariant() : Fmt(acrescimo, 2));
-        t.emplace_back("VITEM12741_M02", Fmt(Tributos(D(i, 12), D(i, 13)), 2));
-        t.emplace_back("Orig_N06", Em(cst, kCodigosComOrigem) ? QVariant(T(i, 15) == u"9" ? QStringLiteral("0") : T(i, 15))
-                                                    : QVariant());
-        t.emplace_back("CST_N07", Em(cst, kCodigosComOrigem) && !Em(cst, kCodigosSimples) ? QVariant(cst.right(2)) : QVariant());
-        t.emplace_back("pICMS_N08", Em(cst, kCodigosComAliquota) ? Fmt(D(i, 16), 2) : QVariant());
-        // The CF-e's CSOSN is the three-digit code (101 ... 900).
-        t.emplace_back("CSOSN_N10", Em(cst, kCodigosSimples) ? QVariant(cst) : QVariant());
-        EscreveContribuicao(t, {"Q", "pPIS", 17, 18, 19, 20}, i, T(i, 6));
-        EscreveContribuicao(t, {"S", "pCOFINS", 21, 22, 23, 24}, i, D(i, 6).Round(2).ToString(2));
-        t.emplace_back("FIM", QStringLiteral("#FIM TAGS#"));
-        linhas << tx2::kIncluirItem;
-        GerarTags(linhas, t);
-        linhas << tx2::kSalvarItem;
-    }
+// A receipt to write and whether the change goes with it.
+struct Recebimento {
+    Linha linha;
+    bool comTroco;
+};
 
-    // ---- payments ----
-    const std::vector<std::vector<QVariant>> recebimentos = banco_->SelectRows(
+// The receipts in the CF-e's order: cards through the terminal, other
+// manual receipts, then cash, which carries the change.
+std::vector<Recebimento> Recebimentos(data::Database& banco, const data::Params& pid)
+{
+    const std::vector<Linha> recebimentos = banco.SelectRows(
         QStringLiteral("SELECT F.CODIGO_FORMA_PGTO_SEFAZ, R.VALOR, R.ORIGEM, "
                        "CASE WHEN R.ORIGEM = 'T' AND EXISTS (SELECT 1 FROM VORNA_PDV.TEF_OPERACAO T "
                        "WHERE T.ID_CUPOM_RECEBIMENTO = R.ID_CUPOM_RECEBIMENTO AND T.TIPO = 'CRT') "
@@ -212,24 +246,51 @@ QStringList TSAT::GerarTX2Sat()
         pid);
     const auto manual = [&](const Linha& r) { return T(r, 2) == u"M" || T(r, 2).isEmpty(); };
     const auto dinheiro = [&](const Linha& r) { return T(r, 0) == u"01"; };
-    std::vector<std::pair<const Linha*, bool>> ordem;  // the receipt, whether the change goes with it
+    std::vector<Recebimento> ordem;
     for (const Linha& r : recebimentos)
         if (T(r, 3) == u"1" && !dinheiro(r))
-            ordem.emplace_back(&r, false);
+            ordem.push_back({r, false});
     for (const Linha& r : recebimentos)
         if (T(r, 3) != u"1" && manual(r) && !dinheiro(r))
-            ordem.emplace_back(&r, false);
+            ordem.push_back({r, false});
     for (const Linha& r : recebimentos)
         if (T(r, 3) != u"1" && manual(r) && dinheiro(r))
-            ordem.emplace_back(&r, true);
-    for (const auto& [r, comTroco] : ordem) {
-        tx2::LinhaTX2 t;
-        t.emplace_back("cMP_WA03", Valor(T(*r, 0)));
-        t.emplace_back("vMP_WA04", Fmt(D(*r, 1) + (comTroco ? D(*r, 4) : Decimal()), 2));
-        t.emplace_back("cAdmC_WA05", QVariant());
-        t.emplace_back("FIM", QStringLiteral("#FIM TAGS#"));
+            ordem.push_back({r, true});
+    return ordem;
+}
+
+tx2::LinhaTX2 Pagamento(const Recebimento& r)
+{
+    tx2::LinhaTX2 t;
+    t.emplace_back("cMP_WA03", Valor(T(r.linha, 0)));
+    t.emplace_back("vMP_WA04", Fmt(D(r.linha, 1) + (r.comTroco ? D(r.linha, 4) : Decimal()), 2));
+    t.emplace_back("cAdmC_WA05", QVariant());
+    t.emplace_back("FIM", QStringLiteral("#FIM TAGS#"));
+    return t;
+}
+
+} // namespace
+
+QStringList TSAT::GerarTX2Sat()
+{
+    data::Params pid;
+    pid.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idCupom_);
+    QStringList linhas{tx2::kFormato, QStringLiteral("IdIntegracao=") + idCupomTexto_, tx2::kIncluir};
+
+    const Linha c = LeCabecalho(*banco_, pid, idCupomTexto_);
+    const std::vector<Linha> itens = LeItens(*banco_, pid);
+    GerarTags(linhas, Cabecalho(c, itens));
+
+    int numeroItem = 0;
+    for (const Linha& i : itens) {
+        linhas << tx2::kIncluirItem;
+        GerarTags(linhas, Item(i, ++numeroItem));
+        linhas << tx2::kSalvarItem;
+    }
+
+    for (const Recebimento& r : Recebimentos(*banco_, pid)) {
         linhas << tx2::IncluirParte(QStringLiteral("PAGAMENTO"));
-        GerarTags(linhas, t);
+        GerarTags(linhas, Pagamento(r));
         linhas << tx2::SalvarParte(QStringLiteral("PAGAMENTO"));
     }
 
