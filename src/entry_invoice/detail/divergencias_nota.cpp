@@ -204,6 +204,7 @@ void DivergenciasNota::Baixa()
         nota.FieldByName(u"SITUACAO").SetValue(QStringLiteral("F"));
         f.Estado.EnviaWebHooks = QStringLiteral("S");
         f.Estado.Tipo_Operacao = QStringLiteral("I");
+        f.CalculaRessarcimentoAutomatico();
         try {
             f.Grava();
         } catch (...) {
