@@ -32,6 +32,9 @@ TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(TF_Nota
     label1->SetBounds(8, 48, 80, 16);
     edtDescricao = new ui::DBMemo(p, QStringLiteral("edtDescricao"), linhas, QStringLiteral("DESCRICAO"));
     edtDescricao->SetBounds(8, 64, 466, 100);
+    // The stored description holds 250 characters, whatever the list's
+    // column says of its size.
+    edtDescricao->SetMaxLength(250);
     B_Anexo->OnClick = [this] { B_AnexoClick(); };
     forms::LigaF3(edtArquivo, B_Anexo);
 }

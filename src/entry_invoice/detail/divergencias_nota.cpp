@@ -172,7 +172,7 @@ void DivergenciasNota::Baixa()
                        ui::mbOK);
         ne::Abort();
     }
-    const QString confirmou = ConfirmaUsuario();
+    ConfirmaUsuario();
     const bool workflow =
         Escalar(QStringLiteral("SELECT NVL(P.FORMA_BAIXAR_DIVERGENCIA, 0) FROM VORNA_MAT.NOTA_ENTRADA_PARAMETROS P "
                                "WHERE P.CODIGO_EMPRESA = :EMPRESA"),
@@ -196,14 +196,16 @@ void DivergenciasNota::Baixa()
     if (justificativa) {
         const std::vector<QVariant> agora = PrimeiraLinha(QStringLiteral("SELECT USER, SYSDATE FROM DUAL"));
         f.GaranteEdicao();
-        // Who confirmed with a login is who wrote the warnings off.
-        nota.FieldByName(u"USUARIO_BAIXA_DIVERGENCIA").SetValue(confirmou.isEmpty() ? agora[0] : QVariant(confirmou));
+        // The login only proves a listed user consents; the write-off is the
+        // session user's.
+        nota.FieldByName(u"USUARIO_BAIXA_DIVERGENCIA").SetValue(agora[0]);
         nota.FieldByName(u"DATA_BAIXA_DIVERGENCIA").SetValue(agora[1]);
         nota.FieldByName(u"JUSTIFICATIVA_BAIXA_DIVERGEN").SetValue(*justificativa);
         nota.FieldByName(u"DESCRICAO_SITUACAO").SetValue(QStringLiteral("FECHADA"));
         nota.FieldByName(u"SITUACAO").SetValue(QStringLiteral("F"));
         f.Estado.EnviaWebHooks = QStringLiteral("S");
         f.Estado.Tipo_Operacao = QStringLiteral("I");
+        f.CalculaRessarcimentoAutomatico();
         try {
             f.Grava();
         } catch (...) {

@@ -53,11 +53,13 @@ public:
     // invoices by their entry; the freight of outgoing invoices counts where
     // the company closes freight by billing.
     void MostraColunasDoTipo();
+    // Reads the supplier group's open advance balance again (nothing
+    // without a supplier CNPJ).
+    void AbreRessarcimento();
 
 private:
     QString Tipo() const;
     void AbreCartaFrete();
-    void AbreRessarcimento();
     TF_Nota_Entrada_Detalhe_Novo& form_;
 };
 

@@ -3,7 +3,10 @@
 // the reclassification webhook of a closed or reopened invoice is posted.
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
+#include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/divergencias_nota.h"
+#include "entry_invoice/detail/documentos_referenciados_nota.h"
+#include "entry_invoice/detail/documentos_relacionados_aba.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/closing/fechamento_nota.h"
@@ -17,6 +20,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/prompts.h"
+#include "platform/util/format.h"
 
 namespace ne::entry_invoice {
 
@@ -85,7 +89,37 @@ QString TF_Nota_Entrada_Detalhe_Novo::DefineSituacaoPelaValidacao()
     nota.FieldByName(u"DESCRICAO_SITUACAO").SetValue(v.estado.descricao);
     if (v.estado.situacao == u"F")
         Estado.EnviaWebHooks = QStringLiteral("S");
+    CalculaRessarcimentoAutomatico();
     return v.estado.situacao;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::CalculaRessarcimentoAutomatico()
+{
+    const QString modo = Estado.V_Ressarcimento_Automatico;
+    if (modo == u"N")
+        return;
+    data::Query& nota = *MainTable;
+    AbaDocumentosRelacionados& aba = *Detalhes->Referencias->Aba;
+    aba.AbreRessarcimento();
+    data::Query& saldo = *aba.Qr_Ressarcimento;
+    double valor = 0;
+    if (saldo.Active() && !saldo.IsEmpty()) {
+        valor = saldo.FieldByName(u"TOTAL_SALDO_COMPENSAR").AsFloat();
+        // Asked once: a reimbursement already accepted follows the balance.
+        if (modo == u"P" && nota.FieldByName(u"VALOR_RESSARCIMENTO").AsFloat() == 0) {
+            const auto reais = [](double v) { return ne::FormatFloat(u"#,###,##0.00", v); };
+            if (ui::MessageDlg(QStringLiteral("O(s) adiantamentos(s) selecionados(s) de (R$ ") +
+                                   reais(saldo.FieldByName(u"SALDO_ADIANTAMENTO").AsFloat()) +
+                                   QStringLiteral(") ultrapassam o Valor do Acerto (R$ ") +
+                                   reais(nota.FieldByName(u"VALOR_TOTAL").AsFloat()) +
+                                   QStringLiteral("), restando um Saldo a Compensar de (R$ ") + reais(valor) +
+                                   QStringLiteral(").  Deseja gerar um ressarcimento neste valor?"),
+                               ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+                valor = 0;
+        }
+    }
+    GaranteEdicao();
+    nota.FieldByName(u"VALOR_RESSARCIMENTO").SetValue(valor);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MostraDivergencias(const QString& situacao)

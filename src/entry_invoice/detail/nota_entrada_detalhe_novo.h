@@ -355,6 +355,10 @@ public:
     QString DefineSituacaoPelaValidacao();
     // The open divergences' list after a validation that did not close the invoice.
     void MostraDivergencias(const QString& situacao);
+    // The reimbursement the supplier owes back: the open advance balance of
+    // its group, asked for first where the company wants to be asked ('P').
+    // Nothing changes where the company does not reimburse ('N').
+    void CalculaRessarcimentoAutomatico();
     // The save, then the reclassification webhook still to be posted once
     // the save committed.
     void Grava() override;

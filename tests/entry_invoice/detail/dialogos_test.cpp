@@ -566,6 +566,23 @@ TEST_F(DialogosTest, AnAttachmentIsStoredWithItsBytesAndReadBackTheSame)
     saida.close();
     const QString sumido = pasta.filePath(QStringLiteral("sumido.pdf"));
     QFile(sumido).open(QIODevice::WriteOnly);
+    // The cattle settlement that lists the invoice pays it with payables 95402
+    // (which names the invoice too) and 95403: the list shows each receipt
+    // once beside the invoice's own file.
+    Exec("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO) VALUES (9540)");
+    Exec("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (9540, 9540)");
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, ORIGEM, VALOR, "
+         "NUMERO_TITULO, DATA_VENCIMENTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (95402, 1, 102, 'P', 100, 'AC-9540', "
+         "TRUNC(SYSDATE), 9540)");
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, ORIGEM, VALOR, "
+         "NUMERO_TITULO, DATA_VENCIMENTO) VALUES (95403, 1, 102, 'P', 50, 'AC-9540B', TRUNC(SYSDATE))");
+    for (const char* titulo : {"95402", "95403"}) {
+        Exec(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_FORMA_PAGAMENTO (ID_ACERTO, SEQUENCIAL_TITULO_PAGAR) "
+                            "VALUES (9540, %1)").arg(QLatin1String(titulo)));
+        Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, "
+                            "NOME_ARQUIVO, DESCRICAO) VALUES (%1, %1, 'recibo.pdf', 'Recibo do acerto')")
+                 .arg(QLatin1String(titulo)));
+    }
     dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile, {sumido});
     dialogs.Expect(QStringLiteral("Não foi possível ler o arquivo"));
     dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile, {arquivo});
@@ -576,6 +593,8 @@ TEST_F(DialogosTest, AnAttachmentIsStoredWithItsBytesAndReadBackTheSame)
         NoDialogo(
             [&] {
                 ClickButton(dialogo, QStringLiteral("B_Anexo"));
+                QTest::keyClicks(dialogo->edtDescricao, QString(260, u'x'));
+                EXPECT_EQ(dialogo->edtDescricao->Text().size(), 250) << "typing stops at 250 characters";
                 dialogo->MainTable->FieldByName(u"DESCRICAO").SetValue(QStringLiteral("Laudo"));
                 // The file goes before the save reads it: nothing is written.
                 QFile::remove(sumido);
@@ -586,8 +605,11 @@ TEST_F(DialogosTest, AnAttachmentIsStoredWithItsBytesAndReadBackTheSame)
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
             },
             [&] { ClickButton(&f, QStringLiteral("B_AdicionaAnexos")); });
-        ASSERT_EQ(anexos.Q_NotaEntradaAnexos->RecordCount(), 1);
+        ASSERT_EQ(anexos.Q_NotaEntradaAnexos->RecordCount(), 3);
         EXPECT_EQ(anexos.cxGridAnexos->CellText(0, QStringLiteral("DESCRICAO")), QStringLiteral("Laudo"));
+        EXPECT_EQ(anexos.cxGridAnexos->CellText(1, QStringLiteral("ORIGEM")), QStringLiteral("Título - AC-9540"));
+        EXPECT_EQ(anexos.cxGridAnexos->CellText(2, QStringLiteral("ORIGEM")), QStringLiteral("Título - AC-9540B"));
+        anexos.Q_NotaEntradaAnexos->First();
         ui::testing::Screenshot(&f, QStringLiteral("detalhe_anexos"));
         QFile copia(anexos.CopiaTemporaria());
         ASSERT_TRUE(copia.open(QIODevice::ReadOnly));

@@ -1235,6 +1235,60 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
     });
 }
 
+TEST_F(DocumentosTest, TheSupplierGroupsOpenAdvanceBecomesTheReimbursementAsTheCompanyWants)
+{
+    // Supplier 102 has an advance of 500 of which 100 was offset: 400 to reimburse.
+    InsereNota(9631, 102);
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+                        "ORIGEM, VALOR, NUMERO_TITULO, DATA_VENCIMENTO) VALUES (9631, 1, 102, 'A', 500, 'AD-9631', "
+                        "TRUNC(SYSDATE) - 10)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, "
+                        "SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (9631, 1, 9631, 100)"));
+    const QString pergunta = QStringLiteral("O(s) adiantamentos(s) selecionados(s) de (R$ 400,00) ultrapassam o Valor do "
+                                            "Acerto (R$ 100,00), restando um Saldo a Compensar de (R$ 400,00).  Deseja "
+                                            "gerar um ressarcimento neste valor?");
+    struct Caso {
+        const char* modo;
+        double antes;
+        int resposta; // 0: no question
+        double depois;
+    };
+    const Caso casos[] = {
+        {"P", 0, ui::mrYes, 400},
+        {"P", 0, ui::mrNo, 0},
+        {"P", 50, 0, 400},  // asked once: an accepted value follows the balance
+        {"S", 0, 0, 400},   // automatic: never asked
+        {"N", 50, 0, 50},   // the company does not reimburse: left alone
+    };
+    AlteraNota(9631, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        data::Field& ressarcimento = f.MainTable->FieldByName(u"VALOR_RESSARCIMENTO");
+        const auto edita = [&f] {
+            if (f.MainTable->State() != data::dsEdit)
+                f.MainTable->Edit();
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.modo) + " " + std::to_string(c.antes));
+            f.Estado.V_Ressarcimento_Automatico = QString::fromLatin1(c.modo);
+            edita();
+            ressarcimento.SetValue(c.antes);
+            if (c.resposta)
+                dialogs.Expect(pergunta, c.resposta);
+            f.CalculaRessarcimentoAutomatico();
+            dialogs.VerifyDone();
+            EXPECT_DOUBLE_EQ(ressarcimento.AsFloat(), c.depois);
+        }
+        // The save road reckons it after the validation set the state.
+        f.Estado.V_Ressarcimento_Automatico = QStringLiteral("P");
+        edita();
+        ressarcimento.SetValue(0);
+        dialogs.Expect(pergunta, ui::mrYes);
+        f.DefineSituacaoPelaValidacao();
+        dialogs.VerifyDone();
+        EXPECT_DOUBLE_EQ(ressarcimento.AsFloat(), 400);
+        f.MainTable->Cancel();
+    });
+}
+
 TEST_F(DocumentosTest, AnOutgoingInvoiceLineShowsItsTotalAndTheFreightItsSalesOrderPays)
 {
     // Freight invoice 9641 (its category closes freight) refers to outgoing

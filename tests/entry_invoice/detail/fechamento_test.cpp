@@ -466,7 +466,7 @@ TEST_F(FechamentoTest, AnEmissionAfterTheEntryOrInTheFutureIsADivergence)
     }
 }
 
-TEST_F(FechamentoTest, WarningsAreWrittenOffWithAJustificationByTheConfirmingUser)
+TEST_F(FechamentoTest, WarningsAreWrittenOffWithAJustificationOnceAListedUserConfirms)
 {
     InsereNota(9130, "A", 100);
     InsereItem(9130, 91301, 100);
@@ -506,10 +506,12 @@ TEST_F(FechamentoTest, WarningsAreWrittenOffWithAJustificationByTheConfirmingUse
         standIn.Conn().Execute(QStringLiteral("DROP ROLE \"%1\"").arg(supervisor).toStdString(), {});
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(Situacao(9130), QStringLiteral("F"));
+    const QString sessao = Scalar("SELECT USER FROM DUAL").toString();
+    ASSERT_NE(sessao, supervisor);
     EXPECT_EQ(Scalar("SELECT USUARIO_BAIXA_DIVERGENCIA FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9130")
                   .toString(),
-              supervisor)
-        << "the user who confirmed wrote the warnings off";
+              sessao)
+        << "the confirming user consents; the session's user writes the warnings off";
     EXPECT_FALSE(Scalar("SELECT DATA_BAIXA_DIVERGENCIA FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9130")
                      .isNull());
     EXPECT_EQ(Scalar("SELECT JUSTIFICATIVA_BAIXA_DIVERGEN FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9130")
