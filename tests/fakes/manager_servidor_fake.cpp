@@ -586,8 +586,12 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
     lote.ignorarModo = !lote.linhas.isEmpty() && lote.linhas.last() == u"ignorarmodo=true";
     lotesNFe_ << lote;
     std::map<QString, DocumentoManager> emitidos;
-    // A point of sale's coupons go to the NFC-e authoriser.
-    const EmissorNFe& emissor = cupom ? emissorNFCe_ : emissorNFe_;
+    // A point of sale's coupons (model 65) go to the NFC-e authoriser; one
+    // it issues as an NF-e is not the authoriser's NF-e either.
+    const bool modelo65 = !lote.chaves.isEmpty() && std::all_of(lote.chaves.cbegin(), lote.chaves.cend(),
+                                                                [](const QString& c) { return c.mid(20, 2) == u"65"; });
+    static const EmissorNFe nenhum;
+    const EmissorNFe& emissor = !cupom ? emissorNFe_ : modelo65 ? emissorNFCe_ : nenhum;
     const bool emite = emissor && std::any_of(lote.chaves.cbegin(), lote.chaves.cend(), [&](const QString& c) {
                            return roteirosNFe_.value(c).isEmpty();
                        });
