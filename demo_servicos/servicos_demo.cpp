@@ -6,7 +6,9 @@
 #include "edoc/danfe.h"
 #include "edoc/documento_processado.h"
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/nativo/danfce.h"
 #include "edoc/nativo/motor_mdfe.h"
+#include "edoc/nativo/motor_nfce.h"
 #include "edoc/nativo/motor_nfe.h"
 #include "platform/net/client_certificate.h"
 #include "payments/boleto/titulo.h"
@@ -25,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -209,19 +212,61 @@ QString InutilizaNaSefaz(const QHash<QString, QString>& campos, const std::map<Q
                            : u'|' + cStat + QStringLiteral("|,") + motivo;
 }
 
+// The demo companies' CSC of the NFC-e, as SEFAZ gave it to them: a
+// demo's, not a secret of any installation. A CSC or consumer address the
+// installation set stays as it is.
+constexpr const char* kCscIdDemo = "000001";
+constexpr const char* kCscDemo = "CSC-DEMONSTRACAO-SERRA-AZUL-0001";
+
+// The NFC-e authoriser of the issuer's state is the demo SEFAZ, at the
+// addresses of its NF-e services the manager's engine already has.
+AmbienteDoMotor AmbienteDoCupom(const QString& cnpj, const QString& uf, const QString& codigoUf, const QString& pasta)
+{
+    AmbienteDoMotor ambiente{{"NE_NFE_PASTA_XML", pasta.toLocal8Bit()}};
+    const auto seVazio = [&](const QString& nome, const QByteArray& valor) {
+        if (qEnvironmentVariableIsEmpty(nome.toLatin1().constData()))
+            ambiente.append({nome.toLatin1(), valor});
+    };
+    for (const char* env : {"PRODUCAO", "HOMOLOGACAO"}) {
+        const QString sufixo = QLatin1String(env);
+        for (const char* servico :
+             {"NFEAUTORIZACAO", "NFERETAUTORIZACAO", "NFECONSULTAPROTOCOLO", "NFESTATUSSERVICO", "NFERECEPCAOEVENTOUF"}) {
+            const QByteArray daNFe = "NE_SEFAZ_" + QByteArray(servico) + '_' + env;
+            if (!qEnvironmentVariableIsEmpty(daNFe.constData()))
+                seVazio(QStringLiteral("NE_SEFAZ_%1_NFCE%2_%3").arg(QLatin1String(servico), codigoUf, sufixo),
+                        qgetenv(daNFe.constData()));
+        }
+        seVazio(QStringLiteral("NE_NFCE_CSC_ID_%1_%2").arg(cnpj, sufixo), kCscIdDemo);
+        seVazio(QStringLiteral("NE_NFCE_CSC_%1_%2").arg(cnpj, sufixo), kCscDemo);
+        const QByteArray consulta = "http://127.0.0.1/nfce/" + uf.toLower().toLatin1() + "/consulta";
+        seVazio(QStringLiteral("NE_NFCE_URL_QRCODE_%1_%2").arg(uf.toUpper(), sufixo), consulta);
+        seVazio(QStringLiteral("NE_NFCE_URL_CHAVE_%1_%2").arg(uf.toUpper(), sufixo), consulta);
+    }
+    return ambiente;
+}
+
 // What SEFAZ made of each note of a lot the manager received: the lot
-// written and signed by the module's engine with the issuer's certificate,
+// written and signed by the module's engine with the issuer's certificate
+// (a point of sale's coupons by its NFC-e engine, with the company's CSC),
 // sent to the demo's SEFAZ, and each note's answer with its processed file.
-std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, const QString& pasta)
+std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, const QString& pasta, bool cupom = false)
 {
     const QStringList linhas = lote.split(QStringLiteral("\r\n"));
     const QString cnpj = ValorDaLinha(linhas, QStringLiteral("CNPJ_C02"));
     if (cnpj.size() != 14)
         throw std::runtime_error("Emitente sem CNPJ no lote");
+    const QString uf = ValorDaLinha(linhas, QStringLiteral("UF_C12"));
+    const QString codigoUf = ValorDaLinha(linhas, QStringLiteral("cUF_B02"));
     const net::ConfiguracaoSefaz c = ConfiguracaoDoEmitente(
-        cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), ValorDaLinha(linhas, QStringLiteral("UF_C12")),
-        ValorDaLinha(linhas, QStringLiteral("cUF_B02")), ValorDaLinha(linhas, QStringLiteral("tpAmb_B24")) == u"1");
-    MotorDoManager motor(c, pasta);
+        cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), uf, codigoUf,
+        ValorDaLinha(linhas, QStringLiteral("tpAmb_B24")) == u"1");
+    const ComAmbienteDoMotor doCupom(cupom ? AmbienteDoCupom(cnpj, uf, codigoUf, pasta) : AmbienteDoMotor{});
+    std::unique_ptr<edoc::nativo::MotorNFe> engine;
+    if (cupom)
+        engine = std::make_unique<edoc::nativo::MotorNFCe>(c);
+    else
+        engine = std::make_unique<MotorDoManager>(c, pasta);
+    edoc::nativo::MotorNFe& motor = *engine;
     const QByteArray assinado = motor.AssinarNota(motor.ConverterLoteParaXml(lote));
     const int notas = int(assinado.count("<infNFe "));
     QString resposta = QString::fromUtf8(notas == 1 ? motor.EnviarNFSincrono(QStringLiteral("1"), assinado)
@@ -249,7 +294,8 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
             d.dtAutorizacao = DataDoManager(Elemento(prot, QStringLiteral("dhRecbto")));
             QFile processada(QDir(pasta).filePath(d.chave + QStringLiteral("-nfe.xml")));
             if (!processada.open(QIODevice::ReadOnly))
-                throw std::runtime_error("NF-e " + d.chave.toStdString() + " autorizada sem o XML processado");
+                throw std::runtime_error((cupom ? "NFC-e " : "NF-e ") + d.chave.toStdString() +
+                                         " autorizada sem o XML processado");
             d.xml = QString::fromUtf8(processada.readAll());
         } else {
             d.situacao = d.cstat == u"110" || d.cstat == u"301" || d.cstat == u"302" || d.cstat == u"303"
@@ -479,12 +525,16 @@ test::ManagerServidorFake::EventoRegistrado EventoMDFeNaSefaz(const test::Docume
 QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
 {
     const QByteArray xml = documento.xml.toUtf8();
-    if (documento.cupom || !edoc::DocumentoProcessado(documento.xml, documento.chave))
+    if (!edoc::DocumentoProcessado(documento.xml, documento.chave))
         throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("documento.pdf"));
     const bool cancelado = documento.situacao == u"CANCELADA";
-    if (xml.contains("<cteProc"))
+    if (documento.cupom && xml.contains("<nfeProc") && Elemento(documento.xml, QStringLiteral("mod")) == u"65")
+        edoc::nativo::ExportarDanfce(xml, arquivo);
+    else if (documento.cupom)
+        throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
+    else if (xml.contains("<cteProc"))
         edoc::ExportarDacte(xml, arquivo, cancelado ? QStringLiteral("CT-e CANCELADO") : QString());
     else if (xml.contains("<mdfeProc"))
         edoc::ExportarDamdfe(xml, arquivo,
@@ -1044,7 +1094,8 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
         const auto manager = managers_.find(empresa);
         if (manager == managers_.end())
             continue;
-        if (tipo == u"nfe" && !documento.protocolo.isEmpty())
+        documento.cupom = tipo == u"nfce";
+        if ((tipo == u"nfe" || tipo == u"nfce") && !documento.protocolo.isEmpty())
             sefaz_->Authorised(documento.chave, documento.xml.toUtf8());
         else if (tipo == u"mdfe" && !documento.protocolo.isEmpty())
             sefaz_->AuthorisedMDFe(documento.chave, documento.xml.toUtf8());
@@ -1065,6 +1116,10 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
         manager->EmiteNFeCom([pastaNFe, motor](const QString& lote) {
             const ComAmbienteDoMotor ambiente(motor);
             return EmiteNaSefaz(lote, pastaNFe);
+        });
+        manager->EmiteNFCeCom([pastaNFe, motor](const QString& lote) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return EmiteNaSefaz(lote, pastaNFe, true);
         });
         manager->InutilizaNFeCom([pastaNFe, emitentes, motor](const QHash<QString, QString>& campos) {
             const ComAmbienteDoMotor ambiente(motor);

@@ -108,14 +108,14 @@ TEST_F(CupomTest, TheCouponsTx2FollowsItsConsumerItemsAndPayments)
           {"FONE_C16", "04733330000"}, {"TPAG_YA02", "01"}, {"VPAG_YA03", "100.00"}, {"VTROCO_YA09", "0.12"},
           {"VNF_W16", "99.88"}, {"VBC_W03", "99.88"}, {"CENQ_O06", ausente}, {"TPIMP_B21", "4"}}},
         {"identified, with e-mail", 8202, TTipoEnvioNFCe::teNFCE, {},
-         {{"CPF_E03", "82828282000"}, {"XNOME_E04", "Marta Ribeiro"}, {"NRO_E07", "S/N"}, {"XMUN_E11", "Blumenau"},
+         {{"CPF_E03", "82828282031"}, {"XNOME_E04", "Marta Ribeiro"}, {"NRO_E07", "S/N"}, {"XMUN_E11", "Blumenau"},
           {"EmailDestinatario", "marta.ribeiro@example.com.br"}, {"Impressora", "Balcão 1"}}},
         {"homologation", 8202, TTipoEnvioNFCe::teNFCE,
          {"UPDATE VORNA_PDV.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFCE = 2 WHERE CODIGO_EMPRESA = 1"},
          {{"XNOME_E04", "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
           {"XPROD_I04", "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"}}},
         {"rural property", 8203, TTipoEnvioNFCe::teNFCE, {},
-         {{"CNPJ_E02", "82828282000105"}, {"CPF_E03", ausente}, {"XLGR_E06", "Estrada Linha Alegre"},
+         {{"CNPJ_E02", "82828282000184"}, {"CPF_E03", ausente}, {"XLGR_E06", "Estrada Linha Alegre"},
           {"XMUN_E11", "Chapecó"}, {"CEP_E13", "89801000"}}},
         {"client abroad", 8202, TTipoEnvioNFCe::teNFCE, {"UPDATE VORNA_PDV.CLIENTE SET UF = 'EX' WHERE CODIGO_CLIENTE = 8201"},
          {{"CPF_E03", ausente}, {"CNPJ_E02", ausente}}},
@@ -766,11 +766,21 @@ TEST_F(CupomTest, TheDemosManagerIssuesTheDemosCoupons)
     Sql(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_SENHA = 'demo' WHERE CODIGO_EMPRESA = 1"));
     host::ServicosDemo demo(standIn.Db(), true);
     Configura(cupom);
-    for (const double id : {8201, 8202, 8203, 8204, 8205, 8207}) {
+    for (const double id : {8201, 8202, 8203, 8204, 8207}) {
         SCOPED_TRACE(id);
-        EXPECT_TRUE(cupom.ReenviarNFCe(id, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+        EXPECT_TRUE(cupom.ReenviarNFCe(id, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0))
+            << fita.Texts().join(u'\n').toStdString();
         EXPECT_EQ(Situacao(id), QStringLiteral("A"));
+        const test::DocumentoManager* emitido =
+            demo.Manager(1).Documento(Coluna(id, QStringLiteral("CHAVE_ACESSO")).toString().trimmed());
+        ASSERT_NE(emitido, nullptr);
+        EXPECT_TRUE(emitido->xml.contains(QStringLiteral("<nProt>") + emitido->protocolo + u'<'))
+            << "processed, not a stand-in";
     }
+    // A key made offline is not issued in the normal form: the engine
+    // refuses it, and so does the manager.
+    EXPECT_FALSE(cupom.ReenviarNFCe(8205, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
+    EXPECT_NE(Situacao(8205), QStringLiteral("A"));
     EXPECT_FALSE(cupom.ReenviarNFCe(8206, fita, normal, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE, 0));
     EXPECT_EQ(Situacao(8206), QStringLiteral("B"));
     EXPECT_EQ(demo.Manager(1).LotesNFe().size(), 6);

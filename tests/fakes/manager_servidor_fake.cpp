@@ -586,13 +586,18 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
     lote.ignorarModo = !lote.linhas.isEmpty() && lote.linhas.last() == u"ignorarmodo=true";
     lotesNFe_ << lote;
     std::map<QString, DocumentoManager> emitidos;
-    // A point of sale's coupons are not the authoriser's NF-e.
-    const bool emite = emissorNFe_ && !cupom && std::any_of(lote.chaves.cbegin(), lote.chaves.cend(), [&](const QString& c) {
+    // A point of sale's coupons (model 65) go to the NFC-e authoriser; one
+    // it issues as an NF-e is not the authoriser's NF-e either.
+    const bool modelo65 = !lote.chaves.isEmpty() && std::all_of(lote.chaves.cbegin(), lote.chaves.cend(),
+                                                                [](const QString& c) { return c.mid(20, 2) == u"65"; });
+    static const EmissorNFe nenhum;
+    const EmissorNFe& emissor = !cupom ? emissorNFe_ : modelo65 ? emissorNFCe_ : nenhum;
+    const bool emite = emissor && std::any_of(lote.chaves.cbegin(), lote.chaves.cend(), [&](const QString& c) {
                            return roteirosNFe_.value(c).isEmpty();
                        });
     if (emite) {
         try {
-            emitidos = emissorNFe_(texto);
+            emitidos = emissor(texto);
         } catch (const std::exception& e) {
             return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
                          QString::fromUtf8(e.what()).simplified().toUtf8());
@@ -609,7 +614,8 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
             } else {
                 doc.situacao = QStringLiteral("REJEITADA");
                 doc.cstat = QStringLiteral("999");
-                doc.motivo = QStringLiteral("Rejeicao: NF-e sem resposta da SEFAZ");
+                doc.motivo = cupom ? QStringLiteral("Rejeicao: NFC-e sem resposta da SEFAZ")
+                                   : QStringLiteral("Rejeicao: NF-e sem resposta da SEFAZ");
             }
         } else {
             doc.protocolo = QStringLiteral("142260000") + chave.right(6);
@@ -620,8 +626,8 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
         doc.lote = lote.numero;
         doc.numero = numeros.value(chave);
         doc.cupom = cupom;
-        if (emite && !cupom)
-            Guarda(doc, QStringLiteral("nfe"));
+        if (emite)
+            Guarda(doc, cupom ? QStringLiteral("nfce") : QStringLiteral("nfe"));
         documentos_[chave] = std::move(doc);
         consultas_.remove(chave);
     }

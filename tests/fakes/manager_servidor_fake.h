@@ -158,6 +158,9 @@ public:
     // stand-in XML.
     using EmissorNFe = std::function<std::map<QString, DocumentoManager>(const QString& lote)>;
     void EmiteNFeCom(EmissorNFe emissor) { emissorNFe_ = std::move(emissor); }
+    // The same for the point of sale's coupons (family nfce); without it a
+    // coupon is authorised with a stand-in XML.
+    void EmiteNFCeCom(EmissorNFe emissor) { emissorNFCe_ = std::move(emissor); }
     // The outcomes of the note of that key, one per lot that brings it, in
     // order (the key and lot come from the lot); a lot beyond them authorises
     // the note with a protocol and an XML of its own. A resolve of a key the
@@ -379,6 +382,7 @@ private:
     QList<QHash<QString, QString>> eventosMDFe_;
     std::function<QByteArray(const DocumentoManager&)> geradorPdf_;
     EmissorNFe emissorNFe_;
+    EmissorNFe emissorNFCe_;
     CanceladorNFe canceladorNFe_;
     InutilizadorNFe inutilizadorNFe_;
     EmissorDocumentos emissorCTe_;

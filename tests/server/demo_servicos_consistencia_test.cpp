@@ -7,6 +7,7 @@
 #include "servicos_demo.h"
 
 #include "edoc/cte/tx2_cte.h"
+#include "edoc/cupom/cupom_edoc.h"
 #include "edoc/manager_cliente.h"
 #include "edoc/nativo/mdfe_fixture.h"
 #include "edoc/nativo/lote_nfe_fixture.h"
@@ -202,6 +203,71 @@ TEST_F(DemoServicosConsistencia, ALotSentToTheManagerIsIssuedServedCancelledAndR
     EXPECT_EQ(segunda->situacao, QStringLiteral("AUTORIZADA"));
     EXPECT_NE(segunda->protocolo, protocolo);
     EXPECT_GT(segunda->protocolo.toLongLong(), protocolo.toLongLong());
+}
+
+// A point of sale's coupon sent through the demo manager is issued as a
+// real one: written and signed by the module's NFC-e engine with the
+// company's CSC, authorised by the demo SEFAZ under its rules (QR code
+// hash included), kept as its processed XML, and previewed as the DANFC-e
+// drawn from it.
+TEST_F(DemoServicosConsistencia, ACouponSentThroughTheManagerIsIssuedAndPreviewedFromItsProcessedXml)
+{
+    QStringList fita;
+    const auto anota = [&](const QString& linha, int cor) { fita << QString::number(cor) + u' ' + linha; };
+    ASSERT_EQ(edoc::cupom::ExecutaCupomSemUsuario(QStringLiteral("envia"), {QStringLiteral("id=8201")}, anota,
+                                                  &standIn.Db()),
+              1)
+        << fita.join(u'\n').toStdString();
+    EXPECT_TRUE(servicos->Sefaz().RuleRefusals().isEmpty()) << servicos->Sefaz().RuleRefusals().join(u'\n').toStdString();
+    EXPECT_TRUE(servicos->Sefaz().SchemaRefusals().isEmpty());
+    const auto cupom = Linhas(QStringLiteral("SELECT CHAVE_ACESSO, SITUACAO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = 8201"));
+    ASSERT_EQ(cupom.size(), 1u);
+    const QString chave = cupom[0][0].toString().trimmed();
+    EXPECT_EQ(cupom[0][1].toString().trimmed(), QStringLiteral("A"));
+    ASSERT_EQ(chave.size(), 44);
+    EXPECT_EQ(chave.mid(20, 2), QStringLiteral("65"));
+
+    const test::DocumentoManager* emitido = servicos->Manager(1).Documento(chave);
+    ASSERT_NE(emitido, nullptr);
+    EXPECT_EQ(emitido->protocolo, servicos->Sefaz().AuthorisedProtocol(chave));
+    const QString xml = Cliente().Xml(QStringLiteral("nfce"), chave);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<mod>65</mod>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<infNFeSupl><qrCode>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Signature xmlns=")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nProt>") + emitido->protocolo + QStringLiteral("</nProt>")));
+    data::Params daChave;
+    daChave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+    const auto guardado = standIn.Db().SelectRows(
+        QStringLiteral("SELECT TIPO FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO WHERE CHAVE = :CHAVE"), daChave);
+    ASSERT_EQ(guardado.size(), 1u);
+    EXPECT_EQ(guardado[0][0].toString().trimmed(), QStringLiteral("nfce"));
+
+    fita.clear();
+    ASSERT_EQ(edoc::cupom::ExecutaCupomSemUsuario(QStringLiteral("preview"), {QStringLiteral("id=8201")}, anota,
+                                                  &standIn.Db()),
+              1)
+        << fita.join(u'\n').toStdString();
+    QString pdf;
+    for (const QString& linha : fita)
+        if (linha.contains(u"Arquivo PDF gerado em: "))
+            pdf = linha.section(QStringLiteral("Arquivo PDF gerado em: "), 1).trimmed();
+    ASSERT_FALSE(pdf.isEmpty()) << fita.join(u'\n').toStdString();
+    const auto apaga = qScopeGuard([&] { QFile::remove(pdf); });
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    const QString lido = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(QString(lido).remove(u' ').contains(chave)) << lido.toStdString();
+
+    // A restart: the manager still serves the coupon's processed XML.
+    servicos.reset();
+    servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+    const test::DocumentoManager* lembrado = servicos->Manager(1).Documento(chave);
+    ASSERT_NE(lembrado, nullptr);
+    EXPECT_TRUE(lembrado->cupom);
+    EXPECT_EQ(lembrado->xml, xml);
 }
 
 // A CT-e and a manifest sent to the demo manager are issued as an NF-e is:

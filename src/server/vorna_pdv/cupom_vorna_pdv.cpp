@@ -138,14 +138,14 @@ const SchemaRegistrar kCupomVornaPdv({
         QStringLiteral("INSERT INTO VORNA_PDV.CEP (CEP, CODIGO_CIDADE) VALUES ('89010-000', 4202404)"),
         QStringLiteral("INSERT INTO VORNA_PDV.CEP (CEP, CODIGO_CIDADE) VALUES ('89801-000', 4204202)"),
         QStringLiteral("INSERT INTO VORNA_PDV.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NAO_CONTRIBUINTE_ICMS) "
-                       "VALUES (8201, '82828282000', 1)"),
+                       "VALUES (8201, '82828282031', 1)"),
         QStringLiteral(R"(INSERT INTO VORNA_PDV.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, NUMERO, BAIRRO, CIDADE,
             UF, CEP, FONE, TIPO_PESSOA, ID_ENTIDADE)
             VALUES (8201, 'Marta Ribeiro', ' Rua Sete de Setembro ', '', 'Centro', 'blumenau', 'SC', '89010-000',
             '(47) 99876-5432', 'F', 8201))"),
         QStringLiteral(R"(INSERT INTO VORNA_PDV.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, CNPJ_PROPRIEDADE, ENDERECO,
             NUMERO, BAIRRO, CEP, TELEFONE)
-            VALUES (8201, '82.828.282/0001-05', 'Estrada Linha Alegre', '12', 'Interior', '89801-000', '4933221100'))"),
+            VALUES (8201, '82.828.282/0001-84', 'Estrada Linha Alegre', '12', 'Interior', '89801-000', '4933221100'))"),
         QStringLiteral("INSERT INTO VORNA_PDV.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME) "
                        "VALUES ('5102', 'VENDA DE MERCADORIA')"),
         QStringLiteral("INSERT INTO VORNA_PDV.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, CODIGO_CEST) "
@@ -227,9 +227,9 @@ std::vector<QString> CuponsDemo()
     // emission type, 9 for the coupon typed while the station was offline.
     const std::vector<CupomDemo> cupons{
         {8201, "D", "42261211222333000181650010000082011820100017", "00000000000", "VALOR_TROCO = 0.12"},
-        {8202, "D", "42261211222333000181650010000082021820200027", "82828282000",
+        {8202, "D", "42261211222333000181650010000082021820200027", "82828282031",
          "CODIGO_CLIENTE = 8201, EMAIL = 'marta.ribeiro@example.com.br'"},
-        {8203, "D", "42261211222333000181650010000082031820300037", "82828282000",
+        {8203, "D", "42261211222333000181650010000082031820300037", "82828282031",
          "CODIGO_CLIENTE = 8201, ID_PROPRIEDADE_RURAL = 8201"},
         {8204, "D", "42261211222333000181650010000082041820400047", "00000000000", ""},
         {8205, "D", "42261211222333000181650010000082059820500052", "00000000000", ""},
@@ -240,7 +240,7 @@ std::vector<QString> CuponsDemo()
     // sale 1; 8302 authorised yesterday at point of sale 83, whose cash was
     // closed since (it can no longer be cancelled).
     const std::vector<CupomDemo> emitidos{
-        {8301, "A", "42261211222333000181650010000083011830100015", "82828282000",
+        {8301, "A", "42261211222333000181650010000083011830100015", "82828282031",
          "CODIGO_CLIENTE = 8201, EMAIL = 'marta.ribeiro@example.com.br', NUMERO_PROTOCOLO = '342260000008301', "
          "DATA_AUTORIZACAO = SYSDATE"},
         {8302, "A", "42261211222333000181650010000083021830200017", "00000000000",
