@@ -783,7 +783,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
     nValotTotalNF = TotalDoDocumento(lido_.ValorTotal);
     // The document writes its total with a decimal point; the clerk reads it as an amount.
     L_Valor->SetCaption(FormatFloat(u"#,##0.00", nValotTotalNF, TFormatSettings::Brazilian()));
-    OfereceAdiantamentos();
+    if (OfereceAdiantamentosNaCarga())
+        OfereceAdiantamentos();
 
     const Decimal adiantamentos = Decimal::FromDouble(totalAdiantamentos());
     if (nValotTotalNF == 0 || adiantamentos < Decimal::FromDouble(nValotTotalNF)) {
