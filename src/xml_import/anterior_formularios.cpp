@@ -217,6 +217,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos::FormShow()
     // Orders are linked to an NF-e only.
     tbsItensCompra->SetTabVisible(nEspecie.toUpper() == u"NFE");
     pgcItens->SetActivePage(tbsItensNota);
+    // The clerk starts at the emission date when the document lacks one,
+    // otherwise at the entry date.
+    if (edt_DataEmi->CanFocus())
+        edt_DataEmi->SetFocus();
+    else if (edt_Data->CanFocus())
+        edt_Data->SetFocus();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::OrdemEscolhida()

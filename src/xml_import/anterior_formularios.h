@@ -33,6 +33,8 @@ protected:
     void consolidaOrdensCompra() override {}
 
     DocumentoImportado LeDocumentoRecebido(xml::Document& documento, TipoDocumento tipo) override;
+    bool OfereceAdiantamentosNaCarga() const override { return false; }
+    bool AdmiteImpostoEntradaAutomatico() const override { return geracao_ == GeracaoImportacao::Segunda; }
 
 private:
     GeracaoImportacao geracao_;

@@ -609,7 +609,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaChange()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaImpostoEntradaAutomatico()
 {
-    if (!entry_invoice::ImpostoEntradaAutomatico()) {
+    if (!AdmiteImpostoEntradaAutomatico() || !entry_invoice::ImpostoEntradaAutomatico()) {
         vImpostoEntradaAutomatico = false;
     } else {
         vDataImpostoEntradaAutomatico = entry_invoice::InicioImpostoEntradaAuto();

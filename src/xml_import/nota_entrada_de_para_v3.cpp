@@ -418,8 +418,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
     Q_FormatoST = tabela("Q_FormatoST", &DS_FormatoST, "DS_FormatoST");
     Define(*Q_FormatoST, {{{"CODIGO", ftInteger}, {"DESCRICAO", ftString, 60}, {"ORDEM", ftInteger}}});
 
-    Q_Titulo_Adiantamento =
-        forms::NovaConsulta(this, QStringLiteral("Q_Titulo_Adiantamento"), payables::SelectAdiantamentosAbertos());
+    // The open advances with their approval, which the advance row carries
+    // into the invoice's payables.
+    Q_Titulo_Adiantamento = forms::NovaConsulta(
+        this, QStringLiteral("Q_Titulo_Adiantamento"),
+        QStringLiteral("SELECT A.*, CASE WHEN TA.SITUACAO_APROVACAO = 'A' THEN 1 ELSE 0 END SITUACAO_APROVACAO FROM (") +
+            payables::SelectAdiantamentosAbertos() +
+            QStringLiteral(") A JOIN VORNA_FIN.TITULO_PAGAR TA ON TA.SEQUENCIAL_TITULO_PAGAR = A.SEQUENCIAL_TITULO_PAGAR "
+                           "ORDER BY A.ANO_ORDEM_COMPRA, A.NUMERO_ORDEM_COMPRA, A.SEQUENCIAL_TITULO_PAGAR"));
     Q_Titulo_Adiantamento->SetCachedUpdates(true);
     Q_Titulo_Adiantamento->AfterOpen = [](data::DataSet& lista) {
         for (const char16_t* campo : {u"VALOR", u"VALOR_ABERTO", u"RESSARCIMENTO_ABERTO"})
@@ -783,7 +789,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
     nValotTotalNF = TotalDoDocumento(lido_.ValorTotal);
     // The document writes its total with a decimal point; the clerk reads it as an amount.
     L_Valor->SetCaption(FormatFloat(u"#,##0.00", nValotTotalNF, TFormatSettings::Brazilian()));
-    OfereceAdiantamentos();
+    if (OfereceAdiantamentosNaCarga())
+        OfereceAdiantamentos();
 
     const Decimal adiantamentos = Decimal::FromDouble(totalAdiantamentos());
     if (nValotTotalNF == 0 || adiantamentos < Decimal::FromDouble(nValotTotalNF)) {

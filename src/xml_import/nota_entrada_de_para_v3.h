@@ -379,6 +379,12 @@ protected:
     // How the bound text becomes the form's document; the forms of the
     // earlier layouts read through their own bindings.
     virtual DocumentoImportado LeDocumentoRecebido(xml::Document& documento, TipoDocumento tipo);
+    // Whether the load offers the supplier's open advances; the forms of the
+    // earlier layouts never did, so their payables are the document's own.
+    virtual bool OfereceAdiantamentosNaCarga() const { return true; }
+    // Whether the automatic entry-tax rules may map this form's invoices;
+    // the oldest form always left the codes to the clerk.
+    virtual bool AdmiteImpostoEntradaAutomatico() const { return true; }
 
     // What the save of a form does its own way. The defaults are the current
     // layouts'; the forms of the earlier layouts set theirs at creation.

@@ -273,9 +273,10 @@ TEST_F(GerarNotaEntradaTest, TheReformNFeBringsItsDuplicatesNettedOfTheAcceptedA
 {
     Recebe("nfe-4.00-ibs-cbs.xml", kChaveIbsCbs, QStringLiteral("NFE"));
     Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
-                        "VALOR_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM, DATA_BAIXA) VALUES "
+                        "VALOR_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM, DATA_BAIXA, "
+                        "SITUACAO_APROVACAO) VALUES "
                         "(98001, 1, 'AD-1', 100, 100, TO_DATE('15/12/2023', 'DD/MM/YYYY'), 9102, 'A', "
-                        "TO_DATE('01/12/2023', 'DD/MM/YYYY'))"));
+                        "TO_DATE('01/12/2023', 'DD/MM/YYYY'), 'A')"));
     AbreCaixa();
     Marca(kChaveIbsCbs);
     dialogs.Expect(QStringLiteral("Foi localizado um título de adiantamento lançado para esse fornecedor. Deseja "
@@ -283,7 +284,8 @@ TEST_F(GerarNotaEntradaTest, TheReformNFeBringsItsDuplicatesNettedOfTheAcceptedA
                    ui::mrYes);
     Gera([](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) {
         const QStringList titulos = Titulos(*form.RxMTitulos);
-        EXPECT_EQ(titulos, (QStringList{"100.00|15/12/2023|AD-1|98001|0|1", "54815.05|31/12/2023|001|1|0|0",
+        // The approved advance comes in approved.
+        EXPECT_EQ(titulos, (QStringList{"100.00|15/12/2023|AD-1|98001|1|1", "54815.05|31/12/2023|001|1|0|0",
                                         "54915.05|10/01/2024|002|2|0|0", "54916.71|20/01/2024|003|3|0|0"}))
             << titulos.join(u'\n').toStdString();
         Decimal soma = 0;

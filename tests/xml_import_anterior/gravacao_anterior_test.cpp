@@ -11,6 +11,7 @@
 #include "xml_import/dados_xml_novo.h"
 
 #include "forms/pesquisa_global_antiga.h"
+#include "payables/adiantamentos_abertos.h"
 
 #include "platform/data/memtable.h"
 #include "platform/ui/application.h"
@@ -427,6 +428,58 @@ TEST_F(GravacaoAnteriorTest, APayablesCreditorMustBeASupplier)
     titulos.FieldByName(u"Fornecedor").SetAsFloat(9201);
     titulos.Post();
     EXPECT_EQ(titulos.FieldByName(u"RazaoSocial").AsString(), QStringLiteral("Square Enix Ltd"));
+}
+
+// The earlier forms offer no advances: with a settled advance of the
+// emitter open, the load asks nothing and the payable is the duplicate whole.
+TEST_F(GravacaoAnteriorTest, EarlierFormsLoadTheDocumentsPayablesWithoutOfferingAdvances)
+{
+    for (const auto& [fornecedor, cgc] : {std::pair{9201, "12323434322222"}, std::pair{9202, "58716523000119"}}) {
+        Executa(db,
+                "INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                "VALOR_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM, DATA_BAIXA) VALUES "
+                "(:P0, 1, 'AD-1', 50, 50, :P1, :P2, 'A', :P1)",
+                {fornecedor + 90000, QDateTime(QDate(2014, 9, 1), QTime(0, 0)), fornecedor});
+        // The current form would offer it.
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("CGC_FORNECEDOR")).SetAsString(QString::fromLatin1(cgc));
+        p.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(1);
+        ASSERT_FALSE(db.SelectRow(payables::SelectAdiantamentosAbertos(), p).empty()) << fornecedor;
+    }
+    const auto titulos = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) {
+        QStringList linhas;
+        data::MemTable& t = *form.RxMTitulos;
+        for (t.First(); !t.Eof(); t.Next())
+            linhas << QStringLiteral("%1 %2 %3")
+                          .arg(t.FieldByName(u"NumeroDuplicata").AsString())
+                          .arg(t.FieldByName(u"Valor").AsFloat(), 0, 'f', 2)
+                          .arg(t.FieldByName(u"Adiantamento").AsInteger());
+        return linhas;
+    };
+    auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                          QDate::currentDate());
+    EXPECT_EQ(titulos(*primeira), QStringList{QStringLiteral("0000866051 117.87 0")});
+    auto segunda = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
+                                                                 QDate::currentDate());
+    EXPECT_EQ(titulos(*segunda), QStringList{QStringLiteral("000030-1 19466.30 0")});
+    dialogs.VerifyDone();
+}
+
+// With automatic entry taxes in force since before the entry date, only the
+// second form lets the rules decide the tax codes; the oldest leaves them to
+// the clerk and keeps its rule viewer hidden.
+TEST_F(GravacaoAnteriorTest, OnlyTheSecondFormLetsTheAutomaticTaxRulesDecide)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) - 6"));
+    TF_Nota_Entrada_DE_PARA_Produtos primeira(nullptr);
+    TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo segunda(nullptr);
+    for (auto [form, automatico] : {std::pair<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*, bool>{&primeira, false},
+                                    std::pair<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*, bool>{&segunda, true}}) {
+        form->edt_Data->SetDate(QDate::currentDate());
+        form->HabilitaDesabilitaImpostoEntradaAutomatico();
+        EXPECT_EQ(form->vImpostoEntradaAutomatico, automatico) << form->objectName().toStdString();
+        EXPECT_EQ(form->btnVisualizaRegrasImpostos->Visible(), automatico) << form->objectName().toStdString();
+    }
 }
 
 // The oldest form judges a company CFOP by the supplier's state only; the
