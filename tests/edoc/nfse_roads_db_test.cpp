@@ -130,6 +130,9 @@ TEST_F(RoadsNFSeTest, ANoteWithoutTitlesSendsOneBlankAsItsPrintData)
 {
     Empresa(1);
     standIn.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_NOTA_SAIDA = 52011"));
+    // The body's remarks are printed, not the note's internal ones.
+    standIn.Db().ExecSQL(
+        QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET OBSERVACOES = 'Conferir antes' WHERE SEQUENCIAL_NOTA_SAIDA = 52011"));
     EXPECT_TRUE(DadosImpressaoNFSe(kNota1235).isNull());
     const DadosRPS dados = LeDadosRPS(kNota1235, configuracao, {});
     QStringList linhas;
@@ -327,6 +330,7 @@ TEST_F(RoadsNFSeTest, AnIssuedNoteIsEmailedToTheAddresseesBillingAddresses)
     EXPECT_EQ(servidor->EmailsNFSe().front(),
               (QStringList{"EmailTomador=faturamento@bompreco.com.br",
                            "Handle=" + servidor->NFSePorRps("1235")->handle, "CNPJ=11222333000181", "NomeCidade=Blumenau",
+                           "EmailCCo=", "EmailCC=",
                            "Assunto=Envio de Nota de Serviço Eletronica - 1235",
                            "Texto=Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: 1235"}));
     ASSERT_FALSE(logEmail.Lines().empty());

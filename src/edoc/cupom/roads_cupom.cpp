@@ -382,7 +382,8 @@ core::TRetornoManager CupomEdoc::enviarLote(ui::RoadLog& fita, const TFormaEmiss
     try {
         RecusaNumeracaoAutomatica(tipo);
         QStringList lote{tx2::kFormato, tx2::LinhaNumeroLote(GerarNFCeNumeroLote(tipo))};
-        Linha(fita, idCupom, QString());
+        if (nfce)
+            Linha(fita, idCupom, QString());
         Linha(fita, idCupom, kTracos);
         Linha(fita, idCupom, QStringLiteral("Início do Envio da %1 a SEFAZ").arg(palavra));
         Linha(fita, idCupom, QStringLiteral(" "));
@@ -505,32 +506,33 @@ QString CupomEdoc::ResolverNFCe(double idCupom, const QString& chave, ui::RoadLo
 {
     QString resultado;
     const QString palavra = Palavra(tipo);
+    // The resolve writes the tape only: the coupon's log keeps its sendings.
     Linha(fita, 0, kTracos);
     Linha(fita, 0, QStringLiteral("Consultando a %1...").arg(palavra));
     try {
         core::TRetornoManager r = consultarNFCeManager(chave, tipo, idCupom);
         if (!AindaNoServidor(r.situacao) && r.situacao != u"REJEITADA") {
-            Linha(fita, idCupom,
+            Linha(fita, 0,
                   QStringLiteral("Somente os Cupons com a situação em: Processamento, Registrado, Enviado ou Recebido "
                                  "podem ser resolvidos!"));
         } else {
-            Linha(fita, idCupom, QStringLiteral("Resolvendo..."));
+            Linha(fita, 0, QStringLiteral("Resolvendo..."));
             const QString resposta = cliente_.Post(Caminho(tipo, QStringLiteral("resolve")),
                                                    {{QStringLiteral("chaveNota"), chave}});
             resultado = tx2::TrocaAcentos(resposta);
             validaException(resposta, cliente_.Delimitador());
             r = consultarNFCeManager(chave, tipo, idCupom);
             gravarSituacaoNFCe(r, fita, tipo);
-            Linha(fita, idCupom, r.descricaoRetorno);
+            Linha(fita, 0, r.descricaoRetorno);
         }
     } catch (const net::ENetError& e) {
         // No answer is no news: SEFAZ may have the coupon, so it stays in
         // processing and nothing is discarded; the next resolve finishes it.
-        Linha(fita, idCupom, QStringLiteral("   ") + Mensagem(e));
+        Linha(fita, 0, QStringLiteral("   ") + Mensagem(e));
         exceptionStandBy = false;
     } catch (const std::exception& e) {
         const QString mensagem = Mensagem(e);
-        Linha(fita, idCupom, QStringLiteral("   ") + mensagem);
+        Linha(fita, 0, QStringLiteral("   ") + mensagem);
         exceptionStandBy = mensagem.contains(QStringLiteral("EspdManNFCeStandByException"), Qt::CaseInsensitive);
         if (!mensagem.contains(QStringLiteral("EspdManNFCeHandleNotFoundException")) &&
             !mensagem.contains(QStringLiteral("O ManagerEdoc está em modo de contingência")) &&
@@ -538,7 +540,7 @@ QString CupomEdoc::ResolverNFCe(double idCupom, const QString& chave, ui::RoadLo
             DescartarNFCe(idCupom, chave, fita, tipo);
         setarNFCeDigitacao(idCupom);
     }
-    Linha(fita, idCupom, kTracos);
+    Linha(fita, 0, kTracos);
     return resultado;
 }
 

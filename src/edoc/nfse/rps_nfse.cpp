@@ -94,7 +94,7 @@ const QString kTagsNFSe = QStringLiteral(R"(SELECT
         .join(QStringLiteral(", ")) +
     QStringLiteral(R"(,
     2 AS "IssRetido", N.ID_NOTA_FISCAL AS "idIntegracao",
-    :DADOS_IMPRESSAO || '|Observacao=' || S.OBSERVACOES AS "dadosimpressao",
+    :DADOS_IMPRESSAO || '|Observacao=' || S.OBSERVACOES_CORPO AS "dadosimpressao",
     N.ID_NOTA_FISCAL AS "id_nota_fiscal")") + kOrigemNFSe;
 
 // Birigui's own layout.
