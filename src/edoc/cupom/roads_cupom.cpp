@@ -190,9 +190,9 @@ TStatusNFCe ValidarStatusNFCe(const QString& retorno, TStatusNFCe status)
         status.Modo = 2;
     else if (modo.startsWith(QStringLiteral("SCAN")))
         status.Modo = 3;
-    apos(QStringLiteral("SCAN="), 4);
+    apos(QStringLiteral("SCAN="), 3);
     status.SitScan = antes(QStringLiteral("NORMAL="));
-    apos(QStringLiteral("NORMAL="), 4);
+    apos(QStringLiteral("NORMAL="), 3);
     status.SitSefaz = antes(QStringLiteral("[Estatística]"));
     return status;
 }

@@ -84,9 +84,9 @@ cupom::TStatusNFCe ValidarStatusNFeParametros(const QString& retorno, cupom::TSt
         if (modo == QLatin1String(texto))
             status.Modo = codigo;
     // The NF-e's situations carry a longer prefix than the NFC-e's.
-    apos(QStringLiteral("SCAN="), 13);
+    apos(QStringLiteral("SCAN="), 12);
     status.SitScan = antes(QStringLiteral("NORMAL="));
-    apos(QStringLiteral("NORMAL="), 13);
+    apos(QStringLiteral("NORMAL="), 12);
     status.SitSefaz = antes(QStringLiteral("[Estatística]"));
     return status;
 }
@@ -178,7 +178,8 @@ cupom::TStatusNFCe ModosEmissao::ConsultarStatusNFCe(ui::RoadLog& fita)
 
 cupom::TStatusNFCe ModosEmissao::ConsultarStatusNFe(ui::RoadLog& fita)
 {
-    road_.RegistrarLogNFCe(QStringLiteral("Consultando Status do Serviço..."), fita, 0, ui::LogColor::Black);
+    // Only the answer goes on the tape.
+    road_.RegistrarLogNFCe(QStringLiteral("Consultando Status do Serviço..."), 0);
     const QString resposta = ConsultarStatusNFeParametros(fita);
     const cupom::TStatusNFCe status = resposta.isEmpty() ? cupom::TStatusNFCe{} : ValidarStatusNFeParametros(resposta);
     road_.RegistrarLogNFCe(resposta, fita, 0, ui::LogColor::Black);

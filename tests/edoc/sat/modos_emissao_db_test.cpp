@@ -33,7 +33,7 @@ TEST(StatusNFe, TheNFeReaderKnowsItsContingenciesAndTheNFCeReaderLeavesThemAlone
         const cupom::TStatusNFCe s = ValidarStatusNFeParametros(texto(modo), antes);
         EXPECT_EQ(s.Modo, codigo) << modo;
         EXPECT_EQ(s.Ambiente, QStringLiteral("2 - Homologação"));
-        EXPECT_EQ(s.SitSefaz, QStringLiteral("viço em Operação")) << "the NF-e's longer prefix";
+        EXPECT_EQ(s.SitSefaz, QStringLiteral("rviço em Operação")) << "the NF-e's longer prefix";
     }
     cupom::TStatusNFCe antes;
     antes.Modo = 2;
@@ -121,11 +121,13 @@ TEST_F(ModosTest, TheStatusIsReadFromTheManagersTextAndTheReasonsFillTheCombo)
     ui::RoadLog fita(ninguem);
     servidor->DefineModo(QStringLiteral("nfe"), QStringLiteral("EPEC"));
     EXPECT_EQ(modos.ConsultarStatusNFe(fita).Modo, 4);
+    ASSERT_EQ(fita.Texts().size(), 1) << "the NF-e's query line stays off the tape";
+    EXPECT_TRUE(fita.Texts().front().startsWith(QStringLiteral("   AMBIENTE="))) << fita.Texts().front().toStdString();
     servidor->DefineModo(QStringLiteral("nfce"), QStringLiteral("FSDA"));
     const cupom::TStatusNFCe nfce = modos.ConsultarStatusNFCe(fita);
     EXPECT_EQ(nfce.Modo, 1);
     EXPECT_EQ(nfce.SitScan, QStringLiteral("107 - Serviço em Operação"));
-    EXPECT_EQ(fita.Texts().front(), QStringLiteral("   Consultando Status do Serviço..."));
+    EXPECT_EQ(fita.Texts().at(1), QStringLiteral("   Consultando Status do Serviço..."));
     servidor->InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/status"),
                              "EXCEPTION|EspdManException|CERTIFICADO VENCIDO EM 01/01/2026 00:00:00 - renove");
     ui::PromptScript roteiro;
