@@ -330,7 +330,6 @@ TEST_F(RoadsNFSeTest, AnIssuedNoteIsEmailedToTheAddresseesBillingAddresses)
     EXPECT_EQ(servidor->EmailsNFSe().front(),
               (QStringList{"EmailTomador=faturamento@bompreco.com.br",
                            "Handle=" + servidor->NFSePorRps("1235")->handle, "CNPJ=11222333000181", "NomeCidade=Blumenau",
-                           "EmailCCo=", "EmailCC=",
                            "Assunto=Envio de Nota de Serviço Eletronica - 1235",
                            "Texto=Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: 1235"}));
     ASSERT_FALSE(logEmail.Lines().empty());

@@ -431,9 +431,6 @@ void EnviarEmailNFSe(ContextoNFSe& contexto, const NotaNFSe& nota)
                 QStringLiteral("Handle=") + BuscarHandleNFSe(contexto.cliente, contexto.configuracao, nota.idNotaFiscal),
                 QStringLiteral("CNPJ=") + contexto.configuracao.cnpj,
                 QStringLiteral("NomeCidade=") + contexto.configuracao.cidade,
-                // The copy fields go empty: the taker alone receives the note.
-                QStringLiteral("EmailCCo="),
-                QStringLiteral("EmailCC="),
                 QStringLiteral("Assunto=") + assunto,
                 QStringLiteral("Texto=") + texto};
             // The server reads the whole text as one encoded form line.
