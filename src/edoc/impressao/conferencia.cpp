@@ -180,7 +180,9 @@ struct Coluna {
     bool numero;
 };
 
-void DesenhaItens(report::Report& r, const std::vector<Coluna>& colunas)
+// `pontos`: the size of the values; the titles are a point smaller and may
+// take two lines.
+void DesenhaItens(report::Report& r, const std::vector<Coluna>& colunas, double pontos = 8)
 {
     report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("CabecalhoItens"), 6);
     report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Item"), 5);
@@ -189,11 +191,12 @@ void DesenhaItens(report::Report& r, const std::vector<Coluna>& colunas)
         const Qt::Alignment alinhamento = (col.numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         auto& t = cabecalho.Add<report::Label>(QStringLiteral("T_%1").arg(QLatin1String(col.campo)),
                                                QRectF(x, 0, col.largura, 6), QString::fromUtf8(col.titulo));
-        t.SetFont(report::ReportFont(7, true));
+        t.SetFont(report::ReportFont(pontos - 1, true));
         t.SetAlignment(alinhamento);
+        t.SetWordWrap(true);
         auto& f = detalhe.Add<report::DataField>(QStringLiteral("F_%1").arg(QLatin1String(col.campo)),
                                                  QRectF(x, 0, col.largura, 5), QString::fromLatin1(col.campo));
-        f.SetFont(report::ReportFont(8));
+        f.SetFont(report::ReportFont(pontos));
         f.SetAlignment(alinhamento);
         x += col.largura;
     }
@@ -255,17 +258,26 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
 
     const int casas = CasasQuantidade(txt(45), col(46).toInt(), col(47).toInt(), col(48).toInt(),
                                       n.empty() ? 4 : col(49).toInt());
-    c->itens = std::make_unique<report::MemoryRowSource>(
-        QStringList{QStringLiteral("DESCRICAO"), QStringLiteral("UNIDADE"), QStringLiteral("QUANTIDADE"),
-                    QStringLiteral("VALOR")});
+    c->itens = std::make_unique<report::MemoryRowSource>(QStringList{
+        QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("NCM"), QStringLiteral("CST"),
+        QStringLiteral("CFOP"), QStringLiteral("UNIDADE"), QStringLiteral("QUANTIDADE"), QStringLiteral("VALOR"),
+        QStringLiteral("TOTAL"), QStringLiteral("BASE_ICMS"), QStringLiteral("VALOR_ICMS"), QStringLiteral("VALOR_IPI"),
+        QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("ALIQUOTA_IPI")});
+    // The item as the DANFE shows it: the commercial unit, quantity and price
+    // when the note has them, the ICMS without its poverty-fund share.
     for (const std::vector<QVariant>& i : BancoDaConferencia().SelectRows(
-             QStringLiteral("SELECT I.DESCRICAO, I.UNIDADE_MEDIDA, I.QUANTIDADE, I.VALOR_UNITARIO, T.TIPO_DEVOLUCAO "
-                            "FROM VORNA_NFE.ITEM_NOTA I LEFT JOIN VORNA_NFE.ITEM_NOTA_TRIBUTOS T ON T.ID_ITEM_NOTA = "
-                            "I.ID_ITEM_NOTA WHERE I.ID_NOTA_FISCAL = :ID ORDER BY I.ID_ITEM_NOTA"),
+             QStringLiteral("SELECT I.CODIGO_PRODUTO, I.DESCRICAO, I.INFORMACAO_ADICIONAL, I.NCM, I.CST_ICMS, I.CFOP, "
+                            "NVL(I.UNIDADE_COMERCIAL, I.UNIDADE), NVL(I.QUANTIDADE_COMERCIAL, I.QUANTIDADE), "
+                            "NVL(I.VALOR_UNITARIO_COMERCIAL, I.VALOR_UNITARIO), I.VALOR_TOTAL, NVL(I.BASE_ICMS, 0), "
+                            "NVL(I.VALOR_ICMS, 0) - NVL(I.VALOR_FCP, 0), NVL(I.VALOR_IPI, 0), "
+                            "NVL(I.ALIQUOTA_ICMS, 0) - NVL(I.ALIQUOTA_FCP, 0), NVL(I.ALIQUOTA_IPI, 0), I.TIPO_DEVOLUCAO "
+                            "FROM VORNA_NFE.VW_ITEM_NFE2 I WHERE I.ID_NOTA_FISCAL = :ID ORDER BY I.ID_ITEM_NOTA"),
              IdDaNota(nota.id))) {
         // A return of value only gives no goods back.
-        const double quantidade = i[4].toString() == u"V" ? 0.0 : i[2].toDouble();
-        c->itens->AddRow({i[0], i[1], Br().toString(quantidade, 'f', casas), Valor(i[3])});
+        const double quantidade = i[15].toString() == u"V" ? 0.0 : i[7].toDouble();
+        c->itens->AddRow({i[0], Juntos({i[1].toString(), i[2].toString()}), i[3], i[4], i[5], i[6],
+                          Br().toString(quantidade, 'f', casas), Br().toString(i[8].toDouble(), 'f', 6), Valor(i[9]),
+                          Valor(i[10]), Valor(i[11]), Valor(i[12]), Valor(i[13]), Valor(i[14])});
     }
 
     report::Report& r = c->relatorio;
@@ -345,10 +357,22 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
     y += h + 1;
     f.FechaCabecalho(y, l, QStringLiteral("DADOS DO PRODUTO/SERVIÇO"));
 
-    DesenhaItens(r, {{"DESCRICAO", "DESCRIÇÃO DO PRODUTO/SERVIÇO", l - 75, false},
-                     {"UNIDADE", "UNID.", 15, false},
-                     {"QUANTIDADE", "QTD.", 30, true},
-                     {"VALOR", "VLR. UNIT.", 30, true}});
+    DesenhaItens(r,
+                 {{"CODIGO", "Cod. Prod.", 14, false},
+                  {"DESCRICAO", "Descriçao do Produto/Serviço", l - 145, false},
+                  {"NCM", "NCM/SH", 12, false},
+                  {"CST", "CST", 6, false},
+                  {"CFOP", "CFOP", 7, false},
+                  {"UNIDADE", "Unid.", 7, false},
+                  {"QUANTIDADE", "Qtd.", 14, true},
+                  {"VALOR", "Vlr. Unit.", 16, true},
+                  {"TOTAL", "Vlr. Total", 14, true},
+                  {"BASE_ICMS", "BC. ICMS", 14, true},
+                  {"VALOR_ICMS", "Vlr. ICMS", 12, true},
+                  {"VALOR_IPI", "Vlr. IPI", 11, true},
+                  {"ALIQUOTA_ICMS", "Aliq. ICMS", 9, true},
+                  {"ALIQUOTA_IPI", "Aliq. IPI", 9, true}},
+                 6.5);
 
     report::Band& adicionais = r.AddBand(report::BandKind::Summary, QStringLiteral("DadosAdicionais"), 36);
     Folha a(adicionais);

@@ -670,6 +670,13 @@ TEST(ConferenciaNFeTest, EachNoteOnItsOwnPageWithItsStampDecimalsAndInstalments)
                                        "VALUES (:I, 'V')"),
                     {{"I", i.id}});
     }
+    // The first item's code, fiscal classification and taxes, its ICMS
+    // carrying a poverty-fund share that the copy leaves out.
+    Executa(db, QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA SET CODIGO_PRODUTO = '1017' WHERE ID_ITEM_NOTA = 9000721"));
+    Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CST_ICMS, CFOP, BASE_ICMS, "
+                               "ALIQUOTA_ICMS, VALOR_ICMS, ALIQUOTA_FCP, VALOR_FCP, VALOR_IPI, ALIQUOTA_IPI, "
+                               "INFORMACAO_ADICIONAL) VALUES (9000721, '02013000', '000', '5101', 498.75, 17, 84.79, 2, "
+                               "9.98, 4.99, 1, 'LOTE 77')"));
     Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, "
                                "VALOR) VALUES (9000207, 1, TO_DATE('15/01/2027', 'dd/mm/yyyy'), 480.25)"));
     Executa(db, QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, "
@@ -703,8 +710,11 @@ TEST(ConferenciaNFeTest, EachNoteOnItsOwnPageWithItsStampDecimalsAndInstalments)
     EXPECT_TRUE(digitada.contains(QStringLiteral("Documento para Conferência"))) << digitada.toStdString();
     EXPECT_FALSE(digitada.contains(QStringLiteral("Cancelado")));
     EXPECT_TRUE(digitada.contains(QStringLiteral("8207")));
-    EXPECT_TRUE(digitada.contains(QStringLiteral("PICANHA RESFRIADA KG 12,50"))) << digitada.toStdString();
-    EXPECT_TRUE(digitada.contains(QStringLiteral("ACEM DEVOLVIDO EM VALOR KG 0,00"))) << digitada.toStdString();
+    EXPECT_TRUE(digitada.contains(QStringLiteral("1017 PICANHA RESFRIADA LOTE 77 02013000 000 5101 KG 12,50 "
+                                                 "39,900000 498,75 498,75 74,81 4,99 15,00 1,00")))
+        << digitada.toStdString();
+    EXPECT_TRUE(digitada.contains(QStringLiteral("ACEM DEVOLVIDO EM VALOR KG 0,00 39,900000 119,70 0,00")))
+        << digitada.toStdString();
     EXPECT_TRUE(digitada.contains(QStringLiteral("15/01/2027 480,25")));
     EXPECT_FALSE(digitada.contains(QStringLiteral("15/02/2027")));
     EXPECT_FALSE(digitada.contains(QStringLiteral("FRALDINHA")));
