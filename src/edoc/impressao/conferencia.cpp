@@ -232,7 +232,11 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
             "E.FONE, CASE WHEN V.TIPO_DOCUMENTO = 0 THEN 2 ELSE 1 END, "
             "V.NOME_DEST, VORNA.FORMATA_CNPJ(V.DOCUMENTO_DEST), TO_CHAR(V.DATA_EMISSAO, 'dd/mm/yyyy'), "
             "V.ENDERECO_DEST, V.NUMERO_DEST, V.BAIRRO_DEST, V.CEP_DEST, TO_CHAR(V.DATA_SAIDA_ENTRADA, 'dd/mm/yyyy'), "
-            "V.CIDADE_DEST, V.UF_DEST, V.IE_DEST, TO_CHAR(SYSDATE, 'HH24:MI:SS'), "
+            "V.CIDADE_DEST, V.UF_DEST, V.IE_DEST, "
+            // The load list's departure time, else the time of the print.
+            "NVL((SELECT TO_CHAR(MAX(R.HORARIO_SAIDA), 'HH24:MI:SS') FROM VORNA_MAT.NOTA_SAIDA S "
+            "JOIN VORNA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO "
+            "WHERE S.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL), TO_CHAR(SYSDATE, 'HH24:MI:SS')), "
             "NVL(V.BASE_ICMS, 0), NVL(V.VALOR_ICMS, 0) - NVL(V.VALOR_FCP, 0), "
             "(SELECT SUM(T.BASE_ICMS_ST) FROM VORNA_NFE.ITEM_NOTA I JOIN VORNA_NFE.ITEM_NOTA_TRIBUTOS T ON "
             "T.ID_ITEM_NOTA = I.ID_ITEM_NOTA WHERE I.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL), "
@@ -246,7 +250,8 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
             "(SELECT SUM(S.PESO_LIQUIDO) FROM VORNA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL), "
             "V.INFORMACOES_COMPLEMENTARES, NF.INFORMACOES_ADICIONAIS_FISCO, "
             "V.ORIGEM, NVL(NF.EMITENTE, 0), NVL(V.TIPO_DOCUMENTO, 1), NVL(NF.FINALIDADE_EMISSAO, 0), "
-            "NVL(P.CASA_DECIMAL_QUANTIDADE_NFE, 4) "
+            "NVL(P.CASA_DECIMAL_QUANTIDADE_NFE, 4), V.FONE_DEST, "
+            "(SELECT MAX(S.ESPECIE_VOLUMES) FROM VORNA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL) "
             "FROM VORNA_NFE.VW_NFE2 V JOIN VORNA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL "
             "LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = V.CODIGO_EMPRESA "
             "LEFT JOIN VORNA_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = V.CODIGO_EMPRESA "
@@ -308,9 +313,10 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
     f.Caixa(135, y, 25, QStringLiteral("CEP"), Cep(txt(14)));
     f.Caixa(160, y, l - 160, QStringLiteral("DATA DE SAÍDA/ENTRADA"), txt(15));
     y += h;
-    f.Caixa(0, y, 90, QStringLiteral("MUNICÍPIO"), txt(16));
-    f.Caixa(90, y, 15, QStringLiteral("UF"), txt(17));
-    f.Caixa(105, y, 55, QStringLiteral("INSCRIÇÃO ESTADUAL"), txt(18));
+    f.Caixa(0, y, 70, QStringLiteral("MUNICÍPIO"), txt(16));
+    f.Caixa(70, y, 30, QStringLiteral("FONE/FAX"), txt(50));
+    f.Caixa(100, y, 10, QStringLiteral("UF"), txt(17));
+    f.Caixa(110, y, 50, QStringLiteral("INSCRIÇÃO ESTADUAL"), txt(18));
     f.Caixa(160, y, l - 160, QStringLiteral("HORA DE SAÍDA"), txt(19));
     y += h + 1;
 
@@ -349,7 +355,7 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
     f.Caixa(155, y, l - 155, QStringLiteral("INSCRIÇÃO ESTADUAL"), txt(38));
     y += h;
     f.Caixa(0, y, 25, QStringLiteral("QUANTIDADE"), Br().toString(col(39).toDouble(), 'f', 0), true);
-    f.Caixa(25, y, 35, QStringLiteral("ESPÉCIE"), QString());
+    f.Caixa(25, y, 35, QStringLiteral("ESPÉCIE"), txt(51));
     f.Caixa(60, y, 35, QStringLiteral("MARCA"), txt(40));
     f.Caixa(95, y, 30, QStringLiteral("NUMERAÇÃO"), QString());
     f.Caixa(125, y, (l - 125) / 2, QStringLiteral("PESO BRUTO"), Peso(col(41)), true);

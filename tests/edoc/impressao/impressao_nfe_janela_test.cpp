@@ -690,7 +690,7 @@ TEST(ConferenciaNFeTest, EachNoteOnItsOwnPageWithItsStampDecimalsAndInstalments)
                                "SEQUENCIAL_TRANSPORTADORA = 9000801, INFORMACOES_ADICIONAIS_FISCO = 'REGIME ESPECIAL 8207' "
                                "WHERE ID_NOTA_FISCAL = 9000207"));
     Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET QUANTIDADE_VOLUMES = 40, PESO_BRUTO = 1234.5, "
-                               "PESO_LIQUIDO = 1200.125 WHERE ID_NOTA_FISCAL = 9000207"));
+                               "PESO_LIQUIDO = 1200.125, ESPECIE_VOLUMES = 'CAIXAS' WHERE ID_NOTA_FISCAL = 9000207"));
     // The company's logo heads every copy.
     QImage logo(60, 40, QImage::Format_RGB32);
     logo.fill(Qt::darkRed);
@@ -719,7 +719,7 @@ TEST(ConferenciaNFeTest, EachNoteOnItsOwnPageWithItsStampDecimalsAndInstalments)
     EXPECT_FALSE(digitada.contains(QStringLiteral("15/02/2027")));
     EXPECT_FALSE(digitada.contains(QStringLiteral("FRALDINHA")));
     for (const char* esperado : {"498,75", "74,81", "35,50", "534,25", "TRANSPORTES RIO DO PEIXE LTDA", "1-Dest/Rem",
-                                 "90.080.100/0001-68", "1.234,50", "1.200,125", "REGIME ESPECIAL 8207"})
+                                 "90.080.100/0001-68", "1.234,50", "1.200,125", "CAIXAS", "REGIME ESPECIAL 8207"})
         EXPECT_TRUE(digitada.contains(QString::fromUtf8(esperado))) << esperado << "\n" << digitada.toStdString();
     EXPECT_EQ(PdfImageCount(pdf, 1), 1);
     EXPECT_EQ(PdfImageCount(pdf, 2), 1);
