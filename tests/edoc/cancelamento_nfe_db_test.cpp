@@ -359,6 +359,25 @@ TEST_F(CancelamentoServidorTest, ACompanyWithoutNFeCancelsAtTheDatabaseOnly)
     EXPECT_EQ(Lida(720131).estornos, 1) << log.Texts().join('\n').toStdString();
 }
 
+// Such a company works without the progress log in view: a note the
+// reversal refuses shows the error in the box itself.
+TEST_F(CancelamentoServidorTest, ACompanyWithoutNFeShowsTheRefusalInTheErrorBox)
+{
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1"));
+    NotaNoServidor(720133);
+    TituloRecebido(db, 720133);
+    ui::testing::ScriptedPrompts clerk;
+    clerk.Expect(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\nSegue abaixo o erro retornado.\n"),
+                 ui::mrOk);
+    ui::RoadLog log(clerk);
+    CancelarNFeServidor(Pedido({720133}, "Cliente desistiu da compra"), log);
+
+    EXPECT_EQ(Lida(720133).estornos, 0);
+    ASSERT_EQ(clerk.Prompts().size(), 1u);
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_TRUE(clerk.Prompts().front().text.endsWith(log.Lines().back().text)) << log.Texts().join('\n').toStdString();
+}
+
 // The server cancelled but the closing failed: the note stays in
 // processing, and the resolve closes it once, however often it runs.
 TEST_F(CancelamentoServidorTest, AClosingThatFailedIsFinishedByTheResolveOnce)

@@ -463,8 +463,14 @@ void CancelaNotas(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, const R
         } catch (const std::exception& falha) {
             log.Write(QString(), ui::LogColor::Red);
             log.Write(Mensagem(falha), ui::LogColor::Red);
-            log.Ask({.text = QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\nVerifique a mensagem "
-                                            "destacada em vermelho no campo \"Progresso\" !"),
+            // A company that prints its notes works without the progress
+            // panel's log in view: the box carries the error itself.
+            log.Ask({.text = eletronica
+                                 ? QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\nVerifique a mensagem "
+                                                  "destacada em vermelho no campo \"Progresso\" !")
+                                 : QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\nSegue abaixo o erro "
+                                                  "retornado.\n") +
+                                       Mensagem(falha),
                      .icon = ui::mtError,
                      .buttons = ui::mbOK,
                      .unattended = ui::mrOk});
