@@ -359,23 +359,25 @@ TEST_F(CancelamentoServidorTest, ACompanyWithoutNFeCancelsAtTheDatabaseOnly)
     EXPECT_EQ(Lida(720131).estornos, 1) << log.Texts().join('\n').toStdString();
 }
 
-// Such a company works without the progress log in view: a note the
-// reversal refuses shows the error in the box itself.
-TEST_F(CancelamentoServidorTest, ACompanyWithoutNFeShowsTheRefusalInTheErrorBox)
+// Such a company's refused note is told as a printed note's failure, once,
+// with the reason in red in the log.
+TEST_F(CancelamentoServidorTest, ACompanyWithoutNFeTellsARefusalAsAPrintedNotesFailure)
 {
     Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1"));
     NotaNoServidor(720133);
     TituloRecebido(db, 720133);
     ui::testing::ScriptedPrompts clerk;
-    clerk.Expect(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\nSegue abaixo o erro retornado.\n"),
+    clerk.Expect(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada em "
+                                "vermelho no campo \"\"Progresso\"\" !"),
                  ui::mrOk);
     ui::RoadLog log(clerk);
     CancelarNFeServidor(Pedido({720133}, "Cliente desistiu da compra"), log);
 
     EXPECT_EQ(Lida(720133).estornos, 0);
-    ASSERT_EQ(clerk.Prompts().size(), 1u);
+    EXPECT_EQ(clerk.Prompts().size(), 1u);
     ASSERT_FALSE(log.Lines().empty());
-    EXPECT_TRUE(clerk.Prompts().front().text.endsWith(log.Lines().back().text)) << log.Texts().join('\n').toStdString();
+    EXPECT_EQ(log.Lines().back().color, ui::LogColor::Red);
+    EXPECT_FALSE(log.Lines().back().text.isEmpty());
 }
 
 // The server cancelled but the closing failed: the note stays in

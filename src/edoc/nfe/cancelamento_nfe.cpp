@@ -419,6 +419,19 @@ bool UtilizaNFe(double codigoEmpresa)
     return l.empty() || l[0].isNull() || l[0].toInt() != 0;
 }
 
+// The error box of a printed note's cancellation. Where every log line
+// already shows as a warning (country 5860), the box would only repeat it.
+void AvisaFalhaNotaImpressa(ui::RoadLog& log)
+{
+    if (core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
+        return;
+    log.Ask({.text = QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada "
+                                    "em vermelho no campo \"\"Progresso\"\" !"),
+             .icon = ui::mtError,
+             .buttons = ui::mbOK,
+             .unattended = ui::mrOk});
+}
+
 // A note of a company that prints its notes ('A' is printed): the reversal
 // alone, committed; nothing goes outside.
 void CancelaNotaImpressa(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& log)
@@ -463,17 +476,14 @@ void CancelaNotas(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, const R
         } catch (const std::exception& falha) {
             log.Write(QString(), ui::LogColor::Red);
             log.Write(Mensagem(falha), ui::LogColor::Red);
-            // A company that prints its notes works without the progress
-            // panel's log in view: the box carries the error itself.
-            log.Ask({.text = eletronica
-                                 ? QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\nVerifique a mensagem "
-                                                  "destacada em vermelho no campo \"Progresso\" !")
-                                 : QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\nSegue abaixo o erro "
-                                                  "retornado.\n") +
-                                       Mensagem(falha),
-                     .icon = ui::mtError,
-                     .buttons = ui::mbOK,
-                     .unattended = ui::mrOk});
+            if (eletronica)
+                log.Ask({.text = QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\nVerifique a mensagem "
+                                                "destacada em vermelho no campo \"Progresso\" !"),
+                         .icon = ui::mtError,
+                         .buttons = ui::mbOK,
+                         .unattended = ui::mrOk});
+            else
+                AvisaFalhaNotaImpressa(log);
             return;
         }
     }
@@ -723,14 +733,7 @@ void CancelarNotasImpressas(const PedidoCancelamentoNFe& pedido, ui::RoadLog& lo
             cancelamento::Fecha(*nota, pedido.resposta,
                                 cancelamento::JustificativaDaNota(*nota, pedido.resposta.justificativa), {}, {}, {});
         } catch (const std::exception&) {
-            // Where every log line already shows as a warning, the box would
-            // only repeat it.
-            if (core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() != 5860)
-                log.Ask({.text = QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem "
-                                                "destacada em vermelho no campo \"\"Progresso\"\" !"),
-                         .icon = ui::mtError,
-                         .buttons = ui::mbOK,
-                         .unattended = ui::mrOk});
+            cancelamento::AvisaFalhaNotaImpressa(log);
             throw;
         }
     }
