@@ -583,21 +583,11 @@ void TF_FiltroGlobal2::DBEdit2Click()
     LiberaValor(*DBEdit2, Q_Criterio->FieldByName(u"OPERADOR").AsString() == QStringLiteral("ENTRE"));
 }
 
-bool TF_FiltroGlobal2::AplicaCriterios(data::Query& MTable)
-{
-    if (Q_Criterio->State() == data::dsEdit || Q_Criterio->State() == data::dsInsert)
-        Q_Criterio->Post();
-    QStringList linhas = MTable.SQL().Lines();
-    QStringList ordem;
-    const int where = UltimaLinhaCom(linhas, kMarcadorWhere);
-    const int orderBy = UltimaLinhaCom(linhas, kMarcadorOrderBy);
-    if (orderBy > 0) {
-        ordem = linhas.mid(orderBy);
-        linhas = linhas.mid(0, orderBy);
-    }
-    if (where > 0 && where < linhas.size())
-        linhas = linhas.mid(0, where);
+namespace {
 
+// The SQL sign of each operator of the criteria rows.
+const QHash<QString, QString>& Sinais()
+{
     static const QHash<QString, QString> kSinais = {
         {QStringLiteral("IGUAL"), QStringLiteral("=")},         {QStringLiteral("DIFERENTE"), QStringLiteral("<>")},
         {QStringLiteral("MAIOR"), QStringLiteral(">")},         {QStringLiteral("MAIOR IGUAL"), QStringLiteral(">=")},
@@ -605,52 +595,92 @@ bool TF_FiltroGlobal2::AplicaCriterios(data::Query& MTable)
         {QStringLiteral("INICIADO"), QStringLiteral("LIKE")},   {QStringLiteral("FINALIZADO"), QStringLiteral("LIKE")},
         {QStringLiteral("CONTENDO"), QStringLiteral("LIKE")},   {QStringLiteral("ENTRE"), QStringLiteral("BETWEEN")},
         {QStringLiteral("NULO"), QStringLiteral("IS NULL")},    {QStringLiteral("DENTRO"), QStringLiteral("IN")}};
+    return kSinais;
+}
 
+// The browse's query without the WHERE block an earlier filter wrote, and
+// its ORDER BY block apart, to be put back after the new criteria.
+struct ConsultaSemFiltro {
+    QStringList linhas;
+    QStringList ordem;
+};
+
+ConsultaSemFiltro SeparaFiltroAnterior(QStringList linhas)
+{
+    ConsultaSemFiltro consulta;
+    const int where = UltimaLinhaCom(linhas, kMarcadorWhere);
+    const int orderBy = UltimaLinhaCom(linhas, kMarcadorOrderBy);
+    if (orderBy > 0) {
+        consulta.ordem = linhas.mid(orderBy);
+        linhas = linhas.mid(0, orderBy);
+    }
+    if (where > 0 && where < linhas.size())
+        linhas = linhas.mid(0, where);
+    consulta.linhas = linhas;
+    return consulta;
+}
+
+// A value of the row bound by the class of the field it is compared with: a
+// date the user typed wrong stops the filter after saying so.
+QString ValorLigado(const QString& valor, const QString& classe, ValoresCriterio& valores)
+{
+    if (classe == QStringLiteral("TStringField"))
+        return valores.Adiciona(valor);
+    if (classe == QStringLiteral("TDateTimeField")) {
+        const QDate data = QDate::fromString(valor, QStringLiteral("dd/MM/yyyy"));
+        if (!data.isValid()) {
+            ui::MessageDlg(QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"), ui::mtError, ui::mbOK);
+            Abort();
+        }
+        return valores.Adiciona(QDateTime(data, QTime(0, 0)));
+    }
+    bool numero = false;
+    const double d = QString(valor).replace(u',', u'.').toDouble(&numero);
+    return numero ? valores.Adiciona(d) : valores.Adiciona(valor);
+}
+
+// The condition of the current criteria row, "coluna sinal valor", its values
+// bound; CriterioInvalido for an unknown operator or field.
+QString CondicaoDaLinha(const data::DataSet& criterio, data::Query& MTable, ValoresCriterio& valores)
+{
+    const QString operador = criterio.FieldByName(u"OPERADOR").AsString().trimmed();
+    const QString campo = criterio.FieldByName(u"CAMPO").AsString().trimmed();
+    if (!Sinais().contains(operador))
+        throw CriterioInvalido(QStringLiteral("Operador inválido: %1").arg(operador));
+    const QString coluna = CampoVerificado(MTable, campo);
+    const QString classe = MTable.FieldByName(campo).ClassName();
+    QString valor;
+    const QString v1 = criterio.FieldByName(u"VALOR1").AsString().trimmed();
+    if (operador == QStringLiteral("DENTRO")) {
+        valor = u'(' + ParametrizaLista(v1, MTable, valores) + u')';
+    } else if (operador != QStringLiteral("NULO")) {
+        QString v = v1;
+        if (operador == QStringLiteral("INICIADO"))
+            v = v + u'%';
+        else if (operador == QStringLiteral("FINALIZADO"))
+            v = u'%' + v;
+        else if (operador == QStringLiteral("CONTENDO"))
+            v = u'%' + v + u'%';
+        valor = ValorLigado(v, classe, valores);
+        if (operador == QStringLiteral("ENTRE"))
+            valor += QStringLiteral(" AND ") +
+                     ValorLigado(criterio.FieldByName(u"VALOR2").AsString().trimmed(), classe, valores);
+    }
+    return coluna + u' ' + Sinais().value(operador) + u' ' + valor;
+}
+
+} // namespace
+
+bool TF_FiltroGlobal2::AplicaCriterios(data::Query& MTable)
+{
+    if (Q_Criterio->State() == data::dsEdit || Q_Criterio->State() == data::dsInsert)
+        Q_Criterio->Post();
+    ConsultaSemFiltro consulta = SeparaFiltroAnterior(MTable.SQL().Lines());
+    QStringList& linhas = consulta.linhas;
     ValoresCriterio valores(linhas.join(u'\n'));
     int linhasCriterio = 0;
     try {
-        Q_Criterio->First();
-        while (!Q_Criterio->Eof()) {
-            const QString operador = Q_Criterio->FieldByName(u"OPERADOR").AsString().trimmed();
-            const QString campo = Q_Criterio->FieldByName(u"CAMPO").AsString().trimmed();
-            if (!kSinais.contains(operador))
-                throw CriterioInvalido(QStringLiteral("Operador inválido: %1").arg(operador));
-            const QString coluna = CampoVerificado(MTable, campo);
-            const QString classe = MTable.FieldByName(campo).ClassName();
-            // The value bound by the field's class.
-            const auto literal = [&](const QString& v) {
-                if (classe == QStringLiteral("TStringField"))
-                    return valores.Adiciona(v);
-                if (classe == QStringLiteral("TDateTimeField")) {
-                    const QDate data = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
-                    if (!data.isValid()) {
-                        ui::MessageDlg(QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"), ui::mtError,
-                                       ui::mbOK);
-                        Abort();
-                    }
-                    return valores.Adiciona(QDateTime(data, QTime(0, 0)));
-                }
-                bool numero = false;
-                const double d = QString(v).replace(u',', u'.').toDouble(&numero);
-                return numero ? valores.Adiciona(d) : valores.Adiciona(v);
-            };
-            QString valor;
-            const QString v1 = Q_Criterio->FieldByName(u"VALOR1").AsString().trimmed();
-            if (operador == QStringLiteral("DENTRO")) {
-                valor = u'(' + ParametrizaLista(v1, MTable, valores) + u')';
-            } else if (operador != QStringLiteral("NULO")) {
-                QString v = v1;
-                if (operador == QStringLiteral("INICIADO"))
-                    v = v + u'%';
-                else if (operador == QStringLiteral("FINALIZADO"))
-                    v = u'%' + v;
-                else if (operador == QStringLiteral("CONTENDO"))
-                    v = u'%' + v + u'%';
-                valor = literal(v);
-                if (operador == QStringLiteral("ENTRE"))
-                    valor += QStringLiteral(" AND ") +
-                             literal(Q_Criterio->FieldByName(u"VALOR2").AsString().trimmed());
-            }
+        for (Q_Criterio->First(); !Q_Criterio->Eof(); Q_Criterio->Next()) {
             QString conector;
             if (linhasCriterio == 0)
                 linhas << kMarcadorWhere << QStringLiteral("WHERE ");
@@ -658,40 +688,45 @@ bool TF_FiltroGlobal2::AplicaCriterios(data::Query& MTable)
                 conector = Q_Criterio->FieldByName(u"CONECTOR").AsString().trimmed() == QStringLiteral("OU")
                                ? QStringLiteral("OR")
                                : QStringLiteral("AND");
-            linhas << conector + QStringLiteral("  ") + coluna + u' ' + kSinais.value(operador) + u' ' + valor;
+            linhas << conector + QStringLiteral("  ") + CondicaoDaLinha(*Q_Criterio, MTable, valores);
             ++linhasCriterio;
-            Q_Criterio->Next();
         }
     } catch (const CriterioInvalido&) {
         ui::MessageDlg(QStringLiteral("Erro no Critério de Seleção!"), ui::mtError, ui::mbOK);
         return false;
     }
-
     const data::Params mantidos = MTable.GetParams();
-    QStringList teste = linhas;
-    teste << (linhasCriterio > 0 ? QStringLiteral("AND 1 = 0") : QStringLiteral("WHERE 1 = 0"));
-    bool passou = true;
-    QryTeste->Close();
-    QryTeste->SQL().Assign(teste);
-    CopiaParametros(mantidos, QryTeste->GetParams());
-    valores.AplicaEm(*QryTeste);
-    try {
-        QryTeste->Open();
-    } catch (const std::exception&) {
-        passou = false;  // the message below says it
-    }
-    QryTeste->Close();
-    if (!passou) {
+    if (!AceitaNoBanco(linhas, linhasCriterio > 0, mantidos, valores)) {
         ui::MessageDlg(QStringLiteral("Erro no Critério de Seleção!"), ui::mtError, ui::mbOK);
         return false;
     }
     ui::WaitCursor wait;
     MTable.Close();
-    MTable.SQL().Assign(linhas + ordem);
+    MTable.SQL().Assign(linhas + consulta.ordem);
     CopiaParametros(mantidos, MTable.GetParams());
     valores.AplicaEm(MTable);
     MTable.Open();
     return true;
+}
+
+// The rewritten query run first with a condition that reads no row: what the
+// database refuses is told before the browse is closed.
+bool TF_FiltroGlobal2::AceitaNoBanco(QStringList linhas, bool temCriterio, const data::Params& mantidos,
+                                     const ValoresCriterio& valores)
+{
+    linhas << (temCriterio ? QStringLiteral("AND 1 = 0") : QStringLiteral("WHERE 1 = 0"));
+    bool passou = true;
+    QryTeste->Close();
+    QryTeste->SQL().Assign(linhas);
+    CopiaParametros(mantidos, QryTeste->GetParams());
+    valores.AplicaEm(*QryTeste);
+    try {
+        QryTeste->Open();
+    } catch (const std::exception&) {
+        passou = false;  // the caller says it
+    }
+    QryTeste->Close();
+    return passou;
 }
 
 } // namespace ne::forms

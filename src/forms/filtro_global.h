@@ -136,6 +136,9 @@ public:
     bool AplicaCriterios(data::Query& MTable);
 
 private:
+    bool AceitaNoBanco(QStringList linhas, bool temCriterio, const data::Params& mantidos,
+                       const ValoresCriterio& valores);
+
     QStringList campos_;
 };
 

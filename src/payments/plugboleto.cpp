@@ -319,105 +319,128 @@ QString PlugBoleto::ObterProtocoloImpressao(const ordered_json& resposta)
     return protocolo ? TextoJson(*protocolo) : QString();
 }
 
+namespace {
+
+// What the clerk is told of a slip the service refused outright: in the run's
+// log when there is one, else in a box.
+void RelataRecusaHttp(int status, const QString& nossoNumero, const LogBoleto& log, QStringList& erros)
+{
+    if (status == 400) {
+        if (log)
+            erros << QStringLiteral("Boleto com o título nosso número %1 não foi incluído. ").arg(nossoNumero)
+                  << QStringLiteral("Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou "
+                                    "Cedente Convenio Número. Campos Obrigatórios. ");
+        else
+            ui::MessageDlg(QStringLiteral(" Boleto %1 não Gerado, Verifique os campos Cedente Conta Número, "
+                                          "Cedente Código Banco e/ou Cedente Convenio Número. Campos "
+                                          "Obrigatórios.")
+                               .arg(nossoNumero),
+                           ui::mtWarning, ui::mbOK);
+    } else if (status == 403) {
+        if (log)
+            erros << QStringLiteral("Boleto com título nosso número %1 não foi incluído. ").arg(nossoNumero)
+                  << QStringLiteral("Número do Banco, Conta e/ou Dígito Verificador Inválidos. ");
+        else
+            ui::MessageDlg(QStringLiteral(" Boleto %1 não Gerado, Número do Banco, Conta e/ou Dígito "
+                                          "Verificador Inválidos. ")
+                               .arg(nossoNumero),
+                           ui::mtWarning, ui::mbOK);
+    }
+}
+
+} // namespace
+
+bool PlugBoleto::JaIncluido(data::DataSet& titulos)
+{
+    const QString id = Campo(titulos, "ID_INTEGRACAO_PLUGBOLETO").trimmed();
+    if (id.isEmpty())
+        return false;
+    if (!ConsultarBoleto(titulos).id_integracao.isEmpty())
+        return true;
+    // The service no longer knows the slip the title names: it is included anew.
+    Executa(db_,
+            QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = NULL "
+                           "WHERE SEQUENCIAL_TITULO_RECEBER = :titulo"),
+            {{QStringLiteral("titulo"), titulos.FieldByName(u"SEQUENCIAL_TITULO_RECEBER").AsFloat()}});
+    return false;
+}
+
+void PlugBoleto::RegistraInclusao(const ordered_json& resposta, data::DataSet& titulos, LogBoletoLinha& historico,
+                                  Relato& relato)
+{
+    const QString nossoNumero = Campo(titulos, "NUMERO_TITULO_BANCO");
+    const qlonglong titulo = qlonglong(historico.sequencialTituloReceber);
+    const QString tipoRemessa = ObterTipoRemessa(titulos.FieldByName(u"SEQ_CONTA_CORRENTE_DEFAULT").AsFloat());
+    if (ObterResultadoInclusao(resposta) == u"SUCESSO") {
+        const QString linha = QStringLiteral("Boleto com título nosso número %1 foi incluído.").arg(nossoNumero);
+        relato.sucessos << linha;
+        GravarIntegracaoTitulo(ObterIdIntegracaoSucesso(resposta), titulo, tipoRemessa);
+        historico.resultado = QStringLiteral("Sucesso");
+        historico.mensagem = linha;
+        return;
+    }
+    const QString falho = ObterIdIntegracaoFalha(resposta);
+    const QString textoErro = ObterErrosInclusao(resposta);
+    // A failed slip the service still keeps stays linked to its title.
+    if (!falho.isEmpty())
+        GravarIntegracaoTitulo(falho, titulo, tipoRemessa);
+    else
+        relato.erros << QStringLiteral("Ocorreu um erro:") + textoErro;
+    historico.resultado = QStringLiteral("Erro");
+    historico.mensagem = textoErro;
+}
+
+void PlugBoleto::IncluiBoleto(const ordered_json& elemento, data::DataSet& titulos, const ServicosPlugBoleto& servicos,
+                              const QString& cnpj, const LogBoleto& log, Relato& relato)
+{
+    LogBoletoLinha historico;
+    historico.sequencialTituloReceber = titulos.FieldByName(u"SEQUENCIAL_TITULO_RECEBER").AsFloat();
+    try {
+        const ordered_json envio = ordered_json::array({elemento});
+        historico.jsonEnvio = QString::fromStdString(envio.dump());
+        const Resposta r = Envia("POST", servicos.IncluiServicoBoleto(), CorpoLatin1(envio), cnpj);
+        historico.jsonRetorno = Texto(r.corpo);
+        if (r.status >= 400) {
+            historico.resultado = QStringLiteral("Erro");
+            historico.mensagem = QString::fromUtf8(r.corpo);
+            RelataRecusaHttp(r.status, Campo(titulos, "NUMERO_TITULO_BANCO"), log, relato.erros);
+        } else {
+            RegistraInclusao(LeResposta(r.corpo), titulos, historico, relato);
+        }
+    } catch (const std::exception& e) {
+        historico.resultado = QStringLiteral("Erro");
+        historico.mensagem = QString::fromUtf8(e.what());
+        GravarHistoricoPlugBoleto(historico);
+        throw;
+    }
+    GravarHistoricoPlugBoleto(historico);
+}
+
 void PlugBoleto::IncluirBoletos(data::DataSet& titulos, data::DataSet& observacoes, const LogBoleto& log)
 {
     VerificarCertificadoBoleto(titulos);
     const QString cnpj = CnpjCedente(titulos);
     const ordered_json lote = MontarJSONBoletos(db_, titulos, observacoes);
-    QStringList erros, sucessos;
+    Relato relato;
     titulos.First();
     ServicosPlugBoleto servicos(config_);
     servicos.SetProducao(Ambiente(titulos));
     for (const ordered_json& elemento : lote) {
         if (titulos.Eof())
             break;
-        const double titulo = titulos.FieldByName(u"SEQUENCIAL_TITULO_RECEBER").AsFloat();
-        const QString nossoNumero = Campo(titulos, "NUMERO_TITULO_BANCO");
-        QString id = Campo(titulos, "ID_INTEGRACAO_PLUGBOLETO").trimmed();
-        if (!id.isEmpty()) {
-            const TPlugBoleto conhecido = ConsultarBoleto(titulos);
-            if (conhecido.id_integracao.isEmpty()) {
-                id.clear();
-                Executa(db_,
-                        QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = NULL "
-                                       "WHERE SEQUENCIAL_TITULO_RECEBER = :titulo"),
-                        {{QStringLiteral("titulo"), titulo}});
-            }
+        if (!JaIncluido(titulos)) {
+            IncluiBoleto(elemento, titulos, servicos, cnpj, log, relato);
+            Bombeia();
         }
-        if (!id.isEmpty()) {
-            titulos.Next();
-            continue;
-        }
-        LogBoletoLinha historico;
-        historico.sequencialTituloReceber = titulo;
-        try {
-            const ordered_json envio = ordered_json::array({elemento});
-            historico.jsonEnvio = QString::fromStdString(envio.dump());
-            const Resposta r = Envia("POST", servicos.IncluiServicoBoleto(), CorpoLatin1(envio), cnpj);
-            historico.jsonRetorno = Texto(r.corpo);
-            if (r.status >= 400) {
-                historico.resultado = QStringLiteral("Erro");
-                historico.mensagem = QString::fromUtf8(r.corpo);
-                if (r.status == 400) {
-                    if (log)
-                        erros << QStringLiteral("Boleto com o título nosso número %1 não foi incluído. ").arg(nossoNumero)
-                              << QStringLiteral("Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou "
-                                                "Cedente Convenio Número. Campos Obrigatórios. ");
-                    else
-                        ui::MessageDlg(QStringLiteral(" Boleto %1 não Gerado, Verifique os campos Cedente Conta Número, "
-                                                      "Cedente Código Banco e/ou Cedente Convenio Número. Campos "
-                                                      "Obrigatórios.")
-                                           .arg(nossoNumero),
-                                       ui::mtWarning, ui::mbOK);
-                } else if (r.status == 403) {
-                    if (log)
-                        erros << QStringLiteral("Boleto com título nosso número %1 não foi incluído. ").arg(nossoNumero)
-                              << QStringLiteral("Número do Banco, Conta e/ou Dígito Verificador Inválidos. ");
-                    else
-                        ui::MessageDlg(QStringLiteral(" Boleto %1 não Gerado, Número do Banco, Conta e/ou Dígito "
-                                                      "Verificador Inválidos. ")
-                                           .arg(nossoNumero),
-                                       ui::mtWarning, ui::mbOK);
-                }
-            } else {
-                const ordered_json resposta = LeResposta(r.corpo);
-                const QString tipoRemessa = ObterTipoRemessa(titulos.FieldByName(u"SEQ_CONTA_CORRENTE_DEFAULT").AsFloat());
-                if (ObterResultadoInclusao(resposta) == u"SUCESSO") {
-                    const QString novo = ObterIdIntegracaoSucesso(resposta);
-                    const QString linha = QStringLiteral("Boleto com título nosso número %1 foi incluído.").arg(nossoNumero);
-                    sucessos << linha;
-                    GravarIntegracaoTitulo(novo, qlonglong(titulo), tipoRemessa);
-                    historico.resultado = QStringLiteral("Sucesso");
-                    historico.mensagem = linha;
-                } else {
-                    const QString falho = ObterIdIntegracaoFalha(resposta);
-                    const QString textoErro = ObterErrosInclusao(resposta);
-                    // A failed slip the service still keeps stays linked to its title.
-                    if (!falho.isEmpty())
-                        GravarIntegracaoTitulo(falho, qlonglong(titulo), tipoRemessa);
-                    else
-                        erros << QStringLiteral("Ocorreu um erro:") + textoErro;
-                    historico.resultado = QStringLiteral("Erro");
-                    historico.mensagem = textoErro;
-                }
-            }
-        } catch (const std::exception& e) {
-            historico.resultado = QStringLiteral("Erro");
-            historico.mensagem = QString::fromUtf8(e.what());
-            GravarHistoricoPlugBoleto(historico);
-            throw;
-        }
-        GravarHistoricoPlugBoleto(historico);
-        Bombeia();
         titulos.Next();
     }
     if (log) {
-        if (!erros.isEmpty())
-            AdicionarLinhaLog(log, erros.join(u'\n'), kVermelho);
-        if (!sucessos.isEmpty())
-            AdicionarLinhaLog(log, sucessos.join(u'\n'), kVerde);
-    } else if (!erros.isEmpty()) {
-        throw std::runtime_error(erros.join(u'\n').toStdString());
+        if (!relato.erros.isEmpty())
+            AdicionarLinhaLog(log, relato.erros.join(u'\n'), kVermelho);
+        if (!relato.sucessos.isEmpty())
+            AdicionarLinhaLog(log, relato.sucessos.join(u'\n'), kVerde);
+    } else if (!relato.erros.isEmpty()) {
+        throw std::runtime_error(relato.erros.join(u'\n').toStdString());
     }
 }
 
@@ -435,6 +458,99 @@ void PlugBoleto::DescartarBoleto(data::DataSet& titulos, const QString& idIntegr
             {{QStringLiteral("id"), idIntegracao}});
 }
 
+QString PlugBoleto::MotivoDaFalha(const ServicosPlugBoleto& servicos, const QString& id, const QString& cnpj)
+{
+    QUrlQuery consulta;
+    consulta.addQueryItem(QStringLiteral("idIntegracao"), id);
+    const Resposta m = Envia("GET", servicos.ConsultaBoleto() + u'?' + consulta.toString(QUrl::FullyEncoded), {}, cnpj);
+    if (m.status >= 400)
+        return {};
+    const ordered_json resposta = LeResposta(m.corpo);
+    const ordered_json* d = Caminho(resposta, {"_dados"});
+    if (d && d->is_array() && !d->empty() && d->front().contains("motivo"))
+        return TextoJson(d->front()["motivo"]);
+    return {};
+}
+
+// A slip the service could not render is discarded, so that the next run
+// includes it again, and the clerk is told why.
+void PlugBoleto::DescartaBoletoEmFalha(data::DataSet& titulos, const QString& id, const ServicosPlugBoleto& servicos,
+                                       const QString& cnpj, const LogBoleto& log, LogBoletoLinha& historico)
+{
+    const QString motivo = MotivoDaFalha(servicos, id, cnpj);
+    DescartarBoleto(titulos, id);
+    if (log)
+        AdicionarLinhaLog(log,
+                          QStringLiteral("Boleto %1 em situação de Falha: %2").arg(Campo(titulos, "NUMERO_TITULO_BANCO"), motivo),
+                          kVermelho);
+    else
+        ui::MessageDlg(QStringLiteral("Atenção! Boleto em situação de Falha, por favor, verifique os dados do título."),
+                       ui::mtWarning, ui::mbOK);
+    historico.jsonRetorno.clear();
+    historico.resultado = QStringLiteral("erro");
+    historico.mensagem = motivo.isEmpty() ? QStringLiteral("Boleto em situação de Falha")
+                                          : QStringLiteral("Boleto em situação de Falha: ") + motivo;
+}
+
+QByteArray PlugBoleto::BaixaPdf(const ServicosPlugBoleto& servicos, const QString& protocolo, const QString& cnpj)
+{
+    // While the service renders the slip the protocol answers something else
+    // than the PDF: ask again a few times.
+    const int tentativas = std::max(1, config_.tentativasPdf);
+    for (int tentativa = 0; tentativa < tentativas; ++tentativa) {
+        if (tentativa > 0)
+            Espera(config_.intervaloPdfMs);
+        const Resposta arquivo = Envia("GET", servicos.ProtocoloPDF() + protocolo, {}, cnpj);
+        if (arquivo.status < 400 && arquivo.corpo.startsWith("%PDF-"))
+            return arquivo.corpo;
+    }
+    throw std::runtime_error(
+        QStringLiteral("O PDF do boleto não ficou disponível após %1 tentativas.").arg(tentativas).toStdString());
+}
+
+void PlugBoleto::ImprimeBoleto(data::DataSet& titulos, const QString& id, const ServicosPlugBoleto& servicos,
+                               const QString& cnpj, const Impressao& impressao, LogBoletoLinha& historico)
+{
+    QUrlQuery consulta;
+    consulta.addQueryItem(QStringLiteral("IdIntegracao"), id);
+    const QString url = servicos.ConsultaBoleto() + u'?' + consulta.toString(QUrl::FullyEncoded);
+    historico.jsonEnvio = url;
+    const Resposta r = Envia("GET", url, {}, cnpj);
+    historico.jsonRetorno = Texto(r.corpo);
+    if (r.status >= 400)
+        throw EPlugBoletoHttp(r.status, QString::fromUtf8(r.corpo));
+    const ordered_json situacao = LeResposta(r.corpo);
+    const ordered_json* dados = Caminho(situacao, {"_dados"});
+    if (!dados || !dados->is_array() || dados->empty()) {
+        historico.resultado = QStringLiteral("Sucesso");
+        return;
+    }
+    const ordered_json pedido = MontarJSONImpressao(titulos, {id});
+    const Resposta solicitacao = Envia("POST", servicos.SolicitandoPDF(), CorpoLatin1(pedido), cnpj);
+    historico.jsonRetorno = Texto(solicitacao.corpo);
+    if (solicitacao.status >= 400)
+        throw EPlugBoletoHttp(solicitacao.status, QString::fromUtf8(solicitacao.corpo));
+    const QString textoImpressao = QString::fromUtf8(solicitacao.corpo);
+    if (textoImpressao.contains(QStringLiteral("FALHA"))) {
+        DescartaBoletoEmFalha(titulos, id, servicos, cnpj, impressao.log, historico);
+        return;
+    }
+    if (textoImpressao.contains(QStringLiteral("PROCESSANDO")))
+        historico.mensagem = QStringLiteral("Impressão em processamento");
+    const QByteArray pdf = BaixaPdf(servicos, ObterProtocoloImpressao(LeResposta(solicitacao.corpo)), cnpj);
+    if (impressao.origemTela == u"E-DOC" || impressao.origemTela == u"TITULOS_RECEBER") {
+        DadosBoleto dadosBoleto;
+        dadosBoleto.sequencialTitulo = historico.sequencialTituloReceber;
+        dadosBoleto.valorBoleto = titulos.FieldByName(u"VALOR").AsFloat();
+        dadosBoleto.arquivoBoleto = pdf;
+        dadosBoleto.justificativa = impressao.justificativa;
+        dadosBoleto.nomeArquivo =
+            QStringLiteral("pb_%1_%2.pdf").arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")), id);
+        GravarBoletoTitulo(dadosBoleto, impressao.origemModulo, impressao.origemTela == u"E-DOC");
+    }
+    historico.resultado = QStringLiteral("Sucesso");
+}
+
 void PlugBoleto::ImprimirBoletos(data::DataSet& titulos, const QString& origemModulo, const QString& origemTela,
                                  const QString& justificativa, const LogBoleto& log)
 {
@@ -442,92 +558,15 @@ void PlugBoleto::ImprimirBoletos(data::DataSet& titulos, const QString& origemMo
     ServicosPlugBoleto servicos(config_);
     servicos.SetProducao(Ambiente(titulos));
     const QString cnpj = CnpjCedente(titulos);
+    const Impressao impressao{origemModulo, origemTela, justificativa, log};
     for (; !titulos.Eof(); titulos.Next()) {
-        LogBoletoLinha historico;
-        historico.sequencialTituloReceber = titulos.FieldByName(u"SEQUENCIAL_TITULO_RECEBER").AsFloat();
         const data::Field& campoId = titulos.FieldByName(u"ID_INTEGRACAO_PLUGBOLETO");
         if (campoId.IsNull() || campoId.AsString().trimmed().isEmpty())
             continue;
-        const QString id = campoId.AsString().trimmed();
+        LogBoletoLinha historico;
+        historico.sequencialTituloReceber = titulos.FieldByName(u"SEQUENCIAL_TITULO_RECEBER").AsFloat();
         try {
-            QUrlQuery consulta;
-            consulta.addQueryItem(QStringLiteral("IdIntegracao"), id);
-            const QString url = servicos.ConsultaBoleto() + u'?' + consulta.toString(QUrl::FullyEncoded);
-            historico.jsonEnvio = url;
-            const Resposta r = Envia("GET", url, {}, cnpj);
-            historico.jsonRetorno = Texto(r.corpo);
-            if (r.status >= 400)
-                throw EPlugBoletoHttp(r.status, QString::fromUtf8(r.corpo));
-            const ordered_json situacao = LeResposta(r.corpo);
-            const ordered_json* dados = Caminho(situacao, {"_dados"});
-            if (!dados || !dados->is_array() || dados->empty()) {
-                historico.resultado = QStringLiteral("Sucesso");
-            } else {
-                const ordered_json pedido = MontarJSONImpressao(titulos, {id});
-                const Resposta impressao = Envia("POST", servicos.SolicitandoPDF(), CorpoLatin1(pedido), cnpj);
-                historico.jsonRetorno = Texto(impressao.corpo);
-                if (impressao.status >= 400)
-                    throw EPlugBoletoHttp(impressao.status, QString::fromUtf8(impressao.corpo));
-                const QString textoImpressao = QString::fromUtf8(impressao.corpo);
-                if (textoImpressao.contains(QStringLiteral("FALHA"))) {
-                    QUrlQuery motivoConsulta;
-                    motivoConsulta.addQueryItem(QStringLiteral("idIntegracao"), id);
-                    QString motivo;
-                    const Resposta m =
-                        Envia("GET", servicos.ConsultaBoleto() + u'?' + motivoConsulta.toString(QUrl::FullyEncoded), {}, cnpj);
-                    if (m.status < 400) {
-                        const ordered_json consulta = LeResposta(m.corpo);
-                        const ordered_json* d = Caminho(consulta, {"_dados"});
-                        if (d && d->is_array() && !d->empty() && d->front().contains("motivo"))
-                            motivo = TextoJson(d->front()["motivo"]);
-                    }
-                    DescartarBoleto(titulos, id);
-                    if (log)
-                        AdicionarLinhaLog(log,
-                                          QStringLiteral("Boleto %1 em situação de Falha: %2")
-                                              .arg(Campo(titulos, "NUMERO_TITULO_BANCO"), motivo),
-                                          kVermelho);
-                    else
-                        ui::MessageDlg(QStringLiteral("Atenção! Boleto em situação de Falha, por favor, verifique os "
-                                                      "dados do título."),
-                                       ui::mtWarning, ui::mbOK);
-                    historico.jsonRetorno.clear();
-                    historico.resultado = QStringLiteral("erro");
-                    historico.mensagem = motivo.isEmpty() ? QStringLiteral("Boleto em situação de Falha")
-                                                          : QStringLiteral("Boleto em situação de Falha: ") + motivo;
-                } else {
-                    if (textoImpressao.contains(QStringLiteral("PROCESSANDO")))
-                        historico.mensagem = QStringLiteral("Impressão em processamento");
-                    const QString protocolo = ObterProtocoloImpressao(LeResposta(impressao.corpo));
-                    // While the service renders the slip the protocol answers
-                    // something else than the PDF: ask again a few times.
-                    QByteArray pdf;
-                    for (int tentativa = 0; tentativa < std::max(1, config_.tentativasPdf); ++tentativa) {
-                        if (tentativa > 0)
-                            Espera(config_.intervaloPdfMs);
-                        const Resposta arquivo = Envia("GET", servicos.ProtocoloPDF() + protocolo, {}, cnpj);
-                        if (arquivo.status < 400 && arquivo.corpo.startsWith("%PDF-")) {
-                            pdf = arquivo.corpo;
-                            break;
-                        }
-                    }
-                    if (pdf.isEmpty())
-                        throw std::runtime_error(QStringLiteral("O PDF do boleto não ficou disponível após %1 tentativas.")
-                                                     .arg(std::max(1, config_.tentativasPdf))
-                                                     .toStdString());
-                    if (origemTela == u"E-DOC" || origemTela == u"TITULOS_RECEBER") {
-                        DadosBoleto dadosBoleto;
-                        dadosBoleto.sequencialTitulo = historico.sequencialTituloReceber;
-                        dadosBoleto.valorBoleto = titulos.FieldByName(u"VALOR").AsFloat();
-                        dadosBoleto.arquivoBoleto = pdf;
-                        dadosBoleto.justificativa = justificativa;
-                        dadosBoleto.nomeArquivo = QStringLiteral("pb_%1_%2.pdf")
-                                                      .arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")), id);
-                        GravarBoletoTitulo(dadosBoleto, origemModulo, origemTela == u"E-DOC");
-                    }
-                    historico.resultado = QStringLiteral("Sucesso");
-                }
-            }
+            ImprimeBoleto(titulos, campoId.AsString().trimmed(), servicos, cnpj, impressao, historico);
         } catch (const std::exception& e) {
             historico.resultado = QStringLiteral("Erro");
             historico.mensagem = QString::fromUtf8(e.what());

@@ -130,6 +130,33 @@ private:
     QString Ambiente(const data::DataSet& titulos) const;
     void Espera(int ms) const;
 
+    // The lines a run of inclusions tells the clerk at its end.
+    struct Relato {
+        QStringList erros;
+        QStringList sucessos;
+    };
+    // Whether the title's slip is already at the service (a link the service
+    // forgot is cleared).
+    bool JaIncluido(data::DataSet& titulos);
+    void IncluiBoleto(const ordered_json& elemento, data::DataSet& titulos, const ServicosPlugBoleto& servicos,
+                      const QString& cnpj, const LogBoleto& log, Relato& relato);
+    void RegistraInclusao(const ordered_json& resposta, data::DataSet& titulos, LogBoletoLinha& historico,
+                          Relato& relato);
+
+    // Where a printed slip is kept and who is told of it.
+    struct Impressao {
+        QString origemModulo;
+        QString origemTela;
+        QString justificativa;
+        LogBoleto log;
+    };
+    void ImprimeBoleto(data::DataSet& titulos, const QString& id, const ServicosPlugBoleto& servicos,
+                       const QString& cnpj, const Impressao& impressao, LogBoletoLinha& historico);
+    void DescartaBoletoEmFalha(data::DataSet& titulos, const QString& id, const ServicosPlugBoleto& servicos,
+                               const QString& cnpj, const LogBoleto& log, LogBoletoLinha& historico);
+    QString MotivoDaFalha(const ServicosPlugBoleto& servicos, const QString& id, const QString& cnpj);
+    QByteArray BaixaPdf(const ServicosPlugBoleto& servicos, const QString& protocolo, const QString& cnpj);
+
     data::Database& db_;
     ConfiguracaoPlugBoleto config_;
 };

@@ -147,138 +147,190 @@ private:
     int itens_ = 0;
 };
 
-} // namespace
+// What the slip's parts print more than once, worked out from the title once.
+struct Impresso {
+    TgbCodigoBarra codigo;
+    QString banco;
+    QString linha;
+    QString agenciaCodigo;
+    QString nossoNumero;
+    QString beneficiario;
+    QString pagador;
+    QString descontos;
+};
 
-QString TgbTitulo::GerarPDF(const QString& chaveTitulo, const QStringList& mensagens, const QString& pasta) const
+// The five value boxes of the receipt's row and the form's right-hand column.
+const QStringList& CaixasDeValor()
 {
-    // The code first: a slip that cannot be built leaves no file.
-    const TgbCodigoBarra codigo = CodigoBarra();
-    const QString banco = Cedente.ContaBancaria.Banco.Codigo.trimmed();
-    const QString linha = LinhaFormatada(codigo.LinhaDigitavel);
-    const auto& conta = Cedente.ContaBancaria;
-    auto comDigito = [](const QString& numero, const QString& digito) {
-        return digito.trimmed().isEmpty() ? numero.trimmed() : numero.trimmed() + u'-' + digito.trimmed();
-    };
-    const QString agenciaCodigo = comDigito(conta.CodigoAgencia, conta.DigitoAgencia) + u'/'
-                                  + comDigito(Cedente.CodigoCedente, Cedente.DigitoCodigoCedente);
-    const QString nossoNumero = NossoNumeroImpresso();
-    const QString beneficiario = NomeDe(Cedente);
-    const QString pagador = NomeDe(Sacado) + QStringLiteral("   ") + Documento(Sacado) + u'\n' + EnderecoDe(Sacado.Endereco);
+    static const QStringList kValores = {QStringLiteral("(-) Desconto/Abatimento"), QStringLiteral("(-) Outras Deduções"),
+                                         QStringLiteral("(+) Mora/Multa"), QStringLiteral("(+) Outros Acréscimos"),
+                                         QStringLiteral("(=) Valor Cobrado")};
+    return kValores;
+}
 
-    report::Report relatorio;
-    relatorio.SetTitle(QStringLiteral("Boleto ") + NumeroDocumento);
-    report::Band& pagina = relatorio.AddBand(report::BandKind::Detail, QStringLiteral("Boleto"),
-                                              relatorio.Page().PrintableHeight());
-    Desenho d(pagina);
-    const double direita = kLargura - kColunaDireita;
+QString ComDigito(const QString& numero, const QString& digito)
+{
+    return digito.trimmed().isEmpty() ? numero.trimmed() : numero.trimmed() + u'-' + digito.trimmed();
+}
 
-    // The payer's receipt.
-    d.Cabecalho(0, banco, linha);
+// The code first: a slip that cannot be built leaves no file.
+Impresso ImpressoDe(const TgbTitulo& t)
+{
+    Impresso i{t.CodigoBarra()};
+    i.banco = t.Cedente.ContaBancaria.Banco.Codigo.trimmed();
+    i.linha = LinhaFormatada(i.codigo.LinhaDigitavel);
+    const auto& conta = t.Cedente.ContaBancaria;
+    i.agenciaCodigo = ComDigito(conta.CodigoAgencia, conta.DigitoAgencia) + u'/'
+                      + ComDigito(t.Cedente.CodigoCedente, t.Cedente.DigitoCodigoCedente);
+    i.nossoNumero = t.NossoNumeroImpresso();
+    i.beneficiario = NomeDe(t.Cedente);
+    i.pagador = NomeDe(t.Sacado) + QStringLiteral("   ") + Documento(t.Sacado) + u'\n' + EnderecoDe(t.Sacado.Endereco);
+    i.descontos = Dinheiro(t.ValorDesconto + t.ValorAbatimento);
+    return i;
+}
+
+constexpr double kDireita = kLargura - kColunaDireita;  // width of the form's right-hand column
+
+// The PIX QR code and its copy-and-paste text, when the slip has one.
+double PixDoRecibo(Desenho& d, const TgbTitulo& t, double y)
+{
+    const QString brCode = t.QRCodePix().QrCode.trimmed();
+    if (brCode.isEmpty())
+        return y;
+    d.Codigo(QRectF(4, y + 2, 34, 34), report::Symbology::QrCode, brCode);
+    d.Texto(QRectF(44, y + 2, 146, 5), QStringLiteral("Pague com PIX"), 9, true);
+    d.Texto(QRectF(44, y + 7, 146, 4), QStringLiteral("Pix Copia e Cola:"), 7);
+    d.Texto(QRectF(44, y + 11, 146, 25), EmLinhas(brCode, 90), 7, false, Qt::AlignLeft | Qt::AlignTop)
+        .SetWordWrap(true);
+    return y + 40;
+}
+
+// The payer's receipt down to the cut line; answers where the line is.
+double ReciboDoPagador(Desenho& d, const TgbTitulo& t, const Impresso& i)
+{
+    d.Cabecalho(0, i.banco, i.linha);
     d.Texto(QRectF(0, 9, kLargura, 4), QStringLiteral("Recibo do Pagador"), 7, true, Qt::AlignRight | Qt::AlignVCenter);
     double y = 14;
-    d.Campo(0, y, 100, QStringLiteral("Beneficiário"), beneficiario + QStringLiteral("   ") + Documento(Cedente));
-    d.Campo(100, y, 45, QStringLiteral("Agência/Código do Beneficiário"), agenciaCodigo);
-    d.Campo(kColunaDireita, y, direita, QStringLiteral("Vencimento"), Data(DataVencimento), Qt::AlignRight);
+    d.Campo(0, y, 100, QStringLiteral("Beneficiário"), i.beneficiario + QStringLiteral("   ") + Documento(t.Cedente));
+    d.Campo(100, y, 45, QStringLiteral("Agência/Código do Beneficiário"), i.agenciaCodigo);
+    d.Campo(kColunaDireita, y, kDireita, QStringLiteral("Vencimento"), Data(t.DataVencimento), Qt::AlignRight);
     y += kLinha;
-    d.Campo(0, y, 50, QStringLiteral("Número do Documento"), NumeroDocumento);
+    d.Campo(0, y, 50, QStringLiteral("Número do Documento"), t.NumeroDocumento);
     d.Campo(50, y, 50, QStringLiteral("Espécie"), QStringLiteral("R$"));
-    d.Campo(100, y, 45, QStringLiteral("Nosso Número"), nossoNumero, Qt::AlignRight);
-    d.Campo(kColunaDireita, y, direita, QStringLiteral("(=) Valor do Documento"), Dinheiro(ValorDocumento),
+    d.Campo(100, y, 45, QStringLiteral("Nosso Número"), i.nossoNumero, Qt::AlignRight);
+    d.Campo(kColunaDireita, y, kDireita, QStringLiteral("(=) Valor do Documento"), Dinheiro(t.ValorDocumento),
             Qt::AlignRight);
     y += kLinha;
-    const QStringList valores = {QStringLiteral("(-) Desconto/Abatimento"), QStringLiteral("(-) Outras Deduções"),
-                                 QStringLiteral("(+) Mora/Multa"), QStringLiteral("(+) Outros Acréscimos"),
-                                 QStringLiteral("(=) Valor Cobrado")};
-    const QString descontos = Dinheiro(ValorDesconto + ValorAbatimento);
+    const QStringList& valores = CaixasDeValor();
     const double larguraValor = kLargura / double(valores.size());
-    for (qsizetype i = 0; i < valores.size(); ++i)
-        d.Campo(double(i) * larguraValor, y, larguraValor, valores[i], i == 0 ? descontos : QString(), Qt::AlignRight);
+    for (qsizetype v = 0; v < valores.size(); ++v)
+        d.Campo(double(v) * larguraValor, y, larguraValor, valores[v], v == 0 ? i.descontos : QString(),
+                Qt::AlignRight);
     y += kLinha;
-    d.Campo(0, y, kLargura, QStringLiteral("Pagador"), pagador, Qt::AlignLeft, 12);
+    d.Campo(0, y, kLargura, QStringLiteral("Pagador"), i.pagador, Qt::AlignLeft, 12);
     y += 12;
     d.Texto(QRectF(100, y, 90, 4), QStringLiteral("Autenticação Mecânica"), 6, false, Qt::AlignRight | Qt::AlignVCenter);
-    y += 6;
-    const QString brCode = QRCodePix().QrCode.trimmed();
-    if (!brCode.isEmpty()) {
-        d.Codigo(QRectF(4, y + 2, 34, 34), report::Symbology::QrCode, brCode);
-        d.Texto(QRectF(44, y + 2, 146, 5), QStringLiteral("Pague com PIX"), 9, true);
-        d.Texto(QRectF(44, y + 7, 146, 4), QStringLiteral("Pix Copia e Cola:"), 7);
-        d.Texto(QRectF(44, y + 11, 146, 25), EmLinhas(brCode, 90), 7, false, Qt::AlignLeft | Qt::AlignTop)
-            .SetWordWrap(true);
-        y += 40;
-    }
+    y = PixDoRecibo(d, t, y + 6);
     d.Texto(QRectF(0, y, kLargura, 3), QStringLiteral("Corte na linha pontilhada"), 5.5, false,
             Qt::AlignRight | Qt::AlignVCenter);
     d.Linha(y + 3, Qt::DashLine);
+    return y;
+}
 
-    // The compensation form.
-    y += 8;
-    d.Cabecalho(y, banco, linha);
-    y += 9;
-    d.Campo(0, y, kColunaDireita, QStringLiteral("Local de Pagamento"), LocalPagamento);
-    d.Campo(kColunaDireita, y, direita, QStringLiteral("Vencimento"), Data(DataVencimento), Qt::AlignRight);
+// The compensation form's rows of boxes above its instructions.
+double DadosDaFicha(Desenho& d, const TgbTitulo& t, const Impresso& i, double y)
+{
+    d.Campo(0, y, kColunaDireita, QStringLiteral("Local de Pagamento"), t.LocalPagamento);
+    d.Campo(kColunaDireita, y, kDireita, QStringLiteral("Vencimento"), Data(t.DataVencimento), Qt::AlignRight);
     y += kLinha;
-    QString dadosBeneficiario = beneficiario + QStringLiteral("   ") + Documento(Cedente);
-    if (!Cedente.EnderecoCedente.trimmed().isEmpty())
-        dadosBeneficiario += u'\n' + Cedente.EnderecoCedente.trimmed();
+    QString dadosBeneficiario = i.beneficiario + QStringLiteral("   ") + Documento(t.Cedente);
+    if (!t.Cedente.EnderecoCedente.trimmed().isEmpty())
+        dadosBeneficiario += u'\n' + t.Cedente.EnderecoCedente.trimmed();
     d.Campo(0, y, kColunaDireita, QStringLiteral("Beneficiário"), dadosBeneficiario);
-    d.Campo(kColunaDireita, y, direita, QStringLiteral("Agência/Código do Beneficiário"), agenciaCodigo, Qt::AlignRight);
+    d.Campo(kColunaDireita, y, kDireita, QStringLiteral("Agência/Código do Beneficiário"), i.agenciaCodigo,
+            Qt::AlignRight);
     y += kLinha;
-    d.Campo(0, y, 28, QStringLiteral("Data do Documento"), Data(DataDocumento));
-    d.Campo(28, y, 37, QStringLiteral("Nº do Documento"), NumeroDocumento);
-    d.Campo(65, y, 20, QStringLiteral("Espécie Doc."), EspecieDoc(EspecieDocumento));
+    d.Campo(0, y, 28, QStringLiteral("Data do Documento"), Data(t.DataDocumento));
+    d.Campo(28, y, 37, QStringLiteral("Nº do Documento"), t.NumeroDocumento);
+    d.Campo(65, y, 20, QStringLiteral("Espécie Doc."), EspecieDoc(t.EspecieDocumento));
     d.Campo(85, y, 15, QStringLiteral("Aceite"),
-            AceiteDocumento == TAceiteDocumento::adSim ? QStringLiteral("S") : QStringLiteral("N"));
-    d.Campo(100, y, 45, QStringLiteral("Data do Processamento"), Data(DataProcessamento.date()));
-    d.Campo(kColunaDireita, y, direita, QStringLiteral("Nosso Número"), nossoNumero, Qt::AlignRight);
+            t.AceiteDocumento == TAceiteDocumento::adSim ? QStringLiteral("S") : QStringLiteral("N"));
+    d.Campo(100, y, 45, QStringLiteral("Data do Processamento"), Data(t.DataProcessamento.date()));
+    d.Campo(kColunaDireita, y, kDireita, QStringLiteral("Nosso Número"), i.nossoNumero, Qt::AlignRight);
     y += kLinha;
-    d.Campo(0, y, 28, QStringLiteral("Uso do Banco"), conta.UsoBanco);
-    d.Campo(28, y, 22, QStringLiteral("Carteira"), Carteira);
+    d.Campo(0, y, 28, QStringLiteral("Uso do Banco"), t.Cedente.ContaBancaria.UsoBanco);
+    d.Campo(28, y, 22, QStringLiteral("Carteira"), t.Carteira);
     d.Campo(50, y, 15, QStringLiteral("Espécie"), QStringLiteral("R$"));
     d.Campo(65, y, 35, QStringLiteral("Quantidade"), {});
     d.Campo(100, y, 45, QStringLiteral("Valor"), {});
-    d.Campo(kColunaDireita, y, direita, QStringLiteral("(=) Valor do Documento"), Dinheiro(ValorDocumento),
+    d.Campo(kColunaDireita, y, kDireita, QStringLiteral("(=) Valor do Documento"), Dinheiro(t.ValorDocumento),
             Qt::AlignRight);
-    y += kLinha;
+    return y + kLinha;
+}
+
+// The compensation form from its header at `y` to its bar code; answers
+// where the form ends.
+double FichaDeCompensacao(Desenho& d, const TgbTitulo& t, const Impresso& i, const QStringList& mensagens, double y)
+{
+    d.Cabecalho(y, i.banco, i.linha);
+    y = DadosDaFicha(d, t, i, y + 9);
     const double instrucoesTopo = y;
-    for (qsizetype i = 0; i < valores.size(); ++i) {
-        d.Campo(kColunaDireita, y, direita, valores[i], i == 0 ? descontos : QString(), Qt::AlignRight);
+    const QStringList& valores = CaixasDeValor();
+    for (qsizetype v = 0; v < valores.size(); ++v) {
+        d.Campo(kColunaDireita, y, kDireita, valores[v], v == 0 ? i.descontos : QString(), Qt::AlignRight);
         y += kLinha;
     }
     d.Campo(0, instrucoesTopo, kColunaDireita, QStringLiteral("Instruções (Texto de responsabilidade do beneficiário)"),
             mensagens.join(u'\n'), Qt::AlignLeft, y - instrucoesTopo);
-    QString dadosPagador = pagador;
-    if (!SacadoAvalista.Nome.trimmed().isEmpty())
-        dadosPagador += QStringLiteral("\nSacador/Avalista: ") + SacadoAvalista.Nome.trimmed() + QStringLiteral("   ")
-                        + SacadoAvalista.NumeroCPFCGC;
+    QString dadosPagador = i.pagador;
+    if (!t.SacadoAvalista.Nome.trimmed().isEmpty())
+        dadosPagador += QStringLiteral("\nSacador/Avalista: ") + t.SacadoAvalista.Nome.trimmed() + QStringLiteral("   ")
+                        + t.SacadoAvalista.NumeroCPFCGC;
     d.Campo(0, y, kLargura, QStringLiteral("Pagador"), dadosPagador, Qt::AlignLeft, 15);
     y += 15;
     d.Texto(QRectF(80, y, 110, 4), QStringLiteral("Autenticação Mecânica - Ficha de Compensação"), 6, false,
             Qt::AlignRight | Qt::AlignVCenter);
     // The bar code's own size and the quiet zone before it, as the banks
     // ask for the readers at their tellers.
-    d.Codigo(QRectF(6, y + 5, 103, 13), report::Symbology::Interleaved2of5, codigo.Codigo);
-    y += 20;
+    d.Codigo(QRectF(6, y + 5, 103, 13), report::Symbology::Interleaved2of5, i.codigo.Codigo);
+    return y + 20;
+}
 
-    // The delivery stub the carrier brings back signed.
-    if (ImprimeComprovanteEntrega == TImprimeComprovanteEntrega::aSim) {
-        d.Linha(y, Qt::DashLine);
-        y += 2;
-        d.Texto(QRectF(0, y, kLargura, 4), QStringLiteral("Comprovante de Entrega"), 7, true,
-                Qt::AlignRight | Qt::AlignVCenter);
-        y += 4;
-        d.Campo(0, y, 100, QStringLiteral("Beneficiário"), beneficiario);
-        d.Campo(100, y, 45, QStringLiteral("Nosso Número"), nossoNumero, Qt::AlignRight);
-        d.Campo(kColunaDireita, y, direita, QStringLiteral("Vencimento"), Data(DataVencimento), Qt::AlignRight);
-        y += kLinha;
-        d.Campo(0, y, 100, QStringLiteral("Pagador"), NomeDe(Sacado));
-        d.Campo(100, y, 45, QStringLiteral("Nº do Documento"), NumeroDocumento);
-        d.Campo(kColunaDireita, y, direita, QStringLiteral("(=) Valor do Documento"), Dinheiro(ValorDocumento),
-                Qt::AlignRight);
-        y += kLinha;
-        d.Campo(0, y, 50, QStringLiteral("Data do Recebimento"), {});
-        d.Campo(50, y, kLargura - 50, QStringLiteral("Assinatura do Recebedor"), {});
-    }
+// The delivery stub the carrier brings back signed.
+void ComprovanteDeEntrega(Desenho& d, const TgbTitulo& t, const Impresso& i, double y)
+{
+    d.Linha(y, Qt::DashLine);
+    y += 2;
+    d.Texto(QRectF(0, y, kLargura, 4), QStringLiteral("Comprovante de Entrega"), 7, true,
+            Qt::AlignRight | Qt::AlignVCenter);
+    y += 4;
+    d.Campo(0, y, 100, QStringLiteral("Beneficiário"), i.beneficiario);
+    d.Campo(100, y, 45, QStringLiteral("Nosso Número"), i.nossoNumero, Qt::AlignRight);
+    d.Campo(kColunaDireita, y, kDireita, QStringLiteral("Vencimento"), Data(t.DataVencimento), Qt::AlignRight);
+    y += kLinha;
+    d.Campo(0, y, 100, QStringLiteral("Pagador"), NomeDe(t.Sacado));
+    d.Campo(100, y, 45, QStringLiteral("Nº do Documento"), t.NumeroDocumento);
+    d.Campo(kColunaDireita, y, kDireita, QStringLiteral("(=) Valor do Documento"), Dinheiro(t.ValorDocumento),
+            Qt::AlignRight);
+    y += kLinha;
+    d.Campo(0, y, 50, QStringLiteral("Data do Recebimento"), {});
+    d.Campo(50, y, kLargura - 50, QStringLiteral("Assinatura do Recebedor"), {});
+}
+
+} // namespace
+
+QString TgbTitulo::GerarPDF(const QString& chaveTitulo, const QStringList& mensagens, const QString& pasta) const
+{
+    const Impresso impresso = ImpressoDe(*this);
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("Boleto ") + NumeroDocumento);
+    report::Band& pagina = relatorio.AddBand(report::BandKind::Detail, QStringLiteral("Boleto"),
+                                              relatorio.Page().PrintableHeight());
+    Desenho d(pagina);
+    const double corte = ReciboDoPagador(d, *this, impresso);
+    const double fimDaFicha = FichaDeCompensacao(d, *this, impresso, mensagens, corte + 8);
+    if (ImprimeComprovanteEntrega == TImprimeComprovanteEntrega::aSim)
+        ComprovanteDeEntrega(d, *this, impresso, fimDaFicha);
 
     const QString destino = pasta.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : pasta;
     const QString nome = core::NomeArquivoValido(NumeroDocumento.trimmed() + u'_' + chaveTitulo.trimmed());

@@ -137,35 +137,18 @@ void PreenchePix(TgbTitulo& titulo, const QVariantMap& valores, const QVariantMa
     pedido.Location = linha.Texto("QR_CODE_LOCATION");
 }
 
-TgbTitulo PreencheTitulo(const QVariantMap& valores, const ParametrosPreenchimento& parametros)
-{
-    const Linha linha(valores);
-    const Linha cedente(parametros.dadosCedente);
-    const Linha agencia(parametros.agencia);
-    const int banco = linha.Inteiro("CODIGO_BANCO");
-    const QString correspondente = linha.Texto("BANCO_CORRESPONDENTE").trimmed();
-    const bool comValor = parametros.opcaoValor != 2;
-    TgbTitulo titulo;
-    TgbCedente& c = titulo.Cedente;
-    TgbContaBancaria& conta = c.ContaBancaria;
+namespace {
 
+// The collecting bank's codes the company's account is known by: its
+// agreement, its code with the bank and its name as the slip prints them.
+void PreencheCedente(TgbCedente& c, const Linha& linha, const Linha& cedente, int banco,
+                     const ParametrosPreenchimento& parametros)
+{
     // Banco do Brasil's agreement opens its nosso número: 7 digits in a
     // number of 17, else 6.
     if (banco == 1)
         c.CodigoConvenio = parametros.numeroBoletoTitulo.left(parametros.numeroBoletoTitulo.size() == 17 ? 7 : 6);
-    titulo.LocalPagamento = linha.Texto("LOCAL_PAGAMENTO");
-    if (linha.Nulo("LOCAL_PAGAMENTO"))
-        titulo.LocalPagamento = banco == 341 ? QStringLiteral("APÓS O VENCIMENTO PAGUE SOMENTE NO ITAÚ")
-                                             : linha.Texto("CIDADE");
     c.LinhaDigitavelRecibPagador = linha.Texto("LINHA_DIGITAVEL_RECIB_PAGADOR");
-    titulo.DataVencimento = linha.Data("DATA_VENCIMENTO");
-    titulo.DataJuliana = linha.Texto("VENCIMENTO_JULIANO");
-    titulo.Parcela = linha.Texto("PARCELA");
-    titulo.TipoIdentificadorBoleto = linha.Inteiro("TIPO_IDENTIFICADOR_BOLETO");
-    titulo.CobrancaRegistrada = linha.Inteiro("COBRANCA_REGISTRADA");
-    // Banks 107 and 741 collect through Bradesco's layout.
-    conta.Banco.Codigo = banco == 107 || banco == 741 ? QStringLiteral("237") : QString::number(banco);
-
     c.Nome = linha.Texto("NOME_CEDENTE");
     if (c.Nome.isEmpty())
         c.Nome = cedente.Texto("CEDENTE");
@@ -193,7 +176,17 @@ TgbTitulo PreencheTitulo(const QVariantMap& valores, const ParametrosPreenchimen
             c.CodigoConvenio = linha.Texto("CODIGO_EMPRESA_BANCO");
     }
     c.Cedente7posicoes = banco == 104 && codigoCedente.size() == 7;
+    if (banco == 246 || banco == 643)
+        c.CodigoConvenio = linha.Texto("CODIGO_CONVENIO_PAGAMENTO");
+}
 
+// The account and agency the slip is collected on, the correspondent's
+// included.
+void PreencheConta(TgbContaBancaria& conta, const Linha& linha, const Linha& agencia, int banco,
+                   const QString& correspondente)
+{
+    // Banks 107 and 741 collect through Bradesco's layout.
+    conta.Banco.Codigo = banco == 107 || banco == 741 ? QStringLiteral("237") : QString::number(banco);
     conta.NumeroConta = linha.Texto("CONTA_CORRENTE_DEFAULT");
     conta.DigitoConta = linha.Texto("DIGITO_CONTA_CORRENTE_DEFAULT");
     conta.TipoConta = linha.Texto("TIPO_CONTA");
@@ -204,24 +197,11 @@ TgbTitulo PreencheTitulo(const QVariantMap& valores, const ParametrosPreenchimen
     conta.NossoNumeroRegraPadrao = linha.Inteiro("NOSSO_NUMERO_REGRA_PADRAO");
     conta.BoletoResponsabilidade = linha.Nulo("BOLETO_RESPONSABILIDADE") ? QStringLiteral("B")
                                                                          : linha.Texto("BOLETO_RESPONSABILIDADE");
-    titulo.AceiteDocumento = linha.Texto("ACEITE_COBRANCA") == u"S" ? TAceiteDocumento::adSim : TAceiteDocumento::adNao;
-    if (banco == 246 || banco == 643)
-        c.CodigoConvenio = linha.Texto("CODIGO_CONVENIO_PAGAMENTO");
     if (banco == 453) {
         const QString identificacao = linha.Texto("IDENTIFICACAO_EMPRESA_COBRANCA");
         conta.TipoContrato = identificacao.mid(4, 2);
         conta.NumeroContrato = identificacao.mid(6, 7);
         conta.DigitoContrato = identificacao.mid(13, 1);
-    }
-    if (correspondente == u"320") {
-        c.RazaoSocial = cedente.Texto("CEDENTE");
-        c.NumeroCPFCGC = core::CNPJCPF14Digitos(cedente.Texto("CGC"));
-        PreencheEndereco(c.Endereco, cedente.Texto("ENDERECO"), cedente.Texto("CEP"), cedente.Texto("BAIRRO"),
-                         cedente.Texto("CIDADE"), cedente.Texto("UF"));
-    }
-    if (conta.Banco.Codigo == u"399" && titulo.CobrancaRegistrada == 0) {
-        c.Endereco.Rua = linha.Texto("ENDERECO_CEDENTE");
-        c.Endereco.Complemento = linha.Texto("COMPLEMENTO_CEDENTE");
     }
     conta.CodigoAgencia = agencia.Texto("CODIGO_AGENCIA");
     conta.DigitoAgencia = agencia.Texto("DIGITO_AGENCIA");
@@ -230,16 +210,54 @@ TgbTitulo PreencheTitulo(const QVariantMap& valores, const ParametrosPreenchimen
     conta.NumeroContaCorrespondente = agencia.Texto("NUMERO_CONTA_CORRESPONDENTE");
     conta.DigitoContaCorrespondente = agencia.Texto("DIGITO_CONTA_CORRESPONDENTE");
     conta.PostoAgencia = agencia.Texto("POSTO_AGENCIA");
+}
 
+// The company's registered name, number and address, printed when a
+// correspondent collects for it or when the bank's unregistered collection
+// prints the address.
+void PreencheEnderecoCedente(TgbCedente& c, const Linha& linha, const Linha& cedente, const QString& correspondente,
+                             bool cobrancaRegistrada)
+{
+    if (correspondente == u"320") {
+        c.RazaoSocial = cedente.Texto("CEDENTE");
+        c.NumeroCPFCGC = core::CNPJCPF14Digitos(cedente.Texto("CGC"));
+        PreencheEndereco(c.Endereco, cedente.Texto("ENDERECO"), cedente.Texto("CEP"), cedente.Texto("BAIRRO"),
+                         cedente.Texto("CIDADE"), cedente.Texto("UF"));
+    }
+    if (c.ContaBancaria.Banco.Codigo == u"399" && !cobrancaRegistrada) {
+        c.Endereco.Rua = linha.Texto("ENDERECO_CEDENTE");
+        c.Endereco.Complemento = linha.Texto("COMPLEMENTO_CEDENTE");
+    }
+}
+
+// The document the slip collects: where it is paid, its dates, number,
+// nosso número, portfolio and value.
+void PreencheDocumento(TgbTitulo& titulo, const Linha& linha, int banco, const ParametrosPreenchimento& parametros)
+{
+    titulo.LocalPagamento = linha.Texto("LOCAL_PAGAMENTO");
+    if (linha.Nulo("LOCAL_PAGAMENTO"))
+        titulo.LocalPagamento = banco == 341 ? QStringLiteral("APÓS O VENCIMENTO PAGUE SOMENTE NO ITAÚ")
+                                             : linha.Texto("CIDADE");
+    titulo.DataVencimento = linha.Data("DATA_VENCIMENTO");
+    titulo.DataJuliana = linha.Texto("VENCIMENTO_JULIANO");
+    titulo.Parcela = linha.Texto("PARCELA");
+    titulo.TipoIdentificadorBoleto = linha.Inteiro("TIPO_IDENTIFICADOR_BOLETO");
+    titulo.CobrancaRegistrada = linha.Inteiro("COBRANCA_REGISTRADA");
+    titulo.AceiteDocumento = linha.Texto("ACEITE_COBRANCA") == u"S" ? TAceiteDocumento::adSim : TAceiteDocumento::adNao;
     titulo.DataDocumento = linha.Data("DATA_EMISSAO");
     titulo.NumeroDocumento = core::NomeArquivoValido(linha.Texto("NUMERO_TITULO"));
     titulo.DataProcessamento = QDateTime::currentDateTime();
     titulo.NossoNumero = parametros.numeroBoletoTitulo;
     titulo.Carteira = Carteira(linha, banco, parametros);
     titulo.ValorDocumento = linha.Valor("VALOR");
+}
 
-    const QString& metodo = parametros.metodoFaturamento;
-    if (comValor) {
+// Discount or rebate by the billing method, and the daily interest, unless
+// the slip goes without values.
+void PreencheDescontosEMora(TgbTitulo& titulo, const Linha& linha, const ParametrosPreenchimento& parametros)
+{
+    if (parametros.opcaoValor != 2) {
+        const QString& metodo = parametros.metodoFaturamento;
         if (metodo == u"METODO_C" || metodo == u"METODO_H" || metodo == u"METODO_E") {
             titulo.ValorAbatimento = linha.Valor("VALOR_DESCONTO");
             if (metodo == u"METODO_E")
@@ -252,7 +270,12 @@ TgbTitulo PreencheTitulo(const QVariantMap& valores, const ParametrosPreenchimen
                                     ? titulo.ValorDocumento * linha.Valor("MORA_DIARIA") / 100
                                     : linha.Valor("MORA_DIARIA");
     }
+    if (parametros.descontoAbatimentoBoleto == 1 && !parametros.instrucoes.observacaoValorAbatimento)
+        titulo.DescontoAbatimento = linha.Valor("DESCONTO_ABATIMENTO");
+}
 
+void PreencheInstrucoes(TgbTitulo& titulo, const Linha& linha, const ParametrosPreenchimento& parametros)
+{
     titulo.GeraObsevacaoPadraoVariaveis = parametros.instrucoes.geraObservacaoPadraoVariaveis;
     titulo.Instrucoes = parametros.instrucoes.instrucoes;
     if (parametros.instrucoes.especie)
@@ -262,8 +285,10 @@ TgbTitulo PreencheTitulo(const QVariantMap& valores, const ParametrosPreenchimen
         titulo.EspecieDocumento = TEspecieDocumento::edDuplicataMercantil;
     else if (especie == u"DMI")
         titulo.EspecieDocumento = TEspecieDocumento::edDuplicataMercantialIndicacao;
+}
 
-    TgbPessoa& sacado = titulo.Sacado;
+void PreencheSacado(TgbPessoa& sacado, const Linha& linha)
+{
     sacado.Nome = linha.Texto("NOME_CLIENTE");
     if (linha.Texto("TIPO_INSCRICAO") == u"F") {
         sacado.TipoInscricao = TTipoInscricao::tiPessoaFisica;
@@ -274,15 +299,37 @@ TgbTitulo PreencheTitulo(const QVariantMap& valores, const ParametrosPreenchimen
     }
     PreencheEndereco(sacado.Endereco, linha.Texto("ENDERECO"), linha.Texto("CEP"), linha.Texto("BAIRRO"),
                      linha.Texto("CIDADE"), linha.Texto("UF"));
+}
 
-    if (parametros.descontoAbatimentoBoleto == 1 && !parametros.instrucoes.observacaoValorAbatimento)
-        titulo.DescontoAbatimento = linha.Valor("DESCONTO_ABATIMENTO");
-    if (!correspondente.isEmpty() || linha.Inteiro("IMPRIME_SACADOR_AVALISTA") == 1) {
-        titulo.SacadoAvalista.Nome = linha.Texto("SACADOR_AVALISTA");
-        const QString documento = linha.Texto("SACADOR_AVALISTA_CNPJ");
-        const bool temDigitos = std::any_of(documento.begin(), documento.end(), [](QChar ch) { return ch.isDigit(); });
-        titulo.SacadoAvalista.NumeroCPFCGC = formatarDocumentoAvalista(temDigitos ? documento : linha.Texto("CNPJ"));
-    }
+// The drawer printed beside the payer: always through a correspondent, else
+// when the account asks for it.
+void PreencheAvalista(TgbPessoa& avalista, const Linha& linha, const QString& correspondente)
+{
+    if (correspondente.isEmpty() && linha.Inteiro("IMPRIME_SACADOR_AVALISTA") != 1)
+        return;
+    avalista.Nome = linha.Texto("SACADOR_AVALISTA");
+    const QString documento = linha.Texto("SACADOR_AVALISTA_CNPJ");
+    const bool temDigitos = std::any_of(documento.begin(), documento.end(), [](QChar ch) { return ch.isDigit(); });
+    avalista.NumeroCPFCGC = formatarDocumentoAvalista(temDigitos ? documento : linha.Texto("CNPJ"));
+}
+
+} // namespace
+
+TgbTitulo PreencheTitulo(const QVariantMap& valores, const ParametrosPreenchimento& parametros)
+{
+    const Linha linha(valores);
+    const Linha cedente(parametros.dadosCedente);
+    const int banco = linha.Inteiro("CODIGO_BANCO");
+    const QString correspondente = linha.Texto("BANCO_CORRESPONDENTE").trimmed();
+    TgbTitulo titulo;
+    PreencheDocumento(titulo, linha, banco, parametros);
+    PreencheCedente(titulo.Cedente, linha, cedente, banco, parametros);
+    PreencheConta(titulo.Cedente.ContaBancaria, linha, Linha(parametros.agencia), banco, correspondente);
+    PreencheEnderecoCedente(titulo.Cedente, linha, cedente, correspondente, titulo.CobrancaRegistrada != 0);
+    PreencheDescontosEMora(titulo, linha, parametros);
+    PreencheInstrucoes(titulo, linha, parametros);
+    PreencheSacado(titulo.Sacado, linha);
+    PreencheAvalista(titulo.SacadoAvalista, linha, correspondente);
     if (parametros.imprimeComprovanteEntrega)
         titulo.ImprimeComprovanteEntrega = *parametros.imprimeComprovanteEntrega == 1 ? TImprimeComprovanteEntrega::aSim
                                                                                       : TImprimeComprovanteEntrega::aNao;

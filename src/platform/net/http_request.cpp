@@ -245,38 +245,53 @@ QByteArray BearerAuthorization(const QString& token)
     return "Bearer " + token.toUtf8();
 }
 
-HttpResponse HttpRequest(const HttpRequestOptions& options)
+namespace {
+
+// "host:port" as messages name the service.
+QString ServiceName(const QUrl& url)
 {
-    using Kind = ENetError::Kind;
+    return url.host() + (url.port() > 0 ? QStringLiteral(":%1").arg(url.port()) : QString());
+}
+
+// Checked before any connection is opened: an address the module cannot
+// reach is told as such, and not one byte of a secret crosses the network in
+// the clear by mistake.
+void CheckAddressAndCredentials(const HttpRequestOptions& options, const QString& host)
+{
     const QUrl& url = options.url;
-    const QString host = url.host() + (url.port() > 0 ? QStringLiteral(":%1").arg(url.port()) : QString());
     const bool https = url.scheme() == u"https";
     if ((!https && url.scheme() != u"http") || url.host().isEmpty())
-        throw ENetError(Kind::Connection, QStringLiteral("Endereço de serviço inválido: %1")
-                                              .arg(url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
-    // Checked before any connection is opened: not one byte of a secret
-    // crosses the network in the clear by mistake.
-    if (!https && LevaCredenciais(options)) {
-        if (!PermiteCredenciaisSemCriptografia())
-            throw ENetError(Kind::Connection,
-                            QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia: use um "
-                                           "endereço https:// ou permita HTTP sem criptografia na configuração da "
-                                           "instalação.")
-                                .arg(host));
-        qCWarning(lcHttp, "Conexão com %s não criptografada (http://): as credenciais seguem sem criptografia.",
-                  qPrintable(host));
-    }
+        throw ENetError(ENetError::Kind::Connection,
+                        QStringLiteral("Endereço de serviço inválido: %1")
+                            .arg(url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    if (https || !LevaCredenciais(options))
+        return;
+    if (!PermiteCredenciaisSemCriptografia())
+        throw ENetError(ENetError::Kind::Connection,
+                        QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia: use um "
+                                       "endereço https:// ou permita HTTP sem criptografia na configuração da "
+                                       "instalação.")
+                            .arg(host));
+    qCWarning(lcHttp, "Conexão com %s não criptografada (http://): as credenciais seguem sem criptografia.",
+              qPrintable(host));
+}
 
-    QNetworkRequest request(url);
+// The request as it goes out, and the trust identity whose pooled manager
+// may carry it.
+struct PreparedRequest {
+    QNetworkRequest request;
     QByteArray identity = "http";
-    if (https) {
+};
+
+PreparedRequest Prepare(const HttpRequestOptions& options)
+{
+    PreparedRequest prepared{QNetworkRequest(options.url)};
+    QNetworkRequest& request = prepared.request;
+    if (options.url.scheme() == u"https") {
         Tls tls = TlsFor(options);
         request.setSslConfiguration(tls.configuration);
-        identity = "https:" + tls.identity;
+        prepared.identity = "https:" + tls.identity;
     }
-    // Declared before the reply: the reply goes first, then (if the pool has
-    // let go of it) its manager.
-    const std::shared_ptr<QNetworkAccessManager> manager = ThisThreadsPool().For(identity);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // The manager is shared by every caller of this thread: nothing one
@@ -288,66 +303,98 @@ HttpResponse HttpRequest(const HttpRequestOptions& options)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto& [name, value] : options.headers)
         request.setRawHeader(name, value);
+    return prepared;
+}
 
-    std::unique_ptr<QNetworkReply> reply(options.hasBody
-                                             ? manager->sendCustomRequest(request, options.method, options.body)
-                                             : manager->sendCustomRequest(request, options.method));
+enum class Expired { None, Connect, Total };
+
+// Waits for the reply within the request's two limits: the connection
+// (until the secure channel stands or the request went out) and the whole
+// exchange. A limit that runs out aborts the reply.
+Expired AwaitReply(QNetworkReply& reply, const HttpRequestOptions& options)
+{
     QEventLoop loop;
     bool connected = false;
-    enum class Expired { None, Connect, Total } expired = Expired::None;
+    Expired expired = Expired::None;
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
     QTimer totalTimer;
     totalTimer.setSingleShot(true);
-    // Connected: the secure channel stands (HTTPS) or the request went out.
     const auto haveConnection = [&] {
         connected = true;
         connectTimer.stop();
     };
-    QObject::connect(reply.get(), &QNetworkReply::encrypted, &loop, haveConnection);
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, &loop, haveConnection);
+    QObject::connect(&reply, &QNetworkReply::encrypted, &loop, haveConnection);
+    QObject::connect(&reply, &QNetworkReply::requestSent, &loop, haveConnection);
     QObject::connect(&connectTimer, &QTimer::timeout, &loop, [&] {
         if (!connected) {
             expired = Expired::Connect;
-            reply->abort();
+            reply.abort();
         }
     });
     QObject::connect(&totalTimer, &QTimer::timeout, &loop, [&] {
         expired = Expired::Total;
-        reply->abort();
+        reply.abort();
     });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connectTimer.start(std::max(1, options.connectTimeoutMs));
     totalTimer.start(std::max(1, options.totalTimeoutMs));
-    if (!reply->isFinished())
+    if (!reply.isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return expired;
+}
 
+void ThrowIfExpired(Expired expired, const HttpRequestOptions& options, const QString& host)
+{
     if (expired == Expired::Connect)
-        throw ENetError(Kind::Timeout, QStringLiteral("Tempo esgotado ao conectar com %1 (%2 s).")
-                                           .arg(host).arg(options.connectTimeoutMs / 1000.0));
+        throw ENetError(ENetError::Kind::Timeout, QStringLiteral("Tempo esgotado ao conectar com %1 (%2 s).")
+                                                      .arg(host)
+                                                      .arg(options.connectTimeoutMs / 1000.0));
     if (expired == Expired::Total)
-        throw ENetError(Kind::Timeout, QStringLiteral("O serviço %1 não respondeu no tempo limite (%2 s).")
-                                           .arg(host).arg(options.totalTimeoutMs / 1000.0));
+        throw ENetError(ENetError::Kind::Timeout, QStringLiteral("O serviço %1 não respondeu no tempo limite (%2 s).")
+                                                      .arg(host)
+                                                      .arg(options.totalTimeoutMs / 1000.0));
+}
+
+// An HTTP error status still carries the server's answer: the caller reads
+// it. Anything below HTTP is a connection failure.
+void ThrowIfNotConnected(const QNetworkReply& reply, const HttpResponse& answer, const QString& host)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::NoError || answer.status != 0)
+        return;
+    if (error == QNetworkReply::ConnectionRefusedError)
+        throw ENetError(ENetError::Kind::Connection,
+                        QStringLiteral("Falha na conexão com %1: %2").arg(host, reply.errorString()),
+                        ENetError::Cause::Refused);
+    const bool tls = error == QNetworkReply::SslHandshakeFailedError;
+    throw ENetError(ENetError::Kind::Connection,
+                    (tls ? QStringLiteral("Falha na conexão segura com %1: %2")
+                         : QStringLiteral("Falha na conexão com %1: %2"))
+                        .arg(host, reply.errorString()),
+                    tls ? ENetError::Cause::Tls : ENetError::Cause::Other);
+}
+
+} // namespace
+
+HttpResponse HttpRequest(const HttpRequestOptions& options)
+{
+    const QString host = ServiceName(options.url);
+    CheckAddressAndCredentials(options, host);
+    const PreparedRequest prepared = Prepare(options);
+    // Declared before the reply: the reply goes first, then (if the pool has
+    // let go of it) its manager.
+    const std::shared_ptr<QNetworkAccessManager> manager = ThisThreadsPool().For(prepared.identity);
+    std::unique_ptr<QNetworkReply> reply(
+        options.hasBody ? manager->sendCustomRequest(prepared.request, options.method, options.body)
+                        : manager->sendCustomRequest(prepared.request, options.method));
+    ThrowIfExpired(AwaitReply(*reply, options), options, host);
     HttpResponse answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     answer.headers = reply->rawHeaderPairs();
     answer.body = reply->readAll();
-    // An HTTP error status still carries the server's answer: the caller
-    // reads it. Anything below HTTP is a connection failure.
-    if (reply->error() != QNetworkReply::NoError && answer.status == 0) {
-        const QNetworkReply::NetworkError error = reply->error();
-        if (error == QNetworkReply::ConnectionRefusedError)
-            throw ENetError(Kind::Connection,
-                            QStringLiteral("Falha na conexão com %1: %2").arg(host, reply->errorString()),
-                            ENetError::Cause::Refused);
-        const bool tls = error == QNetworkReply::SslHandshakeFailedError;
-        throw ENetError(Kind::Connection,
-                        (tls ? QStringLiteral("Falha na conexão segura com %1: %2")
-                             : QStringLiteral("Falha na conexão com %1: %2"))
-                            .arg(host, reply->errorString()),
-                        tls ? ENetError::Cause::Tls : ENetError::Cause::Other);
-    }
+    ThrowIfNotConnected(*reply, answer, host);
     return answer;
 }
 
