@@ -107,6 +107,20 @@ private:
     QString pasta_;
 };
 
+// A point of sale's coupon issued as an NF-e (model 55): the point of
+// sale's text, which names the key "NFE...", written by the NF-e engine.
+class CupomComoNFe final : public MotorDoManager {
+public:
+    using MotorDoManager::MotorDoManager;
+    QByteArray ConverterLoteParaXml(const QString& loteTX2) override
+    {
+        static const QRegularExpression chaveDoCupom(QStringLiteral("(^|\\n)ID_A03=NFE(?=\\d)"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+        return MotorDoManager::ConverterLoteParaXml(
+            edoc::nativo::TextoDoCupom(loteTX2).replace(chaveDoCupom, QStringLiteral("\\1ID_A03=NFe")));
+    }
+};
+
 QString ValorDaLinha(const QStringList& linhas, const QString& campo)
 {
     for (const QString& linha : linhas)
@@ -261,9 +275,13 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
         cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), uf, codigoUf,
         ValorDaLinha(linhas, QStringLiteral("tpAmb_B24")) == u"1");
     const ComAmbienteDoMotor doCupom(cupom ? AmbienteDoCupom(cnpj, uf, codigoUf, pasta) : AmbienteDoMotor{});
+    // A point of sale's coupon issued as an NF-e names its key "NFE...".
+    const bool cupomComoNFe = !cupom && ValorDaLinha(linhas, QStringLiteral("ID_A03")).startsWith(u"NFE");
     std::unique_ptr<edoc::nativo::MotorNFe> engine;
     if (cupom)
         engine = std::make_unique<edoc::nativo::MotorNFCe>(c);
+    else if (cupomComoNFe)
+        engine = std::make_unique<CupomComoNFe>(c, pasta);
     else
         engine = std::make_unique<MotorDoManager>(c, pasta);
     edoc::nativo::MotorNFe& motor = *engine;
@@ -469,6 +487,41 @@ test::ManagerServidorFake::EventoRegistrado CancelaCTeNaSefaz(const test::Docume
     return r;
 }
 
+// A point of sale's coupon's cancellation: the event written and signed by
+// the NFC-e engine with the issuer's certificate in the coupon's offset,
+// registered by the demo's SEFAZ at its NFC-e authoriser, kept as SEFAZ's
+// procEventoNFe.
+test::ManagerServidorFake::EventoRegistrado CancelaNFCeNaSefaz(const test::DocumentoManager& cupom,
+                                                              const QHash<QString, QString>& campos,
+                                                              const std::map<QString, Emitente>& emitentes,
+                                                              const QString& pasta)
+{
+    const net::ConfiguracaoSefaz c =
+        ConfiguracaoDaChave(cupom.chave, emitentes, Elemento(cupom.xml, QStringLiteral("tpAmb")) == u"1");
+    const ComAmbienteDoMotor doCupom(AmbienteDoCupom(c.cnpj, c.uf, c.codigoUf, pasta));
+    edoc::nativo::MotorNFCe motor(c);
+    const auto [agora, fuso] = AgoraNoFuso(Elemento(cupom.xml, QStringLiteral("dhEmi")));
+    const QString resposta = QString::fromUtf8(motor.CancelarNFeEvento(
+        cupom.chave, cupom.protocolo, campos.value(QStringLiteral("justificativa")), agora.chopped(fuso.size()), 1,
+        fuso, QStringLiteral("1")));
+    // The batch's own status comes first: the coupon's is its retEvento's.
+    static const QRegularExpression retorno(QStringLiteral("<(?:\\w+:)?retEvento[ >].*?</(?:\\w+:)?retEvento>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QString evento = retorno.match(resposta).captured(0);
+    test::ManagerServidorFake::EventoRegistrado r = Registro(evento.isEmpty() ? resposta : evento, cupom);
+    if (r.cstat == u"155")
+        r.cstat = QStringLiteral("135");  // registered out of time: cancelled all the same
+    if (r.cstat == u"135") {
+        r.documento.situacao = QStringLiteral("CANCELADA");
+        r.documento.cstat = QStringLiteral("101");
+        r.documento.motivo = QStringLiteral("Cancelamento de NFC-e homologado");
+        r.documento.protocoloCancelamento = r.protocolo;
+        r.documento.dtCancelamento = DataDoManager(Elemento(evento, QStringLiteral("dhRegEvento")));
+        r.documento.xmlCancelamento = ArquivoDoMotor(pasta, cupom.chave + QStringLiteral("-caneve.xml"));
+    }
+    return r;
+}
+
 // A manifest's event (cancela, encerra, inccond): written and signed by
 // the MDF-e engine in the manifest's offset with the issuer's certificate,
 // registered by the demo's SEFAZ; a cancellation kept as its procEventoMDFe.
@@ -530,9 +583,11 @@ QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("documento.pdf"));
     const bool cancelado = documento.situacao == u"CANCELADA";
-    if (documento.cupom && xml.contains("<nfeProc") && Elemento(documento.xml, QStringLiteral("mod")) == u"65")
+    // A coupon of model 65 has the DANFC-e; one issued as an NF-e the DANFE.
+    const bool modelo65 = Elemento(documento.xml, QStringLiteral("mod")) == u"65";
+    if (documento.cupom && xml.contains("<nfeProc") && modelo65)
         edoc::nativo::ExportarDanfce(xml, arquivo);
-    else if (documento.cupom)
+    else if (documento.cupom && !xml.contains("<nfeProc"))
         throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
     else if (xml.contains("<cteProc"))
         edoc::ExportarDacte(xml, arquivo, cancelado ? QStringLiteral("CT-e CANCELADO") : QString());
@@ -541,7 +596,7 @@ QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
                              cancelado                              ? QStringLiteral("MDF-e CANCELADO")
                              : documento.situacao == u"ENCERRADA" ? QStringLiteral("MDF-e ENCERRADO")
                                                                     : QString());
-    else if (xml.contains("<nfeProc") && !documento.cupom)
+    else if (xml.contains("<nfeProc") && !modelo65)
         edoc::ExportarDanfe(xml, arquivo);
     else
         throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
@@ -1141,6 +1196,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
                                                           const QHash<QString, QString>& campos) {
             const ComAmbienteDoMotor ambiente(motor);
             return CancelaCTeNaSefaz(cte, campos, emitentes);
+        });
+        manager->RegistraEventosNFCeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& cupom, const QString&,
+                                                                     const QHash<QString, QString>& campos) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return CancelaNFCeNaSefaz(cupom, campos, emitentes, pastaNFe);
         });
         manager->RegistraEventosMDFeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& mdfe,
                                                                      const QString& operacao,

@@ -46,6 +46,8 @@ namespace {
 
 using namespace ne;
 
+QString TextoDoPdf(const QByteArray& pdf);
+
 class DemoServicosConsistencia : public ::testing::Test {
 protected:
     DemoServicosConsistencia()
@@ -268,6 +270,89 @@ TEST_F(DemoServicosConsistencia, ACouponSentThroughTheManagerIsIssuedAndPreviewe
     ASSERT_NE(lembrado, nullptr);
     EXPECT_TRUE(lembrado->cupom);
     EXPECT_EQ(lembrado->xml, xml);
+}
+
+// A coupon issued as an NF-e is issued for real as the NFC-e is, by the
+// NF-e engine under the NF-e's rules; either coupon's cancellation is an
+// event the engine signs and SEFAZ registers, kept with the coupon, and a
+// restart forgets neither.
+TEST_F(DemoServicosConsistencia, ACouponIssuedEitherWayIsCancelledByAnEventSefazRegisters)
+{
+    struct Caso {
+        int id;
+        const char* tipo;
+        const char* modelo;
+    };
+    for (const Caso& caso : {Caso{8208, "nfe", "55"}, Caso{8201, "nfce", "65"}}) {
+        SCOPED_TRACE(caso.id);
+        const QString tipo = QLatin1String(caso.tipo);
+        const QStringList argumentos{QStringLiteral("id=%1").arg(caso.id), QStringLiteral("tipo=") + tipo};
+        QStringList fita;
+        const auto anota = [&](const QString& linha, int cor) { fita << QString::number(cor) + u' ' + linha; };
+        const auto executa = [&](const QString& operacao, QStringList mais = {}) {
+            fita.clear();
+            return edoc::cupom::ExecutaCupomSemUsuario(operacao, argumentos + mais, anota, &standIn.Db());
+        };
+        ASSERT_EQ(executa(QStringLiteral("envia")), 1) << fita.join(u'\n').toStdString();
+        EXPECT_TRUE(servicos->Sefaz().RuleRefusals().isEmpty())
+            << servicos->Sefaz().RuleRefusals().join(u'\n').toStdString();
+        EXPECT_TRUE(servicos->Sefaz().SchemaRefusals().isEmpty());
+        const auto cupom = Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(caso.id));
+        ASSERT_EQ(cupom.size(), 1u);
+        const QString chave = cupom[0][0].toString().trimmed();
+        ASSERT_EQ(chave.size(), 44);
+        EXPECT_EQ(chave.mid(20, 2), QLatin1String(caso.modelo));
+        const test::DocumentoManager* emitido = servicos->Manager(1).Documento(chave);
+        ASSERT_NE(emitido, nullptr);
+        EXPECT_EQ(emitido->protocolo, servicos->Sefaz().AuthorisedProtocol(chave));
+        EXPECT_TRUE(emitido->xml.contains(QStringLiteral("<mod>%1</mod>").arg(QLatin1String(caso.modelo))));
+        EXPECT_TRUE(emitido->xml.contains(QStringLiteral("<Signature xmlns=")));
+        EXPECT_TRUE(emitido->xml.contains(QStringLiteral("<nProt>") + emitido->protocolo + QStringLiteral("</nProt>")));
+        // Only the NFC-e carries the consumer's QR code.
+        EXPECT_EQ(emitido->xml.contains(QStringLiteral("<infNFeSupl>")), tipo == u"nfce");
+
+        ASSERT_EQ(executa(QStringLiteral("preview")), 1) << fita.join(u'\n').toStdString();
+        QString pdf;
+        for (const QString& linha : fita)
+            if (linha.contains(u"Arquivo PDF gerado em: "))
+                pdf = linha.section(QStringLiteral("Arquivo PDF gerado em: "), 1).trimmed();
+        ASSERT_FALSE(pdf.isEmpty()) << fita.join(u'\n').toStdString();
+        QFile arquivo(pdf);
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(TextoDoPdf(arquivo.readAll()).remove(u' ').contains(chave));
+        arquivo.remove();
+
+        ASSERT_EQ(executa(QStringLiteral("cancela"), {QStringLiteral("justificativa=Cliente desistiu da compra no caixa")}),
+                  1)
+            << fita.join(u'\n').toStdString();
+        EXPECT_TRUE(servicos->Sefaz().SignatureRefusals().isEmpty());
+        const test::DocumentoManager* cancelado = servicos->Manager(1).Documento(chave);
+        ASSERT_NE(cancelado, nullptr);
+        EXPECT_EQ(cancelado->situacao, QStringLiteral("CANCELADA"));
+        const QString protocolo = cancelado->protocoloCancelamento;
+        EXPECT_EQ(protocolo.size(), 15);
+        EXPECT_NE(protocolo, emitido->protocolo);
+        EXPECT_EQ(cancelado->dtCancelamento.left(10), QDate::currentDate().toString(u"dd/MM/yyyy"));
+        EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<procEventoNFe")));
+        EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<Signature xmlns=")));
+        EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<chNFe>") + chave));
+        EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<nProt>") + protocolo));
+        const auto gravado = Linhas(
+            QStringLiteral("SELECT SITUACAO, CANCELAMENTO_PROTOCOLO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(caso.id));
+        ASSERT_EQ(gravado.size(), 1u);
+        EXPECT_EQ(gravado[0][0].toString().trimmed(), QStringLiteral("C"));
+        EXPECT_EQ(gravado[0][1].toString().trimmed(), protocolo);
+        // SEFAZ holds it cancelled: a second cancellation is refused there.
+        EXPECT_EQ(executa(QStringLiteral("cancela"), {QStringLiteral("justificativa=Cliente desistiu da compra no caixa")}), 0);
+
+        servicos.reset();
+        servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+        const test::DocumentoManager* lembrado = servicos->Manager(1).Documento(chave);
+        ASSERT_NE(lembrado, nullptr);
+        EXPECT_EQ(lembrado->situacao, QStringLiteral("CANCELADA"));
+        EXPECT_EQ(lembrado->protocoloCancelamento, protocolo);
+        EXPECT_TRUE(lembrado->cupom);
+    }
 }
 
 // A CT-e and a manifest sent to the demo manager are issued as an NF-e is:
