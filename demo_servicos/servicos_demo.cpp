@@ -15,8 +15,10 @@
 #include "platform/util/decimal.h"
 #include "server/demo_documents.h"
 
+#include "platform/data/connection.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "server/stand_in.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -867,6 +870,22 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
     : sefaz_(std::make_unique<test::SefazFake>(portasLivres ? 0 : server::kPortaSefazDemo)),
       boletos_(std::make_unique<test::PlugBoletoFake>())
 {
+    const std::map<QString, int> empresaDoCnpj = CriaManagers(db, portasLivres);
+    PreparaBoletos(db);
+    CriaSeguradoraESat(db, portasLivres);
+    PreparaCheckoutECorreio(db);
+    CarregaNFe(db);
+    CarregaCupons(db);
+    CarregaManifestosECTe(db);
+    LembraOQueEmitiram(db, portasLivres, empresaDoCnpj);
+    LigaMotores(db, std::move(banco));
+}
+
+// Each company's manager, at its parameters' port or one the system picks
+// (then written into its parameters); SEFAZ numbers its protocols from the
+// database's counter. The companies by CNPJ.
+std::map<QString, int> ServicosDemo::CriaManagers(data::Database& db, bool portasLivres)
+{
     data::Params nenhum;
     sefaz_->RelogioReal(PrimeiroProtocolo(db));
     auto empresas = db.OpenQuery(
@@ -897,7 +916,12 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
             db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_PORTA = :PORTA WHERE CODIGO_EMPRESA = :EMPRESA"),
                        p);
         }
+    return empresaDoCnpj;
+}
 
+void ServicosDemo::PreparaBoletos(data::Database& db)
+{
+    data::Params nenhum;
     // The accounts registered at the slip service, whose slips it draws.
     std::map<QString, ContaBoleto> contasBoleto;
     for (const auto& c : db.SelectRows(
@@ -918,7 +942,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
     boletos_->DesenhaPdfCom([contasBoleto, beneficiarios](const QJsonObject& boleto) {
         return DesenhaBoleto(boleto, contasBoleto, beneficiarios);
     });
+}
 
+// The carriers' insurer and the SAT point of sale's manager.
+void ServicosDemo::CriaSeguradoraESat(data::Database& db, bool portasLivres)
+{
     seguradora_ = std::make_unique<test::AverbacaoFake>();
     sat_ = std::make_unique<test::ManagerServidorFake>(
         QLatin1String(kCredenciaisSat[0].second), QLatin1String(kCredenciaisSat[1].second),
@@ -932,7 +960,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
         p.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(sat_->Porta());
         db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PDV SET SAT_PORTA = :PORTA WHERE SAT_IP IS NOT NULL"), p);
     }
+}
 
+void ServicosDemo::PreparaCheckoutECorreio(data::Database& db)
+{
+    data::Params nenhum;
     // The card checkout knows each card sale's order as pre-authorised for
     // its latest transaction, and the demo's checkout API is pointed at it:
     // only the demo's (its placeholder address, or a loopback one from an
@@ -967,7 +999,13 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
                               "USUARIO_AUT_SMTP = 'demo', SENHA_EMAIL = 'demo' WHERE CODIGO_EMPRESA IN (1, 2) "
                               "AND NVL(SERVIDOR_SMTP, '127.0.0.1') = '127.0.0.1'"),
                correio);
+}
 
+// The inbox's documents, the companies' own authorised NF-e and the NF-e of
+// the invoices entered from a DF-e, as the managers and SEFAZ know them.
+void ServicosDemo::CarregaNFe(data::Database& db)
+{
+    data::Params nenhum;
     auto documentos = db.OpenQuery(
         QStringLiteral("SELECT R.CODIGO_EMPRESA, X.CHAVE, X.ARQUIVO_XML, R.NNF, R.SERIE FROM VORNA_FIS.MDE_XMLNFE X "
                        "JOIN VORNA_FIS.MDE_CONSULTARETORNO R ON R.ID_MDE_CONSULTARETORNO = X.ID_MDE_CONSULTARETORNO "
@@ -1039,7 +1077,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
             nota.xml = std::move(dfe.xml);
             manager->second->Adiciona(std::move(nota));
         }
+}
 
+void ServicosDemo::CarregaCupons(data::Database& db)
+{
+    data::Params nenhum;
     // The point of sale's authorised coupons, with their XML, for the roads
     // after the issue (query, cancel, e-mail, XML, print).
     auto cupons = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_PROTOCOLO, NUMERO_CUPOM, SERIE "
@@ -1061,7 +1103,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
                             .arg(cupom.chave, cupom.protocolo);
             manager->second->Adiciona(std::move(cupom));
         }
+}
 
+void ServicosDemo::CarregaManifestosECTe(data::Database& db)
+{
+    data::Params nenhum;
     // The manifests SEFAZ knows, for the MDF-e tab's roads on the server
     // path (resolve, cancel, close, driver, mail, XML, print and preview):
     // one sent and still in processing here was authorised there.
@@ -1123,6 +1169,36 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
             cte.protocolo = t[6].toString();
             manager->second->Adiciona(std::move(cte));
         }
+}
+
+// What the managers issued before this start, from their table.
+void ServicosDemo::LembraOQueEmitiram(data::Database& db, bool portasLivres, const std::map<QString, int>& empresaDoCnpj)
+{
+    CriaMemoriaDoManager(db);
+    // An earlier demo kept what its managers issued as files: taken in once.
+    if (!portasLivres)
+        ImportaPastaAntiga(db, QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe")), empresaDoCnpj);
+    // What the managers issued before this start, at the manager of its
+    // issuer: their own record is what they answer, over what the
+    // database's documents told them.
+    for (auto& [empresa, tipo, documento] : MemoriaDoManager(db)) {
+        const auto manager = managers_.find(empresa);
+        if (manager == managers_.end())
+            continue;
+        documento.cupom = tipo == u"nfce";
+        if ((tipo == u"nfe" || tipo == u"nfce") && !documento.protocolo.isEmpty())
+            sefaz_->Authorised(documento.chave, documento.xml.toUtf8());
+        else if (tipo == u"mdfe" && !documento.protocolo.isEmpty())
+            sefaz_->AuthorisedMDFe(documento.chave, documento.xml.toUtf8());
+        manager->second->Adiciona(std::move(documento));
+    }
+}
+
+// The managers' authorisers: the module's engines at the demo SEFAZ, and
+// what they make kept in the demo database through `banco`.
+void ServicosDemo::LigaMotores(data::Database& db, AcessoAoBanco banco)
+{
+    data::Params nenhum;
     // The engines write their files in a folder of this start only: what
     // the managers hold is kept in the demo database.
     pastaDoMotor_ = std::make_unique<QTemporaryDir>();
@@ -1138,24 +1214,6 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
              nenhum))
         emitentes[e[0].toString()] = Emitente{e[1].toString().trimmed(), QString::number(e[2].toInt()),
                                               e[3].toString().trimmed()};
-    CriaMemoriaDoManager(db);
-    // An earlier demo kept what its managers issued as files: taken in once.
-    if (!portasLivres)
-        ImportaArquivosAntigos(db, QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe")), empresaDoCnpj);
-    // What the managers issued before this start, at the manager of its
-    // issuer: their own record is what they answer, over what the
-    // database's documents told them.
-    for (auto& [empresa, tipo, documento] : MemoriaDoManager(db)) {
-        const auto manager = managers_.find(empresa);
-        if (manager == managers_.end())
-            continue;
-        documento.cupom = tipo == u"nfce";
-        if ((tipo == u"nfe" || tipo == u"nfce") && !documento.protocolo.isEmpty())
-            sefaz_->Authorised(documento.chave, documento.xml.toUtf8());
-        else if (tipo == u"mdfe" && !documento.protocolo.isEmpty())
-            sefaz_->AuthorisedMDFe(documento.chave, documento.xml.toUtf8());
-        manager->second->Adiciona(std::move(documento));
-    }
     const AcessoAoBanco acesso = banco ? std::move(banco) : AcessoAoBanco([&db](const auto& acao) { acao(db); });
     for (const auto& [empresa, manager] : managers_)
         manager->GuardaCom([acesso, empresa = empresa](const test::DocumentoManager& documento, const QString& tipo) {
@@ -1249,6 +1307,26 @@ QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
         for (const char* nome : {"NE_ROLE_PASSWORD", "NE_STANDIN_ROLE_PASSWORD"})
             ambiente.append(qMakePair(QByteArray(nome), QByteArray("papel-demo")));
     return ambiente;
+}
+
+ServicosDemo::AcessoAoBanco ServicosDemo::AcessoPorEscrita(const QString& banco, const QString& usuario)
+{
+    return [banco, usuario](const std::function<void(data::Database&)>& acao) {
+        auto conexao = data::Connection::Connect(banco, usuario, {});
+        conexao->SetRegistry(&server::StandInRegistry());
+        data::Database porVez;
+        porVez.SetDatabaseName(QStringLiteral("Demo_Servicos"));
+        porVez.AdoptHandle(conexao.get());
+        const auto solta = qScopeGuard([&] { porVez.ReleaseHandle(); });
+        acao(porVez);
+    };
+}
+
+void ServicosDemo::ImportaPastaAntiga(data::Database& db, const QString& pasta,
+                                      const std::map<QString, int>& empresaDoCnpj)
+{
+    CriaMemoriaDoManager(db);
+    ImportaArquivosAntigos(db, pasta, empresaDoCnpj);
 }
 
 void ServicosDemo::PreparaCertificados()

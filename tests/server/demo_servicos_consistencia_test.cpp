@@ -355,6 +355,120 @@ TEST_F(DemoServicosConsistencia, ACouponIssuedEitherWayIsCancelledByAnEventSefaz
     }
 }
 
+// The files an earlier demo's manager kept are read into its table once:
+// an authorised note and a cancelled one of a demo company come back at its
+// manager after the start, a note of another issuer and a key the table
+// already holds are left as they are, and the folder is renamed so that a
+// second start reads nothing.
+TEST_F(DemoServicosConsistencia, AnEarlierDemosManagerFolderIsTakenInOnce)
+{
+    QTemporaryDir raiz;
+    const QString pasta = QDir(raiz.path()).filePath(QStringLiteral("manager-nfe"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const auto grava = [&](const QString& nome, const QString& texto) {
+        QFile arquivo(QDir(pasta).filePath(nome));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(texto.toUtf8());
+    };
+    const QDateTime emissao = QDateTime::currentDateTime().addDays(-2);
+    const auto nota = [&](const QString& cnpj, qint64 numero, const QString& protocolo) {
+        server::NFeSimplesDemo n;
+        n.chave = server::ChaveAcessoDemo(42, emissao.date(), cnpj, 55, 1, numero);
+        n.emissao = emissao;
+        n.autorizacao = emissao.addSecs(60);
+        n.protocolo = protocolo;
+        n.valorCentavos = 123456;
+        n.nomeEmitente = QStringLiteral("FRIGORIFICO SERRA AZUL LTDA");
+        n.ieEmitente = QStringLiteral("251234567");
+        n.documentoDest = QStringLiteral("23456789000195");
+        grava(n.chave + QStringLiteral("-nfe.xml"), server::NFeProcessadaDemo(n, QFileInfo(test::TestPki::Get().clientPfx).path()));
+        return n.chave;
+    };
+    const QString autorizada = nota(QStringLiteral("11222333000181"), 97201, QStringLiteral("342269990000001"));
+    const QString cancelada = nota(QStringLiteral("11222333000181"), 97202, QStringLiteral("342269990000002"));
+    grava(cancelada + QStringLiteral("-caneve.xml"),
+          QStringLiteral("<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento><chNFe>%1</chNFe>"
+                         "<tpEvento>110111</tpEvento></infEvento></evento><retEvento versao=\"1.00\"><infEvento>"
+                         "<cStat>135</cStat><chNFe>%1</chNFe><dhRegEvento>2026-12-20T10:15:00-03:00</dhRegEvento>"
+                         "<nProt>342269990000003</nProt></infEvento></retEvento></procEventoNFe>")
+              .arg(cancelada));
+    const QString alheia = nota(QStringLiteral("23456789000195"), 97203, QStringLiteral("342269990000004"));
+    // A key the table holds: what the manager issued stays.
+    const QString conhecida = nota(QStringLiteral("11222333000181"), 97204, QStringLiteral("342269990000005"));
+    data::Params daConhecida;
+    daConhecida.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(conhecida);
+    standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.DOCUMENTO_MANAGER_DEMO (CHAVE, CODIGO_EMPRESA, TIPO, "
+                                        "PROTOCOLO) VALUES (:CHAVE, 1, 'nfe', '342269990000099')"),
+                         daConhecida);
+
+    const std::map<QString, int> empresas{{QStringLiteral("11222333000181"), 1}};
+    host::ServicosDemo::ImportaPastaAntiga(standIn.Db(), pasta, empresas);
+    EXPECT_FALSE(QFileInfo::exists(pasta));
+    EXPECT_TRUE(QFileInfo(pasta + QStringLiteral(".importado")).isDir());
+
+    servicos.reset();
+    servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+    const test::DocumentoManager* a = servicos->Manager(1).Documento(autorizada);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->situacao, QStringLiteral("AUTORIZADA"));
+    EXPECT_EQ(a->protocolo, QStringLiteral("342269990000001"));
+    EXPECT_EQ(a->numero, QStringLiteral("97201"));
+    EXPECT_TRUE(a->xml.contains(QStringLiteral("<protNFe")));
+    const test::DocumentoManager* c = servicos->Manager(1).Documento(cancelada);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->situacao, QStringLiteral("CANCELADA"));
+    EXPECT_EQ(c->protocoloCancelamento, QStringLiteral("342269990000003"));
+    EXPECT_EQ(c->dtCancelamento, QStringLiteral("20/12/2026 10:15:00"));
+    EXPECT_EQ(servicos->Manager(1).Documento(alheia), nullptr);
+    EXPECT_EQ(servicos->Manager(2).Documento(alheia), nullptr);
+    const test::DocumentoManager* k = servicos->Manager(1).Documento(conhecida);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->protocolo, QStringLiteral("342269990000099"));
+
+    // Once: the renamed folder is not read again.
+    const auto contagem = [&] {
+        return Linhas(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO")).at(0)[0].toInt();
+    };
+    const int antes = contagem();
+    host::ServicosDemo::ImportaPastaAntiga(standIn.Db(), pasta, empresas);
+    EXPECT_EQ(contagem(), antes);
+}
+
+// The services program holds no connection while it serves: what the
+// managers issue is written on a connection of its own each time, after
+// the one the start read the database with is gone.
+TEST_F(DemoServicosConsistencia, WhatTheManagersIssueIsWrittenOnAConnectionOfItsOwn)
+{
+    int escritas = 0;
+    const host::ServicosDemo::AcessoAoBanco porEscrita = host::ServicosDemo::AcessoPorEscrita(standIn.ServerName(), {});
+    servicos.reset();
+    {
+        auto conexao = standIn.Reconnect();
+        data::Database inicio;
+        inicio.SetDatabaseName(QStringLiteral("Demo_Servicos"));
+        inicio.AdoptHandle(conexao.get());
+        servicos = std::make_unique<host::ServicosDemo>(
+            inicio, true, [&](const std::function<void(data::Database&)>& acao) {
+                ++escritas;
+                porEscrita([&](data::Database& b) {
+                    EXPECT_NE(&b, &inicio);
+                    acao(b);
+                });
+            });
+        inicio.ReleaseHandle();
+    }
+    QString chave;
+    ASSERT_EQ(Cliente().Envia(QStringLiteral("nfe"), Lote(97301, chave)), QStringLiteral("OK"));
+    EXPECT_EQ(escritas, 1);
+    data::Params daChave;
+    daChave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+    const auto linha = standIn.Db().SelectRows(
+        QStringLiteral("SELECT TIPO, PROTOCOLO FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO WHERE CHAVE = :CHAVE"), daChave);
+    ASSERT_EQ(linha.size(), 1u) << "committed where another connection sees it";
+    EXPECT_EQ(linha[0][0].toString().trimmed(), QStringLiteral("nfe"));
+    EXPECT_EQ(linha[0][1].toString().trimmed(), servicos->Manager(1).Documento(chave)->protocolo);
+}
+
 // A CT-e and a manifest sent to the demo manager are issued as an NF-e is:
 // written and signed by the module's engines, authorised by the demo SEFAZ
 // under its rules, served as their processed XML; their events are signed
