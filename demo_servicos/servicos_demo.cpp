@@ -336,17 +336,25 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
 // The TX2 of each document of a CT-e or MDF-e lot the manager received, as
 // the engine takes it: from the record that opens each (`abertura`) to the
 // next; the lot's own header and the recipients' mail, which stay with the
-// manager, left out.
-QList<QStringList> DocumentosDoLote(const QString& lote, const QString& abertura)
+// manager, left out. With `noLugarDoLote` each line keeps its place in the
+// lot (what is left out is an empty line), so that the engine's refusal
+// names the lot's line.
+QList<QStringList> DocumentosDoLote(const QString& lote, const QString& abertura, bool noLugarDoLote = false)
 {
     QList<QStringList> documentos;
-    for (const QString& bruta : lote.split(QStringLiteral("\r\n"))) {
-        const QString linha = bruta.trimmed();
-        if (linha.compare(abertura, Qt::CaseInsensitive) == 0)
-            documentos.append(QStringList{QStringLiteral("Formato=tx2")});
-        if (documentos.isEmpty() || linha.isEmpty() || linha.startsWith(u"emaildestinatario=", Qt::CaseInsensitive))
+    const QStringList linhasDoLote = lote.split(QStringLiteral("\r\n"));
+    for (qsizetype n = 0; n < linhasDoLote.size(); ++n) {
+        const QString linha = linhasDoLote[n].trimmed();
+        if (linha.compare(abertura, Qt::CaseInsensitive) == 0) {
+            QStringList documento(noLugarDoLote ? n : 1, QString());
+            if (!documento.isEmpty())
+                documento[0] = QStringLiteral("Formato=tx2");
+            documentos.append(documento);
+        }
+        const bool fora = linha.isEmpty() || linha.startsWith(u"emaildestinatario=", Qt::CaseInsensitive);
+        if (documentos.isEmpty() || (fora && !noLugarDoLote))
             continue;
-        documentos.last() << linha;
+        documentos.last() << (fora ? QString() : linha);
     }
     if (documentos.isEmpty())
         throw std::runtime_error("Lote sem documento");
@@ -410,7 +418,7 @@ std::map<QString, test::DocumentoManager> EmiteCTeNaSefaz(const QString& lote, c
 {
     const ComAmbienteDoMotor noManager({{"NE_CTE_PASTA_XML", pasta.toLocal8Bit()}});
     std::map<QString, test::DocumentoManager> emitidos;
-    for (QStringList tx2 : DocumentosDoLote(lote, QStringLiteral("incluirCTe"))) {
+    for (QStringList tx2 : DocumentosDoLote(lote, QStringLiteral("incluirCTe"), true)) {
         const QString chave = ValorDaLinha(tx2, QStringLiteral("id_3")).mid(3);
         const bool producao = ValorDaLinha(tx2, QStringLiteral("tpAmb_17")) == u"1";
         // The manager writes the issuer as it has it registered, and in

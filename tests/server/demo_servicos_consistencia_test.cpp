@@ -505,6 +505,22 @@ TEST_F(DemoServicosConsistencia, CTeAndManifestLotsAreIssuedAndTheirEventsRegist
               QStringLiteral("OK"));
     semRecusas();
     autorizado(chaveCTe, "<cteProc");
+    // A CT-e the schema refuses: the manager's refusal names the TX2 field
+    // and its line in the lot.
+    {
+        QStringList lote = QStringList{QStringLiteral("Formato=tx2")} + *cte.CTe;
+        const qsizetype cep = lote.indexOf(QRegularExpression(QStringLiteral("(?i)cep_212=.*")));
+        ASSERT_GE(cep, 0);
+        lote[cep] = QStringLiteral("cep_212=0151");
+        const QString recusa = cliente.Post(QStringLiteral("/ManagerAPIWeb/cte/envia"),
+                                            {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}});
+        EXPECT_TRUE(recusa.startsWith(u"EXCEPTION|")) << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(QStringLiteral("CEP: ")) &&
+                    recusa.contains(QStringLiteral("(campo cep_212 do TX2, linha %1)").arg(cep + 1)))
+            << recusa.toStdString();
+        EXPECT_EQ(servicos->Manager(1).Documento(chaveCTe)->situacao, QStringLiteral("AUTORIZADA"))
+            << "what it held stays";
+    }
     const QString cancelaCTe = cliente.Post(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
                                             {{QStringLiteral("ChaveNota"), chaveCTe},
                                              {QStringLiteral("Justificativa"), QStringLiteral("Frete cancelado pelo tomador do servico")}});
