@@ -596,7 +596,7 @@ QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
     const bool cancelado = documento.situacao == u"CANCELADA";
     // A coupon of model 65 has the DANFC-e; one issued as an NF-e the DANFE.
     const bool modelo65 = Elemento(documento.xml, QStringLiteral("mod")) == u"65";
-    if (documento.cupom && xml.contains("<nfeProc") && modelo65)
+    if (xml.contains("<nfeProc") && modelo65)
         edoc::nativo::ExportarDanfce(xml, arquivo);
     else if (documento.cupom && !xml.contains("<nfeProc"))
         throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
@@ -607,7 +607,7 @@ QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
                              cancelado                              ? QStringLiteral("MDF-e CANCELADO")
                              : documento.situacao == u"ENCERRADA" ? QStringLiteral("MDF-e ENCERRADO")
                                                                     : QString());
-    else if (xml.contains("<nfeProc") && !modelo65)
+    else if (xml.contains("<nfeProc"))
         edoc::ExportarDanfe(xml, arquivo);
     else
         throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
