@@ -4,8 +4,8 @@
 // --certificados FOLDER, only that, before a demo database is made); once
 // listening it writes to ENVIRONMENT_FILE the shell lines that point the
 // host at the services, then serves until a signal ends it (Ctrl+C, or
-// run.sh when the host is done): what the managers issue is kept in
-// FOLDER/manager-nfe as it happens, so nothing is left to save.
+// run.sh when the host is done): what the managers issue is kept in the
+// demo database as it happens, so nothing is left to save.
 #include "servicos_demo.h"
 
 #include "fakes/test_pki.h"
@@ -18,11 +18,9 @@
 
 #include <QGuiApplication>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QTextStream>
 
 #include <exception>
-#include <functional>
 
 namespace {
 
@@ -67,16 +65,7 @@ int main(int argc, char** argv)
         db.AdoptHandle(connection.get());
         // What the managers issue is written as it happens, each time on a
         // connection of its own: the host holds the database meanwhile.
-        const QString banco = args[1];
-        const auto acesso = [banco, usuario](const std::function<void(ne::data::Database&)>& acao) {
-            auto conexao = ne::data::Connection::Connect(banco, usuario, {});
-            conexao->SetRegistry(&ne::server::StandInRegistry());
-            ne::data::Database porVez;
-            porVez.SetDatabaseName(QStringLiteral("Demo_Servicos"));
-            porVez.AdoptHandle(conexao.get());
-            const auto solta = qScopeGuard([&] { porVez.ReleaseHandle(); });
-            acao(porVez);
-        };
+        const auto acesso = ne::host::ServicosDemo::AcessoPorEscrita(args[1], usuario);
         ne::host::ServicosDemo servicos(db, false, acesso);
         db.ReleaseHandle();
         connection.reset();

@@ -15,8 +15,10 @@
 #include "platform/util/decimal.h"
 #include "server/demo_documents.h"
 
+#include "platform/data/connection.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "server/stand_in.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -105,6 +108,20 @@ public:
 
 private:
     QString pasta_;
+};
+
+// A point of sale's coupon issued as an NF-e (model 55): the point of
+// sale's text, which names the key "NFE...", written by the NF-e engine.
+class CupomComoNFe final : public MotorDoManager {
+public:
+    using MotorDoManager::MotorDoManager;
+    QByteArray ConverterLoteParaXml(const QString& loteTX2) override
+    {
+        static const QRegularExpression chaveDoCupom(QStringLiteral("(^|\\n)ID_A03=NFE(?=\\d)"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+        return MotorDoManager::ConverterLoteParaXml(
+            edoc::nativo::TextoDoCupom(loteTX2).replace(chaveDoCupom, QStringLiteral("\\1ID_A03=NFe")));
+    }
 };
 
 QString ValorDaLinha(const QStringList& linhas, const QString& campo)
@@ -261,9 +278,13 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
         cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), uf, codigoUf,
         ValorDaLinha(linhas, QStringLiteral("tpAmb_B24")) == u"1");
     const ComAmbienteDoMotor doCupom(cupom ? AmbienteDoCupom(cnpj, uf, codigoUf, pasta) : AmbienteDoMotor{});
+    // A point of sale's coupon issued as an NF-e names its key "NFE...".
+    const bool cupomComoNFe = !cupom && ValorDaLinha(linhas, QStringLiteral("ID_A03")).startsWith(u"NFE");
     std::unique_ptr<edoc::nativo::MotorNFe> engine;
     if (cupom)
         engine = std::make_unique<edoc::nativo::MotorNFCe>(c);
+    else if (cupomComoNFe)
+        engine = std::make_unique<CupomComoNFe>(c, pasta);
     else
         engine = std::make_unique<MotorDoManager>(c, pasta);
     edoc::nativo::MotorNFe& motor = *engine;
@@ -315,17 +336,25 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
 // The TX2 of each document of a CT-e or MDF-e lot the manager received, as
 // the engine takes it: from the record that opens each (`abertura`) to the
 // next; the lot's own header and the recipients' mail, which stay with the
-// manager, left out.
-QList<QStringList> DocumentosDoLote(const QString& lote, const QString& abertura)
+// manager, left out. With `noLugarDoLote` each line keeps its place in the
+// lot (what is left out is an empty line), so that the engine's refusal
+// names the lot's line.
+QList<QStringList> DocumentosDoLote(const QString& lote, const QString& abertura, bool noLugarDoLote = false)
 {
     QList<QStringList> documentos;
-    for (const QString& bruta : lote.split(QStringLiteral("\r\n"))) {
-        const QString linha = bruta.trimmed();
-        if (linha.compare(abertura, Qt::CaseInsensitive) == 0)
-            documentos.append(QStringList{QStringLiteral("Formato=tx2")});
-        if (documentos.isEmpty() || linha.isEmpty() || linha.startsWith(u"emaildestinatario=", Qt::CaseInsensitive))
+    const QStringList linhasDoLote = lote.split(QStringLiteral("\r\n"));
+    for (qsizetype n = 0; n < linhasDoLote.size(); ++n) {
+        const QString linha = linhasDoLote[n].trimmed();
+        if (linha.compare(abertura, Qt::CaseInsensitive) == 0) {
+            QStringList documento(noLugarDoLote ? n : 1, QString());
+            if (!documento.isEmpty())
+                documento[0] = QStringLiteral("Formato=tx2");
+            documentos.append(documento);
+        }
+        const bool fora = linha.isEmpty() || linha.startsWith(u"emaildestinatario=", Qt::CaseInsensitive);
+        if (documentos.isEmpty() || (fora && !noLugarDoLote))
             continue;
-        documentos.last() << linha;
+        documentos.last() << (fora ? QString() : linha);
     }
     if (documentos.isEmpty())
         throw std::runtime_error("Lote sem documento");
@@ -389,7 +418,7 @@ std::map<QString, test::DocumentoManager> EmiteCTeNaSefaz(const QString& lote, c
 {
     const ComAmbienteDoMotor noManager({{"NE_CTE_PASTA_XML", pasta.toLocal8Bit()}});
     std::map<QString, test::DocumentoManager> emitidos;
-    for (QStringList tx2 : DocumentosDoLote(lote, QStringLiteral("incluirCTe"))) {
+    for (QStringList tx2 : DocumentosDoLote(lote, QStringLiteral("incluirCTe"), true)) {
         const QString chave = ValorDaLinha(tx2, QStringLiteral("id_3")).mid(3);
         const bool producao = ValorDaLinha(tx2, QStringLiteral("tpAmb_17")) == u"1";
         // The manager writes the issuer as it has it registered, and in
@@ -469,6 +498,41 @@ test::ManagerServidorFake::EventoRegistrado CancelaCTeNaSefaz(const test::Docume
     return r;
 }
 
+// A point of sale's coupon's cancellation: the event written and signed by
+// the NFC-e engine with the issuer's certificate in the coupon's offset,
+// registered by the demo's SEFAZ at its NFC-e authoriser, kept as SEFAZ's
+// procEventoNFe.
+test::ManagerServidorFake::EventoRegistrado CancelaNFCeNaSefaz(const test::DocumentoManager& cupom,
+                                                              const QHash<QString, QString>& campos,
+                                                              const std::map<QString, Emitente>& emitentes,
+                                                              const QString& pasta)
+{
+    const net::ConfiguracaoSefaz c =
+        ConfiguracaoDaChave(cupom.chave, emitentes, Elemento(cupom.xml, QStringLiteral("tpAmb")) == u"1");
+    const ComAmbienteDoMotor doCupom(AmbienteDoCupom(c.cnpj, c.uf, c.codigoUf, pasta));
+    edoc::nativo::MotorNFCe motor(c);
+    const auto [agora, fuso] = AgoraNoFuso(Elemento(cupom.xml, QStringLiteral("dhEmi")));
+    const QString resposta = QString::fromUtf8(motor.CancelarNFeEvento(
+        cupom.chave, cupom.protocolo, campos.value(QStringLiteral("justificativa")), agora.chopped(fuso.size()), 1,
+        fuso, QStringLiteral("1")));
+    // The batch's own status comes first: the coupon's is its retEvento's.
+    static const QRegularExpression retorno(QStringLiteral("<(?:\\w+:)?retEvento[ >].*?</(?:\\w+:)?retEvento>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QString evento = retorno.match(resposta).captured(0);
+    test::ManagerServidorFake::EventoRegistrado r = Registro(evento.isEmpty() ? resposta : evento, cupom);
+    if (r.cstat == u"155")
+        r.cstat = QStringLiteral("135");  // registered out of time: cancelled all the same
+    if (r.cstat == u"135") {
+        r.documento.situacao = QStringLiteral("CANCELADA");
+        r.documento.cstat = QStringLiteral("101");
+        r.documento.motivo = QStringLiteral("Cancelamento de NFC-e homologado");
+        r.documento.protocoloCancelamento = r.protocolo;
+        r.documento.dtCancelamento = DataDoManager(Elemento(evento, QStringLiteral("dhRegEvento")));
+        r.documento.xmlCancelamento = ArquivoDoMotor(pasta, cupom.chave + QStringLiteral("-caneve.xml"));
+    }
+    return r;
+}
+
 // A manifest's event (cancela, encerra, inccond): written and signed by
 // the MDF-e engine in the manifest's offset with the issuer's certificate,
 // registered by the demo's SEFAZ; a cancellation kept as its procEventoMDFe.
@@ -530,9 +594,11 @@ QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("documento.pdf"));
     const bool cancelado = documento.situacao == u"CANCELADA";
-    if (documento.cupom && xml.contains("<nfeProc") && Elemento(documento.xml, QStringLiteral("mod")) == u"65")
+    // A coupon of model 65 has the DANFC-e; one issued as an NF-e the DANFE.
+    const bool modelo65 = Elemento(documento.xml, QStringLiteral("mod")) == u"65";
+    if (xml.contains("<nfeProc") && modelo65)
         edoc::nativo::ExportarDanfce(xml, arquivo);
-    else if (documento.cupom)
+    else if (documento.cupom && !xml.contains("<nfeProc"))
         throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
     else if (xml.contains("<cteProc"))
         edoc::ExportarDacte(xml, arquivo, cancelado ? QStringLiteral("CT-e CANCELADO") : QString());
@@ -541,7 +607,7 @@ QByteArray DocumentoAuxiliar(const test::DocumentoManager& documento)
                              cancelado                              ? QStringLiteral("MDF-e CANCELADO")
                              : documento.situacao == u"ENCERRADA" ? QStringLiteral("MDF-e ENCERRADO")
                                                                     : QString());
-    else if (xml.contains("<nfeProc") && !documento.cupom)
+    else if (xml.contains("<nfeProc"))
         edoc::ExportarDanfe(xml, arquivo);
     else
         throw std::runtime_error("Documento " + documento.chave.toStdString() + " sem XML processado");
@@ -812,6 +878,22 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
     : sefaz_(std::make_unique<test::SefazFake>(portasLivres ? 0 : server::kPortaSefazDemo)),
       boletos_(std::make_unique<test::PlugBoletoFake>())
 {
+    const std::map<QString, int> empresaDoCnpj = CriaManagers(db, portasLivres);
+    PreparaBoletos(db);
+    CriaSeguradoraESat(db, portasLivres);
+    PreparaCheckoutECorreio(db);
+    CarregaNFe(db);
+    CarregaCupons(db);
+    CarregaManifestosECTe(db);
+    LembraOQueEmitiram(db, portasLivres, empresaDoCnpj);
+    LigaMotores(db, std::move(banco));
+}
+
+// Each company's manager, at its parameters' port or one the system picks
+// (then written into its parameters); SEFAZ numbers its protocols from the
+// database's counter. The companies by CNPJ.
+std::map<QString, int> ServicosDemo::CriaManagers(data::Database& db, bool portasLivres)
+{
     data::Params nenhum;
     sefaz_->RelogioReal(PrimeiroProtocolo(db));
     auto empresas = db.OpenQuery(
@@ -842,7 +924,12 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
             db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PARAMETROS SET EDOC_PORTA = :PORTA WHERE CODIGO_EMPRESA = :EMPRESA"),
                        p);
         }
+    return empresaDoCnpj;
+}
 
+void ServicosDemo::PreparaBoletos(data::Database& db)
+{
+    data::Params nenhum;
     // The accounts registered at the slip service, whose slips it draws.
     std::map<QString, ContaBoleto> contasBoleto;
     for (const auto& c : db.SelectRows(
@@ -863,7 +950,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
     boletos_->DesenhaPdfCom([contasBoleto, beneficiarios](const QJsonObject& boleto) {
         return DesenhaBoleto(boleto, contasBoleto, beneficiarios);
     });
+}
 
+// The carriers' insurer and the SAT point of sale's manager.
+void ServicosDemo::CriaSeguradoraESat(data::Database& db, bool portasLivres)
+{
     seguradora_ = std::make_unique<test::AverbacaoFake>();
     sat_ = std::make_unique<test::ManagerServidorFake>(
         QLatin1String(kCredenciaisSat[0].second), QLatin1String(kCredenciaisSat[1].second),
@@ -877,7 +968,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
         p.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(sat_->Porta());
         db.ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PDV SET SAT_PORTA = :PORTA WHERE SAT_IP IS NOT NULL"), p);
     }
+}
 
+void ServicosDemo::PreparaCheckoutECorreio(data::Database& db)
+{
+    data::Params nenhum;
     // The card checkout knows each card sale's order as pre-authorised for
     // its latest transaction, and the demo's checkout API is pointed at it:
     // only the demo's (its placeholder address, or a loopback one from an
@@ -912,7 +1007,13 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
                               "USUARIO_AUT_SMTP = 'demo', SENHA_EMAIL = 'demo' WHERE CODIGO_EMPRESA IN (1, 2) "
                               "AND NVL(SERVIDOR_SMTP, '127.0.0.1') = '127.0.0.1'"),
                correio);
+}
 
+// The inbox's documents, the companies' own authorised NF-e and the NF-e of
+// the invoices entered from a DF-e, as the managers and SEFAZ know them.
+void ServicosDemo::CarregaNFe(data::Database& db)
+{
+    data::Params nenhum;
     auto documentos = db.OpenQuery(
         QStringLiteral("SELECT R.CODIGO_EMPRESA, X.CHAVE, X.ARQUIVO_XML, R.NNF, R.SERIE FROM VORNA_FIS.MDE_XMLNFE X "
                        "JOIN VORNA_FIS.MDE_CONSULTARETORNO R ON R.ID_MDE_CONSULTARETORNO = X.ID_MDE_CONSULTARETORNO "
@@ -984,7 +1085,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
             nota.xml = std::move(dfe.xml);
             manager->second->Adiciona(std::move(nota));
         }
+}
 
+void ServicosDemo::CarregaCupons(data::Database& db)
+{
+    data::Params nenhum;
     // The point of sale's authorised coupons, with their XML, for the roads
     // after the issue (query, cancel, e-mail, XML, print).
     auto cupons = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_PROTOCOLO, NUMERO_CUPOM, SERIE "
@@ -1006,7 +1111,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
                             .arg(cupom.chave, cupom.protocolo);
             manager->second->Adiciona(std::move(cupom));
         }
+}
 
+void ServicosDemo::CarregaManifestosECTe(data::Database& db)
+{
+    data::Params nenhum;
     // The manifests SEFAZ knows, for the MDF-e tab's roads on the server
     // path (resolve, cancel, close, driver, mail, XML, print and preview):
     // one sent and still in processing here was authorised there.
@@ -1068,6 +1177,36 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
             cte.protocolo = t[6].toString();
             manager->second->Adiciona(std::move(cte));
         }
+}
+
+// What the managers issued before this start, from their table.
+void ServicosDemo::LembraOQueEmitiram(data::Database& db, bool portasLivres, const std::map<QString, int>& empresaDoCnpj)
+{
+    CriaMemoriaDoManager(db);
+    // An earlier demo kept what its managers issued as files: taken in once.
+    if (!portasLivres)
+        ImportaPastaAntiga(db, QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe")), empresaDoCnpj);
+    // What the managers issued before this start, at the manager of its
+    // issuer: their own record is what they answer, over what the
+    // database's documents told them.
+    for (auto& [empresa, tipo, documento] : MemoriaDoManager(db)) {
+        const auto manager = managers_.find(empresa);
+        if (manager == managers_.end())
+            continue;
+        documento.cupom = tipo == u"nfce";
+        if ((tipo == u"nfe" || tipo == u"nfce") && !documento.protocolo.isEmpty())
+            sefaz_->Authorised(documento.chave, documento.xml.toUtf8());
+        else if (tipo == u"mdfe" && !documento.protocolo.isEmpty())
+            sefaz_->AuthorisedMDFe(documento.chave, documento.xml.toUtf8());
+        manager->second->Adiciona(std::move(documento));
+    }
+}
+
+// The managers' authorisers: the module's engines at the demo SEFAZ, and
+// what they make kept in the demo database through `banco`.
+void ServicosDemo::LigaMotores(data::Database& db, AcessoAoBanco banco)
+{
+    data::Params nenhum;
     // The engines write their files in a folder of this start only: what
     // the managers hold is kept in the demo database.
     pastaDoMotor_ = std::make_unique<QTemporaryDir>();
@@ -1083,24 +1222,6 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
              nenhum))
         emitentes[e[0].toString()] = Emitente{e[1].toString().trimmed(), QString::number(e[2].toInt()),
                                               e[3].toString().trimmed()};
-    CriaMemoriaDoManager(db);
-    // An earlier demo kept what its managers issued as files: taken in once.
-    if (!portasLivres)
-        ImportaArquivosAntigos(db, QDir(PastaDosComponentes()).filePath(QStringLiteral("manager-nfe")), empresaDoCnpj);
-    // What the managers issued before this start, at the manager of its
-    // issuer: their own record is what they answer, over what the
-    // database's documents told them.
-    for (auto& [empresa, tipo, documento] : MemoriaDoManager(db)) {
-        const auto manager = managers_.find(empresa);
-        if (manager == managers_.end())
-            continue;
-        documento.cupom = tipo == u"nfce";
-        if ((tipo == u"nfe" || tipo == u"nfce") && !documento.protocolo.isEmpty())
-            sefaz_->Authorised(documento.chave, documento.xml.toUtf8());
-        else if (tipo == u"mdfe" && !documento.protocolo.isEmpty())
-            sefaz_->AuthorisedMDFe(documento.chave, documento.xml.toUtf8());
-        manager->second->Adiciona(std::move(documento));
-    }
     const AcessoAoBanco acesso = banco ? std::move(banco) : AcessoAoBanco([&db](const auto& acao) { acao(db); });
     for (const auto& [empresa, manager] : managers_)
         manager->GuardaCom([acesso, empresa = empresa](const test::DocumentoManager& documento, const QString& tipo) {
@@ -1141,6 +1262,11 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
                                                           const QHash<QString, QString>& campos) {
             const ComAmbienteDoMotor ambiente(motor);
             return CancelaCTeNaSefaz(cte, campos, emitentes);
+        });
+        manager->RegistraEventosNFCeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& cupom, const QString&,
+                                                                     const QHash<QString, QString>& campos) {
+            const ComAmbienteDoMotor ambiente(motor);
+            return CancelaNFCeNaSefaz(cupom, campos, emitentes, pastaNFe);
         });
         manager->RegistraEventosMDFeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& mdfe,
                                                                      const QString& operacao,
@@ -1189,6 +1315,26 @@ QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
         for (const char* nome : {"NE_ROLE_PASSWORD", "NE_STANDIN_ROLE_PASSWORD"})
             ambiente.append(qMakePair(QByteArray(nome), QByteArray("papel-demo")));
     return ambiente;
+}
+
+ServicosDemo::AcessoAoBanco ServicosDemo::AcessoPorEscrita(const QString& banco, const QString& usuario)
+{
+    return [banco, usuario](const std::function<void(data::Database&)>& acao) {
+        auto conexao = data::Connection::Connect(banco, usuario, {});
+        conexao->SetRegistry(&server::StandInRegistry());
+        data::Database porVez;
+        porVez.SetDatabaseName(QStringLiteral("Demo_Servicos"));
+        porVez.AdoptHandle(conexao.get());
+        const auto solta = qScopeGuard([&] { porVez.ReleaseHandle(); });
+        acao(porVez);
+    };
+}
+
+void ServicosDemo::ImportaPastaAntiga(data::Database& db, const QString& pasta,
+                                      const std::map<QString, int>& empresaDoCnpj)
+{
+    CriaMemoriaDoManager(db);
+    ImportaArquivosAntigos(db, pasta, empresaDoCnpj);
 }
 
 void ServicosDemo::PreparaCertificados()

@@ -47,6 +47,10 @@ public:
     // taken into it once.
     using AcessoAoBanco = std::function<void(const std::function<void(data::Database&)>&)>;
     ServicosDemo(data::Database& db, bool portasLivres = false, AcessoAoBanco banco = {});
+    // The access of a program that does not hold the database open: each
+    // write on a connection of its own to `banco` (a connection string) as
+    // `usuario`, closed once it is done.
+    static AcessoAoBanco AcessoPorEscrita(const QString& banco, const QString& usuario);
 
     // What the host must be started with to reach them: the SEFAZ addresses
     // in both environments, the components' ini files and the national
@@ -67,6 +71,13 @@ public:
     static void PreparaCertificados();
     // The folder of those ini files.
     static QString PastaDosComponentes();
+    // The processed NF-e and cancellations an earlier demo's manager kept as
+    // files in `pasta` ("<key>-nfe.xml", "<key>-caneve.xml"), taken into the
+    // managers' table under the company of the issuer's CNPJ (a key the
+    // table holds stays as it is), and the folder renamed "<pasta>.importado"
+    // so that they are taken once. A start that listens at the companies'
+    // ports does it with "manager-nfe" of the demo's folder.
+    static void ImportaPastaAntiga(data::Database& db, const QString& pasta, const std::map<QString, int>& empresaDoCnpj);
 
     test::ManagerServidorFake& Manager(int empresa) { return *managers_.at(empresa); }
     test::SefazFake& Sefaz() { return *sefaz_; }
@@ -79,6 +90,17 @@ public:
     int Documentos() const { return documentos_; }
 
 private:
+    // The steps of the start, in order.
+    std::map<QString, int> CriaManagers(data::Database& db, bool portasLivres);
+    void PreparaBoletos(data::Database& db);
+    void CriaSeguradoraESat(data::Database& db, bool portasLivres);
+    void PreparaCheckoutECorreio(data::Database& db);
+    void CarregaNFe(data::Database& db);
+    void CarregaCupons(data::Database& db);
+    void CarregaManifestosECTe(data::Database& db);
+    void LembraOQueEmitiram(data::Database& db, bool portasLivres, const std::map<QString, int>& empresaDoCnpj);
+    void LigaMotores(data::Database& db, AcessoAoBanco banco);
+
     std::map<int, std::unique_ptr<test::ManagerServidorFake>> managers_;
     std::unique_ptr<test::SefazFake> sefaz_;
     std::unique_ptr<test::ManagerServidorFake> sat_;

@@ -130,8 +130,15 @@ TEST_F(CupomTest, TheCouponsTx2FollowsItsConsumerItemsAndPayments)
          {{"ORIG_N11", "0"}, {"CSOSN_N12A", "102"}, {"CST_N12", ausente}, {"MODBC_N13", ausente}}},
         {"origin 9", 8201, TTipoEnvioNFCe::teNFCE, {"UPDATE VORNA_PDV.CUPOM_ITEM SET ORIGEM = 9 WHERE ID_CUPOM = 8201"},
          {{"ORIG_N11", "0"}, {"MODBC_N13", "9"}}},
+        // Only an item with IPI has the IPI group, and the IPI is no import tax.
         {"typed as NF-e", 8201, TTipoEnvioNFCe::teNFCE, {"UPDATE VORNA_PDV.CUPOM SET TIPO_NOTA = 'NFE' WHERE ID_CUPOM = 8201"},
-         {{"CENQ_O06", "999"}, {"VIPI_O14", "0.00"}}},
+         {{"CENQ_O06", ausente}, {"CST_O09", ausente}, {"VIPI_O14", ausente}}},
+        {"typed as NF-e, with IPI", 8201, TTipoEnvioNFCe::teNFCE,
+         {"UPDATE VORNA_PDV.CUPOM SET TIPO_NOTA = 'NFE' WHERE ID_CUPOM = 8201",
+          "UPDATE VORNA_PDV.CUPOM_ITEM SET IPI_CST = '50', IPI_BASE_CALCULO = 99.88, IPI_ALIQUOTA = 5, IPI_VALOR = 4.99 "
+          "WHERE ID_CUPOM = 8201"},
+         {{"CENQ_O06", "999"}, {"CST_O09", "50"}, {"VIPI_O14", "4.99"}, {"VIPI_W12", "4.99"}, {"VII_W11", "0.00"},
+          {"VNF_W16", "104.87"}}},
         {"PIS and COFINS 03", 8201, TTipoEnvioNFCe::teNFCE,
          {"UPDATE VORNA_PDV.CUPOM_ITEM SET PIS_CST = '03', COFINS_CST = '03', QUANTIDADE = 1.255 WHERE ID_CUPOM = 8201"},
          {{"QBCPROD_Q10", "1.255"}, {"QBCPROD_S09", "1.26"}, {"VBC_Q07", ausente}, {"VPIS_Q09", "1.65"}}},

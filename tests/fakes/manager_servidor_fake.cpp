@@ -369,7 +369,7 @@ CannedReply ManagerServidorFake::CancelaNFe(DocumentoManager& d, const QHash<QSt
         } catch (const std::exception& e) {
             return Texto(inicio + QString::fromUtf8(e.what()).simplified().toUtf8());
         }
-        Guarda(d, QStringLiteral("nfe"));
+        Guarda(d, d.cupom ? QStringLiteral("nfce") : QStringLiteral("nfe"));
         return Texto(inicio + "Cancelamento de NF-e homologado");
     }
     d.situacao = QStringLiteral("CANCELADA");
@@ -390,6 +390,8 @@ CannedReply ManagerServidorFake::CancelaNFCe(DocumentoManager& d, const QHash<QS
     const QByteArray dl = delimitador_.toUtf8();
     if (d.recusaCancelamento)
         return Texto(dl + "501" + dl + "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
+    if (eventosNFCe_)
+        return Texto(RegistraEvento(eventosNFCe_, d, QStringLiteral("cancela"), campos, QStringLiteral("nfce")));
     d.situacao = QStringLiteral("CANCELADA");
     d.protocoloCancelamento = QString::number(342000000000000LL + ++protocolosCancelamento_);
     d.dtCancelamento = QStringLiteral("19/12/2026 11:00:00");
@@ -586,12 +588,9 @@ CannedReply ManagerServidorFake::EnviaNFe(const QString& texto, const QString& f
     lote.ignorarModo = !lote.linhas.isEmpty() && lote.linhas.last() == u"ignorarmodo=true";
     lotesNFe_ << lote;
     std::map<QString, DocumentoManager> emitidos;
-    // A point of sale's coupons (model 65) go to the NFC-e authoriser; one
-    // it issues as an NF-e is not the authoriser's NF-e either.
-    const bool modelo65 = !lote.chaves.isEmpty() && std::all_of(lote.chaves.cbegin(), lote.chaves.cend(),
-                                                                [](const QString& c) { return c.mid(20, 2) == u"65"; });
-    static const EmissorNFe nenhum;
-    const EmissorNFe& emissor = !cupom ? emissorNFe_ : modelo65 ? emissorNFCe_ : nenhum;
+    // The path names the authoriser: a coupon issued as an NF-e goes to the
+    // NF-e's.
+    const EmissorNFe& emissor = familia == u"nfce" ? emissorNFCe_ : emissorNFe_;
     const bool emite = emissor && std::any_of(lote.chaves.cbegin(), lote.chaves.cend(), [&](const QString& c) {
                            return roteirosNFe_.value(c).isEmpty();
                        });

@@ -153,13 +153,13 @@ public:
     // reason and, once authorised, its protocol, authorisation time and
     // processed XML. A note of the lot it says nothing of is rejected; what
     // it throws is the server's exception to the send, and the lot leaves
-    // nothing behind. Without one (and for a key with outcomes of its own,
-    // and a point of sale's coupons) the lot's notes are authorised with a
-    // stand-in XML.
+    // nothing behind. Without one (and for a key with outcomes of its own)
+    // the lot's notes are authorised with a stand-in XML.
     using EmissorNFe = std::function<std::map<QString, DocumentoManager>(const QString& lote)>;
     void EmiteNFeCom(EmissorNFe emissor) { emissorNFe_ = std::move(emissor); }
-    // The same for the point of sale's coupons (family nfce); without it a
-    // coupon is authorised with a stand-in XML.
+    // The same for the point of sale's coupons on the nfce path; without it
+    // a coupon is authorised with a stand-in XML. A coupon issued as an NF-e
+    // (the nfe path, its key after "NFE") goes to the NF-e's authoriser.
     void EmiteNFCeCom(EmissorNFe emissor) { emissorNFCe_ = std::move(emissor); }
     // The outcomes of the note of that key, one per lot that brings it, in
     // order (the key and lot come from the lot); a lot beyond them authorises
@@ -246,6 +246,11 @@ public:
                                                               const QHash<QString, QString>& campos)>;
     void RegistraEventosCTeCom(RegistradorEventos registrador) { eventosCTe_ = std::move(registrador); }
     void RegistraEventosMDFeCom(RegistradorEventos registrador) { eventosMDFeSefaz_ = std::move(registrador); }
+    // The same for a point of sale's coupon cancelled on the nfce path: a
+    // registered event answers "<protocol>|135|<reason>", a refusal
+    // "|<cStat>|<reason>" and leaves the coupon as it was. Without one the
+    // coupon is cancelled with a stand-in protocol.
+    void RegistraEventosNFCeCom(RegistradorEventos registrador) { eventosNFCe_ = std::move(registrador); }
     // Told of each NF-e, CT-e or MDF-e the authoriser behind the server made
     // or changed (`tipo` "nfe", "cte", "mdfe"), as the server now holds it:
     // where a server that outlives its restarts keeps them.
@@ -389,6 +394,7 @@ private:
     EmissorDocumentos emissorMDFe_;
     RegistradorEventos eventosCTe_;
     RegistradorEventos eventosMDFeSefaz_;
+    RegistradorEventos eventosNFCe_;
     Guardiao guardiao_;
     std::function<QString(const QByteArray&, const QString&)> impressao_;
 };

@@ -46,6 +46,8 @@ namespace {
 
 using namespace ne;
 
+QString TextoDoPdf(const QByteArray& pdf);
+
 class DemoServicosConsistencia : public ::testing::Test {
 protected:
     DemoServicosConsistencia()
@@ -270,6 +272,203 @@ TEST_F(DemoServicosConsistencia, ACouponSentThroughTheManagerIsIssuedAndPreviewe
     EXPECT_EQ(lembrado->xml, xml);
 }
 
+// A coupon issued as an NF-e is issued for real as the NFC-e is, by the
+// NF-e engine under the NF-e's rules; either coupon's cancellation is an
+// event the engine signs and SEFAZ registers, kept with the coupon, and a
+// restart forgets neither.
+TEST_F(DemoServicosConsistencia, ACouponIssuedEitherWayIsCancelledByAnEventSefazRegisters)
+{
+    struct Caso {
+        int id;
+        const char* tipo;
+        const char* modelo;
+    };
+    for (const Caso& caso : {Caso{8208, "nfe", "55"}, Caso{8201, "nfce", "65"}}) {
+        SCOPED_TRACE(caso.id);
+        const QString tipo = QLatin1String(caso.tipo);
+        const QStringList argumentos{QStringLiteral("id=%1").arg(caso.id), QStringLiteral("tipo=") + tipo};
+        QStringList fita;
+        const auto anota = [&](const QString& linha, int cor) { fita << QString::number(cor) + u' ' + linha; };
+        const auto executa = [&](const QString& operacao, QStringList mais = {}) {
+            fita.clear();
+            return edoc::cupom::ExecutaCupomSemUsuario(operacao, argumentos + mais, anota, &standIn.Db());
+        };
+        ASSERT_EQ(executa(QStringLiteral("envia")), 1) << fita.join(u'\n').toStdString();
+        EXPECT_TRUE(servicos->Sefaz().RuleRefusals().isEmpty())
+            << servicos->Sefaz().RuleRefusals().join(u'\n').toStdString();
+        EXPECT_TRUE(servicos->Sefaz().SchemaRefusals().isEmpty());
+        const auto cupom = Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(caso.id));
+        ASSERT_EQ(cupom.size(), 1u);
+        const QString chave = cupom[0][0].toString().trimmed();
+        ASSERT_EQ(chave.size(), 44);
+        EXPECT_EQ(chave.mid(20, 2), QLatin1String(caso.modelo));
+        const test::DocumentoManager* emitido = servicos->Manager(1).Documento(chave);
+        ASSERT_NE(emitido, nullptr);
+        EXPECT_EQ(emitido->protocolo, servicos->Sefaz().AuthorisedProtocol(chave));
+        EXPECT_TRUE(emitido->xml.contains(QStringLiteral("<mod>%1</mod>").arg(QLatin1String(caso.modelo))));
+        EXPECT_TRUE(emitido->xml.contains(QStringLiteral("<Signature xmlns=")));
+        EXPECT_TRUE(emitido->xml.contains(QStringLiteral("<nProt>") + emitido->protocolo + QStringLiteral("</nProt>")));
+        // Only the NFC-e carries the consumer's QR code.
+        EXPECT_EQ(emitido->xml.contains(QStringLiteral("<infNFeSupl>")), tipo == u"nfce");
+
+        ASSERT_EQ(executa(QStringLiteral("preview")), 1) << fita.join(u'\n').toStdString();
+        QString pdf;
+        for (const QString& linha : fita)
+            if (linha.contains(u"Arquivo PDF gerado em: "))
+                pdf = linha.section(QStringLiteral("Arquivo PDF gerado em: "), 1).trimmed();
+        ASSERT_FALSE(pdf.isEmpty()) << fita.join(u'\n').toStdString();
+        QFile arquivo(pdf);
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(TextoDoPdf(arquivo.readAll()).remove(u' ').contains(chave));
+        arquivo.remove();
+
+        ASSERT_EQ(executa(QStringLiteral("cancela"), {QStringLiteral("justificativa=Cliente desistiu da compra no caixa")}),
+                  1)
+            << fita.join(u'\n').toStdString();
+        EXPECT_TRUE(servicos->Sefaz().SignatureRefusals().isEmpty());
+        const test::DocumentoManager* cancelado = servicos->Manager(1).Documento(chave);
+        ASSERT_NE(cancelado, nullptr);
+        EXPECT_EQ(cancelado->situacao, QStringLiteral("CANCELADA"));
+        const QString protocolo = cancelado->protocoloCancelamento;
+        EXPECT_EQ(protocolo.size(), 15);
+        EXPECT_NE(protocolo, emitido->protocolo);
+        EXPECT_EQ(cancelado->dtCancelamento.left(10), QDate::currentDate().toString(u"dd/MM/yyyy"));
+        EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<procEventoNFe")));
+        EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<Signature xmlns=")));
+        EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<chNFe>") + chave));
+        EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<nProt>") + protocolo));
+        const auto gravado = Linhas(
+            QStringLiteral("SELECT SITUACAO, CANCELAMENTO_PROTOCOLO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(caso.id));
+        ASSERT_EQ(gravado.size(), 1u);
+        EXPECT_EQ(gravado[0][0].toString().trimmed(), QStringLiteral("C"));
+        EXPECT_EQ(gravado[0][1].toString().trimmed(), protocolo);
+        // SEFAZ holds it cancelled: a second cancellation is refused there.
+        EXPECT_EQ(executa(QStringLiteral("cancela"), {QStringLiteral("justificativa=Cliente desistiu da compra no caixa")}), 0);
+
+        servicos.reset();
+        servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+        const test::DocumentoManager* lembrado = servicos->Manager(1).Documento(chave);
+        ASSERT_NE(lembrado, nullptr);
+        EXPECT_EQ(lembrado->situacao, QStringLiteral("CANCELADA"));
+        EXPECT_EQ(lembrado->protocoloCancelamento, protocolo);
+        EXPECT_TRUE(lembrado->cupom);
+    }
+}
+
+// The files an earlier demo's manager kept are read into its table once:
+// an authorised note and a cancelled one of a demo company come back at its
+// manager after the start, a note of another issuer and a key the table
+// already holds are left as they are, and the folder is renamed so that a
+// second start reads nothing.
+TEST_F(DemoServicosConsistencia, AnEarlierDemosManagerFolderIsTakenInOnce)
+{
+    QTemporaryDir raiz;
+    const QString pasta = QDir(raiz.path()).filePath(QStringLiteral("manager-nfe"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const auto grava = [&](const QString& nome, const QString& texto) {
+        QFile arquivo(QDir(pasta).filePath(nome));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(texto.toUtf8());
+    };
+    const QDateTime emissao = QDateTime::currentDateTime().addDays(-2);
+    const auto nota = [&](const QString& cnpj, qint64 numero, const QString& protocolo) {
+        server::NFeSimplesDemo n;
+        n.chave = server::ChaveAcessoDemo(42, emissao.date(), cnpj, 55, 1, numero);
+        n.emissao = emissao;
+        n.autorizacao = emissao.addSecs(60);
+        n.protocolo = protocolo;
+        n.valorCentavos = 123456;
+        n.nomeEmitente = QStringLiteral("FRIGORIFICO SERRA AZUL LTDA");
+        n.ieEmitente = QStringLiteral("251234567");
+        n.documentoDest = QStringLiteral("23456789000195");
+        grava(n.chave + QStringLiteral("-nfe.xml"), server::NFeProcessadaDemo(n, QFileInfo(test::TestPki::Get().clientPfx).path()));
+        return n.chave;
+    };
+    const QString autorizada = nota(QStringLiteral("11222333000181"), 97201, QStringLiteral("342269990000001"));
+    const QString cancelada = nota(QStringLiteral("11222333000181"), 97202, QStringLiteral("342269990000002"));
+    grava(cancelada + QStringLiteral("-caneve.xml"),
+          QStringLiteral("<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento><chNFe>%1</chNFe>"
+                         "<tpEvento>110111</tpEvento></infEvento></evento><retEvento versao=\"1.00\"><infEvento>"
+                         "<cStat>135</cStat><chNFe>%1</chNFe><dhRegEvento>2026-12-20T10:15:00-03:00</dhRegEvento>"
+                         "<nProt>342269990000003</nProt></infEvento></retEvento></procEventoNFe>")
+              .arg(cancelada));
+    const QString alheia = nota(QStringLiteral("23456789000195"), 97203, QStringLiteral("342269990000004"));
+    // A key the table holds: what the manager issued stays.
+    const QString conhecida = nota(QStringLiteral("11222333000181"), 97204, QStringLiteral("342269990000005"));
+    data::Params daConhecida;
+    daConhecida.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(conhecida);
+    standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.DOCUMENTO_MANAGER_DEMO (CHAVE, CODIGO_EMPRESA, TIPO, "
+                                        "PROTOCOLO) VALUES (:CHAVE, 1, 'nfe', '342269990000099')"),
+                         daConhecida);
+
+    const std::map<QString, int> empresas{{QStringLiteral("11222333000181"), 1}};
+    host::ServicosDemo::ImportaPastaAntiga(standIn.Db(), pasta, empresas);
+    EXPECT_FALSE(QFileInfo::exists(pasta));
+    EXPECT_TRUE(QFileInfo(pasta + QStringLiteral(".importado")).isDir());
+
+    servicos.reset();
+    servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+    const test::DocumentoManager* a = servicos->Manager(1).Documento(autorizada);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->situacao, QStringLiteral("AUTORIZADA"));
+    EXPECT_EQ(a->protocolo, QStringLiteral("342269990000001"));
+    EXPECT_EQ(a->numero, QStringLiteral("97201"));
+    EXPECT_TRUE(a->xml.contains(QStringLiteral("<protNFe")));
+    const test::DocumentoManager* c = servicos->Manager(1).Documento(cancelada);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->situacao, QStringLiteral("CANCELADA"));
+    EXPECT_EQ(c->protocoloCancelamento, QStringLiteral("342269990000003"));
+    EXPECT_EQ(c->dtCancelamento, QStringLiteral("20/12/2026 10:15:00"));
+    EXPECT_EQ(servicos->Manager(1).Documento(alheia), nullptr);
+    EXPECT_EQ(servicos->Manager(2).Documento(alheia), nullptr);
+    const test::DocumentoManager* k = servicos->Manager(1).Documento(conhecida);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->protocolo, QStringLiteral("342269990000099"));
+
+    // Once: the renamed folder is not read again.
+    const auto contagem = [&] {
+        return Linhas(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO")).at(0)[0].toInt();
+    };
+    const int antes = contagem();
+    host::ServicosDemo::ImportaPastaAntiga(standIn.Db(), pasta, empresas);
+    EXPECT_EQ(contagem(), antes);
+}
+
+// The services program holds no connection while it serves: what the
+// managers issue is written on a connection of its own each time, after
+// the one the start read the database with is gone.
+TEST_F(DemoServicosConsistencia, WhatTheManagersIssueIsWrittenOnAConnectionOfItsOwn)
+{
+    int escritas = 0;
+    const host::ServicosDemo::AcessoAoBanco porEscrita = host::ServicosDemo::AcessoPorEscrita(standIn.ServerName(), {});
+    servicos.reset();
+    {
+        auto conexao = standIn.Reconnect();
+        data::Database inicio;
+        inicio.SetDatabaseName(QStringLiteral("Demo_Servicos"));
+        inicio.AdoptHandle(conexao.get());
+        servicos = std::make_unique<host::ServicosDemo>(
+            inicio, true, [&](const std::function<void(data::Database&)>& acao) {
+                ++escritas;
+                porEscrita([&](data::Database& b) {
+                    EXPECT_NE(&b, &inicio);
+                    acao(b);
+                });
+            });
+        inicio.ReleaseHandle();
+    }
+    QString chave;
+    ASSERT_EQ(Cliente().Envia(QStringLiteral("nfe"), Lote(97301, chave)), QStringLiteral("OK"));
+    EXPECT_EQ(escritas, 1);
+    data::Params daChave;
+    daChave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+    const auto linha = standIn.Db().SelectRows(
+        QStringLiteral("SELECT TIPO, PROTOCOLO FROM VORNA_NFE.DOCUMENTO_MANAGER_DEMO WHERE CHAVE = :CHAVE"), daChave);
+    ASSERT_EQ(linha.size(), 1u) << "committed where another connection sees it";
+    EXPECT_EQ(linha[0][0].toString().trimmed(), QStringLiteral("nfe"));
+    EXPECT_EQ(linha[0][1].toString().trimmed(), servicos->Manager(1).Documento(chave)->protocolo);
+}
+
 // A CT-e and a manifest sent to the demo manager are issued as an NF-e is:
 // written and signed by the module's engines, authorised by the demo SEFAZ
 // under its rules, served as their processed XML; their events are signed
@@ -306,6 +505,22 @@ TEST_F(DemoServicosConsistencia, CTeAndManifestLotsAreIssuedAndTheirEventsRegist
               QStringLiteral("OK"));
     semRecusas();
     autorizado(chaveCTe, "<cteProc");
+    // A CT-e the schema refuses: the manager's refusal names the TX2 field
+    // and its line in the lot.
+    {
+        QStringList lote = QStringList{QStringLiteral("Formato=tx2")} + *cte.CTe;
+        const qsizetype cep = lote.indexOf(QRegularExpression(QStringLiteral("(?i)cep_212=.*")));
+        ASSERT_GE(cep, 0);
+        lote[cep] = QStringLiteral("cep_212=0151");
+        const QString recusa = cliente.Post(QStringLiteral("/ManagerAPIWeb/cte/envia"),
+                                            {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}});
+        EXPECT_TRUE(recusa.startsWith(u"EXCEPTION|")) << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(QStringLiteral("CEP: ")) &&
+                    recusa.contains(QStringLiteral("(campo cep_212 do TX2, linha %1)").arg(cep + 1)))
+            << recusa.toStdString();
+        EXPECT_EQ(servicos->Manager(1).Documento(chaveCTe)->situacao, QStringLiteral("AUTORIZADA"))
+            << "what it held stays";
+    }
     const QString cancelaCTe = cliente.Post(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
                                             {{QStringLiteral("ChaveNota"), chaveCTe},
                                              {QStringLiteral("Justificativa"), QStringLiteral("Frete cancelado pelo tomador do servico")}});

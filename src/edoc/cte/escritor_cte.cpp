@@ -5,8 +5,12 @@
 #include "edoc/nativo/esquemas.h"
 #include "platform/net/xml_signature.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
+
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace ne::edoc::cte {
@@ -23,12 +27,36 @@ const QString kUrlQrCode = QStringLiteral("https://dfe-portal.svrs.rs.gov.br/cte
 
 using Registros = std::vector<RegistroCTe>;
 
+// While a CT-e is written: the field looked up last, and where the leaves'
+// origins go. A leaf written with that field's value (or the value padded
+// with zeros) came from it.
+struct Consulta {
+    QString campo;
+    QString valor;
+    int linha = 0;
+};
+thread_local Consulta ultimaConsulta;
+thread_local std::vector<CTeEscrito::Origem>* origensEmEscrita = nullptr;
+
+bool VeioDaConsulta(const QString& valor)
+{
+    const QString& lido = ultimaConsulta.valor;
+    if (ultimaConsulta.campo.isEmpty() || lido.isEmpty() || !valor.endsWith(lido))
+        return false;
+    const QStringView antes = QStringView(valor).left(valor.size() - lido.size());
+    return std::all_of(antes.begin(), antes.end(), [](QChar c) { return c == u'0'; });
+}
+
 // Appends <nome>valor</nome> when there is a value.
 void Folha(pugi::xml_node pai, const char* nome, const QString& valor)
 {
     if (valor.isEmpty())
         return;
     pai.append_child(nome).text().set(valor.toUtf8().constData());
+    if (origensEmEscrita && VeioDaConsulta(valor))
+        origensEmEscrita->push_back({QString::fromLatin1(nome), QString::fromUtf8(pai.name()), ultimaConsulta.campo,
+                                     ultimaConsulta.linha, valor});
+    ultimaConsulta = {};
 }
 
 void Folhas(pugi::xml_node pai, const RegistroCTe& r, std::initializer_list<std::pair<const char*, const char*>> campos)
@@ -396,9 +424,11 @@ QByteArray Texto(const pugi::xml_node& no)
 
 QString RegistroCTe::Valor(const QString& tag) const
 {
-    for (const auto& [nome, valor] : campos)
-        if (nome.compare(tag, Qt::CaseInsensitive) == 0)
-            return valor;
+    for (size_t i = 0; i < campos.size(); ++i)
+        if (campos[i].first.compare(tag, Qt::CaseInsensitive) == 0) {
+            ultimaConsulta = {campos[i].first, campos[i].second, i < linhas.size() ? linhas[i] : 0};
+            return campos[i].second;
+        }
     return {};
 }
 
@@ -411,8 +441,8 @@ std::vector<RegistroCTe> LeRegistrosCTe(const QStringList& linhas)
 {
     std::vector<RegistroCTe> registros;
     std::vector<size_t> abertos;
-    for (const QString& bruta : linhas) {
-        const QString linha = bruta.trimmed();
+    for (qsizetype n = 0; n < linhas.size(); ++n) {
+        const QString linha = linhas[n].trimmed();
         if (linha.isEmpty())
             continue;
         const int igual = linha.indexOf(u'=');
@@ -425,6 +455,7 @@ std::vector<RegistroCTe> LeRegistrosCTe(const QStringList& linhas)
             abertos.pop_back();
         } else if (igual > 0 && !abertos.empty()) {
             registros[abertos.back()].campos.emplace_back(linha.left(igual), linha.mid(igual + 1));
+            registros[abertos.back()].linhas.push_back(int(n + 1));
         } else if (!(igual > 0 && linha.left(igual).compare(QLatin1String("Formato"), Qt::CaseInsensitive) == 0)) {
             Recusa(QStringLiteral("TX2 do CT-e inválido: \"%1\" fora de um registro.").arg(linha));
         }
@@ -442,6 +473,11 @@ CTeEscrito EscreveCTe400(const QStringList& tx2)
         Recusa(QStringLiteral("TX2 do CT-e inválido: um registro CTe é esperado."));
     const RegistroCTe& m = *principais.front();
     CTeEscrito cte;
+    origensEmEscrita = &cte.origens;
+    const auto fim = qScopeGuard([] {
+        origensEmEscrita = nullptr;
+        ultimaConsulta = {};
+    });
     cte.chave = ConfereChave(m);
     cte.numero = m.Valor(QStringLiteral("nCT_12"));
 
@@ -501,11 +537,39 @@ void AssinaCTe(CTeEscrito& cte, const net::ClientCertificate& certificado)
     cte.xml = net::SignEnveloped(cte.xml, "infCte", certificado);
 }
 
+// The field and line of the TX2 the refused leaf was written from: of the
+// leaves of that element under that parent, the one holding the value the
+// schema refused, else the first; empty when none came from a field (a
+// missing one).
+QString OndeNoTX2(const CTeEscrito& cte, const nativo::FalhaEsquema& falha)
+{
+    static const QRegularExpression valor(QStringLiteral("The value '([^']*)'"));
+    const QRegularExpressionMatch recusado = valor.match(falha.tecnico);
+    const CTeEscrito::Origem* achada = nullptr;
+    for (const CTeEscrito::Origem& o : cte.origens) {
+        if (o.elemento != falha.elemento || (!falha.pai.isEmpty() && o.pai != falha.pai))
+            continue;
+        if (recusado.hasMatch() && o.valor == recusado.captured(1)) {
+            achada = &o;
+            break;
+        }
+        if (!achada)
+            achada = &o;
+    }
+    if (!achada)
+        return {};
+    return achada->linha > 0 ? QStringLiteral(" (campo %1 do TX2, linha %2)").arg(achada->campo).arg(achada->linha)
+                             : QStringLiteral(" (campo %1 do TX2)").arg(achada->campo);
+}
+
 void ValidaCTe400(const CTeEscrito& cte)
 {
+    // The clerk reads the field, its TX2 name and line and what was
+    // expected; the schema's own text follows for whoever fixes the TX2.
     auto recusa = [&](const nativo::FalhaEsquema& falha, const char* raiz) {
-        Recusa(QStringLiteral("Rejeição de esquema no CT-e %1: %2: %3")
-                   .arg(cte.numero, falha.elemento.isEmpty() ? QString::fromLatin1(raiz) : falha.elemento, falha.motivo));
+        Recusa(QStringLiteral("Rejeição de esquema no CT-e %1: %2: %3%4\nDetalhe técnico: %5")
+                   .arg(cte.numero, falha.elemento.isEmpty() ? QString::fromLatin1(raiz) : falha.elemento, falha.motivo,
+                        OndeNoTX2(cte, falha), falha.tecnico.isEmpty() ? falha.motivo : falha.tecnico));
     };
     const auto esquema = nativo::EsquemaFiscal::Carrega(kPacoteCTe, QStringLiteral("cte_v4.00.xsd"));
     if (const auto falha = esquema->Valida(cte.xml))

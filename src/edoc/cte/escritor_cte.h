@@ -31,6 +31,9 @@ public:
 struct RegistroCTe {
     QString nome;
     std::vector<std::pair<QString, QString>> campos;
+    // The line of each field in the text (from 1), beside `campos`; none for
+    // a record not read from a text.
+    std::vector<int> linhas;
 
     // The value of the field (name before the field id, any case); empty
     // when the record has none.
@@ -46,6 +49,16 @@ struct CTeEscrito {
     QString chave;   // the 44 digits
     QString numero;  // nCT
     QByteArray xml;  // the CTe element, without an XML declaration
+    // The TX2 field each leaf was written from, in the order written: its
+    // element and parent, the field, its line and the value.
+    struct Origem {
+        QString elemento;
+        QString pai;
+        QString campo;
+        int linha = 0;
+        QString valor;
+    };
+    std::vector<Origem> origens;
 };
 
 // The CTe element of the text, with infCTeSupl; throws ErroCTe for a key
@@ -55,7 +68,9 @@ CTeEscrito EscreveCTe400(const QStringList& tx2);
 // Signs the infCte with the company's certificate.
 void AssinaCTe(CTeEscrito& cte, const net::ClientCertificate& certificado);
 // Refuses a CT-e the national schema does not accept (the CT-e, then its
-// road modal): "Rejeição de esquema no CT-e <número>: <elemento>: <motivo>".
+// road modal): "Rejeição de esquema no CT-e <número>: <elemento>: <motivo>
+// (campo <field> do TX2, linha <line>)" where the refused leaf came from a
+// field, then the schema's own text as the technical detail.
 void ValidaCTe400(const CTeEscrito& cte);
 
 } // namespace ne::edoc::cte

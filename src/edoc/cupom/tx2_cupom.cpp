@@ -222,7 +222,8 @@ tx2::LinhaTX2 Totais(const Registro& c, const std::vector<Registro>& itens, cons
     t.emplace_back("VFCPST_W06A", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
     t.emplace_back("VFCPSTRET_W06B", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
     t.emplace_back("VPROD_W07", Fmt(soma("VALOR_BRUTO"), 2));
-    t.emplace_back("VII_W11", Fmt(soma("IPI_VALOR"), 2));
+    // A point of sale imports nothing: the IPI counts once, in its own total.
+    t.emplace_back("VII_W11", QStringLiteral("0.00"));
     t.emplace_back("VIPI_W12", Fmt(soma("IPI_VALOR"), 2));
     t.emplace_back("VIPIDEVOL_W12A", regra310 ? QVariant() : QVariant(QStringLiteral("0.00")));
     t.emplace_back("VPIS_W13", Fmt(soma("PIS_VALOR"), 2));
@@ -311,11 +312,14 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     it.emplace_back("VCREDICMSSN_N30", credito && D(i, "ICMS_VALOR").Sign() != 0
                                            ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_VALOR")))
                                            : QVariant());
-    it.emplace_back("CENQ_O06", ehNfce ? QVariant() : QVariant(QStringLiteral("999")));
-    it.emplace_back("CST_O09", !ehNfce && D(i, "IPI_VALOR").Sign() > 0 ? QVariant(T(i, "IPI_CST").right(2)) : QVariant());
-    it.emplace_back("VBC_O10", ehNfce ? QVariant() : FmtOuNulo(i, "IPI_BASE_CALCULO", 2));
-    it.emplace_back("PIPI_O13", ehNfce ? QVariant() : tx2::ValorTexto(i.value(QStringLiteral("IPI_ALIQUOTA"))));
-    it.emplace_back("VIPI_O14", ehNfce ? QVariant() : FmtOuNulo(i, "IPI_VALOR", 2));
+    // An item without IPI has no IPI group: one with only its framing code
+    // is refused by the schema.
+    const bool ipi = !ehNfce && D(i, "IPI_VALOR").Sign() > 0;
+    it.emplace_back("CENQ_O06", ipi ? QVariant(QStringLiteral("999")) : QVariant());
+    it.emplace_back("CST_O09", ipi ? QVariant(T(i, "IPI_CST").right(2)) : QVariant());
+    it.emplace_back("VBC_O10", ipi ? FmtOuNulo(i, "IPI_BASE_CALCULO", 2) : QVariant());
+    it.emplace_back("PIPI_O13", ipi ? tx2::ValorTexto(i.value(QStringLiteral("IPI_ALIQUOTA"))) : QVariant());
+    it.emplace_back("VIPI_O14", ipi ? FmtOuNulo(i, "IPI_VALOR", 2) : QVariant());
     const auto contribuicao = [&](const char* prefixo, const char* cstQ, const char* baseQ, const char* aliqQ,
                                   const char* valorQ, const char* qbc, const char* vAliq, bool quantidadeCruza) {
         const QString p = QLatin1String(prefixo);

@@ -41,6 +41,8 @@ QString Captura(const QString& texto, const QString& padrao)
     return QRegularExpression(padrao).match(texto).captured(1).trimmed();
 }
 
+} // namespace
+
 // The point of sale's text as the NF-e writer takes it: of a field given
 // twice at a document's own level, outside its items and parts (the ICMS
 // relief in the header and again with the totals), the later one stands;
@@ -103,7 +105,6 @@ QString TextoDoCupom(const QString& lote)
     return saida.join(QStringLiteral("\r\n"));
 }
 
-} // namespace
 
 std::optional<CscNFCe> LeCscNFCe(const QString& cnpj, net::AmbienteSefaz ambiente)
 {

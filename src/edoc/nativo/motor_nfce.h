@@ -48,6 +48,11 @@ struct DadosQrCode {
 // value|digest in hexadecimal|CSC id.
 QString QrCodeNFCe(const QString& urlQrCode, const DadosQrCode& dados, const CscNFCe& csc);
 
+// The point of sale's lot as the NF-e writer takes it, whichever model the
+// coupon is issued as: a field given twice at a document's own level stands
+// as given last, and an anonymous consumer's coupon has no recipient.
+QString TextoDoCupom(const QString& lote);
+
 // The NF-e engine with what sets the coupon apart: the lot's key naming, the
 // QR code at signing, model-65 keys only, no EPEC, the DANFC-e.
 class MotorNFCe final : public MotorNFe {

@@ -179,6 +179,14 @@ TEST_F(EscritorCTeTest, WhatSefazWouldRefuseStopsTheCTeNamingIt)
     EXPECT_TRUE(rntrc.startsWith(QStringLiteral("Rejeição de esquema no CT-e 12: RNTRC: "))) << rntrc.toStdString();
     const QString cep = Recusa(trocado(QStringLiteral("cep_212=01516000"), QStringLiteral("cep_212=0151")));
     EXPECT_TRUE(cep.startsWith(QStringLiteral("Rejeição de esquema no CT-e 12: CEP: "))) << cep.toStdString();
+    // The refusal names the TX2 field and its line, in the CT-e and in its
+    // road modal; the schema's own text is the detail.
+    const auto linhaDe = [&](const QString& campo) { return tx2.indexOf(QRegularExpression(campo + QStringLiteral(".*"))) + 1; };
+    EXPECT_TRUE(cep.contains(QStringLiteral("(campo cep_212 do TX2, linha %1)").arg(linhaDe(QStringLiteral("cep_212=")))))
+        << cep.toStdString();
+    EXPECT_TRUE(cep.contains(QStringLiteral("\nDetalhe técnico: "))) << cep.toStdString();
+    EXPECT_TRUE(rntrc.contains(QStringLiteral("(campo rntrc_305 do TX2, linha %1)").arg(linhaDe(QStringLiteral("rntrc_305=")))))
+        << rntrc.toStdString();
     EXPECT_TRUE(Recusa(trocado(QStringLiteral("nCT_12=12"), QStringLiteral("nCT_12=13")))
                     .startsWith(QStringLiteral("A chave de acesso do CT-e 13 não confere")));
     EXPECT_TRUE(Recusa(trocado(QStringLiteral("cst_609=00"), QStringLiteral("cst_609=")))
