@@ -350,11 +350,10 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     return it;
 }
 
-// The coupon's emission time is the server's clock: SEFAZ reads it as the
+// The coupon's times are the server's clock: SEFAZ reads them as the
 // issuing state's clock shows that instant, at that state's offset.
-QVariant NoFusoDoEstado(data::Database& banco, const Registro& c, const QString& relogio)
+QVariant NoFusoDoEstado(data::Database& banco, const Registro& c, const QString& emissao)
 {
-    const QString emissao = relogio;
     data::Params params;
     params.CreateParam(data::ftString, QStringLiteral("UF")).SetAsString(T(c, "E_UF"));
     const std::vector<QVariant> linha =
