@@ -430,7 +430,25 @@ QString TextoContingenciaCTe(const QString& tpEmis)
 // The DACTE laid out, handed to `saida` (a PDF file or a printer). A CT-e
 // issued in EPEC or FS-DA travels with its DACTE before SEFAZ saw it: the
 // signed CTe then stands alone, without protocol.
-void DesenhaDacte(const QByteArray& xml, const QString& marca, const std::function<void(report::Report&)>& saida)
+// The EPEC registration's protocol and time ("number - date time"), when
+// SEFAZ registered it (135/136) for the CT-e `chave`; empty otherwise.
+QString ProtocoloEpec(const QByteArray& registro, const QString& chave)
+{
+    if (registro.isEmpty())
+        return {};
+    pugi::xml_document doc;
+    if (!doc.load_buffer(registro.constData(), size_t(registro.size()), pugi::parse_default & ~pugi::parse_doctype))
+        return {};
+    const pugi::xml_node inf = Caminho(doc.document_element(), {"retEventoCTe", "infEvento"});
+    const QString cStat = Texto(Filho(inf, "cStat"));
+    const QString nProt = Texto(Filho(inf, "nProt"));
+    if (Texto(Filho(inf, "chCTe")) != chave || (cStat != u"135" && cStat != u"136") || nProt.isEmpty())
+        return {};
+    return nProt + QStringLiteral(" - ") + DataHora(Texto(Filho(inf, "dhRegEvento")));
+}
+
+void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray& registroEpec,
+                  const std::function<void(report::Report&)>& saida)
 {
     const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
     pugi::xml_document doc;
@@ -449,9 +467,11 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const std::functi
     const QString chaveProtocolo = Texto(Filho(prot, "chCTe"));
     const QString chave =
         chaveProtocolo.isEmpty() ? QString::fromUtf8(inf.attribute("Id").value()).mid(3) : chaveProtocolo;
+    // A CT-e in EPEC travels on its registration until SEFAZ authorises it.
+    const QString epec = !prot && tpEmis == u"4" ? ProtocoloEpec(registroEpec, chave) : QString();
     const QString protocolo =
         prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
-             : contingencia;
+             : (epec.isEmpty() ? contingencia : QStringLiteral("EPEC ") + epec);
 
     report::Report relatorio;
     relatorio.SetTitle(QStringLiteral("DACTE ") + chave);
@@ -565,15 +585,19 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const std::functi
 
 } // namespace
 
-void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf, const QString& marca)
+void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf, const QString& marca,
+                   const QByteArray& registroEpec)
 {
-    DesenhaDacte(xml, marca, [&arquivoPdf](report::Report& relatorio) { report::ExportPdf(relatorio, arquivoPdf); });
+    DesenhaDacte(xml, marca, registroEpec,
+                 [&arquivoPdf](report::Report& relatorio) { report::ExportPdf(relatorio, arquivoPdf); });
 }
 
-bool ImprimirDacte(const QByteArray& xml, const QString& impressora, const QString& marca)
+bool ImprimirDacte(const QByteArray& xml, const QString& impressora, const QString& marca,
+                   const QByteArray& registroEpec)
 {
     bool impresso = false;
-    DesenhaDacte(xml, marca, [&](report::Report& relatorio) { impresso = report::PrintReportOn(relatorio, {impressora, 1}); });
+    DesenhaDacte(xml, marca, registroEpec,
+                 [&](report::Report& relatorio) { impresso = report::PrintReportOn(relatorio, {impressora, 1}); });
     return impresso;
 }
 

@@ -34,9 +34,14 @@ int DesenharDanfe(const QByteArray& xml, report::PageSink& destino);
 // code, the parties, cargo, values, tax and the documents carried; marked
 // "SEM VALOR FISCAL" in homologation, with its contingency, and with
 // `marca` ("CT-e CANCELADO") across the page; on the printer `impressora`
-// ("" the default), false when not printed.
-void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf, const QString& marca = {});
-bool ImprimirDacte(const QByteArray& xml, const QString& impressora, const QString& marca = {});
+// ("" the default), false when not printed. A CT-e in EPEC not yet
+// authorised prints, where its protocol goes, the protocol and time of
+// `registroEpec` (its EPEC registration as kept, procEventoCTe) when that
+// registration is of its own key.
+void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf, const QString& marca = {},
+                   const QByteArray& registroEpec = {});
+bool ImprimirDacte(const QByteArray& xml, const QString& impressora, const QString& marca = {},
+                   const QByteArray& registroEpec = {});
 // The DAMDFE of a processed manifest (mdfeProc), or of a signed manifest
 // issued in contingency before its transmission (MDFe): the key's bar code
 // and the QR code, the road modal's vehicles, drivers and toll vouchers,

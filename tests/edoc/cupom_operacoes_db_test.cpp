@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace ne::edoc::cupom {
 namespace {
 
@@ -402,6 +404,89 @@ TEST_F(CupomOperacoesTest, TheCompanysNFCeComponentIsTheEngineOfItsIniAndCertifi
     EXPECT_EQ(c.cnpj, QStringLiteral("11222333000181"));
     EXPECT_EQ(c.uf, QStringLiteral("SC"));
     EXPECT_TRUE(c.certificado) << "the company's certificate signs";
+}
+
+// A coupon in contingency says since when and why; the normal form says
+// neither. The entry is the point of sale's, never after the coupon, else
+// the coupon's own time, in the state's offset like dhEmi; the reason is the
+// clerk's, else the point of sale's, else the setting's.
+TEST_F(CupomOperacoesTest, TheTx2OfAContingencyCouponSaysSinceWhenAndWhy)
+{
+    const QDateTime emissao = QDateTime::currentDateTime().addSecs(-7200).addMSecs(
+        -QDateTime::currentDateTime().time().msec());
+    const auto campo = [](const QStringList& linhas, const QString& nome) -> std::optional<QString> {
+        for (const QString& l : linhas)
+            if (l.startsWith(nome + u'='))
+                return l.mid(nome.size() + 1);
+        return std::nullopt;
+    };
+    struct Caso {
+        const char* nome;
+        int tipo;
+        const char* motivoCaixa;
+        const char* motivoPdv;
+        int entradaPdvSegundos;  // against the coupon's time; 0: none
+        const char* motivoEsperado;  // none: neither field
+        int entradaEsperadaSegundos;
+    };
+    const Caso casos[] = {
+        {"normal form, even with a reason", 1, "Queda da conexão com a internet", "Link fora do ar desde cedo", -600,
+         nullptr, 0},
+        {"offline, the clerk's reason", 9, "Queda da conexão com a internet", "Link fora do ar desde cedo", -600,
+         "Queda da conexão com a internet", -600},
+        {"offline, the point of sale's reason", 9, "", "Link fora do ar desde cedo", 0, "Link fora do ar desde cedo", 0},
+        {"an entry after the coupon is the coupon's own", 9, "Queda da conexão com a internet", nullptr, 600,
+         "Queda da conexão com a internet", 0},
+        {"a short reason is said to be the contingency's", 9, " Sem  internet ", nullptr, 0,
+         "Emitida em contingência: Sem internet", 0},
+        {"offline, no reason given: the setting's", 9, "", nullptr, 0,
+         "Contingência OFFLINE configurada automaticamente pelo sistema", 0},
+        {"FS-DA", 5, "Impressora fiscal sem conexão", nullptr, -60, "Impressora fiscal sem conexão", -60},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        standIn.Db().StartTransaction();
+        data::Params p;
+        p.CreateParam(data::ftDateTime, QStringLiteral("EMISSAO")).SetAsDateTime(emissao);
+        p.CreateParam(data::ftInteger, QStringLiteral("TIPO")).SetAsInteger(c.tipo);
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET DATA_EMISSAO = :EMISSAO, "
+                                            "TIPO_EMISSAO_NFCE = :TIPO WHERE ID_CUPOM = 8301"),
+                             p);
+        data::Params pdv;
+        if (c.entradaPdvSegundos)
+            pdv.CreateParam(data::ftDateTime, QStringLiteral("ENTRADA"))
+                .SetAsDateTime(emissao.addSecs(c.entradaPdvSegundos));
+        if (c.motivoPdv)
+            pdv.CreateParam(data::ftString, QStringLiteral("MOTIVO")).SetAsString(QString::fromUtf8(c.motivoPdv));
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PDV SET CONTINGENCIA_DATA = %1, "
+                                            "CONTINGENCIA_MOTIVO = %2 WHERE CODIGO_EMPRESA = 1 ")
+                                     .arg(c.entradaPdvSegundos ? QStringLiteral(":ENTRADA") : QStringLiteral("NULL"),
+                                          c.motivoPdv ? QStringLiteral(":MOTIVO") : QStringLiteral("NULL")) +
+                                 QStringLiteral(
+"AND SEQUENCIAL_PDV = (SELECT SEQUENCIAL_PDV FROM VORNA_PDV.CUPOM "
+                                                "WHERE ID_CUPOM = 8301)"),
+                             pdv);
+        TNFCe nfce;
+        nfce.id_NFCe = 8301;
+        nfce.motivoContingencia = QString::fromUtf8(c.motivoCaixa);
+        cupom.gerarTX2NFCe(nfce, fita);
+        standIn.Db().Rollback();
+        EXPECT_EQ(campo(nfce.NFCe, QStringLiteral("TPEMIS_B22")), QString::number(c.tipo));
+        const auto dhEmi = campo(nfce.NFCe, QStringLiteral("DHEMI_B09"));
+        const auto dhCont = campo(nfce.NFCe, QStringLiteral("DHCONT_B28"));
+        const auto xJust = campo(nfce.NFCe, QStringLiteral("XJUST_B29"));
+        if (!c.motivoEsperado) {
+            EXPECT_FALSE(dhCont.has_value());
+            EXPECT_FALSE(xJust.has_value());
+            continue;
+        }
+        ASSERT_TRUE(dhEmi && dhCont && xJust) << nfce.NFCe.join(u'\n').toStdString();
+        EXPECT_EQ(*xJust, QString::fromUtf8(c.motivoEsperado));
+        EXPECT_EQ(dhCont->right(6), dhEmi->right(6)) << "the state's offset, as dhEmi";
+        EXPECT_EQ(QDateTime::fromString(*dhEmi, Qt::ISODate).secsTo(QDateTime::fromString(*dhCont, Qt::ISODate)),
+                  c.entradaEsperadaSegundos)
+            << dhEmi->toStdString() << " / " << dhCont->toStdString();
+    }
 }
 
 // The coupon's text of the component path, as the native engine takes it.

@@ -165,6 +165,51 @@ TEST_F(DanfeTest, DacteMarksCancelledAndContingencyCTeAndRefusesAnUnprocessedNor
     EXPECT_THROW(ExportarDacte(assinado, OutputPath(QStringLiteral("nao-gerado-cte.pdf"))), EImpressaoDocumento);
 }
 
+// A CT-e in EPEC travels on its registration: its protocol and time stand
+// where the authorisation's would, only when the registration is SEFAZ's
+// acceptance of this very CT-e.
+TEST_F(DanfeTest, TheEpecDactePrintsItsRegistrationsProtocol)
+{
+    const QByteArray processado = Amostra("cte-4.00.xml");
+    const qsizetype inicio = processado.indexOf("<CTe");
+    QByteArray epec = processado.mid(inicio, processado.indexOf("</CTe>") + 6 - inicio);
+    epec.replace("<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>");
+    const QByteArray chave = "42240302484555000343570020003396861082134657";
+    const auto registro = [](const QByteArray& chCTe, const QByteArray& cStat) {
+        return "<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><eventoCTe versao=\"4.00\">"
+               "<infEvento Id=\"ID110113" + chCTe + "001\"><chCTe>" + chCTe + "</chCTe></infEvento></eventoCTe>"
+               "<retEventoCTe versao=\"4.00\"><infEvento><tpAmb>2</tpAmb><cStat>" + cStat +
+               "</cStat><chCTe>" + chCTe + "</chCTe><tpEvento>110113</tpEvento>"
+               "<dhRegEvento>2024-03-05T14:07:09-03:00</dhRegEvento><nProt>342240000004321</nProt>"
+               "</infEvento></retEventoCTe></procEventoCTe>";
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray xml;
+        QByteArray registro;
+        bool comProtocolo;
+    };
+    const std::vector<Caso> casos{
+        {"registered", epec, registro(chave, "136"), true},
+        {"registered and linked", epec, registro(chave, "135"), true},
+        {"another CT-e's registration", epec, registro("42240302484555000343570020003396871082134650", "136"), false},
+        {"a refused registration", epec, registro(chave, "573"), false},
+        {"not a registration", epec, "não é xml", false},
+        {"no registration yet", epec, {}, false},
+        {"authorised since: its authorisation's protocol", processado, registro(chave, "136"), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString pdf = OutputPath(QStringLiteral("dacte-epec.pdf"));
+        ExportarDacte(c.xml, pdf, {}, c.registro);
+        const QString texto = PdfPageText(pdf, 1);
+        EXPECT_EQ(texto.contains(QStringLiteral("EPEC 342240000004321 - 05/03/2024 14:07:09")), c.comProtocolo)
+            << texto.toStdString();
+        if (c.xml == epec)
+            EXPECT_TRUE(texto.contains(QStringLiteral("EMISSÃO EM CONTINGÊNCIA - EPEC"))) << texto.toStdString();
+    }
+}
+
 TEST_F(DanfeTest, RefusesWhatIsNotAProcessedDocumentOfItsKind)
 {
     const QString pdf = OutputPath(QStringLiteral("nao-gerado.pdf"));

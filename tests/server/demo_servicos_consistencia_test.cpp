@@ -38,6 +38,8 @@
 
 #include <cups/cups.h>
 
+#include <cstdlib>
+
 #include "platform/net/client_certificate.h"
 
 #include <gtest/gtest.h>
@@ -467,6 +469,60 @@ TEST_F(DemoServicosConsistencia, WhatTheManagersIssueIsWrittenOnAConnectionOfIts
     ASSERT_EQ(linha.size(), 1u) << "committed where another connection sees it";
     EXPECT_EQ(linha[0][0].toString().trimmed(), QStringLiteral("nfe"));
     EXPECT_EQ(linha[0][1].toString().trimmed(), servicos->Manager(1).Documento(chave)->protocolo);
+}
+
+// A coupon made offline (its key says form 9) is issued in that form: its
+// note says since when (with the issuer's offset) and why, as SEFAZ requires,
+// and is authorised; a normal coupon says neither.
+TEST_F(DemoServicosConsistencia, AnOfflineCouponCarriesItsEntryAndReasonAndANormalOneNeither)
+{
+    struct Caso {
+        const char* nome;
+        int id;
+        QStringList argumentos;
+        const char* motivo;  // none: no contingency fields at all
+    };
+    const Caso casos[] = {
+        {"normal", 8201, {}, nullptr},
+        {"offline, the clerk's reason", 8205,
+         {QStringLiteral("forma=9"), QStringLiteral("motivo=Servidor da SEFAZ fora do ar")},
+         "Servidor da SEFAZ fora do ar"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList fita;
+        const auto anota = [&](const QString& linha, int cor) { fita << QString::number(cor) + u' ' + linha; };
+        ASSERT_EQ(edoc::cupom::ExecutaCupomSemUsuario(QStringLiteral("envia"),
+                                                      QStringList{QStringLiteral("id=%1").arg(c.id)} + c.argumentos,
+                                                      anota, &standIn.Db()),
+                  1)
+            << fita.join(u'\n').toStdString();
+        EXPECT_TRUE(servicos->Sefaz().RuleRefusals().isEmpty())
+            << servicos->Sefaz().RuleRefusals().join(u'\n').toStdString();
+        EXPECT_TRUE(servicos->Sefaz().SchemaRefusals().isEmpty());
+        const auto cupom = Linhas(
+            QStringLiteral("SELECT CHAVE_ACESSO, SITUACAO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(c.id));
+        ASSERT_EQ(cupom.size(), 1u);
+        const QString chave = cupom[0][0].toString().trimmed();
+        EXPECT_EQ(cupom[0][1].toString().trimmed(), QStringLiteral("A"));
+        const QString xml = Cliente().Xml(QStringLiteral("nfce"), chave);
+        ASSERT_TRUE(xml.contains(QStringLiteral("<nfeProc"))) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>%1</tpEmis>").arg(chave.mid(34, 1))));
+        if (!c.motivo) {
+            EXPECT_FALSE(xml.contains(QStringLiteral("<dhCont>")));
+            EXPECT_FALSE(xml.contains(QStringLiteral("<xJust>")));
+            continue;
+        }
+        EXPECT_TRUE(xml.contains(QStringLiteral("<xJust>%1</xJust>").arg(QString::fromUtf8(c.motivo))));
+        const QRegularExpression entrada(QStringLiteral("<dhCont>(\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}"
+                                                        "[-+]\\d{2}:\\d{2})</dhCont>"));
+        const auto m = entrada.match(xml);
+        ASSERT_TRUE(m.hasMatch()) << xml.toStdString();
+        // SC's clock: the entry is the instant the coupon was issued, not hours off.
+        const QDateTime instante = QDateTime::fromString(m.captured(1), Qt::ISODate);
+        EXPECT_TRUE(m.captured(1).endsWith(QStringLiteral("-03:00"))) << m.captured(1).toStdString();
+        EXPECT_LE(std::abs(instante.secsTo(QDateTime::currentDateTimeUtc())), 600) << m.captured(1).toStdString();
+    }
 }
 
 // A CT-e and a manifest sent to the demo manager are issued as an NF-e is:

@@ -343,14 +343,27 @@ QDateTime MotorCTe::VencimentoCertificado() const
     return config_.certificado ? config_.certificado->Certificate().expiryDate() : QDateTime();
 }
 
+namespace {
+// The EPEC registration kept beside a CT-e whose key says EPEC; none otherwise.
+QByteArray RegistroEpecGuardado(const QByteArray& xml, const QString& pasta)
+{
+    const qsizetype id = xml.indexOf("Id=\"CTe");
+    const QString chave = id < 0 ? QString() : QString::fromLatin1(xml.mid(id + 7, 44));
+    if (chave.size() != 44 || chave.mid(34, 1) != u"4")
+        return {};
+    QFile arquivo(QDir(pasta).filePath(chave + QStringLiteral("-epec.xml")));
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+} // namespace
+
 void MotorCTe::ExportarDACTEParaPDF(const QByteArray& xml, const QString& arquivoPdf, const QString& marca)
 {
-    edoc::ExportarDacte(xml, arquivoPdf, marca);
+    edoc::ExportarDacte(xml, arquivoPdf, marca, RegistroEpecGuardado(xml, DiretorioXmlTomadorServico()));
 }
 
 bool MotorCTe::ImprimirDACTE(const QByteArray& xml, const QString& impressora, const QString& marca)
 {
-    return edoc::ImprimirDacte(xml, impressora, marca);
+    return edoc::ImprimirDacte(xml, impressora, marca, RegistroEpecGuardado(xml, DiretorioXmlTomadorServico()));
 }
 
 QString MotorCTe::DiretorioXmlTomadorServico() const

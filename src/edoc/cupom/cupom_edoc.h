@@ -64,6 +64,9 @@ struct TNFCe {
     QString situacao;
     QString descricao_situacao;
     TTipoEnvioNFCe TipoEnvio = TTipoEnvioNFCe::teNFCE;
+    // The clerk's reason for a coupon issued in contingency (none: the
+    // point of sale's or the setting's).
+    QString motivoContingencia;
 };
 
 struct TStatusNFCe {

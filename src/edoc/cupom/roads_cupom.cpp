@@ -392,6 +392,7 @@ core::TRetornoManager CupomEdoc::enviarLote(ui::RoadLog& fita, const TFormaEmiss
         TNFCe documento;
         documento.id_NFCe = idCupom;
         documento.TipoEnvio = tipo;
+        documento.motivoContingencia = forma.MotivoContingencia;
         gerarTX2NFCe(documento, fita);
         lote << documento.NFCe;
         const Cupom cupom = LeCupom(idCupom);

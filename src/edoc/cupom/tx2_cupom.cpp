@@ -354,13 +354,10 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     return it;
 }
 
-// The coupon's emission time is the server's clock: SEFAZ reads it as the
+// The coupon's times are the server's clock: SEFAZ reads them as the
 // issuing state's clock shows that instant, at that state's offset.
-QVariant EmissaoNoFusoDoEstado(data::Database& banco, const Registro& c)
+QVariant NoFusoDoEstado(data::Database& banco, const Registro& c, const QString& emissao)
 {
-    const QString emissao = T(c, "DHEMI");
-    if (emissao.isEmpty())
-        return c.value(QStringLiteral("DHEMI"));
     data::Params params;
     params.CreateParam(data::ftString, QStringLiteral("UF")).SetAsString(T(c, "E_UF"));
     const std::vector<QVariant> linha =
@@ -368,6 +365,40 @@ QVariant EmissaoNoFusoDoEstado(data::Database& banco, const Registro& c)
     const QString fuso = linha.empty() ? QString() : linha.front().toString().trimmed();
     const QString escrita = fuso.isEmpty() ? QString() : DataHoraSefazDoServidor(emissao.left(19), fuso);
     return escrita.isEmpty() ? QVariant(DataHoraSefazNoFuso(emissao)) : QVariant(escrita);
+}
+
+QVariant EmissaoNoFusoDoEstado(data::Database& banco, const Registro& c)
+{
+    const QString emissao = T(c, "DHEMI");
+    if (emissao.isEmpty())
+        return c.value(QStringLiteral("DHEMI"));
+    return NoFusoDoEstado(banco, c, emissao);
+}
+
+// A coupon issued in contingency says since when and why, as SEFAZ requires
+// of every form but the normal one: since its point of sale went into
+// contingency (never after the coupon itself), else since the coupon; the
+// clerk's reason, else its point of sale's, else the setting's. A reason too
+// short for SEFAZ is kept, said to be the contingency's.
+struct ContingenciaCupom {
+    QVariant entrada;
+    QVariant motivo;
+};
+ContingenciaCupom ContingenciaDoCupom(data::Database& banco, const Registro& c, const QString& motivoCaixa,
+                                      const QString& motivoConfigurado)
+{
+    const QString emissao = T(c, "DHEMI");
+    const QString pdv = T(c, "PDV_CONTINGENCIA_DATA");
+    const QString desde = !pdv.isEmpty() && (emissao.isEmpty() || pdv.left(19) <= emissao.left(19)) ? pdv : emissao;
+    QString motivo = motivoCaixa.simplified();
+    if (motivo.isEmpty())
+        motivo = T(c, "PDV_CONTINGENCIA_MOTIVO").simplified();
+    if (motivo.isEmpty())
+        motivo = motivoConfigurado.simplified();
+    if (!motivo.isEmpty() && motivo.size() < 15)
+        motivo = QStringLiteral("Emitida em contingência: ") + motivo;
+    return {desde.isEmpty() ? QVariant() : NoFusoDoEstado(banco, c, desde),
+            motivo.isEmpty() ? QVariant() : QVariant(motivo.left(256))};
 }
 
 // What the writer knows of the coupon before it writes a line: its header
@@ -394,7 +425,7 @@ const QStringList kColunasCabecalho = {
     "CLI_NUMERO", "CLI_BAIRRO", "CLI_CIDADE", "CLI_UF", "CLI_CEP", "CLI_FONE", "CLI_IE", "CLI_TIPO", "CLI_SUFRAMA",
     "CLI_IBGE", "CLI_CIDADE_UF", "CLI_NAO_CONTRIBUINTE", "PR_CNPJ", "PR_ENDERECO", "PR_NUMERO", "PR_BAIRRO",
     "PR_CEP", "PR_FONE", "PR_IBGE", "PR_CIDADE", "PR_UF", "CAT_INTERMEDIADOR", "CAT_CNPJ", "CAT_PERFIL",
-    "DESC_MEIO_PAGAMENTO_SEFAZ"};
+    "DESC_MEIO_PAGAMENTO_SEFAZ", "PDV_CONTINGENCIA_DATA", "PDV_CONTINGENCIA_MOTIVO"};
 
 // The coupon's header and items; a coupon that is not there stops the text.
 CupomTx2 LeCupomTx2(data::Database& banco, double id, bool nfce, const data::Params& pid)
@@ -416,7 +447,9 @@ CupomTx2 LeCupomTx2(data::Database& banco, double id, bool nfce, const data::Par
             "PR.CNPJ_PROPRIEDADE, PR.ENDERECO, PR.NUMERO, PR.BAIRRO, PR.CEP, PR.TELEFONE, "
             "CIP.CODIGO_MUNICIPIO_IBGE, CIP.DESCRICAO, CIP.UF, "
             "CAT.UTILIZA_INTERMEDIADOR, CAT.CNPJ_INTERMEDIADOR, CAT.IDENTIFICACAO_PERFIL, "
-            "C.DESC_MEIO_PAGAMENTO_SEFAZ "
+            "C.DESC_MEIO_PAGAMENTO_SEFAZ, "
+            "CASE WHEN PDV.CONTINGENCIA_DATA IS NOT NULL THEN TO_CHAR(PDV.CONTINGENCIA_DATA, 'YYYY-MM-DD') || 'T' || "
+            "TO_CHAR(PDV.CONTINGENCIA_DATA, 'HH24:MI:SS') END, PDV.CONTINGENCIA_MOTIVO "
             "FROM VORNA_PDV.CUPOM C "
             "LEFT JOIN VORNA_PDV.PARAMETROS P ON P.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
             "LEFT JOIN VORNA_PDV.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
@@ -431,6 +464,8 @@ CupomTx2 LeCupomTx2(data::Database& banco, double id, bool nfce, const data::Par
             "LEFT JOIN VORNA_PDV.CIDADE CIP ON CIP.CODIGO_CIDADE = CEP.CODIGO_CIDADE "
             "LEFT JOIN VORNA_PDV.CATEGORIA_PEDIDO CAT ON CAT.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO "
             "LEFT JOIN VORNA_PDV.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD "
+            "LEFT JOIN VORNA_PDV.PDV PDV ON PDV.CODIGO_EMPRESA = C.CODIGO_EMPRESA "
+            "AND PDV.SEQUENCIAL_PDV = C.SEQUENCIAL_PDV "
             "WHERE C.ID_CUPOM = :ID"),
         kColunasCabecalho, pid);
     if (cabecalhos.empty())
@@ -608,7 +643,8 @@ void EscreveColunas(tx2::LinhaTX2& h, const Registro& c, std::initializer_list<C
 
 // The identification group: key, version, numbering, emission, kind of
 // emission and environment; on the component path the government purchase.
-void Identificacao(tx2::LinhaTX2& h, data::Database& banco, const CupomTx2& cupom, const Vigencia& vigencia)
+void Identificacao(tx2::LinhaTX2& h, data::Database& banco, const CupomTx2& cupom, const Vigencia& vigencia,
+                   const ContingenciaCupom& contingencia)
 {
     const Registro& c = cupom.c;
     const bool nfce = cupom.nfce;
@@ -638,7 +674,8 @@ void Identificacao(tx2::LinhaTX2& h, data::Database& banco, const CupomTx2& cupo
     h.emplace_back("IDDEST_B11A", moderno ? QVariant(1) : QVariant());
     h.emplace_back("CMUNFG_B12", T(c, "E_IBGE"));
     h.emplace_back("TPIMP_B21", nfce ? 4 : 1);
-    h.emplace_back("TPEMIS_B22", tx2::ValorTexto(c.value(QStringLiteral("TIPO_EMISSAO_NFCE"))));
+    const QVariant tipoEmissao = tx2::ValorTexto(c.value(QStringLiteral("TIPO_EMISSAO_NFCE")));
+    h.emplace_back("TPEMIS_B22", tipoEmissao);
     h.emplace_back("CDV_B23", chave.mid(43, 1));
     h.emplace_back("TPAMB_B24", tx2::ValorTexto(c.value(QStringLiteral("AMB"))));
     h.emplace_back("FINNFE_B25", QStringLiteral("1"));
@@ -650,6 +687,11 @@ void Identificacao(tx2::LinhaTX2& h, data::Database& banco, const CupomTx2& cupo
                                            : QVariant());
     h.emplace_back("PROCEMI_B26", 0);
     h.emplace_back("VERPROC_B27", 0);
+    const QString forma = tipoEmissao.toString().trimmed();
+    if (moderno && !forma.isEmpty() && forma != u"1") {
+        h.emplace_back("DHCONT_B28", contingencia.entrada);
+        h.emplace_back("XJUST_B29", contingencia.motivo);
+    }
     if (!cupom.governo.empty()) {
         const Registro& g = cupom.governo.front();
         h.emplace_back("tpEnteGov_B32", T(g, "TIPO_ENTE_GOV"));
@@ -937,7 +979,8 @@ void CupomEdoc::gerarTX2NFCe(TNFCe& nfce, ui::RoadLog& fita)
     QStringList linhas{tx2::kIncluir};
     tx2::LinhaTX2 h;
     h.reserve(72);
-    Identificacao(h, *banco_, cupom, vigencia);
+    Identificacao(h, *banco_, cupom, vigencia,
+                  ContingenciaDoCupom(*banco_, cupom.c, nfce.motivoContingencia, parametros_.contingenciaMotivo));
     Emitente(h, cupom.c);
     Destinatario(h, cupom);
     LocalEntrega(h, cupom.entrega);

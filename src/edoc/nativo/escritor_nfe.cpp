@@ -442,11 +442,8 @@ QString ConfereChaveDeAcesso(const DocumentoTX2& nota)
     if (chave.mid(35, 8).toLongLong() == chave.mid(25, 9).toLongLong())
         RecusaNFe(QStringLiteral("O código numérico da chave de acesso da NF-e %1 repete o número da nota (%2): %3")
                       .arg(numero, chave.mid(35, 8), chave));
-    // The form is the note's own claim: a contingency says when it began and
-    // why, the normal form says neither (the NFC-e's own off-line form is
-    // its writer's matter).
-    if (nota.Valor(QStringLiteral("mod_B06")).trimmed() == u"65")
-        return chave;
+    // The form is the note's own claim: a contingency (the coupon's off-line
+    // form too) says when it began and why, the normal form says neither.
     const bool contingencia = nota.Valor(QStringLiteral("tpEmis_B22")) != u"1";
     const bool temData = !nota.Valor(QStringLiteral("dhCont_B28")).trimmed().isEmpty();
     const bool temMotivo = !nota.Valor(QStringLiteral("xJust_B29")).trimmed().isEmpty();

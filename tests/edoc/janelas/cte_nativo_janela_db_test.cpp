@@ -9,6 +9,7 @@
 // the clerk's Atualiza, which an expired certificate keeps off.
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/gerenciador_janela.h"
+#include "../impressao/apoio_impressao.h"
 
 #include "core/u_vorna_db.h"
 #include "edoc/danfe.h"
@@ -237,6 +238,7 @@ TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransm
     // A reason list kept from before SEFAZ's minimum.
     db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = "
                               "'Queda da SEFAZ;Sem acesso à internet' WHERE CODIGO_EMPRESA = 1"));
+    ProgramaDaEstacao estacao({QStringLiteral("xdg-open")});
     const auto g = CriaGerenciadorEdoc(0, 1);
     auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
     ASSERT_NE(janela, nullptr);
@@ -267,6 +269,9 @@ TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransm
             << log.toStdString();
         EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("P"));
         ui::testing::Screenshot(janela, "edoc_nativo_cte_epec");
+        // The truck leaves on the DACTE of its EPEC: the registration's
+        // protocol and time where the authorisation's would go.
+        ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
 
         dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
             .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Normal"));
@@ -298,6 +303,18 @@ TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransm
     EXPECT_TRUE(epec.startsWith("<procEventoCTe ") && epec.contains("<tpEvento>110113</tpEvento>") &&
                 epec.contains("<Signature") && epec.contains("<retEventoCTe ") && epec.contains("<nProt>"))
         << epec.toStdString();
+    const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
+    ASSERT_EQ(abertos.size(), 1);
+    const QString pagina = report::test::PdfPageText(abertos[0], 1);
+    const QRegularExpressionMatch protocolo =
+        QRegularExpression(QStringLiteral("<retEventoCTe .*<dhRegEvento>(\\d{4})-(\\d\\d)-(\\d\\d)T(\\d\\d:\\d\\d:\\d\\d)"
+                                          "[^<]*</dhRegEvento><nProt>(\\d+)</nProt>"))
+            .match(QString::fromUtf8(epec));
+    ASSERT_TRUE(protocolo.hasMatch()) << epec.toStdString();
+    EXPECT_TRUE(pagina.contains(QStringLiteral("EPEC %1 - %2/%3/%4 %5")
+                                    .arg(protocolo.captured(5), protocolo.captured(3), protocolo.captured(2),
+                                         protocolo.captured(1), protocolo.captured(4))))
+        << pagina.toStdString();
     // Its DACTE went out first: the QR code carries the issuer's signature of the key.
     const QString assinatura =
         QRegularExpression(QStringLiteral("&amp;sign=([^<]+)</qrCodCTe>")).match(linha[3].toString()).captured(1);

@@ -194,6 +194,10 @@ TEST(EscritorNFe, AKeyOutOfItsFormOrWithTheNumberAsItsCodeIsRefused)
         return NotaTX2(7, 3, {{kIcmsNormal00, "01"}}, {}, "1", chave, tpEmis);
     };
     const auto chaveDe = [](const QStringList& tx2) { return tx2.filter("ID_A03=").value(0).mid(10); };
+    // A coupon's lot, its key named as a note's, as the NFC-e engine hands it on.
+    const auto cupom = [](const QString& tpEmis) {
+        return CupomTX2(7, tpEmis).replaceInStrings(QRegularExpression("^ID_A03=NFCE"), "ID_A03=NFe");
+    };
     const QString normal = chaveDe(nota("1"));
     const QString svcAn = chaveDe(nota("6"));
     const QString codigoNumero = [&] {
@@ -225,6 +229,15 @@ TEST(EscritorNFe, AKeyOutOfItsFormOrWithTheNumberAsItsCodeIsRefused)
         {"normal form with a reason", [&] {
              QStringList l = nota("1");
              l.insert(l.lastIndexOf("SALVAR"), "xJust_B29=Queda do serviço da SEFAZ");
+             return l;
+         }(),
+         "A NF-e 7 é emitida na forma Normal e traz data ou motivo de contingência."},
+        // The coupon made offline says so as any note does.
+        {"an offline coupon without its moment", cupom("9").filter(QRegularExpression("^(?!dhCont_B28=)")),
+         "A NF-e 7 é emitida em 9 (Contingência off-line) sem a data e hora de entrada em contingência."},
+        {"a normal coupon with a moment", [&] {
+             QStringList l = cupom("1");
+             l.insert(l.lastIndexOf("SALVAR"), "dhCont_B28=2026-12-10T10:00:00-03:00");
              return l;
          }(),
          "A NF-e 7 é emitida na forma Normal e traz data ou motivo de contingência."},
