@@ -758,11 +758,13 @@ ContaContabilEmpenho TF_Nota_Entrada_Detalhe_Novo::VerificaContaContabil(const Q
 {
     ContaContabilEmpenho conta;
     const std::vector<QVariant> linha = PrimeiraLinha(
-        QStringLiteral("SELECT COUNT(O.CODIGO_OBJETO_CUSTO), C.CODIGO_CONTA_CONTABIL "
+        QStringLiteral("SELECT COUNT(O.CODIGO_OBJETO_CUSTO), C.CODIGO_CONTA_CONTABIL, MAX(NVL(C.POSSUI_CENTRO_CUSTO, 0)), "
+                       "MIN(O.CODIGO_OBJETO_CUSTO), MIN(G.DESCRICAO) "
                        "FROM VORNA_GER.EMPENHO E "
                        "JOIN VORNA_FIS.CONTA_CONTABIL C ON C.CONTA = E.CODIGO_EMPENHO "
                        "LEFT JOIN VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O "
                        "ON O.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL "
+                       "LEFT JOIN VORNA_GER.OBJETO_CUSTO G ON G.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO "
                        "WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND (C.CODIGO_EMPRESA = :EMPRESA OR "
                        "C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
                        "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA)) GROUP BY C.CODIGO_CONTA_CONTABIL"),
@@ -773,6 +775,11 @@ ContaContabilEmpenho TF_Nota_Entrada_Detalhe_Novo::VerificaContaContabil(const Q
     }
     conta.possuiObjetoCusto = linha[0].toInt();
     conta.codigoContaContabil = linha[1];
+    conta.possuiCentroCusto = linha[2].toInt();
+    if (conta.possuiObjetoCusto == 1) {
+        conta.codigoObjetoCusto = linha[3];
+        conta.descricaoObjetoCusto = linha[4];
+    }
     return conta;
 }
 

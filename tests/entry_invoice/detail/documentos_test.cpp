@@ -575,6 +575,26 @@ TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
     Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET PLANO_CONTAS_UNIFICADO = 1, UTILIZA_OBJETO_CUSTO_ENTRADA = 1"));
     Exec(QStringLiteral("INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) "
                         "VALUES (31, 'CUSTOS DE PRODUÇÃO', 0, 1)"));
+    // Two more accounts under 31: one without cost centre, one with two cost objects.
+    struct Conta {
+        int codigo;
+        const char* descricao;
+        int centroCusto;
+    };
+    for (const Conta& c : {Conta{41, "DESPESAS GERAIS", 0}, Conta{42, "CONSERVAÇÃO", 1}}) {
+        Exec(QStringLiteral("INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) "
+                            "VALUES (%1, '%2', 1, 1)")
+                 .arg(c.codigo)
+                 .arg(QString::fromUtf8(c.descricao)));
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, "
+                            "DESCRICAO, ATIVA, POSSUI_CENTRO_CUSTO) VALUES (%1, 1, %1, 31, '%2', 1, %3)")
+                 .arg(c.codigo)
+                 .arg(QString::fromUtf8(c.descricao))
+                 .arg(c.centroCusto));
+    }
+    for (int objeto : {10, 20})
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) "
+                            "VALUES (42, %1)").arg(objeto));
     dialogs.Expect(QStringLiteral("Conta Contábil Desativada!!"));
     dialogs.Expect(QStringLiteral("Objeto de Custo não esta Ativo!!"));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
@@ -590,6 +610,42 @@ TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
         EXPECT_EQ(nota.FieldByName(u"DESCRICAO_EMPENHO").AsString(), QStringLiteral("MATÉRIA-PRIMA"));
         EXPECT_EQ(nota.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 10);
         EXPECT_TRUE(f.Contabil->DBEdit24->isReadOnly());
+        EXPECT_FALSE(f.Contabil->b_objeto_custo->Enabled());
+        // F3 on the commitment offers the company's last-level accounts:
+        // not 31, the parent of the raw-material account.
+        NoDialogo<forms::TF_PesquisaGlobal>([&](forms::TF_PesquisaGlobal& lista) {
+            QStringList codigos;
+            for (lista.Query->First(); !lista.Query->Eof(); lista.Query->Next())
+                codigos << lista.Query->FieldByName(u"Código").AsString();
+            for (const char* codigo : {"1", "41", "42"})
+                EXPECT_TRUE(codigos.contains(QLatin1String(codigo))) << codigo << " in " << codigos.join(u',').toStdString();
+            EXPECT_FALSE(codigos.contains(QStringLiteral("31"))) << "a parent account";
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Código"), 42));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ui::FocusControl(f.Contabil->DBEdit23);
+        QTest::keyClick(f.Contabil->DBEdit23, Qt::Key_F3);
+        EXPECT_EQ(nota.FieldByName(u"CODIGO_EMPENHO").AsInteger(), 42);
+        // An account with cost centre and two cost objects: the clerk
+        // chooses, among its own only.
+        EXPECT_FALSE(f.Contabil->DBEdit24->isReadOnly());
+        EXPECT_TRUE(f.Contabil->b_objeto_custo->Enabled());
+        NoDialogo<forms::TF_PesquisaGlobal>([&](forms::TF_PesquisaGlobal& lista) {
+            EXPECT_EQ(lista.Query->RecordCount(), 2);
+            EXPECT_FALSE(lista.Query->Locate(QStringLiteral("Código"), 30)) << "not the account's";
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Código"), 20));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ui::FocusControl(f.Contabil->DBEdit24);
+        QTest::keyClick(f.Contabil->DBEdit24, Qt::Key_F3);
+        EXPECT_EQ(nota.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 20);
+        ui::testing::Activate(&f);
+        // An account without cost centre takes no cost object.
+        ReplaceText(&f, QStringLiteral("DBEdit23"), QStringLiteral("41"));
+        Sai(f);
+        EXPECT_TRUE(nota.FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull());
+        EXPECT_TRUE(f.Contabil->DBEdit24->isReadOnly());
+        EXPECT_FALSE(f.Contabil->b_objeto_custo->Enabled());
         // An inactive commitment is refused in its field.
         ReplaceText(&f, QStringLiteral("DBEdit23"), QStringLiteral("31"));
         Sai(f);
