@@ -906,6 +906,10 @@ TEST_F(DialogosTest, UnderTheUnifiedChartACostLineNeedsAFinancialAccountOfTheCom
     EXPECT_EQ(Scalar(QStringLiteral("SELECT CODIGO_EMPENHO || '/' || CODIGO_OBJETO_CUSTO || '/' || VALOR FROM "
                                     "VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = 9532")).toString(),
               QStringLiteral("1/10/150"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CODIGO_CONTA_CONTABIL FROM VORNA_MAT.NOTA_ENTRADA_CUSTO "
+                                    "WHERE ID_NOTA_ENTRADA_CUSTO = 9532")).toInt(),
+              2)
+        << "the account whose number the new commitment is";
 }
 
 TEST_F(DialogosTest, AWholeLoadListGivesOneReferencePerExitInvoiceAndKeepsTheOtherRows)
