@@ -473,6 +473,17 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
     Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
                         "VALOR_TITULO, VALOR, DATA_VENCIMENTO, ID_CONTRATO, CODIGO_FORNECEDOR) "
                         "VALUES (9401, 1, 'CT-3/12', 480, 480, TRUNC(SYSDATE) + 20, 1, 102)"));
+    // The supplier's contract 1 has one more open instalment; its contract 2
+    // is paid off and has nothing left to offer.
+    Exec(QStringLiteral("UPDATE VORNA_FIN.CONTRATO SET CODIGO_FORNECEDOR = 102 WHERE ID_CONTRATO = 1"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.CONTRATO (ID_CONTRATO, CODIGO_EMPRESA, DESCRICAO, CODIGO_FORNECEDOR) "
+                        "VALUES (2, 1, 'LIMPEZA', 102)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                        "VALOR_TITULO, VALOR, DATA_VENCIMENTO, ID_CONTRATO, CODIGO_FORNECEDOR) "
+                        "VALUES (9402, 1, 'CT-4/12', 480, 480, TRUNC(SYSDATE) + 50, 1, 102)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                        "VALOR_TITULO, VALOR, DATA_VENCIMENTO, DATA_BAIXA, ID_CONTRATO, CODIGO_FORNECEDOR) "
+                        "VALUES (9403, 1, 'LP-1/1', 90, 90, TRUNC(SYSDATE) - 5, TRUNC(SYSDATE) - 5, 2, 102)"));
     dialogs.Expect(QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento"));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     NaJanela("B_Novo", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -481,6 +492,28 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
         Sai(f);
         ASSERT_TRUE(f.grpContratoDespesas->Visible());
         data::Query& nota = *f.MainTable;
+        // F3 offers the contracts with something left to pay, with what is pending.
+        NoDialogo<forms::TF_PesquisaGlobal5>([&](forms::TF_PesquisaGlobal5& lista) {
+            EXPECT_EQ(lista.Query->RecordCount(), 1) << "contract 2 is paid off";
+            EXPECT_EQ(lista.Query->FieldByName(u"Contrato").AsInteger(), 1);
+            EXPECT_EQ(lista.Query->FieldByName(u"Valor Pendente").AsString(), QStringLiteral("960,00"));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ui::FocusControl(f.edtContrato);
+        QTest::keyClick(f.edtContrato, Qt::Key_F3);
+        EXPECT_EQ(nota.FieldByName(u"ID_CONTRATO").AsInteger(), 1);
+        EXPECT_FALSE(nota.FieldByName(u"DESCRICAO_CONTRATO").IsNull()) << "a contract with something pending";
+        // The instalments come latest due date first; the one chosen fills the invoice.
+        NoDialogo<forms::TF_PesquisaGlobal5>([&](forms::TF_PesquisaGlobal5& lista) {
+            EXPECT_EQ(lista.Query->RecordCount(), 2);
+            EXPECT_EQ(lista.Query->FieldByName(u"Sequencial").AsInteger(), 9402);
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Sequencial"), 9401));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ClickButton(&f, QStringLiteral("btnParcela"));
+        EXPECT_EQ(nota.FieldByName(u"NUMERO_TITULO").AsString(), QStringLiteral("CT-3/12"));
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"VALOR_TITULO").AsFloat(), 480);
+        ui::testing::Activate(&f);
         nota.FieldByName(u"ID_CONTRATO").SetValue(1);
         ReplaceText(&f, QStringLiteral("edtParcela"), QStringLiteral("CT-3/12"));
         Sai(f);
