@@ -451,18 +451,18 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaItens()
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbaImpostos()
 {
-    TabSheetImpostos = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetImpostos"), QStringLiteral("Impostos"));
+    TabSheetImpostos = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetImpostos"), QStringLiteral("Imp&ostos"));
     Panel8 = new ui::Panel(TabSheetImpostos, QStringLiteral("Panel8"));
     Panel8->SetBounds(0, 0, 1170, 34);
     Panel8->SetAlign(ui::Align::Top);
-    Rotulo(Panel8, QStringLiteral("lbCfop"), QStringLiteral("CFOP"), 4, 10);
+    Rotulo(Panel8, QStringLiteral("lbCfop"), QStringLiteral("Natureza Operação"), 4, 10);
     Edit1 = new ui::Edit(Panel8, QStringLiteral("Edit1"));
-    Edit1->SetBounds(44, 6, 70, 22);
-    SpeedButton1 = Botao(Panel8, QStringLiteral("SpeedButton1"), QStringLiteral("..."), 116, 6);
-    Label32 = Rotulo(Panel8, QStringLiteral("Label32"), QString(), 146, 10);
-    Label32->SetWidth(360);
+    Edit1->SetBounds(114, 6, 70, 22);
+    SpeedButton1 = Botao(Panel8, QStringLiteral("SpeedButton1"), QStringLiteral("..."), 186, 6);
+    Label32 = Rotulo(Panel8, QStringLiteral("Label32"), QString(), 216, 10);
+    Label32->SetWidth(290);
     b_gera_tributacao = Botao(Panel8, QStringLiteral("b_gera_tributacao"), QStringLiteral("Processar"), 510, 6, 90);
-    GrIcmsIpi = new ui::GroupBox(TabSheetImpostos, QStringLiteral("GrIcmsIpi"), QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
+    GrIcmsIpi = new ui::GroupBox(TabSheetImpostos, QStringLiteral("GrIcmsIpi"), QStringLiteral(" ICMS/IPI/PIS/COFINS/ISS "));
     GrIcmsIpi->SetBounds(4, 40, 580, 250);
     GrOutrosImpostos = new ui::GroupBox(TabSheetImpostos, QStringLiteral("GrOutrosImpostos"), QStringLiteral(" Outros Impostos "));
     GrOutrosImpostos->SetBounds(590, 40, 570, 250);
