@@ -457,10 +457,10 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaImpostos()
     Panel8->SetAlign(ui::Align::Top);
     Rotulo(Panel8, QStringLiteral("lbCfop"), QStringLiteral("Natureza Operação"), 4, 10);
     Edit1 = new ui::Edit(Panel8, QStringLiteral("Edit1"));
-    Edit1->SetBounds(114, 6, 70, 22);
-    SpeedButton1 = Botao(Panel8, QStringLiteral("SpeedButton1"), QStringLiteral("..."), 186, 6);
-    Label32 = Rotulo(Panel8, QStringLiteral("Label32"), QString(), 216, 10);
-    Label32->SetWidth(290);
+    Edit1->SetBounds(128, 6, 70, 22);
+    SpeedButton1 = Botao(Panel8, QStringLiteral("SpeedButton1"), QStringLiteral("..."), 200, 6);
+    Label32 = Rotulo(Panel8, QStringLiteral("Label32"), QString(), 230, 10);
+    Label32->SetWidth(276);
     b_gera_tributacao = Botao(Panel8, QStringLiteral("b_gera_tributacao"), QStringLiteral("Processar"), 510, 6, 90);
     GrIcmsIpi = new ui::GroupBox(TabSheetImpostos, QStringLiteral("GrIcmsIpi"), QStringLiteral(" ICMS/IPI/PIS/COFINS/ISS "));
     GrIcmsIpi->SetBounds(4, 40, 580, 250);
