@@ -258,6 +258,24 @@ TEST_F(DocumentosTest, AnAuthorisedKeyIsSavedAfterOneQueryOfTheInvoicesCompany)
     EXPECT_TRUE(pedido.contains(QStringLiteral(" chave like '") + Chave(9201) + u'\''));
 }
 
+TEST_F(DocumentosTest, LeavingTheCompanyChecksTheKeyAgainForIt)
+{
+    xmlDb.Responde(RespostaXmlDb::Autorizada);
+    dialogs.Expect(QStringLiteral("Não é permitido gravar essa Nota pois ela se encontra CANCELADA na SEFAZ!"));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    NovaNFe(9203, [this](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(xmlDb.Requests().size(), 1);
+        // Meanwhile SEFAZ has the note cancelled: the company's exit asks again.
+        xmlDb.Responde(RespostaXmlDb::Cancelada);
+        ReplaceText(&f, QStringLiteral("DBEdit5"), QStringLiteral("1"));
+        Sai(f);
+        EXPECT_EQ(xmlDb.Requests().size(), 2);
+        EXPECT_EQ(f.Estado.ErroChaveAcessoSefaz, QStringLiteral("CANCELADA"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_EQ(Gravadas(9203), 0);
+}
+
 TEST_F(DocumentosTest, ACancelledKeyRefusesTheSave)
 {
     xmlDb.Responde(RespostaXmlDb::Cancelada);
