@@ -25,6 +25,8 @@ using forms::FonteDe;
 using forms::LigaF3;
 using forms::NovaConsulta;
 
+// A row whose commitment is gone stays listed (outer join): it counts in
+// what is distributed, and hiding it would leave the totals unexplained.
 const QString kSelectCusto = QStringLiteral(R"(SELECT C.ID_CUSTO_TITULO_PAGAR, C.SEQUENCIAL_TITULO_PAGAR,
   C.CODIGO_EMPENHO, C.CODIGO_OBJETO_CUSTO, C.VALOR, C.ORIGEM, C.OBSERVACAO, C.ID_HISTORICO,
   CASE WHEN C.CODIGO_OBJETO_CUSTO IS NULL THEN NULL
@@ -147,6 +149,10 @@ DistribuicaoCustoTitulo::DistribuicaoCustoTitulo(TF_Titulo_Pagar_Detalhe& form, 
     b_modifica->OnClick = [this] { b_modificaClick(); };
     b_exclui->OnClick = [this] { b_excluiClick(); };
     grdCusto->OnDblClick = [this] { b_modificaClick(); };
+    forms::MenuDaGrade(*grdCusto, "PopupMenuCusto",
+                       {{"Adiciona1", "Adiciona", "", [this] { b_adicionaClick(); }},
+                        {"Modifica1", "Modifica", "", [this] { b_modificaClick(); }},
+                        {"Exclui1", "Exclui", "", [this] { b_excluiClick(); }}});
     SpeedButton4->OnClick = [this] { SpeedButton4Click(); };
     SpeedButton5->OnClick = [this] { SpeedButton5Click(); };
     Edit2->OnExit = [this] {
@@ -340,6 +346,7 @@ void DistribuicaoCustoTitulo::b_adicionaClick()
     }
     if (titulo.State() != data::dsEdit && titulo.State() != data::dsInsert)
         titulo.Edit();
+    form_.desabilita_origem_avulso();
 }
 
 void DistribuicaoCustoTitulo::b_modificaClick()

@@ -158,6 +158,9 @@ public:
     // Saves the payable, its cost split checked, and starts the next one.
     void B_NovoClick() override;
     void PageControl1Change();
+    // Origins other than "Outras Despesas" closed to an other-expenses or
+    // forecast payable while the list is on screen.
+    void desabilita_origem_avulso();
 
 protected:
     void FormShow() override;
@@ -174,9 +177,6 @@ protected:
     // The names beside the company and collection-place codes.
     void AtualizaNomesEmpresas();
     void habilita_origem_previsao();
-    // Origins other than "Outras Despesas" closed to an other-expenses or
-    // forecast payable while the list is on screen.
-    void desabilita_origem_avulso();
     // The origin choices after an edit or a save.
     void AjustaOrigens();
     // The user changed the origin: an origin other than invoices, contracts

@@ -24,6 +24,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -105,7 +106,10 @@ TEST_F(CustoTituloTest, APayableIsSplitOverTwoCommitmentsTheSecondRowProposingTh
             dialogo->MainTable->FieldByName(u"CODIGO_EMPENHO").SetValue(2);
             ui::testing::ClickButton(dialogo, QStringLiteral("B_Grava"));
         });
-        ui::testing::ClickButton(&janela, QStringLiteral("b_adiciona"));
+        // This time from the grid's menu, which does what the button does.
+        auto* adiciona = custo.grdCusto->findChild<ui::MenuItem*>(QStringLiteral("Adiciona1"));
+        ASSERT_NE(adiciona, nullptr);
+        adiciona->Action()->trigger();
         EXPECT_EQ(custo.ADistribuir(), Decimal());
         EXPECT_EQ(custo.Q_Custo_Titulo_Pagar->RecordCount(), 2);
         ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_distribuicao"));

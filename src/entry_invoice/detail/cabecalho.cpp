@@ -53,8 +53,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit()
     nota.FieldByName(u"RAZAO_SOCIAL_EMPRESA").SetValue(empresa[0]);
     nota.FieldByName(u"UF_EMPRESA").SetValue(empresa[1]);
     nota.FieldByName(u"CODIGO_PAIS").SetValue(empresa[2]);
-    // The key is checked for the invoice's company.
-    Documento->DBEdit_ChaveAcessoNFeExit();
+    // The key is checked again, for the company now named.
+    if (!nota.FieldByName(u"CHAVE_ACESSO_NFE").AsString().trimmed().isEmpty()) {
+        Estado.v_ChaveAcessoNfe.clear();
+        Estado.ErroChaveAcessoSefaz = QStringLiteral("N");
+        Documento->DBEdit_ChaveAcessoNFeExit();
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick()

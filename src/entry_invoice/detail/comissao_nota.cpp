@@ -4,6 +4,9 @@
 #include "entry_invoice/detail/pesquisa_nota.h"
 #include "entry_invoice/record/consulta.h"
 
+#include "forms/form_building.h"
+#include "forms/pesquisa_global.h"
+
 #include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/dialogs.h"
@@ -46,6 +49,13 @@ const QString kParcelasAbertas = QStringLiteral(
     "AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR "
     "AND N.SEQUENCIAL_NOTA_ENTRADA <> :NOTA) ");
 
+// What a contract still has to pay through invoices: its open payables that
+// no other invoice took.
+const QString kPendenteContrato = QStringLiteral(
+    "(SELECT NVL(SUM(NVL(T.VALOR, 0)), 0) FROM VORNA_FIN.TITULO_PAGAR T WHERE T.ID_CONTRATO = C.ID_CONTRATO "
+    "AND T.DATA_BAIXA IS NULL AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA N "
+    "WHERE N.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND N.SEQUENCIAL_NOTA_ENTRADA <> :NOTA))");
+
 void Avisa(const QString& mensagem, ui::Control* campo)
 {
     ui::MessageDlg(mensagem, ui::mtWarning, ui::mbOK);
@@ -73,7 +83,7 @@ ComissaoNota::ComissaoNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
 
     for (auto [campo, botao] : {std::pair{DBContaCorrente, SbtContaCorrente},
                                 std::pair{DBE_ComissaoEntidade, b_comissaoentidade},
-                                std::pair{f_.edtParcela, f_.btnParcela}})
+                                std::pair{f_.edtContrato, f_.btnContrato}, std::pair{f_.edtParcela, f_.btnParcela}})
         campo->OnKeyDown = [botao = botao](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_F3 && botao->Enabled())
                 botao->Click();
@@ -82,6 +92,9 @@ ComissaoNota::ComissaoNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
     DBContaCorrente->OnExit = [this] { DBContaCorrenteExit(); };
     b_comissaoentidade->OnClick = [this] { b_comissaoentidadeClick(); };
     DBE_ComissaoEntidade->OnExit = [this] { DBE_ComissaoEntidadeExit(); };
+    f_.btnContrato->OnClick = [this] { btnContratoClick(); };
+    f_.edtContrato->OnExit = [this] { edtContratoExit(); };
+    f_.btnParcela->OnClick = [this] { btnParcelaClick(); };
     f_.edtParcela->OnExit = [this] { edtParcelaExit(); };
     f_.edtDataVencimento->OnExit = [this] { edtDataVencimentoExit(); };
     // Another partner typed: the closings of the previous one go.
@@ -206,6 +219,88 @@ void ComissaoNota::DBE_ComissaoEntidadeExit()
 }
 
 // ------------------------------------------------------------ expense contract
+
+void ComissaoNota::LimpaContrato()
+{
+    data::Query& nota = *f_.MainTable;
+    for (const char16_t* coluna : {u"ID_CONTRATO", u"DESCRICAO_CONTRATO", u"VALOR_TITULO", u"NUMERO_TITULO",
+                                   u"VENCIMENTO_PARCELA"})
+        nota.FieldByName(coluna).Clear();
+}
+
+void ComissaoNota::btnContratoClick()
+{
+    if (f_.edtContrato->CanFocus())
+        f_.edtContrato->SetFocus();
+    f_.GaranteEdicao();
+    data::Query& nota = *f_.MainTable;
+    if (nota.FieldByName(u"CODIGO_FORNECEDOR").IsNull()) {
+        LimpaContrato();
+        f_.Recusa(QStringLiteral("É necessário informar o fornecedor!"), f_.edtContrato, 0);
+    }
+    const QVariant contrato = forms::F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT C.ID_CONTRATO \"Contrato\", C.DESCRICAO \"Descrição\", TC.TIPO \"Tipo\", "
+                       "TC.DESCRICAO \"Descrição Tipo\", TO_CHAR(%1, 'FM999G999G990D90') \"Valor Pendente\" "
+                       "FROM VORNA_FIN.CONTRATO C LEFT JOIN VORNA_FIN.TIPO_CONTRATO TC ON TC.ID_TIPO_CONTRATO = "
+                       "C.ID_TIPO_CONTRATO WHERE C.CODIGO_FORNECEDOR = :FORNECEDOR AND %1 > 0")
+            .arg(kPendenteContrato),
+        1, 1, 1, forms::pgWordSearch, QStringLiteral("Contrato"),
+        forms::Nomeados({{"FORNECEDOR", nota.FieldByName(u"CODIGO_FORNECEDOR").Value()}, {"NOTA", f_.Chave()}}));
+    if (contrato.isNull())
+        return;
+    nota.FieldByName(u"ID_CONTRATO").SetValue(contrato);
+    edtContratoExit();
+}
+
+void ComissaoNota::edtContratoExit()
+{
+    data::Query& nota = *f_.MainTable;
+    const QString situacao = f_.Situacao();
+    if (!f_.Editando() || (situacao != u"A" && situacao != u"D"))
+        return;
+    if (nota.FieldByName(u"ID_CONTRATO").IsNull()) {
+        LimpaContrato();
+        nota.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Clear();
+        return;
+    }
+    if (nota.FieldByName(u"CODIGO_FORNECEDOR").IsNull()) {
+        LimpaContrato();
+        f_.Recusa(QStringLiteral("É necessário informar o fornecedor!"), f_.edtContrato, 0);
+    }
+    // Only a contract that still has something to pay is described.
+    nota.FieldByName(u"DESCRICAO_CONTRATO")
+        .SetValue(Escalar(QStringLiteral("SELECT C.DESCRICAO FROM VORNA_FIN.CONTRATO C WHERE C.ID_CONTRATO = :CONTRATO "
+                                         "AND %1 > 0")
+                              .arg(kPendenteContrato),
+                          {{"CONTRATO", nota.FieldByName(u"ID_CONTRATO").Value()}, {"NOTA", f_.Chave()}}));
+    if (f_.edtParcela->CanFocus())
+        f_.edtParcela->SetFocus();
+}
+
+void ComissaoNota::btnParcelaClick()
+{
+    if (f_.edtParcela->CanFocus())
+        f_.edtParcela->SetFocus();
+    f_.GaranteEdicao();
+    data::Query& nota = *f_.MainTable;
+    if (nota.FieldByName(u"ID_CONTRATO").IsNull()) {
+        nota.FieldByName(u"NUMERO_TITULO").Clear();
+        f_.Recusa(QStringLiteral("É necessário informar o contrato antes de pesquisar a parcela!"), f_.edtParcela, 0);
+    }
+    const QVariant titulo = forms::F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT T.SEQUENCIAL_TITULO_PAGAR \"Sequencial\", T.NUMERO_TITULO \"Número Título\", "
+                       "T.DATA_VENCIMENTO \"Data Vencimento\", TO_CHAR(T.VALOR, 'FM999G999G990D90') \"Valor\" ") +
+            kParcelasAbertas + QStringLiteral("AND T.ID_CONTRATO = :CONTRATO ORDER BY T.DATA_VENCIMENTO DESC"),
+        1, 2, 1, forms::pgWordSearch, QString(),
+        forms::Nomeados({{"CONTRATO", nota.FieldByName(u"ID_CONTRATO").Value()}, {"NOTA", f_.Chave()}}));
+    if (titulo.isNull())
+        return;
+    nota.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").SetValue(titulo);
+    nota.FieldByName(u"NUMERO_TITULO")
+        .SetValue(Escalar(QStringLiteral("SELECT NUMERO_TITULO FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                          {{"T", titulo}}));
+    edtParcelaExit();
+}
 
 void ComissaoNota::edtParcelaExit()
 {

@@ -30,6 +30,12 @@ public:
     void DBContaCorrenteExit();
     void b_comissaoentidadeClick();
     void DBE_ComissaoEntidadeExit();
+    // The supplier's contracts that still have open payables no other
+    // invoice took, and the check of the one typed.
+    void btnContratoClick();
+    void edtContratoExit();
+    // The contract's open instalments, latest due date first.
+    void btnParcelaClick();
     // The contract's instalment: its number, value and due date.
     void edtParcelaExit();
     void edtDataVencimentoExit();
@@ -38,6 +44,8 @@ public:
 
 private:
     bool SemFornecedor();
+    // Contract, its description, the instalment's number, value and due date.
+    void LimpaContrato();
     TF_Nota_Entrada_Detalhe_Novo& f_;
 };
 

@@ -233,6 +233,10 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QVariant&
     // A line opened for change keeps its cost object while its commitment stays.
     const bool trocou = linha.State() == data::dsInsert ||
                         (linha.State() == data::dsEdit && codigoEmpenho.toDouble() != empenhoAnterior_.toDouble());
+    // The commitment is the ledger account's number: the line takes it as its
+    // account, which the post check resolves to the account's id.
+    if (trocou)
+        linha.FieldByName(u"CONTA").SetValue(codigoEmpenho);
     const int centroCusto = conta.empty() ? 0 : conta[0].toInt();
     const int objetos = conta.empty() ? 0 : conta[1].toInt();
     const bool escolhe = centroCusto != 0 && !(centroCusto == 1 && objetos == 1);

@@ -13,6 +13,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 
 #include <QEvent>
@@ -126,16 +127,23 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
     };
     Q_DistribuicaoCusto->BeforePost = [this](data::DataSet&) { ChecaLinha(); };
     Q_DistribuicaoCusto->AfterScroll = [this](data::DataSet& q) {
+        // A closed invoice keeps its totals as last opened.
         if (form_.Situacao() == u"F")
             return;
-        form_.b_ExcluiCusto->SetEnabled(q.FieldByName(u"ORIGEM").AsString() != u"A");
+        ReabreTotais();
+        const bool manual = q.FieldByName(u"ORIGEM").AsString() != u"A";
+        form_.b_ExcluiCusto->SetEnabled(manual);
+        if (Exclui8)
+            Exclui8->SetEnabled(manual);
     };
 
     b_AdicionaCusto = new ui::SpeedButton(form.GrCusto, QStringLiteral("b_AdicionaCusto"), QStringLiteral("Adiciona"),
                                           QStringLiteral("Adiciona registro "));
     b_AdicionaCusto->SetBounds(4, 52, 80, 22);
     form.b_ModificaCusto->SetBounds(88, 52, 80, 22);
+    form.b_ModificaCusto->SetHint(QStringLiteral("Modifica registro "));
     form.b_ExcluiCusto->SetBounds(172, 52, 80, 22);
+    form.b_ExcluiCusto->SetHint(QStringLiteral("Exclui registro "));
     grd_DistribuicaoCusto = new ui::DBGrid(form.GrCusto, QStringLiteral("grd_DistribuicaoCusto"), DS_DistribuicaoCusto);
     grd_DistribuicaoCusto->SetBounds(4, 78, 900, 56);
     grd_DistribuicaoCusto->SetReadOnly(true);
@@ -148,6 +156,15 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
     grd_DistribuicaoCusto->AddColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90)
         .SetDisplayFormat(QStringLiteral(",0.00"));
     grd_DistribuicaoCusto->OnDblClick = [this] { b_ModificaCustoClick(); };
+    // The grid's menu does what the buttons do, and only when they may.
+    auto* menu = new ui::PopupMenu(grd_DistribuicaoCusto, QStringLiteral("PopupMenu8"));
+    menu->AddItem(QStringLiteral("Adiciona8"), QStringLiteral("Adiciona"), QStringLiteral("Ins"),
+                  [this] { b_AdicionaCustoClick(); });
+    menu->AddItem(QStringLiteral("Modifica8"), QStringLiteral("Modifica"), QStringLiteral("Enter"),
+                  [this] { b_ModificaCustoClick(); });
+    Exclui8 = menu->AddItem(QStringLiteral("Exclui8"), QStringLiteral("Exclui"), QStringLiteral("Ctrl+Del"),
+                            [this] { b_ExcluiCustoClick(); });
+    grd_DistribuicaoCusto->SetPopupMenu(menu);
     const auto total = [&form](const char* nome, const char* rotulo, data::DataSource* fonte, const char* coluna, int x) {
         auto* l = new ui::Label(form.GrCusto, QStringLiteral("lb") + QString::fromLatin1(nome), QString::fromUtf8(rotulo));
         l->SetBounds(x, 56, 80, 16);

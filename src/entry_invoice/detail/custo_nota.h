@@ -14,6 +14,7 @@ class Query;
 namespace ne::ui {
 class DBGrid;
 class DBText;
+class MenuItem;
 class SpeedButton;
 }
 
@@ -35,6 +36,8 @@ public:
     ui::SpeedButton* b_AdicionaCusto;
     ui::DBText* DBTextDistribuido;
     ui::DBText* DBTextADistribuir;
+    // The grid menu's delete, off where the button is.
+    ui::MenuItem* Exclui8 = nullptr;
     TF_Nota_Entrada_Detalhe_Custo_Novo* F_Nota_Entrada_Detalhe_Custo_Novo;
 
     void b_AdicionaCustoClick();

@@ -224,7 +224,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     abaItens_->ConfiguraDescontoNota();
 
     const bool iva = config.Inteiro(u"CODIGO_PAIS_EMPRESA") == 5860;
-    GrIcmsIpi->SetCaption(iva ? QStringLiteral("IVA") : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
+    GrIcmsIpi->SetCaption(iva ? QStringLiteral("IVA") : QStringLiteral(" ICMS/IPI/PIS/COFINS/ISS "));
 
     grpCartaFrete->SetVisible(!nota.FieldByName(u"SEQUENCIAL_CARTA_FRETE").IsNull() && grpCartaFrete->Visible());
     HabilitaDesabilitaCampos();

@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/guia_transito_nota.h"
 
 #include "forms/form_building.h"
+#include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -22,6 +23,11 @@ GuiaTransitoNota::GuiaTransitoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(f
     forms::LigaF3(edtUFGTA, b_UFGTa);
     b_UFGTa->OnClick = [this] { b_UFGTaClick(); };
     edtUFGTA->OnExit = [this] { edtUFGTAExit(); };
+    // Leaving the guide's series formats the invoice's series as well.
+    edtSerieGTA->OnExit = [this] {
+        if (form_.Documento)
+            form_.Documento->DBEdit3Exit();
+    };
 }
 
 bool GuiaTransitoNota::ExigeGTA() const

@@ -29,6 +29,9 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Hist
     lbObs->SetBounds(8, 48, 120, 16);
     DBMemo1 = new ui::DBMemo(p, QStringLiteral("DBMemo1"), linhas, QStringLiteral("OBSERVACOES"));
     DBMemo1->SetBounds(8, 64, 500, 140);
+    // The remark's column holds 512 characters; a tab is part of the text.
+    DBMemo1->SetMaxLength(512);
+    DBMemo1->SetWantTabs(true);
     DBEdit4->OnExit = [this] { DBEdit4Exit(); };
     b_equipamento->OnClick = [this] { b_equipamentoClick(); };
     forms::LigaF3(DBEdit4, b_equipamento);

@@ -451,18 +451,18 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaItens()
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbaImpostos()
 {
-    TabSheetImpostos = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetImpostos"), QStringLiteral("Impostos"));
+    TabSheetImpostos = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetImpostos"), QStringLiteral("Imp&ostos"));
     Panel8 = new ui::Panel(TabSheetImpostos, QStringLiteral("Panel8"));
     Panel8->SetBounds(0, 0, 1170, 34);
     Panel8->SetAlign(ui::Align::Top);
-    Rotulo(Panel8, QStringLiteral("lbCfop"), QStringLiteral("CFOP"), 4, 10);
+    Rotulo(Panel8, QStringLiteral("lbCfop"), QStringLiteral("Natureza Operação"), 4, 10);
     Edit1 = new ui::Edit(Panel8, QStringLiteral("Edit1"));
-    Edit1->SetBounds(44, 6, 70, 22);
-    SpeedButton1 = Botao(Panel8, QStringLiteral("SpeedButton1"), QStringLiteral("..."), 116, 6);
-    Label32 = Rotulo(Panel8, QStringLiteral("Label32"), QString(), 146, 10);
-    Label32->SetWidth(360);
+    Edit1->SetBounds(128, 6, 70, 22);
+    SpeedButton1 = Botao(Panel8, QStringLiteral("SpeedButton1"), QStringLiteral("..."), 200, 6);
+    Label32 = Rotulo(Panel8, QStringLiteral("Label32"), QString(), 230, 10);
+    Label32->SetWidth(276);
     b_gera_tributacao = Botao(Panel8, QStringLiteral("b_gera_tributacao"), QStringLiteral("Processar"), 510, 6, 90);
-    GrIcmsIpi = new ui::GroupBox(TabSheetImpostos, QStringLiteral("GrIcmsIpi"), QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
+    GrIcmsIpi = new ui::GroupBox(TabSheetImpostos, QStringLiteral("GrIcmsIpi"), QStringLiteral(" ICMS/IPI/PIS/COFINS/ISS "));
     GrIcmsIpi->SetBounds(4, 40, 580, 250);
     GrOutrosImpostos = new ui::GroupBox(TabSheetImpostos, QStringLiteral("GrOutrosImpostos"), QStringLiteral(" Outros Impostos "));
     GrOutrosImpostos->SetBounds(590, 40, 570, 250);
@@ -758,11 +758,13 @@ ContaContabilEmpenho TF_Nota_Entrada_Detalhe_Novo::VerificaContaContabil(const Q
 {
     ContaContabilEmpenho conta;
     const std::vector<QVariant> linha = PrimeiraLinha(
-        QStringLiteral("SELECT COUNT(O.CODIGO_OBJETO_CUSTO), C.CODIGO_CONTA_CONTABIL "
+        QStringLiteral("SELECT COUNT(O.CODIGO_OBJETO_CUSTO), C.CODIGO_CONTA_CONTABIL, MAX(NVL(C.POSSUI_CENTRO_CUSTO, 0)), "
+                       "MIN(O.CODIGO_OBJETO_CUSTO), MIN(G.DESCRICAO) "
                        "FROM VORNA_GER.EMPENHO E "
                        "JOIN VORNA_FIS.CONTA_CONTABIL C ON C.CONTA = E.CODIGO_EMPENHO "
                        "LEFT JOIN VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O "
                        "ON O.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL "
+                       "LEFT JOIN VORNA_GER.OBJETO_CUSTO G ON G.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO "
                        "WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND (C.CODIGO_EMPRESA = :EMPRESA OR "
                        "C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
                        "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA)) GROUP BY C.CODIGO_CONTA_CONTABIL"),
@@ -773,6 +775,11 @@ ContaContabilEmpenho TF_Nota_Entrada_Detalhe_Novo::VerificaContaContabil(const Q
     }
     conta.possuiObjetoCusto = linha[0].toInt();
     conta.codigoContaContabil = linha[1];
+    conta.possuiCentroCusto = linha[2].toInt();
+    if (conta.possuiObjetoCusto == 1) {
+        conta.codigoObjetoCusto = linha[3];
+        conta.descricaoObjetoCusto = linha[4];
+    }
     return conta;
 }
 

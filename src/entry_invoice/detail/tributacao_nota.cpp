@@ -62,7 +62,7 @@ UNION ALL
 %1
 UNION ALL
 %2) T
- ORDER BY ORDEM, CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO, SEQUENCIAL_TRIBUTACAO_ENTRADA, ALIQUOTA)")
+ ORDER BY ORDEM, TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO, SEQUENCIAL_TRIBUTACAO_ENTRADA, ALIQUOTA)")
     .arg(ResumoReforma(QStringLiteral("IBS"), 1, QStringLiteral("NVL(I.ALIQUOTA_IBS_UF, 0) + NVL(I.ALIQUOTA_IBS_MUN, 0)"),
                        QStringLiteral("NVL(I.VALOR_IBS_UF, 0) + NVL(I.VALOR_IBS_MUN, 0)"), QStringLiteral("I.VALOR_IBS"),
                        QStringLiteral("I.ALIQUOTA_IBS_UF, I.ALIQUOTA_IBS_MUN")),
@@ -175,7 +175,13 @@ void TributacaoNota::CriaConsultas()
     };
     Q_Outra_Tributacao->BeforePost = [this](data::DataSet&) { ChecaOutraTributacao(); };
     // The automatic lines follow the withholdings (a base may exclude them).
-    Q_Outra_Tributacao->AfterPost = [this](data::DataSet&) { GeraTributacao(); };
+    Q_Outra_Tributacao->AfterPost = [this](data::DataSet&) {
+        // An entry date before the cost system started is not moved into it.
+        const QDateTime inicio = core::LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE")).toDateTime();
+        const QDateTime entrada = form_.MainTable->FieldByName(u"DATA_ENTRADA").AsDateTime();
+        form_.DBDateEntrada->SetEnabled(!(inicio.isValid() && entrada.isValid() && inicio > entrada));
+        GeraTributacao();
+    };
     Q_Outra_Tributacao->AfterScroll = [this](data::DataSet& q) {
         const bool manual = q.FieldByName(u"ORIGEM").AsString() != u"A";
         const QString situacao = form_.Situacao();
@@ -209,6 +215,11 @@ void TributacaoNota::MontaGrades()
         .SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
     view_Tributacao->AddColumn(QStringLiteral("OBSERVACOES"), QStringLiteral("Observações"), 120);
     view_Tributacao->SetFitCaptions(true);
+    // The tab change hides the buttons; the grid's menu keeps them at hand,
+    // each item doing what its button does and only while it is enabled.
+    forms::MenuDaGrade(*view_Tributacao, "PopupMenu5",
+                       {{"MenuItem1", "Adiciona", "Ins", [this] { b_adiciona_tributacaoClick(); }},
+                        {"MenuItem3", "Exclui", "Ctrl+Del", [this] { b_exclui_tributacaoClick(); }}});
     // A click on a line takes its operation into the selector.
     view_Tributacao->OnCellClick = [this](ui::GridColumn&) {
         const QString cfop = Q_Grid_Tributacao->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString();
@@ -225,7 +236,9 @@ void TributacaoNota::MontaGrades()
                                            QStringLiteral("Adiciona"), QStringLiteral("Adiciona registro "));
     b_add_tributacao->SetBounds(8, 20, 80, 22);
     form_.b_modifica_tributacao->SetBounds(92, 20, 80, 22);
+    form_.b_modifica_tributacao->SetHint(QStringLiteral("Modifica registro "));
     form_.b_del_tributacao->SetBounds(176, 20, 80, 22);
+    form_.b_del_tributacao->SetHint(QStringLiteral("Exclui registro "));
     view_OutrosImpostos = new ui::DBGrid(form_.GrOutrosImpostos, QStringLiteral("view_OutrosImpostos"), DS_Outra_Tributacao);
     view_OutrosImpostos->SetBounds(4, 48, 560, 196);
     view_OutrosImpostos->SetReadOnly(true);
@@ -240,6 +253,10 @@ void TributacaoNota::MontaGrades()
         if (form_.b_modifica_tributacao->Enabled())
             b_modifica_tributacaoClick();
     };
+    forms::MenuDaGrade(*view_OutrosImpostos, "PopupMenu7",
+                       {{"Adiciona5", "Adiciona", "Ins", [this] { b_add_tributacaoClick(); }},
+                        {"Modifica5", "Modifica", "Enter", [this] { b_modifica_tributacaoClick(); }},
+                        {"Exclui5", "Exclui", "Ctrl+Del", [this] { b_del_tributacaoClick(); }}});
 
     form_.b_gera_tributacao->OnClick = [this] { b_gera_tributacaoClick(); };
     b_adiciona_tributacao->OnClick = [this] { b_adiciona_tributacaoClick(); };

@@ -93,7 +93,8 @@ void DetalhesNota::PageControl1Change()
             f.Label32->SetCaption(QString());
         Tributacao->Reabre();
         f.AtualizaGradesTributacao();
-        Tributacao->Panel13->SetVisible(true);
+        // The ICMS/IPI lines are added and deleted from the grid's menu.
+        Tributacao->Panel13->SetVisible(false);
     }
 
     if (aba == f.tbsFinanceiro) {

@@ -31,6 +31,9 @@ struct ContaContabilEmpenho {
     int possuiObjetoCusto = 0;
     int possuiCentroCusto = 1;
     QVariant codigoContaContabil;
+    // The account's cost object and its description when it has exactly one.
+    QVariant codigoObjetoCusto;
+    QVariant descricaoObjetoCusto;
 };
 
 class IContextoEdicaoNota {

@@ -11,7 +11,10 @@
 #include "platform/data/types.h"
 #include "platform/data/updatesql.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
+
+#include <tuple>
 
 namespace ne::payments {
 namespace {
@@ -268,6 +271,18 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_Detalhe_Cadastro(owner, 
     };
     DBGrid1->OnDblClick = [this] { bt_ModificaTpCodBar->Click(); };
     bt_ExcluirTpCodBar->OnClick = [this] { ExcluiTipo(); };
+    // The list's menu does what its buttons do, while they may.
+    auto* menu = new ui::PopupMenu(DBGrid1, QStringLiteral("PopupMenuTipoCodBar"));
+    for (auto [nome, titulo, atalho, botao] :
+         {std::tuple{"AdicionaTpCodBar1", "Adiciona", "Ins", bt_AdicionaTpCodBar},
+          std::tuple{"ModificaTpCodBar1", "Modifica", "Alt+Enter", bt_ModificaTpCodBar},
+          std::tuple{"ExcluiTpCodBar1", "Exclui", "Ctrl+Del", bt_ExcluirTpCodBar},
+          std::tuple{"CopiaTpCodBar1", "Cópia", "", b_copiaTpCodBar}})
+        menu->AddItem(QString::fromLatin1(nome), QString::fromUtf8(titulo), QString::fromLatin1(atalho), [botao = botao] {
+            if (botao->Enabled() && botao->Visible())
+                botao->Click();
+        });
+    DBGrid1->SetPopupMenu(menu);
 }
 
 void TF_Banco_Detalhe::FormCreate()

@@ -31,6 +31,7 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "support/server_log.h"
 #include "support/stand_in_db.h"
@@ -121,6 +122,15 @@ protected:
              "SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR, ID_BEM) VALUES (9581, 9581, 9581, 20, 1000, 2)");
     }
     void HistoricoPelaBuscaDoBem(const std::function<void(forms::TF_PesquisaGlobal&)>& naLista);
+    // A manual ICMS/IPI line from the tax grid's menu (Ins), the way left
+    // once the tab is shown: the tab change hides the grid's buttons.
+    static void AdicionaPeloMenu(TF_Nota_Entrada_Detalhe_Novo& f)
+    {
+        TributacaoNota& tributacao = *f.Detalhes->Tributacao;
+        EXPECT_FALSE(tributacao.Panel13->isVisibleTo(&f));
+        ui::FocusControl(tributacao.view_Tributacao);
+        QTest::keyClick(tributacao.view_Tributacao, Qt::Key_Insert);
+    }
     // Opens the invoice from the workbench's Alter and runs `passos` on the window.
     void Altera(int chave, std::function<void(TF_Nota_Entrada_Detalhe_Novo&)> passos)
     {
@@ -354,7 +364,7 @@ TEST_F(DialogosTest, AManualIcmsLineIsExemptOrOtherAndLeavingThePanelSavesIt)
                 EXPECT_FALSE(dialogo->isVisible()) << "leaving the panel closes the dialog";
                 delete fora;
             },
-            [&] { ClickButton(&f, QStringLiteral("b_adiciona_tributacao")); });
+            [&] { AdicionaPeloMenu(f); });
     });
     EXPECT_EQ(linhasManuais(9520), 1) << "saved on leaving the panel";
     EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT BASE_CALCULO FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'M' "
@@ -377,7 +387,7 @@ TEST_F(DialogosTest, AManualIcmsLineIsExemptOrOtherAndLeavingThePanelSavesIt)
                 dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
                 ClickButton(dialogo, QStringLiteral("B_Sair"));
             },
-            [&] { ClickButton(&f, QStringLiteral("b_adiciona_tributacao")); });
+            [&] { AdicionaPeloMenu(f); });
     });
 }
 
@@ -490,7 +500,9 @@ TEST_F(DialogosTest, AnOtherTaxLineIsCheckedAgainstTheInvoice)
         EXPECT_EQ(Conta(QStringLiteral("VORNA_MAT.TRIBUTACAO_ENTRADA"), 9520), 0);
     }
     // A base typed 100,004 keeps the two decimals its column holds (the
-    // third is refused at the keyboard): the total, and it passes.
+    // third is refused at the keyboard): the total, and it passes. The
+    // invoice entered before the cost system started keeps its entry date.
+    Exec("UPDATE VORNA.CONFIG_VORNA SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE)");
     Altera(9520, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.PageControl1->SetActivePage(f.TabSheetImpostos);
         auto* dialogo = f.Detalhes->Tributacao->F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
@@ -503,6 +515,7 @@ TEST_F(DialogosTest, AnOtherTaxLineIsCheckedAgainstTheInvoice)
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
             },
             [&] { ClickButton(&f, QStringLiteral("b_add_tributacao")); });
+        EXPECT_FALSE(f.DBDateEntrada->Enabled());
     });
     EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT ALIQUOTA FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE "
                                            "SEQUENCIAL_NOTA_ENTRADA = 9520 AND CODIGO_TIPO_IMPOSTO = 7")).toDouble(),
@@ -550,6 +563,45 @@ TEST_F(DialogosTest, DistributionByHandAndByTableLeavesNothingToDistribute)
     EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT VALOR FROM VORNA_MAT.NOTA_ENTRADA_CUSTO "
                                            "WHERE SEQUENCIAL_NOTA_ENTRADA = 9530 AND CODIGO_OBJETO_CUSTO = 20")).toDouble(),
                      120.0);
+}
+
+TEST_F(DialogosTest, ALineTheItemsProducedIsDeletedNeitherByTheButtonNorByTheGridMenu)
+{
+    InsereNota(9534, 95341);
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, VALOR, "
+         "ORIGEM) VALUES (9534, 9534, 1, 300, 'A')");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, VALOR, "
+         "ORIGEM) VALUES (9535, 9534, 1, 200, 'M')");
+    dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+    Altera(9534, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.tbsFinanceiro);
+        DistribuicaoCustoNota& custo = *f.Detalhes->Custo;
+        data::Query& linhas = *custo.Q_DistribuicaoCusto;
+        ASSERT_NE(custo.Exclui8, nullptr);
+        EXPECT_EQ(custo.Exclui8->ShortCut(), QKeySequence(QStringLiteral("Ctrl+Del")));
+        EXPECT_EQ(f.b_ModificaCusto->Hint(), QStringLiteral("Modifica registro "));
+        EXPECT_EQ(f.b_ExcluiCusto->Hint(), QStringLiteral("Exclui registro "));
+
+        // Another session changes a line: the totals are read again on each move.
+        Exec("UPDATE VORNA_MAT.NOTA_ENTRADA_CUSTO SET VALOR = 250 WHERE ID_NOTA_ENTRADA_CUSTO = 9535");
+        ASSERT_TRUE(linhas.Locate(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"), 9535.0));
+        EXPECT_DOUBLE_EQ(custo.ADistribuir(), 450.0);
+        ASSERT_TRUE(linhas.Locate(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"), 9534.0));
+        EXPECT_FALSE(f.b_ExcluiCusto->Enabled());
+        EXPECT_FALSE(custo.Exclui8->Enabled());
+        custo.Exclui8->Action()->trigger();
+        EXPECT_EQ(linhas.RecordCount(), 2) << "the items' line stays";
+
+        ASSERT_TRUE(linhas.Locate(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"), 9535.0));
+        EXPECT_TRUE(f.b_ExcluiCusto->Enabled());
+        EXPECT_TRUE(custo.Exclui8->Enabled());
+        custo.Exclui8->Action()->trigger();
+        EXPECT_EQ(linhas.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(custo.ADistribuir(), 700.0);
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 9534"))
+                  .toInt(),
+              1);
 }
 
 TEST_F(DialogosTest, AnAttachmentIsStoredWithItsBytesAndReadBackTheSame)
@@ -854,6 +906,10 @@ TEST_F(DialogosTest, UnderTheUnifiedChartACostLineNeedsAFinancialAccountOfTheCom
     EXPECT_EQ(Scalar(QStringLiteral("SELECT CODIGO_EMPENHO || '/' || CODIGO_OBJETO_CUSTO || '/' || VALOR FROM "
                                     "VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = 9532")).toString(),
               QStringLiteral("1/10/150"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CODIGO_CONTA_CONTABIL FROM VORNA_MAT.NOTA_ENTRADA_CUSTO "
+                                    "WHERE ID_NOTA_ENTRADA_CUSTO = 9532")).toInt(),
+              2)
+        << "the account whose number the new commitment is";
 }
 
 TEST_F(DialogosTest, AWholeLoadListGivesOneReferencePerExitInvoiceAndKeepsTheOtherRows)

@@ -258,6 +258,24 @@ TEST_F(DocumentosTest, AnAuthorisedKeyIsSavedAfterOneQueryOfTheInvoicesCompany)
     EXPECT_TRUE(pedido.contains(QStringLiteral(" chave like '") + Chave(9201) + u'\''));
 }
 
+TEST_F(DocumentosTest, LeavingTheCompanyChecksTheKeyAgainForIt)
+{
+    xmlDb.Responde(RespostaXmlDb::Autorizada);
+    dialogs.Expect(QStringLiteral("Não é permitido gravar essa Nota pois ela se encontra CANCELADA na SEFAZ!"));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    NovaNFe(9203, [this](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(xmlDb.Requests().size(), 1);
+        // Meanwhile SEFAZ has the note cancelled: the company's exit asks again.
+        xmlDb.Responde(RespostaXmlDb::Cancelada);
+        ReplaceText(&f, QStringLiteral("DBEdit5"), QStringLiteral("1"));
+        Sai(f);
+        EXPECT_EQ(xmlDb.Requests().size(), 2);
+        EXPECT_EQ(f.Estado.ErroChaveAcessoSefaz, QStringLiteral("CANCELADA"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_EQ(Gravadas(9203), 0);
+}
+
 TEST_F(DocumentosTest, ACancelledKeyRefusesTheSave)
 {
     xmlDb.Responde(RespostaXmlDb::Cancelada);
@@ -473,6 +491,17 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
     Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
                         "VALOR_TITULO, VALOR, DATA_VENCIMENTO, ID_CONTRATO, CODIGO_FORNECEDOR) "
                         "VALUES (9401, 1, 'CT-3/12', 480, 480, TRUNC(SYSDATE) + 20, 1, 102)"));
+    // The supplier's contract 1 has one more open instalment; its contract 2
+    // is paid off and has nothing left to offer.
+    Exec(QStringLiteral("UPDATE VORNA_FIN.CONTRATO SET CODIGO_FORNECEDOR = 102 WHERE ID_CONTRATO = 1"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.CONTRATO (ID_CONTRATO, CODIGO_EMPRESA, DESCRICAO, CODIGO_FORNECEDOR) "
+                        "VALUES (2, 1, 'LIMPEZA', 102)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                        "VALOR_TITULO, VALOR, DATA_VENCIMENTO, ID_CONTRATO, CODIGO_FORNECEDOR) "
+                        "VALUES (9402, 1, 'CT-4/12', 480, 480, TRUNC(SYSDATE) + 50, 1, 102)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                        "VALOR_TITULO, VALOR, DATA_VENCIMENTO, DATA_BAIXA, ID_CONTRATO, CODIGO_FORNECEDOR) "
+                        "VALUES (9403, 1, 'LP-1/1', 90, 90, TRUNC(SYSDATE) - 5, TRUNC(SYSDATE) - 5, 2, 102)"));
     dialogs.Expect(QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento"));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     NaJanela("B_Novo", [&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -481,6 +510,28 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
         Sai(f);
         ASSERT_TRUE(f.grpContratoDespesas->Visible());
         data::Query& nota = *f.MainTable;
+        // F3 offers the contracts with something left to pay, with what is pending.
+        NoDialogo<forms::TF_PesquisaGlobal5>([&](forms::TF_PesquisaGlobal5& lista) {
+            EXPECT_EQ(lista.Query->RecordCount(), 1) << "contract 2 is paid off";
+            EXPECT_EQ(lista.Query->FieldByName(u"Contrato").AsInteger(), 1);
+            EXPECT_EQ(lista.Query->FieldByName(u"Valor Pendente").AsString(), QStringLiteral("960,00"));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ui::FocusControl(f.edtContrato);
+        QTest::keyClick(f.edtContrato, Qt::Key_F3);
+        EXPECT_EQ(nota.FieldByName(u"ID_CONTRATO").AsInteger(), 1);
+        EXPECT_FALSE(nota.FieldByName(u"DESCRICAO_CONTRATO").IsNull()) << "a contract with something pending";
+        // The instalments come latest due date first; the one chosen fills the invoice.
+        NoDialogo<forms::TF_PesquisaGlobal5>([&](forms::TF_PesquisaGlobal5& lista) {
+            EXPECT_EQ(lista.Query->RecordCount(), 2);
+            EXPECT_EQ(lista.Query->FieldByName(u"Sequencial").AsInteger(), 9402);
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Sequencial"), 9401));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ClickButton(&f, QStringLiteral("btnParcela"));
+        EXPECT_EQ(nota.FieldByName(u"NUMERO_TITULO").AsString(), QStringLiteral("CT-3/12"));
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"VALOR_TITULO").AsFloat(), 480);
+        ui::testing::Activate(&f);
         nota.FieldByName(u"ID_CONTRATO").SetValue(1);
         ReplaceText(&f, QStringLiteral("edtParcela"), QStringLiteral("CT-3/12"));
         Sai(f);
@@ -575,6 +626,26 @@ TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
     Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET PLANO_CONTAS_UNIFICADO = 1, UTILIZA_OBJETO_CUSTO_ENTRADA = 1"));
     Exec(QStringLiteral("INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) "
                         "VALUES (31, 'CUSTOS DE PRODUÇÃO', 0, 1)"));
+    // Two more accounts under 31: one without cost centre, one with two cost objects.
+    struct Conta {
+        int codigo;
+        const char* descricao;
+        int centroCusto;
+    };
+    for (const Conta& c : {Conta{41, "DESPESAS GERAIS", 0}, Conta{42, "CONSERVAÇÃO", 1}}) {
+        Exec(QStringLiteral("INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) "
+                            "VALUES (%1, '%2', 1, 1)")
+                 .arg(c.codigo)
+                 .arg(QString::fromUtf8(c.descricao)));
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, "
+                            "DESCRICAO, ATIVA, POSSUI_CENTRO_CUSTO) VALUES (%1, 1, %1, 31, '%2', 1, %3)")
+                 .arg(c.codigo)
+                 .arg(QString::fromUtf8(c.descricao))
+                 .arg(c.centroCusto));
+    }
+    for (int objeto : {10, 20})
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) "
+                            "VALUES (42, %1)").arg(objeto));
     dialogs.Expect(QStringLiteral("Conta Contábil Desativada!!"));
     dialogs.Expect(QStringLiteral("Objeto de Custo não esta Ativo!!"));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
@@ -590,6 +661,42 @@ TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
         EXPECT_EQ(nota.FieldByName(u"DESCRICAO_EMPENHO").AsString(), QStringLiteral("MATÉRIA-PRIMA"));
         EXPECT_EQ(nota.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 10);
         EXPECT_TRUE(f.Contabil->DBEdit24->isReadOnly());
+        EXPECT_FALSE(f.Contabil->b_objeto_custo->Enabled());
+        // F3 on the commitment offers the company's last-level accounts:
+        // not 31, the parent of the raw-material account.
+        NoDialogo<forms::TF_PesquisaGlobal>([&](forms::TF_PesquisaGlobal& lista) {
+            QStringList codigos;
+            for (lista.Query->First(); !lista.Query->Eof(); lista.Query->Next())
+                codigos << lista.Query->FieldByName(u"Código").AsString();
+            for (const char* codigo : {"1", "41", "42"})
+                EXPECT_TRUE(codigos.contains(QLatin1String(codigo))) << codigo << " in " << codigos.join(u',').toStdString();
+            EXPECT_FALSE(codigos.contains(QStringLiteral("31"))) << "a parent account";
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Código"), 42));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ui::FocusControl(f.Contabil->DBEdit23);
+        QTest::keyClick(f.Contabil->DBEdit23, Qt::Key_F3);
+        EXPECT_EQ(nota.FieldByName(u"CODIGO_EMPENHO").AsInteger(), 42);
+        // An account with cost centre and two cost objects: the clerk
+        // chooses, among its own only.
+        EXPECT_FALSE(f.Contabil->DBEdit24->isReadOnly());
+        EXPECT_TRUE(f.Contabil->b_objeto_custo->Enabled());
+        NoDialogo<forms::TF_PesquisaGlobal>([&](forms::TF_PesquisaGlobal& lista) {
+            EXPECT_EQ(lista.Query->RecordCount(), 2);
+            EXPECT_FALSE(lista.Query->Locate(QStringLiteral("Código"), 30)) << "not the account's";
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Código"), 20));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ui::FocusControl(f.Contabil->DBEdit24);
+        QTest::keyClick(f.Contabil->DBEdit24, Qt::Key_F3);
+        EXPECT_EQ(nota.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 20);
+        ui::testing::Activate(&f);
+        // An account without cost centre takes no cost object.
+        ReplaceText(&f, QStringLiteral("DBEdit23"), QStringLiteral("41"));
+        Sai(f);
+        EXPECT_TRUE(nota.FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull());
+        EXPECT_TRUE(f.Contabil->DBEdit24->isReadOnly());
+        EXPECT_FALSE(f.Contabil->b_objeto_custo->Enabled());
         // An inactive commitment is refused in its field.
         ReplaceText(&f, QStringLiteral("DBEdit23"), QStringLiteral("31"));
         Sai(f);

@@ -4,6 +4,7 @@
 #include "forms/pesquisa_global_antiga.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/menu.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -123,8 +124,12 @@ TEST_F(BancoTest, ATypeGoesWithItsFieldsOnlyAfterTheAnswer)
         dialogs.Expect(QStringLiteral("Existem registros de campos para esse tipo de CodBar."), ui::mrNo);
         ClickButton(&f, QStringLiteral("bt_ExcluirTpCodBar"));
         EXPECT_EQ(Scalar(campos).toInt(), 14) << "No keeps the type and its fields";
+        // Yes this time from the list's menu, which deletes as its button does.
         dialogs.Expect(QStringLiteral("Existem registros de campos para esse tipo de CodBar."), ui::mrYes);
-        ClickButton(&f, QStringLiteral("bt_ExcluirTpCodBar"));
+        auto* exclui = f.DBGrid1->findChild<ui::MenuItem*>(QStringLiteral("ExcluiTpCodBar1"));
+        ASSERT_NE(exclui, nullptr);
+        EXPECT_EQ(exclui->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        exclui->Action()->trigger();
         EXPECT_EQ(f.DBGrid1->RowCount(), 0);
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
