@@ -248,6 +248,24 @@ TEST_F(SelecaoBoletoTest, TheAccountsLayoutFieldsTheSpeciesFineAndABankNumberedB
     EXPECT_EQ(bradesco.value(QStringLiteral("DIGITO_CEDENTE")).toString(), QStringLiteral("8"));
     EXPECT_EQ(linhas[1].value(QStringLiteral("CODIGO_CEDENTE")).toString(), QStringLiteral("99001"))
         << "a bank numbering by account keeps the account's code";
+
+    // The document number by the bank's choice: the related sales order's,
+    // the title's own while it has no order; a correspondent account's bank
+    // names the payment place.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.BANCO SET NUMERO_DOCUMENTO_BOLETO = 'P' WHERE CODIGO_BANCO IN (237, 341)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.BANCO SET LOCAL_PAGAMENTO = 'PAGAVEL NO SAFRA' WHERE CODIGO_BANCO = 422"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
+                              "NUMERO_PEDIDO) VALUES (98617, 1, 501, 45678)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                              "SEQUENCIAL_PEDIDO) VALUES (616, 98617)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET SEQ_CONTA_CORRESPONDENTE = 17, BANCO_CORRESPONDENTE = 422 "
+                              "WHERE SEQUENCIAL_TITULO_RECEBER = 616"));
+    linhas = Titulos();
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[1].value(QStringLiteral("NUMERO_TITULO")).toString(), QStringLiteral("45678"));
+    EXPECT_EQ(linhas[1].value(QStringLiteral("NUMERO_DOCUMENTO")).toString(), QStringLiteral("45678"));
+    EXPECT_EQ(linhas[1].value(QStringLiteral("LOCAL_PAGAMENTO")).toString(), QStringLiteral("PAGAVEL NO SAFRA"));
+    EXPECT_EQ(linhas[0].value(QStringLiteral("NUMERO_TITULO")).toString(), QStringLiteral("92615/1"));
 }
 
 TEST_F(SelecaoBoletoTest, TheRunsParametersComeFromTheConfigurationAndTheCompanies)
