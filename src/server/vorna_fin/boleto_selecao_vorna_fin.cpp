@@ -125,9 +125,12 @@ const SchemaRegistrar kBoletoSelecaoVornaFin({
         QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD PREFIXO_BOLETO VARCHAR2(10)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD ID_TIPO_CONTA NUMBER(4)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD CIP VARCHAR2(3)"),
-        // The species' minimum slip value and extra fee.
-        QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_COBRANCA ADD VALOR_MINIMO_BOLETO NUMBER(15,2)"),
+        // The species' minimum slip value and extra fee; a client's own
+        // daily interest, when it uses one.
+        QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_COBRANCA ADD VALOR_MINIMO NUMBER(15,2)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_COBRANCA ADD TAXA_ADICIONAL NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD UTILIZA_MORA_DIARIA NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD PERCENTUAL_MORA_DIARIA NUMBER(7,4)"),
         // The parameters a slip run reads once: the interest method, the
         // abatement flag, the delivery stub, the beneficiary's district.
         QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD CALCULO_MORA VARCHAR2(20)"),

@@ -201,7 +201,9 @@ TEST_F(SelecaoBoletoTest, TheAccountsLayoutFieldsTheSpeciesFineAndABankNumberedB
                               "NOME_BENEFICIARIO = 'Beneficiário Próprio', ID_TIPO_CONTA = 2 "
                               "WHERE SEQUENCIAL_CONTA_CORRENTE = 16"));
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.ESPECIE_COBRANCA SET MULTA = 2.5, PERCENTUAL_MORA_DIARIA = 0.033, "
-                              "VALOR_MINIMO_BOLETO = 5, TAXA_ADICIONAL = 1.9 WHERE ID_ESPECIE_COBRANCA = 3"));
+                              "VALOR_MINIMO = 5, TAXA_ADICIONAL = 1.9 WHERE ID_ESPECIE_COBRANCA = 3"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET UTILIZA_MORA_DIARIA = 0, PERCENTUAL_MORA_DIARIA = 0.5 "
+                              "WHERE CODIGO_CLIENTE = 501"));
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET MULTA = 7, DESCONTO_ABATIMENTO = 12.34 "
                               "WHERE SEQUENCIAL_TITULO_RECEBER = 616"));
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CONTA_CORRENTE SET OBSERVACAO_BOLETO = 'Multa de <multa>%, "
@@ -215,6 +217,7 @@ TEST_F(SelecaoBoletoTest, TheAccountsLayoutFieldsTheSpeciesFineAndABankNumberedB
     EXPECT_EQ(coluna("MULTA"), QStringLiteral("2.5"));
     EXPECT_EQ(coluna("VALOR_MINIMO_BOLETO"), QStringLiteral("5"));
     EXPECT_EQ(coluna("TAXA_ADICIONAL"), QStringLiteral("1.9"));
+    EXPECT_NEAR(itau.value(QStringLiteral("MORA")).toDouble(), 0.00033, 1e-9) << "the species' rate";
     EXPECT_EQ(coluna("INSTRUCAO"), QStringLiteral(" "));
     EXPECT_EQ(coluna("OBSERVACAO_ESPECIE"), QStringLiteral(" "));
     EXPECT_EQ(coluna("CIP"), QStringLiteral("000")) << "an account without its CIP code prints 000";
@@ -237,6 +240,10 @@ TEST_F(SelecaoBoletoTest, TheAccountsLayoutFieldsTheSpeciesFineAndABankNumberedB
     // title's own rate over the title's value.
     const InstrucoesBoleto instrucoes = InstrucoesDoTitulo(db, itau, QStringLiteral("METODO_A"), 0, {});
     EXPECT_EQ(instrucoes.observacao, QStringLiteral("Multa de 2,50%, valor 86,42."));
+
+    // A client with a daily interest of its own is charged by it.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET UTILIZA_MORA_DIARIA = 1 WHERE CODIGO_CLIENTE = 501"));
+    EXPECT_NEAR(Titulos().value(1).value(QStringLiteral("MORA")).toDouble(), 0.005, 1e-9);
 
     // A bank that numbers its slips itself gives its own beneficiary code.
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = 'B', CODIGO_EMPRESA_BANCO = '7654321', "
