@@ -28,6 +28,7 @@ const QString kSelectNotas = QStringLiteral(
     "N.SERIE, N.NUMERO_DOCUMENTO, SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA, "
     "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO, N.ID_ENTIDADE_DEST, "
     "E.CODIGO_ENTIDADE CODIGO_ENTIDADE_DEST, N.NOME_DEST, N.DATA_EMISSAO, N.DATA_SAIDA_ENTRADA, N.VALOR_TOTAL, "
+    "N.CATEGORIA, "
     "N.USUARIO_CRIACAO || ' ' || TO_CHAR(N.DATA_CRIACAO, 'dd/mm/yyyy HH24:MI:SS') CRIACAO, N.ID_NOTA_FISCAL, "
     "N.CHAVE_ACESSO, N.SITUACAO, N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO, E.NOME RAZAO, "
     "SUM(CASE WHEN N.SITUACAO IN ('R', 'P') THEN 1 ELSE 0 END) OVER () QTD_ERROS, "
@@ -159,6 +160,7 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(QWidget* owner, double codigoEm
     grdNotas->AddColumn(QStringLiteral("DATA_SAIDA_ENTRADA"), QStringLiteral("Saída/Entrada"), 105);
     grdNotas->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 90)
         .SetDisplayFormat(QStringLiteral("#,##0.00"));
+    grdNotas->AddColumn(QStringLiteral("CATEGORIA"), QStringLiteral("Categoria "), 70);
     grdNotas->AddColumn(QStringLiteral("CRIACAO"), QStringLiteral("Usuário Criação"), 160);
     grdNotas->AddColumn(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("Chave de Acesso"), 300);
 

@@ -39,10 +39,11 @@ InstrucoesBoleto InstrucoesDoTitulo(data::Database& db, const QVariantMap& linha
         dados.observacaoBoleto = TextoOuVazio(modelo[0]);
         dados.gerarObsPadraoVariaveis = modelo[1].toInt();
     }
-    // The first invoice and the first order the title came from.
+    // The first invoice and the first order the title came from; the fine's
+    // rate is the species' (the title's own only gives the fine's value).
     const std::vector<QVariant> origem = Linha(
         db,
-        QStringLiteral("SELECT T.CODIGO_CLIENTE, T.CODIGO_REPRESENTANTE, T.DESCONTO_ABATIMENTO, T.MULTA, "
+        QStringLiteral("SELECT T.CODIGO_CLIENTE, T.CODIGO_REPRESENTANTE, T.DESCONTO_ABATIMENTO, E.MULTA, "
                        "E.PERCENTUAL_MORA_DIARIA, "
                        "(SELECT MIN(NS.NOTA_SAIDA) FROM VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER R "
                        "JOIN VORNA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA "

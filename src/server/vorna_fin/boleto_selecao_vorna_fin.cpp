@@ -107,12 +107,30 @@ const SchemaRegistrar kBoletoSelecaoVornaFin({
         QStringLiteral("ALTER TABLE VORNA_FIN.BANCO ADD LOCAL_PAGAMENTO VARCHAR2(200)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.BANCO ADD SEQUENCIAL_CONTA_CORRENTE NUMBER(10)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.AGENCIA ADD DIGITO_AGENCIA VARCHAR2(2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.AGENCIA ADD POSTO_AGENCIA VARCHAR2(5)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD CODIGO_CEDENTE VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD DIGITO_CEDENTE VARCHAR2(2)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD NOSSO_NUMERO_REGRA_PADRAO NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD IMPRIME_DIGITO_VERIFICADOR NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD CODIGO_EMPRESA_BANCO VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD ACEITE_COBRANCA VARCHAR2(1)"),
+        // What some banks' layouts print of the account: the bank's use
+        // field, the company's identification at the bank, the payer's stub
+        // with its typeable line, the beneficiary's own name, the slip
+        // prefix, the account kind and the CIP code.
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD USO_BANCO_COBRANCA VARCHAR2(20)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD IDENTIFICACAO_EMPRESA_COBRANCA VARCHAR2(20)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD LINHA_DIGITAVEL_RECIB_PAGADOR NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD NOME_BENEFICIARIO VARCHAR2(100)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD PREFIXO_BOLETO VARCHAR2(10)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD ID_TIPO_CONTA NUMBER(4)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD CIP VARCHAR2(3)"),
+        // The species' minimum slip value and extra fee; a client's own
+        // daily interest, when it uses one.
+        QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_COBRANCA ADD VALOR_MINIMO NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_COBRANCA ADD TAXA_ADICIONAL NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD UTILIZA_MORA_DIARIA NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD PERCENTUAL_MORA_DIARIA NUMBER(7,4)"),
         // The parameters a slip run reads once: the interest method, the
         // abatement flag, the delivery stub, the beneficiary's district.
         QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD CALCULO_MORA VARCHAR2(20)"),

@@ -37,8 +37,8 @@ protected:
         for (const auto& n : notas)
             Exec(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, "
                                 "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE_DEST, NOME_DEST, VALOR_TOTAL, "
-                                "TIPO_DOCUMENTO, USUARIO_CRIACAO, DATA_CRIACAO) VALUES (:ID, :EMPRESA, :SITUACAO, "
-                                ":FORMA, :ID, '1', 102, 'Embalagens Sul Ltda', 810.4, 0, 'DEMO', SYSDATE)"),
+                                "TIPO_DOCUMENTO, USUARIO_CRIACAO, DATA_CRIACAO, CATEGORIA) VALUES (:ID, :EMPRESA, "
+                                ":SITUACAO, :FORMA, :ID, '1', 102, 'Embalagens Sul Ltda', 810.4, 0, 'DEMO', SYSDATE, 7)"),
                  {{"ID", double(n.id)}, {"EMPRESA", double(n.empresa)}, {"FORMA", double(n.forma)},
                   {"SITUACAO", QString::fromLatin1(n.situacao)}});
     }
@@ -100,6 +100,10 @@ TEST_F(ContingenciaEpecTest, ListaEInverteSoAsLinhasMostradas)
         EXPECT_EQ(lista.lblTransmQTD->Caption(), QStringLiteral("0 / 3"));
         EXPECT_EQ(lista.lblAutorizadosQTD->Caption(), QStringLiteral("0"));
         EXPECT_EQ(lista.lblErrosQTD->Caption(), QStringLiteral("3"));
+        // Each note's category shows beside its value.
+        ASSERT_NE(lista.grdNotas->Column(QStringLiteral("CATEGORIA")), nullptr);
+        EXPECT_EQ(lista.grdNotas->Column(QStringLiteral("CATEGORIA"))->Caption(), QStringLiteral("Categoria "));
+        EXPECT_EQ(lista.Q_Nota->FieldByName(u"CATEGORIA").AsInteger(), 7);
         ui::testing::Screenshot(&lista, QStringLiteral("contingencia_epec"));
 
         lista.Q_Nota->SetFilter(QStringLiteral("ID_NOTA_FISCAL <> 9754"));

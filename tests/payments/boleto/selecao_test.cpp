@@ -1,4 +1,5 @@
 #include "payments/boleto/parametros_geracao.h"
+#include "payments/boleto/instrucoes_titulo.h"
 #include "payments/boleto/preenchimento.h"
 #include "payments/boleto/selecao.h"
 #include "payments/codigo_barras.h"
@@ -190,6 +191,88 @@ TEST_F(SelecaoBoletoTest, CompanyBillingAddressRepresentativeGuarantorDaycovalAn
     EXPECT_EQ(avulso.value(QStringLiteral("SACADOR_AVALISTA")).toString(), QStringLiteral("Banco Correspondente"));
     EXPECT_EQ(avulso.value(QStringLiteral("SACADOR_AVALISTA_CNPJ")).toString(), QStringLiteral("33.444.555/0001-66"));
     EXPECT_EQ(avulso.value(QStringLiteral("BOLETO_RESPONSABILIDADE")).toString(), QStringLiteral("C"));
+}
+
+TEST_F(SelecaoBoletoTest, TheAccountsLayoutFieldsTheSpeciesFineAndABankNumberedBeneficiaryReachTheSlip)
+{
+    data::Database& db = standIn.Db();
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CONTA_CORRENTE SET USO_BANCO_COBRANCA = 'USO9', "
+                              "IDENTIFICACAO_EMPRESA_COBRANCA = 'ID77', LINHA_DIGITAVEL_RECIB_PAGADOR = 1, "
+                              "NOME_BENEFICIARIO = 'Beneficiário Próprio', ID_TIPO_CONTA = 2 "
+                              "WHERE SEQUENCIAL_CONTA_CORRENTE = 16"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.ESPECIE_COBRANCA SET MULTA = 2.5, PERCENTUAL_MORA_DIARIA = 0.033, "
+                              "VALOR_MINIMO = 5, TAXA_ADICIONAL = 1.9 WHERE ID_ESPECIE_COBRANCA = 3"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET UTILIZA_MORA_DIARIA = 0, PERCENTUAL_MORA_DIARIA = 0.5 "
+                              "WHERE CODIGO_CLIENTE = 501"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET MULTA = 7, DESCONTO_ABATIMENTO = 12.34 "
+                              "WHERE SEQUENCIAL_TITULO_RECEBER = 616"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CONTA_CORRENTE SET OBSERVACAO_BOLETO = 'Multa de <multa>%, "
+                              "valor <valor multa>.', UTILIZA_OBSERVACAO_BOLETO = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 16"));
+    Lista(10, {615, 616});
+    QList<QVariantMap> linhas = Titulos();
+    ASSERT_EQ(linhas.size(), 2);
+    const QVariantMap& itau = linhas[1];
+    ASSERT_EQ(itau.value(QStringLiteral("CODIGO_BANCO")).toInt(), 341);
+    const auto coluna = [&itau](const char* nome) { return itau.value(QString::fromLatin1(nome)).toString(); };
+    EXPECT_EQ(coluna("MULTA"), QStringLiteral("2.5"));
+    EXPECT_EQ(coluna("VALOR_MINIMO_BOLETO"), QStringLiteral("5"));
+    EXPECT_EQ(coluna("TAXA_ADICIONAL"), QStringLiteral("1.9"));
+    EXPECT_NEAR(itau.value(QStringLiteral("MORA")).toDouble(), 0.00033, 1e-9) << "the species' rate";
+    EXPECT_EQ(coluna("INSTRUCAO"), QStringLiteral(" "));
+    EXPECT_EQ(coluna("OBSERVACAO_ESPECIE"), QStringLiteral(" "));
+    EXPECT_EQ(coluna("CIP"), QStringLiteral("000")) << "an account without its CIP code prints 000";
+    EXPECT_DOUBLE_EQ(itau.value(QStringLiteral("DESCONTO_ABATIMENTO")).toDouble(), 12.34);
+    EXPECT_DOUBLE_EQ(linhas[0].value(QStringLiteral("DESCONTO_ABATIMENTO")).toDouble(), 0);
+    const TgbTitulo titulo = Preenche(itau);
+    EXPECT_EQ(titulo.Cedente.ContaBancaria.UsoBanco, QStringLiteral("USO9"));
+    EXPECT_EQ(titulo.Cedente.ContaBancaria.TipoConta, QStringLiteral("2"));
+    EXPECT_EQ(titulo.Cedente.IdentificacaoEmpresa, QStringLiteral("ID77"));
+    EXPECT_EQ(titulo.Cedente.LinhaDigitavelRecibPagador, QStringLiteral("1"));
+
+    // The agency post of the default or the correspondent account, the larger.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.AGENCIA SET POSTO_AGENCIA = '03' WHERE SEQUENCIAL_AGENCIA = 16"));
+    EXPECT_EQ(AgenciaBoleto(db, 16, QVariant()).value(QStringLiteral("POSTO_AGENCIA")).toString(), QStringLiteral("03"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.AGENCIA SET POSTO_AGENCIA = '07' WHERE SEQUENCIAL_AGENCIA = 17"));
+    EXPECT_EQ(AgenciaBoleto(db, 16, 17).value(QStringLiteral("POSTO_AGENCIA")).toString(), QStringLiteral("07"));
+    EXPECT_EQ(AgenciaBoleto(db, 17, 16).value(QStringLiteral("POSTO_AGENCIA")).toString(), QStringLiteral("07"));
+    EXPECT_EQ(Preenche(itau).Cedente.ContaBancaria.PostoAgencia, QStringLiteral("03"));
+    // The fine's rate the instructions print is the species'; its value the
+    // title's own rate over the title's value.
+    const InstrucoesBoleto instrucoes = InstrucoesDoTitulo(db, itau, QStringLiteral("METODO_A"), 0, {});
+    EXPECT_EQ(instrucoes.observacao, QStringLiteral("Multa de 2,50%, valor 86,42."));
+
+    // A client with a daily interest of its own is charged by it.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET UTILIZA_MORA_DIARIA = 1 WHERE CODIGO_CLIENTE = 501"));
+    EXPECT_NEAR(Titulos().value(1).value(QStringLiteral("MORA")).toDouble(), 0.005, 1e-9);
+
+    // A bank that numbers its slips itself gives its own beneficiary code.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = 'B', CODIGO_EMPRESA_BANCO = '7654321', "
+                              "DIGITO_EMPRESA_BANCO = '8' WHERE CODIGO_BANCO = 237"));
+    linhas = Titulos();
+    const QVariantMap& bradesco = linhas[0];
+    ASSERT_EQ(bradesco.value(QStringLiteral("CODIGO_BANCO")).toInt(), 237);
+    EXPECT_EQ(bradesco.value(QStringLiteral("CODIGO_CEDENTE")).toString(), QStringLiteral("7654321"));
+    EXPECT_EQ(bradesco.value(QStringLiteral("DIGITO_CEDENTE")).toString(), QStringLiteral("8"));
+    EXPECT_EQ(linhas[1].value(QStringLiteral("CODIGO_CEDENTE")).toString(), QStringLiteral("99001"))
+        << "a bank numbering by account keeps the account's code";
+
+    // The document number by the bank's choice: the related sales order's,
+    // the title's own while it has no order; a correspondent account's bank
+    // names the payment place.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.BANCO SET NUMERO_DOCUMENTO_BOLETO = 'P' WHERE CODIGO_BANCO IN (237, 341)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.BANCO SET LOCAL_PAGAMENTO = 'PAGAVEL NO SAFRA' WHERE CODIGO_BANCO = 422"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
+                              "NUMERO_PEDIDO) VALUES (98617, 1, 501, 45678)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                              "SEQUENCIAL_PEDIDO) VALUES (616, 98617)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET SEQ_CONTA_CORRESPONDENTE = 17, BANCO_CORRESPONDENTE = 422 "
+                              "WHERE SEQUENCIAL_TITULO_RECEBER = 616"));
+    linhas = Titulos();
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[1].value(QStringLiteral("NUMERO_TITULO")).toString(), QStringLiteral("45678"));
+    EXPECT_EQ(linhas[1].value(QStringLiteral("NUMERO_DOCUMENTO")).toString(), QStringLiteral("45678"));
+    EXPECT_EQ(linhas[1].value(QStringLiteral("LOCAL_PAGAMENTO")).toString(), QStringLiteral("PAGAVEL NO SAFRA"));
+    EXPECT_EQ(linhas[0].value(QStringLiteral("NUMERO_TITULO")).toString(), QStringLiteral("92615/1"));
 }
 
 TEST_F(SelecaoBoletoTest, TheRunsParametersComeFromTheConfigurationAndTheCompanies)
