@@ -1,8 +1,9 @@
 // The e-document managers' tabs as a clerk meets them on the demo: the
 // branch (company 2) has its NF-e, NFS-e, CT-e and manifests in every state
 // the tabs show (typing, processing, authorised, cancelled, denied, and the
-// contingency forms each kind has), and so has the head office (company 1)
-// where its own rows lacked one. The documents the demo calls authorised get
+// contingency forms each kind has), a cattle purchase order and an invoice
+// entered from an NF-e, and so has the head office (company 1) where its own
+// rows lacked one. The documents the demo calls authorised get
 // their protocol and processed XML when the demo is tied to its services;
 // here they only need their keys, in their emission form.
 #include "server/demo_documents.h"
@@ -108,6 +109,46 @@ QString InsereMDFe(const MDFe& m)
         .arg(m.forma)
         .arg(semChave ? QStringLiteral("NULL") : Chave(cnpj, 58, m.id, m.forma))
         .arg(QLatin1String(cnpj));
+}
+
+// The branch's cattle purchase order 909780: a settlement whose note 909781
+// was authorised and whose note 909782, for the animals weighed later, is
+// still being typed.
+std::vector<QString> OrdemCompraDaFilial()
+{
+    std::vector<QString> linhas{
+        InsereNFe({909781, 2, "A", 1, 36400.00}),
+        QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
+                       "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, NOME_DEST, VALOR_TOTAL, DATA_EMISSAO, "
+                       "DATA_CRIACAO, DATA_SAIDA_ENTRADA) VALUES (909782, 2, 1, 'D', 1, 909782, '1', 0, "
+                       "'PRODUTOR DEMO', 5150.00, TRUNC(SYSDATE), SYSDATE, TRUNC(SYSDATE))"),
+        // A settlement's notes are entry notes of a producer.
+        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0, ID_ENTIDADE_DEST = NULL, "
+                       "NOME_DEST = 'PRODUTOR DEMO', ORIGEM = 'FE', SEQUENCIAL_NOTA = ID_NOTA_FISCAL, "
+                       "DATA_EMISSAO = TRUNC(SYSDATE) - 1 WHERE ID_NOTA_FISCAL IN (909781, 909782)"),
+        QStringLiteral("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, DATA_ACERTO) "
+                       "VALUES (909780, 909780, TRUNC(SYSDATE) - 1)"),
+    };
+    for (const int nota : {909781, 909782})
+        linhas.push_back(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) "
+                                        "VALUES (909780, %1)")
+                             .arg(nota));
+    return linhas;
+}
+
+// The branch's invoice 4417, entered from the NF-e its supplier addressed to
+// it, shows its DF-e in the manager (the note's id 909760); the demo's
+// services make its processed XML, put it among the branch's received XML
+// and give it to the branch's manager.
+std::vector<QString> DFeDaFilial()
+{
+    return {QStringLiteral(
+        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
+        "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
+        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+        "TIPO_DOCUMENTOS_RELACIONADOS, ID_NOTA_FISCAL, CHAVE_ACESSO_NFE) VALUES (909760, 101, 2, 4417, '1', 'NFE', "
+        "TRUNC(SYSDATE) - 5, TRUNC(SYSDATE) - 4, 8740.00, 8740.00, 909760, 'M', 'N', 'A', 1, 1, 'C', 55, 1, 'NE', "
+        "909760, VORNA.PKG_DEMO.CHAVE_ACESSO(42, 5, '12345678000195', 55, 1, 4417))")};
 }
 
 std::vector<QString> Demo()
@@ -222,6 +263,8 @@ std::vector<QString> Demo()
     };
     for (const MDFe& m : manifestos)
         demo.push_back(InsereMDFe(m));
+    for (const auto& partes : {OrdemCompraDaFilial(), DFeDaFilial()})
+        demo.insert(demo.end(), partes.begin(), partes.end());
     // The demo's NF-e (a key of model 55, or a load list's note) carry their
     // model and species, which the manager's lists show; service notes stay
     // as they are.
