@@ -173,7 +173,7 @@ void TF_eDocBase::btnDesfazerManifestacaoClick()
 void TF_eDocBase::btnAverbarSeguroClick()
 {
     // Without the manager at opening nothing of the CT-e is known for sure.
-    if (caminhoServidor_ && FSemControle)
+    if (caminhoServidor_ && operacoes_.semControle)
         ui::Stop(*log_,
                  QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."),
                  ui::mtWarning);

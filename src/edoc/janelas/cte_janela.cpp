@@ -386,7 +386,7 @@ void TF_eDocBase::enviarCTe(data::Query& selecao)
         Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     data::Query& lista = TabSheetCTe->TabVisible() ? *Q_Cte : *Q_Viagem;
     cte::EnvioCTe envio = PedidoCTe(lista, selecao, formaEmissaoCTe(), ComboBoxMotivoContingencia->Text().trimmed());
-    envio.fuso = RetornaFusoHorario(uf_);
+    envio.fuso = RetornaFusoHorario(configuracao_.uf);
     const std::vector<double> ids = IdsCTeDaSelecao(selecao);
     RichProgresso->Clear();
     habilitaBotoes(false, false);

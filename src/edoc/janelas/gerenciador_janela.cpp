@@ -498,7 +498,7 @@ void TF_eDocBase::habilitaBotoes(bool habilitar, bool manterExtras)
 {
     // While the manager was out of reach at opening the operations stay off;
     // the extras still serve.
-    if (habilitar && FSemControle) {
+    if (habilitar && operacoes_.semControle) {
         habilitar = false;
         manterExtras = true;
     }
@@ -515,9 +515,9 @@ void TF_eDocBase::habilitaBotoes(bool habilitar, bool manterExtras)
 
 void TF_eDocBase::parametroControleDataFaturamento(int parametro, const QString& data, int codigoEmpresa)
 {
-    vParametroDataFaturamento = parametro;
-    vDataFaturamento = data;
-    vCodigoEmpresa = codigoEmpresa;
+    operacoes_.dataFaturamento.parametro = parametro;
+    operacoes_.dataFaturamento.data = data;
+    operacoes_.dataFaturamento.codigoEmpresa = codigoEmpresa;
 }
 
 void TF_eDocBase::MostraSomente(ui::TabSheet* aba)
@@ -532,21 +532,13 @@ void TF_eDocBase::AbreParametros(double codigoEmpresa)
 {
     Reabre(*Q_Parametros, u"CODIGO_EMPRESA", codigoEmpresa);
     Reabre(*Q_ParametrosVendas, u"CODIGO_EMPRESA", codigoEmpresa);
-    if (TemLinha(Q_Parametros)) {
-        uf_ = Q_Parametros->FieldByName(u"UF").AsString();
-        svc_ = ServicoContingencia(uf_);
-        motivos_ = Q_Parametros->FieldByName(u"EDOC_MOTIVOS_CONTINGENCIA").AsString();
-        qtdDiasNotificacao_ = int(Q_Parametros->FieldByName(u"QTD_DIAS_NOTIFICACAO").AsInteger());
-        ativaEpec_ = int(Q_Parametros->FieldByName(u"ATIVA_CONTROLE_EPEC").AsInteger());
-        intervaloEpec_ = int(Q_Parametros->FieldByName(u"CONTROLE_EPEC_INTERVALO").AsInteger());
+    configuracao_.Le(*Q_Parametros, *Q_ParametrosVendas);
+    if (TemLinha(Q_Parametros))
         lblAmbiente->SetCaption(Q_Parametros->FieldByName(u"IDENTIFICACAO_AMBIENTE_NFE").AsInteger() == 1
                                     ? QStringLiteral("Produção")
                                     : QStringLiteral("Homologação"));
-    }
-    vPermiteContigenciaFSDA =
-        !TemLinha(Q_ParametrosVendas) || Q_ParametrosVendas->FieldByName(u"PERMITE_CONTIGENCIA_FSDA").AsInteger() == 1;
     ComboBoxMotivoContingencia->Clear();
-    for (const QString& m : MotivosContingencia(motivos_))
+    for (const QString& m : MotivosContingencia(configuracao_.motivosContingencia))
         ComboBoxMotivoContingencia->AddItem(m);
     ComboBoxMotivoContingencia->SetItemIndex(-1);
 }
@@ -571,12 +563,12 @@ bool TF_eDocBase::CaminhoPapel(double codigoEmpresa)
 void TF_eDocBase::CarregaModos()
 {
     const int atual = comboModo->ItemIndex();
-    comboModo->SetItems(ModosNFe(svc_));
+    comboModo->SetItems(ModosNFe(configuracao_.servicoContingencia));
     comboModo->SetItemIndex(atual < 0 ? 0 : atual);
     // FS-DA stays listed, grey and out of reach, where the company does not
     // allow it.
-    comboModo->SetItemColor(1, vPermiteContigenciaFSDA ? QColor() : QColor(Qt::gray));
-    comboModo->SetItemEnabled(1, vPermiteContigenciaFSDA);
+    comboModo->SetItemColor(1, configuracao_.permiteContingenciaFSDA ? QColor() : QColor(Qt::gray));
+    comboModo->SetItemEnabled(1, configuracao_.permiteContingenciaFSDA);
 }
 
 void TF_eDocBase::ModoPeloServidor(const QString& modoServidor, TipoDocumento tipo)
@@ -847,15 +839,15 @@ void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)
     Label22->SetCaption(QStringLiteral("Situação SCAN"));
     switch (tipo) {
     case TipoDocumento::NFe:
-        comboModo->SetItems(caminhoServidor_ ? ModosNFe(svc_) : ModosNFeComponente(uf_));
-        if (!caminhoServidor_ && !ServicoContingenciaComponente(uf_).isEmpty())
-            Label22->SetCaption(QStringLiteral("Situação ") + ServicoContingenciaComponente(uf_));
+        comboModo->SetItems(caminhoServidor_ ? ModosNFe(configuracao_.servicoContingencia) : ModosNFeComponente(configuracao_.uf));
+        if (!caminhoServidor_ && !ServicoContingenciaComponente(configuracao_.uf).isEmpty())
+            Label22->SetCaption(QStringLiteral("Situação ") + ServicoContingenciaComponente(configuracao_.uf));
         break;
     case TipoDocumento::CTe:
-        comboModo->SetItems(caminhoServidor_ ? ModosCTe() : ModosCTeComponente(uf_));
+        comboModo->SetItems(caminhoServidor_ ? ModosCTe() : ModosCTeComponente(configuracao_.uf));
         // lblScan tells the virtual authoriser the state falls back on.
-        if (!caminhoServidor_ && !cte::ServicoContingenciaCTeUF(uf_).isEmpty())
-            Label22->SetCaption(QStringLiteral("Situação ") + cte::ServicoContingenciaCTeUF(uf_));
+        if (!caminhoServidor_ && !cte::ServicoContingenciaCTeUF(configuracao_.uf).isEmpty())
+            Label22->SetCaption(QStringLiteral("Situação ") + cte::ServicoContingenciaCTeUF(configuracao_.uf));
         break;
     case TipoDocumento::MDFe:
         comboModo->SetItems(ModosMDFe());
@@ -870,8 +862,8 @@ void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)
     // it.
     const bool temFsda = comboModo->Items().size() > 1 && comboModo->Items().at(1) == u"FS-DA";
     if (temFsda) {
-        comboModo->SetItemColor(1, vPermiteContigenciaFSDA ? QColor() : QColor(Qt::gray));
-        comboModo->SetItemEnabled(1, vPermiteContigenciaFSDA);
+        comboModo->SetItemColor(1, configuracao_.permiteContingenciaFSDA ? QColor() : QColor(Qt::gray));
+        comboModo->SetItemEnabled(1, configuracao_.permiteContingenciaFSDA);
     }
 }
 
@@ -955,7 +947,7 @@ void TF_eDocBase::ExigeControle(const QString& operacao)
     VerificaControleDataFaturamento();
     // Without the manager's mode at opening nothing the server holds is
     // known for sure.
-    if (FSemControle)
+    if (operacoes_.semControle)
         ui::Stop(*log_,
                  QStringLiteral("Atenção! \"Não poder ser efetuado %1\"! Processo sem Controle.").arg(operacao),
                  ui::mtWarning);
@@ -1119,7 +1111,7 @@ void TF_eDocBase::MudaModo()
         MudaModoCTe();
         return;
     }
-    if (!vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1 &&
+    if (!configuracao_.permiteContingenciaFSDA && comboModo->ItemIndex() == 1 &&
         (caminhoServidor_ || comboModo->Text() == u"FS-DA")) {
         comboModo->SetItemIndex(0);
         ui::MessageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
@@ -1161,7 +1153,7 @@ void TF_eDocBase::MudaModo()
 
 void TF_eDocBase::HabilitarControleContingenciaEPEC(bool habilitar)
 {
-    const std::optional<ControleEpec> controle = LeControleEpec(ativaEpec_, intervaloEpec_);
+    const std::optional<ControleEpec> controle = LeControleEpec(configuracao_.ativaControleEpec, configuracao_.intervaloControleEpec);
     if (!controle) {
         TimerStandBy->SetEnabled(false);
         // Warned, the timer off; the window opens all the same.
@@ -1184,7 +1176,7 @@ void TF_eDocBase::TrataIndicadoresContingencia()
         pnlAlerta->SetEnabled(false);
         return;
     }
-    if (formaEmissaoAtual() != 1 || ativaEpec_ != 1)
+    if (formaEmissaoAtual() != 1 || configuracao_.ativaControleEpec != 1)
         return;
     lblTextoDocumentosPendentes->SetCaption(TextoPendentesEpec(0));
     pnlAlerta->SetVisible(false);
@@ -1237,7 +1229,7 @@ void TF_eDocBase::MostraAvisoCertificado(std::optional<QDate> validade)
 {
     const QDate hoje = core::DataHoraServidor().date();
     const int dias = validade ? int(hoje.daysTo(*validade)) : 0;
-    const AvisoCertificado aviso = AvisoVencimentoCertificado(validade, dias, qtdDiasNotificacao_);
+    const AvisoCertificado aviso = AvisoVencimentoCertificado(validade, dias, configuracao_.diasAvisoCertificado);
     lblInfoCertificado->SetCaption(aviso.texto);
     lblInfoCertificado->SetFontColor(aviso.vermelho ? QColor(Qt::red) : QColor(Qt::black));
     lblInfoDataCertificado->SetCaption(validade ? validade->toString(QStringLiteral("dd/MM/yyyy")) : QString());

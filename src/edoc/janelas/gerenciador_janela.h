@@ -16,6 +16,7 @@
 //
 // The window keeps no certificate or manager password: the kernel reads them
 // at each call.
+#include "edoc/janelas/operacoes_edoc.h"
 #include "edoc/preferencias_impressao.h"
 #include "edoc/cte/cancelamento_cte.h"
 #include "edoc/cte/modos_cte.h"
@@ -217,11 +218,10 @@ public:
     // ---- state the operations share
     QString vIdentificador;
     double FEmitente_CTe = 0;
-    int vParametroDataFaturamento = 0;
-    QString vDataFaturamento;
-    int vCodigoEmpresa = 0;
-    bool FSemControle = false;
-    bool vPermiteContigenciaFSDA = true;
+    // The operations' shared state (the manager out of reach, the billing
+    // day) and the company's e-document settings.
+    EstadoOperacoes operacoes_;
+    ConfiguracaoEdocEmpresa configuracao_;
     bool V_ValidaSigSifApuracaoFechamentoAbate = false;
     bool V_ExistGuiaRecolhimento = false;
     int V_QtdeReentradaSelecionado = 0;
@@ -515,12 +515,6 @@ protected:
     std::unique_ptr<cupom::CupomEdoc> cupom_;
     ui::FormBusy ocupado_;
     std::optional<LimitesManager> limites_;
-    QString svc_ = QStringLiteral("SCAN");
-    QString uf_;
-    QString motivos_;
-    int qtdDiasNotificacao_ = 50;
-    int ativaEpec_ = 0;
-    int intervaloEpec_ = 0;
     int itemModo_ = 0;
     // The kind the mode list holds, and the NF-e mode chosen while the list
     // shows another kind's.

@@ -608,7 +608,7 @@ TEST_F(JanelaServidorTest, AStoppedManagerShowsTheFailurePanel)
         EXPECT_TRUE(janela->pnlStatusComunicacaoManager->Visible());
         EXPECT_TRUE(janela->MemoMensagemFalhaComunicacao->Text().contains(
             "Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo. ["));
-        EXPECT_TRUE(janela->FSemControle);
+        EXPECT_TRUE(janela->operacoes_.semControle);
         EXPECT_FALSE(janela->btnEnvia->Enabled());
         Screenshot(janela, "edoc_servidor_falha");
         // A road that ends gives the buttons back, but not the operations
@@ -716,7 +716,7 @@ TEST_F(JanelaServidorTest, EpecControlAlertAndInterval)
                    "Verique!");
     WhileModal([&] {
         EXPECT_FALSE(janela->TimerStandBy->Enabled());
-        EXPECT_FALSE(janela->vPermiteContigenciaFSDA) << "the show went on after the warning";
+        EXPECT_FALSE(janela->configuracao_.permiteContingenciaFSDA) << "the show went on after the warning";
         EXPECT_FALSE(janela->comboModo->ItemEnabled(1));
         // Without the EPEC list's road the alert button says so.
         janela->comboModo->SetItemIndex(0);
