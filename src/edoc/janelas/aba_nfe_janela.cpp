@@ -329,7 +329,7 @@ void TF_eDocBase::AoEntrarAbaRomaneio()
          std::initializer_list<ui::Control*>{btnEncerra, BtnCertificados, btnAverbarSeguro, btnDesfazerManifestacao})
         c->SetVisible(false);
     // The load list's notes print as DANFE on both roads.
-    PosicionaImpressao(QStringLiteral("DANFE"), 273);
+    PosicionaImpressao(QStringLiteral("DANFE"));
     btnExportaRomaneioExcel->SetVisible(true);
     if (TemLinha(Q_Romaneio))
         TrocaTipoDocumento(TipoDocumento::NFe, Q_Romaneio->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});

@@ -103,13 +103,13 @@ void TF_eDocBase::CriaBotoesCTeImpressao()
         };
     }
     btnComprovante->OnClick = [this] { Road(QStringLiteral("comprovantes"), [this] { impressoesCTe_->Comprovantes(); }); };
-    // Where "Comprovantes" and "Encerra" stand on the other tabs.
+    // Among the extras and beside "Encerra" (DispoeBotoesOperacoes).
     btnAverbarSeguro = new ui::Button(Panel1, QStringLiteral("btnAverbarSeguro"), QStringLiteral("Averbar Seguro"));
-    btnAverbarSeguro->SetBounds(705, 50, 95, 25);
+    btnAverbarSeguro->SetBounds(0, 0, 95, 25);
     btnAverbarSeguro->OnClick = [this] { Road(QStringLiteral("averbacao"), [this] { btnAverbarSeguroClick(); }); };
     btnDesfazerManifestacao =
         new ui::Button(Panel1, QStringLiteral("btnDesfazerManifestacao"), QStringLiteral("Desfazer Manifestação"));
-    btnDesfazerManifestacao->SetBounds(11, 50, 158, 25);
+    btnDesfazerManifestacao->SetBounds(0, 0, 158, 25);
     btnDesfazerManifestacao->OnClick = [this] {
         Road(QStringLiteral("desfazer"), [this] { btnDesfazerManifestacaoClick(); });
     };

@@ -123,7 +123,7 @@ bool TF_eDocBase::PreparaListaCTe(ui::TabSheet* aba, data::Query& lista)
         c->SetVisible(false);
     btnDocumentos->SetVisible(true);
     MostraBotoesCTeImpressao(aba);
-    PosicionaImpressao(QStringLiteral("DACTE"), 273);
+    PosicionaImpressao(QStringLiteral("DACTE"));
     lista.Close();
     lista.Open();
     if (!TemCTe(&lista))
@@ -213,7 +213,7 @@ void TF_eDocBase::AoEntrarAbaViagem()
          std::initializer_list<ui::Control*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
         c->SetVisible(false);
     MostraBotoesCTeImpressao(TabSheetViagem);
-    PosicionaImpressao(QStringLiteral("DACTE"), 273);
+    PosicionaImpressao(QStringLiteral("DACTE"));
     // The export writes the load list's grid, not the trip's.
     btnExportaRomaneioExcel->SetVisible(false);
     TrocaTipoDocumento(TipoDocumento::CTe, Q_Viagem->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});
