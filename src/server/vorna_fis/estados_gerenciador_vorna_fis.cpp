@@ -113,26 +113,40 @@ QString InsereMDFe(const MDFe& m)
 
 // The branch's cattle purchase order 909780: a settlement whose note 909781
 // was authorised and whose note 909782, for the animals weighed later, is
-// still being typed.
+// still being typed (with the key made when it was created, as every typed
+// note has).
 std::vector<QString> OrdemCompraDaFilial()
 {
     std::vector<QString> linhas{
         InsereNFe({909781, 2, "A", 1, 36400.00}),
-        QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
-                       "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, NOME_DEST, VALOR_TOTAL, DATA_EMISSAO, "
-                       "DATA_CRIACAO, DATA_SAIDA_ENTRADA) VALUES (909782, 2, 1, 'D', 1, 909782, '1', 0, "
-                       "'PRODUTOR DEMO', 5150.00, TRUNC(SYSDATE), SYSDATE, TRUNC(SYSDATE))"),
-        // A settlement's notes are entry notes of a producer.
-        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0, ID_ENTIDADE_DEST = NULL, "
-                       "NOME_DEST = 'PRODUTOR DEMO', ORIGEM = 'FE', SEQUENCIAL_NOTA = ID_NOTA_FISCAL, "
-                       "DATA_EMISSAO = TRUNC(SYSDATE) - 1 WHERE ID_NOTA_FISCAL IN (909781, 909782)"),
+        InsereNFe({909782, 2, "D", 1, 5150.00}),
+        // A settlement's notes are entry notes of the producer who sold the
+        // cattle.
+        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0, ID_ENTIDADE_DEST = 9000613, "
+                       "NOME_DEST = 'JOAO PEDRO WEBER', NATUREZA_OPERACAO = 'COMPRA DE GADO PARA ABATE', "
+                       "BASE_ICMS = 0, ORIGEM = 'FE', SEQUENCIAL_NOTA = ID_NOTA_FISCAL "
+                       "WHERE ID_NOTA_FISCAL IN (909781, 909782)"),
         QStringLiteral("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, DATA_ACERTO) "
                        "VALUES (909780, 909780, TRUNC(SYSDATE) - 1)"),
     };
-    for (const int nota : {909781, 909782})
+    // The head of cattle each note bought.
+    for (const auto& [nota, cabecas, valor] : {std::tuple{909781, 14, 2600.00}, std::tuple{909782, 2, 2575.00}}) {
         linhas.push_back(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) "
                                         "VALUES (909780, %1)")
                              .arg(nota));
+        linhas.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, "
+                                        "DESCRICAO, UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CST_ICMS) "
+                                        "VALUES (%1, %1, '9001', 'BOI GORDO', 'CB', %2, %3, %4, '040')")
+                             .arg(nota)
+                             .arg(cabecas)
+                             .arg(valor, 0, 'f', 2)
+                             .arg(cabecas * valor, 0, 'f', 2));
+        // Live cattle, bought inside the state from a producer, exempt.
+        linhas.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CFOP, CST_ICMS, "
+                                        "CST_PIS, CST_COFINS, VALOR_TRIBUTOS) VALUES (%1, '01022990', '1101', '040', "
+                                        "'07', '07', 0)")
+                             .arg(nota));
+    }
     return linhas;
 }
 
