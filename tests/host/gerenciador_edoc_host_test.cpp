@@ -101,8 +101,8 @@ protected:
     QString Valor(const QString& sql) { return test::Rows(standIn.Db(), sql).value(0); }
     void PoeEmpresaNoCaminho(bool servidor)
     {
-        standIn.Db().ExecSQL(servidor ? QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M' WHERE CODIGO_EMPRESA = 1")
-                                      : QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N' WHERE CODIGO_EMPRESA = 1"));
+        standIn.Db().ExecSQL(servidor ? QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M' WHERE CODIGO_EMPRESA IN (1, 2)")
+                                      : QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N' WHERE CODIGO_EMPRESA IN (1, 2)"));
     }
 
     test::StandInDb standIn;
@@ -257,9 +257,10 @@ TEST_F(GerenciadorPeloHostTest, OnTheManagerServerEachEntryOpensAndATabsOperatio
 }
 
 // The same entries through the fiscal components, the demo's SEFAZ behind
-// them; the load list's manifest sent after its notes. The NFS-e tab (the
-// company names no manager host for it), the imported DF-e (its XML is not
-// among the received ones) and the purchase order are only opened.
+// them; the load list's manifest sent after its notes, the branch's typed
+// settlement note sent. The NFS-e tab (the company names no manager host for
+// it), the imported DF-e (the components export only a closed invoice's) and
+// the head office's purchase order are only opened.
 TEST_F(GerenciadorPeloHostTest, OnTheFiscalComponentsEachEntryOpensAndATabsOperationReachesItsEnd)
 {
     Percorre(false, {
@@ -274,6 +275,9 @@ TEST_F(GerenciadorPeloHostTest, OnTheFiscalComponentsEachEntryOpensAndATabsOpera
         {"nfe", EntradaGerenciador::NFe, {9000502}, "btnPreview", "", ""},
         {"dfe", EntradaGerenciador::DFe, {9000401}, "", "", ""},
         {"ordem-compra", EntradaGerenciador::OrdemCompra, {9000301}, "", "", ""},
+        {"ordem-compra da filial", EntradaGerenciador::OrdemCompra, {909780}, "btnEnvia",
+         "SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 909782", "A", 2, false},
+        {"dfe da filial", EntradaGerenciador::DFe, {909760}, "", "", "", 2},
     });
 }
 
