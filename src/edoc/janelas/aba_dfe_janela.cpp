@@ -78,7 +78,8 @@ void TF_eDocBase::MostraNotaDestinada()
         c->SetVisible(true);
     // The document's print and its export side by side, in the print group.
     PosicionaImpressao(LblDanfeDacte->Caption(), false);
-    linhaExtras_->removeWidget(btnExporta);
+    for (QHBoxLayout* linha : {linhaExtras_, linhaImpressao_})
+        linha->removeWidget(btnExporta);
     linhaImpressao_->insertWidget(2, btnExporta);
     AbreParametros(Q_NotasDestinadas->FieldByName(u"CODIGO_EMPRESA").AsFloat());
 }
