@@ -150,10 +150,11 @@ std::vector<QString> OrdemCompraDaFilial()
     return linhas;
 }
 
-// The branch's invoice 4417, entered from the NF-e its supplier addressed to
-// it, shows its DF-e in the manager (the note's id 909760); the demo's
-// services make its processed XML, put it among the branch's received XML
-// and give it to the branch's manager.
+// The branch's invoice 4417, entered four months ago (outside the
+// workbench's default period, as invoice 2890 is) from the NF-e its
+// supplier addressed to it, shows its DF-e in the manager (the note's id
+// 909760); the demo's services make its processed XML, put it among the
+// branch's received XML and give it to the branch's manager.
 std::vector<QString> DFeDaFilial()
 {
     return {QStringLiteral(
@@ -161,8 +162,8 @@ std::vector<QString> DFeDaFilial()
         "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
         "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
         "TIPO_DOCUMENTOS_RELACIONADOS, ID_NOTA_FISCAL, CHAVE_ACESSO_NFE) VALUES (909760, 101, 2, 4417, '1', 'NFE', "
-        "TRUNC(SYSDATE) - 5, TRUNC(SYSDATE) - 4, 8740.00, 8740.00, 909760, 'M', 'N', 'A', 1, 1, 'C', 55, 1, 'NE', "
-        "909760, VORNA.PKG_DEMO.CHAVE_ACESSO(42, 5, '12345678000195', 55, 1, 4417))")};
+        "TRUNC(SYSDATE) - 125, TRUNC(SYSDATE) - 124, 8740.00, 8740.00, 909760, 'M', 'N', 'A', 1, 1, 'C', 55, 1, "
+        "'NE', 909760, VORNA.PKG_DEMO.CHAVE_ACESSO(42, 125, '12345678000195', 55, 1, 4417))")};
 }
 
 std::vector<QString> Demo()
