@@ -80,7 +80,7 @@ void TF_eDocBase::MostraNotaDestinada()
     PosicionaImpressao(LblDanfeDacte->Caption(), false);
     for (QHBoxLayout* linha : {linhaExtras_, linhaImpressao_})
         linha->removeWidget(btnExporta);
-    linhaImpressao_->insertWidget(2, btnExporta);
+    linhaImpressao_->insertWidget(2, btnExporta, 0, Qt::AlignTop);
     AbreParametros(Q_NotasDestinadas->FieldByName(u"CODIGO_EMPRESA").AsFloat());
 }
 

@@ -918,8 +918,8 @@ void TF_eDocBase::PosicionaImpressao(const QString& rotulo, bool previewPrimeiro
     LblDanfeDacte->SetCaption(rotulo);
     linhaImpressao_->removeWidget(btnImprime);
     linhaImpressao_->removeWidget(btnPreview);
-    linhaImpressao_->insertWidget(0, previewPrimeiro ? btnPreview : btnImprime);
-    linhaImpressao_->insertWidget(1, previewPrimeiro ? btnImprime : btnPreview);
+    linhaImpressao_->insertWidget(0, previewPrimeiro ? btnPreview : btnImprime, 0, Qt::AlignTop);
+    linhaImpressao_->insertWidget(1, previewPrimeiro ? btnImprime : btnPreview, 0, Qt::AlignTop);
 }
 
 void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)

@@ -69,14 +69,17 @@ void EsperaFila(const QWidget* rotulo, std::initializer_list<const QWidget*> bot
     }
 }
 
-// The groups stand left to right, each clear of the next.
+// The groups' rows stand left to right on one line, each clear of the next.
 void EsperaGruposEmOrdem(std::initializer_list<std::pair<const QWidget*, const QWidget*>> primeiroEUltimo)
 {
     const QWidget* ultimoAntes = nullptr;
     for (const auto& [primeiro, ultimo] : primeiroEUltimo) {
-        if (ultimoAntes)
+        if (ultimoAntes) {
             EXPECT_GT(primeiro->geometry().left(), ultimoAntes->geometry().right() + 10)
                 << primeiro->objectName().toStdString() << " clear of " << ultimoAntes->objectName().toStdString();
+            EXPECT_EQ(primeiro->geometry().top(), ultimoAntes->geometry().top())
+                << primeiro->objectName().toStdString() << " on the line of " << ultimoAntes->objectName().toStdString();
+        }
         ultimoAntes = ultimo;
     }
 }
