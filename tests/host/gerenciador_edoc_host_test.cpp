@@ -78,6 +78,9 @@ struct Caso {
     const char* botao;     // the operation pressed, every row ticked; "" none
     const char* consulta;  // what it leaves in the database; "" a PDF opened on the station, "xml" an XML exported
     const char* esperado;
+    double empresa = 1;  // the branch's documents are company 2's
+    // Every row ticked first; else the rows the list comes with ticked.
+    bool marcaTodos = true;
 };
 
 class GerenciadorPeloHostTest : public ::testing::Test {
@@ -98,8 +101,8 @@ protected:
     QString Valor(const QString& sql) { return test::Rows(standIn.Db(), sql).value(0); }
     void PoeEmpresaNoCaminho(bool servidor)
     {
-        standIn.Db().ExecSQL(servidor ? QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M' WHERE CODIGO_EMPRESA = 1")
-                                      : QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N' WHERE CODIGO_EMPRESA = 1"));
+        standIn.Db().ExecSQL(servidor ? QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M' WHERE CODIGO_EMPRESA IN (1, 2)")
+                                      : QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N' WHERE CODIGO_EMPRESA IN (1, 2)"));
     }
 
     test::StandInDb standIn;
@@ -108,7 +111,7 @@ protected:
 
 // What the host's command does: the documents under the entry's key, then
 // the entry with the window's steps.
-ResultadoEntrada AbrePeloHost(EntradaGerenciador entrada, const std::vector<double>& documentos,
+ResultadoEntrada AbrePeloHost(EntradaGerenciador entrada, const std::vector<double>& documentos, double empresa,
                               const std::function<void(janelas::TF_eDocBase&)>& passos)
 {
     int argumento = 0;
@@ -119,7 +122,7 @@ ResultadoEntrada AbrePeloHost(EntradaGerenciador entrada, const std::vector<doub
     } else {
         argumento = int(documentos.front());
     }
-    return GerenciaEntrada(entrada, 1, argumento, [&](QWidget& w) {
+    return GerenciaEntrada(entrada, empresa, argumento, [&](QWidget& w) {
         auto* janela = dynamic_cast<janelas::TF_eDocBase*>(&w);
         ASSERT_NE(janela, nullptr);
         ui::testing::Activate(janela);
@@ -181,13 +184,13 @@ void GerenciadorPeloHostTest::Percorre(bool servidor, const std::vector<Caso>& c
         SCOPED_TRACE(std::string(servidor ? "servidor " : "componentes ") + c.nome);
         QString log;
         bool vermelho = false;
-        const ResultadoEntrada r = AbrePeloHost(c.entrada, c.documentos, [&](janelas::TF_eDocBase& janela) {
+        const ResultadoEntrada r = AbrePeloHost(c.entrada, c.documentos, c.empresa, [&](janelas::TF_eDocBase& janela) {
             EXPECT_EQ(dynamic_cast<janelas::TF_eDoc*>(&janela) != nullptr, servidor);
             // The imported DF-e is only looked at: no send on its screen.
             if (c.entrada == EntradaGerenciador::DFe)
                 EXPECT_FALSE(ui::FindByName<QWidget>(&janela, QStringLiteral("btnEnvia"))->isVisible());
             if (QWidget* todos = ui::FindByName<QWidget>(&janela, QStringLiteral("b_SelecionarTodos"));
-                todos && todos->isVisible())
+                c.marcaTodos && todos && todos->isVisible())
                 ClickButton(&janela, QStringLiteral("b_SelecionarTodos"));
             const size_t desde = janela.Log().Lines().size();
             // The operation by keyboard: its button focused and Space.
@@ -244,13 +247,20 @@ TEST_F(GerenciadorPeloHostTest, OnTheManagerServerEachEntryOpensAndATabsOperatio
         {"nfe", EntradaGerenciador::NFe, {9000501}, "btnExporta", "xml", ""},
         {"dfe", EntradaGerenciador::DFe, {9000401}, "btnPreview", "", ""},
         {"ordem-compra", EntradaGerenciador::OrdemCompra, {9000301}, "", "", ""},
+        // The branch's purchase order: its typed settlement note, which the
+        // list comes with ticked beside the authorised one, sent; its
+        // invoice entered from an NF-e: the DANFE the manager holds.
+        {"ordem-compra da filial", EntradaGerenciador::OrdemCompra, {909780}, "btnEnvia",
+         "SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 909782", "A", 2, false},
+        {"dfe da filial", EntradaGerenciador::DFe, {909760}, "btnPreview", "", "", 2},
     });
 }
 
 // The same entries through the fiscal components, the demo's SEFAZ behind
-// them; the load list's manifest sent after its notes. The NFS-e tab (the
-// company names no manager host for it), the imported DF-e (its XML is not
-// among the received ones) and the purchase order are only opened.
+// them; the load list's manifest sent after its notes, the branch's typed
+// settlement note sent. The NFS-e tab (the company names no manager host for
+// it), the imported DF-e (the components export only a closed invoice's) and
+// the head office's purchase order are only opened.
 TEST_F(GerenciadorPeloHostTest, OnTheFiscalComponentsEachEntryOpensAndATabsOperationReachesItsEnd)
 {
     Percorre(false, {
@@ -265,6 +275,9 @@ TEST_F(GerenciadorPeloHostTest, OnTheFiscalComponentsEachEntryOpensAndATabsOpera
         {"nfe", EntradaGerenciador::NFe, {9000502}, "btnPreview", "", ""},
         {"dfe", EntradaGerenciador::DFe, {9000401}, "", "", ""},
         {"ordem-compra", EntradaGerenciador::OrdemCompra, {9000301}, "", "", ""},
+        {"ordem-compra da filial", EntradaGerenciador::OrdemCompra, {909780}, "btnEnvia",
+         "SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 909782", "A", 2, false},
+        {"dfe da filial", EntradaGerenciador::DFe, {909760}, "", "", "", 2},
     });
 }
 

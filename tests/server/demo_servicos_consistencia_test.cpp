@@ -896,26 +896,32 @@ TEST_F(DemoServicosConsistencia, TheImportedDFeInvoicesAreKnownToTheManagerWithT
         "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
         "WHERE N.ID_NOTA_FISCAL IS NOT NULL AND N.CHAVE_ACESSO_NFE IS NOT NULL "
         "AND SUBSTR(N.CHAVE_ACESSO_NFE, 7, 14) <> VORNA.SO_NUMERO(E.CGC)"));
-    bool nota2890 = false;
+    QList<int> vistas;
     for (const auto& n : notas) {
         const QString chave = n[0].toString().trimmed();
         const std::string onde = "NOTA_ENTRADA " + n[2].toString().toStdString();
-        nota2890 = nota2890 || n[2].toInt() == 2890;
+        vistas << n[2].toInt();
         const test::DocumentoManager* conhecido = servicos->Manager(n[1].toInt()).Documento(chave);
         ASSERT_NE(conhecido, nullptr) << onde << ": the manager does not know it";
         EXPECT_TRUE(conhecido->xml.contains(QStringLiteral("<chNFe>") + chave)) << onde;
         EXPECT_EQ(conhecido->xml.count(u"<Signature xmlns="), 2) << onde;
     }
-    EXPECT_TRUE(nota2890) << "invoice 2890 is among them";
-    // Its NF-e is among the company's received XML (the DF-e tab's export
-    // reads it there), and the inbox does not offer it again.
-    const auto recebida = Linhas(QStringLiteral(
-        "SELECT X.ARQUIVO_XML, R.CODIGO_EMPRESA FROM VORNA_FIS.MDE_XMLNFE X JOIN VORNA_FIS.MDE_CONSULTARETORNO R "
-        "ON R.ID_MDE_CONSULTARETORNO = X.ID_MDE_CONSULTARETORNO JOIN VORNA_MAT.NOTA_ENTRADA N ON "
-        "N.CHAVE_ACESSO_NFE = X.CHAVE WHERE N.NOTA_ENTRADA = 2890"));
-    ASSERT_EQ(recebida.size(), size_t(1));
-    EXPECT_EQ(recebida[0][1].toInt(), 1);
-    EXPECT_EQ(recebida[0][0].toString().count(u"<Signature xmlns="), 2);
+    // The head office's invoice 2890 and the branch's 4417: each NF-e is
+    // among its company's received XML (the DF-e tab's export reads it
+    // there), and the inbox does not offer it again.
+    for (const auto& [numero, empresa] : {std::pair{2890, 1}, std::pair{4417, 2}}) {
+        EXPECT_TRUE(vistas.contains(numero)) << "invoice " << numero << " is among them";
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("NUMERO")).SetAsFloat(numero);
+        const auto recebida = standIn.Db().SelectRows(
+            QStringLiteral("SELECT X.ARQUIVO_XML, R.CODIGO_EMPRESA FROM VORNA_FIS.MDE_XMLNFE X JOIN "
+                           "VORNA_FIS.MDE_CONSULTARETORNO R ON R.ID_MDE_CONSULTARETORNO = X.ID_MDE_CONSULTARETORNO "
+                           "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.CHAVE_ACESSO_NFE = X.CHAVE WHERE N.NOTA_ENTRADA = :NUMERO"),
+            p);
+        ASSERT_EQ(recebida.size(), size_t(1)) << "invoice " << numero;
+        EXPECT_EQ(recebida[0][1].toInt(), empresa) << "invoice " << numero;
+        EXPECT_EQ(recebida[0][0].toString().count(u"<Signature xmlns="), 2) << "invoice " << numero;
+    }
 }
 
 // An own NF-e the demo shows as sent (in processing, authorised, cancelled)
@@ -989,6 +995,19 @@ TEST_F(DemoServicosConsistencia, EachManagerTabOfBothCompaniesHasItsStates)
          "SELECT DISTINCT FORMA_EMISSAO FROM VORNA_FIS.MDFE WHERE CODIGO_EMPRESA = :EMPRESA "
          "AND SITUACAO_FECHAMENTO = 'F' AND SITUACAO_MDFE IN ('P', 'A')",
          {"1", "2"}},
+        // A cattle purchase order's settlement notes.
+        {"Ordem de Compra",
+         "SELECT DISTINCT N.SITUACAO FROM VORNA_PEC.ACERTO A JOIN VORNA_PEC.ACERTO_NOTA_FISCAL ANF ON ANF.ID_ACERTO = "
+         "A.ID_ACERTO JOIN VORNA_NFE.NOTA_FISCAL N ON N.SEQUENCIAL_NOTA = ANF.SEQUENCIAL_NOTA_ENTRADA "
+         "WHERE N.CODIGO_EMPRESA = :EMPRESA",
+         {"A"}},
+        // An invoice entered from an NF-e another issuer addressed to the
+        // company, which opens the DF-e tab.
+        {"DF-e",
+         "SELECT DISTINCT NVL(N.IMPORTADA, 0) FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_FIS.EMPRESA E ON "
+         "E.CODIGO_EMPRESA = N.CODIGO_EMPRESA WHERE N.CODIGO_EMPRESA = :EMPRESA AND N.ID_NOTA_FISCAL IS NOT NULL "
+         "AND SUBSTR(N.CHAVE_ACESSO_NFE, 7, 14) <> VORNA.SO_NUMERO(E.CGC)",
+         {"1"}},
     };
     for (const int empresa : {1, 2})
         for (const auto& a : abas) {

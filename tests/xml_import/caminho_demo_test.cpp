@@ -248,7 +248,8 @@ TEST_F(CaminhoDemoTest, TheInboxDocumentsAreSignedByTheirIssuersAndSefaz)
         EXPECT_TRUE(protocolo.valid) << protocolo.reason.toStdString();
         EXPECT_TRUE(xml.contains("<digVal>"));
     }
-    EXPECT_EQ(lidos, 5) << "the inbox's documents, invoice 2890's NF-e and the multi CT-e row's";
+    EXPECT_EQ(lidos, 6) << "the inbox's documents, the NF-e of invoices 2890 and 4417 (the branch's) and the multi "
+                           "CT-e row's";
 }
 
 // The inbox's plain NF-e 46002: confirmed at SEFAZ, its one item mapped by

@@ -76,10 +76,11 @@ void TF_eDocBase::MostraNotaDestinada()
         c->SetVisible(false);
     for (ui::Control* c : std::initializer_list<ui::Control*>{btnPreview, btnImprime, btnExporta})
         c->SetVisible(true);
-    LblDanfeDacte->SetLeft(14);
-    btnImprime->SetLeft(11);
-    btnPreview->SetLeft(90);
-    btnExporta->SetLeft(169);
+    // The document's print and its export side by side, in the print group.
+    PosicionaImpressao(LblDanfeDacte->Caption(), false);
+    for (QHBoxLayout* linha : {linhaExtras_, linhaImpressao_})
+        linha->removeWidget(btnExporta);
+    linhaImpressao_->insertWidget(2, btnExporta, 0, Qt::AlignTop);
     AbreParametros(Q_NotasDestinadas->FieldByName(u"CODIGO_EMPRESA").AsFloat());
 }
 

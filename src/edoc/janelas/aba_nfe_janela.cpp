@@ -329,7 +329,7 @@ void TF_eDocBase::AoEntrarAbaRomaneio()
          std::initializer_list<ui::Control*>{btnEncerra, BtnCertificados, btnAverbarSeguro, btnDesfazerManifestacao})
         c->SetVisible(false);
     // The load list's notes print as DANFE on both roads.
-    PosicionaImpressao(QStringLiteral("DANFE"), 273);
+    PosicionaImpressao(QStringLiteral("DANFE"));
     btnExportaRomaneioExcel->SetVisible(true);
     if (TemLinha(Q_Romaneio))
         TrocaTipoDocumento(TipoDocumento::NFe, Q_Romaneio->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});
@@ -398,7 +398,7 @@ void TF_eDocBase::gerenciarOrdemCompra(int idOrdemCompra)
 
 void TF_eDocBase::VerificaControleDataFaturamento()
 {
-    if (TabSheetRomaneio->TabVisible() && vParametroDataFaturamento == 1) {
+    if (TabSheetRomaneio->TabVisible() && operacoes_.dataFaturamento.Ativo()) {
         // The billing day's control row is the same for every note: read
         // once, at the first note sent in normal mode.
         bool controleLido = false;
@@ -407,15 +407,10 @@ void TF_eDocBase::VerificaControleDataFaturamento()
             if (Q_Romaneio->FieldByName(u"FORMA_EMISSAO").AsInteger() != 1)
                 continue;
             if (!controleLido) {
-                const std::vector<QVariant> controle = forms::PrimeiraLinhaDosNomeados(
-                    QStringLiteral("SELECT SITUACAO FROM VORNA_FIS.CONTROLE_DATA_FATURAMENTO WHERE "
-                                   "CODIGO_EMPRESA = :EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA, 'dd/mm/yyyy')"),
-                    {{"EMPRESA", vCodigoEmpresa}, {"DATA", vDataFaturamento}});
-                if (!controle.empty())
-                    situacaoControle = controle[0].toString();
+                situacaoControle = operacoes_.dataFaturamento.SituacaoDoDia();
                 controleLido = true;
             }
-            const Recusas r = VerificaDataFaturamento(situacaoControle, vDataFaturamento,
+            const Recusas r = VerificaDataFaturamento(situacaoControle, operacoes_.dataFaturamento.data,
                                                       Q_Romaneio->FieldByName(u"DATA_SAIDA_ENTRADA").AsString());
             if (!r.isEmpty())
                 Stop(*log_, r.join(u'\n'));

@@ -86,7 +86,7 @@ void TF_eDoc::CarregaModoAtual()
         GroupBoxProgresso->SetVisible(true);
         GroupBoxEdoc->SetVisible(true);
     } catch (const std::exception& e) {
-        FSemControle = true;
+        operacoes_.semControle = true;
         exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
     }
 }
@@ -112,7 +112,7 @@ void TF_eDoc::VerificaVencimentoCertificado(const QString& tipo)
                 QStringLiteral("Data de validade do certificado inválida: %1").arg(validade).toStdString());
         // Whole days between the server's today and the expiry day.
         const int dias = int(core::DataHoraServidor().date().daysTo(quando.date()));
-        const AvisoCertificado aviso = AvisoVencimentoCertificado(quando.date(), dias, qtdDiasNotificacao_);
+        const AvisoCertificado aviso = AvisoVencimentoCertificado(quando.date(), dias, configuracao_.diasAvisoCertificado);
         lblInfoCertificado->SetCaption(aviso.texto);
         lblInfoCertificado->SetFontColor(QColor(Qt::red));
         if (aviso.vermelho)
@@ -214,16 +214,16 @@ void TF_eDoc_Nativo::AvisoNadaEncontrado()
 void TF_eDoc_Nativo::CarregaModos()
 {
     const QString atual = comboModo->Text();
-    comboModo->SetItems(ModosNFeComponente(uf_));
+    comboModo->SetItems(ModosNFeComponente(configuracao_.uf));
     // lblScan tells the virtual authoriser the state falls back on.
-    const QString svc = ServicoContingenciaComponente(uf_);
+    const QString svc = ServicoContingenciaComponente(configuracao_.uf);
     Label22->SetCaption(QStringLiteral("Situação ") + (svc.isEmpty() ? QStringLiteral("SCAN") : svc));
     // FS-DA stays listed, grey and out of reach, where the company does not
     // allow it.
-    comboModo->SetItemColor(1, vPermiteContigenciaFSDA ? QColor() : QColor(Qt::gray));
-    comboModo->SetItemEnabled(1, vPermiteContigenciaFSDA);
+    comboModo->SetItemColor(1, configuracao_.permiteContingenciaFSDA ? QColor() : QColor(Qt::gray));
+    comboModo->SetItemEnabled(1, configuracao_.permiteContingenciaFSDA);
     comboModo->SetText(atual);
-    if (comboModo->ItemIndex() < 0 || (comboModo->ItemIndex() == 1 && !vPermiteContigenciaFSDA))
+    if (comboModo->ItemIndex() < 0 || (comboModo->ItemIndex() == 1 && !configuracao_.permiteContingenciaFSDA))
         comboModo->SetItemIndex(0);
     itemModo_ = comboModo->ItemIndex();
     GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() > 0);
@@ -257,7 +257,7 @@ void TF_eDoc_Nativo::StatusNormalEContingencia()
         lblScan->SetCaption(QStringLiteral("Status do serviço não consultado - SEFAZ em Operação"));
         return;
     }
-    const QString svc = ServicoContingenciaComponente(uf_);
+    const QString svc = ServicoContingenciaComponente(configuracao_.uf);
     if (svc.isEmpty())
         return;
     consulta(ModoParaServidor(svc), lblScan);

@@ -103,13 +103,13 @@ void TF_eDocBase::CriaBotoesCTeImpressao()
         };
     }
     btnComprovante->OnClick = [this] { Road(QStringLiteral("comprovantes"), [this] { impressoesCTe_->Comprovantes(); }); };
-    // Where "Comprovantes" and "Encerra" stand on the other tabs.
+    // Among the extras and beside "Encerra" (DispoeBotoesOperacoes).
     btnAverbarSeguro = new ui::Button(Panel1, QStringLiteral("btnAverbarSeguro"), QStringLiteral("Averbar Seguro"));
-    btnAverbarSeguro->SetBounds(705, 50, 95, 25);
+    btnAverbarSeguro->SetBounds(0, 0, 95, 25);
     btnAverbarSeguro->OnClick = [this] { Road(QStringLiteral("averbacao"), [this] { btnAverbarSeguroClick(); }); };
     btnDesfazerManifestacao =
         new ui::Button(Panel1, QStringLiteral("btnDesfazerManifestacao"), QStringLiteral("Desfazer Manifestação"));
-    btnDesfazerManifestacao->SetBounds(11, 50, 158, 25);
+    btnDesfazerManifestacao->SetBounds(0, 0, 158, 25);
     btnDesfazerManifestacao->OnClick = [this] {
         Road(QStringLiteral("desfazer"), [this] { btnDesfazerManifestacaoClick(); });
     };
@@ -173,7 +173,7 @@ void TF_eDocBase::btnDesfazerManifestacaoClick()
 void TF_eDocBase::btnAverbarSeguroClick()
 {
     // Without the manager at opening nothing of the CT-e is known for sure.
-    if (caminhoServidor_ && FSemControle)
+    if (caminhoServidor_ && operacoes_.semControle)
         ui::Stop(*log_,
                  QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."),
                  ui::mtWarning);

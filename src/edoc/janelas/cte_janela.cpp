@@ -123,7 +123,7 @@ bool TF_eDocBase::PreparaListaCTe(ui::TabSheet* aba, data::Query& lista)
         c->SetVisible(false);
     btnDocumentos->SetVisible(true);
     MostraBotoesCTeImpressao(aba);
-    PosicionaImpressao(QStringLiteral("DACTE"), 273);
+    PosicionaImpressao(QStringLiteral("DACTE"));
     lista.Close();
     lista.Open();
     if (!TemCTe(&lista))
@@ -213,7 +213,7 @@ void TF_eDocBase::AoEntrarAbaViagem()
          std::initializer_list<ui::Control*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
         c->SetVisible(false);
     MostraBotoesCTeImpressao(TabSheetViagem);
-    PosicionaImpressao(QStringLiteral("DACTE"), 273);
+    PosicionaImpressao(QStringLiteral("DACTE"));
     // The export writes the load list's grid, not the trip's.
     btnExportaRomaneioExcel->SetVisible(false);
     TrocaTipoDocumento(TipoDocumento::CTe, Q_Viagem->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});
@@ -386,7 +386,7 @@ void TF_eDocBase::enviarCTe(data::Query& selecao)
         Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
     data::Query& lista = TabSheetCTe->TabVisible() ? *Q_Cte : *Q_Viagem;
     cte::EnvioCTe envio = PedidoCTe(lista, selecao, formaEmissaoCTe(), ComboBoxMotivoContingencia->Text().trimmed());
-    envio.fuso = RetornaFusoHorario(uf_);
+    envio.fuso = RetornaFusoHorario(configuracao_.uf);
     const std::vector<double> ids = IdsCTeDaSelecao(selecao);
     RichProgresso->Clear();
     habilitaBotoes(false, false);

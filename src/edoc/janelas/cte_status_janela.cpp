@@ -56,7 +56,7 @@ void TF_eDoc_Nativo::ConsultaStatusCTe()
         throw;
     }
     lblSefaz->SetCaption(TextoStatusCTe(*componente, net::ServicoStatus::Normal));
-    const QString contingencia = cte::ServicoContingenciaCTeUF(uf_);
+    const QString contingencia = cte::ServicoContingenciaCTeUF(configuracao_.uf);
     if (contingencia.isEmpty())
         lblScan->SetCaption(QStringLiteral("UF não possui servidor de SCAN"));
     else

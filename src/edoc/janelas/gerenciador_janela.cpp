@@ -46,6 +46,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QKeyEvent>
 
@@ -150,6 +151,29 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     Q_NFeSelecionada = forms::NovaConsulta(this, QStringLiteral("Q_NFeSelecionada"), kSelectNFeSelecionada);
     Q_InsereSelecao = forms::NovaConsulta(this, QStringLiteral("Q_InsereSelecao"), InsercaoEmBloco(kBlocoSelecao));
 
+    MontaPaginas();
+    MontaLinhaSelecao();
+    MontaFaixasAviso();
+    MontaBotoesOperacoes();
+    MontaProgresso();
+    MontaGrupoGerenciador();
+    MontaImpressaoFormulario();
+    MontaTemporizadores();
+    // Every road of the window answers to whoever watches; its lines land in
+    // the log and are painted at once.
+    log_ = CriaLogEdoc(ui::InteractivePrompts(), ui::RoadLog::ToRichMemo(*RichProgresso));
+    LigaBotoes();
+    CriaBotoesCTeImpressao();
+    CriaBotoesEventosMDFe();
+    CriaBotoesDocumentosMDFe();
+    DispoeBotoesOperacoes();
+    MostraBoletosPendentes();
+    // Only an invoice imported from a DF-e shows its page.
+    TabSheetDFe->SetTabVisible(false);
+}
+
+void TF_eDocBase::MontaPaginas()
+{
     auto* panel2 = new ui::Panel(this, QStringLiteral("Panel2"));
     panel2->SetAlign(ui::Align::Top);
     panel2->SetHeight(250);
@@ -178,7 +202,10 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     MontaAbasCTe();
     MontaAbaMDFe();
     MontaAbaNFSe();
+}
 
+void TF_eDocBase::MontaLinhaSelecao()
+{
     Panel4 = new ui::Panel(this, QStringLiteral("Panel4"));
     Panel4->SetAlign(ui::Align::Top);
     Panel4->SetHeight(30);
@@ -204,7 +231,10 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     b_DesmarcarTodos->OnClick = [this] { DesmarcaTodos(); };
     b_InverterSelecao->OnClick = [this] { InverteMarcacao(); };
     btnExportaRomaneioExcel->OnClick = [this] { btnExportaRomaneioExcelClick(); };
+}
 
+void TF_eDocBase::MontaFaixasAviso()
+{
     pnlAlerta = new ui::Panel(this, QStringLiteral("pnlAlerta"));
     pnlAlerta->SetAlign(ui::Align::Top);
     pnlAlerta->SetHeight(28);
@@ -225,31 +255,38 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     Rotulo(pnlVerificaCertificado, "lbDataCertificado", QStringLiteral("Data Certificado"), 480, 2, 100);
     // Room for the date and time the manager server answers.
     lblInfoDataCertificado = Rotulo(pnlVerificaCertificado, "lblInfoDataCertificado", {}, 585, 2, 150);
+}
 
+void TF_eDocBase::MontaBotoesOperacoes()
+{
     Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
     Panel1->SetAlign(ui::Align::Client);
-    Label15 = Rotulo(Panel1, "Label15", QStringLiteral("Operações"), 11, 4);
-    LblDanfeDacte = Rotulo(Panel1, "LblDanfeDacte", QStringLiteral("DANFE"), 273, 4);
-    Label17 = Rotulo(Panel1, "Label17", QStringLiteral("Extras"), 512, 4);
-    btnEnvia = Botao(Panel1, "btnEnvia", "Envia", 11, 22);
-    btnResolve = Botao(Panel1, "btnResolve", "Resolve", 90, 22);
-    btnCancela = Botao(Panel1, "btnCancela", "Cancela", 169, 22);
-    btnImprime = Botao(Panel1, "btnImprime", "Imprime", 274, 22);
-    btnPreview = Botao(Panel1, "btnPreview", "Preview", 353, 22);
-    btnReenvia = Botao(Panel1, "btnReenvia", "Reenvia Email", 512, 22, 95);
-    btnExporta = Botao(Panel1, "btnExporta", "Exporta XML", 611, 22, 90);
-    btnInutiliza = Botao(Panel1, "btnInutiliza", "Inutiliza", 705, 22);
-    btnDocumentos = Botao(Panel1, "btnDocumentos", "Documentos", 512, 50, 95);
-    BtnCertificados = Botao(Panel1, "BtnCertificados", "Certificados", 611, 50, 90);
-    btnComprovante = Botao(Panel1, "btnComprovante", "Comprovantes", 705, 50, 95);
-    btnEncerra = Botao(Panel1, "btnEncerra", "Encerra", 11, 50);
+    // Each button's width; DispoeBotoesOperacoes places them.
+    Label15 = Rotulo(Panel1, "Label15", QStringLiteral("Operações"), 0, 0);
+    LblDanfeDacte = Rotulo(Panel1, "LblDanfeDacte", QStringLiteral("DANFE"), 0, 0);
+    Label17 = Rotulo(Panel1, "Label17", QStringLiteral("Extras"), 0, 0);
+    btnEnvia = Botao(Panel1, "btnEnvia", "Envia", 0, 0);
+    btnResolve = Botao(Panel1, "btnResolve", "Resolve", 0, 0);
+    btnCancela = Botao(Panel1, "btnCancela", "Cancela", 0, 0);
+    btnImprime = Botao(Panel1, "btnImprime", "Imprime", 0, 0);
+    btnPreview = Botao(Panel1, "btnPreview", "Preview", 0, 0);
+    btnReenvia = Botao(Panel1, "btnReenvia", "Reenvia Email", 0, 0, 95);
+    btnExporta = Botao(Panel1, "btnExporta", "Exporta XML", 0, 0, 90);
+    btnInutiliza = Botao(Panel1, "btnInutiliza", "Inutiliza", 0, 0);
+    btnDocumentos = Botao(Panel1, "btnDocumentos", "Documentos", 0, 0, 95);
+    BtnCertificados = Botao(Panel1, "BtnCertificados", "Certificados", 0, 0, 90);
+    btnComprovante = Botao(Panel1, "btnComprovante", "Comprovantes", 0, 0, 95);
+    btnEncerra = Botao(Panel1, "btnEncerra", "Encerra", 0, 0);
     btnEncerra->SetVisible(false);
-    BtnMonitoramento = Botao(Panel1, "BtnMonitoramento", "Monitoramento", 274, 50, 100);
+    BtnMonitoramento = Botao(Panel1, "BtnMonitoramento", "Monitoramento", 0, 0, 100);
     BtnMonitoramento->SetVisible(false);  // only where the company monitors its trips
-    btnTermoCompromisso = Botao(Panel1, "btnTermoCompromisso", "Termo Compromisso", 374, 50, 132);
+    btnTermoCompromisso = Botao(Panel1, "btnTermoCompromisso", "Termo Compromisso", 0, 0, 132);
+}
 
+void TF_eDocBase::MontaProgresso()
+{
     pnlGerenciador = new ui::Panel(Panel1, QStringLiteral("pnlGerenciador"));
-    pnlGerenciador->SetBounds(4, 80, 872, 230);
+    pnlGerenciador->setFixedSize(872, 230);
     pnlStatusComunicacaoManager = new ui::Panel(pnlGerenciador, QStringLiteral("pnlStatusComunicacaoManager"));
     pnlStatusComunicacaoManager->SetBounds(0, 0, 872, 230);
     pnlStatusComunicacaoManager->SetVisible(false);
@@ -263,6 +300,10 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     RichProgresso->SetBounds(6, 18, 458, 180);
     RichProgresso->setReadOnly(true);
     lblResultado = Rotulo(GroupBoxProgresso, "lblResultado", {}, 6, 204, 458);
+}
+
+void TF_eDocBase::MontaGrupoGerenciador()
+{
     GroupBoxEdoc = new ui::GroupBox(pnlGerenciador, QStringLiteral("GroupBoxEdoc"), QStringLiteral("Gerenciador e-Doc"));
     GroupBoxEdoc->SetBounds(476, 0, 394, 230);
     // The manager group is a form of captions and values: the captions in
@@ -330,6 +371,11 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     ComboBoxMotivoContingencia->SetBounds(8, 20, 290, 23);
     new EscFechaSoLista(ComboBoxMotivoContingencia->view());
     legenda("lbImpressao", QStringLiteral("Impressão"), kImpressao);
+    MontaImpressaoGerenciador(*grade, kImpressao, kImpressoras);
+}
+
+void TF_eDocBase::MontaImpressaoGerenciador(QGridLayout& grade, int linhaImpressao, int linhaImpressoras)
+{
     CheckUtilizaImpressaoEdoc = new ui::CheckBox(GroupBoxEdoc, QStringLiteral("CheckUtilizaImpressaoEdoc"),
                                                  QStringLiteral("Utilizar Gerenciador eDoc"));
     CheckUtilizaImpressaoEdoc->setFixedSize(200, 20);
@@ -337,7 +383,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     ComboBoxImpressoras->setFixedSize(200, 23);
     new EscFechaSoLista(ComboBoxImpressoras->view());
     ComboBoxImpressoras->SetVisible(false);
-    grade->addWidget(ComboBoxImpressoras, kImpressoras, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grade.addWidget(ComboBoxImpressoras, linhaImpressoras, 1, Qt::AlignLeft | Qt::AlignVCenter);
     CheckUtilizaImpressaoEdoc->OnClick = [this] {
         ComboBoxImpressoras->SetVisible(caminhoServidor_ && CheckUtilizaImpressaoEdoc->Checked());
         ComboBoxImpressoras->Clear();
@@ -358,15 +404,18 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     cmbImpressoras->setFixedSize(200, 23);
     // The station's printer list and the manager's printing choice share
     // the row: each path shows its own.
-    grade->addWidget(CheckUtilizaImpressaoEdoc, kImpressao, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    grade->addWidget(cmbImpressoras, kImpressao, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grade.addWidget(CheckUtilizaImpressaoEdoc, linhaImpressao, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grade.addWidget(cmbImpressoras, linhaImpressao, 1, Qt::AlignLeft | Qt::AlignVCenter);
     cmbImpressoras->SetItems(ListaImpressorasEDoc(office::CupsSpool().Printers()));
     FNomeImpressora = LeImpressoraEDoc();
     selecionarImpressoraPadrao();
     cmbImpressoras->OnCloseUp = [this] { gravarImpressoraPadrao(); };
     cmbImpressoras->SetVisible(!caminhoServidor_);
     CheckUtilizaImpressaoEdoc->SetVisible(caminhoServidor_);
+}
 
+void TF_eDocBase::MontaImpressaoFormulario()
+{
     Pnl_Impressao = new ui::Panel(this, QStringLiteral("Pnl_Impressao"));
     Pnl_Impressao->SetAlign(ui::Align::Bottom);
     Pnl_Impressao->SetHeight(60);
@@ -390,7 +439,10 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     BtnCancelaFormulario->OnClick = [this] {
         Road(QStringLiteral("cancela formulário"), [this] { cancelarImpressao(1); });
     };
+}
 
+void TF_eDocBase::MontaTemporizadores()
+{
     TimerAtualizaStatus = new ui::Timer(this, QStringLiteral("TimerAtualizaStatus"), 180000, false);
     TimerAtualizaStatus->OnTimer = [this] {
         btnAtualizaStatus->SetEnabled(true);
@@ -401,11 +453,10 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
         // A tick during a road counts once, after it.
         ocupado_.ExecutaOuAdia(QStringLiteral("epec"), [this] { TrataIndicadoresContingencia(); });
     };
+}
 
-    // Every road of the window answers to whoever watches; its lines land in
-    // the log and are painted at once.
-    log_ = CriaLogEdoc(ui::InteractivePrompts(), ui::RoadLog::ToRichMemo(*RichProgresso));
-
+void TF_eDocBase::LigaBotoes()
+{
     btnEnvia->OnClick = [this] { EnviaDaAbaAtiva(); };
     btnResolve->OnClick = [this] { ResolveDaAbaAtiva(); };
     btnCancela->OnClick = [this] { CancelaDaAbaAtiva(); };
@@ -416,21 +467,56 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnInutiliza->OnClick = [this] { InutilizaNumeracao(); };
     BtnCertificados->OnClick = [this] { BtnCertificadosClick(); };
     btnDocumentos->OnClick = [this] { ImprimeDocumentosDaAbaAtiva(); };
-    const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
-        {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
-    };
+    btnComprovante->OnClick = [this] { NaoDisponivel(QStringLiteral("comprovantes pelo gerenciador.")); };
     BtnMonitoramento->OnClick = [this] { BtnMonitoramentoClick(); };
     btnTermoCompromisso->OnClick = [this] { btnTermoCompromissoClick(); };
-    for (const auto& [botao, oque] : naoConstruidos) {
-        const QString texto = oque;
-        botao->OnClick = [this, texto] { NaoDisponivel(texto); };
-    }
-    CriaBotoesCTeImpressao();
-    CriaBotoesEventosMDFe();
-    CriaBotoesDocumentosMDFe();
-    MostraBoletosPendentes();
-    // Only an invoice imported from a DF-e shows its page.
-    TabSheetDFe->SetTabVisible(false);
+}
+
+void TF_eDocBase::DispoeBotoesOperacoes()
+{
+    // The groups' captions over their two rows; Averbar Seguro stands with
+    // the extras and Desfazer Manifestação with the operations, where the
+    // CT-e tabs show them.
+    auto* quadro = new QVBoxLayout(Panel1);
+    quadro->setContentsMargins(4, 6, 4, 0);
+    quadro->setSpacing(2);
+    auto* grupos = new QGridLayout;
+    grupos->setContentsMargins(7, 0, 0, 0);
+    grupos->setHorizontalSpacing(29);
+    // The rows keep their height when a tab shows none of their buttons,
+    // so that the log below stays put.
+    grupos->setVerticalSpacing(0);
+    grupos->setRowMinimumHeight(0, 16);
+    grupos->setRowMinimumHeight(1, 28);
+    grupos->setRowMinimumHeight(2, 28);
+    // The print group keeps the width of its two rows, so that the extras
+    // stand in one place on every tab that shows the operations.
+    grupos->setColumnMinimumWidth(1, 210);
+    const auto linha = [&](int fila, int grupo, std::initializer_list<QWidget*> botoes) {
+        auto* l = new QHBoxLayout;
+        l->setSpacing(4);
+        for (QWidget* b : botoes) {
+            b->setFixedSize(b->size());
+            l->addWidget(b, 0, Qt::AlignTop);
+        }
+        l->addStretch(1);
+        grupos->addLayout(l, fila, grupo);
+        return l;
+    };
+    const std::initializer_list<QWidget*> rotulos{Label15, LblDanfeDacte, Label17};
+    int grupo = 0;
+    for (QWidget* rotulo : rotulos)
+        grupos->addWidget(rotulo, 0, grupo++, Qt::AlignLeft | Qt::AlignTop);
+    linha(1, 0, {btnEnvia, btnResolve, btnCancela});
+    linhaImpressao_ = linha(1, 1, {btnImprime, btnPreview});
+    linhaExtras_ = linha(1, 2, {btnReenvia, btnExporta, btnInutiliza});
+    linha(2, 0, {btnEncerra, btnDesfazerManifestacao});
+    linha(2, 1, {BtnMonitoramento, btnTermoCompromisso});
+    linha(2, 2, {btnDocumentos, BtnCertificados, btnComprovante, btnAverbarSeguro});
+    grupos->setColumnStretch(3, 1);
+    quadro->addLayout(grupos);
+    quadro->addWidget(pnlGerenciador, 0, Qt::AlignLeft | Qt::AlignTop);
+    quadro->addStretch(1);
 }
 
 TF_eDocBase::~TF_eDocBase() = default;
@@ -498,7 +584,7 @@ void TF_eDocBase::habilitaBotoes(bool habilitar, bool manterExtras)
 {
     // While the manager was out of reach at opening the operations stay off;
     // the extras still serve.
-    if (habilitar && FSemControle) {
+    if (habilitar && operacoes_.semControle) {
         habilitar = false;
         manterExtras = true;
     }
@@ -515,9 +601,9 @@ void TF_eDocBase::habilitaBotoes(bool habilitar, bool manterExtras)
 
 void TF_eDocBase::parametroControleDataFaturamento(int parametro, const QString& data, int codigoEmpresa)
 {
-    vParametroDataFaturamento = parametro;
-    vDataFaturamento = data;
-    vCodigoEmpresa = codigoEmpresa;
+    operacoes_.dataFaturamento.parametro = parametro;
+    operacoes_.dataFaturamento.data = data;
+    operacoes_.dataFaturamento.codigoEmpresa = codigoEmpresa;
 }
 
 void TF_eDocBase::MostraSomente(ui::TabSheet* aba)
@@ -532,21 +618,13 @@ void TF_eDocBase::AbreParametros(double codigoEmpresa)
 {
     Reabre(*Q_Parametros, u"CODIGO_EMPRESA", codigoEmpresa);
     Reabre(*Q_ParametrosVendas, u"CODIGO_EMPRESA", codigoEmpresa);
-    if (TemLinha(Q_Parametros)) {
-        uf_ = Q_Parametros->FieldByName(u"UF").AsString();
-        svc_ = ServicoContingencia(uf_);
-        motivos_ = Q_Parametros->FieldByName(u"EDOC_MOTIVOS_CONTINGENCIA").AsString();
-        qtdDiasNotificacao_ = int(Q_Parametros->FieldByName(u"QTD_DIAS_NOTIFICACAO").AsInteger());
-        ativaEpec_ = int(Q_Parametros->FieldByName(u"ATIVA_CONTROLE_EPEC").AsInteger());
-        intervaloEpec_ = int(Q_Parametros->FieldByName(u"CONTROLE_EPEC_INTERVALO").AsInteger());
+    configuracao_.Le(*Q_Parametros, *Q_ParametrosVendas);
+    if (TemLinha(Q_Parametros))
         lblAmbiente->SetCaption(Q_Parametros->FieldByName(u"IDENTIFICACAO_AMBIENTE_NFE").AsInteger() == 1
                                     ? QStringLiteral("Produção")
                                     : QStringLiteral("Homologação"));
-    }
-    vPermiteContigenciaFSDA =
-        !TemLinha(Q_ParametrosVendas) || Q_ParametrosVendas->FieldByName(u"PERMITE_CONTIGENCIA_FSDA").AsInteger() == 1;
     ComboBoxMotivoContingencia->Clear();
-    for (const QString& m : MotivosContingencia(motivos_))
+    for (const QString& m : MotivosContingencia(configuracao_.motivosContingencia))
         ComboBoxMotivoContingencia->AddItem(m);
     ComboBoxMotivoContingencia->SetItemIndex(-1);
 }
@@ -571,12 +649,12 @@ bool TF_eDocBase::CaminhoPapel(double codigoEmpresa)
 void TF_eDocBase::CarregaModos()
 {
     const int atual = comboModo->ItemIndex();
-    comboModo->SetItems(ModosNFe(svc_));
+    comboModo->SetItems(ModosNFe(configuracao_.servicoContingencia));
     comboModo->SetItemIndex(atual < 0 ? 0 : atual);
     // FS-DA stays listed, grey and out of reach, where the company does not
     // allow it.
-    comboModo->SetItemColor(1, vPermiteContigenciaFSDA ? QColor() : QColor(Qt::gray));
-    comboModo->SetItemEnabled(1, vPermiteContigenciaFSDA);
+    comboModo->SetItemColor(1, configuracao_.permiteContingenciaFSDA ? QColor() : QColor(Qt::gray));
+    comboModo->SetItemEnabled(1, configuracao_.permiteContingenciaFSDA);
 }
 
 void TF_eDocBase::ModoPeloServidor(const QString& modoServidor, TipoDocumento tipo)
@@ -830,16 +908,18 @@ TipoDocumento TF_eDocBase::TipoAbaAtiva() const
 
 // ------------------------------------------------------------------ tab switch
 
-void TF_eDocBase::PosicionaImpressao(const QString& rotulo, int esquerda)
+void TF_eDocBase::PosicionaImpressao(const QString& rotulo)
+{
+    PosicionaImpressao(rotulo, !caminhoServidor_);
+}
+
+void TF_eDocBase::PosicionaImpressao(const QString& rotulo, bool previewPrimeiro)
 {
     LblDanfeDacte->SetCaption(rotulo);
-    LblDanfeDacte->SetLeft(esquerda);
-    if (caminhoServidor_) {
-        btnImprime->SetLeft(esquerda + 1);
-        return;
-    }
-    btnPreview->SetLeft(esquerda);
-    btnImprime->SetLeft(btnPreview->Visible() ? btnPreview->Left() + btnPreview->Width() + 5 : btnPreview->Left());
+    linhaImpressao_->removeWidget(btnImprime);
+    linhaImpressao_->removeWidget(btnPreview);
+    linhaImpressao_->insertWidget(0, previewPrimeiro ? btnPreview : btnImprime, 0, Qt::AlignTop);
+    linhaImpressao_->insertWidget(1, previewPrimeiro ? btnImprime : btnPreview, 0, Qt::AlignTop);
 }
 
 void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)
@@ -847,15 +927,15 @@ void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)
     Label22->SetCaption(QStringLiteral("Situação SCAN"));
     switch (tipo) {
     case TipoDocumento::NFe:
-        comboModo->SetItems(caminhoServidor_ ? ModosNFe(svc_) : ModosNFeComponente(uf_));
-        if (!caminhoServidor_ && !ServicoContingenciaComponente(uf_).isEmpty())
-            Label22->SetCaption(QStringLiteral("Situação ") + ServicoContingenciaComponente(uf_));
+        comboModo->SetItems(caminhoServidor_ ? ModosNFe(configuracao_.servicoContingencia) : ModosNFeComponente(configuracao_.uf));
+        if (!caminhoServidor_ && !ServicoContingenciaComponente(configuracao_.uf).isEmpty())
+            Label22->SetCaption(QStringLiteral("Situação ") + ServicoContingenciaComponente(configuracao_.uf));
         break;
     case TipoDocumento::CTe:
-        comboModo->SetItems(caminhoServidor_ ? ModosCTe() : ModosCTeComponente(uf_));
+        comboModo->SetItems(caminhoServidor_ ? ModosCTe() : ModosCTeComponente(configuracao_.uf));
         // lblScan tells the virtual authoriser the state falls back on.
-        if (!caminhoServidor_ && !cte::ServicoContingenciaCTeUF(uf_).isEmpty())
-            Label22->SetCaption(QStringLiteral("Situação ") + cte::ServicoContingenciaCTeUF(uf_));
+        if (!caminhoServidor_ && !cte::ServicoContingenciaCTeUF(configuracao_.uf).isEmpty())
+            Label22->SetCaption(QStringLiteral("Situação ") + cte::ServicoContingenciaCTeUF(configuracao_.uf));
         break;
     case TipoDocumento::MDFe:
         comboModo->SetItems(ModosMDFe());
@@ -870,8 +950,8 @@ void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)
     // it.
     const bool temFsda = comboModo->Items().size() > 1 && comboModo->Items().at(1) == u"FS-DA";
     if (temFsda) {
-        comboModo->SetItemColor(1, vPermiteContigenciaFSDA ? QColor() : QColor(Qt::gray));
-        comboModo->SetItemEnabled(1, vPermiteContigenciaFSDA);
+        comboModo->SetItemColor(1, configuracao_.permiteContingenciaFSDA ? QColor() : QColor(Qt::gray));
+        comboModo->SetItemEnabled(1, configuracao_.permiteContingenciaFSDA);
     }
 }
 
@@ -955,7 +1035,7 @@ void TF_eDocBase::ExigeControle(const QString& operacao)
     VerificaControleDataFaturamento();
     // Without the manager's mode at opening nothing the server holds is
     // known for sure.
-    if (FSemControle)
+    if (operacoes_.semControle)
         ui::Stop(*log_,
                  QStringLiteral("Atenção! \"Não poder ser efetuado %1\"! Processo sem Controle.").arg(operacao),
                  ui::mtWarning);
@@ -1119,7 +1199,7 @@ void TF_eDocBase::MudaModo()
         MudaModoCTe();
         return;
     }
-    if (!vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1 &&
+    if (!configuracao_.permiteContingenciaFSDA && comboModo->ItemIndex() == 1 &&
         (caminhoServidor_ || comboModo->Text() == u"FS-DA")) {
         comboModo->SetItemIndex(0);
         ui::MessageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
@@ -1161,7 +1241,7 @@ void TF_eDocBase::MudaModo()
 
 void TF_eDocBase::HabilitarControleContingenciaEPEC(bool habilitar)
 {
-    const std::optional<ControleEpec> controle = LeControleEpec(ativaEpec_, intervaloEpec_);
+    const std::optional<ControleEpec> controle = LeControleEpec(configuracao_.ativaControleEpec, configuracao_.intervaloControleEpec);
     if (!controle) {
         TimerStandBy->SetEnabled(false);
         // Warned, the timer off; the window opens all the same.
@@ -1184,7 +1264,7 @@ void TF_eDocBase::TrataIndicadoresContingencia()
         pnlAlerta->SetEnabled(false);
         return;
     }
-    if (formaEmissaoAtual() != 1 || ativaEpec_ != 1)
+    if (formaEmissaoAtual() != 1 || configuracao_.ativaControleEpec != 1)
         return;
     lblTextoDocumentosPendentes->SetCaption(TextoPendentesEpec(0));
     pnlAlerta->SetVisible(false);
@@ -1237,7 +1317,7 @@ void TF_eDocBase::MostraAvisoCertificado(std::optional<QDate> validade)
 {
     const QDate hoje = core::DataHoraServidor().date();
     const int dias = validade ? int(hoje.daysTo(*validade)) : 0;
-    const AvisoCertificado aviso = AvisoVencimentoCertificado(validade, dias, qtdDiasNotificacao_);
+    const AvisoCertificado aviso = AvisoVencimentoCertificado(validade, dias, configuracao_.diasAvisoCertificado);
     lblInfoCertificado->SetCaption(aviso.texto);
     lblInfoCertificado->SetFontColor(aviso.vermelho ? QColor(Qt::red) : QColor(Qt::black));
     lblInfoDataCertificado->SetCaption(validade ? validade->toString(QStringLiteral("dd/MM/yyyy")) : QString());

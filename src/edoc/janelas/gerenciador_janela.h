@@ -16,6 +16,7 @@
 //
 // The window keeps no certificate or manager password: the kernel reads them
 // at each call.
+#include "edoc/janelas/operacoes_edoc.h"
 #include "edoc/preferencias_impressao.h"
 #include "edoc/cte/cancelamento_cte.h"
 #include "edoc/cte/modos_cte.h"
@@ -32,6 +33,8 @@
 #include "platform/ui/prompts.h"
 
 #include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QString>
 
 #include <memory>
@@ -217,11 +220,10 @@ public:
     // ---- state the operations share
     QString vIdentificador;
     double FEmitente_CTe = 0;
-    int vParametroDataFaturamento = 0;
-    QString vDataFaturamento;
-    int vCodigoEmpresa = 0;
-    bool FSemControle = false;
-    bool vPermiteContigenciaFSDA = true;
+    // The operations' shared state (the manager out of reach, the billing
+    // day) and the company's e-document settings.
+    EstadoOperacoes operacoes_;
+    ConfiguracaoEdocEmpresa configuracao_;
     bool V_ValidaSigSifApuracaoFechamentoAbate = false;
     bool V_ExistGuiaRecolhimento = false;
     int V_QtdeReentradaSelecionado = 0;
@@ -494,10 +496,32 @@ protected:
     // its kind's id; the document's situation says whether it can be changed.
     void AbreObservacoes(const QString& parametro, double id, const QString& situacao);
     void MostraSomente(ui::TabSheet* aba);
-    // The print label and the print buttons of a tab: the server path puts
-    // Imprime beside the label, the components put Preview there and
-    // Imprime after it.
-    void PosicionaImpressao(const QString& rotulo, int esquerda);
+    // The print label and the order of the print buttons of a tab: the
+    // server path puts Imprime first, the components Preview (as every
+    // path does on the MDF-e tab, `previewPrimeiro`).
+    void PosicionaImpressao(const QString& rotulo);
+    void PosicionaImpressao(const QString& rotulo, bool previewPrimeiro);
+
+    // The window's construction in the order its bands stack: the pages,
+    // the selection row, the alert and certificate bands, the operations'
+    // buttons, the progress log and the manager group, the form-printing
+    // band, the timers, then the buttons wired and laid out.
+    void MontaPaginas();
+    void MontaLinhaSelecao();
+    void MontaFaixasAviso();
+    void MontaBotoesOperacoes();
+    void MontaProgresso();
+    void MontaGrupoGerenciador();
+    void MontaImpressaoGerenciador(QGridLayout& grade, int linhaImpressao, int linhaImpressoras);
+    void MontaImpressaoFormulario();
+    void MontaTemporizadores();
+    void LigaBotoes();
+    // The Operações, DANFE and Extras groups side by side, each a caption
+    // over two rows of buttons; a hidden button leaves no gap and a group
+    // with none shown takes no room.
+    void DispoeBotoesOperacoes();
+    QHBoxLayout* linhaImpressao_ = nullptr;
+    QHBoxLayout* linhaExtras_ = nullptr;
     void CarregaModosTipo(TipoDocumento tipo);
     void AbreParametros(double codigoEmpresa);
     void PreparaNFe(double codigoEmpresa);
@@ -515,12 +539,6 @@ protected:
     std::unique_ptr<cupom::CupomEdoc> cupom_;
     ui::FormBusy ocupado_;
     std::optional<LimitesManager> limites_;
-    QString svc_ = QStringLiteral("SCAN");
-    QString uf_;
-    QString motivos_;
-    int qtdDiasNotificacao_ = 50;
-    int ativaEpec_ = 0;
-    int intervaloEpec_ = 0;
     int itemModo_ = 0;
     // The kind the mode list holds, and the NF-e mode chosen while the list
     // shows another kind's.

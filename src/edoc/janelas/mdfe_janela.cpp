@@ -110,7 +110,7 @@ void TF_eDocBase::AoEntrarAbaMDFe()
         c->SetVisible(false);
     // The server prints a manifest without a preview.
     btnPreview->SetVisible(!caminhoServidor_);
-    PosicionaImpressao(QStringLiteral("DAMDFE"), 350);
+    PosicionaImpressao(QStringLiteral("DAMDFE"), true);
     btnExportaRomaneioExcel->SetVisible(false);
     if (TemManifesto(Q_MDFe))
         TrocaTipoDocumento(TipoDocumento::MDFe, Q_MDFe->FieldByName(u"CODIGO_EMPRESA").AsFloat(),
@@ -127,9 +127,7 @@ void TF_eDocBase::gerenciarMDFe()
                                                               btnTermoCompromisso, BtnCertificados,
                                                               btnExportaRomaneioExcel})
         c->SetVisible(false);
-    PosicionaImpressao(QStringLiteral("DAMDFE"), 350);
-    btnPreview->SetLeft(351);
-    btnImprime->SetLeft(429);
+    PosicionaImpressao(QStringLiteral("DAMDFE"), true);
     Q_MDFe->Close();
     Q_MDFe->SQL().SetText(kSelectMDFeListados);
     Q_MDFe->Open();

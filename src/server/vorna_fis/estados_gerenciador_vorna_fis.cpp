@@ -1,8 +1,9 @@
 // The e-document managers' tabs as a clerk meets them on the demo: the
 // branch (company 2) has its NF-e, NFS-e, CT-e and manifests in every state
 // the tabs show (typing, processing, authorised, cancelled, denied, and the
-// contingency forms each kind has), and so has the head office (company 1)
-// where its own rows lacked one. The documents the demo calls authorised get
+// contingency forms each kind has), a cattle purchase order and an invoice
+// entered from an NF-e, and so has the head office (company 1) where its own
+// rows lacked one. The documents the demo calls authorised get
 // their protocol and processed XML when the demo is tied to its services;
 // here they only need their keys, in their emission form.
 #include "server/demo_documents.h"
@@ -108,6 +109,61 @@ QString InsereMDFe(const MDFe& m)
         .arg(m.forma)
         .arg(semChave ? QStringLiteral("NULL") : Chave(cnpj, 58, m.id, m.forma))
         .arg(QLatin1String(cnpj));
+}
+
+// The branch's cattle purchase order 909780: a settlement whose note 909781
+// was authorised and whose note 909782, for the animals weighed later, is
+// still being typed (with the key made when it was created, as every typed
+// note has).
+std::vector<QString> OrdemCompraDaFilial()
+{
+    std::vector<QString> linhas{
+        InsereNFe({909781, 2, "A", 1, 36400.00}),
+        InsereNFe({909782, 2, "D", 1, 5150.00}),
+        // A settlement's notes are entry notes of the producer who sold the
+        // cattle.
+        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0, ID_ENTIDADE_DEST = 9000613, "
+                       "NOME_DEST = 'JOAO PEDRO WEBER', NATUREZA_OPERACAO = 'COMPRA DE GADO PARA ABATE', "
+                       "BASE_ICMS = 0, ORIGEM = 'FE', SEQUENCIAL_NOTA = ID_NOTA_FISCAL "
+                       "WHERE ID_NOTA_FISCAL IN (909781, 909782)"),
+        QStringLiteral("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, DATA_ACERTO) "
+                       "VALUES (909780, 909780, TRUNC(SYSDATE) - 1)"),
+    };
+    // The head of cattle each note bought.
+    for (const auto& [nota, cabecas, valor] : {std::tuple{909781, 14, 2600.00}, std::tuple{909782, 2, 2575.00}}) {
+        linhas.push_back(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) "
+                                        "VALUES (909780, %1)")
+                             .arg(nota));
+        linhas.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, "
+                                        "DESCRICAO, UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CST_ICMS) "
+                                        "VALUES (%1, %1, '9001', 'BOI GORDO', 'CB', %2, %3, %4, '040')")
+                             .arg(nota)
+                             .arg(cabecas)
+                             .arg(valor, 0, 'f', 2)
+                             .arg(cabecas * valor, 0, 'f', 2));
+        // Live cattle, bought inside the state from a producer, exempt.
+        linhas.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CFOP, CST_ICMS, "
+                                        "CST_PIS, CST_COFINS, VALOR_TRIBUTOS) VALUES (%1, '01022990', '1101', '040', "
+                                        "'07', '07', 0)")
+                             .arg(nota));
+    }
+    return linhas;
+}
+
+// The branch's invoice 4417, entered four months ago (outside the
+// workbench's default period, as invoice 2890 is) from the NF-e its
+// supplier addressed to it, shows its DF-e in the manager (the note's id
+// 909760); the demo's services make its processed XML, put it among the
+// branch's received XML and give it to the branch's manager.
+std::vector<QString> DFeDaFilial()
+{
+    return {QStringLiteral(
+        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
+        "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
+        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+        "TIPO_DOCUMENTOS_RELACIONADOS, ID_NOTA_FISCAL, CHAVE_ACESSO_NFE) VALUES (909760, 101, 2, 4417, '1', 'NFE', "
+        "TRUNC(SYSDATE) - 125, TRUNC(SYSDATE) - 124, 8740.00, 8740.00, 909760, 'M', 'N', 'A', 1, 1, 'C', 55, 1, "
+        "'NE', 909760, VORNA.PKG_DEMO.CHAVE_ACESSO(42, 125, '12345678000195', 55, 1, 4417))")};
 }
 
 std::vector<QString> Demo()
@@ -222,6 +278,8 @@ std::vector<QString> Demo()
     };
     for (const MDFe& m : manifestos)
         demo.push_back(InsereMDFe(m));
+    for (const auto& partes : {OrdemCompraDaFilial(), DFeDaFilial()})
+        demo.insert(demo.end(), partes.begin(), partes.end());
     // The demo's NF-e (a key of model 55, or a load list's note) carry their
     // model and species, which the manager's lists show; service notes stay
     // as they are.

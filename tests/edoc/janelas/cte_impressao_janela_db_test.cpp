@@ -325,7 +325,7 @@ TEST_P(CTeImpressaoJanelaTest, WithTheManagerUnreachableAtShowAverbarSeguroOnlyW
     ui::testing::ScriptedDialogs certificado;  // the certificate cannot be read either
     certificado.Expect(QStringLiteral("Não foi possível localizar o certificado digital."));
     ui::testing::WhileModal([&] {
-        ASSERT_TRUE(janela->FSemControle);
+        ASSERT_TRUE(janela->operacoes_.semControle);
         ui::testing::ScriptedDialogs dialogs;
         dialogs.Expect(QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! "
                                       "Processo sem Controle."));

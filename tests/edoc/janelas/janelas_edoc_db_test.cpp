@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,51 @@ namespace {
 
 using ui::testing::Screenshot;
 using ui::testing::WhileModal;
+
+// One row of a button group as a clerk sees it: the group's caption shown
+// above its first button, then each button shown, whole inside the button
+// band (not cut off), left to right in this order on one line, apart.
+void EsperaFila(const QWidget* rotulo, std::initializer_list<const QWidget*> botoes)
+{
+    const QWidget* banda = (*botoes.begin())->parentWidget();
+    const QRect inteira(QPoint(0, 0), banda->size());
+    ASSERT_TRUE(rotulo->isVisible()) << rotulo->objectName().toStdString();
+    const QRect primeiro = (*botoes.begin())->geometry();
+    EXPECT_LE(rotulo->geometry().bottom(), primeiro.top()) << rotulo->objectName().toStdString() << " above its row";
+    EXPECT_LE(std::abs(rotulo->geometry().left() - primeiro.left()), 3) << rotulo->objectName().toStdString();
+    const QWidget* anterior = nullptr;
+    for (const QWidget* b : botoes) {
+        const std::string nome = b->objectName().toStdString();
+        EXPECT_TRUE(b->isVisible()) << nome;
+        EXPECT_TRUE(inteira.contains(b->geometry())) << nome << " is cut off";
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(static_cast<const QPushButton*>(b)->text()))
+            << nome << "'s caption fits";
+        if (anterior) {
+            EXPECT_EQ(b->geometry().top(), anterior->geometry().top()) << nome << " on the row of "
+                                                                       << anterior->objectName().toStdString();
+            EXPECT_GT(b->geometry().left(), anterior->geometry().right()) << nome << " after "
+                                                                          << anterior->objectName().toStdString();
+            EXPECT_LE(b->geometry().left() - anterior->geometry().right(), 12)
+                << nome << " beside " << anterior->objectName().toStdString();
+        }
+        anterior = b;
+    }
+}
+
+// The groups' rows stand left to right on one line, each clear of the next.
+void EsperaGruposEmOrdem(std::initializer_list<std::pair<const QWidget*, const QWidget*>> primeiroEUltimo)
+{
+    const QWidget* ultimoAntes = nullptr;
+    for (const auto& [primeiro, ultimo] : primeiroEUltimo) {
+        if (ultimoAntes) {
+            EXPECT_GT(primeiro->geometry().left(), ultimoAntes->geometry().right() + 10)
+                << primeiro->objectName().toStdString() << " clear of " << ultimoAntes->objectName().toStdString();
+            EXPECT_EQ(primeiro->geometry().top(), ultimoAntes->geometry().top())
+                << primeiro->objectName().toStdString() << " on the line of " << ultimoAntes->objectName().toStdString();
+        }
+        ultimoAntes = ultimo;
+    }
+}
 
 class JanelasEdocTest : public ::testing::Test {
 protected:
@@ -173,7 +219,10 @@ TEST_F(JanelasEdocTest, AnImportedDfeInvoiceShowsOnlyItsPrintButtons)
                  janela->BtnCertificados, janela->btnDocumentos, janela->GroupBoxEdoc})
             EXPECT_FALSE(oculto->Visible()) << oculto->Name().toStdString();
         EXPECT_FALSE(janela->comboModo->Enabled());
-        EXPECT_EQ(janela->btnExporta->Left(), 169);
+        // The print group first, the export beside it: the hidden
+        // operations leave no gap.
+        EsperaFila(janela->LblDanfeDacte, {janela->btnImprime, janela->btnPreview, janela->btnExporta});
+        EXPECT_LT(janela->btnImprime->x(), janela->btnImprime->width()) << "nothing hidden before the print group";
         Screenshot(janela, "edoc_dfe_importada");
         janela->Close();
     });
@@ -366,8 +415,18 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
 
         janela->PageControl1->SetActivePage(janela->TabSheetViagem);
         EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DACTE");
-        EXPECT_EQ(janela->btnPreview->Left(), 273) << "the components' Preview beside the label";
-        EXPECT_EQ(janela->btnImprime->Left(), 273 + janela->btnPreview->Width() + 5);
+        // The components' Preview first; the trip's own buttons on the
+        // second rows.
+        EsperaFila(janela->Label15, {janela->btnEnvia, janela->btnResolve, janela->btnCancela});
+        EsperaFila(janela->LblDanfeDacte, {janela->btnPreview, janela->btnImprime});
+        EsperaFila(janela->Label17, {janela->btnReenvia, janela->btnExporta, janela->btnInutiliza});
+        EsperaFila(janela->btnEnvia, {janela->btnDesfazerManifestacao});
+        EsperaFila(janela->btnReenvia, {janela->btnDocumentos, janela->btnAverbarSeguro});
+        EsperaGruposEmOrdem({{janela->btnEnvia, janela->btnCancela},
+                             {janela->btnPreview, janela->btnImprime},
+                             {janela->btnReenvia, janela->btnInutiliza}});
+        EsperaGruposEmOrdem({{janela->btnDesfazerManifestacao, janela->btnDesfazerManifestacao},
+                             {janela->btnDocumentos, janela->btnAverbarSeguro}});
         EXPECT_FALSE(janela->btnComprovante->Visible());
         EXPECT_FALSE(janela->btnTermoCompromisso->Visible());
         EXPECT_TRUE(janela->btnDocumentos->Visible());
@@ -394,7 +453,9 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
 
         janela->PageControl1->SetActivePage(janela->TabSheetMDFe);
         EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DAMDFE");
-        EXPECT_EQ(janela->LblDanfeDacte->Left(), 350);
+        EsperaFila(janela->LblDanfeDacte, {janela->btnPreview, janela->btnImprime});
+        EsperaFila(janela->btnEnvia, {janela->btnEncerra});
+        EXPECT_FALSE(janela->btnAverbarSeguro->Visible()) << "the CT-e tabs' own";
         EXPECT_TRUE(janela->btnEncerra->Visible());
         EXPECT_FALSE(janela->btnDocumentos->Visible());
         EXPECT_LE(janela->btnImprime->Left() + janela->btnImprime->Width(), janela->btnReenvia->Left())
@@ -570,7 +631,7 @@ TEST_F(JanelaServidorTest, TheTripAndManifestTabsAskTheirKindsStatus)
         EXPECT_TRUE(janela->GroupBoxMotivoContingencia->Visible());
         EXPECT_EQ(janela->lblSefaz->Caption(), "107 - Serviço em Operação");
         EXPECT_TRUE(janela->TimerAtualizaStatus->Enabled());
-        EXPECT_EQ(janela->btnImprime->Left(), 274);
+        EsperaFila(janela->LblDanfeDacte, {janela->btnImprime, janela->btnPreview});  // the server's Imprime first
         Screenshot(janela, "edoc_servidor_viagem");
 
         janela->TimerAtualizaStatus->OnTimer();  // three minutes later
@@ -579,7 +640,10 @@ TEST_F(JanelaServidorTest, TheTripAndManifestTabsAskTheirKindsStatus)
         EXPECT_EQ(janela->comboModo->ItemIndex(), 1);
         EXPECT_EQ(janela->comboModo->Text(), "Contingência");
         EXPECT_FALSE(janela->btnPreview->Visible());
-        EXPECT_EQ(janela->btnImprime->Left(), 351);
+        EsperaFila(janela->LblDanfeDacte, {janela->btnImprime});
+        EsperaFila(janela->Label17, {janela->btnReenvia, janela->btnExporta});
+        EsperaGruposEmOrdem({{janela->btnEnvia, janela->btnCancela}, {janela->btnImprime, janela->btnImprime},
+                             {janela->btnReenvia, janela->btnExporta}});
         Screenshot(janela, "edoc_servidor_mdfe");
 
         janela->PageControl1->SetActivePage(janela->TabSheetRomaneio);
@@ -608,7 +672,7 @@ TEST_F(JanelaServidorTest, AStoppedManagerShowsTheFailurePanel)
         EXPECT_TRUE(janela->pnlStatusComunicacaoManager->Visible());
         EXPECT_TRUE(janela->MemoMensagemFalhaComunicacao->Text().contains(
             "Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo. ["));
-        EXPECT_TRUE(janela->FSemControle);
+        EXPECT_TRUE(janela->operacoes_.semControle);
         EXPECT_FALSE(janela->btnEnvia->Enabled());
         Screenshot(janela, "edoc_servidor_falha");
         // A road that ends gives the buttons back, but not the operations
@@ -716,7 +780,7 @@ TEST_F(JanelaServidorTest, EpecControlAlertAndInterval)
                    "Verique!");
     WhileModal([&] {
         EXPECT_FALSE(janela->TimerStandBy->Enabled());
-        EXPECT_FALSE(janela->vPermiteContigenciaFSDA) << "the show went on after the warning";
+        EXPECT_FALSE(janela->configuracao_.permiteContingenciaFSDA) << "the show went on after the warning";
         EXPECT_FALSE(janela->comboModo->ItemEnabled(1));
         // Without the EPEC list's road the alert button says so.
         janela->comboModo->SetItemIndex(0);
