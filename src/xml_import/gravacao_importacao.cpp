@@ -29,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace ne::xml_import {
 
@@ -1045,6 +1046,31 @@ const char* const kItemIbs[] = {
     "ALIQUOTA_CBS", "PERC_DIFERIMENTO_CBS", "VALOR_DIFERIMENTO_CBS", "VALOR_CBS_DEVOLVIDO",
     "ALIQUOTA_REDUCAO_CBS", "ALIQUOTA_EFETIVA_CBS", "VALOR_CBS"};
 
+// The entry tax rules the item was worked out under, each bound from its field of the row.
+const std::pair<const char*, const char*> kRegrasDoItem[] = {{"R_ICMS", "id_parametro_imp_ent_ICMS"},
+                                                             {"R_IPI", "id_parametro_imp_ent_IPI"},
+                                                             {"R_PISCOFINS", "id_parametro_imp_ent_PISCOFINS"}};
+
+// The ICMS-ST withheld earlier and the FCP-ST, bound by their own names.
+const char* const kItemStRetido[] = {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO",
+                                     "ALIQUOTA_RED_ICMS_ST_RETIDO", "FORMATO_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO",
+                                     "BASE_CALCULO_FCP_ST", "ALIQUOTA_CALCULO_FCP_ST", "VALOR_FCP_ST",
+                                     "BASE_CALCULO_FCP_ST_RET", "ALIQUOTA_CALCULO_FCP_ST_RET", "VALOR_FCP_ST_RET"};
+
+std::pair<const char*, const char*> ParamECampo(const char* nome) { return {nome, nome}; }
+std::pair<const char*, const char*> ParamECampo(const std::pair<const char*, const char*>& par) { return par; }
+
+// A group of the item's columns, each from its field of the row, or all null
+// where the item does not carry the group.
+template <typename Lista>
+void GravGrupo(data::Params& p, MemTable& linha, const Lista& nomes, bool carrega)
+{
+    for (const auto& nome : nomes) {
+        const auto [param, campo] = ParamECampo(nome);
+        GravP(p, param, carrega ? linha.FieldByName(QString::fromLatin1(campo)).Value() : GravNulo());
+    }
+}
+
 // The insert of one invoice item, its IBS/CBS columns last.
 const QString& SqlItemEntrada()
 {
@@ -1294,17 +1320,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDoItem(data::Params& p,
                             ? aux.FieldByName(u"SequencialNotaSaida").Value()
                             : GravNulo());
     GravP(p, "CAIXA", aux.FieldByName(u"QtdeCxPc").Value());
-    for (const auto& [param, campo] : {std::pair{"R_ICMS", u"id_parametro_imp_ent_ICMS"},
-                                       std::pair{"R_IPI", u"id_parametro_imp_ent_IPI"},
-                                       std::pair{"R_PISCOFINS", u"id_parametro_imp_ent_PISCOFINS"}})
-        GravP(p, param, vImpostoEntradaAutomatico ? aux.FieldByName(campo).Value() : GravNulo());
-    for (const char* campo : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO",
-                              "FORMATO_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO", "BASE_CALCULO_FCP_ST",
-                              "ALIQUOTA_CALCULO_FCP_ST", "VALOR_FCP_ST", "BASE_CALCULO_FCP_ST_RET",
-                              "ALIQUOTA_CALCULO_FCP_ST_RET", "VALOR_FCP_ST_RET"})
-        GravP(p, campo, aux.FieldByName(QString::fromLatin1(campo)).Value());
-    for (const char* campo : kItemIbs)
-        GravP(p, campo, ibsCbs ? aux.FieldByName(QString::fromLatin1(campo)).Value() : GravNulo());
+    GravGrupo(p, aux, kRegrasDoItem, vImpostoEntradaAutomatico);
+    GravGrupo(p, aux, kItemStRetido, true);
+    GravGrupo(p, aux, kItemIbs, ibsCbs);
     GravP(p, "GOV", ibsCbs ? QVariant(0) : GravNulo());
 }
 
