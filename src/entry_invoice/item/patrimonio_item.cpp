@@ -23,6 +23,7 @@
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 #include <QScopeGuard>
@@ -57,6 +58,24 @@ ui::DBEdit* Edit(data::DataSource* item, QWidget* pai, const char* nome, const c
 ui::TabSheet* Pagina(ui::PageControl* paginas, const char* nome, const QString& titulo)
 {
     return new ui::TabSheet(paginas, QString::fromLatin1(nome), titulo);
+}
+
+// Edits of the asset, each under its caption, made in the order listed.
+struct EditRotulado {
+    ui::DBEdit** edit;
+    const char* nome;
+    const char* campo;
+    const char* legenda;  // UTF-8
+    int xLegenda, yLegenda, larguraLegenda;
+    int x, y, largura;
+};
+
+void EditsRotulados(data::DataSource* item, QWidget* pai, std::initializer_list<EditRotulado> edits)
+{
+    for (const EditRotulado& e : edits) {
+        Rotulo(pai, QString::fromUtf8(e.legenda), e.xLegenda, e.yLegenda, e.larguraLegenda);
+        *e.edit = Edit(item, pai, e.nome, e.campo, e.x, e.y, e.largura);
+    }
 }
 
 QVariant ProximoCodigoBem()
@@ -109,12 +128,10 @@ void PatrimonioItem::MontaDadosGerais(ui::TabSheet* aba, data::DataSource* item)
 {
     PnlPatrimonioGeral = new ui::Panel(aba, QStringLiteral("PnlPatrimonioGeral"));
     PnlPatrimonioGeral->SetBounds(0, 42, 516, 44);
-    Rotulo(PnlPatrimonioGeral, QStringLiteral("Categoria do Bem"), 8, 2);
-    DBEdit22 = Edit(item, PnlPatrimonioGeral, "DBEdit22", "ID_CATEGORIA_BEM", 8, 18, 44);
-    Rotulo(PnlPatrimonioGeral, QStringLiteral("Marca"), 206, 2);
-    DBEdit25 = Edit(item, PnlPatrimonioGeral, "DBEdit25", "CODIGO_MARCA_BEM", 206, 18, 44);
-    Rotulo(PnlPatrimonioGeral, QStringLiteral("Modelo"), 374, 2);
-    DBEdit24 = Edit(item, PnlPatrimonioGeral, "DBEdit24", "CODIGO_MODELO_BEM", 374, 18, 44);
+    EditsRotulados(item, PnlPatrimonioGeral,
+                   {{&DBEdit22, "DBEdit22", "ID_CATEGORIA_BEM", "Categoria do Bem", 8, 2, 120, 8, 18, 44},
+                    {&DBEdit25, "DBEdit25", "CODIGO_MARCA_BEM", "Marca", 206, 2, 120, 206, 18, 44},
+                    {&DBEdit24, "DBEdit24", "CODIGO_MODELO_BEM", "Modelo", 374, 2, 120, 374, 18, 44}});
 }
 
 // The CIAP credit of a new asset: its unit ICMS, instalments and original value.
@@ -157,12 +174,10 @@ void PatrimonioItem::MontaPaginas(ui::TabSheet* aba, data::DataSource* item)
 
     PnlPatrimonioDepreciacao = new ui::Panel(TabSheet4, QStringLiteral("PnlPatrimonioDepreciacao"));
     PnlPatrimonioDepreciacao->SetBounds(0, 0, 486, 156);
-    Rotulo(PnlPatrimonioDepreciacao, QStringLiteral("Taxa Anual"), 8, 8, 66);
-    DBEdit31 = Edit(item, PnlPatrimonioDepreciacao, "DBEdit31", "TAXA_DEPRECIACAO_BEM", 8, 24, 60);
-    Rotulo(PnlPatrimonioDepreciacao, QStringLiteral("Vida Útil"), 84, 8, 60);
-    DBEdit27 = Edit(item, PnlPatrimonioDepreciacao, "DBEdit27", "VIDA_UTIL_BEM", 84, 24, 60);
-    Rotulo(PnlPatrimonioDepreciacao, QStringLiteral("Base Depreciação"), 160, 8, 104);
-    DBEdit30 = Edit(item, PnlPatrimonioDepreciacao, "DBEdit30", "VALOR_BASE_DEPRECIACAO_BEM", 160, 24, 96);
+    EditsRotulados(item, PnlPatrimonioDepreciacao,
+                   {{&DBEdit31, "DBEdit31", "TAXA_DEPRECIACAO_BEM", "Taxa Anual", 8, 8, 66, 8, 24, 60},
+                    {&DBEdit27, "DBEdit27", "VIDA_UTIL_BEM", "Vida Útil", 84, 8, 60, 84, 24, 60},
+                    {&DBEdit30, "DBEdit30", "VALOR_BASE_DEPRECIACAO_BEM", "Base Depreciação", 160, 8, 104, 160, 24, 96}});
 }
 
 // Where the asset stands: by cost object, or its place, keeper and notes.
@@ -176,10 +191,9 @@ void PatrimonioItem::MontaLocalizacao(data::DataSource* item)
     PnlLocalizacaoObjetoGeral->SetBounds(0, 0, 478, 28);
     Rotulo(PnlLocalizacaoObjetoGeral, QStringLiteral("Objeto Custo"), 4, 7, 80);
     DBEdit23 = Edit(item, PnlLocalizacaoObjetoGeral, "DBEdit23", "CODIGO_OBJETO_CUSTO_BEM", 86, 4, 50);
-    Rotulo(tsLocalizacaoGeral, QStringLiteral("Local"), 4, 33, 80);
-    DBEdit28 = Edit(item, tsLocalizacaoGeral, "DBEdit28", "ID_LOCAL_BEM", 86, 30, 50);
-    Rotulo(tsLocalizacaoGeral, QStringLiteral("Responsável"), 4, 59, 80);
-    DBEdit33 = Edit(item, tsLocalizacaoGeral, "DBEdit33", "RESPONSAVEL_BEM", 86, 56, 240);
+    EditsRotulados(item, tsLocalizacaoGeral,
+                   {{&DBEdit28, "DBEdit28", "ID_LOCAL_BEM", "Local", 4, 33, 80, 86, 30, 50},
+                    {&DBEdit33, "DBEdit33", "RESPONSAVEL_BEM", "Responsável", 4, 59, 80, 86, 56, 240}});
     Rotulo(tsLocalizacaoGeral, QStringLiteral("Observações"), 4, 84, 80);
     DBMemo3 = new ui::DBMemo(tsLocalizacaoGeral, QStringLiteral("DBMemo3"), item, QStringLiteral("OBSERVACAO_LOCAL_BEM"));
     DBMemo3->SetBounds(86, 82, 386, 46);
