@@ -43,7 +43,8 @@ TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota
 {
     SetCaption(QStringLiteral("Titulo Pagar Detalhe Anexos Nota Entrada"));
     SetClientSize(720, 320);
-    Q_NotaEntradaAnexos = forms::NovaConsulta(this, QStringLiteral("Q_NotaEntradaAnexos"), entry_invoice::SelectAnexosNota({}));
+    Q_NotaEntradaAnexos =
+        forms::NovaConsulta(this, QStringLiteral("Q_NotaEntradaAnexos"), entry_invoice::SelectAnexosNota({}));
     auto* fonte = new data::DataSource(this);
     fonte->SetDataSet(Q_NotaEntradaAnexos);
     cxGridAnexos = new ui::DBGrid(this, QStringLiteral("cxGridAnexos"), fonte);
