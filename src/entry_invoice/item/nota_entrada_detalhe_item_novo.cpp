@@ -707,6 +707,35 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     mostrando_ = true;
     const auto fim = qScopeGuard([this] { mostrando_ = false; });
     const bool novo = MainTable->State() == data::dsInsert;
+    IniciaExibicao();
+    GuardaValoresIniciais();
+    AbreUnidadesEAlmoxarifado(novo);
+    HabilitaQuantidades(novo);
+    MostraGruposDaCategoria();
+    for (ui::DBCheckBox* caixaLiberacao : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS,
+                                           chkLiberadoCOFINS, chkLiberadoISS,
+                                           impostos_->Desoneracao().chkLiberadaValorDesoneracao})
+        chkLiberadoClick(caixaLiberacao);
+
+    exibicao_->SaiDosCodigos();
+    try {
+        VerificaAplicacaoDireta();
+    } catch (const EAbort&) {
+        // the refusal is on screen; the form opens anyway
+    }
+    // The PIS/COFINS follow the ICMS value before the entry-tax rules lock their fields.
+    ReaplicaSituacaoTributaria();
+    cfopCst_->HabilitaAbaDifal();
+    ConfiguraImpostoEntradaAutomatico();
+    impostos_->Mostra();
+    material_->Mostra();
+    AbreAbasInferiores();
+    exibicao_->Conclui();
+}
+
+// The state of the previous item is dropped and the category read again.
+void TF_Nota_Entrada_Detalhe_Item_Novo::IniciaExibicao()
+{
     // Each item starts from the fields as a fresh form has them; the rules
     // lock them again below where they apply.
     DestravaCamposRegraImposto();
@@ -720,8 +749,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     exibicao_->Inicia();
     V_Categoria_CreditaICMS = int(Q_Categoria->FieldByName(u"CREDITA_ICMS").AsInteger());
     V_Categoria_CreditaIPI = int(Q_Categoria->FieldByName(u"CREDITA_IPI").AsInteger());
+}
 
-    // Snapshot for the exits' comparisons.
+// What the exits compare with, and the situation checks of an item being edited.
+void TF_Nota_Entrada_Detalhe_Item_Novo::GuardaValoresIniciais()
+{
     quantidade_Old = Valor(u"QUANTIDADE_CONVERSAO");
     sit_trib_Old = sit_trib_New = Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString();
     sitTribIPIOld = sitTribIPINew = Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString();
@@ -736,7 +768,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
 
     V_SituacaoTributariaIcmsOrigemMonofasica = V_TributacaoMonofasica = CstMonofasico(sit_trib_Old);
     cfopCst_->VerificaTributacaoMonofasica(cfopCst_->ProdutoMonofasico());
+}
 
+// The material's units; a new item may change its application and warehouse.
+void TF_Nota_Entrada_Detalhe_Item_Novo::AbreUnidadesEAlmoxarifado(bool novo)
+{
     if (!Campo(u"CODIGO_MATERIAL").IsNull()) {
         Q_Unidade->Close();
         Q_Unidade->ParamByName(u"material").SetAsFloat(Valor(u"CODIGO_MATERIAL"));
@@ -749,7 +785,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         b_almoxarifado->SetEnabled(novo);
         DBEdit11->SetColor(ui::ColorFromName(novo ? "clWindow" : "clMenu"));
     }
+}
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaQuantidades(bool novo)
+{
     // Without stock, purchase orders or return bulletins the quantities and
     // prices are not typed; a new item starts them at zero, an existing one
     // keeps what it has. A category whose item save demands a quantity (one
@@ -776,7 +815,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         for (const char* coluna : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
                                    "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
             Grava(QString::fromLatin1(coluna), 0);
+}
 
+// The taxes, tabs and item discount the invoice and its category allow.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MostraGruposDaCategoria()
+{
     // Brazilian taxes belong to a Brazilian invoice (55, or 1058 in the
     // country table's numbering) or to the value-added tax of country 5860.
     const int pais = int(CampoNota(u"CODIGO_PAIS").AsInteger());
@@ -790,26 +833,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     const bool descontoItem = !detalhe_.DescontoNotaHabilitado() || detalhe_.DescontoNota() == 0;
     DBEdit12->SetEnabled(DBEdit12->Enabled() && descontoItem);
     DBEdit17->SetEnabled(DBEdit17->Enabled() && descontoItem);
-
-    for (ui::DBCheckBox* caixaLiberacao : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS,
-                                           chkLiberadoCOFINS, chkLiberadoISS,
-                                           impostos_->Desoneracao().chkLiberadaValorDesoneracao})
-        chkLiberadoClick(caixaLiberacao);
-
-    exibicao_->SaiDosCodigos();
-    try {
-        VerificaAplicacaoDireta();
-    } catch (const EAbort&) {
-        // the refusal is on screen; the form opens anyway
-    }
-    // The PIS/COFINS follow the ICMS value before the entry-tax rules lock their fields.
-    ReaplicaSituacaoTributaria();
-    cfopCst_->HabilitaAbaDifal();
-    ConfiguraImpostoEntradaAutomatico();
-    impostos_->Mostra();
-    material_->Mostra();
-    AbreAbasInferiores();
-    exibicao_->Conclui();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()

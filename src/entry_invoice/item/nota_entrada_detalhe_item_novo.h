@@ -256,6 +256,12 @@ public:
 
 protected:
     void FormShow() override;
+    // FormShow's steps, before the taxes, material and lower tabs show themselves.
+    void IniciaExibicao();
+    void GuardaValoresIniciais();
+    void AbreUnidadesEAlmoxarifado(bool novo);
+    void HabilitaQuantidades(bool novo);
+    void MostraGruposDaCategoria();
     void FormClose(ui::CloseAction& action) override;
     void PageControl1Change();
 
