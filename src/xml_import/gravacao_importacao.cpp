@@ -507,6 +507,39 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
 {
     data::Database& db = BancoImportacao();
     const QString chave = ChaveGravada();
+    RecusaChaveRepetida(db, chave);
+    data::Params p;
+    ParametrosDoCabecalho(p, sequencial, senha, chave);
+    ParametrosDaReforma(p);
+    const double valorTotal = GravNumero(lido_.ValorTotal);
+    GravP(p, "TOTAL", Decimal::FromDouble(valorTotal).Round(2, RoundingMode::HalfEven).ToDouble());
+
+    static const QString sql = QStringLiteral(
+        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, "
+        "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS, "
+        "TOTAL_PRODUTOS, SENHA, CONFERIDA, VALOR_IPI, FRETE, SITUACAO, VALOR_TRANSFERIDO, SEQUENCIAL_CATEGORIA_ENTRADA, "
+        "USUARIO, TIPO_FRETE, PESO_BRUTO, PESO_LIQUIDO, ESPECIE_VOLUMES, DATA_LIVRO, SUBSTITUICAO_ICMS, ORIGEM, UF, "
+        "COMPLEMENTO, VALOR_SERVICO, IMPRESSAO_BASE_ICMS, PLACA_VEICULO, CODIGO_INDICE, NECESSITA_AJUSTE_MANUAL, "
+        "CHAVE_ACESSO_NFE, UF_PLACA, ACERTO_PESSOA_JURIDICA, VALOR_IMPOSTO_IMPORTACAO, ID_MODELO_DOCUMENTO_EFD, "
+        "SEQUENCIAL_CONDICAO_PAGAMENTO, IMPORTADA, ORIGEM_FRETE, DESTINO_FRETE, ID_MODALIDADE_TRANSPORTE, ID_CONTRATO, "
+        "VENCIMENTO_PARCELA, VALOR_FCP_ST, VALOR_FCP_ST_RET, BASE_CALCULO_IBS_CBS, VALOR_DIFERIMENTO_IBS_UF, "
+        "VALOR_IBS_UF_DEVOLVIDO, VALOR_TOTAL_IBS_UF, VALOR_DIFERIMENTO_IBS_MUN, VALOR_IBS_MUN_DEVOLVIDO, "
+        "VALOR_TOTAL_IBS_MUN, VALOR_TOTAL_IBS, VALOR_TOTAL_PRESUMIDO_IBS, VALOR_TOTAL_PRESUMIDO_IBS_SUS, "
+        "VALOR_DIFERIMENTO_CBS, VALOR_CBS_DEVOLVIDO, VALOR_TOTAL_CBS, VALOR_TOTAL_PRESUMIDO_CBS, "
+        "VALOR_TOTAL_PRESUMIDO_CBS_SUS) VALUES (:SEQ, :FORNECEDOR, :CLIENTE, :EMPRESA, :NUMERO, :SERIE, :ESPECIE, "
+        ":EMISSAO, :ENTRADA, :DESPESAS, :TOTAL, :DESCONTOS, :PRODUTOS, :SENHA, 'N', :IPI, :FRETE, 'A', 0, :CATEGORIA, "
+        ":USUARIO, :TIPO_FRETE, :PESO_BRUTO, :PESO_LIQUIDO, :ESP_VOL, :LIVRO, :ST, 'M', :UF, 0, :SERVICO, 0, :PLACA, 1, "
+        "0, :CHAVE, :UF_PLACA, 0, 0, :MODELO, NULL, 1, :ORIGEM_FRETE, :DESTINO_FRETE, :MODALIDADE, :CONTRATO, "
+        ":VENC_PARCELA, :FCP_ST, :FCP_ST_RET, :BASE_CALCULO_IBS_CBS, :VALOR_DIFERIMENTO_IBS_UF, :VALOR_IBS_UF_DEVOLVIDO, "
+        ":VALOR_TOTAL_IBS_UF, :VALOR_DIFERIMENTO_IBS_MUN, :VALOR_IBS_MUN_DEVOLVIDO, :VALOR_TOTAL_IBS_MUN, "
+        ":VALOR_TOTAL_IBS, :VALOR_TOTAL_PRESUMIDO_IBS, :VALOR_TOTAL_PRESUMIDO_IBS_SUS, :VALOR_DIFERIMENTO_CBS, "
+        ":VALOR_CBS_DEVOLVIDO, :VALOR_TOTAL_CBS, :VALOR_TOTAL_PRESUMIDO_CBS, :VALOR_TOTAL_PRESUMIDO_CBS_SUS)");
+    db.ExecSQL(sql, p);
+    valorTotalGravado_ = valorTotal;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RecusaChaveRepetida(data::Database& db, const QString& chave)
+{
     // One invoice per key and company: a second session waits here for the first
     // one's commit and then finds its invoice. It waits no longer than a clerk
     // would (the first one's clerk may have a message open): then nothing is
@@ -520,14 +553,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
                                  "Documento: ") +
                   TextoDe(existente.front()[0]) + QStringLiteral("\rData de Entrada: ") +
                   existente.front()[1].toDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+}
 
+// The invoice's columns from the document read and the form.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDoCabecalho(data::Params& p, double sequencial, double senha, const QString& chave)
+{
     const QString especieForm = Q(lido_.Especie);
     const QString especie = (especieForm == u"55" || especieForm == u"NFe") ? QStringLiteral("NFe")
                             : (especieForm == u"57" || especieForm == u"CTe") ? QStringLiteral("CTe")
                                                                               : QStringLiteral("NF");
     const bool cte = vTipoDocumentoXML == u"CTe";
     const bool servico = vCategoriaServico != 0;
-    data::Params p;
     GravP(p, "SEQ", sequencial);
     GravP(p, "FORNECEDOR", devolucaoCategoria_ == 0 ? QVariant(codFornec) : GravNulo());
     GravP(p, "CLIENTE", devolucaoCategoria_ != 0 ? QVariant(codigoClienteGravacao_) : GravNulo());
@@ -575,8 +611,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
           contrato_despesa == 1 ? QVariant(QDateTime(edtDataVencimento->Date(), QTime(0, 0))) : GravNulo());
     GravP(p, "FCP_ST", GravNumero(lido_.Valor_FCP_ST));
     GravP(p, "FCP_ST_RET", GravNumero(lido_.Valor_FCP_ST_RET));
+}
 
-    // The reform's totals when its dates have come, for a purchase's NF-e.
+// The reform's totals, when its dates have come, for a purchase's NF-e; zero otherwise.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDaReforma(data::Params& p)
+{
+    const bool cte = vTipoDocumentoXML == u"CTe";
     static const char* const kTotais[][2] = {
         {"IBSCBSTot_vBCIBSCBS", "BASE_CALCULO_IBS_CBS"},
         {"IBSCBSTot_gIBS_gIBSUF_vDif", "VALOR_DIFERIMENTO_IBS_UF"},
@@ -596,7 +636,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
     };
     for (const auto& par : kTotais)
         GravP(p, par[1], 0.0);
-    const double valorTotal = GravNumero(lido_.ValorTotal);
     const QDate hoje = core::DataHoraServidor().date();
     const QVariant inicio = core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA"));
     const QVariant vigor = core::LeConfiguracao(QStringLiteral("INICIO_VIGOR_REF_TRIBUTARIA"));
@@ -610,30 +649,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
             p.FindParam(QString::fromLatin1(par[1]))->SetValue(v.empty() ? QVariant() : QVariant(GravNumero(v)));
         }
     }
-    GravP(p, "TOTAL", Decimal::FromDouble(valorTotal).Round(2, RoundingMode::HalfEven).ToDouble());
-
-    static const QString sql = QStringLiteral(
-        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, "
-        "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS, "
-        "TOTAL_PRODUTOS, SENHA, CONFERIDA, VALOR_IPI, FRETE, SITUACAO, VALOR_TRANSFERIDO, SEQUENCIAL_CATEGORIA_ENTRADA, "
-        "USUARIO, TIPO_FRETE, PESO_BRUTO, PESO_LIQUIDO, ESPECIE_VOLUMES, DATA_LIVRO, SUBSTITUICAO_ICMS, ORIGEM, UF, "
-        "COMPLEMENTO, VALOR_SERVICO, IMPRESSAO_BASE_ICMS, PLACA_VEICULO, CODIGO_INDICE, NECESSITA_AJUSTE_MANUAL, "
-        "CHAVE_ACESSO_NFE, UF_PLACA, ACERTO_PESSOA_JURIDICA, VALOR_IMPOSTO_IMPORTACAO, ID_MODELO_DOCUMENTO_EFD, "
-        "SEQUENCIAL_CONDICAO_PAGAMENTO, IMPORTADA, ORIGEM_FRETE, DESTINO_FRETE, ID_MODALIDADE_TRANSPORTE, ID_CONTRATO, "
-        "VENCIMENTO_PARCELA, VALOR_FCP_ST, VALOR_FCP_ST_RET, BASE_CALCULO_IBS_CBS, VALOR_DIFERIMENTO_IBS_UF, "
-        "VALOR_IBS_UF_DEVOLVIDO, VALOR_TOTAL_IBS_UF, VALOR_DIFERIMENTO_IBS_MUN, VALOR_IBS_MUN_DEVOLVIDO, "
-        "VALOR_TOTAL_IBS_MUN, VALOR_TOTAL_IBS, VALOR_TOTAL_PRESUMIDO_IBS, VALOR_TOTAL_PRESUMIDO_IBS_SUS, "
-        "VALOR_DIFERIMENTO_CBS, VALOR_CBS_DEVOLVIDO, VALOR_TOTAL_CBS, VALOR_TOTAL_PRESUMIDO_CBS, "
-        "VALOR_TOTAL_PRESUMIDO_CBS_SUS) VALUES (:SEQ, :FORNECEDOR, :CLIENTE, :EMPRESA, :NUMERO, :SERIE, :ESPECIE, "
-        ":EMISSAO, :ENTRADA, :DESPESAS, :TOTAL, :DESCONTOS, :PRODUTOS, :SENHA, 'N', :IPI, :FRETE, 'A', 0, :CATEGORIA, "
-        ":USUARIO, :TIPO_FRETE, :PESO_BRUTO, :PESO_LIQUIDO, :ESP_VOL, :LIVRO, :ST, 'M', :UF, 0, :SERVICO, 0, :PLACA, 1, "
-        "0, :CHAVE, :UF_PLACA, 0, 0, :MODELO, NULL, 1, :ORIGEM_FRETE, :DESTINO_FRETE, :MODALIDADE, :CONTRATO, "
-        ":VENC_PARCELA, :FCP_ST, :FCP_ST_RET, :BASE_CALCULO_IBS_CBS, :VALOR_DIFERIMENTO_IBS_UF, :VALOR_IBS_UF_DEVOLVIDO, "
-        ":VALOR_TOTAL_IBS_UF, :VALOR_DIFERIMENTO_IBS_MUN, :VALOR_IBS_MUN_DEVOLVIDO, :VALOR_TOTAL_IBS_MUN, "
-        ":VALOR_TOTAL_IBS, :VALOR_TOTAL_PRESUMIDO_IBS, :VALOR_TOTAL_PRESUMIDO_IBS_SUS, :VALOR_DIFERIMENTO_CBS, "
-        ":VALOR_CBS_DEVOLVIDO, :VALOR_TOTAL_CBS, :VALOR_TOTAL_PRESUMIDO_CBS, :VALOR_TOTAL_PRESUMIDO_CBS_SUS)");
-    db.ExecSQL(sql, p);
-    valorTotalGravado_ = valorTotal;
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaOrdensAnimais(double sequencial)

@@ -470,6 +470,10 @@ private:
     void VerificaEntidade();
     void Etapa(const QString& nome);
     void GravaCabecalho(double sequencial, double senha);
+    // GravaCabecalho's steps: the key checked under the table's lock, then the insert's values.
+    void RecusaChaveRepetida(data::Database& db, const QString& chave);
+    void ParametrosDoCabecalho(data::Params& p, double sequencial, double senha, const QString& chave);
+    void ParametrosDaReforma(data::Params& p);
     void GravaOrdensAnimais(double sequencial);
     void GravaBoletins(double sequencial);
     void AprendeProdutosFornecedor(data::SequenceBlock& chaves);
