@@ -26,6 +26,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -805,51 +806,79 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::S
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::SequenceBlock& cfop, data::SequenceBlock& icms,
-                                                                       data::SequenceBlock& ipi,
-                                                                       data::SequenceBlock& pisCofins)
+namespace {
+
+// (material, unit) -> (factor, default) of the conversions stored.
+struct ConversaoGravada {
+    double fator;
+    bool padrao;
+};
+using ConversoesGravadas = std::map<std::pair<double, QString>, ConversaoGravada>;
+
+ConversoesGravadas LeConversoes(MemTable& t)
 {
-    data::Database& db = BancoImportacao();
-    const double categoria = edt_CategoriaEntrada->Text().trimmed().toDouble();
-    MemTable& t = *RxMemoryData;
-    // (material, unit) -> (factor, default) of the conversions stored.
-    struct Conversao {
-        double fator;
-        bool padrao;
-    };
-    std::map<std::pair<double, QString>, Conversao> conversoes;
+    ConversoesGravadas conversoes;
     for (auto& [lista, p] : GravListasMateriais(GravMateriaisDaGrade(t)))
         for (const auto& l : GravLinhas(QStringLiteral("SELECT CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, "
                                                        "NVL(UNIDADE_DEFAULT, 0) FROM VORNA_MAT.CONVERSAO_UNIDADE WHERE "
                                                        "CODIGO_MATERIAL IN ") +
                                             lista,
                                         p)) {
-            Conversao& c = conversoes[{NumeroDe(l[0]), TextoDe(l[1])}];
+            ConversaoGravada& c = conversoes[{NumeroDe(l[0]), TextoDe(l[1])}];
             c.fator = NumeroDe(l[2]);
             c.padrao = c.padrao || NumeroDe(l[3]) == 1;
         }
-    struct Mapa {
-        const char* tabela;
-        const char* chave;
-        const char* colunaDe;
-        const char* colunaPara;
-        data::SequenceBlock* chaves;
-        // "De" -> "Para" as the table holds them now; none when rows of one
-        // "De" disagree (two saves learned it at once), so the next save that
-        // teaches it sets them all again.
-        std::map<QString, std::optional<QString>> gravados;
-    };
-    Mapa mapas[] = {
-        {"DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE",
-         "CODIGO_NATUREZA_OPERACAO_PARA", &cfop, {}},
-        {"DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "CODIGO_ST_DE", "CODIGO_ST_PARA", &icms, {}},
-        {"DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA", &ipi,
-         {}},
-        {"DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
-         &pisCofins, {}},
-    };
-    // Table and column names are this code's own, never the document's.
-    for (Mapa& m : mapas)
+    return conversoes;
+}
+
+// The row's purchase unit as a conversion of its material: written when
+// new, its factor brought up to date unless it is the material's default.
+void AprendeConversao(data::Database& db, MemTable& t, ConversoesGravadas& conversoes)
+{
+    const double material = GravCampo(t, u"ProdutoPara");
+    const QString unidade = GravTexto(t, u"UnidadeMedida").toUpper();
+    if (unidade.isEmpty())
+        return;
+    const double fator = GravCampo(t, u"FatorConversao");
+    data::Params p;
+    GravP(p, "M", material);
+    GravP(p, "U", unidade);
+    GravP(p, "FATOR", fator);
+    const auto achada = conversoes.find({material, unidade});
+    if (achada == conversoes.end()) {
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, "
+                                  "UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:M, :U, "
+                                  ":FATOR, 0)"),
+                   p);
+        conversoes[{material, unidade}] = {fator, false};
+    } else if (!achada->second.padrao && achada->second.fator != fator) {
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR WHERE "
+                                  "CODIGO_MATERIAL = :M AND UNIDADE_MEDIDA_CONVERSAO = :U"),
+                   p);
+        achada->second.fator = fator;
+    }
+}
+
+struct MapaDePara {
+    const char* tabela;
+    const char* chave;
+    const char* colunaDe;
+    const char* colunaPara;
+    data::SequenceBlock* chaves;
+    // "De" -> "Para" as the table holds them now; none when rows of one
+    // "De" disagree (two saves learned it at once), so the next save that
+    // teaches it sets them all again.
+    std::map<QString, std::optional<QString>> gravados;
+};
+// The CFOP, ICMS, IPI and PIS/COFINS tables, in the order of a row's codes.
+using MapasDePara = std::array<MapaDePara, 4>;
+constexpr std::size_t kMapaIpi = 2;
+constexpr std::size_t kMapaPisCofins = 3;
+
+// Table and column names are this code's own, never the document's.
+void LeMapas(MapasDePara& mapas, double categoria)
+{
+    for (MapaDePara& m : mapas)
         for (const auto& l : GravLinhas(QStringLiteral("SELECT %2, %3 FROM VORNA_MAT.%1 WHERE "
                                                        "SEQUENCIAL_CATEGORIA_ENTRADA = :CAT")
                                             .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe),
@@ -859,81 +888,95 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
             if (!novo && lido->second != TextoDe(l[1]))
                 lido->second.reset();
         }
-    std::set<QString> ipisCadastrados;
+}
+
+std::set<QString> IpisCadastrados()
+{
+    std::set<QString> ipis;
     for (const auto& l : GravLinhas(QStringLiteral("SELECT LPAD(CODIGO_SITUACAO_IPI, 3, '0') FROM "
                                                    "VORNA_FIS.SITUACAO_TRIBUTARIA_IPI"),
                                     data::Params()))
-        ipisCadastrados.insert(TextoDe(l[0]));
+        ipis.insert(TextoDe(l[0]));
+    return ipis;
+}
 
-    for (t.First(); !t.Eof(); t.Next()) {
-        const double material = GravCampo(t, u"ProdutoPara");
-        const QString unidade = GravTexto(t, u"UnidadeMedida").toUpper();
-        if (!unidade.isEmpty()) {
-            const double fator = GravCampo(t, u"FatorConversao");
-            data::Params p;
-            GravP(p, "M", material);
-            GravP(p, "U", unidade);
-            GravP(p, "FATOR", fator);
-            const auto achada = conversoes.find({material, unidade});
-            if (achada == conversoes.end()) {
-                db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, "
-                                          "UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:M, :U, "
-                                          ":FATOR, 0)"),
-                           p);
-                conversoes[{material, unidade}] = {fator, false};
-            } else if (!achada->second.padrao && achada->second.fator != fator) {
-                db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR WHERE "
-                                          "CODIGO_MATERIAL = :M AND UNIDADE_MEDIDA_CONVERSAO = :U"),
-                           p);
-                achada->second.fator = fator;
-            }
-        }
-        if (GravAgrupa(t))
+// The row's codes learned for the category: a new "De" inserted (an IPI code
+// only when the register knows it), a known one given the row's "Para".
+void AprendeCodigos(data::Database& db, MemTable& t, double categoria, MapasDePara& mapas,
+                    const std::set<QString>& ipisCadastrados, const QString& prefixoFalha)
+{
+    QString ipiDe = GravTexto(t, u"IpiDe").trimmed();
+    ipiDe = ipiDe.isEmpty() ? QStringLiteral("049") : GravPad3(ipiDe);
+    QString icmsDe = GravTexto(t, u"IcmsDe").trimmed();
+    if (icmsDe.isEmpty())
+        icmsDe = QStringLiteral("000");
+    const std::pair<QString, QString> codigos[] = {
+        {GravTexto(t, u"CfopDe"), GravTexto(t, u"CfopPara")},
+        {icmsDe, GravTexto(t, u"IcmsPara")},
+        {ipiDe, GravPad3(GravTexto(t, u"IpiPara").trimmed())},
+        {GravTexto(t, u"CofinsDe"), GravTexto(t, u"CofinsPara")},
+    };
+    for (std::size_t i = 0; i < mapas.size(); ++i) {
+        MapaDePara& m = mapas[i];
+        const auto& [de, para] = codigos[i];
+        if (i == kMapaPisCofins && GravTexto(t, u"CofinsDe").trimmed().isEmpty())
             continue;
-        QString ipiDe = GravTexto(t, u"IpiDe").trimmed();
-        ipiDe = ipiDe.isEmpty() ? QStringLiteral("049") : GravPad3(ipiDe);
-        QString icmsDe = GravTexto(t, u"IcmsDe").trimmed();
-        if (icmsDe.isEmpty())
-            icmsDe = QStringLiteral("000");
-        const std::pair<QString, QString> codigos[] = {
-            {GravTexto(t, u"CfopDe"), GravTexto(t, u"CfopPara")},
-            {icmsDe, GravTexto(t, u"IcmsPara")},
-            {ipiDe, GravPad3(GravTexto(t, u"IpiPara").trimmed())},
-            {GravTexto(t, u"CofinsDe"), GravTexto(t, u"CofinsPara")},
-        };
-        for (std::size_t i = 0; i < std::size(mapas); ++i) {
-            Mapa& m = mapas[i];
-            const auto& [de, para] = codigos[i];
-            if (&m == &mapas[3] && GravTexto(t, u"CofinsDe").trimmed().isEmpty())
-                continue;
-            const QString tabela = QStringLiteral("VORNA_MAT.") + QString::fromLatin1(m.tabela);
-            const QString colunaDe = QString::fromLatin1(m.colunaDe), colunaPara = QString::fromLatin1(m.colunaPara);
-            data::Params p;
-            GravP(p, "CAT", categoria);
-            GravP(p, "DE", de);
-            GravP(p, "PARA", para);
-            const auto achado = m.gravados.find(de);
-            if (achado != m.gravados.end()) {
-                // Learned already with this "Para" (by an earlier import or row): nothing changes.
-                if (achado->second != para) {
-                    db.ExecSQL(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND "
-                                              "%2 = :DE")
-                                   .arg(tabela, colunaDe, colunaPara),
-                               p);
-                    achado->second = para;
-                }
-                continue;
+        const QString tabela = QStringLiteral("VORNA_MAT.") + QString::fromLatin1(m.tabela);
+        const QString colunaDe = QString::fromLatin1(m.colunaDe), colunaPara = QString::fromLatin1(m.colunaPara);
+        data::Params p;
+        GravP(p, "CAT", categoria);
+        GravP(p, "DE", de);
+        GravP(p, "PARA", para);
+        const auto achado = m.gravados.find(de);
+        if (achado != m.gravados.end()) {
+            // Learned already with this "Para" (by an earlier import or row): nothing changes.
+            if (achado->second != para) {
+                db.ExecSQL(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND "
+                                          "%2 = :DE")
+                               .arg(tabela, colunaDe, colunaPara),
+                           p);
+                achado->second = para;
             }
-            if (&m == &mapas[2] && !ipisCadastrados.contains(de))
-                GravFalha(PrefixoFalha() + QStringLiteral("Operação não realizada! A situaçao tributária de IPI(") + de +
-                          QStringLiteral(") nao esta cadastrada!"));
-            GravP(p, "ID", m.chaves->Next());
-            db.ExecSQL(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:ID, :CAT, :DE, "
-                                      ":PARA)")
-                           .arg(tabela, colunaDe, colunaPara, QString::fromLatin1(m.chave)),
-                       p);
-            m.gravados.emplace(de, para);
+            continue;
         }
+        if (i == kMapaIpi && !ipisCadastrados.contains(de))
+            GravFalha(prefixoFalha + QStringLiteral("Operação não realizada! A situaçao tributária de IPI(") + de +
+                      QStringLiteral(") nao esta cadastrada!"));
+        GravP(p, "ID", m.chaves->Next());
+        db.ExecSQL(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:ID, :CAT, :DE, "
+                                  ":PARA)")
+                       .arg(tabela, colunaDe, colunaPara, QString::fromLatin1(m.chave)),
+                   p);
+        m.gravados.emplace(de, para);
+    }
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::SequenceBlock& cfop, data::SequenceBlock& icms,
+                                                                       data::SequenceBlock& ipi,
+                                                                       data::SequenceBlock& pisCofins)
+{
+    data::Database& db = BancoImportacao();
+    const double categoria = edt_CategoriaEntrada->Text().trimmed().toDouble();
+    MemTable& t = *RxMemoryData;
+    ConversoesGravadas conversoes = LeConversoes(t);
+    MapasDePara mapas{{
+        {"DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE",
+         "CODIGO_NATUREZA_OPERACAO_PARA", &cfop, {}},
+        {"DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "CODIGO_ST_DE", "CODIGO_ST_PARA", &icms, {}},
+        {"DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA", &ipi,
+         {}},
+        {"DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
+         &pisCofins, {}},
+    }};
+    LeMapas(mapas, categoria);
+    const std::set<QString> ipisCadastrados = IpisCadastrados();
+    const QString prefixoFalha = PrefixoFalha();
+    for (t.First(); !t.Eof(); t.Next()) {
+        AprendeConversao(db, t, conversoes);
+        if (!GravAgrupa(t))
+            AprendeCodigos(db, t, categoria, mapas, ipisCadastrados, prefixoFalha);
     }
 }
 
