@@ -9,6 +9,7 @@
 #include "forms/form_building.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_desktop.h"
+#include "entry_invoice/record/anexos_nota_sql.h"
 #include "entry_invoice/record/copias_anexos.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -34,32 +35,6 @@ const QString kSemArquivo =
 const QString kSemDescricao =
     QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.");
 
-// The invoice's own files, those of the payables it gave rise to (when no
-// due-date list or livestock settlement says otherwise), those of the
-// payables its due-date list names and those paid through a livestock
-// settlement of the invoice.
-const QString kAnexosNotaEntrada = QStringLiteral(R"(SELECT 'N' TIPO, 'Nota Entrada' ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO,
-  A.ID_NOTA_ENTRADA_ANEXOS, A.SEQUENCIAL_NOTA_ENTRADA, A.ID_NOTA_ENTRADA_ANEXOS ID_ANEXO
-  FROM VORNA_MAT.NOTA_ENTRADA_ANEXOS A WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-UNION ALL
-SELECT 'T' TIPO, 'Título - ' || T.NUMERO_TITULO ORIGEM, X.DESCRICAO, X.NOME_ARQUIVO, NULL, NULL, X.ID_TITULO_PAGAR_ANEXOS
-  FROM VORNA_FIN.TITULO_PAGAR T JOIN VORNA_FIN.TITULO_PAGAR_ANEXOS X ON X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
- WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-   AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
-   AND NOT EXISTS (SELECT 1 FROM VORNA_PEC.ACERTO_FORMA_PAGAMENTO AF WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)
-UNION ALL
-SELECT 'T' TIPO, 'Título - ' || T.NUMERO_TITULO ORIGEM, X.DESCRICAO, X.NOME_ARQUIVO, NULL, NULL, X.ID_TITULO_PAGAR_ANEXOS
-  FROM VORNA_MAT.VENCIMENTOS_NOTA V JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR
-  JOIN VORNA_FIN.TITULO_PAGAR_ANEXOS X ON X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
- WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-UNION ALL
-SELECT 'T' TIPO, 'Título - ' || T.NUMERO_TITULO ORIGEM, X.DESCRICAO, X.NOME_ARQUIVO, NULL, NULL, X.ID_TITULO_PAGAR_ANEXOS
-  FROM VORNA_PEC.ACERTO_NOTA_FISCAL AN
-  JOIN VORNA_PEC.ACERTO_FORMA_PAGAMENTO AF ON AF.ID_ACERTO = AN.ID_ACERTO
-  JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = AF.SEQUENCIAL_TITULO_PAGAR
-  JOIN VORNA_FIN.TITULO_PAGAR_ANEXOS X ON X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
- WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)");
-
 } // namespace
 
 TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada(QWidget* owner,
@@ -68,7 +43,8 @@ TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota
 {
     SetCaption(QStringLiteral("Titulo Pagar Detalhe Anexos Nota Entrada"));
     SetClientSize(720, 320);
-    Q_NotaEntradaAnexos = forms::NovaConsulta(this, QStringLiteral("Q_NotaEntradaAnexos"), kAnexosNotaEntrada);
+    Q_NotaEntradaAnexos =
+        forms::NovaConsulta(this, QStringLiteral("Q_NotaEntradaAnexos"), entry_invoice::SelectAnexosNota({}));
     auto* fonte = new data::DataSource(this);
     fonte->SetDataSet(Q_NotaEntradaAnexos);
     cxGridAnexos = new ui::DBGrid(this, QStringLiteral("cxGridAnexos"), fonte);

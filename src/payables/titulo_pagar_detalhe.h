@@ -194,6 +194,16 @@ protected:
 private:
     // The document fields' exit handlers.
     void LigaCamposDocumento();
+    // LigaCamposDocumento's steps, one per group of the document's fields.
+    void LigaEmpresas();
+    void LigaFornecedor();
+    void LigaBancoENumero();
+    void LigaDatas();
+    void LigaDescontos();
+    void LigaContrato();
+    void LigaEscolhas();
+    void LigaOrdemVenda();
+    void LigaTaxaBoleto();
     void LigaPesquisas();
     // "Empresa não permitida!" (an error) for a company the user may not use.
     void VerificaEmpresaPermitida(QWidget* campo, const QVariant& empresa);

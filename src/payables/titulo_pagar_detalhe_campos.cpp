@@ -37,6 +37,18 @@ double Numero(data::Query& t, const char16_t* coluna)
     return t.FieldByName(coluna).AsFloat();
 }
 
+QString NomeEmpresa(const QVariant& empresa)
+{
+    return Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"), {{"E", empresa}})
+        .toString();
+}
+
+// The payable is being edited and its `coluna` holds something.
+bool Preenchido(bool editando, data::Query& t, const char16_t* coluna)
+{
+    return editando && !t.FieldByName(coluna).AsString().trimmed().isEmpty();
+}
+
 } // namespace
 
 void TF_Titulo_Pagar_Detalhe::VerificaEmpresaPermitida(QWidget* campo, const QVariant& empresa)
@@ -50,33 +62,42 @@ void TF_Titulo_Pagar_Detalhe::VerificaEmpresaPermitida(QWidget* campo, const QVa
 
 void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
 {
-    const auto nomeEmpresa = [](const QVariant& empresa) {
-        return Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
-                       {{"E", empresa}})
-            .toString();
-    };
-    const auto preenchido = [this, &t = *Titulo.Q_TituloPagar](const char16_t* coluna) {
-        return Editando() && !t.FieldByName(coluna).AsString().trimmed().isEmpty();
-    };
+    LigaEmpresas();
+    LigaFornecedor();
+    LigaBancoENumero();
+    LigaDatas();
+    LigaDescontos();
+    LigaPesquisas();
+    LigaContrato();
+    LigaEscolhas();
+    LigaOrdemVenda();
+    LigaTaxaBoleto();
+}
 
-    DBEdit20->OnExit = [this, &t = *Titulo.Q_TituloPagar, nomeEmpresa, preenchido] {
-        if (!preenchido(u"CODIGO_EMPRESA"))
+// The payable's company and the collecting company: allowed ones only, named.
+void TF_Titulo_Pagar_Detalhe::LigaEmpresas()
+{
+    DBEdit20->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (!Preenchido(Editando(), t, u"CODIGO_EMPRESA"))
             return;
         VerificaEmpresaPermitida(DBEdit20, t.FieldByName(u"CODIGO_EMPRESA").Value());
         SugereLocalCobranca();
-        t.FieldByName(u"RAZAO_SOCIAL_EMPRESA").SetValue(nomeEmpresa(t.FieldByName(u"CODIGO_EMPRESA").Value()));
+        t.FieldByName(u"RAZAO_SOCIAL_EMPRESA").SetValue(NomeEmpresa(t.FieldByName(u"CODIGO_EMPRESA").Value()));
     };
-    DBEdit13->OnExit = [this, &t = *Titulo.Q_TituloPagar, nomeEmpresa, preenchido] {
-        if (!preenchido(u"CODIGO_EMPRESA_LOCAL"))
+    DBEdit13->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (!Preenchido(Editando(), t, u"CODIGO_EMPRESA_LOCAL"))
             return;
         VerificaEmpresaPermitida(DBEdit13, t.FieldByName(u"CODIGO_EMPRESA_LOCAL").Value());
-        t.FieldByName(u"RAZAO_SOCIAL_LOCAL").SetValue(nomeEmpresa(t.FieldByName(u"CODIGO_EMPRESA_LOCAL").Value()));
+        t.FieldByName(u"RAZAO_SOCIAL_LOCAL").SetValue(NomeEmpresa(t.FieldByName(u"CODIGO_EMPRESA_LOCAL").Value()));
     };
+}
 
+void TF_Titulo_Pagar_Detalhe::LigaFornecedor()
+{
     // Only an active supplier is named; one whose entity was inactivated or
     // that purchasing blocked is refused.
-    DBEdit2->OnExit = [this, &t = *Titulo.Q_TituloPagar, preenchido] {
-        if (!preenchido(u"CODIGO_FORNECEDOR"))
+    DBEdit2->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (!Preenchido(Editando(), t, u"CODIGO_FORNECEDOR"))
             return;
         const std::vector<QVariant> f = PrimeiraLinha(
             QStringLiteral("SELECT F.RAZAO_SOCIAL, F.CGC, VORNA_MAT.SITUACAO_FORNECEDOR(F.CODIGO_FORNECEDOR), "
@@ -105,22 +126,30 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
             Abort();
         }
     };
-    DBEdit10->OnExit = [&t = *Titulo.Q_TituloPagar, preenchido] {
-        if (!preenchido(u"CODIGO_BANCO"))
+}
+
+// The bank's name, and the payable's number as the house keeps it.
+void TF_Titulo_Pagar_Detalhe::LigaBancoENumero()
+{
+    DBEdit10->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (!Preenchido(Editando(), t, u"CODIGO_BANCO"))
             return;
         if (data::Field* nome = t.FindField(u"NOME_BANCO"))
             nome->SetValue(Escalar(QStringLiteral("SELECT NOME FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = :B"),
                                    {{"B", t.FieldByName(u"CODIGO_BANCO").Value()}}));
     };
-    DBEdit1->OnExit = [&t = *Titulo.Q_TituloPagar, preenchido] {
-        if (!preenchido(u"NUMERO_TITULO"))
+    DBEdit1->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (!Preenchido(Editando(), t, u"NUMERO_TITULO"))
             return;
         const QString numero = t.FieldByName(u"NUMERO_TITULO").AsString();
         const QString limpo = NumeroTituloLimpo(numero);
         if (limpo != numero)
             t.FieldByName(u"NUMERO_TITULO").SetValue(limpo);
     };
+}
 
+void TF_Titulo_Pagar_Detalhe::LigaDatas()
+{
     // Dates: the first due date proposes the due date; the due date is
     // required and no discount may run past it.
     DBDateEdit2->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
@@ -155,7 +184,10 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
     };
     DBDateEdit4->OnExit = dataDesconto;
     DBEdit8->OnExit = dataDesconto;
+}
 
+void TF_Titulo_Pagar_Detalhe::LigaDescontos()
+{
     // A daily discount and a discount up to a date exclude each other: the
     // last one typed wins.
     DBEdit16->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
@@ -186,7 +218,10 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
     };
     AdrockDBCalcEdit4->OnExit = [desconto] { desconto(true); };
     DBComboBox1->OnExit = [desconto] { desconto(false); };
-    LigaPesquisas();
+}
+
+void TF_Titulo_Pagar_Detalhe::LigaContrato()
+{
     // A contract payable goes on to its contract.
     RG_Origem->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
         if (t.FieldByName(u"ORIGEM").AsString() == u"T" && t.FieldByName(u"CONTRATO_CAMBIO").AsInteger() == 0)
@@ -201,6 +236,11 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
         FocaSePuder(DBEdit18);
         Abort();
     };
+}
+
+// The contract and enrolment searches.
+void TF_Titulo_Pagar_Detalhe::LigaEscolhas()
+{
     const auto escolhe = [this](ui::DBEdit* campo, const QString& sql, int resultado, const char* chave,
                                 const QVariant& valor, const char16_t* coluna, bool comoTexto) {
         if (!Editando())
@@ -236,6 +276,10 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
                                "JOIN VORNA_ACAD.CURSO C ON C.ID_CURSO = S.ID_CURSO WHERE C.CODIGO_EMPRESA = :EMPRESA"),
                 1, "EMPRESA", Titulo.Q_TituloPagar->FieldByName(u"CODIGO_EMPRESA").Value(), u"DOCUMENTO", true);
     };
+}
+
+void TF_Titulo_Pagar_Detalhe::LigaOrdemVenda()
+{
     // The order's description beside its number; nothing for an unknown one.
     edtOrdemExp->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
         lblOrdemVenda->SetCaption(
@@ -258,6 +302,10 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
         t.FieldByName(u"ID_ORDEM_VENDA").SetValue(ordem);
         edtOrdemExp->OnExit();
     };
+}
+
+void TF_Titulo_Pagar_Detalhe::LigaTaxaBoleto()
+{
     dbEdtTaxaBoleto->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
         if (Editando() && Numero(t, u"TAXA_BOLETO") != 0)
             Calcula_Valor_Liquido();

@@ -8,7 +8,9 @@
 // Statements are house SQL (the Oracle dialect business code writes); the
 // data layer's translator turns them into the backend's SQL.
 #include <QString>
+#include <QVariant>
 
+#include <utility>
 #include <vector>
 
 namespace ne::server {
@@ -18,6 +20,12 @@ namespace ne::server {
 struct BackendStatement {
     QString sqlite;
     QString postgres;
+};
+
+// A demo row written with its values bound by name.
+struct BoundStatement {
+    QString sql;
+    std::vector<std::pair<QString, QVariant>> values;
 };
 
 // When a script runs. Scripts run stage by stage (every schema's DDL, then
@@ -31,6 +39,7 @@ struct SchemaScript {
     std::vector<QString> seed;    // configuration every installation has
     std::vector<QString> demo;    // companies, partners, materials, invoices
     std::vector<BackendStatement> triggers;
+    std::vector<BoundStatement> boundDemo;  // run right after `demo`
 };
 
 class SchemaRegistrar {

@@ -31,6 +31,16 @@ void RunAll(ne::data::Database& db, const std::vector<QString>& statements)
         db.ExecSQL(statement);
 }
 
+void RunAll(ne::data::Database& db, const std::vector<BoundStatement>& statements)
+{
+    for (const BoundStatement& statement : statements) {
+        ne::data::Params params;
+        for (const auto& [name, value] : statement.values)
+            params.CreateParam(ne::data::ftUnknown, name).SetValue(value);
+        db.ExecSQL(statement.sql, params);
+    }
+}
+
 // The demo's rows carry keys of their own choosing (invoice items 97001 and
 // 97900, for example): each sequence that feeds a key column named after its
 // table (SQ_X feeding X.SEQUENCIAL_X or X.ID_X) continues above the highest
@@ -120,8 +130,10 @@ void CreateStandInDatabase(ne::data::Database& db, Contents contents)
         for (const SchemaScript& script : scripts)
             RunAll(db, script.seed);
         if (contents == Contents::WithDemo) {
-            for (const SchemaScript& script : scripts)
+            for (const SchemaScript& script : scripts) {
                 RunAll(db, script.demo);
+                RunAll(db, script.boundDemo);
+            }
             ContinueSequencesAboveDemoKeys(db, scripts);
         }
         db.Commit();

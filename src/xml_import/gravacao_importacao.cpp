@@ -26,9 +26,11 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace ne::xml_import {
 
@@ -506,6 +508,39 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
 {
     data::Database& db = BancoImportacao();
     const QString chave = ChaveGravada();
+    RecusaChaveRepetida(db, chave);
+    data::Params p;
+    ParametrosDoCabecalho(p, sequencial, senha, chave);
+    ParametrosDaReforma(p);
+    const double valorTotal = GravNumero(lido_.ValorTotal);
+    GravP(p, "TOTAL", Decimal::FromDouble(valorTotal).Round(2, RoundingMode::HalfEven).ToDouble());
+
+    static const QString sql = QStringLiteral(
+        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, "
+        "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS, "
+        "TOTAL_PRODUTOS, SENHA, CONFERIDA, VALOR_IPI, FRETE, SITUACAO, VALOR_TRANSFERIDO, SEQUENCIAL_CATEGORIA_ENTRADA, "
+        "USUARIO, TIPO_FRETE, PESO_BRUTO, PESO_LIQUIDO, ESPECIE_VOLUMES, DATA_LIVRO, SUBSTITUICAO_ICMS, ORIGEM, UF, "
+        "COMPLEMENTO, VALOR_SERVICO, IMPRESSAO_BASE_ICMS, PLACA_VEICULO, CODIGO_INDICE, NECESSITA_AJUSTE_MANUAL, "
+        "CHAVE_ACESSO_NFE, UF_PLACA, ACERTO_PESSOA_JURIDICA, VALOR_IMPOSTO_IMPORTACAO, ID_MODELO_DOCUMENTO_EFD, "
+        "SEQUENCIAL_CONDICAO_PAGAMENTO, IMPORTADA, ORIGEM_FRETE, DESTINO_FRETE, ID_MODALIDADE_TRANSPORTE, ID_CONTRATO, "
+        "VENCIMENTO_PARCELA, VALOR_FCP_ST, VALOR_FCP_ST_RET, BASE_CALCULO_IBS_CBS, VALOR_DIFERIMENTO_IBS_UF, "
+        "VALOR_IBS_UF_DEVOLVIDO, VALOR_TOTAL_IBS_UF, VALOR_DIFERIMENTO_IBS_MUN, VALOR_IBS_MUN_DEVOLVIDO, "
+        "VALOR_TOTAL_IBS_MUN, VALOR_TOTAL_IBS, VALOR_TOTAL_PRESUMIDO_IBS, VALOR_TOTAL_PRESUMIDO_IBS_SUS, "
+        "VALOR_DIFERIMENTO_CBS, VALOR_CBS_DEVOLVIDO, VALOR_TOTAL_CBS, VALOR_TOTAL_PRESUMIDO_CBS, "
+        "VALOR_TOTAL_PRESUMIDO_CBS_SUS) VALUES (:SEQ, :FORNECEDOR, :CLIENTE, :EMPRESA, :NUMERO, :SERIE, :ESPECIE, "
+        ":EMISSAO, :ENTRADA, :DESPESAS, :TOTAL, :DESCONTOS, :PRODUTOS, :SENHA, 'N', :IPI, :FRETE, 'A', 0, :CATEGORIA, "
+        ":USUARIO, :TIPO_FRETE, :PESO_BRUTO, :PESO_LIQUIDO, :ESP_VOL, :LIVRO, :ST, 'M', :UF, 0, :SERVICO, 0, :PLACA, 1, "
+        "0, :CHAVE, :UF_PLACA, 0, 0, :MODELO, NULL, 1, :ORIGEM_FRETE, :DESTINO_FRETE, :MODALIDADE, :CONTRATO, "
+        ":VENC_PARCELA, :FCP_ST, :FCP_ST_RET, :BASE_CALCULO_IBS_CBS, :VALOR_DIFERIMENTO_IBS_UF, :VALOR_IBS_UF_DEVOLVIDO, "
+        ":VALOR_TOTAL_IBS_UF, :VALOR_DIFERIMENTO_IBS_MUN, :VALOR_IBS_MUN_DEVOLVIDO, :VALOR_TOTAL_IBS_MUN, "
+        ":VALOR_TOTAL_IBS, :VALOR_TOTAL_PRESUMIDO_IBS, :VALOR_TOTAL_PRESUMIDO_IBS_SUS, :VALOR_DIFERIMENTO_CBS, "
+        ":VALOR_CBS_DEVOLVIDO, :VALOR_TOTAL_CBS, :VALOR_TOTAL_PRESUMIDO_CBS, :VALOR_TOTAL_PRESUMIDO_CBS_SUS)");
+    db.ExecSQL(sql, p);
+    valorTotalGravado_ = valorTotal;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RecusaChaveRepetida(data::Database& db, const QString& chave)
+{
     // One invoice per key and company: a second session waits here for the first
     // one's commit and then finds its invoice. It waits no longer than a clerk
     // would (the first one's clerk may have a message open): then nothing is
@@ -519,14 +554,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
                                  "Documento: ") +
                   TextoDe(existente.front()[0]) + QStringLiteral("\rData de Entrada: ") +
                   existente.front()[1].toDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+}
 
+// The invoice's columns from the document read and the form.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDoCabecalho(data::Params& p, double sequencial, double senha, const QString& chave)
+{
     const QString especieForm = Q(lido_.Especie);
     const QString especie = (especieForm == u"55" || especieForm == u"NFe") ? QStringLiteral("NFe")
                             : (especieForm == u"57" || especieForm == u"CTe") ? QStringLiteral("CTe")
                                                                               : QStringLiteral("NF");
     const bool cte = vTipoDocumentoXML == u"CTe";
     const bool servico = vCategoriaServico != 0;
-    data::Params p;
     GravP(p, "SEQ", sequencial);
     GravP(p, "FORNECEDOR", devolucaoCategoria_ == 0 ? QVariant(codFornec) : GravNulo());
     GravP(p, "CLIENTE", devolucaoCategoria_ != 0 ? QVariant(codigoClienteGravacao_) : GravNulo());
@@ -574,8 +612,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
           contrato_despesa == 1 ? QVariant(QDateTime(edtDataVencimento->Date(), QTime(0, 0))) : GravNulo());
     GravP(p, "FCP_ST", GravNumero(lido_.Valor_FCP_ST));
     GravP(p, "FCP_ST_RET", GravNumero(lido_.Valor_FCP_ST_RET));
+}
 
-    // The reform's totals when its dates have come, for a purchase's NF-e.
+// The reform's totals, when its dates have come, for a purchase's NF-e; zero otherwise.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDaReforma(data::Params& p)
+{
+    const bool cte = vTipoDocumentoXML == u"CTe";
     static const char* const kTotais[][2] = {
         {"IBSCBSTot_vBCIBSCBS", "BASE_CALCULO_IBS_CBS"},
         {"IBSCBSTot_gIBS_gIBSUF_vDif", "VALOR_DIFERIMENTO_IBS_UF"},
@@ -595,7 +637,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
     };
     for (const auto& par : kTotais)
         GravP(p, par[1], 0.0);
-    const double valorTotal = GravNumero(lido_.ValorTotal);
     const QDate hoje = core::DataHoraServidor().date();
     const QVariant inicio = core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA"));
     const QVariant vigor = core::LeConfiguracao(QStringLiteral("INICIO_VIGOR_REF_TRIBUTARIA"));
@@ -609,30 +650,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
             p.FindParam(QString::fromLatin1(par[1]))->SetValue(v.empty() ? QVariant() : QVariant(GravNumero(v)));
         }
     }
-    GravP(p, "TOTAL", Decimal::FromDouble(valorTotal).Round(2, RoundingMode::HalfEven).ToDouble());
-
-    static const QString sql = QStringLiteral(
-        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, "
-        "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS, "
-        "TOTAL_PRODUTOS, SENHA, CONFERIDA, VALOR_IPI, FRETE, SITUACAO, VALOR_TRANSFERIDO, SEQUENCIAL_CATEGORIA_ENTRADA, "
-        "USUARIO, TIPO_FRETE, PESO_BRUTO, PESO_LIQUIDO, ESPECIE_VOLUMES, DATA_LIVRO, SUBSTITUICAO_ICMS, ORIGEM, UF, "
-        "COMPLEMENTO, VALOR_SERVICO, IMPRESSAO_BASE_ICMS, PLACA_VEICULO, CODIGO_INDICE, NECESSITA_AJUSTE_MANUAL, "
-        "CHAVE_ACESSO_NFE, UF_PLACA, ACERTO_PESSOA_JURIDICA, VALOR_IMPOSTO_IMPORTACAO, ID_MODELO_DOCUMENTO_EFD, "
-        "SEQUENCIAL_CONDICAO_PAGAMENTO, IMPORTADA, ORIGEM_FRETE, DESTINO_FRETE, ID_MODALIDADE_TRANSPORTE, ID_CONTRATO, "
-        "VENCIMENTO_PARCELA, VALOR_FCP_ST, VALOR_FCP_ST_RET, BASE_CALCULO_IBS_CBS, VALOR_DIFERIMENTO_IBS_UF, "
-        "VALOR_IBS_UF_DEVOLVIDO, VALOR_TOTAL_IBS_UF, VALOR_DIFERIMENTO_IBS_MUN, VALOR_IBS_MUN_DEVOLVIDO, "
-        "VALOR_TOTAL_IBS_MUN, VALOR_TOTAL_IBS, VALOR_TOTAL_PRESUMIDO_IBS, VALOR_TOTAL_PRESUMIDO_IBS_SUS, "
-        "VALOR_DIFERIMENTO_CBS, VALOR_CBS_DEVOLVIDO, VALOR_TOTAL_CBS, VALOR_TOTAL_PRESUMIDO_CBS, "
-        "VALOR_TOTAL_PRESUMIDO_CBS_SUS) VALUES (:SEQ, :FORNECEDOR, :CLIENTE, :EMPRESA, :NUMERO, :SERIE, :ESPECIE, "
-        ":EMISSAO, :ENTRADA, :DESPESAS, :TOTAL, :DESCONTOS, :PRODUTOS, :SENHA, 'N', :IPI, :FRETE, 'A', 0, :CATEGORIA, "
-        ":USUARIO, :TIPO_FRETE, :PESO_BRUTO, :PESO_LIQUIDO, :ESP_VOL, :LIVRO, :ST, 'M', :UF, 0, :SERVICO, 0, :PLACA, 1, "
-        "0, :CHAVE, :UF_PLACA, 0, 0, :MODELO, NULL, 1, :ORIGEM_FRETE, :DESTINO_FRETE, :MODALIDADE, :CONTRATO, "
-        ":VENC_PARCELA, :FCP_ST, :FCP_ST_RET, :BASE_CALCULO_IBS_CBS, :VALOR_DIFERIMENTO_IBS_UF, :VALOR_IBS_UF_DEVOLVIDO, "
-        ":VALOR_TOTAL_IBS_UF, :VALOR_DIFERIMENTO_IBS_MUN, :VALOR_IBS_MUN_DEVOLVIDO, :VALOR_TOTAL_IBS_MUN, "
-        ":VALOR_TOTAL_IBS, :VALOR_TOTAL_PRESUMIDO_IBS, :VALOR_TOTAL_PRESUMIDO_IBS_SUS, :VALOR_DIFERIMENTO_CBS, "
-        ":VALOR_CBS_DEVOLVIDO, :VALOR_TOTAL_CBS, :VALOR_TOTAL_PRESUMIDO_CBS, :VALOR_TOTAL_PRESUMIDO_CBS_SUS)");
-    db.ExecSQL(sql, p);
-    valorTotalGravado_ = valorTotal;
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaOrdensAnimais(double sequencial)
@@ -789,51 +806,79 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::S
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::SequenceBlock& cfop, data::SequenceBlock& icms,
-                                                                       data::SequenceBlock& ipi,
-                                                                       data::SequenceBlock& pisCofins)
+namespace {
+
+// (material, unit) -> (factor, default) of the conversions stored.
+struct ConversaoGravada {
+    double fator;
+    bool padrao;
+};
+using ConversoesGravadas = std::map<std::pair<double, QString>, ConversaoGravada>;
+
+ConversoesGravadas LeConversoes(MemTable& t)
 {
-    data::Database& db = BancoImportacao();
-    const double categoria = edt_CategoriaEntrada->Text().trimmed().toDouble();
-    MemTable& t = *RxMemoryData;
-    // (material, unit) -> (factor, default) of the conversions stored.
-    struct Conversao {
-        double fator;
-        bool padrao;
-    };
-    std::map<std::pair<double, QString>, Conversao> conversoes;
+    ConversoesGravadas conversoes;
     for (auto& [lista, p] : GravListasMateriais(GravMateriaisDaGrade(t)))
         for (const auto& l : GravLinhas(QStringLiteral("SELECT CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, "
                                                        "NVL(UNIDADE_DEFAULT, 0) FROM VORNA_MAT.CONVERSAO_UNIDADE WHERE "
                                                        "CODIGO_MATERIAL IN ") +
                                             lista,
                                         p)) {
-            Conversao& c = conversoes[{NumeroDe(l[0]), TextoDe(l[1])}];
+            ConversaoGravada& c = conversoes[{NumeroDe(l[0]), TextoDe(l[1])}];
             c.fator = NumeroDe(l[2]);
             c.padrao = c.padrao || NumeroDe(l[3]) == 1;
         }
-    struct Mapa {
-        const char* tabela;
-        const char* chave;
-        const char* colunaDe;
-        const char* colunaPara;
-        data::SequenceBlock* chaves;
-        // "De" -> "Para" as the table holds them now; none when rows of one
-        // "De" disagree (two saves learned it at once), so the next save that
-        // teaches it sets them all again.
-        std::map<QString, std::optional<QString>> gravados;
-    };
-    Mapa mapas[] = {
-        {"DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE",
-         "CODIGO_NATUREZA_OPERACAO_PARA", &cfop, {}},
-        {"DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "CODIGO_ST_DE", "CODIGO_ST_PARA", &icms, {}},
-        {"DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA", &ipi,
-         {}},
-        {"DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
-         &pisCofins, {}},
-    };
-    // Table and column names are this code's own, never the document's.
-    for (Mapa& m : mapas)
+    return conversoes;
+}
+
+// The row's purchase unit as a conversion of its material: written when
+// new, its factor brought up to date unless it is the material's default.
+void AprendeConversao(data::Database& db, MemTable& t, ConversoesGravadas& conversoes)
+{
+    const double material = GravCampo(t, u"ProdutoPara");
+    const QString unidade = GravTexto(t, u"UnidadeMedida").toUpper();
+    if (unidade.isEmpty())
+        return;
+    const double fator = GravCampo(t, u"FatorConversao");
+    data::Params p;
+    GravP(p, "M", material);
+    GravP(p, "U", unidade);
+    GravP(p, "FATOR", fator);
+    const auto achada = conversoes.find({material, unidade});
+    if (achada == conversoes.end()) {
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, "
+                                  "UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:M, :U, "
+                                  ":FATOR, 0)"),
+                   p);
+        conversoes[{material, unidade}] = {fator, false};
+    } else if (!achada->second.padrao && achada->second.fator != fator) {
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR WHERE "
+                                  "CODIGO_MATERIAL = :M AND UNIDADE_MEDIDA_CONVERSAO = :U"),
+                   p);
+        achada->second.fator = fator;
+    }
+}
+
+struct MapaDePara {
+    const char* tabela;
+    const char* chave;
+    const char* colunaDe;
+    const char* colunaPara;
+    data::SequenceBlock* chaves;
+    // "De" -> "Para" as the table holds them now; none when rows of one
+    // "De" disagree (two saves learned it at once), so the next save that
+    // teaches it sets them all again.
+    std::map<QString, std::optional<QString>> gravados;
+};
+// The CFOP, ICMS, IPI and PIS/COFINS tables, in the order of a row's codes.
+using MapasDePara = std::array<MapaDePara, 4>;
+constexpr std::size_t kMapaIpi = 2;
+constexpr std::size_t kMapaPisCofins = 3;
+
+// Table and column names are this code's own, never the document's.
+void LeMapas(MapasDePara& mapas, double categoria)
+{
+    for (MapaDePara& m : mapas)
         for (const auto& l : GravLinhas(QStringLiteral("SELECT %2, %3 FROM VORNA_MAT.%1 WHERE "
                                                        "SEQUENCIAL_CATEGORIA_ENTRADA = :CAT")
                                             .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe),
@@ -843,81 +888,95 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
             if (!novo && lido->second != TextoDe(l[1]))
                 lido->second.reset();
         }
-    std::set<QString> ipisCadastrados;
+}
+
+std::set<QString> IpisCadastrados()
+{
+    std::set<QString> ipis;
     for (const auto& l : GravLinhas(QStringLiteral("SELECT LPAD(CODIGO_SITUACAO_IPI, 3, '0') FROM "
                                                    "VORNA_FIS.SITUACAO_TRIBUTARIA_IPI"),
                                     data::Params()))
-        ipisCadastrados.insert(TextoDe(l[0]));
+        ipis.insert(TextoDe(l[0]));
+    return ipis;
+}
 
-    for (t.First(); !t.Eof(); t.Next()) {
-        const double material = GravCampo(t, u"ProdutoPara");
-        const QString unidade = GravTexto(t, u"UnidadeMedida").toUpper();
-        if (!unidade.isEmpty()) {
-            const double fator = GravCampo(t, u"FatorConversao");
-            data::Params p;
-            GravP(p, "M", material);
-            GravP(p, "U", unidade);
-            GravP(p, "FATOR", fator);
-            const auto achada = conversoes.find({material, unidade});
-            if (achada == conversoes.end()) {
-                db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, "
-                                          "UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:M, :U, "
-                                          ":FATOR, 0)"),
-                           p);
-                conversoes[{material, unidade}] = {fator, false};
-            } else if (!achada->second.padrao && achada->second.fator != fator) {
-                db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR WHERE "
-                                          "CODIGO_MATERIAL = :M AND UNIDADE_MEDIDA_CONVERSAO = :U"),
-                           p);
-                achada->second.fator = fator;
-            }
-        }
-        if (GravAgrupa(t))
+// The row's codes learned for the category: a new "De" inserted (an IPI code
+// only when the register knows it), a known one given the row's "Para".
+void AprendeCodigos(data::Database& db, MemTable& t, double categoria, MapasDePara& mapas,
+                    const std::set<QString>& ipisCadastrados, const QString& prefixoFalha)
+{
+    QString ipiDe = GravTexto(t, u"IpiDe").trimmed();
+    ipiDe = ipiDe.isEmpty() ? QStringLiteral("049") : GravPad3(ipiDe);
+    QString icmsDe = GravTexto(t, u"IcmsDe").trimmed();
+    if (icmsDe.isEmpty())
+        icmsDe = QStringLiteral("000");
+    const std::pair<QString, QString> codigos[] = {
+        {GravTexto(t, u"CfopDe"), GravTexto(t, u"CfopPara")},
+        {icmsDe, GravTexto(t, u"IcmsPara")},
+        {ipiDe, GravPad3(GravTexto(t, u"IpiPara").trimmed())},
+        {GravTexto(t, u"CofinsDe"), GravTexto(t, u"CofinsPara")},
+    };
+    for (std::size_t i = 0; i < mapas.size(); ++i) {
+        MapaDePara& m = mapas[i];
+        const auto& [de, para] = codigos[i];
+        if (i == kMapaPisCofins && GravTexto(t, u"CofinsDe").trimmed().isEmpty())
             continue;
-        QString ipiDe = GravTexto(t, u"IpiDe").trimmed();
-        ipiDe = ipiDe.isEmpty() ? QStringLiteral("049") : GravPad3(ipiDe);
-        QString icmsDe = GravTexto(t, u"IcmsDe").trimmed();
-        if (icmsDe.isEmpty())
-            icmsDe = QStringLiteral("000");
-        const std::pair<QString, QString> codigos[] = {
-            {GravTexto(t, u"CfopDe"), GravTexto(t, u"CfopPara")},
-            {icmsDe, GravTexto(t, u"IcmsPara")},
-            {ipiDe, GravPad3(GravTexto(t, u"IpiPara").trimmed())},
-            {GravTexto(t, u"CofinsDe"), GravTexto(t, u"CofinsPara")},
-        };
-        for (std::size_t i = 0; i < std::size(mapas); ++i) {
-            Mapa& m = mapas[i];
-            const auto& [de, para] = codigos[i];
-            if (&m == &mapas[3] && GravTexto(t, u"CofinsDe").trimmed().isEmpty())
-                continue;
-            const QString tabela = QStringLiteral("VORNA_MAT.") + QString::fromLatin1(m.tabela);
-            const QString colunaDe = QString::fromLatin1(m.colunaDe), colunaPara = QString::fromLatin1(m.colunaPara);
-            data::Params p;
-            GravP(p, "CAT", categoria);
-            GravP(p, "DE", de);
-            GravP(p, "PARA", para);
-            const auto achado = m.gravados.find(de);
-            if (achado != m.gravados.end()) {
-                // Learned already with this "Para" (by an earlier import or row): nothing changes.
-                if (achado->second != para) {
-                    db.ExecSQL(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND "
-                                              "%2 = :DE")
-                                   .arg(tabela, colunaDe, colunaPara),
-                               p);
-                    achado->second = para;
-                }
-                continue;
+        const QString tabela = QStringLiteral("VORNA_MAT.") + QString::fromLatin1(m.tabela);
+        const QString colunaDe = QString::fromLatin1(m.colunaDe), colunaPara = QString::fromLatin1(m.colunaPara);
+        data::Params p;
+        GravP(p, "CAT", categoria);
+        GravP(p, "DE", de);
+        GravP(p, "PARA", para);
+        const auto achado = m.gravados.find(de);
+        if (achado != m.gravados.end()) {
+            // Learned already with this "Para" (by an earlier import or row): nothing changes.
+            if (achado->second != para) {
+                db.ExecSQL(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND "
+                                          "%2 = :DE")
+                               .arg(tabela, colunaDe, colunaPara),
+                           p);
+                achado->second = para;
             }
-            if (&m == &mapas[2] && !ipisCadastrados.contains(de))
-                GravFalha(PrefixoFalha() + QStringLiteral("Operação não realizada! A situaçao tributária de IPI(") + de +
-                          QStringLiteral(") nao esta cadastrada!"));
-            GravP(p, "ID", m.chaves->Next());
-            db.ExecSQL(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:ID, :CAT, :DE, "
-                                      ":PARA)")
-                           .arg(tabela, colunaDe, colunaPara, QString::fromLatin1(m.chave)),
-                       p);
-            m.gravados.emplace(de, para);
+            continue;
         }
+        if (i == kMapaIpi && !ipisCadastrados.contains(de))
+            GravFalha(prefixoFalha + QStringLiteral("Operação não realizada! A situaçao tributária de IPI(") + de +
+                      QStringLiteral(") nao esta cadastrada!"));
+        GravP(p, "ID", m.chaves->Next());
+        db.ExecSQL(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:ID, :CAT, :DE, "
+                                  ":PARA)")
+                       .arg(tabela, colunaDe, colunaPara, QString::fromLatin1(m.chave)),
+                   p);
+        m.gravados.emplace(de, para);
+    }
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::SequenceBlock& cfop, data::SequenceBlock& icms,
+                                                                       data::SequenceBlock& ipi,
+                                                                       data::SequenceBlock& pisCofins)
+{
+    data::Database& db = BancoImportacao();
+    const double categoria = edt_CategoriaEntrada->Text().trimmed().toDouble();
+    MemTable& t = *RxMemoryData;
+    ConversoesGravadas conversoes = LeConversoes(t);
+    MapasDePara mapas{{
+        {"DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE",
+         "CODIGO_NATUREZA_OPERACAO_PARA", &cfop, {}},
+        {"DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "CODIGO_ST_DE", "CODIGO_ST_PARA", &icms, {}},
+        {"DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA", &ipi,
+         {}},
+        {"DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
+         &pisCofins, {}},
+    }};
+    LeMapas(mapas, categoria);
+    const std::set<QString> ipisCadastrados = IpisCadastrados();
+    const QString prefixoFalha = PrefixoFalha();
+    for (t.First(); !t.Eof(); t.Next()) {
+        AprendeConversao(db, t, conversoes);
+        if (!GravAgrupa(t))
+            AprendeCodigos(db, t, categoria, mapas, ipisCadastrados, prefixoFalha);
     }
 }
 
@@ -1044,6 +1103,31 @@ const char* const kItemIbs[] = {
     "VALOR_IBS_MUN_DEVOLVIDO", "ALIQUOTA_REDUCAO_IBS_MUN", "ALIQUOTA_EFETIVA_IBS_MUN", "VALOR_IBS_MUN", "VALOR_IBS",
     "ALIQUOTA_CBS", "PERC_DIFERIMENTO_CBS", "VALOR_DIFERIMENTO_CBS", "VALOR_CBS_DEVOLVIDO",
     "ALIQUOTA_REDUCAO_CBS", "ALIQUOTA_EFETIVA_CBS", "VALOR_CBS"};
+
+// The entry tax rules the item was worked out under, each bound from its field of the row.
+const std::pair<const char*, const char*> kRegrasDoItem[] = {{"R_ICMS", "id_parametro_imp_ent_ICMS"},
+                                                             {"R_IPI", "id_parametro_imp_ent_IPI"},
+                                                             {"R_PISCOFINS", "id_parametro_imp_ent_PISCOFINS"}};
+
+// The ICMS-ST withheld earlier and the FCP-ST, bound by their own names.
+const char* const kItemStRetido[] = {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO",
+                                     "ALIQUOTA_RED_ICMS_ST_RETIDO", "FORMATO_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO",
+                                     "BASE_CALCULO_FCP_ST", "ALIQUOTA_CALCULO_FCP_ST", "VALOR_FCP_ST",
+                                     "BASE_CALCULO_FCP_ST_RET", "ALIQUOTA_CALCULO_FCP_ST_RET", "VALOR_FCP_ST_RET"};
+
+std::pair<const char*, const char*> ParamECampo(const char* nome) { return {nome, nome}; }
+std::pair<const char*, const char*> ParamECampo(const std::pair<const char*, const char*>& par) { return par; }
+
+// A group of the item's columns, each from its field of the row, or all null
+// where the item does not carry the group.
+template <typename Lista>
+void GravGrupo(data::Params& p, MemTable& linha, const Lista& nomes, bool carrega)
+{
+    for (const auto& nome : nomes) {
+        const auto [param, campo] = ParamECampo(nome);
+        GravP(p, param, carrega ? linha.FieldByName(QString::fromLatin1(campo)).Value() : GravNulo());
+    }
+}
 
 // The insert of one invoice item, its IBS/CBS columns last.
 const QString& SqlItemEntrada()
@@ -1294,17 +1378,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDoItem(data::Params& p,
                             ? aux.FieldByName(u"SequencialNotaSaida").Value()
                             : GravNulo());
     GravP(p, "CAIXA", aux.FieldByName(u"QtdeCxPc").Value());
-    for (const auto& [param, campo] : {std::pair{"R_ICMS", u"id_parametro_imp_ent_ICMS"},
-                                       std::pair{"R_IPI", u"id_parametro_imp_ent_IPI"},
-                                       std::pair{"R_PISCOFINS", u"id_parametro_imp_ent_PISCOFINS"}})
-        GravP(p, param, vImpostoEntradaAutomatico ? aux.FieldByName(campo).Value() : GravNulo());
-    for (const char* campo : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO",
-                              "FORMATO_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO", "BASE_CALCULO_FCP_ST",
-                              "ALIQUOTA_CALCULO_FCP_ST", "VALOR_FCP_ST", "BASE_CALCULO_FCP_ST_RET",
-                              "ALIQUOTA_CALCULO_FCP_ST_RET", "VALOR_FCP_ST_RET"})
-        GravP(p, campo, aux.FieldByName(QString::fromLatin1(campo)).Value());
-    for (const char* campo : kItemIbs)
-        GravP(p, campo, ibsCbs ? aux.FieldByName(QString::fromLatin1(campo)).Value() : GravNulo());
+    GravGrupo(p, aux, kRegrasDoItem, vImpostoEntradaAutomatico);
+    GravGrupo(p, aux, kItemStRetido, true);
+    GravGrupo(p, aux, kItemIbs, ibsCbs);
     GravP(p, "GOV", ibsCbs ? QVariant(0) : GravNulo());
 }
 

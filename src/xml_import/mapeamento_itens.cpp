@@ -170,6 +170,12 @@ void ComRegras(const QString& imposto, F&& passo)
 
 [[noreturn]] void Falha(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
 
+// A tax code an entry may carry.
+bool DeEntrada(const std::optional<CodigoTributario>& c)
+{
+    return c && c->operacao == u"E";
+}
+
 } // namespace
 
 FonteMapeamento& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Fonte()
@@ -214,24 +220,44 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::UfDestinoRegra() const
 
 // ---- field checks of the item grid -----------------------------------------------
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::SomenteLeitura(const char* coluna, bool leitura)
+{
+    if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QString::fromLatin1(coluna)))
+        c->SetReadOnly(leitura);
+}
+
+// The earlier layouts' forms tell a refused code in an information box,
+// in their own wording.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RecusaCodigo(const QString& texto, const QString& titulo)
+{
+    if (recusasEmCaixa_)
+        prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto, .caption = titulo, .icon = ui::mtInformation});
+    else
+        prompts_->Ask({.text = texto, .caption = titulo, .icon = ui::mtWarning});
+    Abort();
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
 {
     data::MemTable& t = *RxMemoryData;
-    ui::DBGrid& grade = *cxGrid1DBBandedTableView1;
-    const auto somenteLeitura = [&grade](const char* coluna, bool leitura) {
-        if (ui::GridColumn* c = grade.Column(QString::fromLatin1(coluna)))
-            c->SetReadOnly(leitura);
-    };
-    // The earlier layouts' forms tell a refused code in an information box,
-    // in their own wording.
-    const auto recusa = [this](const QString& texto, const QString& titulo) {
-        if (recusasEmCaixa_)
-            prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto, .caption = titulo, .icon = ui::mtInformation});
-        else
-            prompts_->Ask({.text = texto, .caption = titulo, .icon = ui::mtWarning});
-        Abort();
-    };
+    LigaNovaLinha(t);
+    LigaMaterial(t);
+    LigaUnidadeEFator(t);
+    LigaCfop(t);
+    LigaIcmsIpi(t);
+    LigaPisCofins(t);
+    LigaReducao(t);
+    btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
+    edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
+    edt_CategoriaEntrada->OnChange = [this] { edt_CategoriaEntradaChange(); };
+    LigaOrdensEPaineis();
+    LigaDistribuicao();
+    LigaBotoesDaGrade();
+}
 
+// A new row starts with every rate at zero.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaNovaLinha(data::MemTable& t)
+{
     t.OnNewRecord = [this](data::DataSet& d) {
         for (const char16_t* campo : {u"AliquotaIPI", u"AliquotaPis", u"AliquotaCofins", u"AliquotaIcms",
                                       u"AliquotaIcmsST", u"BASE_CALCULO_FCP_ST", u"ALIQUOTA_CALCULO_FCP_ST",
@@ -239,8 +265,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
                                       u"VALOR_FCP_ST_RET"})
             d.FieldByName(campo).SetAsFloat(0);
     };
+}
 
-    CampoItem(t, u"ProdutoPara").OnValidate = [this, somenteLeitura](data::Field& f, const QVariant& novo) {
+// The material's code: its direct application, its cost lines, and the grid's check when typed.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaMaterial(data::MemTable& t)
+{
+    CampoItem(t, u"ProdutoPara").OnValidate = [this](data::Field& f, const QVariant& novo) {
         const QString codigo = novo.toString().trimmed();
         if (codigo.isEmpty())
             return;
@@ -248,7 +278,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         const std::optional<MaterialCadastro> material = Fonte().Material(codigo);
         const int aplicacao = material ? material->aplicacaoDireta : 0;
         CampoItem(f.Owner(), u"AplicacaoDireta").SetAsInteger(aplicacao);
-        somenteLeitura("AplicacaoDireta", aplicacao != 0);
+        SomenteLeitura("AplicacaoDireta", aplicacao != 0);
         // An expense item shows the cost lines of its material.
         if (aplicacao == 1) {
             const qlonglong codigoMaterial = codigo.toLongLong();
@@ -286,13 +316,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
                            .caption = QStringLiteral("Material"),
                            .icon = ui::mtInformation});
     };
+}
 
-    CampoItem(t, u"UnidadeMaterial").OnValidate = [this, recusa](data::Field& f, const QVariant& novo) {
+// The purchase unit the material must convert, and the stock quantity from the factor.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaUnidadeEFator(data::MemTable& t)
+{
+    CampoItem(t, u"UnidadeMaterial").OnValidate = [this](data::Field& f, const QVariant& novo) {
         const QString unidade = novo.toString();
         if (unidade.isEmpty())
             return;
         if (!Fonte().TemConversao(CampoItem(f.Owner(), u"ProdutoPara").AsString(), unidade))
-            recusa(QStringLiteral("Unidade de Medida não cadastrada para este material!"), QStringLiteral("Atenção"));
+            RecusaCodigo(QStringLiteral("Unidade de Medida não cadastrada para este material!"), QStringLiteral("Atenção"));
     };
 
     CampoItem(t, u"FatorConversao").OnChange = [this](data::Field& f) {
@@ -304,7 +338,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         CampoItem(d, u"QuantidadeConvertida")
             .SetAsDecimal((f.AsDecimal() * qtde).Round(3, RoundingMode::HalfEven));
     };
+}
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaCfop(data::MemTable& t)
+{
     CampoItem(t, u"CfopPara").OnValidate = [this](data::Field& f, const QVariant& novo) {
         if (!Confere)
             return;
@@ -326,51 +363,58 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         prompts_->Ask({.text = QStringLiteral("CFOP Inválido, ou não cadastrado!"), .icon = ui::mtWarning});
         Abort();
     };
+}
 
-    CampoItem(t, u"IcmsPara").OnValidate = [this, recusa](data::Field&, const QVariant& novo) {
+// The ICMS and IPI codes, and whether their rates may be typed.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaIcmsIpi(data::MemTable& t)
+{
+    CampoItem(t, u"IcmsPara").OnValidate = [this](data::Field&, const QVariant& novo) {
         const QString codigo = novo.toString();
         if (Confere && !codigo.isEmpty() && !Fonte().SituacaoIcms(codigo))
-            recusa(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
+            RecusaCodigo(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
     };
-    CampoItem(t, u"IcmsPara").OnChange = [this, somenteLeitura](data::Field& f) {
+    CampoItem(t, u"IcmsPara").OnChange = [this](data::Field& f) {
         if (vTipoDocumentoXML == u"NFe") {
-            somenteLeitura("AliquotaIcms", true);
+            SomenteLeitura("AliquotaIcms", true);
             return;
         }
         const auto codigo = Fonte().SituacaoIcms(f.AsString());
         const bool tributado = codigo && codigo->tipoTributacao == 1;
         if (!tributado)
             CampoItem(f.Owner(), u"AliquotaIcms").SetAsFloat(0);
-        somenteLeitura("AliquotaIcms", !tributado);
+        SomenteLeitura("AliquotaIcms", !tributado);
     };
 
-    const auto entrada = [](const std::optional<CodigoTributario>& c) { return c && c->operacao == u"E"; };
-    CampoItem(t, u"IpiPara").OnValidate = [this, recusa, entrada](data::Field&, const QVariant& novo) {
+    CampoItem(t, u"IpiPara").OnValidate = [this](data::Field&, const QVariant& novo) {
         const QString codigo = TresCaracteres(novo.toString());
-        if (Confere && !codigo.isEmpty() && !entrada(Fonte().SituacaoIpi(codigo)))
-            recusa(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
+        if (Confere && !codigo.isEmpty() && !DeEntrada(Fonte().SituacaoIpi(codigo)))
+            RecusaCodigo(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
     };
-    CampoItem(t, u"IpiPara").OnChange = [this, somenteLeitura](data::Field& f) {
+    CampoItem(t, u"IpiPara").OnChange = [this](data::Field& f) {
         if (!Confere)
             return;
         if (vTipoDocumentoXML == u"NFe") {
-            somenteLeitura("AliquotaIPI", true);
+            SomenteLeitura("AliquotaIPI", true);
             return;
         }
         const auto codigo = Fonte().SituacaoIpi(TresCaracteres(f.AsString()));
         const bool tributado = codigo && codigo->tipoTributacao == 1;
         if (!tributado)
             CampoItem(f.Owner(), u"AliquotaIPI").SetAsFloat(0);
-        somenteLeitura("AliquotaIPI", !tributado);
+        SomenteLeitura("AliquotaIPI", !tributado);
     };
+}
 
-    CampoItem(t, u"CofinsPara").OnValidate = [this, recusa, entrada](data::Field& f, const QVariant& novo) {
+// The PIS/COFINS code, its default rates and whether they may be typed.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaPisCofins(data::MemTable& t)
+{
+    CampoItem(t, u"CofinsPara").OnValidate = [this](data::Field& f, const QVariant& novo) {
         const QString codigo = novo.toString();
         if (!Confere || codigo.isEmpty())
             return;
         const std::optional<CodigoTributario> situacao = Fonte().SituacaoPisCofins(codigo);
-        if (!entrada(situacao))
-            recusa(QStringLiteral("PIS/Cofins inválido."),
+        if (!DeEntrada(situacao))
+            RecusaCodigo(QStringLiteral("PIS/Cofins inválido."),
                    recusasEmCaixa_ ? QStringLiteral("IPI") : QStringLiteral("PIS/Cofins"));
         // The code's own default: non-cumulative before cumulative; a code
         // that is not taxed defaults to 0, a taxed one without rates to nothing.
@@ -397,7 +441,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         aplica(padrao(situacao->cofinsNaoCumulativo, situacao->cofinsCumulativo), u"AliquotaCofins",
                u"BaseCalculoCofins");
     };
-    CampoItem(t, u"CofinsPara").OnChange = [this, somenteLeitura](data::Field& f) {
+    CampoItem(t, u"CofinsPara").OnChange = [this](data::Field& f) {
         bool leitura = true;
         if (vTipoDocumentoXML != u"NFe") {
             const auto codigo = Fonte().SituacaoPisCofins(f.AsString());
@@ -409,10 +453,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         }
         if (permiteAlterarAliqPISCOFINS)
             leitura = false;
-        somenteLeitura("AliquotaPis", leitura);
-        somenteLeitura("AliquotaCofins", leitura);
+        SomenteLeitura("AliquotaPis", leitura);
+        SomenteLeitura("AliquotaCofins", leitura);
     };
+}
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaReducao(data::MemTable& t)
+{
     // The reduction a clerk types needs an ICMS situation that reduces the base.
     CampoItem(t, u"ReducaoIcms").OnValidate = [this](data::Field& f, const QVariant& novo) {
         if (!Confere || mapeando_ || novo.isNull() || novo.toString().isEmpty())
@@ -430,13 +477,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         prompts_->Ask({.text = texto, .icon = ui::mtError});
         Abort();
     };
-
-    btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
-    edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
-    edt_CategoriaEntrada->OnChange = [this] { edt_CategoriaEntradaChange(); };
-    LigaOrdensEPaineis();
-    LigaDistribuicao();
-    LigaBotoesDaGrade();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()

@@ -309,19 +309,32 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_N
         F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = nullptr;
 }
 
+data::MemTable* TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::NovaTabela(const char* nome, data::DataSource** fonte,
+                                                                     const char* nomeFonte)
+{
+    auto* t = new data::MemTable(this);
+    t->setObjectName(QString::fromLatin1(nome));
+    if (fonte) {
+        *fonte = new data::DataSource(this);
+        (*fonte)->setObjectName(QString::fromLatin1(nomeFonte));
+        (*fonte)->SetDataSet(t);
+    }
+    return t;
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
 {
-    const auto tabela = [this](const char* nome, data::DataSource** fonte = nullptr, const char* nomeFonte = nullptr) {
-        auto* t = new data::MemTable(this);
-        t->setObjectName(QString::fromLatin1(nome));
-        if (fonte) {
-            *fonte = new data::DataSource(this);
-            (*fonte)->setObjectName(QString::fromLatin1(nomeFonte));
-            (*fonte)->SetDataSet(t);
-        }
-        return t;
-    };
-    RxMemoryData = tabela("RxMemoryData", &DataSource, "DataSource");
+    CriaTabelasItens();
+    CriaTabelaTitulos();
+    CriaTabelasDocumentosECusto();
+    CriaListasAuxiliares();
+    CriaConsultas();
+}
+
+// The item rows as the grid shows them, and their working copy.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelasItens()
+{
+    RxMemoryData = NovaTabela("RxMemoryData", &DataSource, "DataSource");
     Define(*RxMemoryData, {CamposItem(true)});
     // The unit price keeps the decimals the document gives it beyond the cents.
     for (const auto& [campo, mascara] : {std::pair{u"ProdutoQtde", "#,###,##0.00"},
@@ -331,9 +344,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
                                          std::pair{u"QuantidadeConvertida", "#,0.000"},
                                          std::pair{u"QuantidadeCompra", "#,0.000"}})
         RxMemoryData->FieldByName(campo).SetDisplayFormat(QString::fromLatin1(mascara));
-    RxMemoryDataAux = tabela("RxMemoryDataAux");
+    RxMemoryDataAux = NovaTabela("RxMemoryDataAux");
     Define(*RxMemoryDataAux, {CamposItem(false)});
-    RxMTitulos = tabela("RxMTitulos", &Ds_Titulos, "Ds_Titulos");
+}
+
+// The payables to be written, each with its supplier.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelaTitulos()
+{
+    RxMTitulos = NovaTabela("RxMTitulos", &Ds_Titulos, "Ds_Titulos");
     Define(*RxMTitulos, {{{"Fornecedor", ftFloat},
                           {"RazaoSocial", ftString, 100},
                           {"NumeroDuplicata", ftString, 7},
@@ -369,7 +387,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
         }
         f.Owner().FieldByName(u"RazaoSocial").SetValue(fornecedor.front()[0]);
     };
-    RxMemoryDocRelacionados = tabela("RxMemoryDocRelacionados", &DS_DocRelacionados, "DS_DocRelacionados");
+}
+
+// The referenced documents and the cost lines (and their working copy).
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelasDocumentosECusto()
+{
+    RxMemoryDocRelacionados = NovaTabela("RxMemoryDocRelacionados", &DS_DocRelacionados, "DS_DocRelacionados");
     Define(*RxMemoryDocRelacionados, {{{"Nota", ftFloat},
                                        {"DataEmissao", ftString, 100},
                                        {"especie", ftString, 7},
@@ -381,7 +404,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
                                        {"sequencial_nota", ftFloat},
                                        {"tipo_doc", ftString, 10},
                                        {"situacao", ftString, 30}}});
-    RxMDistribuicaoCusto = tabela("RxMDistribuicaoCusto", &DS_DistribuicaoCusto, "DS_DistribuicaoCusto");
+    RxMDistribuicaoCusto = NovaTabela("RxMDistribuicaoCusto", &DS_DistribuicaoCusto, "DS_DistribuicaoCusto");
     Define(*RxMDistribuicaoCusto,
            {kCustoBase,
             Floats({"VALOR_DISTRIBUIDO", "A_DISTRIBUIR", "ID_OBJETO_CUSTO_ITEM_ENTRADA", "CODIGO_MATERIAL",
@@ -394,30 +417,38 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
              {"DESC_ORDEM_SERVICO", ftString, 255}},
             Floats({"NUM_OS_SERVICO", "NUM_OS_MANUTENCAO_INDUSTRIAL", "NUM_OS_FROTAS", "QUANTIDADE_OS_MANUTENCAO",
                     "ID_VIAGEM", "VIAGEM_DESCONTAR_ADIANTAMENTO", "VIAGEM_DESCONTAR_COMISSAO", "CodigoCC"})});
-    RxMDistribuicaoCustoAux = tabela("RxMDistribuicaoCustoAux");
+    RxMDistribuicaoCustoAux = NovaTabela("RxMDistribuicaoCustoAux");
     Define(*RxMDistribuicaoCustoAux, {kCustoBase});
-    RxMemoryOrdemCompra = tabela("RxMemoryOrdemCompra", &DS_OrdemCompra, "DS_OrdemCompra");
+}
+
+// The purchase orders, occurrence bulletins, cattle orders, IBS/CBS and ST formats.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaListasAuxiliares()
+{
+    RxMemoryOrdemCompra = NovaTabela("RxMemoryOrdemCompra", &DS_OrdemCompra, "DS_OrdemCompra");
     Define(*RxMemoryOrdemCompra, {{{"NUMERO_ORDEM_COMPRA", ftString, 15},
                                    {"ANO_ORDEM_COMPRA", ftFloat},
                                    {"CODIGO_EMPENHO", ftFloat},
                                    {"PRAZO_PAGAMENTO", ftString, 40}}});
-    RxMemoryBO = tabela("RxMemoryBO", &DS_BO, "DS_BO");
+    RxMemoryBO = NovaTabela("RxMemoryBO", &DS_BO, "DS_BO");
     Define(*RxMemoryBO, {{{"ID_BOLETIM_OCORRENCIA_DEV", ftFloat},
                           {"DATA", ftDateTime},
                           {"SEQUENCIAL_PEDIDO", ftFloat},
                           {"DESC_RECEPCAO_FISICA", ftString, 3},
                           {"NF", ftFloat},
                           {"TIPO_DEVOLUCAO", ftString, 8}}});
-    RxMemoryOcAnimais = tabela("RxMemoryOcAnimais", &DS_OcAnimais, "DS_OcAnimais");
+    RxMemoryOcAnimais = NovaTabela("RxMemoryOcAnimais", &DS_OcAnimais, "DS_OcAnimais");
     Define(*RxMemoryOcAnimais, {Floats({"ID_NOTA_ENTRADA_ORD_COMP_GADO", "SEQUENCIAL_NOTA_ENTRADA", "ID_ORDEM_COMPRA_GADO"}),
                                 {{"PECUARISTA", ftString, 100}, {"PROPRIEDADE", ftString, 40}, {"VALOR_TOTAL", ftFloat}}});
     // Defined from the document when they are filled.
-    MemIBSCBS = tabela("MemIBSCBS");
-    memIBSTotal = tabela("memIBSTotal");
-    MemIBSCBS_Cte = tabela("MemIBSCBS_Cte", &DS_memIBSTotal, "DS_memIBSTotal");
-    Q_FormatoST = tabela("Q_FormatoST", &DS_FormatoST, "DS_FormatoST");
+    MemIBSCBS = NovaTabela("MemIBSCBS");
+    memIBSTotal = NovaTabela("memIBSTotal");
+    MemIBSCBS_Cte = NovaTabela("MemIBSCBS_Cte", &DS_memIBSTotal, "DS_memIBSTotal");
+    Q_FormatoST = NovaTabela("Q_FormatoST", &DS_FormatoST, "DS_FormatoST");
     Define(*Q_FormatoST, {{{"CODIGO", ftInteger}, {"DESCRICAO", ftString, 60}, {"ORDEM", ftInteger}}});
+}
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaConsultas()
+{
     // The open advances with their approval, which the advance row carries
     // into the invoice's payables.
     Q_Titulo_Adiantamento = forms::NovaConsulta(
@@ -436,7 +467,73 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
     ds_Divergencia = forms::FonteDe(this, Q_Divergencia);
 }
 
+namespace {
+
+// The item grid's bands, each with its columns, in the grid's order.
+struct BandaDeItens {
+    const char* nome;
+    const char* titulo;
+    std::vector<forms::ColunaDaGrade> colunas;
+};
+const std::vector<BandaDeItens> kBandasItens{
+    {"Itens", "Itens", {{"ProdutoDe", "Código", 110}, {"ProdutoDescricao", "Descrição", 200}, {"ProdutoQtde", "Qtde", 70},
+                        {"ProdutoUnitario", "Unitário", 100}, {"ProdutoValor", "Valor Bruto", 90},
+                        {"ProdutoValorLiquido", "Valor Líquido", 100}, {"UnidadeMedida", "Und", 40}}},
+    {"Material", "Material", {{"ProdutoPara", "Código", 70}, {"DescricaoProdutoPara", "Descrição", 200},
+                              {"NotaRemessa", "Nota Remessa", 110}, {"UnidadeMaterial", "Und", 40},
+                              {"QtdeCxPc", "Qtde Cx/Pç", 70}, {"QuantidadeCompra", "Qtde Compra", 92},
+                              {"FatorConversao", "Fator", 60}, {"UnidadeEstoque", "Und Estoque", 60},
+                              {"QuantidadeConvertida", "Qtde Estoque", 80}, {"AplicacaoDireta", "Aplicação Direta", 60},
+                              {"CodigoAlmoxarifado", "Almox", 60}, {"AgruparMaterial", "Agrupar Qtde*", 60}}},
+    {"CFOP", "CFOP", {{"CfopDe", "DE", 50}, {"CfopPara", "PARA", 50}}},
+    {"ICMS", "ICMS", {{"IcmsDe", "DE", 50}, {"IcmsPara", "PARA", 50}, {"AliquotaIcms", "Alíq.", 50},
+                      {"ReducaoIcms", "% Redução", 60}}},
+    {"ICMSST", "ICMS ST", {{"FORMATO_ICMS_ST_RETIDO", "Formato", 80}, {"BASE_CALCULO_ICMS_ST_RETIDO", "Base Cálculo", 80},
+                           {"ALIQUOTA_ICMS_ST_RETIDO", "Alíq.", 50}, {"VALOR_ICMS_ST_RETIDO", "Valor", 70},
+                           {"ALIQUOTA_RED_ICMS_ST_RETIDO", "Alíq Red.", 60}}},
+    {"IPI", "IPI", {{"IpiDe", "DE", 50}, {"IpiPara", "PARA", 50}, {"AliquotaIPI", "Alíq.", 50}}},
+    {"PISCOFINS", "PIS/COFINS", {{"CofinsDe", "DE", 50}, {"CofinsPara", "PARA", 50}, {"AliquotaPis", "Alíq.PIS", 60},
+                                 {"AliquotaCofins", "Alíq.COF", 60}}},
+    {"FCP", "FCP - Fundo de Combate a Pobreza",
+     {{"BASE_CALCULO_FCP_ST", "Base Cálculo FCP ST", 90}, {"ALIQUOTA_CALCULO_FCP_ST", "Alíq. FCP ST", 70},
+      {"VALOR_FCP_ST", "Valor FCP ST", 80}, {"BASE_CALCULO_FCP_ST_RET", "Base Cálculo FCP ST Ret", 100},
+      {"ALIQUOTA_CALCULO_FCP_ST_RET", "Alíq. FCP ST Ret", 80}, {"VALOR_FCP_ST_RET", "Valor FCP ST Ret", 90}}},
+    {"IBSCBS", "IBS e CBS", {{"CST_IBS_CBS", "CST", 50}, {"BASE_CALCULO_IBS_CBS", "Base Cálculo", 80},
+                             {"CCLASS_TRIB", "cClassTrib", 70}}},
+    {"IBSUF", "IBS para a UF", {{"ALIQUOTA_IBS_UF", "Alíq. IBS UF", 70}, {"PERC_DIFERIMENTO_IBS_UF", "Diferimento", 70},
+                                {"VALOR_DIFERIMENTO_IBS_UF", "Vlr Diferimento", 80},
+                                {"ALIQUOTA_REDUCAO_IBS_UF", " Redução", 60},
+                                {"ALIQUOTA_EFETIVA_IBS_UF", "Alíq. Efetiva", 70}, {"VALOR_IBS_UF", "Vlr IBS UF", 70}}},
+    {"IBSMun", "IBS para o Município",
+     {{"ALIQUOTA_IBS_MUN", "Alíq. IBS Mun", 70}, {"PERC_DIFERIMENTO_IBS_MUN", "Diferimento", 70},
+      {"VALOR_DIFERIMENTO_IBS_MUN", "Vlr Diferimento", 80}, {"ALIQUOTA_REDUCAO_IBS_MUN", "Redução", 60},
+      {"ALIQUOTA_EFETIVA_IBS_MUN", "Alíq. Efetiva", 70}, {"VALOR_IBS_MUN", "Vlr IBS Mun", 70}}},
+    {"CBS", "CBS", {{"ALIQUOTA_CBS", "Alíq. CBS", 70}, {"PERC_DIFERIMENTO_CBS", "Diferimento", 70},
+                    {"VALOR_DIFERIMENTO_CBS", "Vlr Diferimento", 80}, {"ALIQUOTA_REDUCAO_CBS", "Redução", 60},
+                    {"ALIQUOTA_EFETIVA_CBS", "Alíq. Efetiva", 70}, {"VALOR_CBS", "Vlr CBS", 70}}},
+};
+
+} // namespace
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
+{
+    MontaCabecalho();
+    pnlGerandoNota = new ui::Panel(this, QStringLiteral("pnlGerandoNota"));
+    pnlGerandoNota->SetCaption(QStringLiteral("Aguarde, criando nota!"));
+    pnlGerandoNota->SetBounds(0, 0, 300, 60);
+    pnlGerandoNota->SetVisible(false);
+
+    // Bottom: payables and cost lines at the left, referenced documents at the right.
+    auto* pnInferior = new ui::Panel(this, QStringLiteral("pnInferior"));
+    pnInferior->SetAlign(ui::Align::Bottom);
+    pnInferior->SetHeight(260);
+    MontaDocumentosReferenciados(pnInferior);
+    MontaFinanceiro(pnInferior);
+    MontaItens();
+}
+
+// The document, its sender and value, the dates and category, and the top right panels.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaCabecalho()
 {
     Panel_Dados = new ui::Panel(this, QStringLiteral("Panel_Dados"));
     Panel_Dados->SetAlign(ui::Align::Top);
@@ -475,16 +572,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     pnTopoDireito->SetWidth(360);
     pnTopoDireito->SetVisible(false);
     MontaPaineis(pnTopoDireito);
+}
 
-    pnlGerandoNota = new ui::Panel(this, QStringLiteral("pnlGerandoNota"));
-    pnlGerandoNota->SetCaption(QStringLiteral("Aguarde, criando nota!"));
-    pnlGerandoNota->SetBounds(0, 0, 300, 60);
-    pnlGerandoNota->SetVisible(false);
-
-    // Bottom: payables and cost lines at the left, referenced documents at the right.
-    auto* pnInferior = new ui::Panel(this, QStringLiteral("pnInferior"));
-    pnInferior->SetAlign(ui::Align::Bottom);
-    pnInferior->SetHeight(260);
+// The documents the imported one refers to, with what was not found of them.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaDocumentosReferenciados(ui::Panel* pnInferior)
+{
     grpDocReferenciados = new ui::GroupBox(pnInferior, QStringLiteral("grpDocReferenciados"));
     grpDocReferenciados->SetCaption(QStringLiteral("Documentos Referenciados"));
     grpDocReferenciados->SetAlign(ui::Align::Right);
@@ -519,7 +611,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
         if (aviso.cor.isValid())
             style.text = aviso.cor;
     };
+}
 
+// The payables and, under them, the cost distribution.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaFinanceiro(ui::Panel* pnInferior)
+{
     auto* pnFinanceiro = new ui::Panel(pnInferior, QStringLiteral("pnFinanceiro"));
     pnFinanceiro->SetAlign(ui::Align::Client);
     pTituloPagar = new ui::Panel(pnFinanceiro, QStringLiteral("pTituloPagar"));
@@ -564,8 +660,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
         if (cxGrid2DBTableView1->CellValue(row, QStringLiteral("Adiantamento")).toInt() == 1)
             style.text = Qt::blue;
     };
+}
 
-    // The item grid and its bands; the rows come with the entry date and category.
+// The item grid and its bands; the rows come with the entry date and category.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaItens()
+{
     auto* pnItens = new ui::Panel(this, QStringLiteral("pnItens"));
     pnItens->SetAlign(ui::Align::Client);
     auto* pnBotoesItens = new ui::Panel(pnItens, QStringLiteral("pnBotoesItens"));
@@ -581,49 +680,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     cxGrid1DBBandedTableView1 = new ui::DBGrid(pnItens, QStringLiteral("cxGrid1DBBandedTableView1"), DataSource);
     cxGrid1DBBandedTableView1->SetAlign(ui::Align::Client);
     ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
-    struct Banda {
-        const char* nome;
-        const char* titulo;
-        std::vector<forms::ColunaDaGrade> colunas;
-    };
-    const std::vector<Banda> bandas{
-        {"Itens", "Itens", {{"ProdutoDe", "Código", 110}, {"ProdutoDescricao", "Descrição", 200}, {"ProdutoQtde", "Qtde", 70},
-                            {"ProdutoUnitario", "Unitário", 100}, {"ProdutoValor", "Valor Bruto", 90},
-                            {"ProdutoValorLiquido", "Valor Líquido", 100}, {"UnidadeMedida", "Und", 40}}},
-        {"Material", "Material", {{"ProdutoPara", "Código", 70}, {"DescricaoProdutoPara", "Descrição", 200},
-                                  {"NotaRemessa", "Nota Remessa", 110}, {"UnidadeMaterial", "Und", 40},
-                                  {"QtdeCxPc", "Qtde Cx/Pç", 70}, {"QuantidadeCompra", "Qtde Compra", 92},
-                                  {"FatorConversao", "Fator", 60}, {"UnidadeEstoque", "Und Estoque", 60},
-                                  {"QuantidadeConvertida", "Qtde Estoque", 80}, {"AplicacaoDireta", "Aplicação Direta", 60},
-                                  {"CodigoAlmoxarifado", "Almox", 60}, {"AgruparMaterial", "Agrupar Qtde*", 60}}},
-        {"CFOP", "CFOP", {{"CfopDe", "DE", 50}, {"CfopPara", "PARA", 50}}},
-        {"ICMS", "ICMS", {{"IcmsDe", "DE", 50}, {"IcmsPara", "PARA", 50}, {"AliquotaIcms", "Alíq.", 50},
-                          {"ReducaoIcms", "% Redução", 60}}},
-        {"ICMSST", "ICMS ST", {{"FORMATO_ICMS_ST_RETIDO", "Formato", 80}, {"BASE_CALCULO_ICMS_ST_RETIDO", "Base Cálculo", 80},
-                               {"ALIQUOTA_ICMS_ST_RETIDO", "Alíq.", 50}, {"VALOR_ICMS_ST_RETIDO", "Valor", 70},
-                               {"ALIQUOTA_RED_ICMS_ST_RETIDO", "Alíq Red.", 60}}},
-        {"IPI", "IPI", {{"IpiDe", "DE", 50}, {"IpiPara", "PARA", 50}, {"AliquotaIPI", "Alíq.", 50}}},
-        {"PISCOFINS", "PIS/COFINS", {{"CofinsDe", "DE", 50}, {"CofinsPara", "PARA", 50}, {"AliquotaPis", "Alíq.PIS", 60},
-                                     {"AliquotaCofins", "Alíq.COF", 60}}},
-        {"FCP", "FCP - Fundo de Combate a Pobreza",
-         {{"BASE_CALCULO_FCP_ST", "Base Cálculo FCP ST", 90}, {"ALIQUOTA_CALCULO_FCP_ST", "Alíq. FCP ST", 70},
-          {"VALOR_FCP_ST", "Valor FCP ST", 80}, {"BASE_CALCULO_FCP_ST_RET", "Base Cálculo FCP ST Ret", 100},
-          {"ALIQUOTA_CALCULO_FCP_ST_RET", "Alíq. FCP ST Ret", 80}, {"VALOR_FCP_ST_RET", "Valor FCP ST Ret", 90}}},
-        {"IBSCBS", "IBS e CBS", {{"CST_IBS_CBS", "CST", 50}, {"BASE_CALCULO_IBS_CBS", "Base Cálculo", 80},
-                                 {"CCLASS_TRIB", "cClassTrib", 70}}},
-        {"IBSUF", "IBS para a UF", {{"ALIQUOTA_IBS_UF", "Alíq. IBS UF", 70}, {"PERC_DIFERIMENTO_IBS_UF", "Diferimento", 70},
-                                    {"VALOR_DIFERIMENTO_IBS_UF", "Vlr Diferimento", 80},
-                                    {"ALIQUOTA_REDUCAO_IBS_UF", " Redução", 60},
-                                    {"ALIQUOTA_EFETIVA_IBS_UF", "Alíq. Efetiva", 70}, {"VALOR_IBS_UF", "Vlr IBS UF", 70}}},
-        {"IBSMun", "IBS para o Município",
-         {{"ALIQUOTA_IBS_MUN", "Alíq. IBS Mun", 70}, {"PERC_DIFERIMENTO_IBS_MUN", "Diferimento", 70},
-          {"VALOR_DIFERIMENTO_IBS_MUN", "Vlr Diferimento", 80}, {"ALIQUOTA_REDUCAO_IBS_MUN", "Redução", 60},
-          {"ALIQUOTA_EFETIVA_IBS_MUN", "Alíq. Efetiva", 70}, {"VALOR_IBS_MUN", "Vlr IBS Mun", 70}}},
-        {"CBS", "CBS", {{"ALIQUOTA_CBS", "Alíq. CBS", 70}, {"PERC_DIFERIMENTO_CBS", "Diferimento", 70},
-                        {"VALOR_DIFERIMENTO_CBS", "Vlr Diferimento", 80}, {"ALIQUOTA_REDUCAO_CBS", "Redução", 60},
-                        {"ALIQUOTA_EFETIVA_CBS", "Alíq. Efetiva", 70}, {"VALOR_CBS", "Vlr CBS", 70}}},
-    };
-    for (const Banda& banda : bandas) {
+    for (const BandaDeItens& banda : kBandasItens) {
         const QString nome = QString::fromLatin1(banda.nome);
         itens.AddBand(nome, QString::fromUtf8(banda.titulo));
         for (const forms::ColunaDaGrade& coluna : banda.colunas)

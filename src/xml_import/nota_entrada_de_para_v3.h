@@ -470,6 +470,10 @@ private:
     void VerificaEntidade();
     void Etapa(const QString& nome);
     void GravaCabecalho(double sequencial, double senha);
+    // GravaCabecalho's steps: the key checked under the table's lock, then the insert's values.
+    void RecusaChaveRepetida(data::Database& db, const QString& chave);
+    void ParametrosDoCabecalho(data::Params& p, double sequencial, double senha, const QString& chave);
+    void ParametrosDaReforma(data::Params& p);
     void GravaOrdensAnimais(double sequencial);
     void GravaBoletins(double sequencial);
     void AprendeProdutosFornecedor(data::SequenceBlock& chaves);
@@ -511,7 +515,19 @@ private:
     double ultimoAlmoxarifado_ = 0;
 
     void CriaTabelas();
+    // CriaTabelas' steps, and one in-memory table (with its source when `fonte` is given).
+    void CriaTabelasItens();
+    void CriaTabelaTitulos();
+    void CriaTabelasDocumentosECusto();
+    void CriaListasAuxiliares();
+    void CriaConsultas();
+    data::MemTable* NovaTabela(const char* nome, data::DataSource** fonte = nullptr, const char* nomeFonte = nullptr);
     void MontaTela();
+    // MontaTela's steps, in the order the controls are made.
+    void MontaCabecalho();
+    void MontaDocumentosReferenciados(ui::Panel* pnInferior);
+    void MontaFinanceiro(ui::Panel* pnInferior);
+    void MontaItens();
     void LeFornecedor();
     void OfereceAdiantamentos();
     void InsereTitulo(const QString& numero, const QDate& vencimento, const QVariant& valor, int aprovado,
@@ -521,6 +537,17 @@ private:
     std::vector<LinhaAdiantamento> Adiantamentos() const;
 
     void LigaVerificacoes();
+    // LigaVerificacoes' steps, one per column or group of the item grid.
+    void LigaNovaLinha(data::MemTable& t);
+    void LigaMaterial(data::MemTable& t);
+    void LigaUnidadeEFator(data::MemTable& t);
+    void LigaCfop(data::MemTable& t);
+    void LigaIcmsIpi(data::MemTable& t);
+    void LigaPisCofins(data::MemTable& t);
+    void LigaReducao(data::MemTable& t);
+    // The item grid's column `coluna` read-only or typed into.
+    void SomenteLeitura(const char* coluna, bool leitura);
+    [[noreturn]] void RecusaCodigo(const QString& texto, const QString& titulo);
     void MapeiaItemNFe(std::size_t indice);
     void MapeiaFreteCTe();
     void MapeiaLinhaFrete(int indice, const QString& nome, const ne::Decimal& valor);

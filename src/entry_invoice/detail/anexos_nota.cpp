@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/anexos_nota.h"
 
 #include "entry_invoice/detail/anexos_dialogo.h"
+#include "entry_invoice/record/anexos_nota_sql.h"
 #include "entry_invoice/record/copias_anexos.h"
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "forms/form_building.h"
@@ -18,39 +19,11 @@
 
 namespace ne::entry_invoice {
 
-namespace {
-
-// The invoice's own files, then those of its payables (directly, through
-// the payables it settles, or through the cattle settlements that list it;
-// a settlement's payable is shown with its settlement).
-const QString kSelectAnexos = QStringLiteral(R"(SELECT 'N' TIPO, 'Nota Entrada' ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO,
-  A.ID_NOTA_ENTRADA_ANEXOS, A.SEQUENCIAL_NOTA_ENTRADA, A.ID_NOTA_ENTRADA_ANEXOS ID_ANEXO
-  FROM VORNA_MAT.NOTA_ENTRADA_ANEXOS A WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-UNION ALL
-SELECT 'T' TIPO, 'Título - ' || T.NUMERO_TITULO ORIGEM, X.DESCRICAO, X.NOME_ARQUIVO, NULL, NULL, X.ID_TITULO_PAGAR_ANEXOS
-  FROM VORNA_FIN.TITULO_PAGAR T JOIN VORNA_FIN.TITULO_PAGAR_ANEXOS X ON X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
- WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-   AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
-   AND NOT EXISTS (SELECT 1 FROM VORNA_PEC.ACERTO_FORMA_PAGAMENTO FP WHERE FP.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)
-UNION ALL
-SELECT 'T' TIPO, 'Título - ' || T.NUMERO_TITULO ORIGEM, X.DESCRICAO, X.NOME_ARQUIVO, NULL, NULL, X.ID_TITULO_PAGAR_ANEXOS
-  FROM VORNA_MAT.VENCIMENTOS_NOTA V JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR
-  JOIN VORNA_FIN.TITULO_PAGAR_ANEXOS X ON X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
- WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-UNION ALL
-SELECT 'T' TIPO, 'Título - ' || T.NUMERO_TITULO ORIGEM, X.DESCRICAO, X.NOME_ARQUIVO, NULL, NULL, X.ID_TITULO_PAGAR_ANEXOS
-  FROM VORNA_PEC.ACERTO_NOTA_FISCAL AN JOIN VORNA_PEC.ACERTO AC ON AC.ID_ACERTO = AN.ID_ACERTO
-  JOIN VORNA_PEC.ACERTO_FORMA_PAGAMENTO FP ON FP.ID_ACERTO = AC.ID_ACERTO
-  JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = FP.SEQUENCIAL_TITULO_PAGAR
-  JOIN VORNA_FIN.TITULO_PAGAR_ANEXOS X ON X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
- WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY 1, 7)");
-
-} // namespace
-
 AnexosNota::AnexosNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
 {
-    Q_NotaEntradaAnexos = forms::NovaConsulta(&form, QStringLiteral("Q_NotaEntradaAnexos"), kSelectAnexos);
+    Q_NotaEntradaAnexos = forms::NovaConsulta(
+        &form, QStringLiteral("Q_NotaEntradaAnexos"),
+        SelectAnexosNota({.soAcertoCadastrado = true, .ordenada = true}));
     Q_NotaEntradaAnexos->SetCachedUpdates(true);
     forms::Atualizacao(*Q_NotaEntradaAnexos,
                 QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ANEXOS (ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA, "

@@ -51,7 +51,20 @@ void ColunasDivergencia(ui::DBGrid& grade)
 
 ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), form_(form)
 {
-    pgcConferencia = new ui::PageControl(form.TabSheetConferencia, QStringLiteral("pgcConferencia"));
+    CriaAbas();
+    MontaDivergenciasNota();
+    MontaDivergenciasCompra();
+    MontaDivergenciasResolvidas();
+    MontaRecepcao();
+    ColunasRecepcao();
+    LigaRecepcao();
+    MontaComponentes();
+}
+
+// The tab's pages: the invoice's divergences, the purchase order's, and those the console resolved.
+void ConferenciaNota::CriaAbas()
+{
+    pgcConferencia = new ui::PageControl(form_.TabSheetConferencia, QStringLiteral("pgcConferencia"));
     pgcConferencia->SetAlign(ui::Align::Client);
     tbsDivergenciaNota =
         new ui::TabSheet(pgcConferencia, QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
@@ -60,16 +73,23 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     tbsDivergenciaResolvida = new ui::TabSheet(pgcConferencia, QStringLiteral("tbsDivergenciaResolvida"),
                                                QStringLiteral("Divergências Resolvidas pelo Console"));
     pgcConferencia->OnChange = [this] { pgcConferenciaChange(); };
+}
 
+void ConferenciaNota::MontaDivergenciasNota()
+{
     // The invoice's divergences under the write-off panels.
-    form.grdDivergencias->SetParent(tbsDivergenciaNota);
-    form.grdDivergencias->SetBounds(4, 48, 1160, 80);
-    ColunasDivergencia(*form.grdDivergencias);
+    form_.grdDivergencias->SetParent(tbsDivergenciaNota);
+    form_.grdDivergencias->SetBounds(4, 48, 1160, 80);
+    ColunasDivergencia(*form_.grdDivergencias);
     // With the console, the divergences it took up are its own.
-    form.Q_Compra->BeforeOpen = [this](data::DataSet&) {
+    form_.Q_Compra->BeforeOpen = [this](data::DataSet&) {
         form_.Q_Compra->ParamByName(u"CONSOLE").SetAsInteger(UsaConsole() ? 1 : 0);
     };
+}
 
+// The divergences between the purchase order and the invoice.
+void ConferenciaNota::MontaDivergenciasCompra()
+{
     Q_DivergenciaCompra = forms::NovaConsulta(
         this, QStringLiteral("Q_DivergenciaCompra"),
         QStringLiteral("SELECT D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B, D.TIPO, D.ID_NOTA_ENTRADA_DIVERGENCIA, "
@@ -95,7 +115,11 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     cxGrid1 = new ui::DBGrid(tbsDivergenciaCompra, QStringLiteral("cxGrid1"), DS_DivergenciaCompra);
     cxGrid1->SetBounds(4, 30, 1160, 98);
     ColunasDivergencia(*cxGrid1);
+}
 
+// The divergences the console resolved, with the case that resolved each.
+void ConferenciaNota::MontaDivergenciasResolvidas()
+{
     Q_ItensOcorencias = forms::NovaConsulta(
         this, QStringLiteral("Q_ItensOcorencias"),
         QStringLiteral("SELECT I.ID_NOTA_ENTRADA_OCORR_ITEM, I.ID_OCORRENCIAS_COMPRAS, C.DESCRICAO, I.JUSTIFICATIVA, "
@@ -137,10 +161,13 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     for (const auto& c : colunas)
         grd_ItensOcorrencias->AddColumn(QString::fromLatin1(c.coluna), QString::fromUtf8(c.titulo), c.largura,
                                         QString::fromLatin1(c.banda));
+}
 
+void ConferenciaNota::MontaRecepcao()
+{
     // The reception, with the components of composite products under it.
-    form.grpRecepcaoFisica->SetParent(tbsDivergenciaNota);
-    form.grpRecepcaoFisica->SetBounds(4, 132, 1160, 166);
+    form_.grpRecepcaoFisica->SetParent(tbsDivergenciaNota);
+    form_.grpRecepcaoFisica->SetBounds(4, 132, 1160, 166);
     Q_DivergenciaRecepcaoFisica = forms::NovaConsulta(
         this, QStringLiteral("Q_DivergenciaRecepcaoFisica"),
         QStringLiteral("SELECT D.* FROM TABLE(VORNA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) D "
@@ -153,10 +180,10 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
             };
     };
 
-    grd_RecepcaoFisica = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisica"),
+    grd_RecepcaoFisica = new ui::DBGrid(form_.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisica"),
                                         ds_DivergenciaRecepcaoFisica);
     grd_RecepcaoFisica->SetBounds(4, 18, 900, 86);
-    gpResolucaoDivergencia = new ui::GroupBox(form.grpRecepcaoFisica, QStringLiteral("gpResolucaoDivergencia"),
+    gpResolucaoDivergencia = new ui::GroupBox(form_.grpRecepcaoFisica, QStringLiteral("gpResolucaoDivergencia"),
                                               QStringLiteral(" Resolução da Divergência "));
     gpResolucaoDivergencia->SetBounds(908, 14, 248, 148);
     memoComoResolver = new ui::DBMemo(gpResolucaoDivergencia, QStringLiteral("memoComoResolver"),
@@ -164,6 +191,10 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     memoComoResolver->SetBounds(6, 18, 236, 124);
     memoComoResolver->setReadOnly(true);
     grd_RecepcaoFisica->SetReadOnly(true);
+}
+
+void ConferenciaNota::ColunasRecepcao()
+{
     // The product, then per source its pieces and weight under the source's band.
     grd_RecepcaoFisica->AddBand(QStringLiteral("bndProduto"), QStringLiteral("Produto"));
     for (const FonteRecepcao& fonte : kFontesRecepcao)
@@ -188,6 +219,10 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
             grd_RecepcaoFisica->Column(QString::fromLatin1(coluna))->SetBand(QString::fromLatin1(fonte.banda));
     }
     AjustaBandasRecepcao(false, grd_RecepcaoFisica->Column(QStringLiteral("PRODUTO"))->Width());
+}
+
+void ConferenciaNota::LigaRecepcao()
+{
     // A line the reception disregards is struck out; a weight that went
     // missing stands out in red bold.
     grd_RecepcaoFisica->OnDrawColumnCell = [this](int linha, const ui::GridColumn& coluna, bool selecionada,
@@ -209,11 +244,15 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
         itemRecepcaoSelect = false;
         MostraComponentes();
     };
+}
 
+// The components of the product the user is on.
+void ConferenciaNota::MontaComponentes()
+{
     Q_DivergenciaRecepcaoFisicaDet =
         forms::NovaConsulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"), SqlComponentesRecepcao());
     ds_DivergenciaRecepcaoFisicaDet = forms::FonteDe(this, Q_DivergenciaRecepcaoFisicaDet);
-    grd_RecepcaoFisicaDet = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisicaDet"),
+    grd_RecepcaoFisicaDet = new ui::DBGrid(form_.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisicaDet"),
                                            ds_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet->SetBounds(24, 106, 880, 56);
     grd_RecepcaoFisicaDet->SetReadOnly(true);

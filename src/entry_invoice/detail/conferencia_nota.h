@@ -76,6 +76,15 @@ public:
     void AjustaBandasRecepcao(bool comBoletim, int larguraProduto);
 
 private:
+    // The constructor's steps, in the order the controls are made.
+    void CriaAbas();
+    void MontaDivergenciasNota();
+    void MontaDivergenciasCompra();
+    void MontaDivergenciasResolvidas();
+    void MontaRecepcao();
+    void ColunasRecepcao();
+    void LigaRecepcao();
+    void MontaComponentes();
     bool UsaConsole() const;
     // The invoice has products made of components (their reception is
     // compared per component).

@@ -58,6 +58,9 @@ QString SoNumeros(const QString& texto)
     return digitos;
 }
 
+// Below the form's toolbar.
+constexpr int kTopo = 44;
+
 } // namespace
 
 // ------------------------------------------------------------------ creation
@@ -69,6 +72,29 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     SetCaption(QStringLiteral("Detalhes Item Entrada"));
     resize(1018, 560);
     DS_Item = new data::DataSource(this);
+    CriaListaUnidades();
+    const ControlesItem m(DS_Item);
+    MontaFaixaCodigo(m);
+    MontaValores(m);
+    MontaEstoque(m);
+    MontaTributacao(m);
+    MontaAbasInferiores(m);
+    CriaCategoria();
+    LigaEditsDeCodigo();
+    LigaEditsDeValor();
+    LigaCaixas();
+    CriaAbasDoItem();
+    LigaPesquisas();
+    impostos_ = std::make_unique<ImpostosDoItem>(*this);
+    exibicao_ = std::make_unique<ExibicaoItem>(*this);
+    material_ = std::make_unique<EntradaMaterialItem>(*this);
+    LigaSaidasIcms();
+    cfopCst_ = std::make_unique<CfopCstItem>(*this);
+    RecusaValoresNegativos();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::CriaListaUnidades()
+{
     // The lists go before the controls that show them, and so after them.
     Q_Unidade = new data::Query(this);
     Q_Unidade->setObjectName(QStringLiteral("Q_Unidade"));
@@ -80,23 +106,26 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         " WHERE C.CODIGO_MATERIAL = :material ORDER BY U.CODIGO_UNIDADE_MEDIDA"));
     DS_Unidade = new data::DataSource(this);
     DS_Unidade->SetDataSet(Q_Unidade);
-    const int topo = 44;
+}
 
-    const ControlesItem m(DS_Item);
-
-    // ---- code strip
+// The code strip: the material, its search and direct application.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaFaixaCodigo(const ControlesItem& m)
+{
     pnlCodigo = new ui::Panel(this, QStringLiteral("pnlCodigo"));
-    pnlCodigo->SetBounds(0, topo, 1018, 52);
+    pnlCodigo->SetBounds(0, kTopo, 1018, 52);
     m.Rotulo(pnlCodigo, QStringLiteral("Código Produto"), 8, 4);
     DBEdit1 = m.Edit(pnlCodigo, "DBEdit1", "CODIGO_MATERIAL", 8, 22, 90);
     b_fornecedor = m.Botao(pnlCodigo, "b_fornecedor", 100, 22);
     DBText1 = m.Texto(pnlCodigo, "DBText1", "NOME_MATERIAL", 132, 24, 520);
     cbTipoAplicacao = m.Caixa(pnlCodigo, "cbTipoAplicacao", QStringLiteral("Aplicação Direta"), "APLICACAO_DIRETA",
                             880, 22, 130);
+}
 
-    // ---- values
+// The warehouse, quantities and values.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaValores(const ControlesItem& m)
+{
     pnlValores = new ui::Panel(this, QStringLiteral("pnlValores"));
-    pnlValores->SetBounds(0, topo + 52, 1018, 96);
+    pnlValores->SetBounds(0, kTopo + 52, 1018, 96);
     m.Rotulo(pnlValores, QStringLiteral("Almoxarifado"), 8, 2);
     DBEdit11 = m.Edit(pnlValores, "DBEdit11", "CODIGO_ALMOXARIFADO", 8, 20, 60);
     b_almoxarifado = m.Botao(pnlValores, "b_almoxarifado", 70, 20);
@@ -123,10 +152,13 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     m.Texto(pnlValores, "DBTextDespesasAcessorias", "DESPESAS_ACESSORIAS", 604, 68, 120);
     m.Rotulo(pnlValores, QStringLiteral("Desconto Nota"), 740, 48, 110);
     m.Texto(pnlValores, "DBTextDescontoNota", "DESCONTO_NOTA", 740, 68, 110);
+}
 
-    // ---- stock group
+// The credits that leave the stock cost, and the unit cost.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaEstoque(const ControlesItem& m)
+{
     GroupBox2 = new ui::GroupBox(this, QStringLiteral("GroupBox2"), QStringLiteral("Estoque"));
-    GroupBox2->SetBounds(610, topo + 96, 400, 89);
+    GroupBox2->SetBounds(610, kTopo + 96, 400, 89);
     cbIcms = m.Caixa(GroupBox2, "cbIcms", QStringLiteral("ICMS (-)"), "CREDITA_ICMS", 8, 18, 90);
     cbIpi = m.Caixa(GroupBox2, "cbIpi", QStringLiteral("IPI (-)"), "CREDITA_IPI", 100, 18, 80);
     cbPis = m.Caixa(GroupBox2, "cbPis", QStringLiteral("PIS (-)"), "CREDITA_PIS", 182, 18, 80);
@@ -137,10 +169,13 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     m.Rotulo(GroupBox2, QStringLiteral("Custo Médio Unitário"), 8, 68, 130)->setObjectName(QStringLiteral("Label10"));
     DBEdit10 = m.Edit(GroupBox2, "DBEdit10", "VALOR_UNITARIO", 140, 64, 120);
     DBEdit10->SetReadOnly(true);
+}
 
-    // ---- taxes
+// The taxes: NCM, CFOP and a tab per tax.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaTributacao(const ControlesItem& m)
+{
     GroupBox1 = new ui::GroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Tributação"));
-    GroupBox1->SetBounds(0, topo + 190, 1018, 270);
+    GroupBox1->SetBounds(0, kTopo + 190, 1018, 270);
     m.Rotulo(GroupBox1, QStringLiteral("NCM"), 8, 18, 40);
     DBTextNcm = m.Texto(GroupBox1, "DBTextNcm", "CODIGO_NCM", 48, 18, 90);
     m.Rotulo(GroupBox1, QStringLiteral("CFOP"), 150, 18, 40);
@@ -157,6 +192,25 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     PageControl4 = new ui::PageControl(GroupBox1, QStringLiteral("PageControl4"));
     PageControl4->SetBounds(8, 44, 1002, 220);
 
+    MontaAbaIcms(m);
+    MontaAbasStIpi(m);
+    MontaAbaPisCofins(m);
+    TabSheetIss = m.Aba(PageControl4, "TabSheetIss", QStringLiteral("ISS"));
+    m.Rotulados(TabSheetIss,
+                {{&DBEdit58, "DBEdit58", "BASE_CALCULO_ISS", "Base ISS", 8, 6, 100},
+                 {&DBEdit59, "DBEdit59", "ALIQUOTA_ISS", "Alíquota", 116, 6, 70},
+                 {&DBEdit60, "DBEdit60", "VALOR_ISS", "Valor ISS", 196, 6, 100}});
+    chkLiberadoISS = m.Caixa(TabSheetIss, "chkLiberadoISS", {}, "LIBERADO_VALOR_ISS1", 298, 26, 20);
+
+    TabSheetIVA = m.Aba(PageControl4, "TabSheetIVA", QStringLiteral("IVA"));
+    tbDifal = m.Aba(PageControl4, "tbDifal", QStringLiteral("DIFAL"));
+    m.Aba(PageControl4, "tsPrevidencia", QStringLiteral("Previdência"));
+    m.Aba(PageControl4, "tsFCP", QStringLiteral("FCP"));
+    m.Aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS "));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaAbaIcms(const ControlesItem& m)
+{
     TabSheet10 = m.Aba(PageControl4, "TabSheet10", QStringLiteral("ICMS"));
     m.Rotulo(TabSheet10, QStringLiteral("CST"), 8, 6, 40);
     DBEdit20 = m.Edit(TabSheet10, "DBEdit20", "CODIGO_SITUACAO_TRIBUTARIA", 8, 24, 50);
@@ -176,7 +230,11 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
                  {&DBEdit45, "DBEdit45", "DIFERENCIAL_ALIQUOTA", "Dif. Alíquota", 8, 106, 70},
                  {&DBEdit37, "DBEdit37", "ALIQUOTA_ICMS_INTERNO", "Alíq. ICMS Interno", 110, 106, 70, 130},
                  {&Edt_AliquotaEstadoOrigem, "Edt_AliquotaEstadoOrigem", "ALIQUOTA_ESTADO_ORIGEM", "Alíq. Estado Origem", 250, 106, 70, 140}});
+}
 
+// The single-phase tab (its group fills it), ICMS ST and IPI.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaAbasStIpi(const ControlesItem& m)
+{
     TbS_TributacaoMonofasica = m.Aba(PageControl4, "TbS_TributacaoMonofasica", QStringLiteral("Tributação Monofásica"));
     TabSheetST = m.Aba(PageControl4, "TabSheetST", QStringLiteral("ICMS ST"));
     m.Rotulados(TabSheetST,
@@ -195,7 +253,10 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
                  {&DBEdit47, "DBEdit47", "BASE_CALCULO_IPI", "Base Cálculo", 90, 56, 100},
                  {&DBEdit48, "DBEdit48", "VALOR_IPI_NFE", "Valor IPI", 200, 56, 100}});
     chkLiberadoIPI = m.Caixa(TabSheetIPI, "chkLiberadoIPI", {}, "LIBERADO_VALOR_IPI_NFE1", 302, 76, 20);
+}
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaAbaPisCofins(const ControlesItem& m)
+{
     TabSheetPisCofins = m.Aba(PageControl4, "TabSheetPisCofins", QStringLiteral("PIS/COFINS"));
     m.Rotulo(TabSheetPisCofins, QStringLiteral("CST PIS/COFINS"), 8, 6);
     DBEdit51 = m.Edit(TabSheetPisCofins, "DBEdit51", "SITUACAO_TRIBUTARIA_PIS", 8, 24, 50);
@@ -218,30 +279,24 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     m.Rotulo(TabSheetPisCofins, QStringLiteral("Valor COFINS"), 374, 106);
     DBEdit57 = m.Edit(TabSheetPisCofins, "DBEdit57", "VALOR_COFINS_NFE", 374, 124, 90);
     chkLiberadoCOFINS = m.Caixa(TabSheetPisCofins, "chkLiberadoCOFINS", {}, "LIBERADO_VALOR_COFINS_NFE1", 466, 126, 20);
+}
 
-    TabSheetIss = m.Aba(PageControl4, "TabSheetIss", QStringLiteral("ISS"));
-    m.Rotulados(TabSheetIss,
-                {{&DBEdit58, "DBEdit58", "BASE_CALCULO_ISS", "Base ISS", 8, 6, 100},
-                 {&DBEdit59, "DBEdit59", "ALIQUOTA_ISS", "Alíquota", 116, 6, 70},
-                 {&DBEdit60, "DBEdit60", "VALOR_ISS", "Valor ISS", 196, 6, 100}});
-    chkLiberadoISS = m.Caixa(TabSheetIss, "chkLiberadoISS", {}, "LIBERADO_VALOR_ISS1", 298, 26, 20);
-
-    TabSheetIVA = m.Aba(PageControl4, "TabSheetIVA", QStringLiteral("IVA"));
-    tbDifal = m.Aba(PageControl4, "tbDifal", QStringLiteral("DIFAL"));
-    m.Aba(PageControl4, "tsPrevidencia", QStringLiteral("Previdência"));
-    m.Aba(PageControl4, "tsFCP", QStringLiteral("FCP"));
-    m.Aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS "));
-
-    // ---- lower tabs
+// The lower tabs: distribution, batches, assets, import.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaAbasInferiores(const ControlesItem& m)
+{
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
-    PageControl1->SetBounds(0, topo + 464, 1018, 220);
+    PageControl1->SetBounds(0, kTopo + 464, 1018, 220);
     tsDistribuicao = m.Aba(PageControl1, "tsDistribuicao", QStringLiteral("Distribuição Financeira"));
     tsLoteValidade = m.Aba(PageControl1, "tsLoteValidade", QStringLiteral("Lote Validade"));
     TabSheet1 = m.Aba(PageControl1, "TabSheet1", QStringLiteral("Patrimônio"));
     tsImportacao = m.Aba(PageControl1, "tsImportacao", QStringLiteral("Importação"));
     PageControl1->OnChange = [this] { PageControl1Change(); };
     PageControl1->OnChanging = [this](bool&) { abaPeloUsuario_ = true; };
+}
 
+// The units' list, the category read and the rules' and searches' dialogs.
+void TF_Nota_Entrada_Detalhe_Item_Novo::CriaCategoria()
+{
     DBLookupComboBox1->SetListSource(DS_Unidade, QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("DESCRICAO"));
     Q_Categoria = new data::Query(this);
     Q_Categoria->setObjectName(QStringLiteral("Q_Categoria"));
@@ -259,8 +314,11 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     // The CFOP and code searches use the module's shared dialog.
     if (!core::GlobalFormInstance(core::GlobalForm::F_PesquisaGlobal2))
         core::CreateGlobalForms();
+}
 
-    // ---- handlers
+// The code and rate edits: entry keeps the value, exit checks and recomputes.
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEditsDeCodigo()
+{
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     DBEdit11->OnExit = [this] { DBEdit11Exit(); };
     DBEdit13->OnEnter = [this] { DBEdit13Enter(); };
@@ -299,6 +357,10 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         Valor_Unitario();
         impostos_->Difal().MarcaDifAliquota();
     };
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEditsDeValor()
+{
     // The value edits: leaving one recomputes the totals its value feeds,
     // then the taxes.
     const auto totalDoItem = [this] {
@@ -339,6 +401,11 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
             verificaBoletimNotaEntrada();
         };
     LigaEditValor(DBEdit46, valor_frete_Old, totalComImpostos);
+}
+
+// The release boxes, the credits, the discount choice and the rules button.
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaCaixas()
+{
     for (ui::DBCheckBox* caixaLiberacao :
          {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
         caixaLiberacao->OnClick = [this, caixaLiberacao] { chkLiberadoClick(caixaLiberacao); };
@@ -361,7 +428,11 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
                           {true, true, true, true, true, true, true, true, true, true});
     };
     btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
-    // ---- the lower tabs, direct application, material and warehouse searches
+}
+
+// The lower tabs' own parts and direct application.
+void TF_Nota_Entrada_Detalhe_Item_Novo::CriaAbasDoItem()
+{
     Distribuicao = new DistribuicaoFinanceiraItem(
         tsDistribuicao, {*this, *nota_.Q_Nota_Entrada, detalhe_, [this] { GravaPelaAba(); }, [this](bool livre) {
                              const bool novo = MainTable->State() == data::dsInsert;
@@ -391,6 +462,11 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         else
             Distribuicao->ExcluiDistribuicao();
     };
+}
+
+// The warehouse, CFOP and CST searches, and F3 in their edits.
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaPesquisas()
+{
     b_almoxarifado->OnClick = [this] {
         if (DBEdit11->CanFocus())
             DBEdit11->SetFocus();
@@ -410,12 +486,6 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
             if (key == Qt::Key_F3 && pesquisa->Enabled())
                 pesquisa->FireClick();
         };
-    impostos_ = std::make_unique<ImpostosDoItem>(*this);
-    exibicao_ = std::make_unique<ExibicaoItem>(*this);
-    material_ = std::make_unique<EntradaMaterialItem>(*this);
-    LigaSaidasIcms();
-    cfopCst_ = std::make_unique<CfopCstItem>(*this);
-    RecusaValoresNegativos();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::RecusaValoresNegativos()
@@ -637,6 +707,35 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     mostrando_ = true;
     const auto fim = qScopeGuard([this] { mostrando_ = false; });
     const bool novo = MainTable->State() == data::dsInsert;
+    IniciaExibicao();
+    GuardaValoresIniciais();
+    AbreUnidadesEAlmoxarifado(novo);
+    HabilitaQuantidades(novo);
+    MostraGruposDaCategoria();
+    for (ui::DBCheckBox* caixaLiberacao : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS,
+                                           chkLiberadoCOFINS, chkLiberadoISS,
+                                           impostos_->Desoneracao().chkLiberadaValorDesoneracao})
+        chkLiberadoClick(caixaLiberacao);
+
+    exibicao_->SaiDosCodigos();
+    try {
+        VerificaAplicacaoDireta();
+    } catch (const EAbort&) {
+        // the refusal is on screen; the form opens anyway
+    }
+    // The PIS/COFINS follow the ICMS value before the entry-tax rules lock their fields.
+    ReaplicaSituacaoTributaria();
+    cfopCst_->HabilitaAbaDifal();
+    ConfiguraImpostoEntradaAutomatico();
+    impostos_->Mostra();
+    material_->Mostra();
+    AbreAbasInferiores();
+    exibicao_->Conclui();
+}
+
+// The state of the previous item is dropped and the category read again.
+void TF_Nota_Entrada_Detalhe_Item_Novo::IniciaExibicao()
+{
     // Each item starts from the fields as a fresh form has them; the rules
     // lock them again below where they apply.
     DestravaCamposRegraImposto();
@@ -650,8 +749,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     exibicao_->Inicia();
     V_Categoria_CreditaICMS = int(Q_Categoria->FieldByName(u"CREDITA_ICMS").AsInteger());
     V_Categoria_CreditaIPI = int(Q_Categoria->FieldByName(u"CREDITA_IPI").AsInteger());
+}
 
-    // Snapshot for the exits' comparisons.
+// What the exits compare with, and the situation checks of an item being edited.
+void TF_Nota_Entrada_Detalhe_Item_Novo::GuardaValoresIniciais()
+{
     quantidade_Old = Valor(u"QUANTIDADE_CONVERSAO");
     sit_trib_Old = sit_trib_New = Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString();
     sitTribIPIOld = sitTribIPINew = Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString();
@@ -666,7 +768,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
 
     V_SituacaoTributariaIcmsOrigemMonofasica = V_TributacaoMonofasica = CstMonofasico(sit_trib_Old);
     cfopCst_->VerificaTributacaoMonofasica(cfopCst_->ProdutoMonofasico());
+}
 
+// The material's units; a new item may change its application and warehouse.
+void TF_Nota_Entrada_Detalhe_Item_Novo::AbreUnidadesEAlmoxarifado(bool novo)
+{
     if (!Campo(u"CODIGO_MATERIAL").IsNull()) {
         Q_Unidade->Close();
         Q_Unidade->ParamByName(u"material").SetAsFloat(Valor(u"CODIGO_MATERIAL"));
@@ -679,7 +785,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         b_almoxarifado->SetEnabled(novo);
         DBEdit11->SetColor(ui::ColorFromName(novo ? "clWindow" : "clMenu"));
     }
+}
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaQuantidades(bool novo)
+{
     // Without stock, purchase orders or return bulletins the quantities and
     // prices are not typed; a new item starts them at zero, an existing one
     // keeps what it has. A category whose item save demands a quantity (one
@@ -706,7 +815,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         for (const char* coluna : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
                                    "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
             Grava(QString::fromLatin1(coluna), 0);
+}
 
+// The taxes, tabs and item discount the invoice and its category allow.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MostraGruposDaCategoria()
+{
     // Brazilian taxes belong to a Brazilian invoice (55, or 1058 in the
     // country table's numbering) or to the value-added tax of country 5860.
     const int pais = int(CampoNota(u"CODIGO_PAIS").AsInteger());
@@ -720,26 +833,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     const bool descontoItem = !detalhe_.DescontoNotaHabilitado() || detalhe_.DescontoNota() == 0;
     DBEdit12->SetEnabled(DBEdit12->Enabled() && descontoItem);
     DBEdit17->SetEnabled(DBEdit17->Enabled() && descontoItem);
-
-    for (ui::DBCheckBox* caixaLiberacao : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS,
-                                           chkLiberadoCOFINS, chkLiberadoISS,
-                                           impostos_->Desoneracao().chkLiberadaValorDesoneracao})
-        chkLiberadoClick(caixaLiberacao);
-
-    exibicao_->SaiDosCodigos();
-    try {
-        VerificaAplicacaoDireta();
-    } catch (const EAbort&) {
-        // the refusal is on screen; the form opens anyway
-    }
-    // The PIS/COFINS follow the ICMS value before the entry-tax rules lock their fields.
-    ReaplicaSituacaoTributaria();
-    cfopCst_->HabilitaAbaDifal();
-    ConfiguraImpostoEntradaAutomatico();
-    impostos_->Mostra();
-    material_->Mostra();
-    AbreAbasInferiores();
-    exibicao_->Conclui();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()

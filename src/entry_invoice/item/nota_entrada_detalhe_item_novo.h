@@ -37,6 +37,7 @@ class NotaEntrada;
 
 
 class CfopCstItem;
+class ControlesItem;
 enum class VarreduraLiberacoes;
 enum class RecalculoSaida;
 class EntradaMaterialItem;
@@ -231,6 +232,23 @@ public:
     double qtde_caixas_Old = 0, qtde_caixas_New = 0;  // the box count as entered and as left
 
 private:
+    // The constructor's steps, in the order the controls are made (which is
+    // also their tab order).
+    void CriaListaUnidades();
+    void MontaFaixaCodigo(const ControlesItem& m);
+    void MontaValores(const ControlesItem& m);
+    void MontaEstoque(const ControlesItem& m);
+    void MontaTributacao(const ControlesItem& m);
+    void MontaAbaIcms(const ControlesItem& m);
+    void MontaAbasStIpi(const ControlesItem& m);
+    void MontaAbaPisCofins(const ControlesItem& m);
+    void MontaAbasInferiores(const ControlesItem& m);
+    void CriaCategoria();
+    void LigaEditsDeCodigo();
+    void LigaEditsDeValor();
+    void LigaCaixas();
+    void CriaAbasDoItem();
+    void LigaPesquisas();
     void LigaSaidasIcms();
     bool abaPeloUsuario_ = false;  // the lower tab changes by the user's click
 
@@ -238,6 +256,12 @@ public:
 
 protected:
     void FormShow() override;
+    // FormShow's steps, before the taxes, material and lower tabs show themselves.
+    void IniciaExibicao();
+    void GuardaValoresIniciais();
+    void AbreUnidadesEAlmoxarifado(bool novo);
+    void HabilitaQuantidades(bool novo);
+    void MostraGruposDaCategoria();
     void FormClose(ui::CloseAction& action) override;
     void PageControl1Change();
 

@@ -23,6 +23,7 @@
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 #include <QScopeGuard>
@@ -39,6 +40,43 @@ const char* const kColunasBemItem[] = {
     "OBSERVACAO_LOCAL_BEM", "ID_AGREGADO", "GERAR_CIAP_BEM", "VALOR_BASE_CIAP_BEM", "NUMERO_PARCELA_CIAP_BEM",
     "VALOR_ORIGINAL_CIAP_BEM"};
 
+
+ui::Label* Rotulo(QWidget* pai, const QString& texto, int x, int y, int w = 120)
+{
+    auto* l = new ui::Label(pai, {}, texto);
+    l->SetBounds(x, y, w, 16);
+    return l;
+}
+
+ui::DBEdit* Edit(data::DataSource* item, QWidget* pai, const char* nome, const char* campo, int x, int y, int w)
+{
+    auto* e = new ui::DBEdit(pai, QString::fromLatin1(nome), item, QString::fromLatin1(campo));
+    e->SetBounds(x, y, w, 22);
+    return e;
+}
+
+ui::TabSheet* Pagina(ui::PageControl* paginas, const char* nome, const QString& titulo)
+{
+    return new ui::TabSheet(paginas, QString::fromLatin1(nome), titulo);
+}
+
+// Edits of the asset, each under its caption, made in the order listed.
+struct EditRotulado {
+    ui::DBEdit** edit;
+    const char* nome;
+    const char* campo;
+    const char* legenda;  // UTF-8
+    int xLegenda, yLegenda, larguraLegenda;
+    int x, y, largura;
+};
+
+void EditsRotulados(data::DataSource* item, QWidget* pai, std::initializer_list<EditRotulado> edits)
+{
+    for (const EditRotulado& e : edits) {
+        Rotulo(pai, QString::fromUtf8(e.legenda), e.xLegenda, e.yLegenda, e.larguraLegenda);
+        *e.edit = Edit(item, pai, e.nome, e.campo, e.x, e.y, e.largura);
+    }
+}
 
 QVariant ProximoCodigoBem()
 {
@@ -57,101 +95,122 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
                                data::Query& nota, std::function<void()> gravaItem)
     : QObject(aba), form_(form), nota_(nota), gravaItem_(std::move(gravaItem))
 {
-    auto rotulo = [](QWidget* pai, const QString& texto, int x, int y, int w = 120) {
-        auto* l = new ui::Label(pai, {}, texto);
-        l->SetBounds(x, y, w, 16);
-        return l;
-    };
-    auto edit = [item](QWidget* pai, const char* nome, const char* campo, int x, int y, int w) {
-        auto* e = new ui::DBEdit(pai, QString::fromLatin1(nome), item, QString::fromLatin1(campo));
-        e->SetBounds(x, y, w, 22);
-        return e;
-    };
-    auto pagina = [](ui::PageControl* paginas, const char* nome, const QString& titulo) {
-        return new ui::TabSheet(paginas, QString::fromLatin1(nome), titulo);
-    };
+    MontaCabecalho(aba, item);
+    MontaDadosGerais(aba, item);
+    MontaCiap(aba, item);
+    MontaPaginas(aba, item);
+    MontaLocalizacao(item);
+    MontaComplementoEAgregado(item);
+    CriaParcelasCiap();
+    CriaLocalizacoes();
+    LigaEventos();
+    CriaSeriePlaca();
+    CriaMenuLocalizacao();
+    CriaPesquisas();
+}
+
+void PatrimonioItem::MontaCabecalho(ui::TabSheet* aba, data::DataSource* item)
+{
     // The asset's code and name on top; the data of new assets and their
     // CIAP credit on the left; its pages on the right.
-    rotulo(aba, QStringLiteral("Código do Bem"), 8, 2, 110);
-    DBEdit34 = edit(aba, "DBEdit34", "CODIGO_BEM_INICIAL", 8, 18, 80);
-    DBEdit29 = edit(aba, "DBEdit29", "CODIGO_BEM", 8, 18, 80);
-    rotulo(aba, QStringLiteral("Descrição"), 120, 2);
-    DBEdit21 = edit(aba, "DBEdit21", "DESCRICAO_BEM", 120, 18, 300);
+    Rotulo(aba, QStringLiteral("Código do Bem"), 8, 2, 110);
+    DBEdit34 = Edit(item, aba, "DBEdit34", "CODIGO_BEM_INICIAL", 8, 18, 80);
+    DBEdit29 = Edit(item, aba, "DBEdit29", "CODIGO_BEM", 8, 18, 80);
+    Rotulo(aba, QStringLiteral("Descrição"), 120, 2);
+    DBEdit21 = Edit(item, aba, "DBEdit21", "DESCRICAO_BEM", 120, 18, 300);
     DBEdit21->SetCharCase(ui::CharCase::Upper);
-    Label43 = rotulo(aba, QStringLiteral("Acumulada"), 428, 2, 80);
-    DBEdit32 = edit(aba, "DBEdit32", "VALOR_DEPRECIACAO_ACUMULADA", 428, 18, 84);
+    Label43 = Rotulo(aba, QStringLiteral("Acumulada"), 428, 2, 80);
+    DBEdit32 = Edit(item, aba, "DBEdit32", "VALOR_DEPRECIACAO_ACUMULADA", 428, 18, 84);
+}
 
+// The category, make and model of a new asset.
+void PatrimonioItem::MontaDadosGerais(ui::TabSheet* aba, data::DataSource* item)
+{
     PnlPatrimonioGeral = new ui::Panel(aba, QStringLiteral("PnlPatrimonioGeral"));
     PnlPatrimonioGeral->SetBounds(0, 42, 516, 44);
-    rotulo(PnlPatrimonioGeral, QStringLiteral("Categoria do Bem"), 8, 2);
-    DBEdit22 = edit(PnlPatrimonioGeral, "DBEdit22", "ID_CATEGORIA_BEM", 8, 18, 44);
-    rotulo(PnlPatrimonioGeral, QStringLiteral("Marca"), 206, 2);
-    DBEdit25 = edit(PnlPatrimonioGeral, "DBEdit25", "CODIGO_MARCA_BEM", 206, 18, 44);
-    rotulo(PnlPatrimonioGeral, QStringLiteral("Modelo"), 374, 2);
-    DBEdit24 = edit(PnlPatrimonioGeral, "DBEdit24", "CODIGO_MODELO_BEM", 374, 18, 44);
+    EditsRotulados(item, PnlPatrimonioGeral,
+                   {{&DBEdit22, "DBEdit22", "ID_CATEGORIA_BEM", "Categoria do Bem", 8, 2, 120, 8, 18, 44},
+                    {&DBEdit25, "DBEdit25", "CODIGO_MARCA_BEM", "Marca", 206, 2, 120, 206, 18, 44},
+                    {&DBEdit24, "DBEdit24", "CODIGO_MODELO_BEM", "Modelo", 374, 2, 120, 374, 18, 44}});
+}
 
+// The CIAP credit of a new asset: its unit ICMS, instalments and original value.
+void PatrimonioItem::MontaCiap(ui::TabSheet* aba, data::DataSource* item)
+{
     PnlPatrimonioCiap = new ui::Panel(aba, QStringLiteral("PnlPatrimonioCiap"));
     PnlPatrimonioCiap->SetBounds(0, 90, 516, 96);
     cbGerarCIAP = new ui::DBCheckBox(PnlPatrimonioCiap, QStringLiteral("cbGerarCIAP"), QStringLiteral("Gerar CIAP"), item,
                                      QStringLiteral("GERAR_CIAP_BEM"));
     cbGerarCIAP->SetBounds(8, 4, 100, 20);
-    lblValorCredito = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor ICMS Unitário"), 8, 28, 122);
-    DBValorCredito = edit(PnlPatrimonioCiap, "DBValorCredito", "VALOR_BASE_CIAP_BEM", 8, 44, 100);
-    lblNumeroParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Número Parcela(s)"), 136, 28, 112);
+    lblValorCredito = Rotulo(PnlPatrimonioCiap, QStringLiteral("Valor ICMS Unitário"), 8, 28, 122);
+    DBValorCredito = Edit(item, PnlPatrimonioCiap, "DBValorCredito", "VALOR_BASE_CIAP_BEM", 8, 44, 100);
+    lblNumeroParcela = Rotulo(PnlPatrimonioCiap, QStringLiteral("Número Parcela(s)"), 136, 28, 112);
     cbNumeroParcela = new ui::ComboBox(PnlPatrimonioCiap, QStringLiteral("cbNumeroParcela"));
     cbNumeroParcela->SetBounds(136, 44, 70, 22);
     QStringList parcelas{QString()};
     for (int i = 1; i <= kParcelasCiapPadrao; ++i)
         parcelas << QString::number(i);
     cbNumeroParcela->SetItems(parcelas);
-    lblValorParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Parcela"), 254, 28, 84);
+    lblValorParcela = Rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Parcela"), 254, 28, 84);
     edtValorParcela = new ui::Edit(PnlPatrimonioCiap, QStringLiteral("edtValorParcela"));
     edtValorParcela->SetBounds(254, 44, 80, 22);
-    lblValorOriginalCiap = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Original CIAP"), 344, 28, 126);
-    dbeValorOriginalCiap = edit(PnlPatrimonioCiap, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM", 344, 44, 100);
+    lblValorOriginalCiap = Rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Original CIAP"), 344, 28, 126);
+    dbeValorOriginalCiap = Edit(item, PnlPatrimonioCiap, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM", 344, 44, 100);
     bGerarParcelas = new ui::Button(PnlPatrimonioCiap, QStringLiteral("bGerarParcelas"), QStringLiteral("Gerar Parcelas"));
     bGerarParcelas->SetBounds(400, 2, 108, 24);
+}
 
+// The asset's pages, and the depreciation's.
+void PatrimonioItem::MontaPaginas(ui::TabSheet* aba, data::DataSource* item)
+{
     pcPatrimonio = new ui::PageControl(aba, QStringLiteral("pcPatrimonio"));
     pcPatrimonio->SetBounds(520, 0, 494, 190);
-    tsSeriePlaca = pagina(pcPatrimonio, "tsSeriePlaca", QStringLiteral("Série e Placa (Registro)"));
-    TabSheet4 = pagina(pcPatrimonio, "TabSheet4", QStringLiteral("Depreciação"));
-    tsCiap = pagina(pcPatrimonio, "tsCiap", QStringLiteral("CIAP"));
-    tsLocalizacao = pagina(pcPatrimonio, "tsLocalizacao", QStringLiteral("Localização"));
-    tsComplemento = pagina(pcPatrimonio, "tsComplemento", QStringLiteral("Complemento"));
-    tsAgregado = pagina(pcPatrimonio, "tsAgregado", QStringLiteral("Agregado"));
+    tsSeriePlaca = Pagina(pcPatrimonio, "tsSeriePlaca", QStringLiteral("Série e Placa (Registro)"));
+    TabSheet4 = Pagina(pcPatrimonio, "TabSheet4", QStringLiteral("Depreciação"));
+    tsCiap = Pagina(pcPatrimonio, "tsCiap", QStringLiteral("CIAP"));
+    tsLocalizacao = Pagina(pcPatrimonio, "tsLocalizacao", QStringLiteral("Localização"));
+    tsComplemento = Pagina(pcPatrimonio, "tsComplemento", QStringLiteral("Complemento"));
+    tsAgregado = Pagina(pcPatrimonio, "tsAgregado", QStringLiteral("Agregado"));
 
     PnlPatrimonioDepreciacao = new ui::Panel(TabSheet4, QStringLiteral("PnlPatrimonioDepreciacao"));
     PnlPatrimonioDepreciacao->SetBounds(0, 0, 486, 156);
-    rotulo(PnlPatrimonioDepreciacao, QStringLiteral("Taxa Anual"), 8, 8, 66);
-    DBEdit31 = edit(PnlPatrimonioDepreciacao, "DBEdit31", "TAXA_DEPRECIACAO_BEM", 8, 24, 60);
-    rotulo(PnlPatrimonioDepreciacao, QStringLiteral("Vida Útil"), 84, 8, 60);
-    DBEdit27 = edit(PnlPatrimonioDepreciacao, "DBEdit27", "VIDA_UTIL_BEM", 84, 24, 60);
-    rotulo(PnlPatrimonioDepreciacao, QStringLiteral("Base Depreciação"), 160, 8, 104);
-    DBEdit30 = edit(PnlPatrimonioDepreciacao, "DBEdit30", "VALOR_BASE_DEPRECIACAO_BEM", 160, 24, 96);
+    EditsRotulados(item, PnlPatrimonioDepreciacao,
+                   {{&DBEdit31, "DBEdit31", "TAXA_DEPRECIACAO_BEM", "Taxa Anual", 8, 8, 66, 8, 24, 60},
+                    {&DBEdit27, "DBEdit27", "VIDA_UTIL_BEM", "Vida Útil", 84, 8, 60, 84, 24, 60},
+                    {&DBEdit30, "DBEdit30", "VALOR_BASE_DEPRECIACAO_BEM", "Base Depreciação", 160, 8, 104, 160, 24, 96}});
+}
 
+// Where the asset stands: by cost object, or its place, keeper and notes.
+void PatrimonioItem::MontaLocalizacao(data::DataSource* item)
+{
     pcLocalizacao = new ui::PageControl(tsLocalizacao, QStringLiteral("pcLocalizacao"));
     pcLocalizacao->SetBounds(0, 0, 486, 158);
-    tsObjetoCusto = pagina(pcLocalizacao, "tsObjetoCusto", QStringLiteral("Objeto Custo"));
-    tsLocalizacaoGeral = pagina(pcLocalizacao, "tsLocalizacaoGeral", QStringLiteral("Geral"));
+    tsObjetoCusto = Pagina(pcLocalizacao, "tsObjetoCusto", QStringLiteral("Objeto Custo"));
+    tsLocalizacaoGeral = Pagina(pcLocalizacao, "tsLocalizacaoGeral", QStringLiteral("Geral"));
     PnlLocalizacaoObjetoGeral = new ui::Panel(tsLocalizacaoGeral, QStringLiteral("PnlLocalizacaoObjetoGeral"));
     PnlLocalizacaoObjetoGeral->SetBounds(0, 0, 478, 28);
-    rotulo(PnlLocalizacaoObjetoGeral, QStringLiteral("Objeto Custo"), 4, 7, 80);
-    DBEdit23 = edit(PnlLocalizacaoObjetoGeral, "DBEdit23", "CODIGO_OBJETO_CUSTO_BEM", 86, 4, 50);
-    rotulo(tsLocalizacaoGeral, QStringLiteral("Local"), 4, 33, 80);
-    DBEdit28 = edit(tsLocalizacaoGeral, "DBEdit28", "ID_LOCAL_BEM", 86, 30, 50);
-    rotulo(tsLocalizacaoGeral, QStringLiteral("Responsável"), 4, 59, 80);
-    DBEdit33 = edit(tsLocalizacaoGeral, "DBEdit33", "RESPONSAVEL_BEM", 86, 56, 240);
-    rotulo(tsLocalizacaoGeral, QStringLiteral("Observações"), 4, 84, 80);
+    Rotulo(PnlLocalizacaoObjetoGeral, QStringLiteral("Objeto Custo"), 4, 7, 80);
+    DBEdit23 = Edit(item, PnlLocalizacaoObjetoGeral, "DBEdit23", "CODIGO_OBJETO_CUSTO_BEM", 86, 4, 50);
+    EditsRotulados(item, tsLocalizacaoGeral,
+                   {{&DBEdit28, "DBEdit28", "ID_LOCAL_BEM", "Local", 4, 33, 80, 86, 30, 50},
+                    {&DBEdit33, "DBEdit33", "RESPONSAVEL_BEM", "Responsável", 4, 59, 80, 86, 56, 240}});
+    Rotulo(tsLocalizacaoGeral, QStringLiteral("Observações"), 4, 84, 80);
     DBMemo3 = new ui::DBMemo(tsLocalizacaoGeral, QStringLiteral("DBMemo3"), item, QStringLiteral("OBSERVACAO_LOCAL_BEM"));
     DBMemo3->SetBounds(86, 82, 386, 46);
+}
 
+void PatrimonioItem::MontaComplementoEAgregado(data::DataSource* item)
+{
     DBMemo2 = new ui::DBMemo(tsComplemento, QStringLiteral("DBMemo2"), item, QStringLiteral("COMPLEMENTO_BEM"));
     DBMemo2->SetBounds(4, 4, 478, 150);
 
-    rotulo(tsAgregado, QStringLiteral("Bem a ser Agregado"), 8, 8);
-    DBEdit35 = edit(tsAgregado, "DBEdit35", "CODIGO_AGREGADO", 8, 24, 60);
+    Rotulo(tsAgregado, QStringLiteral("Bem a ser Agregado"), 8, 8);
+    DBEdit35 = Edit(item, tsAgregado, "DBEdit35", "CODIGO_AGREGADO", 8, 24, 60);
+}
 
+// The CIAP instalments of the item and their grid.
+void PatrimonioItem::CriaParcelasCiap()
+{
     Q_CiapBem = ConsultaDaAba(this, QStringLiteral("Q_CiapBem"),
                                  QStringLiteral(
         "SELECT C.ID_ITEM_ENTRADA_BEM_CIAP, C.SEQUENCIAL_ITEM_ENTRADA, C.NUMERO_PARCELA, C.VALOR, "
@@ -180,7 +239,11 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
         .SetDisplayFormat(QStringLiteral("R$ ,0.000;-R$ ,0.000"));
     cxgCiap->Column(QStringLiteral("VALOR"))->SetSummary(ui::SummaryKind::Sum, QStringLiteral("R$ ,0.000;-R$ ,0.000"));
     cxgCiap->SetFooterVisible(true);
+}
 
+// The item's cost-object locations, their grid and its search.
+void PatrimonioItem::CriaLocalizacoes()
+{
     Q_Localizacao_Bem = ConsultaDaAba(this, QStringLiteral("Q_Localizacao_Bem"),
                                  QStringLiteral(
         "SELECT L.ID_LOCALIZACAO_BEM, L.SEQUENCIAL_ITEM_ENTRADA, L.CODIGO_OBJETO_CUSTO, L.QUANTIDADE, O.DESCRICAO "
@@ -238,7 +301,10 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
         if (naColunaDoObjeto())
             cxGrid1CODIGO_OBJETO_CUSTOButtonClick();
     };
+}
 
+void PatrimonioItem::LigaEventos()
+{
     cbGerarCIAP->OnClick = [this] { cbGerarCIAPClick(true); };
     bGerarParcelas->OnClick = [this] { bGerarParcelasClick(); };
     DBValorCredito->OnExit = [this] { DBValorCreditoExit(); };
@@ -251,7 +317,11 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     cbNumeroParcela->OnChange = [this] { cbNumeroParcelaChange(); };
     cbNumeroParcela->OnExit = [this] { cbNumeroParcelaExit(); };
     pcPatrimonio->OnChange = [this] { pcPatrimonioChange(); };
-    CriaSeriePlaca();
+}
+
+// The location buttons and the grid's menu.
+void PatrimonioItem::CriaMenuLocalizacao()
+{
     b_AdicionaHistorico->OnClick = [this] { b_AdicionaHistoricoClick(); };
     b_ExcluiHistorico->OnClick = [this] { b_ExcluiHistoricoClick(); };
     PopupMenuLocalizacao = new ui::PopupMenu(&form_, QStringLiteral("PopupMenuLocalizacao"));
@@ -260,7 +330,6 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     MenuItem2 = PopupMenuLocalizacao->AddItem(QStringLiteral("MenuItem2"), QStringLiteral("Exclui"),
                                               QStringLiteral("Ctrl+Del"), [this] { b_ExcluiHistoricoClick(); });
     cxGrid1->SetPopupMenu(PopupMenuLocalizacao);
-    CriaPesquisas();
 }
 
 void PatrimonioItem::CriaPesquisas()

@@ -181,6 +181,17 @@ private:
     void validaCiapEGravaItem();
     void ReabreParcelas();
     void GeraOuAtualizaBens();
+    // The constructor's steps, in the order the controls are made.
+    void MontaCabecalho(ui::TabSheet* aba, data::DataSource* item);
+    void MontaDadosGerais(ui::TabSheet* aba, data::DataSource* item);
+    void MontaCiap(ui::TabSheet* aba, data::DataSource* item);
+    void MontaPaginas(ui::TabSheet* aba, data::DataSource* item);
+    void MontaLocalizacao(data::DataSource* item);
+    void MontaComplementoEAgregado(data::DataSource* item);
+    void CriaParcelasCiap();
+    void CriaLocalizacoes();
+    void LigaEventos();
+    void CriaMenuLocalizacao();
     void CriaPesquisas();
     void CriaSeriePlaca();
     void MostraPagina(ui::TabSheet* pagina);

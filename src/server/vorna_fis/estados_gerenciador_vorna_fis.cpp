@@ -12,7 +12,11 @@
 
 #include "platform/data/server_registry.h"
 
+#include <QStringList>
+
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace ne::server {
 namespace {
@@ -60,55 +64,105 @@ QString InsereNFe(const NFe& n)
         .arg(cancelada ? QStringLiteral("SYSDATE") : QStringLiteral("NULL"));
 }
 
-struct CTe {
+// A freight letter or a manifest of the demo, issued today.
+struct Transporte {
     int id;
     int empresa;
     const char* situacao;
     int forma;
 };
 
-QString InsereCTe(const CTe& c)
-{
-    const char* cnpj = c.empresa == 1 ? kCnpjMatriz : kCnpjFilial;
-    const bool semChave = QLatin1String(c.situacao) == QLatin1String("D");
-    return QStringLiteral(
-               "INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, ESPECIE, CHAVE_ACESSO, "
-               "DATA_EMISSAO, VALOR_TOTAL_SERVICO, VALOR_TOTAL_CARGA, SITUACAO, FORMA_EMISSAO, TIPO_CTE, "
-               "TOMADOR_PAPEL, REMETENTE_ID_ENTIDADE, DESTINATARIO_ID_ENTIDADE, VERSAO_MODAL, FECHADO, "
-               "NUMERO_PROTOCOLO_CANCELAMENTO, DATA_CANCELAMENTO) VALUES (%1, %2, %1, '1', 'CTE', %3, TRUNC(SYSDATE), "
-               "980.00, 42000.00, '%4', %5, 0, 0, 7601, 7602, '4.00', 1, %6, %7)")
-        .arg(c.id)
-        .arg(c.empresa)
-        .arg(semChave ? QStringLiteral("NULL") : Chave(cnpj, 57, c.id, c.forma))
-        .arg(QLatin1String(c.situacao))
-        .arg(c.forma)
-        .arg(QLatin1String(c.situacao) == QLatin1String("C") ? QStringLiteral("'342%1'").arg(c.id, 12, 10, QLatin1Char('0'))
-                                                              : QStringLiteral("NULL"))
-        .arg(QLatin1String(c.situacao) == QLatin1String("C") ? QStringLiteral("SYSDATE") : QStringLiteral("NULL"));
-}
-
-struct MDFe {
-    int id;
-    int empresa;
-    const char* situacao;
-    int forma;
+// What sets a kind of transport document apart in its table; the rest of the
+// row (key, number, situation, form, date) is written alike.
+struct TipoTransporte {
+    const char* tabela;
+    int modelo;
+    const char* colunaId;
+    const char* colunaNumero;
+    const char* colunaSituacao;
+    // The kind's own columns, the same on every demo row.
+    std::vector<std::pair<const char*, QVariant>> comuns;
+    // A cancelled one's protocol starts so, and it keeps its time; null: it keeps neither.
+    const char* protocoloCancelamento;
+    // Whether the row names its issuer's CNPJ.
+    bool nomeiaEmitente;
 };
 
-QString InsereMDFe(const MDFe& m)
+const TipoTransporte kCTe{"VORNA_FIS.CTE", 57, "ID_CTE", "NUMERO_CTE", "SITUACAO",
+                          {{"SERIE", QStringLiteral("1")},
+                           {"ESPECIE", QStringLiteral("CTE")},
+                           {"VALOR_TOTAL_SERVICO", 980.00},
+                           {"VALOR_TOTAL_CARGA", 42000.00},
+                           {"TIPO_CTE", 0},
+                           {"TOMADOR_PAPEL", 0},
+                           {"REMETENTE_ID_ENTIDADE", 7601},
+                           {"DESTINATARIO_ID_ENTIDADE", 7602},
+                           {"VERSAO_MODAL", QStringLiteral("4.00")},
+                           {"FECHADO", 1}},
+                          "342", false};
+
+const TipoTransporte kMDFe{"VORNA_FIS.MDFE", 58, "ID_MDFE", "NUMERO_MDFE", "SITUACAO_MDFE",
+                           {{"MODELO_CODIGO_DOCUMENTO", QStringLiteral("58")},
+                            {"SERIE", QStringLiteral("1")},
+                            {"SITUACAO_FECHAMENTO", QStringLiteral("F")},
+                            {"USUARIO_CRIACAO", QStringLiteral("DEMO")},
+                            {"TOTAL_VALOR_MERCADORIA_TRANSP", 42000.00},
+                            {"TOTAL_PESO_BRUTO_CARGA", 8200.0},
+                            {"PLACA_VEICULO", QStringLiteral("RQW2B34")}},
+                           nullptr, true};
+
+// Every one sent has its key in its form; a typed one has none.
+BoundStatement InsereTransporte(const TipoTransporte& tipo, const Transporte& d)
 {
-    const char* cnpj = m.empresa == 1 ? kCnpjMatriz : kCnpjFilial;
-    const bool semChave = QLatin1String(m.situacao) == QLatin1String("D");
-    return QStringLiteral(
-               "INSERT INTO VORNA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, MODELO_CODIGO_DOCUMENTO, SERIE, NUMERO_MDFE, "
-               "SITUACAO_MDFE, SITUACAO_FECHAMENTO, FORMA_EMISSAO, DATA_EMISSAO, USUARIO_CRIACAO, CHAVE_ACESSO, "
-               "EMITENTE_CNPJ, TOTAL_VALOR_MERCADORIA_TRANSP, TOTAL_PESO_BRUTO_CARGA, PLACA_VEICULO) VALUES "
-               "(%1, %2, '58', '1', %1, '%3', 'F', %4, TRUNC(SYSDATE), 'DEMO', %5, '%6', 42000.00, 8200.0, 'RQW2B34')")
-        .arg(m.id)
-        .arg(m.empresa)
-        .arg(QLatin1String(m.situacao))
-        .arg(m.forma)
-        .arg(semChave ? QStringLiteral("NULL") : Chave(cnpj, 58, m.id, m.forma))
-        .arg(QLatin1String(cnpj));
+    const QString situacao = QLatin1String(d.situacao);
+    const QString cnpj = QLatin1String(d.empresa == 1 ? kCnpjMatriz : kCnpjFilial);
+    BoundStatement insert;
+    QStringList colunas, valores;
+    const auto valor = [&](const QString& coluna, const QVariant& v) {
+        colunas << coluna;
+        valores << QLatin1Char(':') + coluna;
+        insert.values.emplace_back(coluna, v);
+    };
+    const auto expressao = [&](const QString& coluna, const QString& sql) {
+        colunas << coluna;
+        valores << sql;
+    };
+    valor(QLatin1String(tipo.colunaId), d.id);
+    valor(QStringLiteral("CODIGO_EMPRESA"), d.empresa);
+    valor(QLatin1String(tipo.colunaNumero), d.id);
+    valor(QLatin1String(tipo.colunaSituacao), situacao);
+    valor(QStringLiteral("FORMA_EMISSAO"), d.forma);
+    expressao(QStringLiteral("DATA_EMISSAO"), QStringLiteral("TRUNC(SYSDATE)"));
+    for (const auto& [coluna, v] : tipo.comuns)
+        valor(QLatin1String(coluna), v);
+    if (situacao == u"D") {
+        expressao(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("NULL"));
+    } else {
+        QString chave = QStringLiteral("VORNA.PKG_DEMO.CHAVE_ACESSO(:CHAVE_UF, :CHAVE_DIAS, :CHAVE_CNPJ, :CHAVE_MODELO, "
+                                       ":CHAVE_SERIE, :CHAVE_NUMERO)");
+        insert.values.insert(insert.values.end(), {{QStringLiteral("CHAVE_UF"), 42},
+                                                   {QStringLiteral("CHAVE_DIAS"), 0},
+                                                   {QStringLiteral("CHAVE_CNPJ"), cnpj},
+                                                   {QStringLiteral("CHAVE_MODELO"), tipo.modelo},
+                                                   {QStringLiteral("CHAVE_SERIE"), 1},
+                                                   {QStringLiteral("CHAVE_NUMERO"), d.id}});
+        if (d.forma != 1) {
+            chave = QStringLiteral("VORNA.PKG_DEMO.CHAVE_NA_FORMA(%1, :CHAVE_FORMA)").arg(chave);
+            insert.values.emplace_back(QStringLiteral("CHAVE_FORMA"), d.forma);
+        }
+        expressao(QStringLiteral("CHAVE_ACESSO"), chave);
+    }
+    if (tipo.nomeiaEmitente)
+        valor(QStringLiteral("EMITENTE_CNPJ"), cnpj);
+    if (tipo.protocoloCancelamento && situacao == u"C") {
+        valor(QStringLiteral("NUMERO_PROTOCOLO_CANCELAMENTO"),
+              QLatin1String(tipo.protocoloCancelamento) + QStringLiteral("%1").arg(d.id, 12, 10, QLatin1Char('0')));
+        expressao(QStringLiteral("DATA_CANCELAMENTO"), QStringLiteral("SYSDATE"));
+    }
+    insert.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(QLatin1String(tipo.tabela), colunas.join(QStringLiteral(", ")),
+                          valores.join(QStringLiteral(", ")));
+    return insert;
 }
 
 // The branch's cattle purchase order 909780: a settlement whose note 909781
@@ -259,25 +313,6 @@ std::vector<QString> Demo()
                            .arg(id)
                            .arg(valor, 0, 'f', 2));
     }
-    // CT-e: every state on the branch, and the head office's denied one and
-    // those in EPEC (4) and at SVC-SP (8), the contingency authoriser of Santa
-    // Catarina's CT-e.
-    const CTe ctes[] = {
-        {909721, 2, "D", 1}, {909722, 2, "P", 1}, {909723, 2, "A", 1}, {909724, 2, "C", 1},
-        {909725, 2, "G", 1}, {909726, 2, "P", 4}, {909727, 2, "A", 8}, {909728, 1, "G", 1},
-        {909729, 1, "P", 4}, {909730, 1, "A", 8},
-    };
-    for (const CTe& c : ctes)
-        demo.push_back(InsereCTe(c));
-    // Manifests: every state on the branch (closed 'E' too), the head
-    // office's denied one, and one issued in offline contingency on each.
-    const MDFe manifestos[] = {
-        {909741, 2, "D", 1}, {909742, 2, "P", 1}, {909743, 2, "A", 1}, {909744, 2, "C", 1},
-        {909745, 2, "E", 1}, {909746, 2, "G", 1}, {909747, 2, "A", 2}, {909748, 1, "G", 1},
-        {909749, 1, "A", 2},
-    };
-    for (const MDFe& m : manifestos)
-        demo.push_back(InsereMDFe(m));
     for (const auto& partes : {OrdemCompraDaFilial(), DFeDaFilial()})
         demo.insert(demo.end(), partes.begin(), partes.end());
     // The demo's NF-e (a key of model 55, or a load list's note) carry their
@@ -290,8 +325,35 @@ std::vector<QString> Demo()
     return demo;
 }
 
+// The branch's and the head office's freight letters and manifests in the
+// states the manager's tabs show.
+std::vector<BoundStatement> Transportes()
+{
+    std::vector<BoundStatement> linhas;
+    // CT-e: every state on the branch, and the head office's denied one and
+    // those in EPEC (4) and at SVC-SP (8), the contingency authoriser of Santa
+    // Catarina's CT-e.
+    const Transporte ctes[] = {
+        {909721, 2, "D", 1}, {909722, 2, "P", 1}, {909723, 2, "A", 1}, {909724, 2, "C", 1},
+        {909725, 2, "G", 1}, {909726, 2, "P", 4}, {909727, 2, "A", 8}, {909728, 1, "G", 1},
+        {909729, 1, "P", 4}, {909730, 1, "A", 8},
+    };
+    for (const Transporte& c : ctes)
+        linhas.push_back(InsereTransporte(kCTe, c));
+    // Manifests: every state on the branch (closed 'E' too), the head
+    // office's denied one, and one issued in offline contingency on each.
+    const Transporte manifestos[] = {
+        {909741, 2, "D", 1}, {909742, 2, "P", 1}, {909743, 2, "A", 1}, {909744, 2, "C", 1},
+        {909745, 2, "E", 1}, {909746, 2, "G", 1}, {909747, 2, "A", 2}, {909748, 1, "G", 1},
+        {909749, 1, "A", 2},
+    };
+    for (const Transporte& m : manifestos)
+        linhas.push_back(InsereTransporte(kMDFe, m));
+    return linhas;
+}
+
 // After every other schema's demo rows, which these complete.
-const SchemaRegistrar kEstadosGerenciador({QStringLiteral("VORNA_FIS"), 1200, {}, {}, Demo()});
+const SchemaRegistrar kEstadosGerenciador({QStringLiteral("VORNA_FIS"), 1200, {}, {}, Demo(), {}, Transportes()});
 
 const PackageRegistrar kPkgDemoFormaEmissao([](ne::data::ServerRegistry& registry) {
     // VORNA.PKG_DEMO.CHAVE_NA_FORMA(key, form): the key of the same document

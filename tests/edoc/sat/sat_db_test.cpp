@@ -2,8 +2,8 @@
 // coupon 8401 of the SAT point of sale 8401: the answer readers, the
 // driver's settings checks, the CF-e's TX2 text, and the send, re-send and
 // cancellation roads on the road object of both windows, also unattended.
-#include "edoc/sat/roads_sat.h"
 #include "edoc/sat/sat.h"
+#include "sat_fixture.h"
 
 #include "fakes/manager_servidor_fake.h"
 #include "servicos_demo.h"
@@ -18,7 +18,7 @@
 namespace ne::edoc::sat {
 namespace {
 
-constexpr const char* kSenha = "s@t-84 senha";
+using teste::kSenha;
 constexpr const char* kChave = "CFe35261211222333000181590008401000084012345";
 
 // ---- the answer readers -------------------------------------------------------------
@@ -61,53 +61,15 @@ TEST(RetornosSat, FieldsAreCutAtTheDelimiterAndExceptionsRaiseTheirText)
 
 // ---- the coupon on the stand-in, against the SAT fake ---------------------------------
 
-class SatTest : public ::testing::Test {
+class SatTest : public teste::SatFixture {
 protected:
-    SatTest() : fita(semNinguem)
+    SatTest()
     {
-        ui::App();
-        qputenv("NE_SAT_CNPJ", "84848484000108");
-        qputenv("NE_SAT_GRUPO", "LOJA_SAT");
-        qputenv("NE_SAT_USUARIO", "caixa");
-        qputenv("NE_SAT_SENHA", kSenha);
         NovoSat();
-        road.setarParametrosEDocNFCe(1, cupom::TTipoConexao::tcDBE, 8401, cupom::TOrigemEnvio_Log::oePDV);
         roads.DefineLimites({2000, 3000});
     }
-    ~SatTest() override
-    {
-        for (const char* nome : {"NE_SAT_CNPJ", "NE_SAT_GRUPO", "NE_SAT_USUARIO", "NE_SAT_SENHA"})
-            qunsetenv(nome);
-    }
 
-    // A SAT manager that knows nothing yet, where the point of sale reaches it.
-    void NovoSat()
-    {
-        sat = std::make_unique<test::ManagerServidorFake>(QStringLiteral("84848484000108"), QStringLiteral("LOJA_SAT"),
-                                                          QStringLiteral("caixa"), QString::fromUtf8(kSenha));
-        sat->ModoSat(true);
-        data::Params params;
-        params.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(sat->Porta());
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PDV SET SAT_PORTA = :PORTA WHERE SEQUENCIAL_PDV = 8401"),
-                             params);
-    }
     void Sql(const QString& sql) { standIn.Db().ExecSQL(sql); }
-    QVariant Coluna(const QString& coluna, double id = 8401)
-    {
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
-        const auto linha = standIn.Db().SelectRow(
-            QStringLiteral("SELECT %1 FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID").arg(coluna), params);
-        return linha.empty() ? QVariant() : linha.front();
-    }
-    QString Situacao() { return Coluna(QStringLiteral("SITUACAO")).toString(); }
-    int Pedidos(const QString& operacao) const
-    {
-        int n = 0;
-        for (const test::ReceivedRequest& p : sat->Requests())
-            n += p.path.endsWith(QStringLiteral("/") + operacao);
-        return n;
-    }
     QString Fita() const { return fita.Texts().join(u'\n'); }
     bool LinhaVermelha(const QString& parte) const
     {
@@ -127,12 +89,6 @@ protected:
         return driver.GerarTX2Sat();
     }
 
-    test::StandInDb standIn;
-    std::unique_ptr<test::ManagerServidorFake> sat;
-    ui::UnattendedPrompts semNinguem;
-    ui::RoadLog fita;
-    cupom::CupomEdoc road{&standIn.Db()};
-    RoadsCFe roads{road, &standIn.Db()};
     cupom::TFormaEmissao normal{1, QStringLiteral("Normal"), {}};
 };
 

@@ -4,15 +4,9 @@
 // holds it: authorised with its key, number, time and the text it was
 // issued from, or cancelled with the clerk's reason and its cash reversed;
 // never sent or cancelled at the SAT twice.
-#include "edoc/sat/roads_sat.h"
+#include "sat_fixture.h"
 
-#include "fakes/manager_servidor_fake.h"
-#include "platform/data/database.h"
-#include "platform/data/params.h"
-#include "platform/ui/application.h"
-#include "platform/ui/prompts.h"
 #include "support/sessao_interrompida.h"
-#include "support/stand_in_db.h"
 
 #include <QElapsedTimer>
 
@@ -24,17 +18,9 @@
 namespace ne::edoc::sat {
 namespace {
 
-constexpr double kCupom = 8401;
-constexpr const char* kSenha = "s@t-84 senha";
+using teste::Credenciais;
+using teste::kCupom;
 const cupom::TFormaEmissao kNormal{1, QStringLiteral("Normal"), {}};
-
-void Credenciais()
-{
-    qputenv("NE_SAT_CNPJ", "84848484000108");
-    qputenv("NE_SAT_GRUPO", "LOJA_SAT");
-    qputenv("NE_SAT_USUARIO", "caixa");
-    qputenv("NE_SAT_SENHA", kSenha);
-}
 
 // The clerk's session: the coupon's road as the point of sale runs it.
 void SessaoDoCaixa(const std::function<void(RoadsCFe&, ui::RoadLog&)>& road)
@@ -74,32 +60,15 @@ TEST(SatMorto, CancelsUntilKilled)
     });
 }
 
-class SatInterrompidoTest : public ::testing::Test {
+class SatInterrompidoTest : public teste::SatFixture {
 protected:
-    SatInterrompidoTest() : fita(semNinguem)
-    {
-        ui::App();
-        Credenciais();
-        road.setarParametrosEDocNFCe(1, cupom::TTipoConexao::tcDBE, 8401, cupom::TOrigemEnvio_Log::oePDV);
-        standIn.Conn().Session().userName = QStringLiteral("DEMO");
-    }
-    ~SatInterrompidoTest() override
-    {
-        for (const char* nome : {"NE_SAT_CNPJ", "NE_SAT_GRUPO", "NE_SAT_USUARIO", "NE_SAT_SENHA"})
-            qunsetenv(nome);
-    }
+    SatInterrompidoTest() { standIn.Conn().Session().userName = QStringLiteral("DEMO"); }
 
     // A SAT of its own for each session, knowing the coupon as `cupomSat`.
     void NovoSat(const test::ManagerServidorFake::CupomSat& cupomSat)
     {
-        sat = std::make_unique<test::ManagerServidorFake>(QStringLiteral("84848484000108"), QStringLiteral("LOJA_SAT"),
-                                                          QStringLiteral("caixa"), QString::fromUtf8(kSenha));
-        sat->ModoSat(true);
+        SatFixture::NovoSat();
         sat->AdicionaCupomSat(cupomSat);
-        data::Params params;
-        params.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(sat->Porta());
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PDV SET SAT_PORTA = :PORTA WHERE SEQUENCIAL_PDV = 8401"),
-                             params);
     }
     // The coupon as typed (or authorised under `chave`), nothing of an earlier run.
     void Cupom(const QString& situacao, const QString& chave = {})
@@ -118,22 +87,6 @@ protected:
                                             "WHERE ID_CUPOM = 8401"),
                              params);
     }
-    QVariant Coluna(const QString& coluna)
-    {
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(kCupom);
-        const auto linha = standIn.Db().SelectRow(
-            QStringLiteral("SELECT %1 FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID").arg(coluna), params);
-        return linha.empty() ? QVariant() : linha.front();
-    }
-    QString Situacao() { return Coluna(QStringLiteral("SITUACAO")).toString(); }
-    int Pedidos(const QString& operacao) const
-    {
-        int n = 0;
-        for (const test::ReceivedRequest& p : sat->Requests())
-            n += p.path.endsWith(QStringLiteral("/") + operacao);
-        return n;
-    }
     // Kills the session at a random moment, or as soon as the SAT sees `operacao`.
     void Mata(test::SessaoFilha& filho, test::MortesAoAcaso& mortes, const QString& operacao, int esperaMs)
     {
@@ -145,13 +98,6 @@ protected:
         mortes.Conta(filho);
     }
     QString Tape(const ui::RoadLog& log) const { return log.Texts().join(u'\n'); }
-
-    test::StandInDb standIn;
-    std::unique_ptr<test::ManagerServidorFake> sat;
-    ui::UnattendedPrompts semNinguem;
-    ui::RoadLog fita;
-    cupom::CupomEdoc road{&standIn.Db()};
-    RoadsCFe roads{road, &standIn.Db()};
 };
 
 QString ChaveDaVez(int n)
