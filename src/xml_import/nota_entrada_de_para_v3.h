@@ -448,6 +448,13 @@ protected:
     // A company CFOP of the wrong direction is refused in a warning box, in
     // the document's own words, rather than as a failure naming the note.
     bool direcaoCfopEmAviso_ = false;
+    // The earlier layouts' forms propose an item's cost lines from the
+    // purchase requests of the orders listed, splitting its goods alone
+    // (no IPI, no withheld ST), each line by its own share.
+    bool rateioDaMercadoria_ = false;
+    // The earlier layouts' order list is the clerk's: giving the category
+    // again keeps the orders picked by hand.
+    bool ordensFicamNaCategoria_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;

@@ -726,5 +726,69 @@ TEST_F(GravacaoAnteriorTest, PickerOffersOpenOrdersOfTheSupplierFamilyAndAddsThe
     EXPECT_TRUE(form->Memo_OrdemCompra->Lines().isEmpty());
 }
 
+// An order picked by hand for a direct-application item of the second form:
+// the item's goods (no IPI, no withheld ST) are split over the requests of
+// the order items, each line by its share, and giving the category again
+// keeps the order the clerk picked.
+TEST_F(GravacaoAnteriorTest, APickedOrdersRequestsSplitTheGoodsAndTheCategoryKeepsTheOrder)
+{
+    if (!forms::F_PesquisaGlobal)
+        ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
+    for (int conta : {9401, 9402}) {
+        Executa(db, "INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO) VALUES (:P0, :P1, 1)",
+                {conta, QStringLiteral("DESPESA %1").arg(conta)});
+        Executa(db,
+                "INSERT INTO VORNA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO) "
+                "VALUES (:P0, 1, :P0, :P1)",
+                {conta, QStringLiteral("CONTA %1").arg(conta)});
+    }
+    OrdemDeCompra(db, 2017, 12, 7105);
+    Executa(db, "UPDATE VORNA_MAT.ITEM_COMPRA SET VALOR_TOTAL = 300 WHERE ID_ITEM_COMPRA = 2017012");
+    Executa(db,
+            "INSERT INTO VORNA_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+            "QUANTIDADE, QUANTIDADE_RECEBIDA, UNIDADE, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) "
+            "VALUES (2017912, 2017, 12, 7105, 1, 0, 'KG', 100, 100, 1)");
+    // Requests of a direct application (kind 2), one for each order item.
+    for (const auto& [item, conta] : {std::pair{2017012, 9401}, std::pair{2017912, 9402}})
+        Executa(db,
+                "INSERT INTO VORNA_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, TIPO, "
+                "CODIGO_MATERIAL, CODIGO_EMPENHO) VALUES (:P0, :P0, 2, 7105, :P1)",
+                {item, conta});
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
+                                                             QDate::currentDate());
+    ASSERT_TRUE(form->Memo_OrdemCompra->Lines().isEmpty());
+    data::MemTable& t = *form->RxMemoryData;
+    t.First();
+    t.Edit();
+    for (const auto& [campo, valor] : {std::pair{u"ProdutoValor", 1000.0}, std::pair{u"DescontoItem", 10.0},
+                                       std::pair{u"DespesasAcessorias", 0.0}, std::pair{u"ValorFrete", 0.0},
+                                       std::pair{u"ValorIPI", 50.0}, std::pair{u"VALOR_ICMS_ST_RETIDO", 20.0}})
+        t.FieldByName(campo).SetAsFloat(valor);
+    t.Post();
+
+    QTimer::singleShot(10, [&] {
+        forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+        ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Ordem Compra"), QStringLiteral("2017/12")));
+        ui::testing::ClickButton(&lista, QStringLiteral("B_OK"));
+    });
+    form->B_OrdemCompra->Click();
+    ASSERT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
+    t.First();
+    EXPECT_EQ(t.FieldByName(u"AplicacaoDireta").AsInteger(), 1);
+    data::MemTable& linhas = *form->RxMDistribuicaoCusto;
+    QStringList valores;
+    for (linhas.First(); !linhas.Eof(); linhas.Next())
+        valores << linhas.FieldByName(u"CodigoContaContabil").AsString() + u'=' +
+                       linhas.FieldByName(u"Valor").AsDecimal().ToString(2);
+    EXPECT_EQ(valores, QStringList({QStringLiteral("9401=742.50"), QStringLiteral("9402=247.50")}));
+
+    // The category given again leaves the list and the lines as they are.
+    form->edt_CategoriaEntrada->OnExit();
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
+    linhas.SetFiltered(false);
+    EXPECT_EQ(linhas.RecordCount(), 2);
+    dialogs.VerifyDone();
+}
+
 } // namespace
 } // namespace ne::xml_import
