@@ -989,8 +989,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
         if (!item.ipi.Valor.empty()) {
             const Decimal ipi = NumeroDocumento(item.ipi.Valor);
             CampoItem(t, u"ValorIPI").SetAsDecimal(ipi);
-            CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(CampoItem(t, u"ProdutoValorLiquido").AsDecimal() + ipi);
-            if (CampoItem(t, u"BaseCalculoPIS").AsFloat() != 0)
+            if (!mapeamentoAnterior_)
+                CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(CampoItem(t, u"ProdutoValorLiquido").AsDecimal() + ipi);
+            if (!mapeamentoAnterior_ && CampoItem(t, u"BaseCalculoPIS").AsFloat() != 0)
                 CampoItem(t, u"BaseCalculoPIS").SetAsDecimal(CampoItem(t, u"BaseCalculoPIS").AsDecimal() + ipi);
         }
         btnVisualizaRegrasImpostos->SetVisible(false);
@@ -1055,8 +1056,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaLinhaFrete(int indice, cons
     const std::optional<QString> icmsAprendido = fonte.IcmsAprendido(cstIcms);
     std::optional<QString> ipiAprendido;
     if (!parametro) {
-        CampoItem(t, u"IpiDe").SetAsString(QString());
-        ipiAprendido = fonte.IpiAprendido(QStringLiteral("000"));
+        const QString ipiDe = mapeamentoAnterior_ ? QStringLiteral("053") : QString();
+        CampoItem(t, u"IpiDe").SetAsString(ipiDe);
+        ipiAprendido = fonte.IpiAprendido(mapeamentoAnterior_ ? ipiDe : QStringLiteral("000"));
     }
 
     if (automatico) {

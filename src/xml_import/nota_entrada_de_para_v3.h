@@ -455,6 +455,10 @@ protected:
     // The earlier layouts' order list is the clerk's: giving the category
     // again keeps the orders picked by hand.
     bool ordensFicamNaCategoria_ = false;
+    // The earlier layouts build their rows with the document's values as
+    // they stand: the IPI does not grow an item's net value nor its PIS
+    // base, and a CT-e component without parameters is taken as IPI "053".
+    bool mapeamentoAnterior_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;
