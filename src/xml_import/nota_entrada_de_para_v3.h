@@ -458,6 +458,8 @@ protected:
     // The earlier layouts build their rows with the document's values as
     // they stand: the IPI does not grow an item's net value nor its PIS
     // base, and a CT-e component without parameters is taken as IPI "053".
+    // Their material search shows code and name only, and their cost
+    // object search reads the account of the head company too.
     bool mapeamentoAnterior_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.

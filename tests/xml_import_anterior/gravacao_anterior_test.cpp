@@ -10,10 +10,12 @@
 #include "xml_import/anterior_formularios.h"
 #include "xml_import/dados_xml_novo.h"
 
+#include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"
 #include "payables/adiantamentos_abertos.h"
 
 #include "platform/data/memtable.h"
+#include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
@@ -724,6 +726,46 @@ TEST_F(GravacaoAnteriorTest, PickerOffersOpenOrdersOfTheSupplierFamilyAndAddsThe
     ui::testing::Screenshot(form.get(), QStringLiteral("importacao_anterior_memo_ordens"));
     form->B_LimpaOC->Click();
     EXPECT_TRUE(form->Memo_OrdemCompra->Lines().isEmpty());
+}
+
+// The oldest form's searches: the entry CFOPs of the supplier's state by
+// code, whatever the document's CFOP, and materials by code and name.
+TEST_F(GravacaoAnteriorTest, TheOldestFormsSearchesOfferTheSuppliersStateAndPlainMaterials)
+{
+    // Items of a CFOP inside the state, which nothing maps: a search by the
+    // document's CFOP would offer "1..." codes.
+    std::string xml = Amostra("nfe-2.00.xml");
+    for (std::size_t i = xml.find("<CFOP>6101</CFOP>"); i != std::string::npos; i = xml.find("<CFOP>6101</CFOP>"))
+        xml.replace(i, 17, "<CFOP>5999</CFOP>");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(xml, true, kChaveNFe200, QDate::currentDate());
+    const auto oferecidos = [&](int tipo, QStringList& colunas) {
+        QStringList codigos;
+        ui::testing::WhileModal([&] {
+            auto* lista = dynamic_cast<forms::TF_PesquisaGlobalBase*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(lista);
+            data::Query& q = *lista->Query;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                colunas << q.Fields(i).FieldName();
+            for (q.First(); !q.Eof(); q.Next())
+                codigos << q.Fields(0).AsString();
+            q.First();
+            ui::testing::ClickButton(lista, QStringLiteral("B_OK"));
+        });
+        form->abrePesquisa(tipo);
+        return codigos;
+    };
+    // The supplier (São Paulo) is of another state than the company's.
+    QStringList colunas;
+    const QStringList cfops = oferecidos(1, colunas);
+    EXPECT_TRUE(cfops.contains(QStringLiteral("2353")));
+    EXPECT_FALSE(cfops.contains(QStringLiteral("1101")));
+    QStringList ordenados = cfops;
+    ordenados.sort();
+    EXPECT_EQ(cfops, ordenados);
+    colunas.clear();
+    const QStringList materiais = oferecidos(0, colunas);
+    EXPECT_EQ(colunas, QStringList({QStringLiteral("Código"), QStringLiteral("Descrição")}));
+    EXPECT_TRUE(materiais.contains(QStringLiteral("7105")));
 }
 
 // An order picked by hand for a direct-application item of the second form:
