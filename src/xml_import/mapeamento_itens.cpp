@@ -689,9 +689,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
                 old_Categoria = 0;
                 Abort();
             }
+            // The document's orders join the list once, with the rows built;
+            // a category given again resets the panels instead.
+            if (old_Categoria != 0)
+                consolidaOrdensCompra();
         }
-        if (old_Categoria != 0)
-            consolidaOrdensCompra();
         vRealizaApontamentoRetornoNotaRemessa = flag(u"REALIZAR_APONTAMENTO_RET_REM");
         vCategoriaServico = flag(u"SERVICOS");
         vIdModalidadeTransporte = flag(u"ID_MODALIDADE_TRANSPORTE");
