@@ -226,8 +226,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaGrade()
     data::ControlsHeld parada(t);
     const auto falta = [&](const char* nome) {
         parada.Release();
-        GravAviso(*prompts_,
-                  pre + QStringLiteral("Existe campo Para do %1 que deve ser informado.").arg(QString::fromLatin1(nome)));
+        const QString texto =
+            pre + QStringLiteral("Existe campo Para do %1 que deve ser informado.").arg(QString::fromLatin1(nome));
+        // The earlier layouts' forms title these boxes as they always did,
+        // the product's in lower case.
+        if (recusasEmCaixa_)
+            ui::Stop(*prompts_, texto, ui::mtInformation,
+                     qstrcmp(nome, "produto") == 0 ? QStringLiteral("informação") : QStringLiteral("Informação"));
+        GravAviso(*prompts_, texto);
     };
     if (regrasGravacao_.camposPorColuna) {
         // Column by column over every row: the grid stops on the first row
@@ -306,10 +312,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaTitulos()
     Decimal soma;
     for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next())
         soma = soma + Decimal::FromDouble(GravCampo(*RxMTitulos, u"Valor"));
+    // The payables are the document's bill, so they are held against the
+    // document's total in every generation: the items' gross values leave
+    // out the IPI and the freight the bill carries, and would refuse every
+    // such invoice of the oldest form.
     const Decimal total = Decimal::FromDouble(GravNumero(lido_.ValorTotal));
     const int casas = regrasGravacao_.totaisEmReais ? 0 : 2;
-    if (soma.Round(casas, RoundingMode::HalfEven) != total.Round(casas, RoundingMode::HalfEven))
-        GravAviso(*prompts_, regrasGravacao_.prefixoAviso + QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
+    if (soma.Round(casas, RoundingMode::HalfEven) != total.Round(casas, RoundingMode::HalfEven)) {
+        const QString texto =
+            regrasGravacao_.prefixoAviso + QStringLiteral("Valor dos Títulos não confere com os itens da nota.");
+        if (recusasEmCaixa_)
+            ui::Stop(*prompts_, texto, ui::mtInformation, QStringLiteral("Informação"));
+        GravAviso(*prompts_, texto);
+    }
 }
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::PrefixoFalha() const

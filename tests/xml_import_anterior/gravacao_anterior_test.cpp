@@ -205,10 +205,14 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
         std::function<void(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&)> prepara;
         const char* mensagem;
         const char* falha;
+        const char* legenda = nullptr;  // the box's title, where the generation has its own
     };
     const auto semData = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { f.edt_Data->Clear(); };
     const auto cfop123 = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"CfopPara", QStringLiteral("123")); };
     const auto semCst = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"IcmsPara", QString()); };
+    const auto semProduto = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        Altera(f, 1, u"ProdutoPara", QString());
+    };
     // The second generation compares whole reais, halves to the even real:
     // 19466.50 against the document's 19466.30 passes (19466 both), 19467.50
     // does not (19468).
@@ -231,10 +235,11 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
         {true, cfop123, " - O Campo CFOP Para 123 não pode ser menor que 4 dígitos.",
          "Importação não realizada!\r\rOperation aborted"},
         {true, semCst, " - Existe campo Para do ICMS que deve ser informado.",
-         "Importação não realizada!\r\rOperation aborted"},
-        {false, semCst, "Existe campo Para do ICMS que deve ser informado.", "<abort>"},
+         "Importação não realizada!\r\rOperation aborted", "Informação"},
+        {false, semCst, "Existe campo Para do ICMS que deve ser informado.", "<abort>", "Informação"},
+        {false, semProduto, "Existe campo Para do produto que deve ser informado.", "<abort>", "informação"},
         {true, titulo(19467.50), " - Valor dos Títulos não confere com os itens da nota.",
-         "Importação não realizada!\r\rOperation aborted"},
+         "Importação não realizada!\r\rOperation aborted", "Informação"},
         // Past the payables' check, stopped by the next one that fails.
         {true, titulo(19466.50), "", "Importação não realizada!\r\r - Atenção! Existem itens sem quantidade informada!\r\n"
                                      "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor "
@@ -263,6 +268,10 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
             dialogs.Expect(QString::fromUtf8(c.mensagem));
         EXPECT_EQ(Importa(*form).toStdString(), c.falha);
         dialogs.VerifyDone();
+        if (c.legenda) {
+            ASSERT_FALSE(dialogs.Seen().empty());
+            EXPECT_EQ(dialogs.Seen().back().caption, QString::fromUtf8(c.legenda));
+        }
         if (c.segunda && QByteArray(c.mensagem).startsWith(" - ")) {
             EXPECT_TRUE(dialogs.Seen().back().text.startsWith(u" - "));
         }
