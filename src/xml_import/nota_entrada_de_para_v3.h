@@ -461,6 +461,9 @@ protected:
     // Their material search shows code and name only, and their cost
     // object search reads the account of the head company too.
     bool mapeamentoAnterior_ = false;
+    // The oldest form's material search writes the code alone: its cost
+    // lines come from the orders when the invoice is saved.
+    bool pesquisaMaterialSimples_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;

@@ -777,6 +777,41 @@ TEST_F(GravacaoAnteriorTest, TheOldestFormsSearchesOfferTheSuppliersStateAndPlai
     EXPECT_TRUE(materiais.contains(QStringLiteral("7105")));
 }
 
+// A direct-application material chosen in the item grid's search, with an
+// order listed: the second form proposes its cost lines at once, the oldest
+// form writes the code alone and leaves the lines to the save.
+TEST_F(GravacaoAnteriorTest, OnlyTheSecondFormsMaterialSearchProposesCostLines)
+{
+    Executa(db, "INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO) VALUES (9401, 'DESPESA', 1)");
+    Executa(db, "INSERT INTO VORNA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO) "
+                "VALUES (9401, 1, 9401, 'CONTA 9401')");
+    OrdemDeCompra(db, 2017, 12, 7101);
+    Executa(db, "INSERT INTO VORNA_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, TIPO, "
+                "CODIGO_MATERIAL, CODIGO_EMPENHO) VALUES (2017012, 2017012, 1, 7101, 9401)");
+    Executa(db, "UPDATE VORNA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 7101");
+    const auto linhasDaPesquisa = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) {
+        form.Memo_OrdemCompra->SetLines({QStringLiteral("2017/12")});
+        form.RxMemoryData->First();
+        ui::testing::WhileModal([] {
+            auto* lista = dynamic_cast<forms::TF_PesquisaGlobalBase*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(lista);
+            ASSERT_TRUE(lista->Query->Locate(QStringLiteral("Código"), 7101));
+            ui::testing::ClickButton(lista, QStringLiteral("B_OK"));
+        });
+        form.PesquisaDaColuna(QStringLiteral("ProdutoPara"));
+        EXPECT_EQ(form.RxMemoryData->FieldByName(u"ProdutoPara").AsString(), QStringLiteral("7101"));
+        form.RxMDistribuicaoCusto->SetFiltered(false);
+        return form.RxMDistribuicaoCusto->RecordCount();
+    };
+    auto segunda = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
+                                                                 QDate::currentDate());
+    EXPECT_EQ(linhasDaPesquisa(*segunda), 1);
+    auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                           QDate::currentDate());
+    EXPECT_EQ(linhasDaPesquisa(*primeira), 0);
+    dialogs.VerifyDone();
+}
+
 // An order picked by hand for a direct-application item of the second form:
 // the item's goods (no IPI, no withheld ST) are split over the requests of
 // the order items, each line by its share, and giving the category again
