@@ -145,6 +145,12 @@ TEST_F(GravacaoAnteriorTest, FirstFormSavesAnNFe200WithItsTaxLines)
     EXPECT_EQ(nota[3].toDateTime().date(), QDate(2014, 10, 1));
     EXPECT_TRUE(nota[4].isNull());
     EXPECT_EQ(nota[5].toByteArray(), QByteArray::fromStdString(Amostra("nfe-2.00.xml")));
+    // The header's own ICMS and IPI totals stay 0: the tax lines carry them.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0 AND BASE_ICMS = 0 "
+                    "AND ALIQUOTA_ICMS = 0 AND VALOR_ICMS = 0 AND ISENTOS_ICMS = 0 AND OUTRAS_ICMS = 0 AND BASE_IPI = 0 "
+                    "AND ALIQUOTA_IPI = 0 AND ISENTOS_IPI = 0 AND OUTRAS_IPI = 0",
+                    {seq}),
+              1);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 3);
     EXPECT_GT(Conta("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 0);
     // The payable is the document's total (its items are 112.77).
