@@ -54,7 +54,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     rateioDaMercadoria_ = true;
     ordensFicamNaCategoria_ = true;
     mapeamentoAnterior_ = true;
-    pesquisaMaterialSimples_ = primeira;
+    custoSoNaGravacao_ = primeira;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 

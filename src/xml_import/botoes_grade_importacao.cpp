@@ -128,7 +128,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::PesquisaDaColuna(const QString& c
         if (codigo.isEmpty())
             return;
         escreve(u"ProdutoPara", codigo);
-        if (pesquisaMaterialSimples_) {
+        if (custoSoNaGravacao_) {
             posta();
             return;
         }

@@ -134,7 +134,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MostraDistribuicaoDoItem()
     data::MemTable& itens = *RxMemoryData;
     data::MemTable& linhas = *RxMDistribuicaoCusto;
     const bool direta = itens.Active() && !itens.IsEmpty() && itens.FieldByName(u"AplicacaoDireta").AsInteger() == 1;
-    GBDistribuicao->SetVisible(direta);
+    GBDistribuicao->SetVisible(direta && !custoSoNaGravacao_);
     if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("AplicacaoDireta")))
         c->SetReadOnly(direta);
     if (!direta)

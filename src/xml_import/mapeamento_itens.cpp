@@ -260,7 +260,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
             RxMDistribuicaoCusto->SetFiltered(false);
             RxMDistribuicaoCusto->SetFiltered(true);
         }
-        GBDistribuicao->SetVisible(aplicacao == 1);
+        GBDistribuicao->SetVisible(aplicacao == 1 && !custoSoNaGravacao_);
     };
     CampoItem(t, u"ProdutoPara").OnChange = [this](data::Field&) { rxmDataProdutoChange(); };
     // The "Código" cell the user leaves with a code: every mapped material of

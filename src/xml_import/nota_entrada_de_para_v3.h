@@ -461,9 +461,10 @@ protected:
     // Their material search shows code and name only, and their cost
     // object search reads the account of the head company too.
     bool mapeamentoAnterior_ = false;
-    // The oldest form's material search writes the code alone: its cost
-    // lines come from the orders when the invoice is saved.
-    bool pesquisaMaterialSimples_ = false;
+    // The oldest form has no cost grid: its cost lines come from the orders
+    // when the invoice is saved, so its material search writes the code
+    // alone and the grid is never shown.
+    bool custoSoNaGravacao_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;

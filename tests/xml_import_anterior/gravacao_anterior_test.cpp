@@ -784,8 +784,8 @@ TEST_F(GravacaoAnteriorTest, TheOldestFormsSearchesOfferTheSuppliersStateAndPlai
 }
 
 // A direct-application material chosen in the item grid's search, with an
-// order listed: the second form proposes its cost lines at once, the oldest
-// form writes the code alone and leaves the lines to the save.
+// order listed: the second form proposes its cost lines at once and shows
+// them, the oldest form writes the code alone and leaves the lines to the save.
 TEST_F(GravacaoAnteriorTest, OnlyTheSecondFormsMaterialSearchProposesCostLines)
 {
     Executa(db, "INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO) VALUES (9401, 'DESPESA', 1)");
@@ -807,14 +807,15 @@ TEST_F(GravacaoAnteriorTest, OnlyTheSecondFormsMaterialSearchProposesCostLines)
         form.PesquisaDaColuna(QStringLiteral("ProdutoPara"));
         EXPECT_EQ(form.RxMemoryData->FieldByName(u"ProdutoPara").AsString(), QStringLiteral("7101"));
         form.RxMDistribuicaoCusto->SetFiltered(false);
-        return form.RxMDistribuicaoCusto->RecordCount();
+        return std::pair{form.RxMDistribuicaoCusto->RecordCount(), form.GBDistribuicao->isVisibleTo(&form)};
     };
     auto segunda = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
                                                                  QDate::currentDate());
-    EXPECT_EQ(linhasDaPesquisa(*segunda), 1);
+    EXPECT_EQ(linhasDaPesquisa(*segunda), std::pair(1, true));
     auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
                                                            QDate::currentDate());
-    EXPECT_EQ(linhasDaPesquisa(*primeira), 0);
+    // Nor does it show a cost grid.
+    EXPECT_EQ(linhasDaPesquisa(*primeira), std::pair(0, false));
     dialogs.VerifyDone();
 }
 
