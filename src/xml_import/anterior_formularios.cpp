@@ -51,6 +51,10 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     recusasEmCaixa_ = true;
     cfopPelaUf_ = primeira;
     direcaoCfopEmAviso_ = true;
+    rateioDaMercadoria_ = true;
+    ordensFicamNaCategoria_ = true;
+    mapeamentoAnterior_ = true;
+    custoSoNaGravacao_ = primeira;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 
@@ -265,10 +269,13 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
     SetCaption(QStringLiteral("Importação de XML CTe 2.00 e NFe 3.10"));
+    // The document's orders are merged once, by the exit that builds the
+    // rows; a category given again leaves the list as the clerk made it.
     edt_CategoriaEntrada->OnExit = [this, anterior = edt_CategoriaEntrada->OnExit] {
+        const bool semLinhas = old_Categoria == 0;
         if (anterior)
             anterior();
-        if (old_Categoria != 0)
+        if (semLinhas && old_Categoria != 0)
             atualizaOrdensCompraDocumento();
     };
 }
@@ -295,8 +302,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ChaveDaOrdemCitada(const QStri
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaOrdensCompraDocumento()
 {
     data::MemTable& citadas = *RxMemoryOrdemCompra;
-    // The items' citations, one row per item that cites an order, taken
-    // again once the category's exit has emptied them.
+    // The items' citations, one row per item that cites an order.
     if (citadas.IsEmpty() && Documento().tipo == TipoDocumento::NFe)
         for (const ItemDocumento& item : Documento().itens)
             if (const QString texto = Q(item.xPed).trimmed(); !texto.isEmpty()) {

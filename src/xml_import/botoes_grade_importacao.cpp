@@ -128,6 +128,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::PesquisaDaColuna(const QString& c
         if (codigo.isEmpty())
             return;
         escreve(u"ProdutoPara", codigo);
+        if (custoSoNaGravacao_) {
+            posta();
+            return;
+        }
         if (!t.Editing())
             t.Edit();
         const std::optional<MaterialCadastro> material = Fonte().Material(codigo);

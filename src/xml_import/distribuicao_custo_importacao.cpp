@@ -134,7 +134,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MostraDistribuicaoDoItem()
     data::MemTable& itens = *RxMemoryData;
     data::MemTable& linhas = *RxMDistribuicaoCusto;
     const bool direta = itens.Active() && !itens.IsEmpty() && itens.FieldByName(u"AplicacaoDireta").AsInteger() == 1;
-    GBDistribuicao->SetVisible(direta);
+    GBDistribuicao->SetVisible(direta && !custoSoNaGravacao_);
     if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("AplicacaoDireta")))
         c->SetReadOnly(direta);
     if (!direta)
@@ -287,7 +287,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RateiaCustoOrdemCompra()
         std::vector<Decimal> pesos;
         for (const auto& g : grupos)
             pesos.push_back(Decimal::FromDouble(NumeroDe(g[4])));
-        const std::vector<Decimal> valores = RateiaPorPesos(ValoresDe(itens), pesos);
+        const std::vector<Decimal> valores = rateioDaMercadoria_ ? RateiaMercadoriaPorPesos(ValoresDe(itens), pesos)
+                                                                 : RateiaPorPesos(ValoresDe(itens), pesos);
         for (std::size_t i = 0; i < grupos.size(); ++i) {
             const auto& g = grupos[i];
             InsereLinhaCusto(g[0], g[1].isNull() ? QString() : g[1].toString(), g[2],

@@ -228,8 +228,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaGrade()
     data::ControlsHeld parada(t);
     const auto falta = [&](const char* nome) {
         parada.Release();
-        GravAviso(*prompts_,
-                  pre + QStringLiteral("Existe campo Para do %1 que deve ser informado.").arg(QString::fromLatin1(nome)));
+        const QString texto =
+            pre + QStringLiteral("Existe campo Para do %1 que deve ser informado.").arg(QString::fromLatin1(nome));
+        // The earlier layouts' forms title these boxes as they always did,
+        // the product's in lower case.
+        if (recusasEmCaixa_)
+            ui::Stop(*prompts_, texto, ui::mtInformation,
+                     qstrcmp(nome, "produto") == 0 ? QStringLiteral("informação") : QStringLiteral("Informação"));
+        GravAviso(*prompts_, texto);
     };
     if (regrasGravacao_.camposPorColuna) {
         // Column by column over every row: the grid stops on the first row
@@ -308,10 +314,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaTitulos()
     Decimal soma;
     for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next())
         soma = soma + Decimal::FromDouble(GravCampo(*RxMTitulos, u"Valor"));
+    // The payables are the document's bill, so they are held against the
+    // document's total in every generation: the items' gross values leave
+    // out the IPI and the freight the bill carries, and would refuse every
+    // such invoice of the oldest form.
     const Decimal total = Decimal::FromDouble(GravNumero(lido_.ValorTotal));
     const int casas = regrasGravacao_.totaisEmReais ? 0 : 2;
-    if (soma.Round(casas, RoundingMode::HalfEven) != total.Round(casas, RoundingMode::HalfEven))
-        GravAviso(*prompts_, regrasGravacao_.prefixoAviso + QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
+    if (soma.Round(casas, RoundingMode::HalfEven) != total.Round(casas, RoundingMode::HalfEven)) {
+        const QString texto =
+            regrasGravacao_.prefixoAviso + QStringLiteral("Valor dos Títulos não confere com os itens da nota.");
+        if (recusasEmCaixa_)
+            ui::Stop(*prompts_, texto, ui::mtInformation, QStringLiteral("Informação"));
+        GravAviso(*prompts_, texto);
+    }
 }
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::PrefixoFalha() const
@@ -527,14 +542,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
         "VALOR_IBS_UF_DEVOLVIDO, VALOR_TOTAL_IBS_UF, VALOR_DIFERIMENTO_IBS_MUN, VALOR_IBS_MUN_DEVOLVIDO, "
         "VALOR_TOTAL_IBS_MUN, VALOR_TOTAL_IBS, VALOR_TOTAL_PRESUMIDO_IBS, VALOR_TOTAL_PRESUMIDO_IBS_SUS, "
         "VALOR_DIFERIMENTO_CBS, VALOR_CBS_DEVOLVIDO, VALOR_TOTAL_CBS, VALOR_TOTAL_PRESUMIDO_CBS, "
-        "VALOR_TOTAL_PRESUMIDO_CBS_SUS) VALUES (:SEQ, :FORNECEDOR, :CLIENTE, :EMPRESA, :NUMERO, :SERIE, :ESPECIE, "
+        "VALOR_TOTAL_PRESUMIDO_CBS_SUS, BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, ISENTOS_ICMS, OUTRAS_ICMS, BASE_IPI, "
+        "ALIQUOTA_IPI, ISENTOS_IPI, OUTRAS_IPI) VALUES (:SEQ, :FORNECEDOR, :CLIENTE, :EMPRESA, :NUMERO, :SERIE, :ESPECIE, "
         ":EMISSAO, :ENTRADA, :DESPESAS, :TOTAL, :DESCONTOS, :PRODUTOS, :SENHA, 'N', :IPI, :FRETE, 'A', 0, :CATEGORIA, "
         ":USUARIO, :TIPO_FRETE, :PESO_BRUTO, :PESO_LIQUIDO, :ESP_VOL, :LIVRO, :ST, 'M', :UF, 0, :SERVICO, 0, :PLACA, 1, "
         "0, :CHAVE, :UF_PLACA, 0, 0, :MODELO, NULL, 1, :ORIGEM_FRETE, :DESTINO_FRETE, :MODALIDADE, :CONTRATO, "
         ":VENC_PARCELA, :FCP_ST, :FCP_ST_RET, :BASE_CALCULO_IBS_CBS, :VALOR_DIFERIMENTO_IBS_UF, :VALOR_IBS_UF_DEVOLVIDO, "
         ":VALOR_TOTAL_IBS_UF, :VALOR_DIFERIMENTO_IBS_MUN, :VALOR_IBS_MUN_DEVOLVIDO, :VALOR_TOTAL_IBS_MUN, "
         ":VALOR_TOTAL_IBS, :VALOR_TOTAL_PRESUMIDO_IBS, :VALOR_TOTAL_PRESUMIDO_IBS_SUS, :VALOR_DIFERIMENTO_CBS, "
-        ":VALOR_CBS_DEVOLVIDO, :VALOR_TOTAL_CBS, :VALOR_TOTAL_PRESUMIDO_CBS, :VALOR_TOTAL_PRESUMIDO_CBS_SUS)");
+        ":VALOR_CBS_DEVOLVIDO, :VALOR_TOTAL_CBS, :VALOR_TOTAL_PRESUMIDO_CBS, :VALOR_TOTAL_PRESUMIDO_CBS_SUS, "
+        "0, 0, 0, 0, 0, 0, 0, 0, 0)");
     db.ExecSQL(sql, p);
     valorTotalGravado_ = valorTotal;
 }

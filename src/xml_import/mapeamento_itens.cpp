@@ -290,7 +290,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaMaterial(data::MemTable& t)
             RxMDistribuicaoCusto->SetFiltered(false);
             RxMDistribuicaoCusto->SetFiltered(true);
         }
-        GBDistribuicao->SetVisible(aplicacao == 1);
+        GBDistribuicao->SetVisible(aplicacao == 1 && !custoSoNaGravacao_);
     };
     CampoItem(t, u"ProdutoPara").OnChange = [this](data::Field&) { rxmDataProdutoChange(); };
     // The "Código" cell the user leaves with a code: every mapped material of
@@ -729,9 +729,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
                 old_Categoria = 0;
                 Abort();
             }
+            // The document's orders join the list once, with the rows built;
+            // a category given again resets the panels instead.
+            if (old_Categoria != 0)
+                consolidaOrdensCompra();
         }
-        if (old_Categoria != 0)
-            consolidaOrdensCompra();
         vRealizaApontamentoRetornoNotaRemessa = flag(u"REALIZAR_APONTAMENTO_RET_REM");
         vCategoriaServico = flag(u"SERVICOS");
         vIdModalidadeTransporte = flag(u"ID_MODALIDADE_TRANSPORTE");
@@ -1029,8 +1031,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
         if (!item.ipi.Valor.empty()) {
             const Decimal ipi = NumeroDocumento(item.ipi.Valor);
             CampoItem(t, u"ValorIPI").SetAsDecimal(ipi);
-            CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(CampoItem(t, u"ProdutoValorLiquido").AsDecimal() + ipi);
-            if (CampoItem(t, u"BaseCalculoPIS").AsFloat() != 0)
+            if (!mapeamentoAnterior_)
+                CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(CampoItem(t, u"ProdutoValorLiquido").AsDecimal() + ipi);
+            if (!mapeamentoAnterior_ && CampoItem(t, u"BaseCalculoPIS").AsFloat() != 0)
                 CampoItem(t, u"BaseCalculoPIS").SetAsDecimal(CampoItem(t, u"BaseCalculoPIS").AsDecimal() + ipi);
         }
         btnVisualizaRegrasImpostos->SetVisible(false);
@@ -1095,8 +1098,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaLinhaFrete(int indice, cons
     const std::optional<QString> icmsAprendido = fonte.IcmsAprendido(cstIcms);
     std::optional<QString> ipiAprendido;
     if (!parametro) {
-        CampoItem(t, u"IpiDe").SetAsString(QString());
-        ipiAprendido = fonte.IpiAprendido(QStringLiteral("000"));
+        const QString ipiDe = mapeamentoAnterior_ ? QStringLiteral("053") : QString();
+        CampoItem(t, u"IpiDe").SetAsString(ipiDe);
+        ipiAprendido = fonte.IpiAprendido(mapeamentoAnterior_ ? ipiDe : QStringLiteral("000"));
     }
 
     if (automatico) {

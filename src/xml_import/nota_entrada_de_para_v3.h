@@ -448,6 +448,23 @@ protected:
     // A company CFOP of the wrong direction is refused in a warning box, in
     // the document's own words, rather than as a failure naming the note.
     bool direcaoCfopEmAviso_ = false;
+    // The earlier layouts' forms propose an item's cost lines from the
+    // purchase requests of the orders listed, splitting its goods alone
+    // (no IPI, no withheld ST), each line by its own share.
+    bool rateioDaMercadoria_ = false;
+    // The earlier layouts' order list is the clerk's: giving the category
+    // again keeps the orders picked by hand.
+    bool ordensFicamNaCategoria_ = false;
+    // The earlier layouts build their rows with the document's values as
+    // they stand: the IPI does not grow an item's net value nor its PIS
+    // base, and a CT-e component without parameters is taken as IPI "053".
+    // Their material search shows code and name only, and their cost
+    // object search reads the account of the head company too.
+    bool mapeamentoAnterior_ = false;
+    // The oldest form has no cost grid: its cost lines come from the orders
+    // when the invoice is saved, so its material search writes the code
+    // alone and the grid is never shown.
+    bool custoSoNaGravacao_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;

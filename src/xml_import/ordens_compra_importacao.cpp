@@ -365,6 +365,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraDistribuicaoOrdemCompra(doubl
     const QString processo = CondicaoOrdensDe(ordens, pr, QStringLiteral("PR"), QStringLiteral("S.ANO_PROCESSO"),
                                               QStringLiteral("S.NUMERO_PROCESSO"));
     const bool porRequisicao =
+        rateioDaMercadoria_ ||
         !LinhasDe(QStringLiteral("SELECT 1 FROM VORNA_MAT.SOLICITACAO_COMPRA S WHERE ") + processo +
                           QStringLiteral(" FETCH FIRST 1 ROWS ONLY"),
                       pr)
@@ -380,7 +381,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraDistribuicaoOrdemCompra(doubl
     const QString doItem = ListaOrdens(p);
     // account, description, cost object, description, total
     std::vector<std::vector<QVariant>> grupos;
-    if (porRequisicao) {
+    if (rateioDaMercadoria_) {
+        // The earlier forms: the requests of the order items, whatever their
+        // kind of application, each pair of commitment and cost object
+        // weighed by its order items' value.
+        grupos = LinhasDe(
+            QStringLiteral("SELECT S.CODIGO_EMPENHO, E.DESCRICAO, S.CODIGO_OBJETO_CUSTO, OC.DESCRICAO, "
+                           "SUM(I.VALOR_TOTAL) FROM VORNA_MAT.ITEM_COMPRA I "
+                           "LEFT JOIN VORNA_MAT.SOLICITACAO_COMPRA S ON S.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA "
+                           "LEFT JOIN VORNA_GER.EMPENHO E ON E.CODIGO_EMPENHO = S.CODIGO_EMPENHO "
+                           "LEFT JOIN VORNA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = S.CODIGO_OBJETO_CUSTO "
+                           "WHERE I.CODIGO_MATERIAL = :MATERIAL AND ") +
+                doItem +
+                QStringLiteral(" GROUP BY S.CODIGO_EMPENHO, E.DESCRICAO, S.CODIGO_OBJETO_CUSTO, OC.DESCRICAO "
+                               "ORDER BY S.CODIGO_EMPENHO, S.CODIGO_OBJETO_CUSTO"),
+            p);
+    } else if (porRequisicao) {
         grupos = LinhasDe(
             QStringLiteral("SELECT G.CODIGO_EMPENHO, E.DESCRICAO, G.CODIGO_OBJETO_CUSTO, OC.DESCRICAO, SUM(G.VALOR) "
                            "FROM (SELECT C.CODIGO_EMPENHO, C.CODIGO_OBJETO_CUSTO, C.VALOR FROM VORNA_MAT.ITEM_COMPRA I "
@@ -416,7 +432,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraDistribuicaoOrdemCompra(doubl
         std::vector<Decimal> pesos;
         for (const auto& g : grupos)
             pesos.push_back(Decimal::FromDouble(NumeroDe(g[4])));
-        montantes = RateiaPorPesos(valores, pesos);
+        montantes = rateioDaMercadoria_ ? RateiaMercadoriaPorPesos(valores, pesos) : RateiaPorPesos(valores, pesos);
     } else {
         // Each cost row of the orders is a line of its own value, with the
         // item's other terms whole.

@@ -182,8 +182,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::limpaDadosCategoria()
     edtParcela->SetText({});
     txtValor->SetCaption({});
     edtDataVencimento->Clear();
-    RxMemoryOrdemCompra->EmptyTable();
-    Memo_OrdemCompra->Clear();
+    if (!ordensFicamNaCategoria_) {
+        RxMemoryOrdemCompra->EmptyTable();
+        Memo_OrdemCompra->Clear();
+    }
     RxMemoryBO->EmptyTable();
     RxMemoryOcAnimais->EmptyTable();
     solicita_boletim_ocorrencia = 0;

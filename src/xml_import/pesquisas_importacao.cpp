@@ -69,7 +69,10 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abrePesquisa(int tipo)
                              RxMemoryBO->FieldByName(u"ID_BOLETIM_OCORRENCIA_DEV").AsFloat() > 0 &&
                              q_CategoriaEntrada->Active() && !q_CategoriaEntrada->IsEmpty() &&
                              q_CategoriaEntrada->FieldByName(u"SOLICITAR_BOLETIM_OCORRENCIA").AsInteger() == 1;
-        QString sql = kMateriaisAtivos;
+        // The earlier layouts' forms list the material by its code and name alone.
+        QString sql = mapeamentoAnterior_ ? QStringLiteral("SELECT M.CODIGO_MATERIAL \"Código\", M.NOME \"Descrição\" "
+                                                           "FROM VORNA_MAT.V_MATERIAL M WHERE M.SITUACAO = 'D'")
+                                          : kMateriaisAtivos;
         if (boletim) {
             sql += QStringLiteral(" AND M.CODIGO_MATERIAL IN (SELECT P.CODIGO_MATERIAL FROM "
                                   "VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM B JOIN VORNA_VEN.PRODUTO P "
@@ -77,9 +80,19 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abrePesquisa(int tipo)
                                   "WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :BOLETIM)");
             Parametro(p, "BOLETIM", RxMemoryBO->FieldByName(u"ID_BOLETIM_OCORRENCIA_DEV").AsFloat());
         }
-        return executaPesquisa(sql + QStringLiteral(" ORDER BY 1"), 3, p);
+        return executaPesquisa(sql + QStringLiteral(" ORDER BY 1"), mapeamentoAnterior_ ? 2 : 3, p);
     }
     case 1: {
+        // The oldest form offers the entry CFOPs of the supplier's state
+        // alone, by code; the others first follow the document's CFOP.
+        if (cfopPelaUf_) {
+            Parametro(p, "TIPO", Fonte().UfFornecedor() == Fonte().UfEmpresa() ? QStringLiteral("DE")
+                                                                               : QStringLiteral("FE"));
+            return executaPesquisa(QStringLiteral("SELECT N.CODIGO_NATUREZA_OPERACAO \"Código\", N.NOME \"Descrição\" "
+                                                  "FROM VORNA_MAT.NATUREZA_OPERACAO N WHERE N.OPERACAO = 'E' "
+                                                  "AND N.TIPO_NATUREZA = :TIPO ORDER BY 1"),
+                                   2, p);
+        }
         montaRegraCfop();
         if (ExisteRegraNFE) {
             Parametro(p, "PRIMEIRO_DIGITO", QString(PrimeiroDigitoRegraCFOP));
@@ -152,6 +165,13 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abrePesquisa(int tipo)
                                    : QVariant();
         Parametro(p, "CONTA", conta);
         Parametro(p, "EMPRESA", CodigoEmpresa);
+        // The earlier layouts' forms take the account of the company or of
+        // the head company it is a branch of, as their account check does.
+        const QString daEmpresa =
+            mapeamentoAnterior_ ? QStringLiteral("(C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT "
+                                                 "FI.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL FI WHERE "
+                                                 "FI.CODIGO_EMPRESA_FILIAL = :EMPRESA))")
+                                : QStringLiteral("C.CODIGO_EMPRESA = :EMPRESA");
         return executaPesquisa(
             QStringLiteral("SELECT O.CODIGO_OBJETO_CUSTO \"Código\", O.DESCRICAO \"Descrição\" "
                            "FROM VORNA_GER.OBJETO_CUSTO O "
@@ -160,10 +180,10 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abrePesquisa(int tipo)
                            "WHERE O.ATIVO = 1 AND UPPER(F.USERNAME) = UPPER(USER) AND ("
                            "(SELECT COUNT(*) FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO X "
                            "JOIN VORNA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = X.CODIGO_CONTA_CONTABIL "
-                           "WHERE C.CONTA = :CONTA AND C.CODIGO_EMPRESA = :EMPRESA) <= 1 OR EXISTS "
+                           "WHERE C.CONTA = :CONTA AND ") + daEmpresa + QStringLiteral(") <= 1 OR EXISTS "
                            "(SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO X "
                            "JOIN VORNA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = X.CODIGO_CONTA_CONTABIL "
-                           "WHERE C.CONTA = :CONTA AND C.CODIGO_EMPRESA = :EMPRESA "
+                           "WHERE C.CONTA = :CONTA AND ") + daEmpresa + QStringLiteral(" "
                            "AND X.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO)) ORDER BY 1"),
             2, p);
     }

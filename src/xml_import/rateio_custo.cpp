@@ -27,4 +27,23 @@ std::vector<Decimal> RateiaPorPesos(const ValoresDoItem& item, const std::vector
     return linhas;
 }
 
+std::vector<Decimal> RateiaMercadoriaPorPesos(const ValoresDoItem& item, const std::vector<Decimal>& pesos)
+{
+    Decimal soma;
+    for (const Decimal& peso : pesos)
+        soma = soma + peso;
+    const auto centavo = [](const Decimal& v) { return v.Round(2, RoundingMode::HalfEven); };
+    std::vector<Decimal> linhas;
+    for (const Decimal& peso : pesos) {
+        if (soma.IsZero()) {
+            linhas.emplace_back();
+            continue;
+        }
+        const Decimal s = peso / soma;
+        linhas.push_back(centavo(s * item.produto) - centavo(s * item.desconto) + centavo(s * item.despesas) +
+                         centavo(s * item.frete));
+    }
+    return linhas;
+}
+
 } // namespace ne::xml_import

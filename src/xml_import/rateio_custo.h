@@ -24,4 +24,11 @@ struct ValoresDoItem {
 // lines of 0.
 std::vector<Decimal> RateiaPorPesos(const ValoresDoItem& item, const std::vector<Decimal>& pesos);
 
+// The earlier layouts' forms split only the item's goods: product less
+// discount plus other expenses and freight, each term taken by the line's
+// share and rounded to the cent, half to even, every line on its own (the
+// save compares the lines with the item in whole reais). IPI and withheld
+// ICMS ST stay out of the cost lines.
+std::vector<Decimal> RateiaMercadoriaPorPesos(const ValoresDoItem& item, const std::vector<Decimal>& pesos);
+
 } // namespace ne::xml_import

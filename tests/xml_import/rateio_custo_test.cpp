@@ -51,5 +51,31 @@ TEST(RateioCusto, TheLinesAddUpToTheItemWhateverTheRounding)
     }
 }
 
+// The earlier forms split the goods alone, each line by its own share.
+TEST(RateioCusto, TheGoodsSplitLeavesTaxesOutAndRoundsEachLineHalfToEven)
+{
+    struct Caso {
+        const char* nome;
+        ValoresDoItem item;
+        std::vector<Decimal> pesos;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"requests of 300 and 100 with a discount", {Valor("1000"), Valor("10")}, {Valor("300"), Valor("100")},
+         {"742.50", "247.50"}},
+        {"IPI and withheld ST stay out",
+         {Valor("100"), Valor("0"), Valor("4"), Valor("6"), Valor("15"), Valor("7")},
+         {Valor("1")},
+         {"110.00"}},
+        {"a half cent goes to the even cent", {Valor("1")}, {Valor("1"), Valor("7")}, {"0.12", "0.88"}},
+        {"thirds are not evened out", {Valor("100")}, {Valor("1"), Valor("1"), Valor("1")}, {"33.33", "33.33", "33.33"}},
+        {"no weight", {Valor("100")}, {Decimal(), Decimal()}, {"0.00", "0.00"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Texto(RateiaMercadoriaPorPesos(c.item, c.pesos)), c.esperado);
+    }
+}
+
 } // namespace
 } // namespace ne::xml_import

@@ -78,6 +78,8 @@ inline void PreparaGravacaoAnterior(data::Database& db)
     Aprende(db, "NAT", "5353", "2353");
     // The carriers: one from another state, one from the company's.
     Aprende(db, "NAT", "6353", "1353");
+    // A CT-e component without parameters is taken as IPI 053.
+    Aprende(db, "IPI", "053", "49");
     for (const char* icms : {"500", "100", "00"})
         Aprende(db, "ICMS", icms, "000");
     Aprende(db, "IPI", "050", "49");

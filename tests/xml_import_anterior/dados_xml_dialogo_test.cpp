@@ -787,6 +787,7 @@ TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
     // default: only the first generation takes it.
     testing::Aprende(db, "NAT", "6101", "2403");
     testing::Aprende(db, "NAT", "5101", "1403");
+    testing::Aprende(db, "IPI", "053", "49");
     db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NATUREZA_OPERACAO SET CST_PADRAO_IPI = '49' "
                               "WHERE CODIGO_NATUREZA_OPERACAO IN ('1403', '2403')"));
     std::vector<QStringList> linhas;
@@ -804,6 +805,10 @@ TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
                      u'|' + t.FieldByName(u"IcmsDe").AsString() + u'|' + t.FieldByName(u"IpiDe").AsString() + u'|' +
                      t.FieldByName(u"CfopPara").AsString() + u'|' + t.FieldByName(u"IpiPara").AsString();
         if (f.Documento().tipo == TipoDocumento::NFe) {
+            // The document's IPI grows neither the net value nor the PIS base.
+            t.First();
+            l << QStringLiteral("liquido|") + t.FieldByName(u"ProdutoValorLiquido").AsString() + u'|' +
+                     t.FieldByName(u"BaseCalculoPIS").AsString();
             // The clerk gives the row without a learned CFOP one that brings
             // a default IPI situation.
             t.Last();
@@ -823,14 +828,17 @@ TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
     // gives brings its default IPI situation in the first generation only.
     EXPECT_EQ(linhas[0], (QStringList{QStringLiteral("Botao do fecho|18,53|500|50|2403|"),
                                       QStringLiteral("Peca de engate|45,26|500|50|2403|"),
-                                      QStringLiteral("Embreagem|48,98|500|50||"), QStringLiteral("digitado|49")}));
-    ASSERT_EQ(linhas[1].size(), 2);
+                                      QStringLiteral("Embreagem|48,98|500|50||"), QStringLiteral("liquido|18,53|18,53"),
+                                      QStringLiteral("digitado|49")}));
+    ASSERT_EQ(linhas[1].size(), 3);
     EXPECT_TRUE(linhas[1][0].endsWith(u"|19466,3|100|55|1403|")) << linhas[1][0].toStdString();
-    EXPECT_EQ(linhas[1][1], QStringLiteral("digitado|"));
-    // An earlier CT-e: a row per component; IPI 000 learned as 49.
-    EXPECT_EQ(linhas[2], QStringList{QStringLiteral("84, 2 - COLETA|1118,35|00|||49")});
+    EXPECT_EQ(linhas[1][1], QStringLiteral("liquido|19466,3|19466,3"));
+    EXPECT_EQ(linhas[1][2], QStringLiteral("digitado|"));
+    // An earlier CT-e: a row per component; a component without parameters
+    // is taken as IPI 053, learned as 49.
+    EXPECT_EQ(linhas[2], QStringList{QStringLiteral("84, 2 - COLETA|1118,35|00|053||49")});
     EXPECT_EQ(linhas[3],
-              (QStringList{QStringLiteral("FRETE PESO|900|00|||49"), QStringLiteral("PEDAGIO|80|00|||49")}));
+              (QStringList{QStringLiteral("FRETE PESO|900|00|053||49"), QStringLiteral("PEDAGIO|80|00|053||49")}));
 }
 
 // A clerk's whole road: the NF-e 3.10 by its key from the manager server,

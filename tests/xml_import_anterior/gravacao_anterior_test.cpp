@@ -10,10 +10,12 @@
 #include "xml_import/anterior_formularios.h"
 #include "xml_import/dados_xml_novo.h"
 
+#include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"
 #include "payables/adiantamentos_abertos.h"
 
 #include "platform/data/memtable.h"
+#include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
@@ -143,6 +145,12 @@ TEST_F(GravacaoAnteriorTest, FirstFormSavesAnNFe200WithItsTaxLines)
     EXPECT_EQ(nota[3].toDateTime().date(), QDate(2014, 10, 1));
     EXPECT_TRUE(nota[4].isNull());
     EXPECT_EQ(nota[5].toByteArray(), QByteArray::fromStdString(Amostra("nfe-2.00.xml")));
+    // The header's own ICMS and IPI totals stay 0: the tax lines carry them.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0 AND BASE_ICMS = 0 "
+                    "AND ALIQUOTA_ICMS = 0 AND VALOR_ICMS = 0 AND ISENTOS_ICMS = 0 AND OUTRAS_ICMS = 0 AND BASE_IPI = 0 "
+                    "AND ALIQUOTA_IPI = 0 AND ISENTOS_IPI = 0 AND OUTRAS_IPI = 0",
+                    {seq}),
+              1);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 3);
     EXPECT_GT(Conta("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 0);
     // The payable is the document's total (its items are 112.77).
@@ -203,10 +211,14 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
         std::function<void(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&)> prepara;
         const char* mensagem;
         const char* falha;
+        const char* legenda = nullptr;  // the box's title, where the generation has its own
     };
     const auto semData = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { f.edt_Data->Clear(); };
     const auto cfop123 = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"CfopPara", QStringLiteral("123")); };
     const auto semCst = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"IcmsPara", QString()); };
+    const auto semProduto = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        Altera(f, 1, u"ProdutoPara", QString());
+    };
     // The second generation compares whole reais, halves to the even real:
     // 19466.50 against the document's 19466.30 passes (19466 both), 19467.50
     // does not (19468).
@@ -229,10 +241,11 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
         {true, cfop123, " - O Campo CFOP Para 123 não pode ser menor que 4 dígitos.",
          "Importação não realizada!\r\rOperation aborted"},
         {true, semCst, " - Existe campo Para do ICMS que deve ser informado.",
-         "Importação não realizada!\r\rOperation aborted"},
-        {false, semCst, "Existe campo Para do ICMS que deve ser informado.", "<abort>"},
+         "Importação não realizada!\r\rOperation aborted", "Informação"},
+        {false, semCst, "Existe campo Para do ICMS que deve ser informado.", "<abort>", "Informação"},
+        {false, semProduto, "Existe campo Para do produto que deve ser informado.", "<abort>", "informação"},
         {true, titulo(19467.50), " - Valor dos Títulos não confere com os itens da nota.",
-         "Importação não realizada!\r\rOperation aborted"},
+         "Importação não realizada!\r\rOperation aborted", "Informação"},
         // Past the payables' check, stopped by the next one that fails.
         {true, titulo(19466.50), "", "Importação não realizada!\r\r - Atenção! Existem itens sem quantidade informada!\r\n"
                                      "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor "
@@ -261,6 +274,10 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
             dialogs.Expect(QString::fromUtf8(c.mensagem));
         EXPECT_EQ(Importa(*form).toStdString(), c.falha);
         dialogs.VerifyDone();
+        if (c.legenda) {
+            ASSERT_FALSE(dialogs.Seen().empty());
+            EXPECT_EQ(dialogs.Seen().back().caption, QString::fromUtf8(c.legenda));
+        }
         if (c.segunda && QByteArray(c.mensagem).startsWith(" - ")) {
             EXPECT_TRUE(dialogs.Seen().back().text.startsWith(u" - "));
         }
@@ -724,6 +741,146 @@ TEST_F(GravacaoAnteriorTest, PickerOffersOpenOrdersOfTheSupplierFamilyAndAddsThe
     ui::testing::Screenshot(form.get(), QStringLiteral("importacao_anterior_memo_ordens"));
     form->B_LimpaOC->Click();
     EXPECT_TRUE(form->Memo_OrdemCompra->Lines().isEmpty());
+}
+
+// The oldest form's searches: the entry CFOPs of the supplier's state by
+// code, whatever the document's CFOP, and materials by code and name.
+TEST_F(GravacaoAnteriorTest, TheOldestFormsSearchesOfferTheSuppliersStateAndPlainMaterials)
+{
+    // Items of a CFOP inside the state, which nothing maps: a search by the
+    // document's CFOP would offer "1..." codes.
+    std::string xml = Amostra("nfe-2.00.xml");
+    for (std::size_t i = xml.find("<CFOP>6101</CFOP>"); i != std::string::npos; i = xml.find("<CFOP>6101</CFOP>"))
+        xml.replace(i, 17, "<CFOP>5999</CFOP>");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(xml, true, kChaveNFe200, QDate::currentDate());
+    const auto oferecidos = [&](int tipo, QStringList& colunas) {
+        QStringList codigos;
+        ui::testing::WhileModal([&] {
+            auto* lista = dynamic_cast<forms::TF_PesquisaGlobalBase*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(lista);
+            data::Query& q = *lista->Query;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                colunas << q.Fields(i).FieldName();
+            for (q.First(); !q.Eof(); q.Next())
+                codigos << q.Fields(0).AsString();
+            q.First();
+            ui::testing::ClickButton(lista, QStringLiteral("B_OK"));
+        });
+        form->abrePesquisa(tipo);
+        return codigos;
+    };
+    // The supplier (São Paulo) is of another state than the company's.
+    QStringList colunas;
+    const QStringList cfops = oferecidos(1, colunas);
+    EXPECT_TRUE(cfops.contains(QStringLiteral("2353")));
+    EXPECT_FALSE(cfops.contains(QStringLiteral("1101")));
+    QStringList ordenados = cfops;
+    ordenados.sort();
+    EXPECT_EQ(cfops, ordenados);
+    colunas.clear();
+    const QStringList materiais = oferecidos(0, colunas);
+    EXPECT_EQ(colunas, QStringList({QStringLiteral("Código"), QStringLiteral("Descrição")}));
+    EXPECT_TRUE(materiais.contains(QStringLiteral("7105")));
+}
+
+// A direct-application material chosen in the item grid's search, with an
+// order listed: the second form proposes its cost lines at once and shows
+// them, the oldest form writes the code alone and leaves the lines to the save.
+TEST_F(GravacaoAnteriorTest, OnlyTheSecondFormsMaterialSearchProposesCostLines)
+{
+    Executa(db, "INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO) VALUES (9401, 'DESPESA', 1)");
+    Executa(db, "INSERT INTO VORNA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO) "
+                "VALUES (9401, 1, 9401, 'CONTA 9401')");
+    OrdemDeCompra(db, 2017, 12, 7101);
+    Executa(db, "INSERT INTO VORNA_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, TIPO, "
+                "CODIGO_MATERIAL, CODIGO_EMPENHO) VALUES (2017012, 2017012, 1, 7101, 9401)");
+    Executa(db, "UPDATE VORNA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 7101");
+    const auto linhasDaPesquisa = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) {
+        form.Memo_OrdemCompra->SetLines({QStringLiteral("2017/12")});
+        form.RxMemoryData->First();
+        ui::testing::WhileModal([] {
+            auto* lista = dynamic_cast<forms::TF_PesquisaGlobalBase*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(lista);
+            ASSERT_TRUE(lista->Query->Locate(QStringLiteral("Código"), 7101));
+            ui::testing::ClickButton(lista, QStringLiteral("B_OK"));
+        });
+        form.PesquisaDaColuna(QStringLiteral("ProdutoPara"));
+        EXPECT_EQ(form.RxMemoryData->FieldByName(u"ProdutoPara").AsString(), QStringLiteral("7101"));
+        form.RxMDistribuicaoCusto->SetFiltered(false);
+        return std::pair{form.RxMDistribuicaoCusto->RecordCount(), form.GBDistribuicao->isVisibleTo(&form)};
+    };
+    auto segunda = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
+                                                                 QDate::currentDate());
+    EXPECT_EQ(linhasDaPesquisa(*segunda), std::pair(1, true));
+    auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                           QDate::currentDate());
+    // Nor does it show a cost grid.
+    EXPECT_EQ(linhasDaPesquisa(*primeira), std::pair(0, false));
+    dialogs.VerifyDone();
+}
+
+// An order picked by hand for a direct-application item of the second form:
+// the item's goods (no IPI, no withheld ST) are split over the requests of
+// the order items, each line by its share, and giving the category again
+// keeps the order the clerk picked.
+TEST_F(GravacaoAnteriorTest, APickedOrdersRequestsSplitTheGoodsAndTheCategoryKeepsTheOrder)
+{
+    if (!forms::F_PesquisaGlobal)
+        ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
+    for (int conta : {9401, 9402}) {
+        Executa(db, "INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO) VALUES (:P0, :P1, 1)",
+                {conta, QStringLiteral("DESPESA %1").arg(conta)});
+        Executa(db,
+                "INSERT INTO VORNA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO) "
+                "VALUES (:P0, 1, :P0, :P1)",
+                {conta, QStringLiteral("CONTA %1").arg(conta)});
+    }
+    OrdemDeCompra(db, 2017, 12, 7105);
+    Executa(db, "UPDATE VORNA_MAT.ITEM_COMPRA SET VALOR_TOTAL = 300 WHERE ID_ITEM_COMPRA = 2017012");
+    Executa(db,
+            "INSERT INTO VORNA_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+            "QUANTIDADE, QUANTIDADE_RECEBIDA, UNIDADE, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) "
+            "VALUES (2017912, 2017, 12, 7105, 1, 0, 'KG', 100, 100, 1)");
+    // Requests of a direct application (kind 2), one for each order item.
+    for (const auto& [item, conta] : {std::pair{2017012, 9401}, std::pair{2017912, 9402}})
+        Executa(db,
+                "INSERT INTO VORNA_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, TIPO, "
+                "CODIGO_MATERIAL, CODIGO_EMPENHO) VALUES (:P0, :P0, 2, 7105, :P1)",
+                {item, conta});
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
+                                                             QDate::currentDate());
+    ASSERT_TRUE(form->Memo_OrdemCompra->Lines().isEmpty());
+    data::MemTable& t = *form->RxMemoryData;
+    t.First();
+    t.Edit();
+    for (const auto& [campo, valor] : {std::pair{u"ProdutoValor", 1000.0}, std::pair{u"DescontoItem", 10.0},
+                                       std::pair{u"DespesasAcessorias", 0.0}, std::pair{u"ValorFrete", 0.0},
+                                       std::pair{u"ValorIPI", 50.0}, std::pair{u"VALOR_ICMS_ST_RETIDO", 20.0}})
+        t.FieldByName(campo).SetAsFloat(valor);
+    t.Post();
+
+    QTimer::singleShot(10, [&] {
+        forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+        ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Ordem Compra"), QStringLiteral("2017/12")));
+        ui::testing::ClickButton(&lista, QStringLiteral("B_OK"));
+    });
+    form->B_OrdemCompra->Click();
+    ASSERT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
+    t.First();
+    EXPECT_EQ(t.FieldByName(u"AplicacaoDireta").AsInteger(), 1);
+    data::MemTable& linhas = *form->RxMDistribuicaoCusto;
+    QStringList valores;
+    for (linhas.First(); !linhas.Eof(); linhas.Next())
+        valores << linhas.FieldByName(u"CodigoContaContabil").AsString() + u'=' +
+                       linhas.FieldByName(u"Valor").AsDecimal().ToString(2);
+    EXPECT_EQ(valores, QStringList({QStringLiteral("9401=742.50"), QStringLiteral("9402=247.50")}));
+
+    // The category given again leaves the list and the lines as they are.
+    form->edt_CategoriaEntrada->OnExit();
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
+    linhas.SetFiltered(false);
+    EXPECT_EQ(linhas.RecordCount(), 2);
+    dialogs.VerifyDone();
 }
 
 } // namespace
