@@ -3,6 +3,7 @@
 #include "fakes/test_pki.h"
 
 #include "edoc/cte/motor_cte.h"
+#include "edoc/cupom/cupom_edoc.h"
 #include "edoc/danfe.h"
 #include "edoc/documento_processado.h"
 #include "edoc/gerenciador_edoc.h"
@@ -10,6 +11,7 @@
 #include "edoc/nativo/motor_mdfe.h"
 #include "edoc/nativo/motor_nfce.h"
 #include "edoc/nativo/motor_nfe.h"
+#include "edoc/tx2.h"
 #include "platform/net/client_certificate.h"
 #include "payments/boleto/titulo.h"
 #include "platform/util/decimal.h"
@@ -18,6 +20,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/ui/prompts.h"
 #include "server/stand_in.h"
 
 #include <QDateTime>
@@ -331,6 +334,48 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
                                           Elemento(resposta, QStringLiteral("xMotivo")))
                                      .toStdString());
     return emitidos;
+}
+
+// A coupon the demo calls authorised, as SEFAZ's answer left it: its text
+// as the point of sale writes it, written and signed by the NFC-e engine
+// with the issuer's demo certificate and CSC, under the protocol and time
+// of its authorisation.
+QString CupomProcessado(data::Database& db, int empresa, double idCupom, double pdv, const QString& protocolo,
+                        const QDateTime& autorizacao)
+{
+    edoc::cupom::CupomEdoc road(&db);
+    road.setarParametrosEDocNFCe(empresa, edoc::cupom::TTipoConexao::tcDBE, pdv,
+                                 edoc::cupom::TOrigemEnvio_Log::oeGerenciadoreDOC);
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog fita(ninguem);
+    edoc::cupom::TNFCe texto;
+    texto.id_NFCe = idCupom;
+    road.gerarTX2NFCe(texto, fita);
+    const QStringList linhas = QStringList{edoc::tx2::kFormato, edoc::tx2::LinhaNumeroLote(1)} + texto.NFCe;
+    const QString cnpj = ValorDaLinha(linhas, QStringLiteral("CNPJ_C02"));
+    const QString uf = ValorDaLinha(linhas, QStringLiteral("UF_C12"));
+    const QString codigoUf = ValorDaLinha(linhas, QStringLiteral("cUF_B02"));
+    const QString ambiente = ValorDaLinha(linhas, QStringLiteral("tpAmb_B24"));
+    const QTemporaryDir pasta;
+    const ComAmbienteDoMotor doCupom(AmbienteDoCupom(cnpj, uf, codigoUf, pasta.path()));
+    edoc::nativo::MotorNFCe motor(
+        ConfiguracaoDoEmitente(cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), uf, codigoUf, ambiente == u"1"));
+    const QString assinado = QString::fromUtf8(motor.AssinarNota(motor.ConverterLoteParaXml(edoc::tx2::Texto(linhas))));
+    static const QRegularExpression nota(QStringLiteral("<NFe[ >].*</NFe>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression id(QStringLiteral("<infNFe [^>]*Id=\"NFe(\\d{44})\""));
+    const QString nfe = nota.match(assinado).captured(0);
+    const QString chave = id.match(nfe).captured(1);
+    if (nfe.isEmpty() || chave.isEmpty())
+        throw std::runtime_error("o motor da NFC-e não escreveu o cupom");
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+    const QString quando = autorizacao.toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"%1\" versao=\"4.00\">").arg(ns) +
+           nfe +
+           QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>%1</tpAmb><verAplic>DEMO</verAplic><chNFe>%2</chNFe>"
+                          "<dhRecbto>%3</dhRecbto><nProt>%4</nProt><digVal>%5</digVal><cStat>100</cStat>"
+                          "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
+               .arg(ambiente == u"1" ? ambiente : QStringLiteral("2"), chave, quando, protocolo,
+                    Elemento(nfe, QStringLiteral("DigestValue")));
 }
 
 // The TX2 of each document of a CT-e or MDF-e lot the manager received, as
@@ -896,6 +941,9 @@ std::map<QString, int> ServicosDemo::CriaManagers(data::Database& db, bool porta
 {
     data::Params nenhum;
     sefaz_->RelogioReal(PrimeiroProtocolo(db));
+    // Events only of what it authorised: the demo's seeded documents are
+    // told to it as they load.
+    sefaz_->RefusesEventsOfUnknownDocuments();
     auto empresas = db.OpenQuery(
         QStringLiteral("SELECT P.CODIGO_EMPRESA, VORNA.SO_NUMERO(E.CGC), P.XML_GRUPO, P.XML_USUARIO, P.XML_SENHA, "
                        "P.EDOC_DELIMITADOR, P.XML_PORTA, P.CAMINHO_CERTIFICADO, P.SENHA_CERTIFICADO "
@@ -1090,27 +1138,48 @@ void ServicosDemo::CarregaNFe(data::Database& db)
 void ServicosDemo::CarregaCupons(data::Database& db)
 {
     data::Params nenhum;
-    // The point of sale's authorised coupons, with their XML, for the roads
-    // after the issue (query, cancel, e-mail, XML, print).
-    auto cupons = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_PROTOCOLO, NUMERO_CUPOM, SERIE "
-                                              "FROM VORNA_PDV.CUPOM WHERE SITUACAO = 'A' AND CHAVE_ACESSO IS NOT NULL "
-                                              "ORDER BY ID_CUPOM"),
+    CriaMemoriaDoManager(db);
+    std::set<QString> lembrados;
+    for (const Lembrado& l : MemoriaDoManager(db))
+        if (!l.documento.xml.isEmpty())
+            lembrados.insert(l.documento.chave);
+    // The point of sale's authorised coupons, for the roads after the issue
+    // (query, cancel, e-mail, XML, print, preview): the manager's first
+    // start writes each one's processed XML and keeps it; SEFAZ knows them.
+    auto cupons = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_PROTOCOLO, NUMERO_CUPOM, SERIE, "
+                                              "ID_CUPOM, SEQUENCIAL_PDV, DATA_AUTORIZACAO FROM VORNA_PDV.CUPOM "
+                                              "WHERE SITUACAO = 'A' AND CHAVE_ACESSO IS NOT NULL ORDER BY ID_CUPOM"),
                                nenhum);
     std::vector<QVariant> c;
-    while (cupons->Fetch(c))
-        if (const auto manager = managers_.find(c[0].toInt()); manager != managers_.end()) {
-            test::DocumentoManager cupom;
-            cupom.chave = c[1].toString();
-            cupom.protocolo = c[2].toString();
-            cupom.numero = c[3].toString();
-            cupom.serie = c[4].toString();
-            cupom.motivo = QStringLiteral("Autorizado o uso da NFC-e");
-            cupom.cupom = true;
-            cupom.xml = QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\"/></NFe><protNFe><infProt>"
-                                       "<chNFe>%1</chNFe><nProt>%2</nProt></infProt></protNFe></nfeProc>")
-                            .arg(cupom.chave, cupom.protocolo);
-            manager->second->Adiciona(std::move(cupom));
+    std::vector<std::pair<int, test::DocumentoManager>> novos;
+    while (cupons->Fetch(c)) {
+        const auto manager = managers_.find(c[0].toInt());
+        if (manager == managers_.end())
+            continue;
+        test::DocumentoManager cupom;
+        cupom.chave = c[1].toString().trimmed();
+        cupom.protocolo = c[2].toString().trimmed();
+        cupom.numero = c[3].toString();
+        cupom.serie = c[4].toString();
+        cupom.motivo = QStringLiteral("Autorizado o uso da NFC-e");
+        cupom.cupom = true;
+        const QDateTime autorizacao = c[7].isNull() ? QDateTime::currentDateTime() : c[7].toDateTime();
+        cupom.dtAutorizacao = autorizacao.toString(u"dd/MM/yyyy hh:mm:ss");
+        if (!lembrados.count(cupom.chave)) {
+            try {
+                cupom.xml = CupomProcessado(db, c[0].toInt(), c[5].toDouble(), c[6].toDouble(), cupom.protocolo,
+                                            autorizacao);
+                novos.emplace_back(c[0].toInt(), cupom);
+            } catch (const std::exception& e) {
+                qWarning("O manager de demonstração não escreveu o cupom %s: %s", qPrintable(cupom.chave), e.what());
+            }
         }
+        if (!cupom.xml.isEmpty())
+            sefaz_->Authorised(cupom.chave, cupom.xml.toUtf8());
+        manager->second->Adiciona(std::move(cupom));
+    }
+    for (const auto& [empresa, cupom] : novos)
+        GuardaNaMemoria(db, empresa, QStringLiteral("nfce"), cupom);
 }
 
 void ServicosDemo::CarregaManifestosECTe(data::Database& db)
@@ -1175,6 +1244,8 @@ void ServicosDemo::CarregaManifestosECTe(data::Database& db)
             cte.situacao = t[5].toString() == u"C" ? QStringLiteral("CANCELADA") : QStringLiteral("AUTORIZADA");
             cte.motivo = QStringLiteral("Autorizado o uso do CT-e");
             cte.protocolo = t[6].toString();
+            if (cte.xml.contains(u"<protCTe"))
+                sefaz_->AuthorisedCTe(cte.chave, cte.xml.toUtf8());
             manager->second->Adiciona(std::move(cte));
         }
 }
@@ -1198,6 +1269,8 @@ void ServicosDemo::LembraOQueEmitiram(data::Database& db, bool portasLivres, con
             sefaz_->Authorised(documento.chave, documento.xml.toUtf8());
         else if (tipo == u"mdfe" && !documento.protocolo.isEmpty())
             sefaz_->AuthorisedMDFe(documento.chave, documento.xml.toUtf8());
+        else if (tipo == u"cte" && !documento.protocolo.isEmpty())
+            sefaz_->AuthorisedCTe(documento.chave, documento.xml.toUtf8());
         manager->second->Adiciona(std::move(documento));
     }
 }
