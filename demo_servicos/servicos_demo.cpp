@@ -344,6 +344,8 @@ QString CupomProcessado(data::Database& db, int empresa, double idCupom, double 
                         const QDateTime& autorizacao)
 {
     edoc::cupom::CupomEdoc road(&db);
+    // The demo managers' environment, without asking a manager not yet up.
+    road.ambiente = QStringLiteral("2 - Homologação");
     road.setarParametrosEDocNFCe(empresa, edoc::cupom::TTipoConexao::tcDBE, pdv,
                                  edoc::cupom::TOrigemEnvio_Log::oeGerenciadoreDOC);
     ui::UnattendedPrompts ninguem;
