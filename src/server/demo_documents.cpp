@@ -325,6 +325,34 @@ QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao, const QString& p
                       [&](const QString& digest) { return ProtocoloNFeDemo(ns, chave, nProt, dh, digest); });
 }
 
+// The one item of a simple demo NF-e: the note's whole value, ICMS 12 %.
+QString ItemSimples(const NFeSimplesDemo& n, Centavos valor, Centavos icms)
+{
+    const QString prod = Tag("cProd", "DEMO") + Tag("cEAN", "SEM GTIN") + Tag("xProd", n.produto) +
+                         Tag("NCM", "02013000") + Tag("CFOP", n.cfop) + Tag("uCom", "UN") +
+                         Tag("qCom", "1.0000") + Tag("vUnCom", Valor(valor) + QStringLiteral("00")) +
+                         Tag("vProd", Valor(valor)) + Tag("cEANTrib", "SEM GTIN") + Tag("uTrib", "UN") +
+                         Tag("qTrib", "1.0000") + Tag("vUnTrib", Valor(valor) + QStringLiteral("00")) +
+                         Tag("indTot", "1");
+    const QString imposto =
+        Tag("ICMS", Tag("ICMS00", Tag("orig", "0") + Tag("CST", "00") + Tag("modBC", "3") + Tag("vBC", Valor(valor)) +
+                                      Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)))) +
+        Tag("PIS", Tag("PISNT", Tag("CST", "07"))) + Tag("COFINS", Tag("COFINSNT", Tag("CST", "07")));
+    return QStringLiteral("<det nItem=\"1\">") + Tag("prod", prod) + Tag("imposto", imposto) + QStringLiteral("</det>");
+}
+
+// The ICMSTot of a simple demo NF-e.
+QString TotalSimples(Centavos valor, Centavos icms)
+{
+    return Tag(
+        "ICMSTot", Tag("vBC", Valor(valor)) + Tag("vICMS", Valor(icms)) + Tag("vICMSDeson", "0.00") +
+                       Tag("vFCP", "0.00") + Tag("vBCST", "0.00") + Tag("vST", "0.00") + Tag("vFCPST", "0.00") +
+                       Tag("vFCPSTRet", "0.00") + Tag("vProd", Valor(valor)) + Tag("vFrete", "0.00") +
+                       Tag("vSeg", "0.00") + Tag("vDesc", "0.00") + Tag("vII", "0.00") + Tag("vIPI", "0.00") +
+                       Tag("vIPIDevol", "0.00") + Tag("vPIS", "0.00") + Tag("vCOFINS", "0.00") +
+                       Tag("vOutro", "0.00") + Tag("vNF", Valor(valor)));
+}
+
 } // namespace
 
 QString NFeProcessadaDemo(const NFeSimplesDemo& n, const QString& pasta)
@@ -360,27 +388,9 @@ QString NFeProcessadaDemo(const NFeSimplesDemo& n, const QString& pasta)
                          Tag("enderDest", endereco(QStringLiteral("SC"), QStringLiteral("4204202"),
                                                    QStringLiteral("CHAPECO"))) +
                          Tag("indIEDest", "9");
-    const QString prod = Tag("cProd", "DEMO") + Tag("cEAN", "SEM GTIN") + Tag("xProd", n.produto) +
-                         Tag("NCM", "02013000") + Tag("CFOP", n.cfop) + Tag("uCom", "UN") +
-                         Tag("qCom", "1.0000") + Tag("vUnCom", Valor(valor) + QStringLiteral("00")) +
-                         Tag("vProd", Valor(valor)) + Tag("cEANTrib", "SEM GTIN") + Tag("uTrib", "UN") +
-                         Tag("qTrib", "1.0000") + Tag("vUnTrib", Valor(valor) + QStringLiteral("00")) +
-                         Tag("indTot", "1");
-    const QString imposto =
-        Tag("ICMS", Tag("ICMS00", Tag("orig", "0") + Tag("CST", "00") + Tag("modBC", "3") + Tag("vBC", Valor(valor)) +
-                                      Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)))) +
-        Tag("PIS", Tag("PISNT", Tag("CST", "07"))) + Tag("COFINS", Tag("COFINSNT", Tag("CST", "07")));
-    const QString total = Tag(
-        "ICMSTot", Tag("vBC", Valor(valor)) + Tag("vICMS", Valor(icms)) + Tag("vICMSDeson", "0.00") +
-                       Tag("vFCP", "0.00") + Tag("vBCST", "0.00") + Tag("vST", "0.00") + Tag("vFCPST", "0.00") +
-                       Tag("vFCPSTRet", "0.00") + Tag("vProd", Valor(valor)) + Tag("vFrete", "0.00") +
-                       Tag("vSeg", "0.00") + Tag("vDesc", "0.00") + Tag("vII", "0.00") + Tag("vIPI", "0.00") +
-                       Tag("vIPIDevol", "0.00") + Tag("vPIS", "0.00") + Tag("vCOFINS", "0.00") +
-                       Tag("vOutro", "0.00") + Tag("vNF", Valor(valor)));
     const QString infNFe = QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe%1\">").arg(chave) + Tag("ide", ide) +
-                           Tag("emit", emitente) + Tag("dest", dest) + QStringLiteral("<det nItem=\"1\">") +
-                           Tag("prod", prod) + Tag("imposto", imposto) + QStringLiteral("</det>") +
-                           Tag("total", total) + Tag("transp", Tag("modFrete", "9")) +
+                           Tag("emit", emitente) + Tag("dest", dest) + ItemSimples(n, valor, icms) +
+                           Tag("total", TotalSimples(valor, icms)) + Tag("transp", Tag("modFrete", "9")) +
                            Tag("pag", Tag("detPag", Tag("tPag", "90") + Tag("vPag", "0.00"))) +
                            Tag("infAdic", Tag("infCpl", "DOCUMENTO DE DEMONSTRACAO - SEM VALOR FISCAL")) +
                            QStringLiteral("</infNFe>");
@@ -684,6 +694,22 @@ void CompletaNFeEmitidas(ne::data::Database& db, const QString& pasta)
     }
 }
 
+// The CT-e in its cteProc under `protocolo`.
+QString CTeProcessado(const QString& chave, const QString& documento, const QString& cnpjEmpresa,
+                      const QString& protocolo, const QDateTime& autorizacao, const QString& pasta)
+{
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte");
+    const QString dhAutorizacao = autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    return Processado(
+        QStringLiteral("cteProc"), ns, documento, "infCte", cnpjEmpresa, pasta, [&](const QString& digest) {
+            return QStringLiteral("<protCTe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"CTe%2\">").arg(ns, protocolo) +
+                   Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chCTe", chave) +
+                   Tag("dhRecbto", dhAutorizacao) + Tag("nProt", protocolo) +
+                   (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                   Tag("xMotivo", "Autorizado o uso do CT-e") + QStringLiteral("</infProt></protCTe>");
+        });
+}
+
 // The company's own CT-e the demo calls authorised or cancelled: their
 // protocol and processed XML, signed by the company and SEFAZ. A CT-e the
 // demo already describes in full (the trip's freight letters read it) keeps
@@ -730,17 +756,7 @@ void CompletaCTeEmitidos(ne::data::Database& db, const QString& pasta)
         } else if (documento.startsWith(u"<CTe>")) {
             documento.replace(0, 5, QStringLiteral("<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"));
         }
-        const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte");
-        const QString dhAutorizacao =
-            autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
-        const QString processado = Processado(
-            QStringLiteral("cteProc"), ns, documento, "infCte", cnpjEmpresa, pasta, [&](const QString& digest) {
-                return QStringLiteral("<protCTe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"CTe%2\">").arg(ns, protocolo) +
-                       Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chCTe", chave) +
-                       Tag("dhRecbto", dhAutorizacao) + Tag("nProt", protocolo) +
-                       (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
-                       Tag("xMotivo", "Autorizado o uso do CT-e") + QStringLiteral("</infProt></protCTe>");
-            });
+        const QString processado = CTeProcessado(chave, documento, cnpjEmpresa, protocolo, autorizacao, pasta);
         ne::data::Params p;
         p.CreateParam(ne::data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
         p.CreateParam(ne::data::ftDateTime, QStringLiteral("AUTORIZACAO")).SetAsDateTime(autorizacao);
@@ -984,12 +1000,11 @@ void GuardaDFeImportadosRecebidos(ne::data::Database& db, const QString& pasta)
     }
 }
 
-} // namespace
-
-void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
+// The inbox's documents and the multi CT-e row's CT-e, with the recipient
+// and the IPI code they need.
+QStringList ComandosDaCaixaDeEntrada()
 {
-    const QString certificado = pastaServicos + QStringLiteral("/client.pfx");
-    const QString statements[] = {
+    return {
         QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '23456789000195', UF = 'PR', CEP = '80010-000' "
                        "WHERE ID_ENTIDADE = 102"),
         // The IPI code of the detergent, which is outside the IPI.
@@ -1026,6 +1041,13 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
         // The multi CT-e row's CT-e 8845, signed as the inbox's documents are.
         QStringLiteral("UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = VORNA.PKG_DEMO.CTE_RECEBIDO(8845, :PASTA) "
                        "WHERE ID_ITEM_MULTICTE = 2"),
+    };
+}
+
+// Coupon 8208, its items and its receipts.
+QStringList ComandosDoCupomComoNFe()
+{
+    return {
         // Coupon 8208, the consumer's of 8202, typed to be issued as an NF-e
         // (model 55, the point of sale's NF-e series 2): `cupom envia 8208 --tipo nfe`.
         QStringLiteral(R"(INSERT INTO VORNA_PDV.CUPOM (ID_CUPOM, CODIGO_EMPRESA, SEQUENCIAL_PDV, SITUACAO, CHAVE_ACESSO,
@@ -1051,6 +1073,13 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
             ID_CARTAO_OPERADORA, ORIGEM, VALOR, PROTOCOLO_AUTORIZACAO, RECEBIMENTO_ENVIADO)
             SELECT 82081, 8208, ID_FORMA_PAGAMENTO, ID_CARTAO_OPERADORA, ORIGEM, VALOR, PROTOCOLO_AUTORIZACAO,
             RECEBIMENTO_ENVIADO FROM VORNA_PDV.CUPOM_RECEBIMENTO WHERE ID_CUPOM = 8202)"),
+    };
+}
+
+// The companies' manager and certificate settings.
+QStringList ComandosDosParametros()
+{
+    return {
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', XML_HOST = 'http://127.0.0.1', "
                        "XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_HOST = 'http://127.0.0.1', EDOC_GRUPO = XML_GRUPO, "
                        "EDOC_USUARIO = 'demo', EDOC_SENHA = 'demo', EDOC_DELIMITADOR = '|' "
@@ -1060,28 +1089,42 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = :CERTIFICADO, "
                        "SENHA_CERTIFICADO = :SENHA WHERE CODIGO_EMPRESA IN (1, 2)"),
     };
-    db.InOneTransaction([&] {
-        for (const QString& sql : statements) {
-            if (sql.contains(u":PORTA")) {
-                for (int empresa : {1, 2}) {
-                    ne::data::Params p;
-                    p.CreateParam(ne::data::ftString, QStringLiteral("PORTA")).SetAsString(PortaManagerDemo(empresa));
-                    p.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
-                    db.ExecSQL(sql, p);
-                }
-            } else if (sql.contains(u":PASTA")) {
-                ne::data::Params p;
-                p.CreateParam(ne::data::ftString, QStringLiteral("PASTA")).SetAsString(pastaServicos);
-                db.ExecSQL(sql, p);
-            } else if (sql.contains(u":CERTIFICADO")) {
-                ne::data::Params p;
-                p.CreateParam(ne::data::ftString, QStringLiteral("CERTIFICADO")).SetAsString(certificado);
-                p.CreateParam(ne::data::ftString, QStringLiteral("SENHA")).SetAsString(kSenhaCertificadoDemo);
-                db.ExecSQL(sql, p);
-            } else {
-                db.ExecSQL(sql);
-            }
+}
+
+// One statement of the demo's roads, with the values it names bound.
+void ExecutaComandoDaDemo(ne::data::Database& db, const QString& sql, const QString& pastaServicos,
+                          const QString& certificado)
+{
+    if (sql.contains(u":PORTA")) {
+        for (int empresa : {1, 2}) {
+            ne::data::Params p;
+            p.CreateParam(ne::data::ftString, QStringLiteral("PORTA")).SetAsString(PortaManagerDemo(empresa));
+            p.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
+            db.ExecSQL(sql, p);
         }
+    } else if (sql.contains(u":PASTA")) {
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("PASTA")).SetAsString(pastaServicos);
+        db.ExecSQL(sql, p);
+    } else if (sql.contains(u":CERTIFICADO")) {
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("CERTIFICADO")).SetAsString(certificado);
+        p.CreateParam(ne::data::ftString, QStringLiteral("SENHA")).SetAsString(kSenhaCertificadoDemo);
+        db.ExecSQL(sql, p);
+    } else {
+        db.ExecSQL(sql);
+    }
+}
+
+} // namespace
+
+void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
+{
+    const QString certificado = pastaServicos + QStringLiteral("/client.pfx");
+    const QStringList comandos = ComandosDaCaixaDeEntrada() + ComandosDoCupomComoNFe() + ComandosDosParametros();
+    db.InOneTransaction([&] {
+        for (const QString& sql : comandos)
+            ExecutaComandoDaDemo(db, sql, pastaServicos, certificado);
         CompletaNFeEmitidas(db, pastaServicos);
         CompletaCTeEmitidos(db, pastaServicos);
         CompletaMDFeEmitidos(db, pastaServicos);
