@@ -265,6 +265,43 @@ AmbienteDoMotor AmbienteDoCupom(const QString& cnpj, const QString& uf, const QS
     return ambiente;
 }
 
+// The engine that writes a lot: a point of sale's coupons by the NFC-e
+// engine, a coupon issued as an NF-e (its key named "NFE...") by its own,
+// any other note by the manager's.
+std::unique_ptr<edoc::nativo::MotorNFe> MotorDoLote(const QStringList& linhas, const net::ConfiguracaoSefaz& c,
+                                                    const QString& pasta, bool cupom)
+{
+    if (cupom)
+        return std::make_unique<edoc::nativo::MotorNFCe>(c);
+    if (ValorDaLinha(linhas, QStringLiteral("ID_A03")).startsWith(u"NFE"))
+        return std::make_unique<CupomComoNFe>(c, pasta);
+    return std::make_unique<MotorDoManager>(c, pasta);
+}
+
+// One note of a lot as SEFAZ's protocol `prot` left it: authorised with
+// the processed file the engine wrote in `pasta`, denied or rejected.
+test::DocumentoManager DoProtocoloDoLote(const QString& prot, const QString& pasta, bool cupom)
+{
+    test::DocumentoManager d;
+    d.chave = Elemento(prot, QStringLiteral("chNFe"));
+    d.cstat = Elemento(prot, QStringLiteral("cStat"));
+    d.motivo = Elemento(prot, QStringLiteral("xMotivo"));
+    if (d.cstat == u"100" || d.cstat == u"150") {
+        d.protocolo = Elemento(prot, QStringLiteral("nProt"));
+        d.dtAutorizacao = DataDoManager(Elemento(prot, QStringLiteral("dhRecbto")));
+        QFile processada(QDir(pasta).filePath(d.chave + QStringLiteral("-nfe.xml")));
+        if (!processada.open(QIODevice::ReadOnly))
+            throw std::runtime_error((cupom ? "NFC-e " : "NF-e ") + d.chave.toStdString() +
+                                     " autorizada sem o XML processado");
+        d.xml = QString::fromUtf8(processada.readAll());
+    } else {
+        d.situacao = d.cstat == u"110" || d.cstat == u"301" || d.cstat == u"302" || d.cstat == u"303"
+                         ? QStringLiteral("DENEGADA")
+                         : QStringLiteral("REJEITADA");
+    }
+    return d;
+}
+
 // What SEFAZ made of each note of a lot the manager received: the lot
 // written and signed by the module's engine with the issuer's certificate
 // (a point of sale's coupons by its NFC-e engine, with the company's CSC),
@@ -281,15 +318,7 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
         cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), uf, codigoUf,
         ValorDaLinha(linhas, QStringLiteral("tpAmb_B24")) == u"1");
     const ComAmbienteDoMotor doCupom(cupom ? AmbienteDoCupom(cnpj, uf, codigoUf, pasta) : AmbienteDoMotor{});
-    // A point of sale's coupon issued as an NF-e names its key "NFE...".
-    const bool cupomComoNFe = !cupom && ValorDaLinha(linhas, QStringLiteral("ID_A03")).startsWith(u"NFE");
-    std::unique_ptr<edoc::nativo::MotorNFe> engine;
-    if (cupom)
-        engine = std::make_unique<edoc::nativo::MotorNFCe>(c);
-    else if (cupomComoNFe)
-        engine = std::make_unique<CupomComoNFe>(c, pasta);
-    else
-        engine = std::make_unique<MotorDoManager>(c, pasta);
+    const std::unique_ptr<edoc::nativo::MotorNFe> engine = MotorDoLote(linhas, c, pasta, cupom);
     edoc::nativo::MotorNFe& motor = *engine;
     const QByteArray assinado = motor.AssinarNota(motor.ConverterLoteParaXml(lote));
     const int notas = int(assinado.count("<infNFe "));
@@ -308,24 +337,7 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
     static const QRegularExpression protocolo(QStringLiteral("<(?:\\w+:)?protNFe[ >].*?</(?:\\w+:)?protNFe>"),
                                               QRegularExpression::DotMatchesEverythingOption);
     for (auto m = protocolo.globalMatch(resposta); m.hasNext();) {
-        const QString prot = m.next().captured(0);
-        test::DocumentoManager d;
-        d.chave = Elemento(prot, QStringLiteral("chNFe"));
-        d.cstat = Elemento(prot, QStringLiteral("cStat"));
-        d.motivo = Elemento(prot, QStringLiteral("xMotivo"));
-        if (d.cstat == u"100" || d.cstat == u"150") {
-            d.protocolo = Elemento(prot, QStringLiteral("nProt"));
-            d.dtAutorizacao = DataDoManager(Elemento(prot, QStringLiteral("dhRecbto")));
-            QFile processada(QDir(pasta).filePath(d.chave + QStringLiteral("-nfe.xml")));
-            if (!processada.open(QIODevice::ReadOnly))
-                throw std::runtime_error((cupom ? "NFC-e " : "NF-e ") + d.chave.toStdString() +
-                                         " autorizada sem o XML processado");
-            d.xml = QString::fromUtf8(processada.readAll());
-        } else {
-            d.situacao = d.cstat == u"110" || d.cstat == u"301" || d.cstat == u"302" || d.cstat == u"303"
-                             ? QStringLiteral("DENEGADA")
-                             : QStringLiteral("REJEITADA");
-        }
+        test::DocumentoManager d = DoProtocoloDoLote(m.next().captured(0), pasta, cupom);
         emitidos[d.chave] = std::move(d);
     }
     if (emitidos.empty())
@@ -704,19 +716,20 @@ struct ContaBoleto {
 
 // A slip as the service draws it: the slip the inclusion brought, on the
 // module's own slip layout (payer's receipt, compensation form, bar code).
-QByteArray DesenhaBoleto(const QJsonObject& b, const std::map<QString, ContaBoleto>& contas,
-                         const std::map<QString, QString>& beneficiarios)
+// A text field of a slip as the service holds it (a number without decimals).
+QString CampoDoBoleto(const QJsonObject& b, const char* chave)
 {
-    if (b.isEmpty())
-        throw std::runtime_error("Boleto não encontrado");
-    const auto texto = [&](const char* chave) {
-        const QJsonValue v = b.value(QLatin1String(chave));
-        return v.isDouble() ? QString::number(v.toDouble(), 'f', 0) : v.toString().trimmed();
-    };
-    const auto data = [&](const char* chave) {
-        return QDate::fromString(texto(chave).left(10).replace(u'-', u'/'), QStringLiteral("dd/MM/yyyy"));
-    };
-    payments::boleto::TgbTitulo t;
+    const QJsonValue v = b.value(QLatin1String(chave));
+    return v.isDouble() ? QString::number(v.toDouble(), 'f', 0) : v.toString().trimmed();
+}
+
+// The slip's beneficiary and its account, as the service registered the
+// account; the beneficiary's name from the demo's companies when the slip
+// carries none.
+void CedenteDoBoleto(const QJsonObject& b, const std::map<QString, ContaBoleto>& contas,
+                     const std::map<QString, QString>& beneficiarios, payments::boleto::TgbTitulo& t)
+{
+    const auto texto = [&](const char* chave) { return CampoDoBoleto(b, chave); };
     t.Cedente.NumeroCPFCGC = texto("CedenteCPFCNPJ");
     t.Cedente.Nome = t.Cedente.RazaoSocial = texto("CedenteRazaoSocial");
     if (const auto beneficiario = beneficiarios.find(QString(t.Cedente.NumeroCPFCGC).remove(QRegularExpression(QStringLiteral("\\D"))));
@@ -737,6 +750,19 @@ QByteArray DesenhaBoleto(const QJsonObject& b, const std::map<QString, ContaBole
     conta.ImprimirDigitoBoleto = registrada->second.imprimeDigito;
     t.Cedente.CodigoCedente = registrada->second.cedente;
     t.Carteira = registrada->second.carteira;
+}
+
+QByteArray DesenhaBoleto(const QJsonObject& b, const std::map<QString, ContaBoleto>& contas,
+                         const std::map<QString, QString>& beneficiarios)
+{
+    if (b.isEmpty())
+        throw std::runtime_error("Boleto não encontrado");
+    const auto texto = [&](const char* chave) { return CampoDoBoleto(b, chave); };
+    const auto data = [&](const char* chave) {
+        return QDate::fromString(texto(chave).left(10).replace(u'-', u'/'), QStringLiteral("dd/MM/yyyy"));
+    };
+    payments::boleto::TgbTitulo t;
+    CedenteDoBoleto(b, contas, beneficiarios, t);
     t.Sacado.NumeroCPFCGC = texto("SacadoCPFCNPJ");
     t.Sacado.TipoInscricao = t.Sacado.NumeroCPFCGC.size() == 11 ? payments::boleto::TTipoInscricao::tiPessoaFisica
                                                                 : payments::boleto::TTipoInscricao::tiPessoaJuridica;
@@ -919,6 +945,69 @@ QString VencimentoDoCertificado(const QString& arquivo, const QString& senha)
     }
 }
 
+// The demo's issuers by CNPJ: their state, its SEFAZ code and their name.
+std::map<QString, Emitente> EmitentesDaDemo(data::Database& db)
+{
+    data::Params nenhum;
+    std::map<QString, Emitente> emitentes;
+    for (const auto& e : db.SelectRows(
+             QStringLiteral("SELECT VORNA.SO_NUMERO(E.CGC), E.UF, S.CODIGO_ORGAO_SEFAZ, E.RAZAO_SOCIAL FROM "
+                            "VORNA_FIS.EMPRESA E LEFT JOIN VORNA_MAT.ESTADO S ON S.UF = E.UF WHERE E.CGC IS NOT NULL"),
+             nenhum))
+        emitentes[e[0].toString()] = Emitente{e[1].toString().trimmed(), QString::number(e[2].toInt()),
+                                              e[3].toString().trimmed()};
+    return emitentes;
+}
+
+// What a manager issues, cancels, voids, registers, draws and prints, done
+// by the module's engines at the demo SEFAZ with `motor` set, writing in `pastaNFe`.
+void LigaMotoresDoManager(test::ManagerServidorFake& manager, const QString& pastaNFe,
+                          const std::map<QString, Emitente>& emitentes, const AmbienteDoMotor& motor)
+{
+    manager.GeraPdfCom(DocumentoAuxiliar);
+    manager.ImprimeCom(ImprimeNaFila);
+    manager.EmiteNFeCom([pastaNFe, motor](const QString& lote) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return EmiteNaSefaz(lote, pastaNFe);
+    });
+    manager.EmiteNFCeCom([pastaNFe, motor](const QString& lote) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return EmiteNaSefaz(lote, pastaNFe, true);
+    });
+    manager.InutilizaNFeCom([pastaNFe, emitentes, motor](const QHash<QString, QString>& campos) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return InutilizaNaSefaz(campos, emitentes, pastaNFe);
+    });
+    manager.CancelaNFeCom([pastaNFe, motor](const test::DocumentoManager& nota, const QString& justificativa) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return CancelaNaSefaz(nota, justificativa, pastaNFe);
+    });
+    manager.EmiteCTeCom([pastaNFe, emitentes, motor](const QString& lote) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return EmiteCTeNaSefaz(lote, emitentes, pastaNFe);
+    });
+    manager.EmiteMDFeCom([pastaNFe, emitentes, motor](const QString& lote) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return EmiteMDFeNaSefaz(lote, emitentes, pastaNFe);
+    });
+    manager.RegistraEventosCTeCom([emitentes, motor](const test::DocumentoManager& cte, const QString&,
+                                                      const QHash<QString, QString>& campos) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return CancelaCTeNaSefaz(cte, campos, emitentes);
+    });
+    manager.RegistraEventosNFCeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& cupom, const QString&,
+                                                                 const QHash<QString, QString>& campos) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return CancelaNFCeNaSefaz(cupom, campos, emitentes, pastaNFe);
+    });
+    manager.RegistraEventosMDFeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& mdfe,
+                                                                 const QString& operacao,
+                                                                 const QHash<QString, QString>& campos) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return EventoMDFeNaSefaz(mdfe, operacao, campos, emitentes, pastaNFe);
+    });
+}
+
 } // namespace
 
 ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco banco)
@@ -1063,6 +1152,13 @@ void ServicosDemo::PreparaCheckoutECorreio(data::Database& db)
 // the invoices entered from a DF-e, as the managers and SEFAZ know them.
 void ServicosDemo::CarregaNFe(data::Database& db)
 {
+    CarregaCaixaDeEntrada(db);
+    CarregaNFeEmitidas(db);
+    CarregaDFeImportados(db);
+}
+
+void ServicosDemo::CarregaCaixaDeEntrada(data::Database& db)
+{
     data::Params nenhum;
     auto documentos = db.OpenQuery(
         QStringLiteral("SELECT R.CODIGO_EMPRESA, X.CHAVE, X.ARQUIVO_XML, R.NNF, R.SERIE FROM VORNA_FIS.MDE_XMLNFE X "
@@ -1084,7 +1180,11 @@ void ServicosDemo::CarregaNFe(data::Database& db)
         sefaz_->Knows(chave, xml.toUtf8());
         ++documentos_;
     }
+}
 
+void ServicosDemo::CarregaNFeEmitidas(data::Database& db)
+{
+    data::Params nenhum;
     // The companies' own NF-e SEFAZ authorised (and those cancelled since),
     // with their processed XML and protocol: the roads after the issue
     // (cancel, print, preview, export, e-mail) find them on both paths.
@@ -1122,7 +1222,10 @@ void ServicosDemo::CarregaNFe(data::Database& db)
         sefaz_->Authorised(chave, xml.toUtf8());
         ++documentos_;
     }
+}
 
+void ServicosDemo::CarregaDFeImportados(data::Database& db)
+{
     // The invoices entered from an NF-e whose DF-e the manager shows: the
     // manager holds that NF-e (print and preview of the DF-e tab).
     for (server::DFeImportadoDemo& dfe : server::DFeImportadosDemo(db, PastaDosComponentes()))
@@ -1186,6 +1289,12 @@ void ServicosDemo::CarregaCupons(data::Database& db)
 
 void ServicosDemo::CarregaManifestosECTe(data::Database& db)
 {
+    CarregaManifestos(db);
+    CarregaCTe(db);
+}
+
+void ServicosDemo::CarregaManifestos(data::Database& db)
+{
     data::Params nenhum;
     // The manifests SEFAZ knows, for the MDF-e tab's roads on the server
     // path (resolve, cancel, close, driver, mail, XML, print and preview):
@@ -1229,6 +1338,11 @@ void ServicosDemo::CarregaManifestosECTe(data::Database& db)
                 sefaz_->AuthorisedMDFe(manifesto.chave, manifesto.xml.toUtf8());
             manager->second->Adiciona(std::move(manifesto));
         }
+}
+
+void ServicosDemo::CarregaCTe(data::Database& db)
+{
+    data::Params nenhum;
     // The companies' own CT-e SEFAZ knows, with their processed XML: the
     // server window's print and preview get the DACTE our writer draws.
     auto ctes = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, ARQUIVO_CTE, NUMERO_CTE, SERIE, "
@@ -1281,7 +1395,6 @@ void ServicosDemo::LembraOQueEmitiram(data::Database& db, bool portasLivres, con
 // what they make kept in the demo database through `banco`.
 void ServicosDemo::LigaMotores(data::Database& db, AcessoAoBanco banco)
 {
-    data::Params nenhum;
     // The engines write their files in a folder of this start only: what
     // the managers hold is kept in the demo database.
     pastaDoMotor_ = std::make_unique<QTemporaryDir>();
@@ -1290,13 +1403,7 @@ void ServicosDemo::LigaMotores(data::Database& db, AcessoAoBanco banco)
     for (const auto& variavel : AmbienteDoHost())
         if (variavel.first.startsWith("NE_SEFAZ_") || variavel.first == "NE_EDOC_PASTA_ESQUEMAS")
             motor.append(variavel);
-    std::map<QString, Emitente> emitentes;
-    for (const auto& e : db.SelectRows(
-             QStringLiteral("SELECT VORNA.SO_NUMERO(E.CGC), E.UF, S.CODIGO_ORGAO_SEFAZ, E.RAZAO_SOCIAL FROM "
-                            "VORNA_FIS.EMPRESA E LEFT JOIN VORNA_MAT.ESTADO S ON S.UF = E.UF WHERE E.CGC IS NOT NULL"),
-             nenhum))
-        emitentes[e[0].toString()] = Emitente{e[1].toString().trimmed(), QString::number(e[2].toInt()),
-                                              e[3].toString().trimmed()};
+    const std::map<QString, Emitente> emitentes = EmitentesDaDemo(db);
     const AcessoAoBanco acesso = banco ? std::move(banco) : AcessoAoBanco([&db](const auto& acao) { acao(db); });
     for (const auto& [empresa, manager] : managers_)
         manager->GuardaCom([acesso, empresa = empresa](const test::DocumentoManager& documento, const QString& tipo) {
@@ -1306,50 +1413,8 @@ void ServicosDemo::LigaMotores(data::Database& db, AcessoAoBanco banco)
                 qWarning("O manager de demonstração não guardou o documento %s: %s", qPrintable(documento.chave), e.what());
             }
         });
-    for (const auto& [empresa, manager] : managers_) {
-        manager->GeraPdfCom(DocumentoAuxiliar);
-        manager->ImprimeCom(ImprimeNaFila);
-        manager->EmiteNFeCom([pastaNFe, motor](const QString& lote) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return EmiteNaSefaz(lote, pastaNFe);
-        });
-        manager->EmiteNFCeCom([pastaNFe, motor](const QString& lote) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return EmiteNaSefaz(lote, pastaNFe, true);
-        });
-        manager->InutilizaNFeCom([pastaNFe, emitentes, motor](const QHash<QString, QString>& campos) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return InutilizaNaSefaz(campos, emitentes, pastaNFe);
-        });
-        manager->CancelaNFeCom([pastaNFe, motor](const test::DocumentoManager& nota, const QString& justificativa) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return CancelaNaSefaz(nota, justificativa, pastaNFe);
-        });
-        manager->EmiteCTeCom([pastaNFe, emitentes, motor](const QString& lote) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return EmiteCTeNaSefaz(lote, emitentes, pastaNFe);
-        });
-        manager->EmiteMDFeCom([pastaNFe, emitentes, motor](const QString& lote) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return EmiteMDFeNaSefaz(lote, emitentes, pastaNFe);
-        });
-        manager->RegistraEventosCTeCom([emitentes, motor](const test::DocumentoManager& cte, const QString&,
-                                                          const QHash<QString, QString>& campos) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return CancelaCTeNaSefaz(cte, campos, emitentes);
-        });
-        manager->RegistraEventosNFCeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& cupom, const QString&,
-                                                                     const QHash<QString, QString>& campos) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return CancelaNFCeNaSefaz(cupom, campos, emitentes, pastaNFe);
-        });
-        manager->RegistraEventosMDFeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& mdfe,
-                                                                     const QString& operacao,
-                                                                     const QHash<QString, QString>& campos) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return EventoMDFeNaSefaz(mdfe, operacao, campos, emitentes, pastaNFe);
-        });
-    }
+    for (const auto& [empresa, manager] : managers_)
+        LigaMotoresDoManager(*manager, pastaNFe, emitentes, motor);
 }
 
 QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
