@@ -3,6 +3,7 @@
 #include "fakes/test_pki.h"
 
 #include "edoc/cte/motor_cte.h"
+#include "edoc/cupom/cupom_edoc.h"
 #include "edoc/danfe.h"
 #include "edoc/documento_processado.h"
 #include "edoc/gerenciador_edoc.h"
@@ -10,6 +11,7 @@
 #include "edoc/nativo/motor_mdfe.h"
 #include "edoc/nativo/motor_nfce.h"
 #include "edoc/nativo/motor_nfe.h"
+#include "edoc/tx2.h"
 #include "platform/net/client_certificate.h"
 #include "payments/boleto/titulo.h"
 #include "platform/util/decimal.h"
@@ -18,6 +20,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/ui/prompts.h"
 #include "server/stand_in.h"
 
 #include <QDateTime>
@@ -262,6 +265,43 @@ AmbienteDoMotor AmbienteDoCupom(const QString& cnpj, const QString& uf, const QS
     return ambiente;
 }
 
+// The engine that writes a lot: a point of sale's coupons by the NFC-e
+// engine, a coupon issued as an NF-e (its key named "NFE...") by its own,
+// any other note by the manager's.
+std::unique_ptr<edoc::nativo::MotorNFe> MotorDoLote(const QStringList& linhas, const net::ConfiguracaoSefaz& c,
+                                                    const QString& pasta, bool cupom)
+{
+    if (cupom)
+        return std::make_unique<edoc::nativo::MotorNFCe>(c);
+    if (ValorDaLinha(linhas, QStringLiteral("ID_A03")).startsWith(u"NFE"))
+        return std::make_unique<CupomComoNFe>(c, pasta);
+    return std::make_unique<MotorDoManager>(c, pasta);
+}
+
+// One note of a lot as SEFAZ's protocol `prot` left it: authorised with
+// the processed file the engine wrote in `pasta`, denied or rejected.
+test::DocumentoManager DoProtocoloDoLote(const QString& prot, const QString& pasta, bool cupom)
+{
+    test::DocumentoManager d;
+    d.chave = Elemento(prot, QStringLiteral("chNFe"));
+    d.cstat = Elemento(prot, QStringLiteral("cStat"));
+    d.motivo = Elemento(prot, QStringLiteral("xMotivo"));
+    if (d.cstat == u"100" || d.cstat == u"150") {
+        d.protocolo = Elemento(prot, QStringLiteral("nProt"));
+        d.dtAutorizacao = DataDoManager(Elemento(prot, QStringLiteral("dhRecbto")));
+        QFile processada(QDir(pasta).filePath(d.chave + QStringLiteral("-nfe.xml")));
+        if (!processada.open(QIODevice::ReadOnly))
+            throw std::runtime_error((cupom ? "NFC-e " : "NF-e ") + d.chave.toStdString() +
+                                     " autorizada sem o XML processado");
+        d.xml = QString::fromUtf8(processada.readAll());
+    } else {
+        d.situacao = d.cstat == u"110" || d.cstat == u"301" || d.cstat == u"302" || d.cstat == u"303"
+                         ? QStringLiteral("DENEGADA")
+                         : QStringLiteral("REJEITADA");
+    }
+    return d;
+}
+
 // What SEFAZ made of each note of a lot the manager received: the lot
 // written and signed by the module's engine with the issuer's certificate
 // (a point of sale's coupons by its NFC-e engine, with the company's CSC),
@@ -278,15 +318,7 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
         cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), uf, codigoUf,
         ValorDaLinha(linhas, QStringLiteral("tpAmb_B24")) == u"1");
     const ComAmbienteDoMotor doCupom(cupom ? AmbienteDoCupom(cnpj, uf, codigoUf, pasta) : AmbienteDoMotor{});
-    // A point of sale's coupon issued as an NF-e names its key "NFE...".
-    const bool cupomComoNFe = !cupom && ValorDaLinha(linhas, QStringLiteral("ID_A03")).startsWith(u"NFE");
-    std::unique_ptr<edoc::nativo::MotorNFe> engine;
-    if (cupom)
-        engine = std::make_unique<edoc::nativo::MotorNFCe>(c);
-    else if (cupomComoNFe)
-        engine = std::make_unique<CupomComoNFe>(c, pasta);
-    else
-        engine = std::make_unique<MotorDoManager>(c, pasta);
+    const std::unique_ptr<edoc::nativo::MotorNFe> engine = MotorDoLote(linhas, c, pasta, cupom);
     edoc::nativo::MotorNFe& motor = *engine;
     const QByteArray assinado = motor.AssinarNota(motor.ConverterLoteParaXml(lote));
     const int notas = int(assinado.count("<infNFe "));
@@ -305,24 +337,7 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
     static const QRegularExpression protocolo(QStringLiteral("<(?:\\w+:)?protNFe[ >].*?</(?:\\w+:)?protNFe>"),
                                               QRegularExpression::DotMatchesEverythingOption);
     for (auto m = protocolo.globalMatch(resposta); m.hasNext();) {
-        const QString prot = m.next().captured(0);
-        test::DocumentoManager d;
-        d.chave = Elemento(prot, QStringLiteral("chNFe"));
-        d.cstat = Elemento(prot, QStringLiteral("cStat"));
-        d.motivo = Elemento(prot, QStringLiteral("xMotivo"));
-        if (d.cstat == u"100" || d.cstat == u"150") {
-            d.protocolo = Elemento(prot, QStringLiteral("nProt"));
-            d.dtAutorizacao = DataDoManager(Elemento(prot, QStringLiteral("dhRecbto")));
-            QFile processada(QDir(pasta).filePath(d.chave + QStringLiteral("-nfe.xml")));
-            if (!processada.open(QIODevice::ReadOnly))
-                throw std::runtime_error((cupom ? "NFC-e " : "NF-e ") + d.chave.toStdString() +
-                                         " autorizada sem o XML processado");
-            d.xml = QString::fromUtf8(processada.readAll());
-        } else {
-            d.situacao = d.cstat == u"110" || d.cstat == u"301" || d.cstat == u"302" || d.cstat == u"303"
-                             ? QStringLiteral("DENEGADA")
-                             : QStringLiteral("REJEITADA");
-        }
+        test::DocumentoManager d = DoProtocoloDoLote(m.next().captured(0), pasta, cupom);
         emitidos[d.chave] = std::move(d);
     }
     if (emitidos.empty())
@@ -331,6 +346,50 @@ std::map<QString, test::DocumentoManager> EmiteNaSefaz(const QString& lote, cons
                                           Elemento(resposta, QStringLiteral("xMotivo")))
                                      .toStdString());
     return emitidos;
+}
+
+// A coupon the demo calls authorised, as SEFAZ's answer left it: its text
+// as the point of sale writes it, written and signed by the NFC-e engine
+// with the issuer's demo certificate and CSC, under the protocol and time
+// of its authorisation.
+QString CupomProcessado(data::Database& db, int empresa, double idCupom, double pdv, const QString& protocolo,
+                        const QDateTime& autorizacao)
+{
+    edoc::cupom::CupomEdoc road(&db);
+    // The demo managers' environment, without asking a manager not yet up.
+    road.ambiente = QStringLiteral("2 - Homologação");
+    road.setarParametrosEDocNFCe(empresa, edoc::cupom::TTipoConexao::tcDBE, pdv,
+                                 edoc::cupom::TOrigemEnvio_Log::oeGerenciadoreDOC);
+    ui::UnattendedPrompts ninguem;
+    ui::RoadLog fita(ninguem);
+    edoc::cupom::TNFCe texto;
+    texto.id_NFCe = idCupom;
+    road.gerarTX2NFCe(texto, fita);
+    const QStringList linhas = QStringList{edoc::tx2::kFormato, edoc::tx2::LinhaNumeroLote(1)} + texto.NFCe;
+    const QString cnpj = ValorDaLinha(linhas, QStringLiteral("CNPJ_C02"));
+    const QString uf = ValorDaLinha(linhas, QStringLiteral("UF_C12"));
+    const QString codigoUf = ValorDaLinha(linhas, QStringLiteral("cUF_B02"));
+    const QString ambiente = ValorDaLinha(linhas, QStringLiteral("tpAmb_B24"));
+    const QTemporaryDir pasta;
+    const ComAmbienteDoMotor doCupom(AmbienteDoCupom(cnpj, uf, codigoUf, pasta.path()));
+    edoc::nativo::MotorNFCe motor(
+        ConfiguracaoDoEmitente(cnpj, ValorDaLinha(linhas, QStringLiteral("xNome_C03")), uf, codigoUf, ambiente == u"1"));
+    const QString assinado = QString::fromUtf8(motor.AssinarNota(motor.ConverterLoteParaXml(edoc::tx2::Texto(linhas))));
+    static const QRegularExpression nota(QStringLiteral("<NFe[ >].*</NFe>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression id(QStringLiteral("<infNFe [^>]*Id=\"NFe(\\d{44})\""));
+    const QString nfe = nota.match(assinado).captured(0);
+    const QString chave = id.match(nfe).captured(1);
+    if (nfe.isEmpty() || chave.isEmpty())
+        throw std::runtime_error("o motor da NFC-e não escreveu o cupom");
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+    const QString quando = autorizacao.toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"%1\" versao=\"4.00\">").arg(ns) +
+           nfe +
+           QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>%1</tpAmb><verAplic>DEMO</verAplic><chNFe>%2</chNFe>"
+                          "<dhRecbto>%3</dhRecbto><nProt>%4</nProt><digVal>%5</digVal><cStat>100</cStat>"
+                          "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
+               .arg(ambiente == u"1" ? ambiente : QStringLiteral("2"), chave, quando, protocolo,
+                    Elemento(nfe, QStringLiteral("DigestValue")));
 }
 
 // The TX2 of each document of a CT-e or MDF-e lot the manager received, as
@@ -657,19 +716,20 @@ struct ContaBoleto {
 
 // A slip as the service draws it: the slip the inclusion brought, on the
 // module's own slip layout (payer's receipt, compensation form, bar code).
-QByteArray DesenhaBoleto(const QJsonObject& b, const std::map<QString, ContaBoleto>& contas,
-                         const std::map<QString, QString>& beneficiarios)
+// A text field of a slip as the service holds it (a number without decimals).
+QString CampoDoBoleto(const QJsonObject& b, const char* chave)
 {
-    if (b.isEmpty())
-        throw std::runtime_error("Boleto não encontrado");
-    const auto texto = [&](const char* chave) {
-        const QJsonValue v = b.value(QLatin1String(chave));
-        return v.isDouble() ? QString::number(v.toDouble(), 'f', 0) : v.toString().trimmed();
-    };
-    const auto data = [&](const char* chave) {
-        return QDate::fromString(texto(chave).left(10).replace(u'-', u'/'), QStringLiteral("dd/MM/yyyy"));
-    };
-    payments::boleto::TgbTitulo t;
+    const QJsonValue v = b.value(QLatin1String(chave));
+    return v.isDouble() ? QString::number(v.toDouble(), 'f', 0) : v.toString().trimmed();
+}
+
+// The slip's beneficiary and its account, as the service registered the
+// account; the beneficiary's name from the demo's companies when the slip
+// carries none.
+void CedenteDoBoleto(const QJsonObject& b, const std::map<QString, ContaBoleto>& contas,
+                     const std::map<QString, QString>& beneficiarios, payments::boleto::TgbTitulo& t)
+{
+    const auto texto = [&](const char* chave) { return CampoDoBoleto(b, chave); };
     t.Cedente.NumeroCPFCGC = texto("CedenteCPFCNPJ");
     t.Cedente.Nome = t.Cedente.RazaoSocial = texto("CedenteRazaoSocial");
     if (const auto beneficiario = beneficiarios.find(QString(t.Cedente.NumeroCPFCGC).remove(QRegularExpression(QStringLiteral("\\D"))));
@@ -690,6 +750,19 @@ QByteArray DesenhaBoleto(const QJsonObject& b, const std::map<QString, ContaBole
     conta.ImprimirDigitoBoleto = registrada->second.imprimeDigito;
     t.Cedente.CodigoCedente = registrada->second.cedente;
     t.Carteira = registrada->second.carteira;
+}
+
+QByteArray DesenhaBoleto(const QJsonObject& b, const std::map<QString, ContaBoleto>& contas,
+                         const std::map<QString, QString>& beneficiarios)
+{
+    if (b.isEmpty())
+        throw std::runtime_error("Boleto não encontrado");
+    const auto texto = [&](const char* chave) { return CampoDoBoleto(b, chave); };
+    const auto data = [&](const char* chave) {
+        return QDate::fromString(texto(chave).left(10).replace(u'-', u'/'), QStringLiteral("dd/MM/yyyy"));
+    };
+    payments::boleto::TgbTitulo t;
+    CedenteDoBoleto(b, contas, beneficiarios, t);
     t.Sacado.NumeroCPFCGC = texto("SacadoCPFCNPJ");
     t.Sacado.TipoInscricao = t.Sacado.NumeroCPFCGC.size() == 11 ? payments::boleto::TTipoInscricao::tiPessoaFisica
                                                                 : payments::boleto::TTipoInscricao::tiPessoaJuridica;
@@ -872,6 +945,69 @@ QString VencimentoDoCertificado(const QString& arquivo, const QString& senha)
     }
 }
 
+// The demo's issuers by CNPJ: their state, its SEFAZ code and their name.
+std::map<QString, Emitente> EmitentesDaDemo(data::Database& db)
+{
+    data::Params nenhum;
+    std::map<QString, Emitente> emitentes;
+    for (const auto& e : db.SelectRows(
+             QStringLiteral("SELECT VORNA.SO_NUMERO(E.CGC), E.UF, S.CODIGO_ORGAO_SEFAZ, E.RAZAO_SOCIAL FROM "
+                            "VORNA_FIS.EMPRESA E LEFT JOIN VORNA_MAT.ESTADO S ON S.UF = E.UF WHERE E.CGC IS NOT NULL"),
+             nenhum))
+        emitentes[e[0].toString()] = Emitente{e[1].toString().trimmed(), QString::number(e[2].toInt()),
+                                              e[3].toString().trimmed()};
+    return emitentes;
+}
+
+// What a manager issues, cancels, voids, registers, draws and prints, done
+// by the module's engines at the demo SEFAZ with `motor` set, writing in `pastaNFe`.
+void LigaMotoresDoManager(test::ManagerServidorFake& manager, const QString& pastaNFe,
+                          const std::map<QString, Emitente>& emitentes, const AmbienteDoMotor& motor)
+{
+    manager.GeraPdfCom(DocumentoAuxiliar);
+    manager.ImprimeCom(ImprimeNaFila);
+    manager.EmiteNFeCom([pastaNFe, motor](const QString& lote) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return EmiteNaSefaz(lote, pastaNFe);
+    });
+    manager.EmiteNFCeCom([pastaNFe, motor](const QString& lote) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return EmiteNaSefaz(lote, pastaNFe, true);
+    });
+    manager.InutilizaNFeCom([pastaNFe, emitentes, motor](const QHash<QString, QString>& campos) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return InutilizaNaSefaz(campos, emitentes, pastaNFe);
+    });
+    manager.CancelaNFeCom([pastaNFe, motor](const test::DocumentoManager& nota, const QString& justificativa) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return CancelaNaSefaz(nota, justificativa, pastaNFe);
+    });
+    manager.EmiteCTeCom([pastaNFe, emitentes, motor](const QString& lote) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return EmiteCTeNaSefaz(lote, emitentes, pastaNFe);
+    });
+    manager.EmiteMDFeCom([pastaNFe, emitentes, motor](const QString& lote) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return EmiteMDFeNaSefaz(lote, emitentes, pastaNFe);
+    });
+    manager.RegistraEventosCTeCom([emitentes, motor](const test::DocumentoManager& cte, const QString&,
+                                                      const QHash<QString, QString>& campos) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return CancelaCTeNaSefaz(cte, campos, emitentes);
+    });
+    manager.RegistraEventosNFCeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& cupom, const QString&,
+                                                                 const QHash<QString, QString>& campos) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return CancelaNFCeNaSefaz(cupom, campos, emitentes, pastaNFe);
+    });
+    manager.RegistraEventosMDFeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& mdfe,
+                                                                 const QString& operacao,
+                                                                 const QHash<QString, QString>& campos) {
+        const ComAmbienteDoMotor ambiente(motor);
+        return EventoMDFeNaSefaz(mdfe, operacao, campos, emitentes, pastaNFe);
+    });
+}
+
 } // namespace
 
 ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco banco)
@@ -896,6 +1032,9 @@ std::map<QString, int> ServicosDemo::CriaManagers(data::Database& db, bool porta
 {
     data::Params nenhum;
     sefaz_->RelogioReal(PrimeiroProtocolo(db));
+    // Events only of what it authorised: the demo's seeded documents are
+    // told to it as they load.
+    sefaz_->RefusesEventsOfUnknownDocuments();
     auto empresas = db.OpenQuery(
         QStringLiteral("SELECT P.CODIGO_EMPRESA, VORNA.SO_NUMERO(E.CGC), P.XML_GRUPO, P.XML_USUARIO, P.XML_SENHA, "
                        "P.EDOC_DELIMITADOR, P.XML_PORTA, P.CAMINHO_CERTIFICADO, P.SENHA_CERTIFICADO "
@@ -1013,6 +1152,13 @@ void ServicosDemo::PreparaCheckoutECorreio(data::Database& db)
 // the invoices entered from a DF-e, as the managers and SEFAZ know them.
 void ServicosDemo::CarregaNFe(data::Database& db)
 {
+    CarregaCaixaDeEntrada(db);
+    CarregaNFeEmitidas(db);
+    CarregaDFeImportados(db);
+}
+
+void ServicosDemo::CarregaCaixaDeEntrada(data::Database& db)
+{
     data::Params nenhum;
     auto documentos = db.OpenQuery(
         QStringLiteral("SELECT R.CODIGO_EMPRESA, X.CHAVE, X.ARQUIVO_XML, R.NNF, R.SERIE FROM VORNA_FIS.MDE_XMLNFE X "
@@ -1034,7 +1180,11 @@ void ServicosDemo::CarregaNFe(data::Database& db)
         sefaz_->Knows(chave, xml.toUtf8());
         ++documentos_;
     }
+}
 
+void ServicosDemo::CarregaNFeEmitidas(data::Database& db)
+{
+    data::Params nenhum;
     // The companies' own NF-e SEFAZ authorised (and those cancelled since),
     // with their processed XML and protocol: the roads after the issue
     // (cancel, print, preview, export, e-mail) find them on both paths.
@@ -1072,7 +1222,10 @@ void ServicosDemo::CarregaNFe(data::Database& db)
         sefaz_->Authorised(chave, xml.toUtf8());
         ++documentos_;
     }
+}
 
+void ServicosDemo::CarregaDFeImportados(data::Database& db)
+{
     // The invoices entered from an NF-e whose DF-e the manager shows: the
     // manager holds that NF-e (print and preview of the DF-e tab).
     for (server::DFeImportadoDemo& dfe : server::DFeImportadosDemo(db, PastaDosComponentes()))
@@ -1090,30 +1243,57 @@ void ServicosDemo::CarregaNFe(data::Database& db)
 void ServicosDemo::CarregaCupons(data::Database& db)
 {
     data::Params nenhum;
-    // The point of sale's authorised coupons, with their XML, for the roads
-    // after the issue (query, cancel, e-mail, XML, print).
-    auto cupons = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_PROTOCOLO, NUMERO_CUPOM, SERIE "
-                                              "FROM VORNA_PDV.CUPOM WHERE SITUACAO = 'A' AND CHAVE_ACESSO IS NOT NULL "
-                                              "ORDER BY ID_CUPOM"),
+    CriaMemoriaDoManager(db);
+    std::set<QString> lembrados;
+    for (const Lembrado& l : MemoriaDoManager(db))
+        if (!l.documento.xml.isEmpty())
+            lembrados.insert(l.documento.chave);
+    // The point of sale's authorised coupons, for the roads after the issue
+    // (query, cancel, e-mail, XML, print, preview): the manager's first
+    // start writes each one's processed XML and keeps it; SEFAZ knows them.
+    auto cupons = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_PROTOCOLO, NUMERO_CUPOM, SERIE, "
+                                              "ID_CUPOM, SEQUENCIAL_PDV, DATA_AUTORIZACAO FROM VORNA_PDV.CUPOM "
+                                              "WHERE SITUACAO = 'A' AND CHAVE_ACESSO IS NOT NULL ORDER BY ID_CUPOM"),
                                nenhum);
     std::vector<QVariant> c;
-    while (cupons->Fetch(c))
-        if (const auto manager = managers_.find(c[0].toInt()); manager != managers_.end()) {
-            test::DocumentoManager cupom;
-            cupom.chave = c[1].toString();
-            cupom.protocolo = c[2].toString();
-            cupom.numero = c[3].toString();
-            cupom.serie = c[4].toString();
-            cupom.motivo = QStringLiteral("Autorizado o uso da NFC-e");
-            cupom.cupom = true;
-            cupom.xml = QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\"/></NFe><protNFe><infProt>"
-                                       "<chNFe>%1</chNFe><nProt>%2</nProt></infProt></protNFe></nfeProc>")
-                            .arg(cupom.chave, cupom.protocolo);
-            manager->second->Adiciona(std::move(cupom));
+    std::vector<std::pair<int, test::DocumentoManager>> novos;
+    while (cupons->Fetch(c)) {
+        const auto manager = managers_.find(c[0].toInt());
+        if (manager == managers_.end())
+            continue;
+        test::DocumentoManager cupom;
+        cupom.chave = c[1].toString().trimmed();
+        cupom.protocolo = c[2].toString().trimmed();
+        cupom.numero = c[3].toString();
+        cupom.serie = c[4].toString();
+        cupom.motivo = QStringLiteral("Autorizado o uso da NFC-e");
+        cupom.cupom = true;
+        const QDateTime autorizacao = c[7].isNull() ? QDateTime::currentDateTime() : c[7].toDateTime();
+        cupom.dtAutorizacao = autorizacao.toString(u"dd/MM/yyyy hh:mm:ss");
+        if (!lembrados.count(cupom.chave)) {
+            try {
+                cupom.xml = CupomProcessado(db, c[0].toInt(), c[5].toDouble(), c[6].toDouble(), cupom.protocolo,
+                                            autorizacao);
+                novos.emplace_back(c[0].toInt(), cupom);
+            } catch (const std::exception& e) {
+                qWarning("O manager de demonstração não escreveu o cupom %s: %s", qPrintable(cupom.chave), e.what());
+            }
         }
+        if (!cupom.xml.isEmpty())
+            sefaz_->Authorised(cupom.chave, cupom.xml.toUtf8());
+        manager->second->Adiciona(std::move(cupom));
+    }
+    for (const auto& [empresa, cupom] : novos)
+        GuardaNaMemoria(db, empresa, QStringLiteral("nfce"), cupom);
 }
 
 void ServicosDemo::CarregaManifestosECTe(data::Database& db)
+{
+    CarregaManifestos(db);
+    CarregaCTe(db);
+}
+
+void ServicosDemo::CarregaManifestos(data::Database& db)
 {
     data::Params nenhum;
     // The manifests SEFAZ knows, for the MDF-e tab's roads on the server
@@ -1158,6 +1338,11 @@ void ServicosDemo::CarregaManifestosECTe(data::Database& db)
                 sefaz_->AuthorisedMDFe(manifesto.chave, manifesto.xml.toUtf8());
             manager->second->Adiciona(std::move(manifesto));
         }
+}
+
+void ServicosDemo::CarregaCTe(data::Database& db)
+{
+    data::Params nenhum;
     // The companies' own CT-e SEFAZ knows, with their processed XML: the
     // server window's print and preview get the DACTE our writer draws.
     auto ctes = db.OpenQuery(QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE_ACESSO, ARQUIVO_CTE, NUMERO_CTE, SERIE, "
@@ -1175,6 +1360,8 @@ void ServicosDemo::CarregaManifestosECTe(data::Database& db)
             cte.situacao = t[5].toString() == u"C" ? QStringLiteral("CANCELADA") : QStringLiteral("AUTORIZADA");
             cte.motivo = QStringLiteral("Autorizado o uso do CT-e");
             cte.protocolo = t[6].toString();
+            if (cte.xml.contains(u"<protCTe"))
+                sefaz_->AuthorisedCTe(cte.chave, cte.xml.toUtf8());
             manager->second->Adiciona(std::move(cte));
         }
 }
@@ -1198,6 +1385,8 @@ void ServicosDemo::LembraOQueEmitiram(data::Database& db, bool portasLivres, con
             sefaz_->Authorised(documento.chave, documento.xml.toUtf8());
         else if (tipo == u"mdfe" && !documento.protocolo.isEmpty())
             sefaz_->AuthorisedMDFe(documento.chave, documento.xml.toUtf8());
+        else if (tipo == u"cte" && !documento.protocolo.isEmpty())
+            sefaz_->AuthorisedCTe(documento.chave, documento.xml.toUtf8());
         manager->second->Adiciona(std::move(documento));
     }
 }
@@ -1206,7 +1395,6 @@ void ServicosDemo::LembraOQueEmitiram(data::Database& db, bool portasLivres, con
 // what they make kept in the demo database through `banco`.
 void ServicosDemo::LigaMotores(data::Database& db, AcessoAoBanco banco)
 {
-    data::Params nenhum;
     // The engines write their files in a folder of this start only: what
     // the managers hold is kept in the demo database.
     pastaDoMotor_ = std::make_unique<QTemporaryDir>();
@@ -1215,13 +1403,7 @@ void ServicosDemo::LigaMotores(data::Database& db, AcessoAoBanco banco)
     for (const auto& variavel : AmbienteDoHost())
         if (variavel.first.startsWith("NE_SEFAZ_") || variavel.first == "NE_EDOC_PASTA_ESQUEMAS")
             motor.append(variavel);
-    std::map<QString, Emitente> emitentes;
-    for (const auto& e : db.SelectRows(
-             QStringLiteral("SELECT VORNA.SO_NUMERO(E.CGC), E.UF, S.CODIGO_ORGAO_SEFAZ, E.RAZAO_SOCIAL FROM "
-                            "VORNA_FIS.EMPRESA E LEFT JOIN VORNA_MAT.ESTADO S ON S.UF = E.UF WHERE E.CGC IS NOT NULL"),
-             nenhum))
-        emitentes[e[0].toString()] = Emitente{e[1].toString().trimmed(), QString::number(e[2].toInt()),
-                                              e[3].toString().trimmed()};
+    const std::map<QString, Emitente> emitentes = EmitentesDaDemo(db);
     const AcessoAoBanco acesso = banco ? std::move(banco) : AcessoAoBanco([&db](const auto& acao) { acao(db); });
     for (const auto& [empresa, manager] : managers_)
         manager->GuardaCom([acesso, empresa = empresa](const test::DocumentoManager& documento, const QString& tipo) {
@@ -1231,50 +1413,8 @@ void ServicosDemo::LigaMotores(data::Database& db, AcessoAoBanco banco)
                 qWarning("O manager de demonstração não guardou o documento %s: %s", qPrintable(documento.chave), e.what());
             }
         });
-    for (const auto& [empresa, manager] : managers_) {
-        manager->GeraPdfCom(DocumentoAuxiliar);
-        manager->ImprimeCom(ImprimeNaFila);
-        manager->EmiteNFeCom([pastaNFe, motor](const QString& lote) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return EmiteNaSefaz(lote, pastaNFe);
-        });
-        manager->EmiteNFCeCom([pastaNFe, motor](const QString& lote) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return EmiteNaSefaz(lote, pastaNFe, true);
-        });
-        manager->InutilizaNFeCom([pastaNFe, emitentes, motor](const QHash<QString, QString>& campos) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return InutilizaNaSefaz(campos, emitentes, pastaNFe);
-        });
-        manager->CancelaNFeCom([pastaNFe, motor](const test::DocumentoManager& nota, const QString& justificativa) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return CancelaNaSefaz(nota, justificativa, pastaNFe);
-        });
-        manager->EmiteCTeCom([pastaNFe, emitentes, motor](const QString& lote) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return EmiteCTeNaSefaz(lote, emitentes, pastaNFe);
-        });
-        manager->EmiteMDFeCom([pastaNFe, emitentes, motor](const QString& lote) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return EmiteMDFeNaSefaz(lote, emitentes, pastaNFe);
-        });
-        manager->RegistraEventosCTeCom([emitentes, motor](const test::DocumentoManager& cte, const QString&,
-                                                          const QHash<QString, QString>& campos) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return CancelaCTeNaSefaz(cte, campos, emitentes);
-        });
-        manager->RegistraEventosNFCeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& cupom, const QString&,
-                                                                     const QHash<QString, QString>& campos) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return CancelaNFCeNaSefaz(cupom, campos, emitentes, pastaNFe);
-        });
-        manager->RegistraEventosMDFeCom([pastaNFe, emitentes, motor](const test::DocumentoManager& mdfe,
-                                                                     const QString& operacao,
-                                                                     const QHash<QString, QString>& campos) {
-            const ComAmbienteDoMotor ambiente(motor);
-            return EventoMDFeNaSefaz(mdfe, operacao, campos, emitentes, pastaNFe);
-        });
-    }
+    for (const auto& [empresa, manager] : managers_)
+        LigaMotoresDoManager(*manager, pastaNFe, emitentes, motor);
 }
 
 QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const

@@ -98,6 +98,12 @@ private:
     void CarregaNFe(data::Database& db);
     void CarregaCupons(data::Database& db);
     void CarregaManifestosECTe(data::Database& db);
+    // CarregaNFe's and CarregaManifestosECTe's parts.
+    void CarregaCaixaDeEntrada(data::Database& db);
+    void CarregaNFeEmitidas(data::Database& db);
+    void CarregaDFeImportados(data::Database& db);
+    void CarregaManifestos(data::Database& db);
+    void CarregaCTe(data::Database& db);
     void LembraOQueEmitiram(data::Database& db, bool portasLivres, const std::map<QString, int>& empresaDoCnpj);
     void LigaMotores(data::Database& db, AcessoAoBanco banco);
 

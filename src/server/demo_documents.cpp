@@ -200,58 +200,99 @@ QString Processado(const QString& raiz, const QString& ns, const QString& docume
            fechamento;
 }
 
+// The sums of a received note's items.
+struct TotaisRecebida {
+    Centavos vProd = 0, vDesc = 0, vBC = 0, vICMS = 0, vIPI = 0, vPIS = 0, vCOFINS = 0;
+};
+
+// Item `nItem` of a received note (its det element), taxed as its issuer
+// taxes it, added to `t`.
+QString ItemRecebido(const ItemDemo& i, const char* cfop, int nItem, TotaisRecebida& t)
+{
+    const Centavos total = i.quantidade * i.unitario;
+    const Centavos liquido = total - i.desconto;
+    const Centavos base = liquido - Percentual(liquido, i.reducaoBaseIcms);
+    const Centavos icms = Percentual(base, 1200);
+    const Centavos ipi = Percentual(liquido, i.aliquotaIpi);
+    const Centavos pis = Percentual(liquido, 165);
+    const Centavos cofins = Percentual(liquido, 760);
+    t.vProd += total;
+    t.vDesc += i.desconto;
+    t.vBC += base;
+    t.vICMS += icms;
+    t.vIPI += ipi;
+    t.vPIS += pis;
+    t.vCOFINS += cofins;
+    const QString quantidade = QStringLiteral("%1.0000").arg(i.quantidade);
+    const QString unitario = Valor(i.unitario) + QStringLiteral("00");
+    const QString prod =
+        Tag("cProd", i.codigo) + Tag("cEAN", "SEM GTIN") + Tag("xProd", i.descricao) + Tag("NCM", i.ncm) +
+        Tag("CFOP", cfop) + Tag("uCom", i.unidade) + Tag("qCom", quantidade) + Tag("vUnCom", unitario) +
+        Tag("vProd", Valor(total)) + Tag("cEANTrib", "SEM GTIN") + Tag("uTrib", i.unidade) +
+        Tag("qTrib", quantidade) + Tag("vUnTrib", unitario) +
+        (i.desconto ? Tag("vDesc", Valor(i.desconto)) : QString()) + Tag("indTot", "1");
+    const QString icmsGrupo =
+        i.reducaoBaseIcms
+            ? Tag("ICMS20", Tag("orig", "0") + Tag("CST", "20") + Tag("modBC", "3") +
+                                Tag("pRedBC", Valor(i.reducaoBaseIcms)) + Tag("vBC", Valor(base)) +
+                                Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)))
+            : Tag("ICMS00", Tag("orig", "0") + Tag("CST", "00") + Tag("modBC", "3") + Tag("vBC", Valor(base)) +
+                                Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)));
+    const QString ipiGrupo =
+        i.aliquotaIpi ? Tag("IPITrib", Tag("CST", "50") + Tag("vBC", Valor(liquido)) +
+                                           Tag("pIPI", Valor(i.aliquotaIpi)) + Tag("vIPI", Valor(ipi)))
+                      : Tag("IPINT", Tag("CST", "53"));
+    const QString imposto =
+        Tag("ICMS", icmsGrupo) + Tag("IPI", Tag("cEnq", "999") + ipiGrupo) +
+        Tag("PIS", Tag("PISAliq", Tag("CST", "01") + Tag("vBC", Valor(liquido)) + Tag("pPIS", "1.6500") +
+                                      Tag("vPIS", Valor(pis)))) +
+        Tag("COFINS", Tag("COFINSAliq", Tag("CST", "01") + Tag("vBC", Valor(liquido)) +
+                                            Tag("pCOFINS", "7.6000") + Tag("vCOFINS", Valor(cofins))));
+    return QStringLiteral("<det nItem=\"%1\">").arg(nItem) + Tag("prod", prod) + Tag("imposto", imposto) +
+           QStringLiteral("</det>");
+}
+
+QString EnderecoDemo(const char* lgr, const char* nro, const char* bairro, const char* cMun, const char* xMun,
+                     const char* uf, const char* cep)
+{
+    return Tag("xLgr", lgr) + Tag("nro", nro) + Tag("xBairro", bairro) + Tag("cMun", cMun) + Tag("xMun", xMun) +
+           Tag("UF", uf) + Tag("CEP", cep) + Tag("cPais", "1058") + Tag("xPais", "BRASIL");
+}
+
+// The ICMSTot of a received note.
+QString TotalRecebida(const TotaisRecebida& t, Centavos vNF)
+{
+    return Tag("ICMSTot", Tag("vBC", Valor(t.vBC)) + Tag("vICMS", Valor(t.vICMS)) + Tag("vICMSDeson", "0.00") +
+                              Tag("vFCP", "0.00") + Tag("vBCST", "0.00") + Tag("vST", "0.00") +
+                              Tag("vFCPST", "0.00") + Tag("vFCPSTRet", "0.00") + Tag("vProd", Valor(t.vProd)) +
+                              Tag("vFrete", "0.00") + Tag("vSeg", "0.00") + Tag("vDesc", Valor(t.vDesc)) +
+                              Tag("vII", "0.00") + Tag("vIPI", Valor(t.vIPI)) + Tag("vIPIDevol", "0.00") +
+                              Tag("vPIS", Valor(t.vPIS)) + Tag("vCOFINS", Valor(t.vCOFINS)) + Tag("vOutro", "0.00") +
+                              Tag("vNF", Valor(vNF)));
+}
+
+// SEFAZ's protocol of an NF-e it authorised at `dhRecbto`, naming the
+// digest of the issuer's signature when there is one.
+QString ProtocoloNFeDemo(const QString& ns, const QString& chave, const QString& nProt, const QString& dhRecbto,
+                         const QString& digest)
+{
+    return QStringLiteral("<protNFe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"ID%2\">").arg(ns, nProt) +
+           Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chNFe", chave) + Tag("dhRecbto", dhRecbto) +
+           Tag("nProt", nProt) + (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+           Tag("xMotivo", "Autorizado o uso da NF-e") + QStringLiteral("</infProt></protNFe>");
+}
+
 QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao, const QString& pasta)
 {
     const QString chave =
         ChaveAcessoDemo(n.codigoUF, emissao.date(), QString::fromLatin1(n.cnpj), 55, 1, n.numero);
     const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
-    Centavos vProd = 0, vDesc = 0, vBC = 0, vICMS = 0, vIPI = 0, vPIS = 0, vCOFINS = 0;
+    TotaisRecebida t;
     QString itens;
     int nItem = 0;
-    for (const ItemDemo& i : n.itens) {
-        const Centavos total = i.quantidade * i.unitario;
-        const Centavos liquido = total - i.desconto;
-        const Centavos base = liquido - Percentual(liquido, i.reducaoBaseIcms);
-        const Centavos icms = Percentual(base, 1200);
-        const Centavos ipi = Percentual(liquido, i.aliquotaIpi);
-        const Centavos pis = Percentual(liquido, 165);
-        const Centavos cofins = Percentual(liquido, 760);
-        vProd += total;
-        vDesc += i.desconto;
-        vBC += base;
-        vICMS += icms;
-        vIPI += ipi;
-        vPIS += pis;
-        vCOFINS += cofins;
-        const QString quantidade = QStringLiteral("%1.0000").arg(i.quantidade);
-        const QString unitario = Valor(i.unitario) + QStringLiteral("00");
-        const QString prod =
-            Tag("cProd", i.codigo) + Tag("cEAN", "SEM GTIN") + Tag("xProd", i.descricao) + Tag("NCM", i.ncm) +
-            Tag("CFOP", n.cfop) + Tag("uCom", i.unidade) + Tag("qCom", quantidade) + Tag("vUnCom", unitario) +
-            Tag("vProd", Valor(total)) + Tag("cEANTrib", "SEM GTIN") + Tag("uTrib", i.unidade) +
-            Tag("qTrib", quantidade) + Tag("vUnTrib", unitario) +
-            (i.desconto ? Tag("vDesc", Valor(i.desconto)) : QString()) + Tag("indTot", "1");
-        const QString icmsGrupo =
-            i.reducaoBaseIcms
-                ? Tag("ICMS20", Tag("orig", "0") + Tag("CST", "20") + Tag("modBC", "3") +
-                                    Tag("pRedBC", Valor(i.reducaoBaseIcms)) + Tag("vBC", Valor(base)) +
-                                    Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)))
-                : Tag("ICMS00", Tag("orig", "0") + Tag("CST", "00") + Tag("modBC", "3") + Tag("vBC", Valor(base)) +
-                                    Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)));
-        const QString ipiGrupo =
-            i.aliquotaIpi ? Tag("IPITrib", Tag("CST", "50") + Tag("vBC", Valor(liquido)) +
-                                               Tag("pIPI", Valor(i.aliquotaIpi)) + Tag("vIPI", Valor(ipi)))
-                          : Tag("IPINT", Tag("CST", "53"));
-        const QString imposto =
-            Tag("ICMS", icmsGrupo) + Tag("IPI", Tag("cEnq", "999") + ipiGrupo) +
-            Tag("PIS", Tag("PISAliq", Tag("CST", "01") + Tag("vBC", Valor(liquido)) + Tag("pPIS", "1.6500") +
-                                          Tag("vPIS", Valor(pis)))) +
-            Tag("COFINS", Tag("COFINSAliq", Tag("CST", "01") + Tag("vBC", Valor(liquido)) +
-                                                Tag("pCOFINS", "7.6000") + Tag("vCOFINS", Valor(cofins))));
-        itens += QStringLiteral("<det nItem=\"%1\">").arg(++nItem) + Tag("prod", prod) + Tag("imposto", imposto) +
-                 QStringLiteral("</det>");
-    }
-    const Centavos vNF = vProd - vDesc + vIPI;
+    for (const ItemDemo& i : n.itens)
+        itens += ItemRecebido(i, n.cfop, ++nItem, t);
+    const Centavos vNF = t.vProd - t.vDesc + t.vIPI;
     const QString duplicatas = Duplicatas(vNF, n.vencimentos, emissao.date());
     const QString ide =
         Tag("cUF", QString::number(n.codigoUF)) + Tag("cNF", chave.mid(35, 8)) + Tag("natOp", "VENDA DE MERCADORIA") +
@@ -260,48 +301,57 @@ QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao, const QString& p
         Tag("tpImp", "1") + Tag("tpEmis", "1") + Tag("cDV", chave.right(1)) + Tag("tpAmb", "2") +
         Tag("finNFe", "1") + Tag("indFinal", "0") + Tag("indPres", "9") + Tag("procEmi", "0") +
         Tag("verProc", "DEMO 1.0");
-    const auto endereco = [&](const char* lgr, const char* nro, const char* bairro, const char* cMun,
-                              const char* xMun, const char* uf, const char* cep) {
-        return Tag("xLgr", lgr) + Tag("nro", nro) + Tag("xBairro", bairro) + Tag("cMun", cMun) + Tag("xMun", xMun) +
-               Tag("UF", uf) + Tag("CEP", cep) + Tag("cPais", "1058") + Tag("xPais", "BRASIL");
-    };
     const QString emitente = Tag("CNPJ", n.cnpj) + Tag("xNome", n.nome) +
-                         Tag("enderEmit", endereco("RUA DAS INDUSTRIAS", "100", "CENTRO", n.municipio,
-                                                   n.nomeMunicipio, n.uf, n.cep)) +
-                         Tag("IE", n.ie) + Tag("CRT", "3");
+                             Tag("enderEmit", EnderecoDemo("RUA DAS INDUSTRIAS", "100", "CENTRO", n.municipio,
+                                                           n.nomeMunicipio, n.uf, n.cep)) +
+                             Tag("IE", n.ie) + Tag("CRT", "3");
     const QString dest = Tag("CNPJ", "11222333000181") + Tag("xNome", "FRIGORIFICO SERRA AZUL LTDA") +
-                         Tag("enderDest", endereco("RODOVIA SC 480", "KM 5", "DISTRITO INDUSTRIAL", "4204202",
-                                                   "CHAPECO", "SC", "89800000")) +
+                         Tag("enderDest", EnderecoDemo("RODOVIA SC 480", "KM 5", "DISTRITO INDUSTRIAL", "4204202",
+                                                       "CHAPECO", "SC", "89800000")) +
                          Tag("indIEDest", "1") + Tag("IE", "123456789");
-    const QString total = Tag(
-        "ICMSTot", Tag("vBC", Valor(vBC)) + Tag("vICMS", Valor(vICMS)) + Tag("vICMSDeson", "0.00") +
-                       Tag("vFCP", "0.00") + Tag("vBCST", "0.00") + Tag("vST", "0.00") + Tag("vFCPST", "0.00") +
-                       Tag("vFCPSTRet", "0.00") + Tag("vProd", Valor(vProd)) + Tag("vFrete", "0.00") +
-                       Tag("vSeg", "0.00") + Tag("vDesc", Valor(vDesc)) + Tag("vII", "0.00") +
-                       Tag("vIPI", Valor(vIPI)) + Tag("vIPIDevol", "0.00") + Tag("vPIS", Valor(vPIS)) +
-                       Tag("vCOFINS", Valor(vCOFINS)) + Tag("vOutro", "0.00") + Tag("vNF", Valor(vNF)));
     const QString cobr =
         Tag("fat", Tag("nFat", QString::number(n.numero)) + Tag("vOrig", Valor(vNF)) + Tag("vDesc", "0.00") +
                        Tag("vLiq", Valor(vNF))) +
         duplicatas;
     const QString infNFe =
         QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe%1\">").arg(chave) + Tag("ide", ide) + Tag("emit", emitente) +
-        Tag("dest", dest) + itens + Tag("total", total) + Tag("transp", Tag("modFrete", "0")) + Tag("cobr", cobr) +
-        Tag("pag", Tag("detPag", Tag("tPag", "15") + Tag("vPag", Valor(vNF)))) +
+        Tag("dest", dest) + itens + Tag("total", TotalRecebida(t, vNF)) + Tag("transp", Tag("modFrete", "0")) +
+        Tag("cobr", cobr) + Tag("pag", Tag("detPag", Tag("tPag", "15") + Tag("vPag", Valor(vNF)))) +
         Tag("infAdic", Tag("infCpl", "DOCUMENTO DE DEMONSTRACAO - SEM VALOR FISCAL")) + QStringLiteral("</infNFe>");
     const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
     const QString nProt = QStringLiteral("1412600%1").arg(n.numero, 8, 10, QLatin1Char('0'));
     return Processado(QStringLiteral("nfeProc"), ns, QStringLiteral("<NFe xmlns=\"%1\">%2</NFe>").arg(ns, infNFe),
-                      "infNFe", QString::fromLatin1(n.cnpj), pasta, [&](const QString& digest) {
-                          return QStringLiteral("<protNFe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"ID%2\">")
-                                     .arg(ns, nProt) +
-                                 Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chNFe", chave) +
-                                 Tag("dhRecbto", dh) + Tag("nProt", nProt) +
-                                 (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
-                                 Tag("xMotivo", "Autorizado o uso da NF-e") + QStringLiteral("</infProt></protNFe>");
-                      });
+                      "infNFe", QString::fromLatin1(n.cnpj), pasta,
+                      [&](const QString& digest) { return ProtocoloNFeDemo(ns, chave, nProt, dh, digest); });
 }
 
+// The one item of a simple demo NF-e: the note's whole value, ICMS 12 %.
+QString ItemSimples(const NFeSimplesDemo& n, Centavos valor, Centavos icms)
+{
+    const QString prod = Tag("cProd", "DEMO") + Tag("cEAN", "SEM GTIN") + Tag("xProd", n.produto) +
+                         Tag("NCM", "02013000") + Tag("CFOP", n.cfop) + Tag("uCom", "UN") +
+                         Tag("qCom", "1.0000") + Tag("vUnCom", Valor(valor) + QStringLiteral("00")) +
+                         Tag("vProd", Valor(valor)) + Tag("cEANTrib", "SEM GTIN") + Tag("uTrib", "UN") +
+                         Tag("qTrib", "1.0000") + Tag("vUnTrib", Valor(valor) + QStringLiteral("00")) +
+                         Tag("indTot", "1");
+    const QString imposto =
+        Tag("ICMS", Tag("ICMS00", Tag("orig", "0") + Tag("CST", "00") + Tag("modBC", "3") + Tag("vBC", Valor(valor)) +
+                                      Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)))) +
+        Tag("PIS", Tag("PISNT", Tag("CST", "07"))) + Tag("COFINS", Tag("COFINSNT", Tag("CST", "07")));
+    return QStringLiteral("<det nItem=\"1\">") + Tag("prod", prod) + Tag("imposto", imposto) + QStringLiteral("</det>");
+}
+
+// The ICMSTot of a simple demo NF-e.
+QString TotalSimples(Centavos valor, Centavos icms)
+{
+    return Tag(
+        "ICMSTot", Tag("vBC", Valor(valor)) + Tag("vICMS", Valor(icms)) + Tag("vICMSDeson", "0.00") +
+                       Tag("vFCP", "0.00") + Tag("vBCST", "0.00") + Tag("vST", "0.00") + Tag("vFCPST", "0.00") +
+                       Tag("vFCPSTRet", "0.00") + Tag("vProd", Valor(valor)) + Tag("vFrete", "0.00") +
+                       Tag("vSeg", "0.00") + Tag("vDesc", "0.00") + Tag("vII", "0.00") + Tag("vIPI", "0.00") +
+                       Tag("vIPIDevol", "0.00") + Tag("vPIS", "0.00") + Tag("vCOFINS", "0.00") +
+                       Tag("vOutro", "0.00") + Tag("vNF", Valor(valor)));
+}
 
 } // namespace
 
@@ -338,39 +388,16 @@ QString NFeProcessadaDemo(const NFeSimplesDemo& n, const QString& pasta)
                          Tag("enderDest", endereco(QStringLiteral("SC"), QStringLiteral("4204202"),
                                                    QStringLiteral("CHAPECO"))) +
                          Tag("indIEDest", "9");
-    const QString prod = Tag("cProd", "DEMO") + Tag("cEAN", "SEM GTIN") + Tag("xProd", n.produto) +
-                         Tag("NCM", "02013000") + Tag("CFOP", n.cfop) + Tag("uCom", "UN") +
-                         Tag("qCom", "1.0000") + Tag("vUnCom", Valor(valor) + QStringLiteral("00")) +
-                         Tag("vProd", Valor(valor)) + Tag("cEANTrib", "SEM GTIN") + Tag("uTrib", "UN") +
-                         Tag("qTrib", "1.0000") + Tag("vUnTrib", Valor(valor) + QStringLiteral("00")) +
-                         Tag("indTot", "1");
-    const QString imposto =
-        Tag("ICMS", Tag("ICMS00", Tag("orig", "0") + Tag("CST", "00") + Tag("modBC", "3") + Tag("vBC", Valor(valor)) +
-                                      Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)))) +
-        Tag("PIS", Tag("PISNT", Tag("CST", "07"))) + Tag("COFINS", Tag("COFINSNT", Tag("CST", "07")));
-    const QString total = Tag(
-        "ICMSTot", Tag("vBC", Valor(valor)) + Tag("vICMS", Valor(icms)) + Tag("vICMSDeson", "0.00") +
-                       Tag("vFCP", "0.00") + Tag("vBCST", "0.00") + Tag("vST", "0.00") + Tag("vFCPST", "0.00") +
-                       Tag("vFCPSTRet", "0.00") + Tag("vProd", Valor(valor)) + Tag("vFrete", "0.00") +
-                       Tag("vSeg", "0.00") + Tag("vDesc", "0.00") + Tag("vII", "0.00") + Tag("vIPI", "0.00") +
-                       Tag("vIPIDevol", "0.00") + Tag("vPIS", "0.00") + Tag("vCOFINS", "0.00") +
-                       Tag("vOutro", "0.00") + Tag("vNF", Valor(valor)));
     const QString infNFe = QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe%1\">").arg(chave) + Tag("ide", ide) +
-                           Tag("emit", emitente) + Tag("dest", dest) + QStringLiteral("<det nItem=\"1\">") +
-                           Tag("prod", prod) + Tag("imposto", imposto) + QStringLiteral("</det>") +
-                           Tag("total", total) + Tag("transp", Tag("modFrete", "9")) +
+                           Tag("emit", emitente) + Tag("dest", dest) + ItemSimples(n, valor, icms) +
+                           Tag("total", TotalSimples(valor, icms)) + Tag("transp", Tag("modFrete", "9")) +
                            Tag("pag", Tag("detPag", Tag("tPag", "90") + Tag("vPag", "0.00"))) +
                            Tag("infAdic", Tag("infCpl", "DOCUMENTO DE DEMONSTRACAO - SEM VALOR FISCAL")) +
                            QStringLiteral("</infNFe>");
     const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
     return Processado(QStringLiteral("nfeProc"), ns, QStringLiteral("<NFe xmlns=\"%1\">%2</NFe>").arg(ns, infNFe),
                       "infNFe", chave.mid(6, 14), pasta, [&](const QString& digest) {
-                          return QStringLiteral("<protNFe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"ID%2\">")
-                                     .arg(ns, n.protocolo) +
-                                 Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chNFe", chave) +
-                                 Tag("dhRecbto", dhAutorizacao) + Tag("nProt", n.protocolo) +
-                                 (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
-                                 Tag("xMotivo", "Autorizado o uso da NF-e") + QStringLiteral("</infProt></protNFe>");
+                          return ProtocoloNFeDemo(ns, chave, n.protocolo, dhAutorizacao, digest);
                       });
 }
 
@@ -573,14 +600,11 @@ QDateTime DataHora(const QVariant& valor, const QDateTime& padrao)
     return valor.isNull() || !valor.toDateTime().isValid() ? padrao : valor.toDateTime();
 }
 
-// The company's own NF-e the demo calls authorised or cancelled get what
-// SEFAZ gave them when it authorised them: the protocol, the time and the
-// processed XML (kept where a row already has a processed one).
-void CompletaNFeEmitidas(ne::data::Database& db, const QString& pasta)
+// A note sent (in processing, authorised, cancelled) has its key: made for
+// those the demo left without one, with their emission form.
+void ChavesDasNotasEnviadas(ne::data::Database& db)
 {
     const ne::data::Params nenhum;
-    // A note sent (in processing, authorised, cancelled) has its key: made
-    // for those the demo left without one, with their emission form.
     const auto semChave = db.SelectRows(
         QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.FORMA_EMISSAO, N.DATA_EMISSAO, E.CGC "
                        "FROM VORNA_NFE.NOTA_FISCAL N JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
@@ -601,6 +625,40 @@ void CompletaNFeEmitidas(ne::data::Database& db, const QString& pasta)
                                   "AND CHAVE_ACESSO IS NULL"),
                    p);
     }
+}
+
+// The note of a row of CompletaNFeEmitidas' query as the demo's simple
+// NF-e: its issuer, recipient (the company itself when it has none) and
+// value; a customer's return enters as one.
+NFeSimplesDemo NotaEmitidaDaLinha(const std::vector<QVariant>& n, const QString& chave, const QString& cnpjEmpresa,
+                                  const QDateTime& emissao, const QDateTime& autorizacao, const QString& protocolo)
+{
+    NFeSimplesDemo nota;
+    nota.chave = chave;
+    nota.emissao = emissao;
+    nota.autorizacao = autorizacao;
+    nota.protocolo = protocolo;
+    nota.valorCentavos = qRound64(n[5].toDouble() * 100);
+    nota.nomeEmitente = n[6].toString().toUpper();
+    nota.ieEmitente = SoNumeros(n[7].toString());
+    nota.ufEmitente = n[8].toString();
+    const QString destinatario = SoNumeros(n[9].toString());
+    nota.documentoDest = destinatario.size() == 11 || destinatario.size() == 14 ? destinatario : cnpjEmpresa;
+    if (!n[12].isNull() && n[12].toInt() == 0) {
+        nota.tipoOperacao = 0;
+        nota.naturezaOperacao = QStringLiteral("DEVOLUCAO DE VENDA");
+        nota.cfop = QStringLiteral("1202");
+    }
+    return nota;
+}
+
+// The company's own NF-e the demo calls authorised or cancelled get what
+// SEFAZ gave them when it authorised them: the protocol, the time and the
+// processed XML (kept where a row already has a processed one).
+void CompletaNFeEmitidas(ne::data::Database& db, const QString& pasta)
+{
+    const ne::data::Params nenhum;
+    ChavesDasNotasEnviadas(db);
     const auto notas = db.SelectRows(
         QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.NUMERO_PROTOCOLO, N.DATA_EMISSAO, "
                        "N.DATA_AUTORIZACAO, N.VALOR_TOTAL, E.RAZAO_SOCIAL, E.INSCRICAO_ESTADUAL, E.UF, "
@@ -624,22 +682,7 @@ void CompletaNFeEmitidas(ne::data::Database& db, const QString& pasta)
             protocolo = QStringLiteral("142%1%2")
                             .arg(emissao.toString(QStringLiteral("yy")))
                             .arg(n[0].toLongLong(), 10, 10, QLatin1Char('0'));
-        NFeSimplesDemo nota;
-        nota.chave = chave;
-        nota.emissao = emissao;
-        nota.autorizacao = autorizacao;
-        nota.protocolo = protocolo;
-        nota.valorCentavos = qRound64(n[5].toDouble() * 100);
-        nota.nomeEmitente = n[6].toString().toUpper();
-        nota.ieEmitente = SoNumeros(n[7].toString());
-        nota.ufEmitente = n[8].toString();
-        const QString destinatario = SoNumeros(n[9].toString());
-        nota.documentoDest = destinatario.size() == 11 || destinatario.size() == 14 ? destinatario : cnpjEmpresa;
-        if (!n[12].isNull() && n[12].toInt() == 0) {
-            nota.tipoOperacao = 0;
-            nota.naturezaOperacao = QStringLiteral("DEVOLUCAO DE VENDA");
-            nota.cfop = QStringLiteral("1202");
-        }
+        const NFeSimplesDemo nota = NotaEmitidaDaLinha(n, chave, cnpjEmpresa, emissao, autorizacao, protocolo);
         ne::data::Params p;
         p.CreateParam(ne::data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
         p.CreateParam(ne::data::ftDateTime, QStringLiteral("AUTORIZACAO")).SetAsDateTime(autorizacao);
@@ -649,6 +692,22 @@ void CompletaNFeEmitidas(ne::data::Database& db, const QString& pasta)
                                   "DATA_AUTORIZACAO = :AUTORIZACAO, ARQUIVO_NFE = :XML WHERE ID_NOTA_FISCAL = :ID"),
                    p);
     }
+}
+
+// The CT-e in its cteProc under `protocolo`.
+QString CTeProcessado(const QString& chave, const QString& documento, const QString& cnpjEmpresa,
+                      const QString& protocolo, const QDateTime& autorizacao, const QString& pasta)
+{
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte");
+    const QString dhAutorizacao = autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    return Processado(
+        QStringLiteral("cteProc"), ns, documento, "infCte", cnpjEmpresa, pasta, [&](const QString& digest) {
+            return QStringLiteral("<protCTe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"CTe%2\">").arg(ns, protocolo) +
+                   Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chCTe", chave) +
+                   Tag("dhRecbto", dhAutorizacao) + Tag("nProt", protocolo) +
+                   (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                   Tag("xMotivo", "Autorizado o uso do CT-e") + QStringLiteral("</infProt></protCTe>");
+        });
 }
 
 // The company's own CT-e the demo calls authorised or cancelled: their
@@ -697,17 +756,7 @@ void CompletaCTeEmitidos(ne::data::Database& db, const QString& pasta)
         } else if (documento.startsWith(u"<CTe>")) {
             documento.replace(0, 5, QStringLiteral("<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"));
         }
-        const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte");
-        const QString dhAutorizacao =
-            autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
-        const QString processado = Processado(
-            QStringLiteral("cteProc"), ns, documento, "infCte", cnpjEmpresa, pasta, [&](const QString& digest) {
-                return QStringLiteral("<protCTe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"CTe%2\">").arg(ns, protocolo) +
-                       Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chCTe", chave) +
-                       Tag("dhRecbto", dhAutorizacao) + Tag("nProt", protocolo) +
-                       (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
-                       Tag("xMotivo", "Autorizado o uso do CT-e") + QStringLiteral("</infProt></protCTe>");
-            });
+        const QString processado = CTeProcessado(chave, documento, cnpjEmpresa, protocolo, autorizacao, pasta);
         ne::data::Params p;
         p.CreateParam(ne::data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
         p.CreateParam(ne::data::ftDateTime, QStringLiteral("AUTORIZACAO")).SetAsDateTime(autorizacao);
@@ -717,6 +766,109 @@ void CompletaCTeEmitidos(ne::data::Database& db, const QString& pasta)
                                   "DATA_AUTORIZACAO = :AUTORIZACAO, ARQUIVO_CTE = :XML WHERE ID_CTE = :ID"),
                    p);
     }
+}
+
+// The documents a manifest carries (its infNFe and infCTe elements): its
+// own rows' keys, else an authorised note of the company's; counted in
+// `nfe` and `cte`.
+QString DocumentosDoManifesto(ne::data::Database& db, double idMdfe, double empresa, int& nfe, int& cte)
+{
+    ne::data::Params id, daEmpresa;
+    id.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(idMdfe);
+    daEmpresa.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
+    auto chaves = db.SelectRows(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_FIS.MDFE_DOCUMENTO WHERE ID_MDFE = :ID "
+                                               "AND CHAVE_ACESSO IS NOT NULL ORDER BY ID_MDFE_DOCUMENTO"),
+                                id);
+    if (chaves.empty())
+        chaves = db.SelectRows(QStringLiteral("SELECT MIN(CHAVE_ACESSO) FROM VORNA_NFE.NOTA_FISCAL WHERE "
+                                              "CODIGO_EMPRESA = :EMPRESA AND SITUACAO = 'A' AND CHAVE_ACESSO IS NOT NULL"),
+                               daEmpresa);
+    QString documentos;
+    nfe = 0;
+    cte = 0;
+    for (const auto& c : chaves) {
+        const QString k = c[0].toString().trimmed();
+        if (k.size() != 44)
+            continue;
+        if (k.mid(20, 2) == u"57") {
+            ++cte;
+            documentos += Tag("infCTe", Tag("chCTe", k));
+        } else {
+            ++nfe;
+            documentos += Tag("infNFe", Tag("chNFe", k));
+        }
+    }
+    return documentos;
+}
+
+// The manifest's road group: its vehicle (the demo's when the row names
+// none) and the drivers its rows name.
+QString RodoviarioDoManifesto(ne::data::Database& db, double idMdfe, const QVariant& placaDaLinha,
+                              const QVariant& taraDaLinha)
+{
+    ne::data::Params id;
+    id.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(idMdfe);
+    const auto motorista = db.SelectRows(
+        QStringLiteral("SELECT NOME, CPF FROM VORNA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = :ID ORDER BY ID_MDFE_MOTORISTA"),
+        id);
+    QString condutor;
+    for (const auto& d : motorista)
+        condutor += Tag("condutor", Tag("xNome", d[0].toString().toUpper()) + Tag("CPF", SoNumeros(d[1].toString())));
+    const QString placa =
+        placaDaLinha.toString().trimmed().isEmpty() ? QStringLiteral("RQW2B34") : placaDaLinha.toString().trimmed();
+    return Tag("rodo", Tag("veicTracao", Tag("placa", placa) +
+                                             Tag("tara", QString::number(taraDaLinha.isNull() ? 9800 : taraDaLinha.toInt())) +
+                                             condutor + Tag("tpRod", "03") + Tag("tpCar", "02") + Tag("UF", "SC")));
+}
+
+// The ide and emit groups of a manifest of the company `cnpjEmpresa`.
+QString IdentificacaoDoManifesto(const QString& chave, const QDateTime& emissao, const QString& cnpjEmpresa,
+                                 const QString& ie, const QString& nome)
+{
+    const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    const QString ide =
+        Tag("cUF", chave.left(2)) + Tag("tpAmb", "2") + Tag("tpEmit", "2") + Tag("mod", "58") +
+        Tag("serie", QString::number(chave.mid(22, 3).toInt())) +
+        Tag("nMDF", QString::number(chave.mid(25, 9).toLongLong())) + Tag("cMDF", chave.mid(35, 8)) +
+        Tag("cDV", chave.right(1)) + Tag("modal", "1") + Tag("dhEmi", dh) + Tag("tpEmis", chave.mid(34, 1)) +
+        Tag("procEmi", "0") + Tag("verProc", "DEMO 1.0") + Tag("UFIni", "SC") + Tag("UFFim", "SC") +
+        Tag("infMunCarrega", Tag("cMunCarrega", "4204202") + Tag("xMunCarrega", "CHAPECO"));
+    const QString emitente =
+        Tag("CNPJ", cnpjEmpresa) + Tag("IE", ie) + Tag("xNome", nome) +
+        Tag("enderEmit", Tag("xLgr", "RODOVIA SC 480") + Tag("nro", "KM 5") + Tag("xBairro", "DISTRITO INDUSTRIAL") +
+                             Tag("cMun", "4204202") + Tag("xMun", "CHAPECO") + Tag("CEP", "89800000") +
+                             Tag("UF", "SC"));
+    return Tag("ide", ide) + Tag("emit", emitente);
+}
+
+// The manifest's totals: the documents counted, the cargo's value and weight.
+QString TotaisDoManifesto(int nfe, int cte, const QVariant& valorCarga, const QVariant& pesoBruto)
+{
+    const qint64 peso = qRound64(pesoBruto.toDouble() * 10000);
+    return Tag("tot", (nfe ? Tag("qNFe", QString::number(nfe)) : QString()) +
+                          (cte ? Tag("qCTe", QString::number(cte)) : QString()) +
+                          Tag("vCarga", Valor(qRound64(valorCarga.toDouble() * 100))) + Tag("cUnid", "01") +
+                          Tag("qCarga", QStringLiteral("%1.%2").arg(peso / 10000).arg(peso % 10000, 4, 10, QLatin1Char('0'))));
+}
+
+// The manifest in its mdfeProc (layout 3.00) under `protocolo`.
+QString MDFeProcessado(const QString& chave, const QString& documento, const QString& cnpjEmpresa,
+                       const QString& protocolo, const QDateTime& autorizacao, const QString& pasta)
+{
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/mdfe");
+    const QString dhAutorizacao = autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    QString processado = Processado(
+        QStringLiteral("mdfeProc"), ns, documento, "infMDFe", cnpjEmpresa, pasta, [&](const QString& digest) {
+            return QStringLiteral("<protMDFe xmlns=\"%1\" versao=\"3.00\"><infProt Id=\"MDFe%2\">").arg(ns, protocolo) +
+                   Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chMDFe", chave) +
+                   Tag("dhRecbto", dhAutorizacao) + Tag("nProt", protocolo) +
+                   (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                   Tag("xMotivo", "Autorizado o uso do MDF-e") + QStringLiteral("</infProt></protMDFe>");
+        });
+    // The manifest's layout is 3.00.
+    processado.replace(QStringLiteral("<mdfeProc xmlns=\"%1\" versao=\"4.00\">").arg(ns),
+                       QStringLiteral("<mdfeProc xmlns=\"%1\" versao=\"3.00\">").arg(ns));
+    return processado;
 }
 
 // The company's own manifests the demo calls authorised, cancelled or
@@ -747,89 +899,22 @@ void CompletaMDFeEmitidos(ne::data::Database& db, const QString& pasta)
             protocolo = QStringLiteral("942%1%2")
                             .arg(emissao.toString(QStringLiteral("yy")))
                             .arg(chave.mid(25, 9).toLongLong(), 10, 10, QLatin1Char('0'));
-        ne::data::Params id, empresa;
-        id.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(m[0].toDouble());
-        empresa.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(m[13].toDouble());
-        const auto motorista = db.SelectRows(
-            QStringLiteral("SELECT NOME, CPF FROM VORNA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = :ID "
-                           "ORDER BY ID_MDFE_MOTORISTA"),
-            id);
-        // The documents it carries: its own rows' keys, else an authorised
-        // note of the company's.
-        auto chaves = db.SelectRows(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_FIS.MDFE_DOCUMENTO WHERE ID_MDFE = :ID "
-                                                   "AND CHAVE_ACESSO IS NOT NULL ORDER BY ID_MDFE_DOCUMENTO"),
-                                    id);
-        if (chaves.empty())
-            chaves = db.SelectRows(QStringLiteral("SELECT MIN(CHAVE_ACESSO) FROM VORNA_NFE.NOTA_FISCAL WHERE "
-                                                  "CODIGO_EMPRESA = :EMPRESA AND SITUACAO = 'A' AND CHAVE_ACESSO IS NOT NULL"),
-                                   empresa);
-        QString documentos;
         int nfe = 0, cte = 0;
-        for (const auto& c : chaves) {
-            const QString k = c[0].toString().trimmed();
-            if (k.size() != 44)
-                continue;
-            if (k.mid(20, 2) == u"57") {
-                ++cte;
-                documentos += Tag("infCTe", Tag("chCTe", k));
-            } else {
-                ++nfe;
-                documentos += Tag("infNFe", Tag("chNFe", k));
-            }
-        }
-        const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
-        const QString ide =
-            Tag("cUF", chave.left(2)) + Tag("tpAmb", "2") + Tag("tpEmit", "2") + Tag("mod", "58") +
-            Tag("serie", QString::number(chave.mid(22, 3).toInt())) +
-            Tag("nMDF", QString::number(chave.mid(25, 9).toLongLong())) + Tag("cMDF", chave.mid(35, 8)) +
-            Tag("cDV", chave.right(1)) + Tag("modal", "1") + Tag("dhEmi", dh) + Tag("tpEmis", chave.mid(34, 1)) +
-            Tag("procEmi", "0") + Tag("verProc", "DEMO 1.0") + Tag("UFIni", "SC") + Tag("UFFim", "SC") +
-            Tag("infMunCarrega", Tag("cMunCarrega", "4204202") + Tag("xMunCarrega", "CHAPECO"));
-        const QString emitente =
-            Tag("CNPJ", cnpjEmpresa) + Tag("IE", SoNumeros(m[10].toString())) + Tag("xNome", m[9].toString().toUpper()) +
-            Tag("enderEmit", Tag("xLgr", "RODOVIA SC 480") + Tag("nro", "KM 5") + Tag("xBairro", "DISTRITO INDUSTRIAL") +
-                                 Tag("cMun", "4204202") + Tag("xMun", "CHAPECO") + Tag("CEP", "89800000") +
-                                 Tag("UF", "SC"));
-        QString condutor;
-        for (const auto& d : motorista)
-            condutor += Tag("condutor", Tag("xNome", d[0].toString().toUpper()) + Tag("CPF", SoNumeros(d[1].toString())));
-        const QString placa = m[7].toString().trimmed().isEmpty() ? QStringLiteral("RQW2B34") : m[7].toString().trimmed();
-        const QString rodo =
-            Tag("rodo", Tag("veicTracao", Tag("placa", placa) +
-                                              Tag("tara", QString::number(m[8].isNull() ? 9800 : m[8].toInt())) +
-                                              condutor + Tag("tpRod", "03") + Tag("tpCar", "02") + Tag("UF", "SC")));
-        const qint64 peso = qRound64(m[6].toDouble() * 10000);
-        const QString tot = Tag("tot", (nfe ? Tag("qNFe", QString::number(nfe)) : QString()) +
-                                           (cte ? Tag("qCTe", QString::number(cte)) : QString()) +
-                                           Tag("vCarga", Valor(qRound64(m[5].toDouble() * 100))) + Tag("cUnid", "01") +
-                                           Tag("qCarga", QStringLiteral("%1.%2")
-                                                             .arg(peso / 10000)
-                                                             .arg(peso % 10000, 4, 10, QLatin1Char('0'))));
-        const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/mdfe");
+        const QString documentos = DocumentosDoManifesto(db, m[0].toDouble(), m[13].toDouble(), nfe, cte);
         const QString documento =
-            QStringLiteral("<MDFe xmlns=\"%1\"><infMDFe versao=\"3.00\" Id=\"MDFe%2\">").arg(ns, chave) + Tag("ide", ide) +
-            Tag("emit", emitente) + QStringLiteral("<infModal versaoModal=\"3.00\">") + rodo +
+            QStringLiteral("<MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><infMDFe versao=\"3.00\" Id=\"MDFe%1\">")
+                .arg(chave) +
+            IdentificacaoDoManifesto(chave, emissao, cnpjEmpresa, SoNumeros(m[10].toString()), m[9].toString().toUpper()) +
+            QStringLiteral("<infModal versaoModal=\"3.00\">") + RodoviarioDoManifesto(db, m[0].toDouble(), m[7], m[8]) +
             QStringLiteral("</infModal>") +
             Tag("infDoc", Tag("infMunDescarga", Tag("cMunDescarga", "4204202") + Tag("xMunDescarga", "CHAPECO") +
                                                     documentos)) +
-            tot + QStringLiteral("</infMDFe></MDFe>");
-        const QString dhAutorizacao =
-            autorizacao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
-        QString processado = Processado(
-            QStringLiteral("mdfeProc"), ns, documento, "infMDFe", cnpjEmpresa, pasta, [&](const QString& digest) {
-                return QStringLiteral("<protMDFe xmlns=\"%1\" versao=\"3.00\"><infProt Id=\"MDFe%2\">").arg(ns, protocolo) +
-                       Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chMDFe", chave) +
-                       Tag("dhRecbto", dhAutorizacao) + Tag("nProt", protocolo) +
-                       (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
-                       Tag("xMotivo", "Autorizado o uso do MDF-e") + QStringLiteral("</infProt></protMDFe>");
-            });
-        // The manifest's layout is 3.00.
-        processado.replace(QStringLiteral("<mdfeProc xmlns=\"%1\" versao=\"4.00\">").arg(ns),
-                           QStringLiteral("<mdfeProc xmlns=\"%1\" versao=\"3.00\">").arg(ns));
+            TotaisDoManifesto(nfe, cte, m[5], m[6]) + QStringLiteral("</infMDFe></MDFe>");
         ne::data::Params p;
         p.CreateParam(ne::data::ftString, QStringLiteral("PROTOCOLO")).SetAsString(protocolo);
         p.CreateParam(ne::data::ftDateTime, QStringLiteral("AUTORIZACAO")).SetAsDateTime(autorizacao);
-        p.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(processado);
+        p.CreateParam(ne::data::ftMemo, QStringLiteral("XML"))
+            .SetAsMemo(MDFeProcessado(chave, documento, cnpjEmpresa, protocolo, autorizacao, pasta));
         p.CreateParam(ne::data::ftFloat, QStringLiteral("ID")).SetAsFloat(m[0].toDouble());
         db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET NUMERO_PROTOCOLO = :PROTOCOLO, "
                                   "DATA_AUTORIZACAO = :AUTORIZACAO, ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID"),
@@ -915,12 +1000,11 @@ void GuardaDFeImportadosRecebidos(ne::data::Database& db, const QString& pasta)
     }
 }
 
-} // namespace
-
-void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
+// The inbox's documents and the multi CT-e row's CT-e, with the recipient
+// and the IPI code they need.
+QStringList ComandosDaCaixaDeEntrada()
 {
-    const QString certificado = pastaServicos + QStringLiteral("/client.pfx");
-    const QString statements[] = {
+    return {
         QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '23456789000195', UF = 'PR', CEP = '80010-000' "
                        "WHERE ID_ENTIDADE = 102"),
         // The IPI code of the detergent, which is outside the IPI.
@@ -957,6 +1041,13 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
         // The multi CT-e row's CT-e 8845, signed as the inbox's documents are.
         QStringLiteral("UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = VORNA.PKG_DEMO.CTE_RECEBIDO(8845, :PASTA) "
                        "WHERE ID_ITEM_MULTICTE = 2"),
+    };
+}
+
+// Coupon 8208, its items and its receipts.
+QStringList ComandosDoCupomComoNFe()
+{
+    return {
         // Coupon 8208, the consumer's of 8202, typed to be issued as an NF-e
         // (model 55, the point of sale's NF-e series 2): `cupom envia 8208 --tipo nfe`.
         QStringLiteral(R"(INSERT INTO VORNA_PDV.CUPOM (ID_CUPOM, CODIGO_EMPRESA, SEQUENCIAL_PDV, SITUACAO, CHAVE_ACESSO,
@@ -982,6 +1073,13 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
             ID_CARTAO_OPERADORA, ORIGEM, VALOR, PROTOCOLO_AUTORIZACAO, RECEBIMENTO_ENVIADO)
             SELECT 82081, 8208, ID_FORMA_PAGAMENTO, ID_CARTAO_OPERADORA, ORIGEM, VALOR, PROTOCOLO_AUTORIZACAO,
             RECEBIMENTO_ENVIADO FROM VORNA_PDV.CUPOM_RECEBIMENTO WHERE ID_CUPOM = 8202)"),
+    };
+}
+
+// The companies' manager and certificate settings.
+QStringList ComandosDosParametros()
+{
+    return {
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', XML_HOST = 'http://127.0.0.1', "
                        "XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_HOST = 'http://127.0.0.1', EDOC_GRUPO = XML_GRUPO, "
                        "EDOC_USUARIO = 'demo', EDOC_SENHA = 'demo', EDOC_DELIMITADOR = '|' "
@@ -991,28 +1089,42 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = :CERTIFICADO, "
                        "SENHA_CERTIFICADO = :SENHA WHERE CODIGO_EMPRESA IN (1, 2)"),
     };
-    db.InOneTransaction([&] {
-        for (const QString& sql : statements) {
-            if (sql.contains(u":PORTA")) {
-                for (int empresa : {1, 2}) {
-                    ne::data::Params p;
-                    p.CreateParam(ne::data::ftString, QStringLiteral("PORTA")).SetAsString(PortaManagerDemo(empresa));
-                    p.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
-                    db.ExecSQL(sql, p);
-                }
-            } else if (sql.contains(u":PASTA")) {
-                ne::data::Params p;
-                p.CreateParam(ne::data::ftString, QStringLiteral("PASTA")).SetAsString(pastaServicos);
-                db.ExecSQL(sql, p);
-            } else if (sql.contains(u":CERTIFICADO")) {
-                ne::data::Params p;
-                p.CreateParam(ne::data::ftString, QStringLiteral("CERTIFICADO")).SetAsString(certificado);
-                p.CreateParam(ne::data::ftString, QStringLiteral("SENHA")).SetAsString(kSenhaCertificadoDemo);
-                db.ExecSQL(sql, p);
-            } else {
-                db.ExecSQL(sql);
-            }
+}
+
+// One statement of the demo's roads, with the values it names bound.
+void ExecutaComandoDaDemo(ne::data::Database& db, const QString& sql, const QString& pastaServicos,
+                          const QString& certificado)
+{
+    if (sql.contains(u":PORTA")) {
+        for (int empresa : {1, 2}) {
+            ne::data::Params p;
+            p.CreateParam(ne::data::ftString, QStringLiteral("PORTA")).SetAsString(PortaManagerDemo(empresa));
+            p.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
+            db.ExecSQL(sql, p);
         }
+    } else if (sql.contains(u":PASTA")) {
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("PASTA")).SetAsString(pastaServicos);
+        db.ExecSQL(sql, p);
+    } else if (sql.contains(u":CERTIFICADO")) {
+        ne::data::Params p;
+        p.CreateParam(ne::data::ftString, QStringLiteral("CERTIFICADO")).SetAsString(certificado);
+        p.CreateParam(ne::data::ftString, QStringLiteral("SENHA")).SetAsString(kSenhaCertificadoDemo);
+        db.ExecSQL(sql, p);
+    } else {
+        db.ExecSQL(sql);
+    }
+}
+
+} // namespace
+
+void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
+{
+    const QString certificado = pastaServicos + QStringLiteral("/client.pfx");
+    const QStringList comandos = ComandosDaCaixaDeEntrada() + ComandosDoCupomComoNFe() + ComandosDosParametros();
+    db.InOneTransaction([&] {
+        for (const QString& sql : comandos)
+            ExecutaComandoDaDemo(db, sql, pastaServicos, certificado);
         CompletaNFeEmitidas(db, pastaServicos);
         CompletaCTeEmitidos(db, pastaServicos);
         CompletaMDFeEmitidos(db, pastaServicos);

@@ -104,6 +104,23 @@ void SefazFake::AuthorisedMDFe(const QString& key, const QByteArray& processedXm
         mdfeProtocols_.insert(key, processedXml.mid(begin, end + 11 - begin));
 }
 
+void SefazFake::AuthorisedCTe(const QString& key, const QByteArray& processedXml)
+{
+    const qsizetype begin = processedXml.indexOf("<protCTe");
+    const qsizetype end = processedXml.indexOf("</protCTe>");
+    if (begin >= 0 && end > begin && Between(processedXml, QStringLiteral("cStat")) == u"100")
+        cteProtocols_.insert(key, processedXml.mid(begin, end + 10 - begin));
+}
+
+regras::Recusa SefazFake::UnknownDocumentRefusal(bool cte, const QString& key, const QString& type) const
+{
+    const bool ofTheIssuer = type == u"110111" || type == u"110110" || type == u"110112";
+    if (!refusesUnknown_ || !ofTheIssuer || (cte ? cteProtocols_ : nfeProtocols_).contains(key))
+        return {};
+    return {QStringLiteral("217"), cte ? QStringLiteral("Rejeição: CT-e não consta na base de dados da SEFAZ")
+                                       : QStringLiteral("Rejeição: NF-e não consta na base de dados da SEFAZ")};
+}
+
 void SefazFake::Authorised(const QString& key, const QByteArray& processedXml)
 {
     Knows(key, processedXml);
@@ -423,6 +440,9 @@ SefazReply SefazFake::AnswerOneEvent(const SefazRequest& request)
     } else if (const regras::Recusa refusal = RuleRefusalOfEvent(document, request, cte, key, type); Refuses(refusal)) {
         cStat = refusal.cStat;
         reason = refusal.xMotivo;
+    } else if (const regras::Recusa unknown = UnknownDocumentRefusal(cte, key, type); Refuses(unknown)) {
+        cStat = unknown.cStat;
+        reason = unknown.xMotivo;
     } else if (registered_.contains(key + type)) {
         cStat = cte ? QStringLiteral("631") : QStringLiteral("573");
         reason = QStringLiteral("Rejeicao: Duplicidade de evento");
@@ -604,7 +624,10 @@ regras::Recusa SefazFake::RuleRefusalOfEvent(const QByteArray& document, const S
     regras::NotaAutorizada note;
     if (!cte && type == u"110111" && nfeProtocols_.contains(key)) {
         note.nProt = AuthorisedProtocol(key);
-        note.autorizacao = QDateTime::fromMSecsSinceEpoch(nfeAuthorisedAt_.value(key));
+        // The time limit runs from an authorisation given here; one told
+        // from before has no moment to count from.
+        if (const auto at = nfeAuthorisedAt_.constFind(key); at != nfeAuthorisedAt_.constEnd())
+            note.autorizacao = QDateTime::fromMSecsSinceEpoch(*at);
     }
     return regras::Evento(cte ? document : Element(document, "evento"), ContextOf(request), note);
 }

@@ -90,6 +90,16 @@ public:
     // A manifest it authorised before this fake started (its mdfeProc): its
     // events are taken against that protocol and a second send is a duplicate.
     void AuthorisedMDFe(const QString& key, const QByteArray& processedXml);
+    // A CT-e it authorised before this fake started (its cteProc): its
+    // situation answers that protocol and it may be cancelled.
+    void AuthorisedCTe(const QString& key, const QByteArray& processedXml);
+    // As an authoriser's base holds only what it authorised: the issuer's
+    // own events (cancellation, correction letter, cancellation by
+    // substitution) of an NF-e, NFC-e or CT-e it never authorised are
+    // refused (217). An EPEC, which comes before its document, and a
+    // recipient's event on another issuer's note are not held to it.
+    // Without it, any key is taken, as the tests that script one event do.
+    void RefusesEventsOfUnknownDocuments() { refusesUnknown_ = true; }
     // An EPEC the national environment registered for `key` and shared with
     // the state: the note issued under it is then accepted in tpEmis 4.
     void HoldsEpec(const QString& key) { registered_ << key + QStringLiteral("110140"); }
@@ -217,6 +227,9 @@ private:
     bool Refuses(const regras::Recusa& refusal);
     regras::Recusa RuleRefusalOfEvent(const QByteArray& document, const SefazRequest& request, bool cte,
                                       const QString& key, const QString& type) const;
+    // 217 for an issuer's event of a document it does not hold, under
+    // RefusesEventsOfUnknownDocuments.
+    regras::Recusa UnknownDocumentRefusal(bool cte, const QString& key, const QString& type) const;
     regras::Recusa VoidingRefusal(const QByteArray& document, const SefazRequest& request) const;
     regras::Recusa ManifestRefusal(const QByteArray& mdfe, const SefazRequest& request) const;
     regras::Recusa MDFeEventRefusal(const QByteArray& event, const SefazRequest& request) const;
@@ -255,6 +268,7 @@ private:
     int refused_ = 0;
     qint64 protocol_ = 1;
     bool real_ = false;
+    bool refusesUnknown_ = false;
     QString offset_ = QStringLiteral("-03:00");
     QString ambiente_ = QStringLiteral("2");
 };

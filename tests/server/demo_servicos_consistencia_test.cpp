@@ -8,6 +8,7 @@
 
 #include "edoc/cte/tx2_cte.h"
 #include "edoc/cupom/cupom_edoc.h"
+#include "edoc/documento_processado.h"
 #include "edoc/manager_cliente.h"
 #include "edoc/nativo/mdfe_fixture.h"
 #include "edoc/nativo/lote_nfe_fixture.h"
@@ -355,6 +356,72 @@ TEST_F(DemoServicosConsistencia, ACouponIssuedEitherWayIsCancelledByAnEventSefaz
         EXPECT_EQ(lembrado->protocoloCancelamento, protocolo);
         EXPECT_TRUE(lembrado->cupom);
     }
+}
+
+// The point of sale's coupons the demo seeds as authorised are, at the
+// manager, the processed coupons the NFC-e engine writes from their own
+// text under their seeded protocol, kept across a restart; SEFAZ knows
+// them, so a clerk's cancellation of one is registered there, and their
+// preview draws the DANFC-e with the key.
+TEST_F(DemoServicosConsistencia, TheSeededCouponsAreProcessedCouponsSefazKnowsAndCancels)
+{
+    QStringList fita;
+    const auto anota = [&](const QString& linha, int cor) { fita << QString::number(cor) + u' ' + linha; };
+    std::map<int, QString> xmls;
+    for (int id : {8301, 8302}) {
+        SCOPED_TRACE(id);
+        const auto cupom = Linhas(
+            QStringLiteral("SELECT CHAVE_ACESSO, NUMERO_PROTOCOLO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(id));
+        ASSERT_EQ(cupom.size(), 1u);
+        const QString chave = cupom[0][0].toString().trimmed();
+        const QString protocolo = cupom[0][1].toString().trimmed();
+        const test::DocumentoManager* conhecido = servicos->Manager(1).Documento(chave);
+        ASSERT_NE(conhecido, nullptr);
+        EXPECT_TRUE(edoc::DocumentoProcessado(conhecido->xml, chave)) << conhecido->xml.left(300).toStdString();
+        EXPECT_TRUE(conhecido->xml.contains(QStringLiteral("<mod>65</mod>")));
+        EXPECT_TRUE(conhecido->xml.contains(QStringLiteral("<infNFeSupl><qrCode>")));
+        EXPECT_TRUE(conhecido->xml.contains(QStringLiteral("<Signature xmlns=")));
+        EXPECT_TRUE(conhecido->xml.contains(QStringLiteral("<nProt>") + protocolo + QStringLiteral("</nProt>")));
+        EXPECT_EQ(servicos->Sefaz().AuthorisedProtocol(chave), protocolo);
+        xmls[id] = conhecido->xml;
+
+        fita.clear();
+        ASSERT_EQ(edoc::cupom::ExecutaCupomSemUsuario(QStringLiteral("preview"), {QStringLiteral("id=%1").arg(id)},
+                                                      anota, &standIn.Db()),
+                  1)
+            << fita.join(u'\n').toStdString();
+        QString pdf;
+        for (const QString& linha : fita)
+            if (linha.contains(u"Arquivo PDF gerado em: "))
+                pdf = linha.section(QStringLiteral("Arquivo PDF gerado em: "), 1).trimmed();
+        ASSERT_FALSE(pdf.isEmpty()) << fita.join(u'\n').toStdString();
+        QFile arquivo(pdf);
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(TextoDoPdf(arquivo.readAll()).remove(u' ').contains(chave));
+        arquivo.remove();
+    }
+
+    // A restart writes nothing again: the manager serves what it kept.
+    servicos.reset();
+    servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
+    for (const auto& [id, xml] : xmls) {
+        const auto chave = Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(id));
+        const test::DocumentoManager* lembrado = servicos->Manager(1).Documento(chave.at(0)[0].toString().trimmed());
+        ASSERT_NE(lembrado, nullptr);
+        EXPECT_EQ(lembrado->xml, xml);
+        EXPECT_TRUE(lembrado->cupom);
+    }
+
+    fita.clear();
+    ASSERT_EQ(edoc::cupom::ExecutaCupomSemUsuario(
+                  QStringLiteral("cancela"),
+                  {QStringLiteral("id=8301"), QStringLiteral("justificativa=Cliente desistiu da compra no caixa")}, anota,
+                  &standIn.Db()),
+              1)
+        << fita.join(u'\n').toStdString();
+    EXPECT_TRUE(servicos->Sefaz().RuleRefusals().isEmpty()) << servicos->Sefaz().RuleRefusals().join(u'\n').toStdString();
+    const auto cancelado = Linhas(QStringLiteral("SELECT SITUACAO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = 8301"));
+    EXPECT_EQ(cancelado.at(0)[0].toString().trimmed(), QStringLiteral("C"));
 }
 
 // The files an earlier demo's manager kept are read into its table once:

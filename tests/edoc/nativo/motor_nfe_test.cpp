@@ -277,6 +277,42 @@ TEST_F(MotorNFeTest, CancellationLeavesItsEventFileOnlyWhenRegistered)
     EXPECT_FALSE(QFile::exists(cancelamento));
 }
 
+// An authoriser's base holds only what it authorised: the cancellation of a
+// note it never saw is refused (217) and leaves no event file; a note it
+// authorised itself, or before it started, is cancelled.
+TEST_F(MotorNFeTest, AnAuthoriserRefusesTheCancellationOfANoteItNeverAuthorised)
+{
+    fake.RefusesEventsOfUnknownDocuments();
+    auto motor = Motor();
+    const auto cancela = [&](const QString& chave, const QString& protocolo) {
+        return QString::fromUtf8(motor.CancelarNFeEvento(chave, protocolo, "Pedido cancelado pelo cliente antes da saida",
+                                                         "2026-12-10T11:00:00", 1, "-03:00", "1"));
+    };
+    const QByteArray nuncaEnviada = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(63)));
+    const QString desconhecida = ChaveDe(nuncaEnviada);
+    const QString recusa = cancela(desconhecida, "342000000000077");
+    EXPECT_TRUE(recusa.contains("<cStat>217</cStat>")) << recusa.toStdString();
+    EXPECT_TRUE(recusa.contains(QStringLiteral("NF-e não consta na base de dados da SEFAZ"))) << recusa.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(desconhecida + "-caneve.xml")));
+    EXPECT_EQ(fake.RuleRefusals().size(), 1);
+
+    const QByteArray enviada = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(64)));
+    motor.EnviarNFSincrono("1", enviada);
+    const QString autorizadaAqui = cancela(ChaveDe(enviada), fake.AuthorisedProtocol(ChaveDe(enviada)));
+    EXPECT_TRUE(autorizadaAqui.contains("<cStat>135</cStat>")) << autorizadaAqui.toStdString();
+
+    // The same never-sent note, told to SEFAZ as one it authorised before.
+    const qsizetype inicio = nuncaEnviada.indexOf("<NFe");
+    const qsizetype fim = nuncaEnviada.indexOf("</NFe>") + 6;
+    fake.Authorised(desconhecida, "<nfeProc versao=\"4.00\">" + nuncaEnviada.mid(inicio, fim - inicio) +
+                                      "<protNFe versao=\"4.00\"><infProt><chNFe>" + desconhecida.toLatin1() +
+                                      "</chNFe><nProt>342000000000077</nProt><cStat>100</cStat></infProt></protNFe>"
+                                      "</nfeProc>");
+    const QString autorizadaAntes = cancela(desconhecida, "342000000000077");
+    EXPECT_TRUE(autorizadaAntes.contains("<cStat>135</cStat>")) << autorizadaAntes.toStdString();
+    EXPECT_EQ(fake.RuleRefusals().size(), 1);
+}
+
 TEST_F(MotorNFeTest, VoidingARangeIsHomologatedOnceAndReadByTheVoidingReader)
 {
     auto motor = Motor();
