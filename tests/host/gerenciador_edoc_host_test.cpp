@@ -229,7 +229,8 @@ void GerenciadorPeloHostTest::Percorre(bool servidor, const std::vector<Caso>& c
 }
 
 // The load list's notes, a CT-e and an NFS-e in typing sent, the DACTE,
-// DAMDFE and the imported DF-e's DANFE previewed, an NF-e's XML exported.
+// DAMDFE and the imported DF-e's DANFE previewed, an NF-e's XML exported;
+// the branch's load list sends its typed note with the rows it comes with.
 // The purchase order's note cannot go further in the demo yet (it has no
 // access key): its tab is only opened.
 TEST_F(GerenciadorPeloHostTest, OnTheManagerServerEachEntryOpensAndATabsOperationReachesItsEnd)

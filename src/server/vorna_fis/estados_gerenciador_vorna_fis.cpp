@@ -266,12 +266,15 @@ std::vector<QString> Demo()
     };
     for (const NFe& n : notas)
         demo.push_back(InsereNFe(n));
-    // The branch's typed note and one in processing, for its load list.
-    demo.push_back(QStringLiteral(
-        "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
-        "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, ID_ENTIDADE_DEST, NOME_DEST, VALOR_TOTAL, DATA_EMISSAO, DATA_CRIACAO, "
-        "DATA_SAIDA_ENTRADA) VALUES (909708, 2, 1, 'D', 1, 909708, '1', 1, 9000511, 'MERCADO BOA CARNE LTDA', 310.00, "
-        "TRUNC(SYSDATE), SYSDATE, TRUNC(SYSDATE))"));
+    // The branch's typed note, with its key and the beef it sells, so that
+    // the load list can send it; and one in processing.
+    demo.push_back(InsereNFe({909708, 2, "D", 1, 310.00}));
+    demo.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, "
+                                  "DESCRICAO, UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CST_ICMS) "
+                                  "VALUES (909708, 909708, '9101', 'CARNE BOVINA RESFRIADA', 'KG', 10, 31.00, 310.00, "
+                                  "'040')"));
+    demo.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CFOP, CST_ICMS, CST_PIS, "
+                                  "CST_COFINS, VALOR_TRIBUTOS) VALUES (909708, '02013000', '5101', '040', '07', '07', 0)"));
     demo.push_back(InsereNFe({909709, 2, "P", 1, 470.00}));
     demo.push_back(InsereNFe({909710, 1, "P", 1, 520.00}));
     // A load list on each company whose notes are in the states the others
