@@ -130,6 +130,9 @@ function(ne_add_test_pch_host)
   target_include_directories(ne_test_pch_host PRIVATE
       $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
   target_precompile_headers(ne_test_pch_host PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
+  # Without the headers' time stamps inside, a rebuilt header is the same
+  # file, and the compiler cache keeps what was compiled with it.
+  target_compile_options(ne_test_pch_host PRIVATE -Xclang -fno-pch-timestamp)
 endfunction()
 
 # ne_links_qt(<result> <targets>...)
