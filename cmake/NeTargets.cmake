@@ -67,14 +67,18 @@ else()
 endif()
 
 # ne_add_gtest([PART part] LABELS labels... LIBS targets... [SOURCES files...]
-#              [TIMEOUT seconds])
+#              [TIMEOUT seconds] [COSTS regex seconds [regex seconds]...])
 # A GoogleTest program of one test folder, named after the folder below
 # tests/ (tests/platform/data/sql gives ne_test_platform_data_sql), with
 # "_<part>" when the folder holds several programs. Every test it holds is
 # registered with CTest under the given labels ("db" tests run again on
 # PostgreSQL) and fails when it runs longer than the time-out.
+# COSTS tells CTest which of its tests take long (names matching the regex,
+# about that many seconds under the sanitizers on one core), so that a run
+# with no timings of its own yet (a clean clone) starts them first instead of
+# leaving them to run alone at the end.
 function(ne_add_gtest)
-  cmake_parse_arguments(ARG "" "PART;TIMEOUT" "LABELS;LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PART;TIMEOUT" "LABELS;LIBS;SOURCES;COSTS" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" name "ne_test_${folder}")
   if(ARG_PART)
@@ -111,6 +115,15 @@ function(ne_add_gtest)
        "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" TIMEOUT ${ARG_TIMEOUT}\n"
        "                      ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8\")\n"
        "endforeach()\n")
+  while(ARG_COSTS)
+    list(POP_FRONT ARG_COSTS pattern seconds)
+    string(CONCAT properties "${properties}"
+         "foreach(test IN LISTS ${name}_TESTS)\n"
+         "  if(test MATCHES \"${pattern}\")\n"
+         "    set_tests_properties(\"\${test}\" PROPERTIES COST ${seconds})\n"
+         "  endif()\n"
+         "endforeach()\n")
+  endwhile()
   ne_write_if_changed(${properties_script} "${properties}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_script})
 endfunction()
@@ -130,6 +143,9 @@ function(ne_add_test_pch_host)
   target_include_directories(ne_test_pch_host PRIVATE
       $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
   target_precompile_headers(ne_test_pch_host PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
+  # Without the headers' time stamps inside, a rebuilt header is the same
+  # file, and the compiler cache keeps what was compiled with it.
+  target_compile_options(ne_test_pch_host PRIVATE -Xclang -fno-pch-timestamp)
 endfunction()
 
 # ne_links_qt(<result> <targets>...)

@@ -50,4 +50,13 @@ public:
 // Every registered script, sorted by order and schema name.
 std::vector<SchemaScript> SchemaScripts();
 
+// The DDL of `scripts`, stage order kept, with each `ALTER TABLE t ADD column`
+// whose table a `CREATE TABLE t (...)` before it made written into that
+// CREATE TABLE instead, after its columns and before its table constraints:
+// the same tables, columns in the same order with the same types and
+// defaults. SQLite reads its whole schema again after every ALTER TABLE,
+// which over some five hundred tables made most of a build's time. An ALTER
+// TABLE of any other kind ends the folding for its table.
+std::vector<QString> DdlWithAddedColumnsFolded(const std::vector<SchemaScript>& scripts);
+
 } // namespace ne::server

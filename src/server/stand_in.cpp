@@ -118,8 +118,13 @@ void CreateStandInDatabase(ne::data::Database& db, Contents contents)
     const std::vector<SchemaScript> scripts = SchemaScripts();
     db.StartTransaction();
     try {
-        for (const SchemaScript& script : scripts)
-            RunAll(db, script.ddl);
+        // PostgreSQL adds a column cheaply; SQLite would read its whole
+        // schema again after each one.
+        if (connection.dialect() == ne::data::Dialect::SQLite)
+            RunAll(db, DdlWithAddedColumnsFolded(scripts));
+        else
+            for (const SchemaScript& script : scripts)
+                RunAll(db, script.ddl);
         for (const SchemaScript& script : scripts)
             for (const BackendStatement& trigger : script.triggers) {
                 const QString& sql =

@@ -31,7 +31,7 @@ enum class Contents { SchemaAndSeed, WithDemo };
 // Changes whenever CreateStandInDatabase builds differently beyond what its
 // scripts say (a step after the demo, say), so that copies kept of an
 // earlier build are made anew.
-inline constexpr int kStandInBuildSteps = 2;
+inline constexpr int kStandInBuildSteps = 3;
 
 // Creates every registered schema in the database `db` is connected to: the
 // translator's support objects, then every schema's DDL, every seed and (with
