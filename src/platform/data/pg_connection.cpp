@@ -1297,36 +1297,19 @@ void PgConnection::ExecuteAll(const Statements& statements)
     }
     if (savepoint)
         pipeline.Command("SAVEPOINT ne_statement");
-    // Each write is prepared once and run by name from then on, as a single
-    // statement is: a block run at every call (a log row per request) is
-    // parsed and analysed by the server once, not at every run.
-    std::vector<int> statementAt;  // the statement each result answers, -1 none
-    std::vector<std::pair<int, size_t>> preparedAt;
-    if (savepoint)
-        statementAt.push_back(-1);
-    for (size_t i = 0; i < statements.size(); ++i) {
-        const auto [name, toPrepare] = prepared_->NameFor(conn_, statements[i].first, bound[i]);
-        if (toPrepare) {
-            preparedAt.emplace_back(pipeline.Prepare(name, statements[i].first, bound[i]), i);
-            statementAt.push_back(int(i));
-        }
-        pipeline.ExecutePrepared(name, bound[i]);
-        statementAt.push_back(int(i));
-    }
+    const int first = savepoint ? 1 : 0;
+    for (size_t i = 0; i < statements.size(); ++i)
+        pipeline.Execute(statements[i].first, bound[i]);
     if (savepoint)
         pipeline.Command("RELEASE SAVEPOINT ne_statement");
     std::vector<ResultPtr> results = pipeline.Results();
     const size_t failed = Pipeline::FirstFailure(results);
     if (failed == results.size())
         return;
-    // What the server did not prepare is not kept.
-    for (const auto& [at, i] : preparedAt)
-        if (size_t(at) >= failed)
-            prepared_->Forget(statements[i].first, bound[i]);
-    const int statement = failed < statementAt.size() ? statementAt[failed] : -1;
     const DatabaseError error = Failure(conn_, results[failed].get(),
-                                        statement >= 0 ? QString::fromStdString(statements[size_t(statement)].first)
-                                                       : QString());
+                                        int(failed) >= first && failed - size_t(first) < statements.size()
+                                            ? QString::fromStdString(statements[failed - size_t(first)].first)
+                                            : QString());
     if (savepoint && PQstatus(conn_) == CONNECTION_OK)
         Command("ROLLBACK TO SAVEPOINT ne_statement");
     throw error;
