@@ -376,39 +376,72 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
     const bool nfe = especie.toUpper() == u"NFE";
     if (!nfe && especie.toUpper() != u"CTE")
         return Download::NadaArmazenado;
+    const std::unique_ptr<net::SefazClient> componente = ComponenteDoDownload(nfe);
+    if (!componente)
+        return Download::NadaArmazenado;
+    Escreve(nfe ? QStringLiteral("Executando download da NFe.") : QStringLiteral("Executando download da CTe."),
+            CorResultado::Preto);
+    const std::optional<net::RetornoDistribuicao> resposta = ConsultaDownload(*componente, nfe, chave, nsu);
+    if (!resposta)
+        return Download::NadaArmazenado;
+    bool soResumo = false;
+    if (const net::DocumentoDistribuido* documento = DocumentoCompletoDaChave(*resposta, nfe, chave, soResumo)) {
+        ArmazenaDownload(idRetorno, chave, especie, nfe, *documento);
+        return Download::Armazenado;
+    }
+    if (soResumo) {
+        MarcaSoResumo(idRetorno, chave);
+        return Download::SoResumo;
+    }
+    if (resposta->situacao.isEmpty())
+        Escreve(kNaoConfirmada, CorResultado::Vermelho);
+    else
+        Escreve(QStringLiteral("SEFAZ: %1 - %2").arg(resposta->situacao, resposta->descricaoSituacao),
+                CorResultado::Azul);
+    return Download::NadaArmazenado;
+}
+
+std::unique_ptr<net::SefazClient> CaixaEntrada::ComponenteDoDownload(bool nfe) const
+{
     // A company that cannot ask at all (no certificate, no settings) is told
     // why, not that the service is unavailable.
-    std::unique_ptr<net::SefazClient> componente;
     try {
-        componente = nfe ? edoc::CriaComponenteNFe(codigoEmpresa_) : edoc::CriaComponenteCTe(codigoEmpresa_, 0);
+        return nfe ? edoc::CriaComponenteNFe(codigoEmpresa_) : edoc::CriaComponenteCTe(codigoEmpresa_, 0);
     } catch (const std::exception& e) {
         Escreve(QString::fromUtf8(e.what()), CorResultado::Vermelho);
         if (nfe)
             throw;
-        return Download::NadaArmazenado;
+        return nullptr;
     }
-    Escreve(nfe ? QStringLiteral("Executando download da NFe.") : QStringLiteral("Executando download da CTe."),
-            CorResultado::Preto);
-    net::RetornoDistribuicao resposta;
+}
+
+std::optional<net::RetornoDistribuicao> CaixaEntrada::ConsultaDownload(net::SefazClient& componente, bool nfe,
+                                                                       const QString& chave, const QString& nsu) const
+{
     try {
-        const QString codigoUf = edoc::RetornaCodigoOrgaoSefaz(componente->UF());
+        const QString codigoUf = edoc::RetornaCodigoOrgaoSefaz(componente.UF());
         const QByteArray texto =
-            nfe ? componente->ConsultarDistribuicaoDFeChave(codigoUf, cnpjEmpresa_, chave)
-                : componente->ConsultarDistribuicaoDFe(codigoUf, cnpjEmpresa_, nsu, net::TipoNsu::Especifico);
-        resposta = net::LerRetornoDistribuicao(texto);
+            nfe ? componente.ConsultarDistribuicaoDFeChave(codigoUf, cnpjEmpresa_, chave)
+                : componente.ConsultarDistribuicaoDFe(codigoUf, cnpjEmpresa_, nsu, net::TipoNsu::Especifico);
+        return net::LerRetornoDistribuicao(texto);
     } catch (const std::exception& e) {
         Escreve(kIndisponivel, CorResultado::Vermelho);
         Escreve(QString::fromStdString(e.what()), CorResultado::Vermelho);
         if (nfe)
             throw;
-        return Download::NadaArmazenado;
+        return std::nullopt;
     }
-    // Only the complete document of this very key is stored; a summary, a
-    // document of another key or another schema stores nothing.
+}
+
+// Only the complete document of this very key is stored; a summary, a
+// document of another key or another schema stores nothing.
+const net::DocumentoDistribuido* CaixaEntrada::DocumentoCompletoDaChave(const net::RetornoDistribuicao& resposta,
+                                                                        bool nfe, const QString& chave,
+                                                                        bool& soResumo) const
+{
     const QString completo = nfe ? QStringLiteral("procNFe") : QStringLiteral("procCTe");
     const QString resumo = nfe ? QStringLiteral("resNFe") : QStringLiteral("resCTe");
     const net::DocumentoDistribuido* documento = nullptr;
-    bool soResumo = false;
     if (resposta.situacao == u"138")
         for (const net::DocumentoDistribuido& d : resposta.documentos) {
             if (!d.recusa.isEmpty()) {
@@ -419,72 +452,71 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
                 documento = &d;
             soResumo = soResumo || d.schema.startsWith(resumo);
         }
+    return documento;
+}
+
+void CaixaEntrada::ArmazenaDownload(double idRetorno, const QString& chave, const QString& especie, bool nfe,
+                                    const net::DocumentoDistribuido& documento)
+{
+    const QString xml = QString::fromUtf8(documento.xml);
+    VerificacaoDocumento verificacao;
+    try {
+        verificacao = VerificaEntreguePelaSefaz(documento.xml, LeDocumentoRecebido(documento.xml));
+    } catch (const EDocumentoRecebido& e) {
+        verificacao = {Confianca::NaoAutorizada, e.Message()};
+    }
+    const QString situacao = SituacaoNaCaixa(verificacao.confianca);
     data::Params porChave = Parametros({{"CHAVE", chave}});
-    if (documento) {
-        const QString xml = QString::fromUtf8(documento->xml);
-        VerificacaoDocumento verificacao;
-        try {
-            verificacao = VerificaEntreguePelaSefaz(documento->xml, LeDocumentoRecebido(documento->xml));
-        } catch (const EDocumentoRecebido& e) {
-            verificacao = {Confianca::NaoAutorizada, e.Message()};
-        }
-        const QString situacao = SituacaoNaCaixa(verificacao.confianca);
-        EmTransacao([&](data::Database& db) {
-            // An empty stored XML is fetched again.
-            db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE AND "
-                                      "(ARQUIVO_XML IS NULL OR LENGTH(TRIM(ARQUIVO_XML)) IS NULL)"),
-                       porChave);
-            if (!Primeiro(QStringLiteral("SELECT ID_XMLNFE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
-                          porChave)
-                     .isNull())
-                return;
-            GravaXml(db, chave, idRetorno, especie, xml);
-            data::Params flags = Parametros({{"ID", idRetorno}});
-            db.ExecSQL(nfe ? QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = "
-                                            "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S', WEBSERVICE_RETORNO = "
-                                            "'Download NFe gerado a partir da importação' "
-                                            "WHERE ID_MDE_CONSULTARETORNO = :ID")
-                           : QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = "
-                                            "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S' "
-                                            "WHERE ID_MDE_CONSULTARETORNO = :ID"),
-                       flags);
-            // The row then stands for this document.
-            if (situacao != kAutorizada) {
-                data::Params marca = Parametros({{"ID", idRetorno}, {"SITUACAO", situacao}});
-                db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO "
-                                          "WHERE ID_MDE_CONSULTARETORNO = :ID"),
-                           marca);
-            }
-        });
-        if (situacao != kAutorizada)
-            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(chave, situacao, verificacao.motivo),
-                    CorResultado::Vermelho);
-        Escreve((nfe ? QStringLiteral("Download da NFe") : QStringLiteral("Download da CTe")) + especie.toUpper() +
-                    QStringLiteral(" concluído."),
-                CorResultado::Verde);
-        return Download::Armazenado;
-    }
-    if (soResumo) {
-        Escreve(QStringLiteral("Xml completo ainda não disponível, caso a chave não possua um manifesto de ciência "
-                               "execute-o novamente e aguarde até a Sefaz disponibilizar o arquivo completo."),
-                CorResultado::Azul);
-        EmTransacao([&](data::Database& db) {
-            db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
-                       porChave);
-            data::Params flags = Parametros({{"ID", idRetorno}});
-            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = 'N', "
-                                      "XML_DOWNLOAD = 'N', XML_EXPORTADO = 'N', WEBSERVICE_RETORNO = 'XML Resumo' "
+    EmTransacao([&](data::Database& db) {
+        // An empty stored XML is fetched again.
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE AND "
+                                  "(ARQUIVO_XML IS NULL OR LENGTH(TRIM(ARQUIVO_XML)) IS NULL)"),
+                   porChave);
+        if (!Primeiro(QStringLiteral("SELECT ID_XMLNFE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"), porChave)
+                 .isNull())
+            return;
+        GravaXml(db, chave, idRetorno, especie, xml);
+        data::Params flags = Parametros({{"ID", idRetorno}});
+        db.ExecSQL(nfe ? QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = "
+                                        "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S', WEBSERVICE_RETORNO = "
+                                        "'Download NFe gerado a partir da importação' "
+                                        "WHERE ID_MDE_CONSULTARETORNO = :ID")
+                       : QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = "
+                                        "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S' "
+                                        "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                   flags);
+        // The row then stands for this document.
+        if (situacao != kAutorizada) {
+            data::Params marca = Parametros({{"ID", idRetorno}, {"SITUACAO", situacao}});
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO "
                                       "WHERE ID_MDE_CONSULTARETORNO = :ID"),
-                       flags);
-        });
-        return Download::SoResumo;
-    }
-    if (resposta.situacao.isEmpty())
-        Escreve(kNaoConfirmada, CorResultado::Vermelho);
-    else
-        Escreve(QStringLiteral("SEFAZ: %1 - %2").arg(resposta.situacao, resposta.descricaoSituacao),
-                CorResultado::Azul);
-    return Download::NadaArmazenado;
+                       marca);
+        }
+    });
+    if (situacao != kAutorizada)
+        Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(chave, situacao, verificacao.motivo),
+                CorResultado::Vermelho);
+    Escreve((nfe ? QStringLiteral("Download da NFe") : QStringLiteral("Download da CTe")) + especie.toUpper() +
+                QStringLiteral(" concluído."),
+            CorResultado::Verde);
+}
+
+// Only the summary is out yet: nothing of the key stays stored, and the row
+// asks for the download again.
+void CaixaEntrada::MarcaSoResumo(double idRetorno, const QString& chave)
+{
+    Escreve(QStringLiteral("Xml completo ainda não disponível, caso a chave não possua um manifesto de ciência "
+                           "execute-o novamente e aguarde até a Sefaz disponibilizar o arquivo completo."),
+            CorResultado::Azul);
+    data::Params porChave = Parametros({{"CHAVE", chave}});
+    EmTransacao([&](data::Database& db) {
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"), porChave);
+        data::Params flags = Parametros({{"ID", idRetorno}});
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = 'N', "
+                                  "XML_DOWNLOAD = 'N', XML_EXPORTADO = 'N', WEBSERVICE_RETORNO = 'XML Resumo' "
+                                  "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                   flags);
+    });
 }
 
 CaixaEntrada::Lotes CaixaEntrada::BaixaLotesPorNsu(const QString& especie, int maximoLotes)

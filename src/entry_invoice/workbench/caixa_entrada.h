@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace ne::data {
@@ -19,6 +21,8 @@ class Database;
 }
 namespace ne::net {
 struct DocumentoDistribuido;
+struct RetornoDistribuicao;
+class SefazClient;
 }
 
 namespace ne::entry_invoice {
@@ -122,6 +126,17 @@ private:
     // the inbox (events) and for what cannot be read (written into the log).
     bool ArmazenaDistribuido(data::Database& db, const net::DocumentoDistribuido& documento, bool nfe);
     double EmpresaMatriz() const;
+    // The forced download's steps: the component asked (none for a CT-e
+    // that cannot ask), its answer, the complete document of the key in it,
+    // and what is stored for that document or for a summary alone.
+    std::unique_ptr<net::SefazClient> ComponenteDoDownload(bool nfe) const;
+    std::optional<net::RetornoDistribuicao> ConsultaDownload(net::SefazClient& componente, bool nfe,
+                                                             const QString& chave, const QString& nsu) const;
+    const net::DocumentoDistribuido* DocumentoCompletoDaChave(const net::RetornoDistribuicao& resposta, bool nfe,
+                                                              const QString& chave, bool& soResumo) const;
+    void ArmazenaDownload(double idRetorno, const QString& chave, const QString& especie, bool nfe,
+                          const net::DocumentoDistribuido& documento);
+    void MarcaSoResumo(double idRetorno, const QString& chave);
 
     double codigoEmpresa_;
     QString cnpjEmpresa_;
