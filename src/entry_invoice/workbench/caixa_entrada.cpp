@@ -771,6 +771,81 @@ struct ZipClose {
     void operator()(zip_t* arquivo) const { zip_close(arquivo); }
 };
 
+// The archive of an export of several documents: their PDFs in a temporary
+// folder, which stays only until the archive is closed (declared before it,
+// so that it goes after it), and the archive in the chosen folder.
+class ArquivoCompactado {
+public:
+    explicit ArquivoCompactado(const QString& pasta)
+        : temporaria_(QDir(edoc::RetornaPastaTemporaria()).filePath(QStringLiteral("danfes-XXXXXX")))
+    {
+        if (!temporaria_.isValid())
+            throw std::runtime_error(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
+                                         .arg(temporaria_.errorString())
+                                         .toStdString());
+        caminho_ = QDir(pasta).filePath(QStringLiteral("ArquivosCompactados - .zip"));
+        int erro = 0;
+        zip_.reset(zip_open(QFile::encodeName(caminho_).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro));
+        if (!zip_)
+            throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1.").arg(caminho_).toStdString());
+    }
+    QString PastaDosPdfs() const { return temporaria_.path(); }
+    const QString& Caminho() const { return caminho_; }
+    int Compactados() const { return compactados_; }
+
+    void Adiciona(const QString& arquivo)
+    {
+        zip_source_t* fonte = zip_source_file(zip_.get(), QFile::encodeName(arquivo).constData(), 0, -1);
+        const zip_int64_t indice = fonte ? zip_file_add(zip_.get(), QFileInfo(arquivo).fileName().toUtf8().constData(),
+                                                        fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                         : -1;
+        if (indice < 0) {
+            zip_source_free(fonte);
+            throw std::runtime_error(zip_strerror(zip_.get()));
+        }
+        zip_set_file_compression(zip_.get(), zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
+        ++compactados_;
+    }
+    // An archive of nothing is not written; one of an earlier export stays.
+    void Descarta() { zip_discard(zip_.release()); }
+    void Fecha()
+    {
+        zip_t* aberto = zip_.release();
+        if (zip_close(aberto) < 0) {
+            const QString motivo = QString::fromUtf8(zip_strerror(aberto));
+            zip_discard(aberto);
+            throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1").arg(motivo).toStdString());
+        }
+    }
+
+private:
+    QTemporaryDir temporaria_;
+    std::unique_ptr<zip_t, ZipClose> zip_;
+    QString caminho_;
+    int compactados_ = 0;
+};
+
+// The PDFs exported so far joined into one, to be opened after the export:
+// it lives in the session's own folder, which goes with the session.
+QString JuntaPdfs(const QStringList& gerados)
+{
+    const QString sessao = edoc::PastaTemporariaDaSessao();
+    if (sessao.isEmpty())
+        throw std::runtime_error("Não foi possível criar uma pasta temporária.");
+    const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
+    const QString juntado = QDir(sessao).filePath(QStringLiteral("Danfe") + agora + QStringLiteral(".pdf"));
+    report::MergePdfFiles(gerados, juntado);
+    return juntado;
+}
+
+void ExportaPdf(const QString& tipo, const QByteArray& xml, const QString& arquivo)
+{
+    if (tipo == u"CTE")
+        edoc::ExportarDacte(xml, arquivo);
+    else
+        edoc::ExportarDanfe(xml, arquivo);
+}
+
 } // namespace
 
 QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizadas, const QString& pasta)
@@ -787,29 +862,11 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
                 CorResultado::Vermelho);
         return {};
     }
-    const bool compacta = autorizadas > 1;
-    // The PDFs of an archive stay only until it is closed (declared before
-    // it, so that they go after it).
-    std::optional<QTemporaryDir> temporaria;
-    if (compacta) {
-        temporaria.emplace(QDir(edoc::RetornaPastaTemporaria()).filePath(QStringLiteral("danfes-XXXXXX")));
-        if (!temporaria->isValid())
-            throw std::runtime_error(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
-                                         .arg(temporaria->errorString())
-                                         .toStdString());
-    }
-    std::unique_ptr<zip_t, ZipClose> zip;
-    QString caminhoZip;
-    if (compacta) {
-        caminhoZip = QDir(pasta).filePath(QStringLiteral("ArquivosCompactados - .zip"));
-        int erro = 0;
-        zip.reset(zip_open(QFile::encodeName(caminhoZip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro));
-        if (!zip)
-            throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1.").arg(caminhoZip).toStdString());
-    }
+    std::optional<ArquivoCompactado> compactado;
+    if (autorizadas > 1)
+        compactado.emplace(pasta);
     QStringList gerados;
     QString juntado;
-    int compactados = 0;
     for (const QString& chave : chaves) {
         // Keys come from the list; only access keys make file names.
         if (!PadraoChaveAcesso().match(chave).hasMatch())
@@ -825,36 +882,15 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
             continue;
         }
         const QString tipo = linha[1].toString().toUpper();
-        const QString arquivo =
-            QDir(compacta ? temporaria->path() : pasta).filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
+        const QString arquivo = QDir(compactado ? compactado->PastaDosPdfs() : pasta)
+                                    .filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
         try {
-            const QByteArray xml = linha[0].toString().toUtf8();
-            if (tipo == u"CTE")
-                edoc::ExportarDacte(xml, arquivo);
-            else
-                edoc::ExportarDanfe(xml, arquivo);
-            if (compacta) {
-                zip_source_t* fonte = zip_source_file(zip.get(), QFile::encodeName(arquivo).constData(), 0, -1);
-                const zip_int64_t indice =
-                    fonte ? zip_file_add(zip.get(), QFileInfo(arquivo).fileName().toUtf8().constData(), fonte,
-                                         ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
-                          : -1;
-                if (indice < 0) {
-                    zip_source_free(fonte);
-                    throw std::runtime_error(zip_strerror(zip.get()));
-                }
-                zip_set_file_compression(zip.get(), zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
-                ++compactados;
+            ExportaPdf(tipo, linha[0].toString().toUtf8(), arquivo);
+            if (compactado) {
+                compactado->Adiciona(arquivo);
             } else {
                 gerados << arquivo;
-                // The joined copy is opened after the export: it lives in the
-                // session's own folder, which goes with the session.
-                const QString sessao = edoc::PastaTemporariaDaSessao();
-                if (sessao.isEmpty())
-                    throw std::runtime_error("Não foi possível criar uma pasta temporária.");
-                const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
-                juntado = QDir(sessao).filePath(QStringLiteral("Danfe") + agora + QStringLiteral(".pdf"));
-                report::MergePdfFiles(gerados, juntado);
+                juntado = JuntaPdfs(gerados);
                 Escreve(QStringLiteral("Arquivo gravado: %1").arg(QDir::toNativeSeparators(arquivo)),
                         CorResultado::Verde);
             }
@@ -864,27 +900,20 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
                                          .toStdString());
         }
     }
-    if (gerados.isEmpty() && compactados == 0) {
-        // An archive of nothing is not written; one of an earlier export stays.
-        if (zip)
-            zip_discard(zip.release());
+    if (gerados.isEmpty() && (!compactado || compactado->Compactados() == 0)) {
+        if (compactado)
+            compactado->Descarta();
         Escreve(QStringLiteral("Nenhuma DANFE/DACTE foi exportada."), CorResultado::Vermelho);
         return {};
     }
-    if (compacta) {
-        zip_t* aberto = zip.release();
-        if (zip_close(aberto) < 0) {
-            const QString motivo = QString::fromUtf8(zip_strerror(aberto));
-            zip_discard(aberto);
-            throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1").arg(motivo).toStdString());
-        }
-        Escreve(QStringLiteral("Arquivo gravado: %1 (%2 DANFE/DACTE)")
-                    .arg(QDir::toNativeSeparators(caminhoZip))
-                    .arg(compactados),
-                CorResultado::Verde);
-        return caminhoZip;
-    }
-    return juntado;
+    if (!compactado)
+        return juntado;
+    compactado->Fecha();
+    Escreve(QStringLiteral("Arquivo gravado: %1 (%2 DANFE/DACTE)")
+                .arg(QDir::toNativeSeparators(compactado->Caminho()))
+                .arg(compactado->Compactados()),
+            CorResultado::Verde);
+    return compactado->Caminho();
 }
 
 ResultadoExportacaoXml ExportaXmls(const std::vector<XmlParaExportar>& documentos, const QString& base)
