@@ -264,39 +264,13 @@ int CaixaEntrada::ImportaArquivos(const QStringList& arquivos)
 bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
 {
     const QString nome = QFileInfo(arquivo).fileName();
-    // Bounded while it is read: a file far larger than any fiscal document
-    // would only hold the window while it is read and parsed.
-    const UserFile lido = ReadUserFile(arquivo, ImportFileLimit(), nome);
-    if (!lido.refusal.isEmpty()) {
-        Escreve(lido.refusal, CorResultado::Vermelho);
-        return false;
-    }
-    const QByteArray& conteudo = lido.content;
+    QByteArray conteudo;
     DocumentoRecebido doc;
-    try {
-        doc = LeDocumentoRecebido(conteudo);
-    } catch (const EDocumentoRecebido& e) {
-        const QString cancelamento = CancelamentoRegistrado(conteudo);
-        Escreve(nome + QStringLiteral(": ") + (cancelamento.isEmpty() ? e.Message() : cancelamento),
-                CorResultado::Vermelho);
+    if (!LeArquivoImportado(arquivo, nome, conteudo, doc))
         return false;
-    }
     const QString recusa = QStringLiteral("Não é permitido importar a chave ") + doc.chave;
-    data::Params porChave = Parametros({{"CHAVE", doc.chave}});
-    if (!Primeiro(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
-                                 "WHERE CHAVE_ACESSO_NFE = :CHAVE"),
-                  porChave)
-             .isNull()) {
-        Escreve(recusa + QStringLiteral(", pois já possui uma nota de entrada"), CorResultado::Vermelho);
+    if (!ImportacaoPermitida(doc, recusa))
         return false;
-    }
-    if (core::DocumentoSemMascara(doc.cnpjTomador) != cnpjEmpresa_ || cnpjEmpresa_.isEmpty()) {
-        // An NF-e goes to its recipient; a CT-e's party is its taker.
-        Escreve(recusa + (doc.tipo == u"NFe" ? QStringLiteral(" Destinatário diferente da empresa selecionada")
-                                             : QStringLiteral(" Tomador diferente da empresa selecionada")),
-                CorResultado::Vermelho);
-        return false;
-    }
     // A file from outside counts as authorised only when what was signed
     // holds and SEFAZ's authorisation is shown; a cancelled or denied one is
     // not kept at all.
@@ -314,16 +288,68 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
                 CorResultado::Vermelho);
         return false;
     }
-    const QString situacao = SituacaoNaCaixa(verificacao.confianca);
-    const bool naoAutorizado = situacao == kNaoAutorizada;
     // What a document that failed its check says of its total is not
     // trusted: its row keeps no value.
-    if (naoAutorizado)
+    if (SituacaoNaCaixa(verificacao.confianca) == kNaoAutorizada)
         doc.valorTotal = std::numeric_limits<double>::quiet_NaN();
+    const bool armazenado = ArmazenaImportado(doc, verificacao);
+    if (!armazenado)
+        Escreve(recusa + QStringLiteral(" já possui download"), CorResultado::Vermelho);
+    return armazenado;
+}
+
+bool CaixaEntrada::LeArquivoImportado(const QString& arquivo, const QString& nome, QByteArray& conteudo,
+                                      DocumentoRecebido& doc) const
+{
+    // Bounded while it is read: a file far larger than any fiscal document
+    // would only hold the window while it is read and parsed.
+    const UserFile lido = ReadUserFile(arquivo, ImportFileLimit(), nome);
+    if (!lido.refusal.isEmpty()) {
+        Escreve(lido.refusal, CorResultado::Vermelho);
+        return false;
+    }
+    conteudo = lido.content;
+    try {
+        doc = LeDocumentoRecebido(conteudo);
+    } catch (const EDocumentoRecebido& e) {
+        const QString cancelamento = CancelamentoRegistrado(conteudo);
+        Escreve(nome + QStringLiteral(": ") + (cancelamento.isEmpty() ? e.Message() : cancelamento),
+                CorResultado::Vermelho);
+        return false;
+    }
+    return true;
+}
+
+// A key already entered as an invoice, or a document of another company, is
+// not imported.
+bool CaixaEntrada::ImportacaoPermitida(const DocumentoRecebido& doc, const QString& recusa) const
+{
+    if (!Primeiro(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
+                                 "WHERE CHAVE_ACESSO_NFE = :CHAVE"),
+                  Parametros({{"CHAVE", doc.chave}}))
+             .isNull()) {
+        Escreve(recusa + QStringLiteral(", pois já possui uma nota de entrada"), CorResultado::Vermelho);
+        return false;
+    }
+    if (core::DocumentoSemMascara(doc.cnpjTomador) != cnpjEmpresa_ || cnpjEmpresa_.isEmpty()) {
+        // An NF-e goes to its recipient; a CT-e's party is its taker.
+        Escreve(recusa + (doc.tipo == u"NFe" ? QStringLiteral(" Destinatário diferente da empresa selecionada")
+                                             : QStringLiteral(" Tomador diferente da empresa selecionada")),
+                CorResultado::Vermelho);
+        return false;
+    }
+    return true;
+}
+
+// One file, one transaction: its inbox row and its XML are stored together
+// or not at all. False when the key's XML is stored already.
+bool CaixaEntrada::ArmazenaImportado(const DocumentoRecebido& doc, const VerificacaoDocumento& verificacao)
+{
+    const QString situacao = SituacaoNaCaixa(verificacao.confianca);
+    const bool naoAutorizado = situacao == kNaoAutorizada;
     const double empresa = EmpresaMatriz();
+    data::Params porChave = Parametros({{"CHAVE", doc.chave}});
     bool armazenado = false;
-    // One file, one transaction: its inbox row and its XML are stored
-    // together or not at all.
     EmTransacao([&](data::Database& db) {
         if (!Primeiro(QStringLiteral("SELECT ID_XMLNFE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"), porChave)
                  .isNull())
@@ -365,8 +391,6 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
                     CorResultado::Verde);
         armazenado = true;
     });
-    if (!armazenado)
-        Escreve(recusa + QStringLiteral(" já possui download"), CorResultado::Vermelho);
     return armazenado;
 }
 

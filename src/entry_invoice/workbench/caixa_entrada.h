@@ -27,6 +27,9 @@ class SefazClient;
 
 namespace ne::entry_invoice {
 
+struct DocumentoRecebido;
+struct VerificacaoDocumento;
+
 enum class CorResultado { Preto, Vermelho, Azul, Verde };
 QColor CorDoResultado(CorResultado cor);
 
@@ -122,6 +125,12 @@ public:
 private:
     void Escreve(const QString& texto, CorResultado cor) const { escreve_(texto, cor); }
     bool ImportaArquivo(const QString& arquivo);
+    // The import's steps: the file read and parsed, the key and company
+    // allowed, and the checked document stored.
+    bool LeArquivoImportado(const QString& arquivo, const QString& nome, QByteArray& conteudo,
+                            DocumentoRecebido& doc) const;
+    bool ImportacaoPermitida(const DocumentoRecebido& doc, const QString& recusa) const;
+    bool ArmazenaImportado(const DocumentoRecebido& doc, const VerificacaoDocumento& verificacao);
     // One document of a lot into the inbox; false for what is no document of
     // the inbox (events) and for what cannot be read (written into the log).
     bool ArmazenaDistribuido(data::Database& db, const net::DocumentoDistribuido& documento, bool nfe);
