@@ -685,29 +685,89 @@ bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoD
     return true;
 }
 
-int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, EventoManifestacao evento,
-                            const QString& justificativa)
+namespace {
+
+// The keys of the list's lines, blank lines left out.
+QStringList ChavesDasLinhas(const QStringList& linhas)
 {
     QStringList chaves;
     for (const QString& linha : linhas)
         if (!linha.trimmed().isEmpty())
             chaves << linha.trimmed();
+    return chaves;
+}
+
+// Sends one key's event and reads SEFAZ's result of it; `resposta` keeps the
+// answer as it came, for the history.
+core::TRetornoManager EnviaEvento(net::SefazClient& componente, bool nfe, int tipoComponente, const QString& chave,
+                                  const QString& just, const QString& dataHora, const QString& fuso,
+                                  QByteArray& resposta)
+{
+    core::TRetornoManager retorno;
+    if (nfe) {
+        resposta = componente.EnviarManifestacaoDestinatario(tipoComponente, chave, componente.CNPJ(), just, dataHora,
+                                                             1, fuso, QStringLiteral("91"));
+        retorno = edoc::LerRetornoEvento(QString::fromUtf8(resposta));
+        // A lot refused as a whole carries no event result: its own
+        // status says why.
+        if (retorno.situacao.isEmpty())
+            retorno = edoc::LerRetornoConsultaSituacao(QString::fromUtf8(resposta));
+    } else {
+        resposta = componente.EnviarDesacordo(chave, dataHora + fuso, just, 1);
+        retorno = edoc::LerRetornoEventoCTe(QString::fromUtf8(resposta));
+    }
+    return retorno;
+}
+
+// The event and what the inbox shows of it go in together.
+void GravaManifesto(const QString& chave, const QString& codigo, const QByteArray& resposta, bool nfe)
+{
+    data::Params params = Parametros({{"CHAVE", chave}, {"EVENTO", codigo}});
+    params.CreateParam(data::ftMemo, QStringLiteral("RETORNO")).SetAsMemo(QString::fromUtf8(resposta));
+    EmTransacao([&](data::Database& db) {
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, "
+                                  "CHAVE_ACESSO, DATA, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) "
+                                  "VALUES (VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :CHAVE, SYSDATE, "
+                                  ":EVENTO, NULL, USER, :RETORNO)"),
+                   params);
+        if (nfe)
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA "
+                                      "= 'S' WHERE CHAVE = :CHAVE"),
+                       params);
+    });
+}
+
+} // namespace
+
+bool CaixaEntrada::ManifestacaoAplicavel(const QStringList& chaves, const QString& especie,
+                                         EventoManifestacao evento) const
+{
     if (chaves.isEmpty() || chaves.size() > kMaximoChavesManifestacao) {
         Escreve(QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves."), CorResultado::Vermelho);
-        return 0;
+        return false;
     }
     const bool nfe = especie.toUpper() == u"NFE";
     const bool eventoDeNFe = int(evento) <= int(EventoManifestacao::OperacaoNaoRealizada);
     if (evento == EventoManifestacao::CancelamentoDesacordo) {
         Escreve(QStringLiteral("O Cancelamento Desacordo não está disponível nesta versão: nada foi enviado."),
                 CorResultado::Vermelho);
-        return 0;
+        return false;
     }
     if (nfe != eventoDeNFe) {
         Escreve(QStringLiteral("O evento %1 não se aplica a documentos %2.").arg(DescricaoEvento(evento), especie),
                 CorResultado::Vermelho);
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, EventoManifestacao evento,
+                            const QString& justificativa)
+{
+    const QStringList chaves = ChavesDasLinhas(linhas);
+    if (!ManifestacaoAplicavel(chaves, especie, evento))
+        return 0;
+    const bool nfe = especie.toUpper() == u"NFE";
     static const char* const kCodigos[] = {"2", "1", "3", "4", "X"};
     static const int kTipoComponente[] = {2, 1, 3, 4, 0};
     const QString codigo = QString::fromLatin1(kCodigos[int(evento)]);
@@ -734,19 +794,7 @@ int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, E
         QByteArray resposta;
         core::TRetornoManager retorno;
         try {
-            if (nfe) {
-                resposta = componente->EnviarManifestacaoDestinatario(kTipoComponente[int(evento)], chave,
-                                                                      componente->CNPJ(), just, dataHora, 1, fuso,
-                                                                      QStringLiteral("91"));
-                retorno = edoc::LerRetornoEvento(QString::fromUtf8(resposta));
-                // A lot refused as a whole carries no event result: its own
-                // status says why.
-                if (retorno.situacao.isEmpty())
-                    retorno = edoc::LerRetornoConsultaSituacao(QString::fromUtf8(resposta));
-            } else {
-                resposta = componente->EnviarDesacordo(chave, dataHora + fuso, just, 1);
-                retorno = edoc::LerRetornoEventoCTe(QString::fromUtf8(resposta));
-            }
+            retorno = EnviaEvento(*componente, nfe, kTipoComponente[int(evento)], chave, just, dataHora, fuso, resposta);
         } catch (const net::ENetError& e) {
             Escreve(QStringLiteral("Manifesto da Chave ") + chave + QStringLiteral(" - ") + e.Message() + u'!',
                     CorResultado::Vermelho);
@@ -767,20 +815,7 @@ int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, E
         const bool semResultado = retorno.situacao.isEmpty() || (nfe && retorno.situacao == u"128");
         const QString descricao = semResultado ? kNaoConfirmada : retorno.descricaoSituacao;
         if (registrado) {
-            data::Params params = Parametros({{"CHAVE", chave}, {"EVENTO", codigo}});
-            params.CreateParam(data::ftMemo, QStringLiteral("RETORNO")).SetAsMemo(QString::fromUtf8(resposta));
-            // The event and what the inbox shows of it go in together.
-            EmTransacao([&](data::Database& db) {
-                db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, "
-                                          "CHAVE_ACESSO, DATA, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) "
-                                          "VALUES (VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :CHAVE, SYSDATE, "
-                                          ":EVENTO, NULL, USER, :RETORNO)"),
-                           params);
-                if (nfe)
-                    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA "
-                                              "= 'S' WHERE CHAVE = :CHAVE"),
-                               params);
-            });
+            GravaManifesto(chave, codigo, resposta, nfe);
             ++registrados;
         }
         Escreve(QStringLiteral("Manifesto da Chave ") + chave + QStringLiteral(" - ") + descricao + u'!',

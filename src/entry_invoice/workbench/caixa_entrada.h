@@ -135,6 +135,8 @@ private:
     // the inbox (events) and for what cannot be read (written into the log).
     bool ArmazenaDistribuido(data::Database& db, const net::DocumentoDistribuido& documento, bool nfe);
     double EmpresaMatriz() const;
+    // Between 1 and 50 keys, and an event that exists for their kind.
+    bool ManifestacaoAplicavel(const QStringList& chaves, const QString& especie, EventoManifestacao evento) const;
     // The forced download's steps: the component asked (none for a CT-e
     // that cannot ask), its answer, the complete document of the key in it,
     // and what is stored for that document or for a summary alone.
