@@ -7,6 +7,10 @@
 // its grid and buttons inside the tab the form already has.
 #include <memory>
 
+namespace ne::ui {
+class TabSheet;
+}
+
 namespace ne::entry_invoice {
 
 class TF_Nota_Entrada_Detalhe_Novo;
@@ -42,6 +46,14 @@ public:
     void PageControl1Change();
 
 private:
+    // The tab change's steps, in their order; `escreve` tells whether the
+    // invoice may take the rows the server derives.
+    void MostraAbaItens(ui::TabSheet* aba, double chave, bool escreve);
+    void MostraAbaImpostos(double chave, bool escreve);
+    void MostraAbaFinanceiro(double chave, bool escreve);
+    void ReabreAbaAtiva(ui::TabSheet* aba);
+    void DestravaConformeSituacao(ui::TabSheet* aba);
+
     TF_Nota_Entrada_Detalhe_Novo& form_;
 };
 

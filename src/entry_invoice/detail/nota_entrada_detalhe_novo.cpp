@@ -101,6 +101,19 @@ ui::SpeedButton* Botao(QWidget* pai, const QString& nome, const QString& texto, 
 }
 
 
+// A group of the right column that links documents to the invoice: its Add
+// and Delete buttons side by side.
+ui::GroupBox* GrupoAdicionaExclui(QWidget* pai, const QString& nome, const QString& titulo, int largura,
+                                  ui::SpeedButton*& adiciona, const QString& nomeAdiciona, ui::SpeedButton*& exclui,
+                                  const QString& nomeExclui)
+{
+    auto* g = new ui::GroupBox(pai, nome, titulo);
+    g->SetBounds(4, 4, largura, 54);
+    adiciona = Botao(g, nomeAdiciona, QStringLiteral("Adiciona"), 8, 22, 80);
+    exclui = Botao(g, nomeExclui, QStringLiteral("Exclui"), 92, 22, 80);
+    return g;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ construction
@@ -184,6 +197,23 @@ void TF_Nota_Entrada_Detalhe_Novo::CriaConsultas()
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
 {
+    MontaPaineisCabecalho();
+    QWidget* p = pnTopoEsquerdo;
+    MontaLinhaEmpresa(p);
+    MontaLinhaParceiro(p);
+    MontaLinhaDocumento(p);
+    MontaLinhaDatasEOrigem(p);
+    MontaLinhaChave(p);
+    MontaContratoDespesas(p);
+    MontaColunaDireita();
+    for (auto [campo, botao] : std::initializer_list<std::pair<ui::Control*, ui::Button*>>{
+             {DBEdit5, b_empresa}, {DBEdit28, b_categoria}, {DBEdit1, b_fornecedor}, {DBEdtCNPJPessoa, b_fornecedor},
+             {DBEdit31, b_moeda}, {dbNFOrigem, b_NF_Origem}, {DBEdit11, b_solicitante}, {DBEdit32, b_propriedade}})
+        forms::LigaF3(campo, botao);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MontaPaineisCabecalho()
+{
     Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
     Panel1->SetBounds(0, 40, 1180, 220);
     Panel1->SetAlign(ui::Align::Top);
@@ -194,8 +224,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     pnTopoEsquerdo = new ui::Panel(Panel1, QStringLiteral("pnTopoEsquerdo"));
     pnTopoEsquerdo->SetBounds(0, 0, 700, 220);
     pnTopoEsquerdo->SetAlign(ui::Align::Client);
-    QWidget* p = pnTopoEsquerdo;
+}
 
+// The company and the category, each with its lookup and name.
+void TF_Nota_Entrada_Detalhe_Novo::MontaLinhaEmpresa(QWidget* p)
+{
     lbEmpresa = Rotulo(p, QStringLiteral("lbEmpresa"), QStringLiteral("Empresa"), 8, 4);
     DBEdit5 = Campo(p, QStringLiteral("DBEdit5"), DS_Nota, QStringLiteral("CODIGO_EMPRESA"), 8, 20, 44);
     b_empresa = Botao(p, QStringLiteral("b_empresa"), QStringLiteral("..."), 54, 20);
@@ -204,7 +237,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     DBEdit28 = Campo(p, QStringLiteral("DBEdit28"), DS_Nota, QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), 268, 20, 40);
     b_categoria = Botao(p, QStringLiteral("b_categoria"), QStringLiteral("..."), 310, 20);
     DBTextCategoria = Texto(p, QStringLiteral("DBTextCategoria"), DS_Nota, QStringLiteral("NOME_CATEGORIA"), 338, 20, 214);
+}
 
+// The partner, by code or CNPJ, and the currency.
+void TF_Nota_Entrada_Detalhe_Novo::MontaLinhaParceiro(QWidget* p)
+{
     lbParceiro = Rotulo(p, QStringLiteral("lbParceiro"), QStringLiteral("Fornecedor"), 8, 46);
     DBEdit1 = Campo(p, QStringLiteral("DBEdit1"), DS_Nota, QStringLiteral("CODIGO_FORNECEDOR"), 8, 62, 56);
     DBEdtCNPJPessoa = Campo(p, QStringLiteral("DBEdtCNPJPessoa"), DS_Nota, QStringLiteral("CGC_FORNECEDOR"), 66, 62, 130);
@@ -214,7 +251,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     DBEdit31 = Campo(p, QStringLiteral("DBEdit31"), DS_Nota, QStringLiteral("CODIGO_INDICE"), 428, 62, 30);
     b_moeda = Botao(p, QStringLiteral("b_moeda"), QStringLiteral("..."), 460, 62);
     DBTextMoeda = Texto(p, QStringLiteral("DBTextMoeda"), DS_Nota, QStringLiteral("DESCRICAO_INDICE"), 488, 62, 64);
+}
 
+// Model, species, series and number of the document, and its number range.
+void TF_Nota_Entrada_Detalhe_Novo::MontaLinhaDocumento(QWidget* p)
+{
     // Each caption stands over its own field, clear of the next one.
     lbModelo = Rotulo(p, QStringLiteral("lbModelo"), QStringLiteral("Modelo"), 8, 88);
     lbModelo->SetWidth(50);
@@ -238,13 +279,17 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     lbA = Rotulo(p, QStringLiteral("lbA"), QStringLiteral("a"), 309, 108);
     lbA->SetWidth(10);
     DBEdit30 = Campo(p, QStringLiteral("DBEdit30"), DS_Nota, QStringLiteral("NUMERO_COMPLEMENTO"), 320, 104, 60);
+}
+
+// Issue and entry dates, the invoice a complement refers to, the rural property and the state.
+void TF_Nota_Entrada_Detalhe_Novo::MontaLinhaDatasEOrigem(QWidget* p)
+{
     lbEmissao = Rotulo(p, QStringLiteral("lbEmissao"), QStringLiteral("Emissão"), 8, 130);
     DBDateEdit1 = new ui::DBDateEdit(p, QStringLiteral("DBDateEdit1"), DS_Nota, QStringLiteral("DATA_EMISSAO"));
     DBDateEdit1->SetBounds(8, 146, 100, 22);
     lbEntrada = Rotulo(p, QStringLiteral("lbEntrada"), QStringLiteral("Entrada"), 112, 130);
     DBDateEntrada = new ui::DBDateEdit(p, QStringLiteral("DBDateEntrada"), DS_Nota, QStringLiteral("DATA_ENTRADA"));
     DBDateEntrada->SetBounds(112, 146, 100, 22);
-
     lbNFOrigem = Rotulo(p, QStringLiteral("lbNFOrigem"), QStringLiteral("NF Origem"), 216, 130);
     dbNFOrigem = Campo(p, QStringLiteral("dbNFOrigem"), DS_Nota, QStringLiteral("NOTA_COMPLEMENTO"), 216, 146, 70);
     b_NF_Origem = Botao(p, QStringLiteral("b_NF_Origem"), QStringLiteral("..."), 288, 146);
@@ -258,7 +303,10 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 392, 88);
     DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 392, 104, 160);
     DBTextSituacao->SetFontBold(true);
+}
 
+void TF_Nota_Entrada_Detalhe_Novo::MontaLinhaChave(QWidget* p)
+{
     lbChaveAcesso = Rotulo(p, QStringLiteral("lbChaveAcesso"), QStringLiteral("Chave de Acesso"), 8, 172);
     // Wide enough for a whole masked key: the clerk compares it with the paper.
     DBEdit_ChaveAcessoNFe = Campo(p, QStringLiteral("DBEdit_ChaveAcessoNFe"), DS_Nota, QStringLiteral("CHAVE_ACESSO_NFE"),
@@ -270,7 +318,10 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     imgChaveValidaSefaz->SetVisible(false);
     lblUFDestino = Rotulo(p, QStringLiteral("lblUFDestino"), QStringLiteral("UF Destino"), 402, 172);
     DBEditUFDestino = Campo(p, QStringLiteral("DBEditUFDestino"), DS_Nota, QStringLiteral("UF_DESTINO"), 402, 188, 36);
+}
 
+void TF_Nota_Entrada_Detalhe_Novo::MontaContratoDespesas(QWidget* p)
+{
     // Taller header: the expense contract's fields take the last row.
     grpContratoDespesas = new ui::GroupBox(p, QStringLiteral("grpContratoDespesas"), QStringLiteral("Contrato Despesas"));
     grpContratoDespesas->SetBounds(398, 166, 160, 72);
@@ -281,23 +332,25 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     edtDataVencimento = new ui::DBDateEdit(grpContratoDespesas, QStringLiteral("edtDataVencimento"), DS_Nota,
                                            QStringLiteral("DATA_VENCIMENTO"));
     edtDataVencimento->SetBounds(6, 44, 100, 22);
+}
 
+// The groups the category chooses; MostraGruposCategoria stacks the ones shown.
+void TF_Nota_Entrada_Detalhe_Novo::MontaColunaDireita()
+{
     QWidget* d = pnDireito;
     const int largura = 232;
-    GroupBox1 = new ui::GroupBox(d, QStringLiteral("GroupBox1"), QStringLiteral("Ordem Compra"));
-    GroupBox1->SetBounds(4, 4, largura, 54);
-    b_add_ordem = Botao(GroupBox1, QStringLiteral("b_add_ordem"), QStringLiteral("Adiciona"), 8, 22, 80);
-    b_exclui_ordem = Botao(GroupBox1, QStringLiteral("b_exclui_ordem"), QStringLiteral("Exclui"), 92, 22, 80);
-    grpBoletim = new ui::GroupBox(d, QStringLiteral("grpBoletim"), QStringLiteral("Boletim Ocorrência"));
-    grpBoletim->SetBounds(4, 4, largura, 54);
-    SpeedButton8 = Botao(grpBoletim, QStringLiteral("SpeedButton8"), QStringLiteral("Adiciona"), 8, 22, 80);
-    SpeedButton9 = Botao(grpBoletim, QStringLiteral("SpeedButton9"), QStringLiteral("Exclui"), 92, 22, 80);
+    GroupBox1 = GrupoAdicionaExclui(d, QStringLiteral("GroupBox1"), QStringLiteral("Ordem Compra"), largura,
+                                    b_add_ordem, QStringLiteral("b_add_ordem"), b_exclui_ordem,
+                                    QStringLiteral("b_exclui_ordem"));
+    grpBoletim = GrupoAdicionaExclui(d, QStringLiteral("grpBoletim"), QStringLiteral("Boletim Ocorrência"), largura,
+                                     SpeedButton8, QStringLiteral("SpeedButton8"), SpeedButton9,
+                                     QStringLiteral("SpeedButton9"));
     grpOrdemAbastecimento = new ui::GroupBox(d, QStringLiteral("grpOrdemAbastecimento"), QStringLiteral("Ordem Abastecimento"));
     grpOrdemAbastecimento->SetBounds(4, 4, largura, 54);
-    groupOrdemCompraAnimais = new ui::GroupBox(d, QStringLiteral("groupOrdemCompraAnimais"), QStringLiteral("Ordem Compra Animais"));
-    groupOrdemCompraAnimais->SetBounds(4, 4, largura, 54);
-    btnAdicionaOc = Botao(groupOrdemCompraAnimais, QStringLiteral("btnAdicionaOc"), QStringLiteral("Adiciona"), 8, 22, 80);
-    btnExcluiOc = Botao(groupOrdemCompraAnimais, QStringLiteral("btnExcluiOc"), QStringLiteral("Exclui"), 92, 22, 80);
+    groupOrdemCompraAnimais = GrupoAdicionaExclui(d, QStringLiteral("groupOrdemCompraAnimais"),
+                                                  QStringLiteral("Ordem Compra Animais"), largura, btnAdicionaOc,
+                                                  QStringLiteral("btnAdicionaOc"), btnExcluiOc,
+                                                  QStringLiteral("btnExcluiOc"));
     GRB_RegraFinanceira = new ui::GroupBox(d, QStringLiteral("GRB_RegraFinanceira"), QStringLiteral("Regra Financeira"));
     GRB_RegraFinanceira->SetBounds(4, 62, largura, 48);
     // The requester is asked for only where no order or bulletin is.
@@ -318,11 +371,6 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     lblFechamentoComissao = Rotulo(Pnl_FechamentoComissaEntidade, QStringLiteral("lblFechamentoComissao"),
                                    QStringLiteral("Fechamento Comissão Compra"), 4, 4);
     lblFechamentoComissao->SetWidth(largura - 8);
-
-    for (auto [campo, botao] : std::initializer_list<std::pair<ui::Control*, ui::Button*>>{
-             {DBEdit5, b_empresa}, {DBEdit28, b_categoria}, {DBEdit1, b_fornecedor}, {DBEdtCNPJPessoa, b_fornecedor},
-             {DBEdit31, b_moeda}, {dbNFOrigem, b_NF_Origem}, {DBEdit11, b_solicitante}, {DBEdit32, b_propriedade}})
-        forms::LigaF3(campo, botao);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaTotais()

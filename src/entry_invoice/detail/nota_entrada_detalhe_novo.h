@@ -443,6 +443,14 @@ private:
     friend class VinculosNota;
     friend class WorkflowNota;
     void MontaCabecalho();
+    void MontaPaineisCabecalho();
+    void MontaLinhaEmpresa(QWidget* p);
+    void MontaLinhaParceiro(QWidget* p);
+    void MontaLinhaDocumento(QWidget* p);
+    void MontaLinhaDatasEOrigem(QWidget* p);
+    void MontaLinhaChave(QWidget* p);
+    void MontaContratoDespesas(QWidget* p);
+    void MontaColunaDireita();
     void MontaTotais();
     void MontaAbas();
     void MontaAbaItens();
@@ -462,6 +470,24 @@ private:
     // ends the action silently.
     [[noreturn]] void Recusa(const QString& mensagem, ui::Control* campo, int tipo = 1);
     void ReabreDetalhes();
+    // The show's steps, in their order (exibicao.cpp); the configuration row
+    // is read once per show.
+    class Configuracao;
+    void ReiniciaExibicao();
+    void GuardaParceiroAnterior();
+    void MostraAbasDaNota();
+    void MostraAnaliseECompensacao();
+    void AbreNaAbaItens(const QString& situacao);
+    void MostraCamposOpcionais(const Configuracao& config);
+    void HabilitaPelaOrigemECategoria();
+    void MostraDistribuicaoCusto(const Configuracao& config);
+    void AplicaFlagsDaCategoria();
+    void GuardaTotaisAnteriores();
+    void AjustaPaineisMostrados(const Configuracao& config, const QString& situacao);
+    void GuardaDocumentoAnterior();
+    void AplicaBloqueioDaAnalise();
+    void MostraQuadros();
+    void ArrumaCabecalhoEFoca();
     void AplicaCategoria(const CategoriaNota& categoria, const VisaoCategoria& visao);
     void LeFlagsCategoria();
     // The category flags both the show and the category exit copy.

@@ -23,6 +23,9 @@
 #include "platform/data/query.h"
 #include "platform/ui/db_grid.h"
 
+#include <functional>
+#include <utility>
+
 namespace ne::entry_invoice {
 
 namespace {
@@ -43,6 +46,20 @@ void DetalhesNota::PageControl1Change()
     const bool escreve = !NotaBloqueada(f) && f.MainTable->State() != data::dsInsert;
     ui::TabSheet* aba = f.PageControl1->ActivePage();
     Gta->AtualizaAba();
+    MostraAbaItens(aba, chave, escreve);
+    if (aba == f.TabSheetImpostos)
+        MostraAbaImpostos(chave, escreve);
+    if (aba == f.tbsFinanceiro)
+        MostraAbaFinanceiro(chave, escreve);
+    ReabreAbaAtiva(aba);
+    DestravaConformeSituacao(aba);
+    // A write-off waiting for its approvers keeps the invoice locked.
+    f.Workflow->verificaWorkflow();
+}
+
+void DetalhesNota::MostraAbaItens(ui::TabSheet* aba, double chave, bool escreve)
+{
+    TF_Nota_Entrada_Detalhe_Novo& f = form_;
     const bool semItens = !TemLinhas(QStringLiteral("SELECT 1 FROM VORNA_MAT.ITEM_ENTRADA "
                                                     "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                                      chave);
@@ -78,70 +95,85 @@ void DetalhesNota::PageControl1Change()
         f.grdItens->Column(QStringLiteral("NOTA_REMESSA"))
             ->SetVisible(f.Estado.vRealizaApontamentoRetornoNotaRemessa == 1);
     }
+}
 
-    if (aba == f.TabSheetImpostos) {
-        if (escreve && f.GrIcmsIpi->Visible() &&
-            !TemLinhas(QStringLiteral("SELECT 1 FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
-                                      "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-                       chave))
-            f.MainTable->GetDatabase().InOneTransaction([this] { Tributacao->GeraTributacao(); });
-        const QVariant cfop = Escalar(QStringLiteral("SELECT MIN(CODIGO_NATUREZA_OPERACAO) FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
-                                                     "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                                      {{"NOTA", chave}});
-        f.Edit1->SetText(cfop.toString());
-        if (cfop.isNull())
-            f.Label32->SetCaption(QString());
-        Tributacao->Reabre();
-        f.AtualizaGradesTributacao();
-        // The ICMS/IPI lines are added and deleted from the grid's menu.
-        Tributacao->Panel13->SetVisible(false);
-    }
+// The tax lines are generated where the invoice has none, then shown.
+void DetalhesNota::MostraAbaImpostos(double chave, bool escreve)
+{
+    TF_Nota_Entrada_Detalhe_Novo& f = form_;
+    if (escreve && f.GrIcmsIpi->Visible() &&
+        !TemLinhas(QStringLiteral("SELECT 1 FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
+                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                   chave))
+        f.MainTable->GetDatabase().InOneTransaction([this] { Tributacao->GeraTributacao(); });
+    const QVariant cfop = Escalar(QStringLiteral("SELECT MIN(CODIGO_NATUREZA_OPERACAO) FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
+                                                 "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                                  {{"NOTA", chave}});
+    f.Edit1->SetText(cfop.toString());
+    if (cfop.isNull())
+        f.Label32->SetCaption(QString());
+    Tributacao->Reabre();
+    f.AtualizaGradesTributacao();
+    // The ICMS/IPI lines are added and deleted from the grid's menu.
+    Tributacao->Panel13->SetVisible(false);
+}
 
-    if (aba == f.tbsFinanceiro) {
-        const bool custo = Custo->SobSistemaCusto();
-        f.GrCusto->SetVisible(custo);
-        if (escreve)
-            f.MainTable->GetDatabase().InOneTransaction([&f, custo, chave] {
-                GravaCabecalho(f);
-                if (custo)
-                    Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE(:SEQUENCIAL_NOTA); END;"),
-                            {{"SEQUENCIAL_NOTA", chave}});
-            });
-        Custo->Reabre();
-        forms::ReabrePorNota(*f.Q_Titulo_Pagar, chave);
-    }
+// The freight's cost is generated under the cost system, then the
+// distribution and the payables shown.
+void DetalhesNota::MostraAbaFinanceiro(double chave, bool escreve)
+{
+    TF_Nota_Entrada_Detalhe_Novo& f = form_;
+    const bool custo = Custo->SobSistemaCusto();
+    f.GrCusto->SetVisible(custo);
+    if (escreve)
+        f.MainTable->GetDatabase().InOneTransaction([&f, custo, chave] {
+            GravaCabecalho(f);
+            if (custo)
+                Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE(:SEQUENCIAL_NOTA); END;"),
+                        {{"SEQUENCIAL_NOTA", chave}});
+        });
+    Custo->Reabre();
+    forms::ReabrePorNota(*f.Q_Titulo_Pagar, chave);
+}
+
+// The tabs that only list again what the invoice holds.
+void DetalhesNota::ReabreAbaAtiva(ui::TabSheet* aba)
+{
+    TF_Nota_Entrada_Detalhe_Novo& f = form_;
     f.Conferencia->AjustaBandasRecepcao(f.Estado.solicita_boletim_ocorrencia == 1 && aba == f.TabSheetConferencia,
                                         f.Estado.v_larguracoluna);
-    if (aba == f.TabSheetConferencia)
-        f.Conferencia->Reabre();
-    if (aba == f.tbsRateioFrete)
-        Frete->Reabre();
-    if (aba == f.tbsHistoricoBem)
-        Equipamentos->Reabre();
-    if (aba == f.tbsInvoices)
-        Invoices->Reabre();
-    if (aba == Anexos->tbsAnexos)
-        Anexos->Reabre();
-    if (aba == f.tbsDocumentosRelacionados)
-        Referencias->Reabre();
+    const std::pair<ui::TabSheet*, std::function<void()>> listas[] = {
+        {f.TabSheetConferencia, [&f] { f.Conferencia->Reabre(); }},
+        {f.tbsRateioFrete, [this] { Frete->Reabre(); }},
+        {f.tbsHistoricoBem, [this] { Equipamentos->Reabre(); }},
+        {f.tbsInvoices, [this] { Invoices->Reabre(); }},
+        {Anexos->tbsAnexos, [this] { Anexos->Reabre(); }},
+        {f.tbsDocumentosRelacionados, [this] { Referencias->Reabre(); }},
+    };
+    for (const auto& [lista, reabre] : listas)
+        if (aba == lista)
+            reabre();
+}
+
+void DetalhesNota::DestravaConformeSituacao(ui::TabSheet* aba)
+{
+    TF_Nota_Entrada_Detalhe_Novo& f = form_;
     const bool aberta = !NotaBloqueada(f);
     f.ativaDesativaTela(aberta);
     if (aba == f.tbsDocumentosRelacionados)
         Referencias->AoEntrarNaAba();
-    if (aberta) {
-        // Unlocking the screen enables every button; those that follow the
-        // current row or the distribution get their state back.
-        Tributacao->AtualizaBotoes();
-        if (aba == f.tbsFinanceiro) {
-            Custo->AtualizaBotoesTitulos();
-            f.Comissao->controlaBotoesTitulosPagar();
-        }
-        if (aba == Anexos->tbsAnexos)
-            Anexos->AtualizaBotoes();
-        f.Boletim->AplicaRegraFinanceira();
+    if (!aberta)
+        return;
+    // Unlocking the screen enables every button; those that follow the
+    // current row or the distribution get their state back.
+    Tributacao->AtualizaBotoes();
+    if (aba == f.tbsFinanceiro) {
+        Custo->AtualizaBotoesTitulos();
+        f.Comissao->controlaBotoesTitulosPagar();
     }
-    // A write-off waiting for its approvers keeps the invoice locked.
-    f.Workflow->verificaWorkflow();
+    if (aba == Anexos->tbsAnexos)
+        Anexos->AtualizaBotoes();
+    f.Boletim->AplicaRegraFinanceira();
 }
 
 } // namespace ne::entry_invoice

@@ -264,39 +264,13 @@ int CaixaEntrada::ImportaArquivos(const QStringList& arquivos)
 bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
 {
     const QString nome = QFileInfo(arquivo).fileName();
-    // Bounded while it is read: a file far larger than any fiscal document
-    // would only hold the window while it is read and parsed.
-    const UserFile lido = ReadUserFile(arquivo, ImportFileLimit(), nome);
-    if (!lido.refusal.isEmpty()) {
-        Escreve(lido.refusal, CorResultado::Vermelho);
-        return false;
-    }
-    const QByteArray& conteudo = lido.content;
+    QByteArray conteudo;
     DocumentoRecebido doc;
-    try {
-        doc = LeDocumentoRecebido(conteudo);
-    } catch (const EDocumentoRecebido& e) {
-        const QString cancelamento = CancelamentoRegistrado(conteudo);
-        Escreve(nome + QStringLiteral(": ") + (cancelamento.isEmpty() ? e.Message() : cancelamento),
-                CorResultado::Vermelho);
+    if (!LeArquivoImportado(arquivo, nome, conteudo, doc))
         return false;
-    }
     const QString recusa = QStringLiteral("Não é permitido importar a chave ") + doc.chave;
-    data::Params porChave = Parametros({{"CHAVE", doc.chave}});
-    if (!Primeiro(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
-                                 "WHERE CHAVE_ACESSO_NFE = :CHAVE"),
-                  porChave)
-             .isNull()) {
-        Escreve(recusa + QStringLiteral(", pois já possui uma nota de entrada"), CorResultado::Vermelho);
+    if (!ImportacaoPermitida(doc, recusa))
         return false;
-    }
-    if (core::DocumentoSemMascara(doc.cnpjTomador) != cnpjEmpresa_ || cnpjEmpresa_.isEmpty()) {
-        // An NF-e goes to its recipient; a CT-e's party is its taker.
-        Escreve(recusa + (doc.tipo == u"NFe" ? QStringLiteral(" Destinatário diferente da empresa selecionada")
-                                             : QStringLiteral(" Tomador diferente da empresa selecionada")),
-                CorResultado::Vermelho);
-        return false;
-    }
     // A file from outside counts as authorised only when what was signed
     // holds and SEFAZ's authorisation is shown; a cancelled or denied one is
     // not kept at all.
@@ -314,16 +288,68 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
                 CorResultado::Vermelho);
         return false;
     }
-    const QString situacao = SituacaoNaCaixa(verificacao.confianca);
-    const bool naoAutorizado = situacao == kNaoAutorizada;
     // What a document that failed its check says of its total is not
     // trusted: its row keeps no value.
-    if (naoAutorizado)
+    if (SituacaoNaCaixa(verificacao.confianca) == kNaoAutorizada)
         doc.valorTotal = std::numeric_limits<double>::quiet_NaN();
+    const bool armazenado = ArmazenaImportado(doc, verificacao);
+    if (!armazenado)
+        Escreve(recusa + QStringLiteral(" já possui download"), CorResultado::Vermelho);
+    return armazenado;
+}
+
+bool CaixaEntrada::LeArquivoImportado(const QString& arquivo, const QString& nome, QByteArray& conteudo,
+                                      DocumentoRecebido& doc) const
+{
+    // Bounded while it is read: a file far larger than any fiscal document
+    // would only hold the window while it is read and parsed.
+    const UserFile lido = ReadUserFile(arquivo, ImportFileLimit(), nome);
+    if (!lido.refusal.isEmpty()) {
+        Escreve(lido.refusal, CorResultado::Vermelho);
+        return false;
+    }
+    conteudo = lido.content;
+    try {
+        doc = LeDocumentoRecebido(conteudo);
+    } catch (const EDocumentoRecebido& e) {
+        const QString cancelamento = CancelamentoRegistrado(conteudo);
+        Escreve(nome + QStringLiteral(": ") + (cancelamento.isEmpty() ? e.Message() : cancelamento),
+                CorResultado::Vermelho);
+        return false;
+    }
+    return true;
+}
+
+// A key already entered as an invoice, or a document of another company, is
+// not imported.
+bool CaixaEntrada::ImportacaoPermitida(const DocumentoRecebido& doc, const QString& recusa) const
+{
+    if (!Primeiro(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
+                                 "WHERE CHAVE_ACESSO_NFE = :CHAVE"),
+                  Parametros({{"CHAVE", doc.chave}}))
+             .isNull()) {
+        Escreve(recusa + QStringLiteral(", pois já possui uma nota de entrada"), CorResultado::Vermelho);
+        return false;
+    }
+    if (core::DocumentoSemMascara(doc.cnpjTomador) != cnpjEmpresa_ || cnpjEmpresa_.isEmpty()) {
+        // An NF-e goes to its recipient; a CT-e's party is its taker.
+        Escreve(recusa + (doc.tipo == u"NFe" ? QStringLiteral(" Destinatário diferente da empresa selecionada")
+                                             : QStringLiteral(" Tomador diferente da empresa selecionada")),
+                CorResultado::Vermelho);
+        return false;
+    }
+    return true;
+}
+
+// One file, one transaction: its inbox row and its XML are stored together
+// or not at all. False when the key's XML is stored already.
+bool CaixaEntrada::ArmazenaImportado(const DocumentoRecebido& doc, const VerificacaoDocumento& verificacao)
+{
+    const QString situacao = SituacaoNaCaixa(verificacao.confianca);
+    const bool naoAutorizado = situacao == kNaoAutorizada;
     const double empresa = EmpresaMatriz();
+    data::Params porChave = Parametros({{"CHAVE", doc.chave}});
     bool armazenado = false;
-    // One file, one transaction: its inbox row and its XML are stored
-    // together or not at all.
     EmTransacao([&](data::Database& db) {
         if (!Primeiro(QStringLiteral("SELECT ID_XMLNFE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"), porChave)
                  .isNull())
@@ -365,8 +391,6 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
                     CorResultado::Verde);
         armazenado = true;
     });
-    if (!armazenado)
-        Escreve(recusa + QStringLiteral(" já possui download"), CorResultado::Vermelho);
     return armazenado;
 }
 
@@ -376,39 +400,72 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
     const bool nfe = especie.toUpper() == u"NFE";
     if (!nfe && especie.toUpper() != u"CTE")
         return Download::NadaArmazenado;
+    const std::unique_ptr<net::SefazClient> componente = ComponenteDoDownload(nfe);
+    if (!componente)
+        return Download::NadaArmazenado;
+    Escreve(nfe ? QStringLiteral("Executando download da NFe.") : QStringLiteral("Executando download da CTe."),
+            CorResultado::Preto);
+    const std::optional<net::RetornoDistribuicao> resposta = ConsultaDownload(*componente, nfe, chave, nsu);
+    if (!resposta)
+        return Download::NadaArmazenado;
+    bool soResumo = false;
+    if (const net::DocumentoDistribuido* documento = DocumentoCompletoDaChave(*resposta, nfe, chave, soResumo)) {
+        ArmazenaDownload(idRetorno, chave, especie, nfe, *documento);
+        return Download::Armazenado;
+    }
+    if (soResumo) {
+        MarcaSoResumo(idRetorno, chave);
+        return Download::SoResumo;
+    }
+    if (resposta->situacao.isEmpty())
+        Escreve(kNaoConfirmada, CorResultado::Vermelho);
+    else
+        Escreve(QStringLiteral("SEFAZ: %1 - %2").arg(resposta->situacao, resposta->descricaoSituacao),
+                CorResultado::Azul);
+    return Download::NadaArmazenado;
+}
+
+std::unique_ptr<net::SefazClient> CaixaEntrada::ComponenteDoDownload(bool nfe) const
+{
     // A company that cannot ask at all (no certificate, no settings) is told
     // why, not that the service is unavailable.
-    std::unique_ptr<net::SefazClient> componente;
     try {
-        componente = nfe ? edoc::CriaComponenteNFe(codigoEmpresa_) : edoc::CriaComponenteCTe(codigoEmpresa_, 0);
+        return nfe ? edoc::CriaComponenteNFe(codigoEmpresa_) : edoc::CriaComponenteCTe(codigoEmpresa_, 0);
     } catch (const std::exception& e) {
         Escreve(QString::fromUtf8(e.what()), CorResultado::Vermelho);
         if (nfe)
             throw;
-        return Download::NadaArmazenado;
+        return nullptr;
     }
-    Escreve(nfe ? QStringLiteral("Executando download da NFe.") : QStringLiteral("Executando download da CTe."),
-            CorResultado::Preto);
-    net::RetornoDistribuicao resposta;
+}
+
+std::optional<net::RetornoDistribuicao> CaixaEntrada::ConsultaDownload(net::SefazClient& componente, bool nfe,
+                                                                       const QString& chave, const QString& nsu) const
+{
     try {
-        const QString codigoUf = edoc::RetornaCodigoOrgaoSefaz(componente->UF());
+        const QString codigoUf = edoc::RetornaCodigoOrgaoSefaz(componente.UF());
         const QByteArray texto =
-            nfe ? componente->ConsultarDistribuicaoDFeChave(codigoUf, cnpjEmpresa_, chave)
-                : componente->ConsultarDistribuicaoDFe(codigoUf, cnpjEmpresa_, nsu, net::TipoNsu::Especifico);
-        resposta = net::LerRetornoDistribuicao(texto);
+            nfe ? componente.ConsultarDistribuicaoDFeChave(codigoUf, cnpjEmpresa_, chave)
+                : componente.ConsultarDistribuicaoDFe(codigoUf, cnpjEmpresa_, nsu, net::TipoNsu::Especifico);
+        return net::LerRetornoDistribuicao(texto);
     } catch (const std::exception& e) {
         Escreve(kIndisponivel, CorResultado::Vermelho);
         Escreve(QString::fromStdString(e.what()), CorResultado::Vermelho);
         if (nfe)
             throw;
-        return Download::NadaArmazenado;
+        return std::nullopt;
     }
-    // Only the complete document of this very key is stored; a summary, a
-    // document of another key or another schema stores nothing.
+}
+
+// Only the complete document of this very key is stored; a summary, a
+// document of another key or another schema stores nothing.
+const net::DocumentoDistribuido* CaixaEntrada::DocumentoCompletoDaChave(const net::RetornoDistribuicao& resposta,
+                                                                        bool nfe, const QString& chave,
+                                                                        bool& soResumo) const
+{
     const QString completo = nfe ? QStringLiteral("procNFe") : QStringLiteral("procCTe");
     const QString resumo = nfe ? QStringLiteral("resNFe") : QStringLiteral("resCTe");
     const net::DocumentoDistribuido* documento = nullptr;
-    bool soResumo = false;
     if (resposta.situacao == u"138")
         for (const net::DocumentoDistribuido& d : resposta.documentos) {
             if (!d.recusa.isEmpty()) {
@@ -419,72 +476,71 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
                 documento = &d;
             soResumo = soResumo || d.schema.startsWith(resumo);
         }
+    return documento;
+}
+
+void CaixaEntrada::ArmazenaDownload(double idRetorno, const QString& chave, const QString& especie, bool nfe,
+                                    const net::DocumentoDistribuido& documento)
+{
+    const QString xml = QString::fromUtf8(documento.xml);
+    VerificacaoDocumento verificacao;
+    try {
+        verificacao = VerificaEntreguePelaSefaz(documento.xml, LeDocumentoRecebido(documento.xml));
+    } catch (const EDocumentoRecebido& e) {
+        verificacao = {Confianca::NaoAutorizada, e.Message()};
+    }
+    const QString situacao = SituacaoNaCaixa(verificacao.confianca);
     data::Params porChave = Parametros({{"CHAVE", chave}});
-    if (documento) {
-        const QString xml = QString::fromUtf8(documento->xml);
-        VerificacaoDocumento verificacao;
-        try {
-            verificacao = VerificaEntreguePelaSefaz(documento->xml, LeDocumentoRecebido(documento->xml));
-        } catch (const EDocumentoRecebido& e) {
-            verificacao = {Confianca::NaoAutorizada, e.Message()};
-        }
-        const QString situacao = SituacaoNaCaixa(verificacao.confianca);
-        EmTransacao([&](data::Database& db) {
-            // An empty stored XML is fetched again.
-            db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE AND "
-                                      "(ARQUIVO_XML IS NULL OR LENGTH(TRIM(ARQUIVO_XML)) IS NULL)"),
-                       porChave);
-            if (!Primeiro(QStringLiteral("SELECT ID_XMLNFE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
-                          porChave)
-                     .isNull())
-                return;
-            GravaXml(db, chave, idRetorno, especie, xml);
-            data::Params flags = Parametros({{"ID", idRetorno}});
-            db.ExecSQL(nfe ? QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = "
-                                            "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S', WEBSERVICE_RETORNO = "
-                                            "'Download NFe gerado a partir da importação' "
-                                            "WHERE ID_MDE_CONSULTARETORNO = :ID")
-                           : QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = "
-                                            "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S' "
-                                            "WHERE ID_MDE_CONSULTARETORNO = :ID"),
-                       flags);
-            // The row then stands for this document.
-            if (situacao != kAutorizada) {
-                data::Params marca = Parametros({{"ID", idRetorno}, {"SITUACAO", situacao}});
-                db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO "
-                                          "WHERE ID_MDE_CONSULTARETORNO = :ID"),
-                           marca);
-            }
-        });
-        if (situacao != kAutorizada)
-            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(chave, situacao, verificacao.motivo),
-                    CorResultado::Vermelho);
-        Escreve((nfe ? QStringLiteral("Download da NFe") : QStringLiteral("Download da CTe")) + especie.toUpper() +
-                    QStringLiteral(" concluído."),
-                CorResultado::Verde);
-        return Download::Armazenado;
-    }
-    if (soResumo) {
-        Escreve(QStringLiteral("Xml completo ainda não disponível, caso a chave não possua um manifesto de ciência "
-                               "execute-o novamente e aguarde até a Sefaz disponibilizar o arquivo completo."),
-                CorResultado::Azul);
-        EmTransacao([&](data::Database& db) {
-            db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
-                       porChave);
-            data::Params flags = Parametros({{"ID", idRetorno}});
-            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = 'N', "
-                                      "XML_DOWNLOAD = 'N', XML_EXPORTADO = 'N', WEBSERVICE_RETORNO = 'XML Resumo' "
+    EmTransacao([&](data::Database& db) {
+        // An empty stored XML is fetched again.
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE AND "
+                                  "(ARQUIVO_XML IS NULL OR LENGTH(TRIM(ARQUIVO_XML)) IS NULL)"),
+                   porChave);
+        if (!Primeiro(QStringLiteral("SELECT ID_XMLNFE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"), porChave)
+                 .isNull())
+            return;
+        GravaXml(db, chave, idRetorno, especie, xml);
+        data::Params flags = Parametros({{"ID", idRetorno}});
+        db.ExecSQL(nfe ? QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = "
+                                        "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S', WEBSERVICE_RETORNO = "
+                                        "'Download NFe gerado a partir da importação' "
+                                        "WHERE ID_MDE_CONSULTARETORNO = :ID")
+                       : QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = "
+                                        "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S' "
+                                        "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                   flags);
+        // The row then stands for this document.
+        if (situacao != kAutorizada) {
+            data::Params marca = Parametros({{"ID", idRetorno}, {"SITUACAO", situacao}});
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO "
                                       "WHERE ID_MDE_CONSULTARETORNO = :ID"),
-                       flags);
-        });
-        return Download::SoResumo;
-    }
-    if (resposta.situacao.isEmpty())
-        Escreve(kNaoConfirmada, CorResultado::Vermelho);
-    else
-        Escreve(QStringLiteral("SEFAZ: %1 - %2").arg(resposta.situacao, resposta.descricaoSituacao),
-                CorResultado::Azul);
-    return Download::NadaArmazenado;
+                       marca);
+        }
+    });
+    if (situacao != kAutorizada)
+        Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(chave, situacao, verificacao.motivo),
+                CorResultado::Vermelho);
+    Escreve((nfe ? QStringLiteral("Download da NFe") : QStringLiteral("Download da CTe")) + especie.toUpper() +
+                QStringLiteral(" concluído."),
+            CorResultado::Verde);
+}
+
+// Only the summary is out yet: nothing of the key stays stored, and the row
+// asks for the download again.
+void CaixaEntrada::MarcaSoResumo(double idRetorno, const QString& chave)
+{
+    Escreve(QStringLiteral("Xml completo ainda não disponível, caso a chave não possua um manifesto de ciência "
+                           "execute-o novamente e aguarde até a Sefaz disponibilizar o arquivo completo."),
+            CorResultado::Azul);
+    data::Params porChave = Parametros({{"CHAVE", chave}});
+    EmTransacao([&](data::Database& db) {
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"), porChave);
+        data::Params flags = Parametros({{"ID", idRetorno}});
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = 'N', "
+                                  "XML_DOWNLOAD = 'N', XML_EXPORTADO = 'N', WEBSERVICE_RETORNO = 'XML Resumo' "
+                                  "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                   flags);
+    });
 }
 
 CaixaEntrada::Lotes CaixaEntrada::BaixaLotesPorNsu(const QString& especie, int maximoLotes)
@@ -629,29 +685,89 @@ bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoD
     return true;
 }
 
-int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, EventoManifestacao evento,
-                            const QString& justificativa)
+namespace {
+
+// The keys of the list's lines, blank lines left out.
+QStringList ChavesDasLinhas(const QStringList& linhas)
 {
     QStringList chaves;
     for (const QString& linha : linhas)
         if (!linha.trimmed().isEmpty())
             chaves << linha.trimmed();
+    return chaves;
+}
+
+// Sends one key's event and reads SEFAZ's result of it; `resposta` keeps the
+// answer as it came, for the history.
+core::TRetornoManager EnviaEvento(net::SefazClient& componente, bool nfe, int tipoComponente, const QString& chave,
+                                  const QString& just, const QString& dataHora, const QString& fuso,
+                                  QByteArray& resposta)
+{
+    core::TRetornoManager retorno;
+    if (nfe) {
+        resposta = componente.EnviarManifestacaoDestinatario(tipoComponente, chave, componente.CNPJ(), just, dataHora,
+                                                             1, fuso, QStringLiteral("91"));
+        retorno = edoc::LerRetornoEvento(QString::fromUtf8(resposta));
+        // A lot refused as a whole carries no event result: its own
+        // status says why.
+        if (retorno.situacao.isEmpty())
+            retorno = edoc::LerRetornoConsultaSituacao(QString::fromUtf8(resposta));
+    } else {
+        resposta = componente.EnviarDesacordo(chave, dataHora + fuso, just, 1);
+        retorno = edoc::LerRetornoEventoCTe(QString::fromUtf8(resposta));
+    }
+    return retorno;
+}
+
+// The event and what the inbox shows of it go in together.
+void GravaManifesto(const QString& chave, const QString& codigo, const QByteArray& resposta, bool nfe)
+{
+    data::Params params = Parametros({{"CHAVE", chave}, {"EVENTO", codigo}});
+    params.CreateParam(data::ftMemo, QStringLiteral("RETORNO")).SetAsMemo(QString::fromUtf8(resposta));
+    EmTransacao([&](data::Database& db) {
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, "
+                                  "CHAVE_ACESSO, DATA, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) "
+                                  "VALUES (VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :CHAVE, SYSDATE, "
+                                  ":EVENTO, NULL, USER, :RETORNO)"),
+                   params);
+        if (nfe)
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA "
+                                      "= 'S' WHERE CHAVE = :CHAVE"),
+                       params);
+    });
+}
+
+} // namespace
+
+bool CaixaEntrada::ManifestacaoAplicavel(const QStringList& chaves, const QString& especie,
+                                         EventoManifestacao evento) const
+{
     if (chaves.isEmpty() || chaves.size() > kMaximoChavesManifestacao) {
         Escreve(QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves."), CorResultado::Vermelho);
-        return 0;
+        return false;
     }
     const bool nfe = especie.toUpper() == u"NFE";
     const bool eventoDeNFe = int(evento) <= int(EventoManifestacao::OperacaoNaoRealizada);
     if (evento == EventoManifestacao::CancelamentoDesacordo) {
         Escreve(QStringLiteral("O Cancelamento Desacordo não está disponível nesta versão: nada foi enviado."),
                 CorResultado::Vermelho);
-        return 0;
+        return false;
     }
     if (nfe != eventoDeNFe) {
         Escreve(QStringLiteral("O evento %1 não se aplica a documentos %2.").arg(DescricaoEvento(evento), especie),
                 CorResultado::Vermelho);
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, EventoManifestacao evento,
+                            const QString& justificativa)
+{
+    const QStringList chaves = ChavesDasLinhas(linhas);
+    if (!ManifestacaoAplicavel(chaves, especie, evento))
+        return 0;
+    const bool nfe = especie.toUpper() == u"NFE";
     static const char* const kCodigos[] = {"2", "1", "3", "4", "X"};
     static const int kTipoComponente[] = {2, 1, 3, 4, 0};
     const QString codigo = QString::fromLatin1(kCodigos[int(evento)]);
@@ -678,19 +794,7 @@ int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, E
         QByteArray resposta;
         core::TRetornoManager retorno;
         try {
-            if (nfe) {
-                resposta = componente->EnviarManifestacaoDestinatario(kTipoComponente[int(evento)], chave,
-                                                                      componente->CNPJ(), just, dataHora, 1, fuso,
-                                                                      QStringLiteral("91"));
-                retorno = edoc::LerRetornoEvento(QString::fromUtf8(resposta));
-                // A lot refused as a whole carries no event result: its own
-                // status says why.
-                if (retorno.situacao.isEmpty())
-                    retorno = edoc::LerRetornoConsultaSituacao(QString::fromUtf8(resposta));
-            } else {
-                resposta = componente->EnviarDesacordo(chave, dataHora + fuso, just, 1);
-                retorno = edoc::LerRetornoEventoCTe(QString::fromUtf8(resposta));
-            }
+            retorno = EnviaEvento(*componente, nfe, kTipoComponente[int(evento)], chave, just, dataHora, fuso, resposta);
         } catch (const net::ENetError& e) {
             Escreve(QStringLiteral("Manifesto da Chave ") + chave + QStringLiteral(" - ") + e.Message() + u'!',
                     CorResultado::Vermelho);
@@ -711,20 +815,7 @@ int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, E
         const bool semResultado = retorno.situacao.isEmpty() || (nfe && retorno.situacao == u"128");
         const QString descricao = semResultado ? kNaoConfirmada : retorno.descricaoSituacao;
         if (registrado) {
-            data::Params params = Parametros({{"CHAVE", chave}, {"EVENTO", codigo}});
-            params.CreateParam(data::ftMemo, QStringLiteral("RETORNO")).SetAsMemo(QString::fromUtf8(resposta));
-            // The event and what the inbox shows of it go in together.
-            EmTransacao([&](data::Database& db) {
-                db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, "
-                                          "CHAVE_ACESSO, DATA, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) "
-                                          "VALUES (VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :CHAVE, SYSDATE, "
-                                          ":EVENTO, NULL, USER, :RETORNO)"),
-                           params);
-                if (nfe)
-                    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA "
-                                              "= 'S' WHERE CHAVE = :CHAVE"),
-                               params);
-            });
+            GravaManifesto(chave, codigo, resposta, nfe);
             ++registrados;
         }
         Escreve(QStringLiteral("Manifesto da Chave ") + chave + QStringLiteral(" - ") + descricao + u'!',
@@ -738,6 +829,81 @@ namespace {
 struct ZipClose {
     void operator()(zip_t* arquivo) const { zip_close(arquivo); }
 };
+
+// The archive of an export of several documents: their PDFs in a temporary
+// folder, which stays only until the archive is closed (declared before it,
+// so that it goes after it), and the archive in the chosen folder.
+class ArquivoCompactado {
+public:
+    explicit ArquivoCompactado(const QString& pasta)
+        : temporaria_(QDir(edoc::RetornaPastaTemporaria()).filePath(QStringLiteral("danfes-XXXXXX")))
+    {
+        if (!temporaria_.isValid())
+            throw std::runtime_error(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
+                                         .arg(temporaria_.errorString())
+                                         .toStdString());
+        caminho_ = QDir(pasta).filePath(QStringLiteral("ArquivosCompactados - .zip"));
+        int erro = 0;
+        zip_.reset(zip_open(QFile::encodeName(caminho_).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro));
+        if (!zip_)
+            throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1.").arg(caminho_).toStdString());
+    }
+    QString PastaDosPdfs() const { return temporaria_.path(); }
+    const QString& Caminho() const { return caminho_; }
+    int Compactados() const { return compactados_; }
+
+    void Adiciona(const QString& arquivo)
+    {
+        zip_source_t* fonte = zip_source_file(zip_.get(), QFile::encodeName(arquivo).constData(), 0, -1);
+        const zip_int64_t indice = fonte ? zip_file_add(zip_.get(), QFileInfo(arquivo).fileName().toUtf8().constData(),
+                                                        fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                         : -1;
+        if (indice < 0) {
+            zip_source_free(fonte);
+            throw std::runtime_error(zip_strerror(zip_.get()));
+        }
+        zip_set_file_compression(zip_.get(), zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
+        ++compactados_;
+    }
+    // An archive of nothing is not written; one of an earlier export stays.
+    void Descarta() { zip_discard(zip_.release()); }
+    void Fecha()
+    {
+        zip_t* aberto = zip_.release();
+        if (zip_close(aberto) < 0) {
+            const QString motivo = QString::fromUtf8(zip_strerror(aberto));
+            zip_discard(aberto);
+            throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1").arg(motivo).toStdString());
+        }
+    }
+
+private:
+    QTemporaryDir temporaria_;
+    std::unique_ptr<zip_t, ZipClose> zip_;
+    QString caminho_;
+    int compactados_ = 0;
+};
+
+// The PDFs exported so far joined into one, to be opened after the export:
+// it lives in the session's own folder, which goes with the session.
+QString JuntaPdfs(const QStringList& gerados)
+{
+    const QString sessao = edoc::PastaTemporariaDaSessao();
+    if (sessao.isEmpty())
+        throw std::runtime_error("Não foi possível criar uma pasta temporária.");
+    const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
+    const QString juntado = QDir(sessao).filePath(QStringLiteral("Danfe") + agora + QStringLiteral(".pdf"));
+    report::MergePdfFiles(gerados, juntado);
+    return juntado;
+}
+
+void ExportaPdf(const QString& tipo, const QByteArray& xml, const QString& arquivo)
+{
+    if (tipo == u"CTE")
+        edoc::ExportarDacte(xml, arquivo);
+    else
+        edoc::ExportarDanfe(xml, arquivo);
+}
 
 } // namespace
 
@@ -755,29 +921,11 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
                 CorResultado::Vermelho);
         return {};
     }
-    const bool compacta = autorizadas > 1;
-    // The PDFs of an archive stay only until it is closed (declared before
-    // it, so that they go after it).
-    std::optional<QTemporaryDir> temporaria;
-    if (compacta) {
-        temporaria.emplace(QDir(edoc::RetornaPastaTemporaria()).filePath(QStringLiteral("danfes-XXXXXX")));
-        if (!temporaria->isValid())
-            throw std::runtime_error(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
-                                         .arg(temporaria->errorString())
-                                         .toStdString());
-    }
-    std::unique_ptr<zip_t, ZipClose> zip;
-    QString caminhoZip;
-    if (compacta) {
-        caminhoZip = QDir(pasta).filePath(QStringLiteral("ArquivosCompactados - .zip"));
-        int erro = 0;
-        zip.reset(zip_open(QFile::encodeName(caminhoZip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro));
-        if (!zip)
-            throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1.").arg(caminhoZip).toStdString());
-    }
+    std::optional<ArquivoCompactado> compactado;
+    if (autorizadas > 1)
+        compactado.emplace(pasta);
     QStringList gerados;
     QString juntado;
-    int compactados = 0;
     for (const QString& chave : chaves) {
         // Keys come from the list; only access keys make file names.
         if (!PadraoChaveAcesso().match(chave).hasMatch())
@@ -793,36 +941,15 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
             continue;
         }
         const QString tipo = linha[1].toString().toUpper();
-        const QString arquivo =
-            QDir(compacta ? temporaria->path() : pasta).filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
+        const QString arquivo = QDir(compactado ? compactado->PastaDosPdfs() : pasta)
+                                    .filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
         try {
-            const QByteArray xml = linha[0].toString().toUtf8();
-            if (tipo == u"CTE")
-                edoc::ExportarDacte(xml, arquivo);
-            else
-                edoc::ExportarDanfe(xml, arquivo);
-            if (compacta) {
-                zip_source_t* fonte = zip_source_file(zip.get(), QFile::encodeName(arquivo).constData(), 0, -1);
-                const zip_int64_t indice =
-                    fonte ? zip_file_add(zip.get(), QFileInfo(arquivo).fileName().toUtf8().constData(), fonte,
-                                         ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
-                          : -1;
-                if (indice < 0) {
-                    zip_source_free(fonte);
-                    throw std::runtime_error(zip_strerror(zip.get()));
-                }
-                zip_set_file_compression(zip.get(), zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
-                ++compactados;
+            ExportaPdf(tipo, linha[0].toString().toUtf8(), arquivo);
+            if (compactado) {
+                compactado->Adiciona(arquivo);
             } else {
                 gerados << arquivo;
-                // The joined copy is opened after the export: it lives in the
-                // session's own folder, which goes with the session.
-                const QString sessao = edoc::PastaTemporariaDaSessao();
-                if (sessao.isEmpty())
-                    throw std::runtime_error("Não foi possível criar uma pasta temporária.");
-                const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
-                juntado = QDir(sessao).filePath(QStringLiteral("Danfe") + agora + QStringLiteral(".pdf"));
-                report::MergePdfFiles(gerados, juntado);
+                juntado = JuntaPdfs(gerados);
                 Escreve(QStringLiteral("Arquivo gravado: %1").arg(QDir::toNativeSeparators(arquivo)),
                         CorResultado::Verde);
             }
@@ -832,27 +959,20 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
                                          .toStdString());
         }
     }
-    if (gerados.isEmpty() && compactados == 0) {
-        // An archive of nothing is not written; one of an earlier export stays.
-        if (zip)
-            zip_discard(zip.release());
+    if (gerados.isEmpty() && (!compactado || compactado->Compactados() == 0)) {
+        if (compactado)
+            compactado->Descarta();
         Escreve(QStringLiteral("Nenhuma DANFE/DACTE foi exportada."), CorResultado::Vermelho);
         return {};
     }
-    if (compacta) {
-        zip_t* aberto = zip.release();
-        if (zip_close(aberto) < 0) {
-            const QString motivo = QString::fromUtf8(zip_strerror(aberto));
-            zip_discard(aberto);
-            throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1").arg(motivo).toStdString());
-        }
-        Escreve(QStringLiteral("Arquivo gravado: %1 (%2 DANFE/DACTE)")
-                    .arg(QDir::toNativeSeparators(caminhoZip))
-                    .arg(compactados),
-                CorResultado::Verde);
-        return caminhoZip;
-    }
-    return juntado;
+    if (!compactado)
+        return juntado;
+    compactado->Fecha();
+    Escreve(QStringLiteral("Arquivo gravado: %1 (%2 DANFE/DACTE)")
+                .arg(QDir::toNativeSeparators(compactado->Caminho()))
+                .arg(compactado->Compactados()),
+            CorResultado::Verde);
+    return compactado->Caminho();
 }
 
 ResultadoExportacaoXml ExportaXmls(const std::vector<XmlParaExportar>& documentos, const QString& base)

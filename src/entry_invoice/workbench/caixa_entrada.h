@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace ne::data {
@@ -19,9 +21,14 @@ class Database;
 }
 namespace ne::net {
 struct DocumentoDistribuido;
+struct RetornoDistribuicao;
+class SefazClient;
 }
 
 namespace ne::entry_invoice {
+
+struct DocumentoRecebido;
+struct VerificacaoDocumento;
 
 enum class CorResultado { Preto, Vermelho, Azul, Verde };
 QColor CorDoResultado(CorResultado cor);
@@ -118,10 +125,29 @@ public:
 private:
     void Escreve(const QString& texto, CorResultado cor) const { escreve_(texto, cor); }
     bool ImportaArquivo(const QString& arquivo);
+    // The import's steps: the file read and parsed, the key and company
+    // allowed, and the checked document stored.
+    bool LeArquivoImportado(const QString& arquivo, const QString& nome, QByteArray& conteudo,
+                            DocumentoRecebido& doc) const;
+    bool ImportacaoPermitida(const DocumentoRecebido& doc, const QString& recusa) const;
+    bool ArmazenaImportado(const DocumentoRecebido& doc, const VerificacaoDocumento& verificacao);
     // One document of a lot into the inbox; false for what is no document of
     // the inbox (events) and for what cannot be read (written into the log).
     bool ArmazenaDistribuido(data::Database& db, const net::DocumentoDistribuido& documento, bool nfe);
     double EmpresaMatriz() const;
+    // Between 1 and 50 keys, and an event that exists for their kind.
+    bool ManifestacaoAplicavel(const QStringList& chaves, const QString& especie, EventoManifestacao evento) const;
+    // The forced download's steps: the component asked (none for a CT-e
+    // that cannot ask), its answer, the complete document of the key in it,
+    // and what is stored for that document or for a summary alone.
+    std::unique_ptr<net::SefazClient> ComponenteDoDownload(bool nfe) const;
+    std::optional<net::RetornoDistribuicao> ConsultaDownload(net::SefazClient& componente, bool nfe,
+                                                             const QString& chave, const QString& nsu) const;
+    const net::DocumentoDistribuido* DocumentoCompletoDaChave(const net::RetornoDistribuicao& resposta, bool nfe,
+                                                              const QString& chave, bool& soResumo) const;
+    void ArmazenaDownload(double idRetorno, const QString& chave, const QString& especie, bool nfe,
+                          const net::DocumentoDistribuido& documento);
+    void MarcaSoResumo(double idRetorno, const QString& chave);
 
     double codigoEmpresa_;
     QString cnpjEmpresa_;
