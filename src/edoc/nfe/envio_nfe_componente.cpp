@@ -780,107 +780,134 @@ void EnviarNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBusy
     }
 }
 
-void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBusy* ocupado)
-{
-    if (pedido.forma.codigo != 1 && pedido.forma.codigo != 3)
-        ui::Stop(log, QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning);
-    const std::vector<NotaSelecionadaNFe> notas = LeNotasSelecionadasNFe(pedido.idsNotas);
-    if (notas.empty())
-        return;
-    Envio envio{pedido, log, ocupado, Servicos().criaComponente(pedido.codigoEmpresa)};
+namespace {
 
-    // The lot of the first note at once, when SEFAZ has processed it and the
-    // user wants all its notes resolved from that one answer.
-    bool resolvidoPeloRecibo = false;
-    try {
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetAsFloat(notas.front().idNotaFiscal);
-        const auto primeira = Banco().SelectRow(
-            QStringLiteral("SELECT NUMERO_RECIBO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA"), params);
-        const QString numeroRecibo = primeira.empty() ? QString() : primeira.front().toString();
-        if (!numeroRecibo.isEmpty() && notas.front().situacao == u"P") {
-            // Only the company's own notes: another company's lot may carry
-            // the same receipt number.
-            data::Params doRecibo;
-            doRecibo.CreateParam(data::ftString, QStringLiteral("P_RECIBO")).SetAsString(numeroRecibo);
-            doRecibo.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(pedido.codigoEmpresa);
-            auto cursor = Banco().OpenQuery(
-                QStringLiteral("SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, SITUACAO, JUSTIFICATIVA_CANCELAMENTO, "
-                               "NUMERO_PROTOCOLO FROM VORNA_NFE.NOTA_FISCAL "
-                               "WHERE NUMERO_RECIBO = :P_RECIBO AND CODIGO_EMPRESA = :EMPRESA"),
-                doRecibo);
-            struct DoRecibo {
-                double id;
-                QString chave;
-                QString situacao;
-                // Authorised once and in processing again: its cancellation
-                // may be registered, which the lot's receipt cannot tell.
-                bool cancelamentoPendente;
-            };
-            std::vector<DoRecibo> doLote;
-            std::vector<QVariant> linha;
-            while (cursor->Fetch(linha))
-                doLote.push_back({linha[0].toDouble(), linha[1].toString(), linha[2].toString(),
-                                  !linha[3].toString().trimmed().isEmpty() || !linha[4].toString().trimmed().isEmpty()});
-            cursor.reset();
-            if (doLote.size() > 1) {
-                const TRetornoRecibo recibo = LerRetornoConsultaRecibo(
-                    QString::fromUtf8(envio.componente->ConsultarRecibo(numeroRecibo)), int(doLote.size()));
-                if (recibo.cStat == u"104" &&
-                    log.Ask({.text = QStringLiteral("Deseja resolver todos os documentos em \"Processamento\" deste "
-                                                    "mesmo Lote/Recibo?"),
-                             .icon = ui::mtConfirmation,
-                             .buttons = ui::mbYesNo,
-                             .unattended = ui::mrNo}) == ui::mrYes) {
-                    resolvidoPeloRecibo = true;
-                    for (const TRetornoManager& entrada : recibo.protNFe) {
-                        const auto nota = std::find_if(doLote.begin(), doLote.end(), [&](const DoRecibo& n) {
-                            return !n.chave.isEmpty() && n.chave == entrada.chaveAcesso;
-                        });
-                        if (nota == doLote.end() || nota->situacao != u"P")
-                            continue;
-                        try {
-                            if (nota->cancelamentoPendente) {
-                                log.Write(QStringLiteral("Consultando NFe ..."));
-                                ProcessarRetornoNFe(envio, ConsultarNFe(envio, nota->chave, nota->id));
-                            } else {
-                                ProcessarRetornoNFe(envio, CompletarRetornoNFe(entrada, nota->id));
-                            }
-                        } catch (const std::exception& e) {
-                            log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
-                        }
-                    }
-                }
+// A note of the lot that the first selected note's receipt names.
+struct NotaDoRecibo {
+    double id;
+    QString chave;
+    QString situacao;
+    // Authorised once and in processing again: its cancellation may be
+    // registered, which the lot's receipt cannot tell.
+    bool cancelamentoPendente;
+};
+
+// The receipt of a note still in processing; empty when it has none.
+QString ReciboEmProcessamento(const NotaSelecionadaNFe& nota)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetAsFloat(nota.idNotaFiscal);
+    const auto linha = Banco().SelectRow(
+        QStringLiteral("SELECT NUMERO_RECIBO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA"), params);
+    const QString numeroRecibo = linha.empty() ? QString() : linha.front().toString();
+    return nota.situacao == u"P" ? numeroRecibo : QString();
+}
+
+// Only the company's own notes: another company's lot may carry the same
+// receipt number.
+std::vector<NotaDoRecibo> NotasDoRecibo(const QString& numeroRecibo, double codigoEmpresa)
+{
+    data::Params doRecibo;
+    doRecibo.CreateParam(data::ftString, QStringLiteral("P_RECIBO")).SetAsString(numeroRecibo);
+    doRecibo.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(codigoEmpresa);
+    auto cursor = Banco().OpenQuery(
+        QStringLiteral("SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, SITUACAO, JUSTIFICATIVA_CANCELAMENTO, "
+                       "NUMERO_PROTOCOLO FROM VORNA_NFE.NOTA_FISCAL "
+                       "WHERE NUMERO_RECIBO = :P_RECIBO AND CODIGO_EMPRESA = :EMPRESA"),
+        doRecibo);
+    std::vector<NotaDoRecibo> doLote;
+    std::vector<QVariant> linha;
+    while (cursor->Fetch(linha))
+        doLote.push_back({linha[0].toDouble(), linha[1].toString(), linha[2].toString(),
+                          !linha[3].toString().trimmed().isEmpty() || !linha[4].toString().trimmed().isEmpty()});
+    return doLote;
+}
+
+// Each note of the lot still in processing takes its protocol from the
+// receipt's answer, or is asked on its own when a cancellation may hang on
+// it; a failing note is told and the others go on.
+void ResolveNotasDoRecibo(Envio& envio, const std::vector<NotaDoRecibo>& doLote, const TRetornoRecibo& recibo)
+{
+    for (const TRetornoManager& entrada : recibo.protNFe) {
+        const auto nota = std::find_if(doLote.begin(), doLote.end(), [&](const NotaDoRecibo& n) {
+            return !n.chave.isEmpty() && n.chave == entrada.chaveAcesso;
+        });
+        if (nota == doLote.end() || nota->situacao != u"P")
+            continue;
+        try {
+            if (nota->cancelamentoPendente) {
+                envio.log.Write(QStringLiteral("Consultando NFe ..."));
+                ProcessarRetornoNFe(envio, ConsultarNFe(envio, nota->chave, nota->id));
+            } else {
+                ProcessarRetornoNFe(envio, CompletarRetornoNFe(entrada, nota->id));
             }
+        } catch (const std::exception& e) {
+            envio.log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
         }
+    }
+}
+
+// The lot of the first note at once, when SEFAZ has processed it and the
+// user wants all its notes resolved from that one answer. False leaves the
+// notes to be resolved one by one.
+bool ResolvePeloRecibo(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
+{
+    bool resolvido = false;
+    try {
+        const QString numeroRecibo = ReciboEmProcessamento(notas.front());
+        if (numeroRecibo.isEmpty())
+            return false;
+        const std::vector<NotaDoRecibo> doLote = NotasDoRecibo(numeroRecibo, envio.pedido.codigoEmpresa);
+        if (doLote.size() <= 1)
+            return false;
+        const TRetornoRecibo recibo = LerRetornoConsultaRecibo(
+            QString::fromUtf8(envio.componente->ConsultarRecibo(numeroRecibo)), int(doLote.size()));
+        if (recibo.cStat != u"104" ||
+            envio.log.Ask({.text = QStringLiteral("Deseja resolver todos os documentos em \"Processamento\" deste "
+                                                  "mesmo Lote/Recibo?"),
+                           .icon = ui::mtConfirmation,
+                           .buttons = ui::mbYesNo,
+                           .unattended = ui::mrNo}) != ui::mrYes)
+            return false;
+        resolvido = true;
+        ResolveNotasDoRecibo(envio, doLote, recibo);
     } catch (const std::exception&) {
         // A receipt that cannot be asked leaves the notes to be asked one by one.
     }
+    return resolvido;
+}
 
-    if (!resolvidoPeloRecibo) {
-        try {
-            for (const NotaSelecionadaNFe& n : notas) {
-                if (!n.chaveAcesso.isEmpty() && pedido.forma.descricao == u"Normal" && n.formaEmissao == 4) {
-                    PedidoNFe umaNota = pedido;
-                    umaNota.idsNotas = {n.idNotaFiscal};
-                    Envio reenvio{umaNota, log, ocupado, nullptr};
-                    EnviarLoteNFe(reenvio, LeNotasSelecionadasNFe({n.idNotaFiscal}));
-                    log.Write({});
-                } else if (!n.chaveAcesso.isEmpty()) {
-                    log.Write(QStringLiteral("Consultando NFe ..."));
-                    ProcessarRetornoNFe(envio, ConsultarNFe(envio, n.chaveAcesso, n.idNotaFiscal));
-                } else {
-                    log.Write(QStringLiteral("Resolvendo NFe..."));
-                    SetarNFeDigitacao(n.idNotaFiscal);
-                    log.Write(QStringLiteral("NFe Resolvida!!"));
-                }
+// Each note on its own: an EPEC note sent now in the normal form, a note
+// with a key asked at SEFAZ, one without back to typing.
+void ResolveUmaAUma(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
+{
+    const PedidoNFe& pedido = envio.pedido;
+    ui::RoadLog& log = envio.log;
+    try {
+        for (const NotaSelecionadaNFe& n : notas) {
+            if (!n.chaveAcesso.isEmpty() && pedido.forma.descricao == u"Normal" && n.formaEmissao == 4) {
+                PedidoNFe umaNota = pedido;
+                umaNota.idsNotas = {n.idNotaFiscal};
+                Envio reenvio{umaNota, log, envio.ocupado, nullptr};
+                EnviarLoteNFe(reenvio, LeNotasSelecionadasNFe({n.idNotaFiscal}));
                 log.Write({});
+            } else if (!n.chaveAcesso.isEmpty()) {
+                log.Write(QStringLiteral("Consultando NFe ..."));
+                ProcessarRetornoNFe(envio, ConsultarNFe(envio, n.chaveAcesso, n.idNotaFiscal));
+            } else {
+                log.Write(QStringLiteral("Resolvendo NFe..."));
+                SetarNFeDigitacao(n.idNotaFiscal);
+                log.Write(QStringLiteral("NFe Resolvida!!"));
             }
-        } catch (const std::exception& e) {
-            log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+            log.Write({});
         }
+    } catch (const std::exception& e) {
+        log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
+}
 
+void GanchosAposResolve(const PedidoNFe& pedido, ui::RoadLog& log)
+{
     try {
         if (pedido.aba == AbaNFe::Romaneio)
             ExecutaGancho(GanchoNFe::PagamentosAposResolve, pedido, log);
@@ -890,6 +917,21 @@ void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBu
     } catch (const std::exception& e) {
         log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
+}
+
+} // namespace
+
+void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBusy* ocupado)
+{
+    if (pedido.forma.codigo != 1 && pedido.forma.codigo != 3)
+        ui::Stop(log, QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning);
+    const std::vector<NotaSelecionadaNFe> notas = LeNotasSelecionadasNFe(pedido.idsNotas);
+    if (notas.empty())
+        return;
+    Envio envio{pedido, log, ocupado, Servicos().criaComponente(pedido.codigoEmpresa)};
+    if (!ResolvePeloRecibo(envio, notas))
+        ResolveUmaAUma(envio, notas);
+    GanchosAposResolve(pedido, log);
 }
 
 } // namespace ne::edoc::nfe
