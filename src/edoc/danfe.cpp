@@ -447,45 +447,46 @@ QString ProtocoloEpec(const QByteArray& registro, const QString& chave)
     return nProt + QStringLiteral(" - ") + DataHora(Texto(Filho(inf, "dhRegEvento")));
 }
 
-void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray& registroEpec,
-                  const std::function<void(report::Report&)>& saida)
+// The CT-e read from its XML: processed, or in EPEC or FS-DA before SEFAZ
+// has authorised it; the protocol the head prints.
+struct CTeLido {
+    pugi::xml_document doc;
+    pugi::xml_node cte;
+    pugi::xml_node inf;
+    pugi::xml_node ide;
+    QString contingencia;
+    QString chave;
+    QString protocolo;
+};
+
+void LeCTe(CTeLido& c, const QByteArray& xml, const QByteArray& registroEpec)
 {
     const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
-    pugi::xml_document doc;
-    doc.load_buffer(semBom.constData(), size_t(semBom.size()));
-    const pugi::xml_node raiz = doc.document_element();
+    c.doc.load_buffer(semBom.constData(), size_t(semBom.size()));
+    const pugi::xml_node raiz = c.doc.document_element();
     const bool processado = std::strcmp(LocalName(raiz), "cteProc") == 0;
-    const pugi::xml_node cte = processado ? Filho(raiz, "CTe") : raiz;
-    const pugi::xml_node inf = Filho(cte, "infCte");
-    const pugi::xml_node ide = Filho(inf, "ide");
-    const QString tpEmis = Texto(Filho(ide, "tpEmis"));
-    const QString contingencia = TextoContingenciaCTe(tpEmis);
+    c.cte = processado ? Filho(raiz, "CTe") : raiz;
+    c.inf = Filho(c.cte, "infCte");
+    c.ide = Filho(c.inf, "ide");
+    const QString tpEmis = Texto(Filho(c.ide, "tpEmis"));
+    c.contingencia = TextoContingenciaCTe(tpEmis);
     const bool semProtocoloPermitido = tpEmis == u"4" || tpEmis == u"5";
-    if (!inf || (!processado && (std::strcmp(LocalName(raiz), "CTe") != 0 || !semProtocoloPermitido)))
+    if (!c.inf || (!processado && (std::strcmp(LocalName(raiz), "CTe") != 0 || !semProtocoloPermitido)))
         throw EImpressaoDocumento("O XML não é um CT-e processado.");
     const pugi::xml_node prot = Caminho(raiz, {"protCTe", "infProt"});
     const QString chaveProtocolo = Texto(Filho(prot, "chCTe"));
-    const QString chave =
-        chaveProtocolo.isEmpty() ? QString::fromUtf8(inf.attribute("Id").value()).mid(3) : chaveProtocolo;
+    c.chave = chaveProtocolo.isEmpty() ? QString::fromUtf8(c.inf.attribute("Id").value()).mid(3) : chaveProtocolo;
     // A CT-e in EPEC travels on its registration until SEFAZ authorises it.
-    const QString epec = !prot && tpEmis == u"4" ? ProtocoloEpec(registroEpec, chave) : QString();
-    const QString protocolo =
-        prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
-             : (epec.isEmpty() ? contingencia : QStringLiteral("EPEC ") + epec);
+    const QString epec = !prot && tpEmis == u"4" ? ProtocoloEpec(registroEpec, c.chave) : QString();
+    c.protocolo = prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
+                       : (epec.isEmpty() ? c.contingencia : QStringLiteral("EPEC ") + epec);
+}
 
-    report::Report relatorio;
-    relatorio.SetTitle(QStringLiteral("DACTE ") + chave);
-    relatorio.Page().margins = {7, 7, 7, 7};
-    Cabecalho(relatorio, QStringLiteral("DACTE"),
-              QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico"), Filho(inf, "emit"),
-              Texto(Filho(ide, "nCT")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 57"), chave, protocolo,
-              Texto(Filho(ide, "CFOP")) + QStringLiteral(" - ") + Texto(Filho(ide, "natOp")),
-              QStringLiteral("Consulta de autenticidade no portal nacional do CT-e www.cte.fazenda.gov.br/portal ou no "
-                             "site da Sefaz Autorizadora, ou pelo QR Code"));
-
-    const double l = relatorio.Page().PrintableWidth();
-    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Partes"), 131);
-    Folha f(titulo);
+// Modal, kind, time and form of issue, where the service starts and ends,
+// and the QR code that opens the CT-e at the national portal.
+void DesenhaIdentificacaoCTe(Folha& f, Band& titulo, double l, const CTeLido& c)
+{
+    const pugi::xml_node ide = c.ide;
     const double w = (l - 40) / 4;
     const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
     const QString modal = Texto(Filho(ide, "modal"));
@@ -495,19 +496,23 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
         {QStringLiteral("TIPO DO CT-E"), tipo == u"0" ? QStringLiteral("NORMAL") : tipo},
         {QStringLiteral("DATA E HORA DE EMISSÃO"), DataHora(emissao)},
         {QStringLiteral("FORMA DE EMISSÃO"),
-         contingencia.isEmpty() ? QStringLiteral("NORMAL") : contingencia.section(QStringLiteral(" - "), 1)}};
+         c.contingencia.isEmpty() ? QStringLiteral("NORMAL") : c.contingencia.section(QStringLiteral(" - "), 1)}};
     for (size_t i = 0; i < ides.size(); ++i)
         f.Campo(w * double(i), 0, w, 8, ides[i].first, ides[i].second, Qt::AlignCenter);
     f.Campo(0, 8, 2 * w, 8, QStringLiteral("INÍCIO DA PRESTAÇÃO"),
             Texto(Filho(ide, "xMunIni")) + u'/' + Texto(Filho(ide, "UFIni")));
     f.Campo(2 * w, 8, 2 * w, 8, QStringLiteral("TÉRMINO DA PRESTAÇÃO"),
             Texto(Filho(ide, "xMunFim")) + u'/' + Texto(Filho(ide, "UFFim")));
-    // The QR code opens the CT-e at the national portal.
     f.Moldura(l - 38, 0, 38, 38);
     auto& qrCode =
         titulo.Add<report::BarcodeItem>(QStringLiteral("QrCode"), QRectF(l - 36, 2, 34, 34), report::Symbology::QrCode);
-    qrCode.SetData(Texto(Caminho(cte, {"infCTeSupl", "qrCodCTe"})));
-    // The taker's name and registration on one line.
+    qrCode.SetData(Texto(Caminho(c.cte, {"infCTeSupl", "qrCodCTe"})));
+}
+
+// The taker's name and registration on one line, the remarks, then the
+// four parties two by two.
+void DesenhaPartesCTe(Folha& f, double l, const pugi::xml_node& inf)
+{
     f.Campo(0, 16, l - 40, 8, QStringLiteral("TOMADOR DO SERVIÇO"),
             Parte(TomadorDoCTe(inf)).section(u'\n', 0, 1).replace(u'\n', QStringLiteral("   ")));
     f.Campo(0, 24, l - 40, 14, QStringLiteral("OBSERVAÇÕES"), Texto(Caminho(inf, {"compl", "xObs"})),
@@ -521,7 +526,10 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
     for (size_t i = 0; i < papeis.size(); ++i)
         f.Campo(double(i % 2) * l / 2, 39 + 14 * double(i / 2), l / 2, 14, QString::fromUtf8(papeis[i].titulo),
                 Parte(Filho(inf, papeis[i].no)), Qt::AlignLeft | Qt::AlignTop);
+}
 
+void DesenhaCargaCTe(Folha& f, double l, const pugi::xml_node& inf)
+{
     const pugi::xml_node carga = Caminho(inf, {"infCTeNorm", "infCarga"});
     QStringList quantidades;
     for (pugi::xml_node q : carga.children())
@@ -530,7 +538,12 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
     f.Campo(0, 68, l / 2, 8, QStringLiteral("PRODUTO PREDOMINANTE"), Texto(Filho(carga, "proPred")));
     f.Campo(l / 2, 68, l / 4, 8, QStringLiteral("VALOR TOTAL DA CARGA"), Valor(Filho(carga, "vCarga")), Qt::AlignRight);
     f.Campo(3 * l / 4, 68, l / 4, 8, QStringLiteral("QUANTIDADE"), quantidades.join(QStringLiteral(" / ")));
+}
 
+// The service's value by its components, and the ICMS, whose group is named
+// by its tax situation (ICMS00, ICMS20 ...).
+void DesenhaValoresCTe(Folha& f, double l, const pugi::xml_node& inf)
+{
     const pugi::xml_node prest = Filho(inf, "vPrest");
     QStringList componentes;
     for (pugi::xml_node comp : prest.children())
@@ -542,7 +555,6 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
     f.Campo(l / 2, 80.6, l / 4, 12, QStringLiteral("VALOR TOTAL DA PRESTAÇÃO"), Valor(Filho(prest, "vTPrest")),
             Qt::AlignRight);
     f.Campo(3 * l / 4, 80.6, l / 4, 12, QStringLiteral("VALOR A RECEBER"), Valor(Filho(prest, "vRec")), Qt::AlignRight);
-    // The ICMS group is named by its tax situation (ICMS00, ICMS20 ...).
     const pugi::xml_node icms = Caminho(inf, {"imp", "ICMS"}).first_child();
     const double wi = l / 5;
     f.Secao(93, QStringLiteral("INFORMAÇÕES RELATIVAS AO IMPOSTO"));
@@ -552,19 +564,28 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
     f.Campo(3 * wi, 96.6, wi, 8, QStringLiteral("VALOR ICMS"), Valor(Filho(icms, "vICMS")), Qt::AlignRight);
     f.Campo(4 * wi, 96.6, wi, 8, QStringLiteral("RNTRC DA EMPRESA"),
             Texto(Caminho(inf, {"infCTeNorm", "infModal", "rodo", "RNTRC"})), Qt::AlignCenter);
+}
 
+// In red: the test environment, the form of contingency and the caller's
+// stamp, one a line.
+void DesenhaAvisosCTe(Folha& f, double l, const CTeLido& c, const QString& marca)
+{
     QString avisos;
-    if (Texto(Filho(ide, "tpAmb")) == u"2")
+    if (Texto(Filho(c.ide, "tpAmb")) == u"2")
         avisos = QStringLiteral("SEM VALOR FISCAL - EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO");
-    if (!contingencia.isEmpty())
-        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + contingencia;
+    if (!c.contingencia.isEmpty())
+        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + c.contingencia;
     if (!marca.isEmpty())
         avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + marca;
     auto& aviso = f.Rotulo(0, 105, l, 25, avisos, 14, true, Qt::AlignCenter);
     aviso.SetWordWrap(true);
     aviso.SetColor(QColor(200, 0, 0));
+}
 
-    report::MemoryRowSource documentos(QStringList{"TIPO", "DOCUMENTO"});
+// The documents the CT-e carries: NF-e by key, paper notes by series and
+// number, others by their description.
+void LeDocumentosOriginarios(const pugi::xml_node& inf, report::MemoryRowSource& documentos)
+{
     for (pugi::xml_node d : Caminho(inf, {"infCTeNorm", "infDoc"}).children()) {
         const char* nome = LocalName(d);
         if (std::strcmp(nome, "infNFe") == 0)
@@ -575,6 +596,37 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
         else if (std::strcmp(nome, "infOutros") == 0)
             documentos.AddRow({QStringLiteral("Outros"), Texto(Filho(d, "descOutros")) + u' ' + Texto(Filho(d, "nDoc"))});
     }
+}
+
+void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray& registroEpec,
+                  const std::function<void(report::Report&)>& saida)
+{
+    CTeLido c;
+    LeCTe(c, xml, registroEpec);
+    const pugi::xml_node inf = c.inf;
+    const pugi::xml_node ide = c.ide;
+
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("DACTE ") + c.chave);
+    relatorio.Page().margins = {7, 7, 7, 7};
+    Cabecalho(relatorio, QStringLiteral("DACTE"),
+              QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico"), Filho(inf, "emit"),
+              Texto(Filho(ide, "nCT")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 57"), c.chave, c.protocolo,
+              Texto(Filho(ide, "CFOP")) + QStringLiteral(" - ") + Texto(Filho(ide, "natOp")),
+              QStringLiteral("Consulta de autenticidade no portal nacional do CT-e www.cte.fazenda.gov.br/portal ou no "
+                             "site da Sefaz Autorizadora, ou pelo QR Code"));
+
+    const double l = relatorio.Page().PrintableWidth();
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Partes"), 131);
+    Folha f(titulo);
+    DesenhaIdentificacaoCTe(f, titulo, l, c);
+    DesenhaPartesCTe(f, l, inf);
+    DesenhaCargaCTe(f, l, inf);
+    DesenhaValoresCTe(f, l, inf);
+    DesenhaAvisosCTe(f, l, c, marca);
+
+    report::MemoryRowSource documentos(QStringList{"TIPO", "DOCUMENTO"});
+    LeDocumentosOriginarios(inf, documentos);
     Itens(relatorio,
           {{"TIPO", "TIPO", 20, Qt::AlignCenter}, {"DOCUMENTO", "CHAVE DE ACESSO / DOCUMENTO", l - 20, Qt::AlignLeft}},
           QStringLiteral("DOCUMENTOS ORIGINÁRIOS"));
