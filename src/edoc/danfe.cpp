@@ -566,18 +566,19 @@ void DesenhaValoresCTe(Folha& f, double l, const pugi::xml_node& inf)
             Texto(Caminho(inf, {"infCTeNorm", "infModal", "rodo", "RNTRC"})), Qt::AlignCenter);
 }
 
-// In red: the test environment, the form of contingency and the caller's
-// stamp, one a line.
-void DesenhaAvisosCTe(Folha& f, double l, const CTeLido& c, const QString& marca)
+// In red across the page, one a line: the test environment, then each
+// further notice that is not empty (the form of contingency, the caller's
+// stamp).
+void DesenhaAvisos(Folha& f, double y, double l, double altura, double pontos, const pugi::xml_node& ide,
+                   const QStringList& outros)
 {
-    QString avisos;
-    if (Texto(Filho(c.ide, "tpAmb")) == u"2")
-        avisos = QStringLiteral("SEM VALOR FISCAL - EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO");
-    if (!c.contingencia.isEmpty())
-        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + c.contingencia;
-    if (!marca.isEmpty())
-        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + marca;
-    auto& aviso = f.Rotulo(0, 105, l, 25, avisos, 14, true, Qt::AlignCenter);
+    QStringList avisos;
+    if (Texto(Filho(ide, "tpAmb")) == u"2")
+        avisos << QStringLiteral("SEM VALOR FISCAL - EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO");
+    for (const QString& aviso : outros)
+        if (!aviso.isEmpty())
+            avisos << aviso;
+    auto& aviso = f.Rotulo(0, y, l, altura, avisos.join(u'\n'), pontos, true, Qt::AlignCenter);
     aviso.SetWordWrap(true);
     aviso.SetColor(QColor(200, 0, 0));
 }
@@ -623,7 +624,7 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
     DesenhaPartesCTe(f, l, inf);
     DesenhaCargaCTe(f, l, inf);
     DesenhaValoresCTe(f, l, inf);
-    DesenhaAvisosCTe(f, l, c, marca);
+    DesenhaAvisos(f, 105, l, 25, 14, ide, {c.contingencia, marca});
 
     report::MemoryRowSource documentos(QStringList{"TIPO", "DOCUMENTO"});
     LeDocumentosOriginarios(inf, documentos);
@@ -656,39 +657,12 @@ bool ImprimirDacte(const QByteArray& xml, const QString& impressora, const QStri
 namespace {
 
 // The DAMDFE laid out, handed to `saida` (a PDF file or a printer).
-void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::function<void(report::Report&)>& saida)
+// The identification row, one width each, and the QR code that opens the
+// manifest at the national portal.
+void DesenhaIdentificacaoMDFe(Folha& f, Band& titulo, double l, const pugi::xml_node& mdfe,
+                              const pugi::xml_node& inf)
 {
-    const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
-    pugi::xml_document doc;
-    doc.load_buffer(semBom.constData(), size_t(semBom.size()));
-    const pugi::xml_node raiz = doc.document_element();
-    // A contingency manifest travels with its DAMDFE before SEFAZ saw it.
-    const bool processado = std::strcmp(LocalName(raiz), "mdfeProc") == 0;
-    const pugi::xml_node mdfe = processado ? Filho(raiz, "MDFe") : raiz;
-    const pugi::xml_node inf = Filho(mdfe, "infMDFe");
-    if (!inf || (!processado && std::strcmp(LocalName(raiz), "MDFe") != 0))
-        throw EImpressaoDocumento("O XML não é um MDF-e processado.");
-    const pugi::xml_node prot = Caminho(raiz, {"protMDFe", "infProt"});
     const pugi::xml_node ide = Filho(inf, "ide");
-    const pugi::xml_node rodo = Caminho(inf, {"infModal", "rodo"});
-    const QString chave = QString::fromUtf8(inf.attribute("Id").value()).mid(4);
-    const bool contingencia = Texto(Filho(ide, "tpEmis")) == u"2";
-
-    report::Report relatorio;
-    relatorio.SetTitle(QStringLiteral("DAMDFE ") + chave);
-    relatorio.Page().margins = {7, 7, 7, 7};
-    Cabecalho(relatorio, QStringLiteral("DAMDFE"),
-              QStringLiteral("Documento Auxiliar de Manifesto Eletrônico de Documentos Fiscais"), Filho(inf, "emit"),
-              Texto(Filho(ide, "nMDF")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 58"), chave,
-              prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
-                   : QStringLiteral("EMITIDO EM CONTINGÊNCIA"),
-              QStringLiteral("MODAL RODOVIÁRIO DE CARGA"),
-              QStringLiteral("Consulte pela chave de acesso em https://dfe-portal.svrs.rs.gov.br/MDFE/Consulta ou "
-                             "pelo QR Code"));
-
-    const double l = relatorio.Page().PrintableWidth();
-    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Manifesto"), 70);
-    Folha f(titulo);
     const pugi::xml_node tot = Filho(inf, "tot");
     const double w = (l - 40) / 6;
     const std::vector<std::pair<QString, QString>> ides{
@@ -702,12 +676,16 @@ void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::funct
          Valor(Filho(tot, "qCarga"), 4)}};
     for (size_t i = 0; i < ides.size(); ++i)
         f.Campo(w * double(i), 0, w, 8, ides[i].first, ides[i].second, Qt::AlignCenter);
-    // The QR code opens the manifest at the national portal.
     f.Moldura(l - 38, 0, 38, 38);
     auto& qrCode = titulo.Add<report::BarcodeItem>(QStringLiteral("QrCode"), QRectF(l - 36, 2, 34, 34),
                                                    report::Symbology::QrCode);
     qrCode.SetData(Texto(Caminho(mdfe, {"infMDFeSupl", "qrCodMDFe"})));
+}
 
+// The road modal: the carrier's RNTRC, the tractor's and trailers' plates,
+// the drivers and the toll vouchers.
+void DesenhaModalRodoviario(Folha& f, double l, const pugi::xml_node& rodo)
+{
     const pugi::xml_node tracao = Filho(rodo, "veicTracao");
     QStringList placas{Texto(Filho(tracao, "placa"))}, condutores;
     for (pugi::xml_node n : rodo.children())
@@ -728,18 +706,11 @@ void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::funct
     f.Campo(0, 20.6, m, 16, QStringLiteral("CONDUTORES (CPF / NOME)"), condutores.join(u'\n'));
     f.Campo(m, 20.6, m, 16, QStringLiteral("VALE-PEDÁGIO (CNPJ FORNECEDOR / RESPONSÁVEL / COMPROVANTE)"),
             vales.join(u'\n'));
-    QString avisos;
-    if (Texto(Filho(ide, "tpAmb")) == u"2")
-        avisos = QStringLiteral("SEM VALOR FISCAL - EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO");
-    if (contingencia)
-        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("EMISSÃO EM CONTINGÊNCIA");
-    if (!marca.isEmpty())
-        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + marca;
-    auto& aviso = f.Rotulo(0, 38, l, 30, avisos, 16, true, Qt::AlignCenter);
-    aviso.SetWordWrap(true);
-    aviso.SetColor(QColor(200, 0, 0));
+}
 
-    report::MemoryRowSource documentos(QStringList{"MUNICIPIO", "TIPO", "CHAVE"});
+// The documents the manifest carries, under the town where each is unloaded.
+void LeDocumentosVinculados(const pugi::xml_node& inf, report::MemoryRowSource& documentos)
+{
     for (pugi::xml_node descarga : Filho(inf, "infDoc").children()) {
         const QString municipio = Texto(Filho(descarga, "xMunDescarga"));
         for (pugi::xml_node d : descarga.children()) {
@@ -750,6 +721,47 @@ void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::funct
                 documentos.AddRow({municipio, QStringLiteral("NF-e"), ChaveFormatada(Texto(Filho(d, "chNFe")))});
         }
     }
+}
+
+void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::function<void(report::Report&)>& saida)
+{
+    const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
+    pugi::xml_document doc;
+    doc.load_buffer(semBom.constData(), size_t(semBom.size()));
+    const pugi::xml_node raiz = doc.document_element();
+    // A contingency manifest travels with its DAMDFE before SEFAZ saw it.
+    const bool processado = std::strcmp(LocalName(raiz), "mdfeProc") == 0;
+    const pugi::xml_node mdfe = processado ? Filho(raiz, "MDFe") : raiz;
+    const pugi::xml_node inf = Filho(mdfe, "infMDFe");
+    if (!inf || (!processado && std::strcmp(LocalName(raiz), "MDFe") != 0))
+        throw EImpressaoDocumento("O XML não é um MDF-e processado.");
+    const pugi::xml_node prot = Caminho(raiz, {"protMDFe", "infProt"});
+    const pugi::xml_node ide = Filho(inf, "ide");
+    const QString chave = QString::fromUtf8(inf.attribute("Id").value()).mid(4);
+    const bool contingencia = Texto(Filho(ide, "tpEmis")) == u"2";
+
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("DAMDFE ") + chave);
+    relatorio.Page().margins = {7, 7, 7, 7};
+    Cabecalho(relatorio, QStringLiteral("DAMDFE"),
+              QStringLiteral("Documento Auxiliar de Manifesto Eletrônico de Documentos Fiscais"), Filho(inf, "emit"),
+              Texto(Filho(ide, "nMDF")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 58"), chave,
+              prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
+                   : QStringLiteral("EMITIDO EM CONTINGÊNCIA"),
+              QStringLiteral("MODAL RODOVIÁRIO DE CARGA"),
+              QStringLiteral("Consulte pela chave de acesso em https://dfe-portal.svrs.rs.gov.br/MDFE/Consulta ou "
+                             "pelo QR Code"));
+
+    const double l = relatorio.Page().PrintableWidth();
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Manifesto"), 70);
+    Folha f(titulo);
+    DesenhaIdentificacaoMDFe(f, titulo, l, mdfe, inf);
+    DesenhaModalRodoviario(f, l, Caminho(inf, {"infModal", "rodo"}));
+    DesenhaAvisos(f, 38, l, 30, 16, ide,
+                  {contingencia ? QStringLiteral("EMISSÃO EM CONTINGÊNCIA") : QString(), marca});
+
+    report::MemoryRowSource documentos(QStringList{"MUNICIPIO", "TIPO", "CHAVE"});
+    LeDocumentosVinculados(inf, documentos);
     Itens(relatorio,
           {{"MUNICIPIO", "MUNICÍPIO DE DESCARREGAMENTO", 60, Qt::AlignLeft}, {"TIPO", "TIPO", 16, Qt::AlignCenter},
            {"CHAVE", "CHAVE DE ACESSO", l - 76, Qt::AlignLeft}},
