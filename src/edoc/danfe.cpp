@@ -223,55 +223,39 @@ QString ChaveFormatada(const QString& chave)
 namespace {
 
 // The DANFE laid out, handed to `saida` (a PDF file or a printer).
-void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report&)>& saida)
+// A box of the DANFE's head, eight high, with its caption and value.
+struct CaixaDanfe {
+    double x, y, w;
+    QString legenda;
+    QString valor;
+    Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+void DesenhaCaixas(Folha& f, const std::vector<CaixaDanfe>& caixas)
 {
-    pugi::xml_document doc;
-    const pugi::xml_node inf = Documento(doc, xml, "nfeProc", "NFe", "infNFe", "uma NF-e");
-    const pugi::xml_node prot = Caminho(doc.document_element(), {"protNFe", "infProt"});
-    const pugi::xml_node ide = Filho(inf, "ide");
-    const pugi::xml_node emitente = Filho(inf, "emit");
-    const pugi::xml_node dest = Filho(inf, "dest");
-    const pugi::xml_node tot = Caminho(inf, {"total", "ICMSTot"});
-    // A note printed in EPEC (4) or FS-DA (5) contingency before its protocol:
-    // the key from the note itself and the contingency said where the
-    // protocol goes.
-    const QString tpEmis = Texto(Filho(ide, "tpEmis"));
-    const bool contingenciaSemProtocolo = !prot && (tpEmis == u"4" || tpEmis == u"5");
-    const QString chave =
-        contingenciaSemProtocolo ? QString::fromUtf8(inf.attribute("Id").value()).mid(3) : Texto(Filho(prot, "chNFe"));
-    const QString contingencia =
-        tpEmis == u"4" ? QStringLiteral("DANFE impresso em contingência - EPEC regularmente recebido pela Receita "
-                                        "Federal do Brasil")
-                       : QStringLiteral("DANFE em contingência - impresso em decorrência de problemas técnicos");
+    for (const CaixaDanfe& c : caixas)
+        f.Campo(c.x, c.y, c.w, 8, c.legenda, c.valor, c.alinhamento);
+}
 
-    report::Report relatorio;
-    relatorio.SetTitle(QStringLiteral("DANFE ") + chave);
-    relatorio.Page().margins = {7, 7, 7, 7};
-    Cabecalho(relatorio, QStringLiteral("DANFE"), QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica"), emitente,
-              Texto(Filho(ide, "nNF")), Texto(Filho(ide, "serie")),
-              Texto(Filho(ide, "tpNF")) == u"0" ? QStringLiteral("0 - ENTRADA") : QStringLiteral("1 - SAÍDA"), chave,
-              contingenciaSemProtocolo
-                  ? (tpEmis == u"4" ? QStringLiteral("EMISSÃO EM CONTINGÊNCIA - EPEC")
-                                    : QStringLiteral("EMISSÃO EM CONTINGÊNCIA - FS-DA"))
-                  : Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto"))),
-              Texto(Filho(ide, "natOp")),
-              QStringLiteral("Consulta de autenticidade no portal nacional da NF-e www.nfe.fazenda.gov.br/portal ou no "
-                             "site da Sefaz Autorizadora"));
-
-    const double l = relatorio.Page().PrintableWidth();
-    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Destinatario"), 62);
-    Folha f(titulo);
+// The recipient, with the exit (or entry) date and time the note declares,
+// when it does.
+void DesenhaDestinatarioDanfe(Folha& f, double l, const pugi::xml_node& ide, const pugi::xml_node& dest)
+{
     f.Secao(0, QStringLiteral("DESTINATÁRIO / REMETENTE"));
-    f.Campo(0, 3.6, 100, 8, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(dest, "xNome")));
-    f.Campo(100, 3.6, 40, 8, QStringLiteral("CNPJ / CPF"), CnpjDe(dest));
     const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
-    f.Campo(140, 3.6, l - 140, 8, QStringLiteral("DATA DA EMISSÃO"), DataHora(emissao).left(10));
-    f.Campo(0, 11.6, 100, 8, QStringLiteral("ENDEREÇO"), Endereco(Filho(dest, "enderDest")));
-    f.Campo(100, 11.6, 40, 8, QStringLiteral("INSCRIÇÃO ESTADUAL"), Texto(Filho(dest, "IE")));
-    // The exit (or entry) date and time the note declares, when it does.
     const QString saidaEntrada = DataHora(Texto(Filho(ide, "dhSaiEnt")));
-    f.Campo(140, 11.6, 28, 8, QStringLiteral("DATA DA SAÍDA/ENTRADA"), saidaEntrada.left(10));
-    f.Campo(168, 11.6, l - 168, 8, QStringLiteral("HORA DA SAÍDA/ENTRADA"), saidaEntrada.mid(11, 8));
+    DesenhaCaixas(f, {{0, 3.6, 100, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(dest, "xNome"))},
+                      {100, 3.6, 40, QStringLiteral("CNPJ / CPF"), CnpjDe(dest)},
+                      {140, 3.6, l - 140, QStringLiteral("DATA DA EMISSÃO"), DataHora(emissao).left(10)},
+                      {0, 11.6, 100, QStringLiteral("ENDEREÇO"), Endereco(Filho(dest, "enderDest"))},
+                      {100, 11.6, 40, QStringLiteral("INSCRIÇÃO ESTADUAL"), Texto(Filho(dest, "IE"))},
+                      {140, 11.6, 28, QStringLiteral("DATA DA SAÍDA/ENTRADA"), saidaEntrada.left(10)},
+                      {168, 11.6, l - 168, QStringLiteral("HORA DA SAÍDA/ENTRADA"), saidaEntrada.mid(11, 8)}});
+}
+
+// The note's totals, six a row.
+void DesenhaTotaisDanfe(Folha& f, double l, const pugi::xml_node& tot)
+{
     f.Secao(20.6, QStringLiteral("CÁLCULO DO IMPOSTO"));
     struct Total {
         const char* titulo;
@@ -287,9 +271,12 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
     for (size_t i = 0; i < totais.size(); ++i)
         f.Campo(wTotal * double(i % 6), 24.2 + 8 * double(i / 6), wTotal, 8, QString::fromUtf8(totais[i].titulo),
                 Valor(Filho(tot, totais[i].campo)), Qt::AlignRight);
+}
 
-    // The carrier and the volumes: the texts of the first volume, the
-    // quantities and weights of all.
+// The carrier and the volumes: the texts of the first volume, the
+// quantities and weights of all.
+void DesenhaTransporteDanfe(Folha& f, double l, const pugi::xml_node& inf)
+{
     const pugi::xml_node transp = Filho(inf, "transp");
     const pugi::xml_node transportadora = Filho(transp, "transporta");
     static const QHash<QString, QString> fretes{{QStringLiteral("0"), QStringLiteral("0 - Por conta do Remetente")},
@@ -300,9 +287,9 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
                                                 {QStringLiteral("9"), QStringLiteral("9 - Sem Ocorrência de Transporte")}};
     const QString modFrete = Texto(Filho(transp, "modFrete"));
     f.Secao(41.2, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
-    f.Campo(0, 44.8, 90, 8, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(transportadora, "xNome")));
-    f.Campo(90, 44.8, 50, 8, QStringLiteral("FRETE POR CONTA"), fretes.value(modFrete, modFrete));
-    f.Campo(140, 44.8, l - 140, 8, QStringLiteral("CNPJ / CPF"), CnpjDe(transportadora));
+    DesenhaCaixas(f, {{0, 44.8, 90, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(transportadora, "xNome"))},
+                      {90, 44.8, 50, QStringLiteral("FRETE POR CONTA"), fretes.value(modFrete, modFrete)},
+                      {140, 44.8, l - 140, QStringLiteral("CNPJ / CPF"), CnpjDe(transportadora)}});
     double quantidade = 0, pesoBruto = 0, pesoLiquido = 0;
     pugi::xml_node primeiro;
     for (pugi::xml_node vol : transp.children()) {
@@ -317,15 +304,17 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
     const auto numero = [&](double v, int casas) {
         return primeiro ? Brasil().toString(v, 'f', casas) : QString();
     };
-    f.Campo(0, 52.8, 25, 8, QStringLiteral("QUANTIDADE"), numero(quantidade, 0), Qt::AlignRight);
-    f.Campo(25, 52.8, 40, 8, QStringLiteral("ESPÉCIE"), Texto(Filho(primeiro, "esp")));
-    f.Campo(65, 52.8, 35, 8, QStringLiteral("MARCA"), Texto(Filho(primeiro, "marca")));
-    f.Campo(100, 52.8, 30, 8, QStringLiteral("NUMERAÇÃO"), Texto(Filho(primeiro, "nVol")));
-    f.Campo(130, 52.8, 33, 8, QStringLiteral("PESO BRUTO"), numero(pesoBruto, 3), Qt::AlignRight);
-    f.Campo(163, 52.8, l - 163, 8, QStringLiteral("PESO LÍQUIDO"), numero(pesoLiquido, 3), Qt::AlignRight);
+    DesenhaCaixas(f, {{0, 52.8, 25, QStringLiteral("QUANTIDADE"), numero(quantidade, 0), Qt::AlignRight},
+                      {25, 52.8, 40, QStringLiteral("ESPÉCIE"), Texto(Filho(primeiro, "esp"))},
+                      {65, 52.8, 35, QStringLiteral("MARCA"), Texto(Filho(primeiro, "marca"))},
+                      {100, 52.8, 30, QStringLiteral("NUMERAÇÃO"), Texto(Filho(primeiro, "nVol"))},
+                      {130, 52.8, 33, QStringLiteral("PESO BRUTO"), numero(pesoBruto, 3), Qt::AlignRight},
+                      {163, 52.8, l - 163, QStringLiteral("PESO LÍQUIDO"), numero(pesoLiquido, 3), Qt::AlignRight}});
+}
 
-    report::MemoryRowSource itens(QStringList{"CODIGO", "DESCRICAO", "NCM", "CST", "CFOP", "UN", "QTDE", "VUNIT",
-                                              "VTOTAL", "VICMS", "ALIQ"});
+// Each item with its ICMS, whose group is named by its tax situation.
+void LeItensDanfe(const pugi::xml_node& inf, report::MemoryRowSource& itens)
+{
     for (pugi::xml_node det : inf.children()) {
         if (std::strcmp(LocalName(det), "det") != 0)
             continue;
@@ -337,6 +326,67 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
                       Valor(Filho(prod, "qCom"), 4), Valor(Filho(prod, "vUnCom"), 4), Valor(Filho(prod, "vProd")),
                       Valor(Filho(icms, "vICMS")), Valor(Filho(icms, "pICMS"))});
     }
+}
+
+// The note's remarks, after what the DANFE must say first: a note of the
+// homologation environment is a test, and one printed in contingency
+// before its protocol says when and why it entered it.
+QString AdicionaisDanfe(const pugi::xml_node& inf, const pugi::xml_node& ide, bool contingenciaSemProtocolo,
+                        const QString& contingencia)
+{
+    QString adicionais = Texto(Caminho(inf, {"infAdic", "infCpl"}));
+    if (Texto(Filho(ide, "tpAmb")) == u"2")
+        adicionais = QStringLiteral("SEM VALOR FISCAL - EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO") +
+                     (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
+    if (contingenciaSemProtocolo)
+        adicionais = contingencia + QStringLiteral(" - entrada em contingência em %1: %2")
+                                        .arg(DataHora(Texto(Filho(ide, "dhCont"))), Texto(Filho(ide, "xJust"))) +
+                     (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
+    return adicionais;
+}
+
+void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report&)>& saida)
+{
+    pugi::xml_document doc;
+    const pugi::xml_node inf = Documento(doc, xml, "nfeProc", "NFe", "infNFe", "uma NF-e");
+    const pugi::xml_node prot = Caminho(doc.document_element(), {"protNFe", "infProt"});
+    const pugi::xml_node ide = Filho(inf, "ide");
+    // A note printed in EPEC (4) or FS-DA (5) contingency before its protocol:
+    // the key from the note itself and the contingency said where the
+    // protocol goes.
+    const QString tpEmis = Texto(Filho(ide, "tpEmis"));
+    const bool contingenciaSemProtocolo = !prot && (tpEmis == u"4" || tpEmis == u"5");
+    const QString chave =
+        contingenciaSemProtocolo ? QString::fromUtf8(inf.attribute("Id").value()).mid(3) : Texto(Filho(prot, "chNFe"));
+    const QString contingencia =
+        tpEmis == u"4" ? QStringLiteral("DANFE impresso em contingência - EPEC regularmente recebido pela Receita "
+                                        "Federal do Brasil")
+                       : QStringLiteral("DANFE em contingência - impresso em decorrência de problemas técnicos");
+
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("DANFE ") + chave);
+    relatorio.Page().margins = {7, 7, 7, 7};
+    Cabecalho(relatorio, QStringLiteral("DANFE"), QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica"),
+              Filho(inf, "emit"), Texto(Filho(ide, "nNF")), Texto(Filho(ide, "serie")),
+              Texto(Filho(ide, "tpNF")) == u"0" ? QStringLiteral("0 - ENTRADA") : QStringLiteral("1 - SAÍDA"), chave,
+              contingenciaSemProtocolo
+                  ? (tpEmis == u"4" ? QStringLiteral("EMISSÃO EM CONTINGÊNCIA - EPEC")
+                                    : QStringLiteral("EMISSÃO EM CONTINGÊNCIA - FS-DA"))
+                  : Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto"))),
+              Texto(Filho(ide, "natOp")),
+              QStringLiteral("Consulta de autenticidade no portal nacional da NF-e www.nfe.fazenda.gov.br/portal ou no "
+                             "site da Sefaz Autorizadora"));
+
+    const double l = relatorio.Page().PrintableWidth();
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Destinatario"), 62);
+    Folha f(titulo);
+    DesenhaDestinatarioDanfe(f, l, ide, Filho(inf, "dest"));
+    DesenhaTotaisDanfe(f, l, Caminho(inf, {"total", "ICMSTot"}));
+    DesenhaTransporteDanfe(f, l, inf);
+
+    report::MemoryRowSource itens(QStringList{"CODIGO", "DESCRICAO", "NCM", "CST", "CFOP", "UN", "QTDE", "VUNIT",
+                                              "VTOTAL", "VICMS", "ALIQ"});
+    LeItensDanfe(inf, itens);
     Itens(relatorio,
           {{"CODIGO", "CÓDIGO", 20, Qt::AlignLeft}, {"DESCRICAO", "DESCRIÇÃO DO PRODUTO / SERVIÇO", 62, Qt::AlignLeft, true},
            {"NCM", "NCM/SH", 14, Qt::AlignCenter}, {"CST", "CST", 8, Qt::AlignCenter},
@@ -346,16 +396,7 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
            {"ALIQ", "ALÍQ. ICMS", l - 186, Qt::AlignRight}},
           QStringLiteral("DADOS DOS PRODUTOS / SERVIÇOS"));
     relatorio.SetDataSource(&itens);
-    // A note of the homologation environment is a test: its DANFE says so.
-    QString adicionais = Texto(Caminho(inf, {"infAdic", "infCpl"}));
-    if (Texto(Filho(ide, "tpAmb")) == u"2")
-        adicionais = QStringLiteral("SEM VALOR FISCAL - EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO") +
-                     (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
-    if (contingenciaSemProtocolo)
-        adicionais = contingencia + QStringLiteral(" - entrada em contingência em %1: %2")
-                                        .arg(DataHora(Texto(Filho(ide, "dhCont"))), Texto(Filho(ide, "xJust"))) +
-                     (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
-    Adicionais(relatorio, adicionais);
+    Adicionais(relatorio, AdicionaisDanfe(inf, ide, contingenciaSemProtocolo, contingencia));
     relatorio.Page().paper = report::PaperSize::A4();
     saida(relatorio);
 }
