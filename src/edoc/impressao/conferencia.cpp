@@ -456,10 +456,12 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
     return c;
 }
 
-std::unique_ptr<Conferencia> ConferenciaNFSe(const NotaImpressao& nota, LogoDasConferencias& logo)
+namespace {
+
+// The service note's head row: provider, customer, service code and remarks.
+LinhaDaNota LeCabecalhoNFSe(double idNota)
 {
-    auto c = std::make_unique<Conferencia>();
-    const std::vector<QVariant> n = BancoDaConferencia().SelectRow(
+    return LinhaDaNota(BancoDaConferencia().SelectRow(
         QStringLiteral(
             "SELECT NVL(E.NOME_FANTASIA, E.RAZAO_SOCIAL), E.ENDERECO, E.NUMERO, E.BAIRRO, E.CIDADE, E.UF, E.CEP, "
             "E.CGC, E.INSCRICAO_MUNICIPAL, TO_CHAR(NVL(N.DATA_EMISSAO, S.DATA_EMISSAO), 'dd/mm/yyyy'), "
@@ -468,77 +470,113 @@ std::unique_ptr<Conferencia> ConferenciaNFSe(const NotaImpressao& nota, LogoDasC
             "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
             "LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
             "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE WHERE N.ID_NOTA_FISCAL = :ID"),
-        IdDaNota(nota.id));
-    const auto txt = [&n](size_t i) { return n.empty() ? QString() : n[i].toString(); };
+        IdDaNota(idNota)));
+}
 
-    c->itens = std::make_unique<report::MemoryRowSource>(
+// The services of the note, with the totals of their values and of the ISS
+// their rates give.
+struct ServicosDaNota {
+    std::unique_ptr<report::MemoryRowSource> itens;
+    double total = 0;
+    double iss = 0;
+};
+
+ServicosDaNota LeServicos(double idNota)
+{
+    ServicosDaNota s;
+    s.itens = std::make_unique<report::MemoryRowSource>(
         QStringList{QStringLiteral("DESCRICAO"), QStringLiteral("UNIDADE"), QStringLiteral("QUANTIDADE"),
                     QStringLiteral("VALOR_UNITARIO"), QStringLiteral("ALIQUOTA_ISS"), QStringLiteral("VALOR_TOTAL")});
-    double totalServicos = 0;
-    double totalIss = 0;
     for (const std::vector<QVariant>& i : BancoDaConferencia().SelectRows(
              QStringLiteral("SELECT I.DESCRICAO, I.UNIDADE, I.QUANTIDADE, I.VALOR_UNITARIO, NVL(I.ALIQUOTA_ISS, 0), "
                             "NVL(I.VALOR_TOTAL, 0) FROM VORNA_MAT.ITEM_NOTA_SERVICO I JOIN VORNA_MAT.NOTA_SAIDA S ON "
                             "S.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA WHERE S.ID_NOTA_FISCAL = :ID "
                             "ORDER BY I.SEQUENCIAL_ITEM_NOTA_SERVICO"),
-             IdDaNota(nota.id))) {
-        totalServicos += i[5].toDouble();
-        totalIss += i[5].toDouble() * i[4].toDouble() / 100.0;
-        c->itens->AddRow({i[0], i[1], Br().toString(i[2].toDouble(), 'f', 2), Br().toString(i[3].toDouble(), 'f', 4),
-                          Valor(i[4]), Valor(i[5])});
+             IdDaNota(idNota))) {
+        s.total += i[5].toDouble();
+        s.iss += i[5].toDouble() * i[4].toDouble() / 100.0;
+        s.itens->AddRow({i[0], i[1], Br().toString(i[2].toDouble(), 'f', 2), Br().toString(i[3].toDouble(), 'f', 4),
+                         Valor(i[4]), Valor(i[5])});
     }
+    return s;
+}
+
+// Logo, provider with its registrations, number and series, the date of
+// issue, the stamp and the RPS it comes from.
+void DesenhaCabecalhoNFSe(Folha& f, double l, const QImage& logo, const NotaImpressao& nota, const LinhaDaNota& n)
+{
+    DesenhaEmitente(f, l, logo, n.Txt(0),
+                    {Juntos({n.Txt(1), n.Txt(2), n.Txt(3)}),
+                     Juntos({n.Txt(4), n.Txt(5), Cep(n.Txt(6))}, QStringLiteral(" - ")),
+                     Juntos({QStringLiteral("CNPJ: ") + n.Txt(7),
+                             n.Txt(8).isEmpty() ? QString() : QStringLiteral("Inscrição Municipal: ") + n.Txt(8)},
+                            QStringLiteral("   "))},
+                    nota.numero, nota.serie);
+    f.Texto(l - 48, 12, 48, 5, QStringLiteral("Emissão: %1").arg(n.Txt(9)), 8, false);
+    DesenhaTitulo(f, 22, l, nota);
+    f.Texto(0, 32, l, 5, QStringLiteral("NOTA FISCAL DE SERVIÇO ELETRÔNICA - RPS %1").arg(nota.numero), 9, true,
+            Qt::AlignCenter);
+}
+
+double DesenhaTomador(Folha& f, double y, double l, const LinhaDaNota& n)
+{
+    f.Secao(y, QStringLiteral("TOMADOR DO SERVIÇO"));
+    y = LinhaDeCaixas(f, y + 4, l,
+                      {{0, 110, QStringLiteral("NOME/RAZÃO SOCIAL"), n.Txt(10)},
+                       {110, 45, QStringLiteral("CNPJ/CPF"), n.Txt(11)},
+                       {155, 0, QStringLiteral("INSCRIÇÃO MUNICIPAL"), n.Txt(12)}});
+    y = LinhaDeCaixas(f, y, l,
+                      {{0, 90, QStringLiteral("ENDEREÇO"), Juntos({n.Txt(13), n.Txt(14)}, QStringLiteral(", "))},
+                       {90, 40, QStringLiteral("BAIRRO"), n.Txt(15)},
+                       {130, 35, QStringLiteral("MUNICÍPIO"), n.Txt(16)},
+                       {165, 8, QStringLiteral("UF"), n.Txt(17)},
+                       {173, 0, QStringLiteral("CEP"), Cep(n.Txt(18))}});
+    return y + 1;
+}
+
+double DesenhaValoresNFSe(Folha& f, double y, double l, const LinhaDaNota& n, const ServicosDaNota& s)
+{
+    f.Secao(y, QStringLiteral("VALORES"));
+    const double metade = (l - 50) / 2;
+    y = LinhaDeCaixas(f, y + 4, l,
+                      {{0, 50, QStringLiteral("CÓDIGO DO SERVIÇO"), n.Txt(19)},
+                       {50, metade, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), Br().toString(s.total, 'f', 2), true},
+                       {50 + metade, metade, QStringLiteral("VALOR DO ISS"), Br().toString(s.iss, 'f', 2), true}});
+    return y + 1;
+}
+
+void DesenhaOutrasInformacoes(report::Report& r, double l, const LinhaDaNota& n)
+{
+    report::Band& adicionais = r.AddBand(report::BandKind::Summary, QStringLiteral("Observacoes"), 30);
+    Folha a(adicionais);
+    a.Secao(2, QStringLiteral("OUTRAS INFORMAÇÕES"));
+    a.Texto(0, 6, l, 22, n.Txt(20), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
+}
+
+} // namespace
+
+std::unique_ptr<Conferencia> ConferenciaNFSe(const NotaImpressao& nota, LogoDasConferencias& logo)
+{
+    auto c = std::make_unique<Conferencia>();
+    const LinhaDaNota n = LeCabecalhoNFSe(nota.id);
+    ServicosDaNota servicos = LeServicos(nota.id);
+    c->itens = std::move(servicos.itens);
 
     report::Report& r = c->relatorio;
     Folha f = CabecalhoA4(r, QStringLiteral("Conferência NFS-e %1").arg(nota.numero));
     const double l = r.Page().PrintableWidth();
-    constexpr double h = Folha::kAltura;
-
-    DesenhaEmitente(f, l, logo.Imagem(), txt(0),
-                    {Juntos({txt(1), txt(2), txt(3)}), Juntos({txt(4), txt(5), Cep(txt(6))}, QStringLiteral(" - ")),
-                     Juntos({QStringLiteral("CNPJ: ") + txt(7),
-                             txt(8).isEmpty() ? QString() : QStringLiteral("Inscrição Municipal: ") + txt(8)},
-                            QStringLiteral("   "))},
-                    nota.numero, nota.serie);
-    f.Texto(l - 48, 12, 48, 5, QStringLiteral("Emissão: %1").arg(txt(9)), 8, false);
-    DesenhaTitulo(f, 22, l, nota);
-    f.Texto(0, 32, l, 5, QStringLiteral("NOTA FISCAL DE SERVIÇO ELETRÔNICA - RPS %1").arg(nota.numero), 9, true,
-            Qt::AlignCenter);
-
-    double y = 39;
-    f.Secao(y, QStringLiteral("TOMADOR DO SERVIÇO"));
-    y += 4;
-    f.Caixa(0, y, 110, QStringLiteral("NOME/RAZÃO SOCIAL"), txt(10));
-    f.Caixa(110, y, 45, QStringLiteral("CNPJ/CPF"), txt(11));
-    f.Caixa(155, y, l - 155, QStringLiteral("INSCRIÇÃO MUNICIPAL"), txt(12));
-    y += h;
-    f.Caixa(0, y, 90, QStringLiteral("ENDEREÇO"), Juntos({txt(13), txt(14)}, QStringLiteral(", ")));
-    f.Caixa(90, y, 40, QStringLiteral("BAIRRO"), txt(15));
-    f.Caixa(130, y, 35, QStringLiteral("MUNICÍPIO"), txt(16));
-    f.Caixa(165, y, 8, QStringLiteral("UF"), txt(17));
-    f.Caixa(173, y, l - 173, QStringLiteral("CEP"), Cep(txt(18)));
-    y += h + 1;
-
+    DesenhaCabecalhoNFSe(f, l, logo.Imagem(), nota, n);
+    double y = DesenhaTomador(f, 39, l, n);
     y = DesenhaParcelas(f, y, l, nota.id) + 1;
-
-    f.Secao(y, QStringLiteral("VALORES"));
-    y += 4;
-    f.Caixa(0, y, 50, QStringLiteral("CÓDIGO DO SERVIÇO"), txt(19));
-    f.Caixa(50, y, (l - 50) / 2, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), Br().toString(totalServicos, 'f', 2), true);
-    f.Caixa(50 + (l - 50) / 2, y, (l - 50) / 2, QStringLiteral("VALOR DO ISS"), Br().toString(totalIss, 'f', 2), true);
-    y += h + 1;
+    y = DesenhaValoresNFSe(f, y, l, n, servicos);
     f.FechaCabecalho(y, l, QStringLiteral("DISCRIMINAÇÃO DOS SERVIÇOS"));
-
     DesenhaItens(r, {{"DESCRICAO", "DESCRIÇÃO", l - 115, false},
                      {"UNIDADE", "UNID.", 12, false},
                      {"QUANTIDADE", "QTD.", 22, true},
                      {"VALOR_UNITARIO", "VLR. UNIT.", 27, true},
                      {"ALIQUOTA_ISS", "ALÍQ. ISS", 22, true},
                      {"VALOR_TOTAL", "VLR. TOTAL", 32, true}});
-
-    report::Band& adicionais = r.AddBand(report::BandKind::Summary, QStringLiteral("Observacoes"), 30);
-    Folha a(adicionais);
-    a.Secao(2, QStringLiteral("OUTRAS INFORMAÇÕES"));
-    a.Texto(0, 6, l, 22, txt(20), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
+    DesenhaOutrasInformacoes(r, l, n);
     r.SetDataSource(c->itens.get());
     return c;
 }
