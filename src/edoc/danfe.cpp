@@ -223,55 +223,39 @@ QString ChaveFormatada(const QString& chave)
 namespace {
 
 // The DANFE laid out, handed to `saida` (a PDF file or a printer).
-void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report&)>& saida)
+// A box of the DANFE's head, eight high, with its caption and value.
+struct CaixaDanfe {
+    double x, y, w;
+    QString legenda;
+    QString valor;
+    Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+void DesenhaCaixas(Folha& f, const std::vector<CaixaDanfe>& caixas)
 {
-    pugi::xml_document doc;
-    const pugi::xml_node inf = Documento(doc, xml, "nfeProc", "NFe", "infNFe", "uma NF-e");
-    const pugi::xml_node prot = Caminho(doc.document_element(), {"protNFe", "infProt"});
-    const pugi::xml_node ide = Filho(inf, "ide");
-    const pugi::xml_node emitente = Filho(inf, "emit");
-    const pugi::xml_node dest = Filho(inf, "dest");
-    const pugi::xml_node tot = Caminho(inf, {"total", "ICMSTot"});
-    // A note printed in EPEC (4) or FS-DA (5) contingency before its protocol:
-    // the key from the note itself and the contingency said where the
-    // protocol goes.
-    const QString tpEmis = Texto(Filho(ide, "tpEmis"));
-    const bool contingenciaSemProtocolo = !prot && (tpEmis == u"4" || tpEmis == u"5");
-    const QString chave =
-        contingenciaSemProtocolo ? QString::fromUtf8(inf.attribute("Id").value()).mid(3) : Texto(Filho(prot, "chNFe"));
-    const QString contingencia =
-        tpEmis == u"4" ? QStringLiteral("DANFE impresso em contingência - EPEC regularmente recebido pela Receita "
-                                        "Federal do Brasil")
-                       : QStringLiteral("DANFE em contingência - impresso em decorrência de problemas técnicos");
+    for (const CaixaDanfe& c : caixas)
+        f.Campo(c.x, c.y, c.w, 8, c.legenda, c.valor, c.alinhamento);
+}
 
-    report::Report relatorio;
-    relatorio.SetTitle(QStringLiteral("DANFE ") + chave);
-    relatorio.Page().margins = {7, 7, 7, 7};
-    Cabecalho(relatorio, QStringLiteral("DANFE"), QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica"), emitente,
-              Texto(Filho(ide, "nNF")), Texto(Filho(ide, "serie")),
-              Texto(Filho(ide, "tpNF")) == u"0" ? QStringLiteral("0 - ENTRADA") : QStringLiteral("1 - SAÍDA"), chave,
-              contingenciaSemProtocolo
-                  ? (tpEmis == u"4" ? QStringLiteral("EMISSÃO EM CONTINGÊNCIA - EPEC")
-                                    : QStringLiteral("EMISSÃO EM CONTINGÊNCIA - FS-DA"))
-                  : Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto"))),
-              Texto(Filho(ide, "natOp")),
-              QStringLiteral("Consulta de autenticidade no portal nacional da NF-e www.nfe.fazenda.gov.br/portal ou no "
-                             "site da Sefaz Autorizadora"));
-
-    const double l = relatorio.Page().PrintableWidth();
-    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Destinatario"), 62);
-    Folha f(titulo);
+// The recipient, with the exit (or entry) date and time the note declares,
+// when it does.
+void DesenhaDestinatarioDanfe(Folha& f, double l, const pugi::xml_node& ide, const pugi::xml_node& dest)
+{
     f.Secao(0, QStringLiteral("DESTINATÁRIO / REMETENTE"));
-    f.Campo(0, 3.6, 100, 8, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(dest, "xNome")));
-    f.Campo(100, 3.6, 40, 8, QStringLiteral("CNPJ / CPF"), CnpjDe(dest));
     const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
-    f.Campo(140, 3.6, l - 140, 8, QStringLiteral("DATA DA EMISSÃO"), DataHora(emissao).left(10));
-    f.Campo(0, 11.6, 100, 8, QStringLiteral("ENDEREÇO"), Endereco(Filho(dest, "enderDest")));
-    f.Campo(100, 11.6, 40, 8, QStringLiteral("INSCRIÇÃO ESTADUAL"), Texto(Filho(dest, "IE")));
-    // The exit (or entry) date and time the note declares, when it does.
     const QString saidaEntrada = DataHora(Texto(Filho(ide, "dhSaiEnt")));
-    f.Campo(140, 11.6, 28, 8, QStringLiteral("DATA DA SAÍDA/ENTRADA"), saidaEntrada.left(10));
-    f.Campo(168, 11.6, l - 168, 8, QStringLiteral("HORA DA SAÍDA/ENTRADA"), saidaEntrada.mid(11, 8));
+    DesenhaCaixas(f, {{0, 3.6, 100, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(dest, "xNome"))},
+                      {100, 3.6, 40, QStringLiteral("CNPJ / CPF"), CnpjDe(dest)},
+                      {140, 3.6, l - 140, QStringLiteral("DATA DA EMISSÃO"), DataHora(emissao).left(10)},
+                      {0, 11.6, 100, QStringLiteral("ENDEREÇO"), Endereco(Filho(dest, "enderDest"))},
+                      {100, 11.6, 40, QStringLiteral("INSCRIÇÃO ESTADUAL"), Texto(Filho(dest, "IE"))},
+                      {140, 11.6, 28, QStringLiteral("DATA DA SAÍDA/ENTRADA"), saidaEntrada.left(10)},
+                      {168, 11.6, l - 168, QStringLiteral("HORA DA SAÍDA/ENTRADA"), saidaEntrada.mid(11, 8)}});
+}
+
+// The note's totals, six a row.
+void DesenhaTotaisDanfe(Folha& f, double l, const pugi::xml_node& tot)
+{
     f.Secao(20.6, QStringLiteral("CÁLCULO DO IMPOSTO"));
     struct Total {
         const char* titulo;
@@ -287,9 +271,12 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
     for (size_t i = 0; i < totais.size(); ++i)
         f.Campo(wTotal * double(i % 6), 24.2 + 8 * double(i / 6), wTotal, 8, QString::fromUtf8(totais[i].titulo),
                 Valor(Filho(tot, totais[i].campo)), Qt::AlignRight);
+}
 
-    // The carrier and the volumes: the texts of the first volume, the
-    // quantities and weights of all.
+// The carrier and the volumes: the texts of the first volume, the
+// quantities and weights of all.
+void DesenhaTransporteDanfe(Folha& f, double l, const pugi::xml_node& inf)
+{
     const pugi::xml_node transp = Filho(inf, "transp");
     const pugi::xml_node transportadora = Filho(transp, "transporta");
     static const QHash<QString, QString> fretes{{QStringLiteral("0"), QStringLiteral("0 - Por conta do Remetente")},
@@ -300,9 +287,9 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
                                                 {QStringLiteral("9"), QStringLiteral("9 - Sem Ocorrência de Transporte")}};
     const QString modFrete = Texto(Filho(transp, "modFrete"));
     f.Secao(41.2, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
-    f.Campo(0, 44.8, 90, 8, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(transportadora, "xNome")));
-    f.Campo(90, 44.8, 50, 8, QStringLiteral("FRETE POR CONTA"), fretes.value(modFrete, modFrete));
-    f.Campo(140, 44.8, l - 140, 8, QStringLiteral("CNPJ / CPF"), CnpjDe(transportadora));
+    DesenhaCaixas(f, {{0, 44.8, 90, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(transportadora, "xNome"))},
+                      {90, 44.8, 50, QStringLiteral("FRETE POR CONTA"), fretes.value(modFrete, modFrete)},
+                      {140, 44.8, l - 140, QStringLiteral("CNPJ / CPF"), CnpjDe(transportadora)}});
     double quantidade = 0, pesoBruto = 0, pesoLiquido = 0;
     pugi::xml_node primeiro;
     for (pugi::xml_node vol : transp.children()) {
@@ -317,15 +304,17 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
     const auto numero = [&](double v, int casas) {
         return primeiro ? Brasil().toString(v, 'f', casas) : QString();
     };
-    f.Campo(0, 52.8, 25, 8, QStringLiteral("QUANTIDADE"), numero(quantidade, 0), Qt::AlignRight);
-    f.Campo(25, 52.8, 40, 8, QStringLiteral("ESPÉCIE"), Texto(Filho(primeiro, "esp")));
-    f.Campo(65, 52.8, 35, 8, QStringLiteral("MARCA"), Texto(Filho(primeiro, "marca")));
-    f.Campo(100, 52.8, 30, 8, QStringLiteral("NUMERAÇÃO"), Texto(Filho(primeiro, "nVol")));
-    f.Campo(130, 52.8, 33, 8, QStringLiteral("PESO BRUTO"), numero(pesoBruto, 3), Qt::AlignRight);
-    f.Campo(163, 52.8, l - 163, 8, QStringLiteral("PESO LÍQUIDO"), numero(pesoLiquido, 3), Qt::AlignRight);
+    DesenhaCaixas(f, {{0, 52.8, 25, QStringLiteral("QUANTIDADE"), numero(quantidade, 0), Qt::AlignRight},
+                      {25, 52.8, 40, QStringLiteral("ESPÉCIE"), Texto(Filho(primeiro, "esp"))},
+                      {65, 52.8, 35, QStringLiteral("MARCA"), Texto(Filho(primeiro, "marca"))},
+                      {100, 52.8, 30, QStringLiteral("NUMERAÇÃO"), Texto(Filho(primeiro, "nVol"))},
+                      {130, 52.8, 33, QStringLiteral("PESO BRUTO"), numero(pesoBruto, 3), Qt::AlignRight},
+                      {163, 52.8, l - 163, QStringLiteral("PESO LÍQUIDO"), numero(pesoLiquido, 3), Qt::AlignRight}});
+}
 
-    report::MemoryRowSource itens(QStringList{"CODIGO", "DESCRICAO", "NCM", "CST", "CFOP", "UN", "QTDE", "VUNIT",
-                                              "VTOTAL", "VICMS", "ALIQ"});
+// Each item with its ICMS, whose group is named by its tax situation.
+void LeItensDanfe(const pugi::xml_node& inf, report::MemoryRowSource& itens)
+{
     for (pugi::xml_node det : inf.children()) {
         if (std::strcmp(LocalName(det), "det") != 0)
             continue;
@@ -337,6 +326,67 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
                       Valor(Filho(prod, "qCom"), 4), Valor(Filho(prod, "vUnCom"), 4), Valor(Filho(prod, "vProd")),
                       Valor(Filho(icms, "vICMS")), Valor(Filho(icms, "pICMS"))});
     }
+}
+
+// The note's remarks, after what the DANFE must say first: a note of the
+// homologation environment is a test, and one printed in contingency
+// before its protocol says when and why it entered it.
+QString AdicionaisDanfe(const pugi::xml_node& inf, const pugi::xml_node& ide, bool contingenciaSemProtocolo,
+                        const QString& contingencia)
+{
+    QString adicionais = Texto(Caminho(inf, {"infAdic", "infCpl"}));
+    if (Texto(Filho(ide, "tpAmb")) == u"2")
+        adicionais = QStringLiteral("SEM VALOR FISCAL - EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO") +
+                     (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
+    if (contingenciaSemProtocolo)
+        adicionais = contingencia + QStringLiteral(" - entrada em contingência em %1: %2")
+                                        .arg(DataHora(Texto(Filho(ide, "dhCont"))), Texto(Filho(ide, "xJust"))) +
+                     (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
+    return adicionais;
+}
+
+void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report&)>& saida)
+{
+    pugi::xml_document doc;
+    const pugi::xml_node inf = Documento(doc, xml, "nfeProc", "NFe", "infNFe", "uma NF-e");
+    const pugi::xml_node prot = Caminho(doc.document_element(), {"protNFe", "infProt"});
+    const pugi::xml_node ide = Filho(inf, "ide");
+    // A note printed in EPEC (4) or FS-DA (5) contingency before its protocol:
+    // the key from the note itself and the contingency said where the
+    // protocol goes.
+    const QString tpEmis = Texto(Filho(ide, "tpEmis"));
+    const bool contingenciaSemProtocolo = !prot && (tpEmis == u"4" || tpEmis == u"5");
+    const QString chave =
+        contingenciaSemProtocolo ? QString::fromUtf8(inf.attribute("Id").value()).mid(3) : Texto(Filho(prot, "chNFe"));
+    const QString contingencia =
+        tpEmis == u"4" ? QStringLiteral("DANFE impresso em contingência - EPEC regularmente recebido pela Receita "
+                                        "Federal do Brasil")
+                       : QStringLiteral("DANFE em contingência - impresso em decorrência de problemas técnicos");
+
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("DANFE ") + chave);
+    relatorio.Page().margins = {7, 7, 7, 7};
+    Cabecalho(relatorio, QStringLiteral("DANFE"), QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica"),
+              Filho(inf, "emit"), Texto(Filho(ide, "nNF")), Texto(Filho(ide, "serie")),
+              Texto(Filho(ide, "tpNF")) == u"0" ? QStringLiteral("0 - ENTRADA") : QStringLiteral("1 - SAÍDA"), chave,
+              contingenciaSemProtocolo
+                  ? (tpEmis == u"4" ? QStringLiteral("EMISSÃO EM CONTINGÊNCIA - EPEC")
+                                    : QStringLiteral("EMISSÃO EM CONTINGÊNCIA - FS-DA"))
+                  : Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto"))),
+              Texto(Filho(ide, "natOp")),
+              QStringLiteral("Consulta de autenticidade no portal nacional da NF-e www.nfe.fazenda.gov.br/portal ou no "
+                             "site da Sefaz Autorizadora"));
+
+    const double l = relatorio.Page().PrintableWidth();
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Destinatario"), 62);
+    Folha f(titulo);
+    DesenhaDestinatarioDanfe(f, l, ide, Filho(inf, "dest"));
+    DesenhaTotaisDanfe(f, l, Caminho(inf, {"total", "ICMSTot"}));
+    DesenhaTransporteDanfe(f, l, inf);
+
+    report::MemoryRowSource itens(QStringList{"CODIGO", "DESCRICAO", "NCM", "CST", "CFOP", "UN", "QTDE", "VUNIT",
+                                              "VTOTAL", "VICMS", "ALIQ"});
+    LeItensDanfe(inf, itens);
     Itens(relatorio,
           {{"CODIGO", "CÓDIGO", 20, Qt::AlignLeft}, {"DESCRICAO", "DESCRIÇÃO DO PRODUTO / SERVIÇO", 62, Qt::AlignLeft, true},
            {"NCM", "NCM/SH", 14, Qt::AlignCenter}, {"CST", "CST", 8, Qt::AlignCenter},
@@ -346,16 +396,7 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
            {"ALIQ", "ALÍQ. ICMS", l - 186, Qt::AlignRight}},
           QStringLiteral("DADOS DOS PRODUTOS / SERVIÇOS"));
     relatorio.SetDataSource(&itens);
-    // A note of the homologation environment is a test: its DANFE says so.
-    QString adicionais = Texto(Caminho(inf, {"infAdic", "infCpl"}));
-    if (Texto(Filho(ide, "tpAmb")) == u"2")
-        adicionais = QStringLiteral("SEM VALOR FISCAL - EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO") +
-                     (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
-    if (contingenciaSemProtocolo)
-        adicionais = contingencia + QStringLiteral(" - entrada em contingência em %1: %2")
-                                        .arg(DataHora(Texto(Filho(ide, "dhCont"))), Texto(Filho(ide, "xJust"))) +
-                     (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
-    Adicionais(relatorio, adicionais);
+    Adicionais(relatorio, AdicionaisDanfe(inf, ide, contingenciaSemProtocolo, contingencia));
     relatorio.Page().paper = report::PaperSize::A4();
     saida(relatorio);
 }
@@ -447,45 +488,46 @@ QString ProtocoloEpec(const QByteArray& registro, const QString& chave)
     return nProt + QStringLiteral(" - ") + DataHora(Texto(Filho(inf, "dhRegEvento")));
 }
 
-void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray& registroEpec,
-                  const std::function<void(report::Report&)>& saida)
+// The CT-e read from its XML: processed, or in EPEC or FS-DA before SEFAZ
+// has authorised it; the protocol the head prints.
+struct CTeLido {
+    pugi::xml_document doc;
+    pugi::xml_node cte;
+    pugi::xml_node inf;
+    pugi::xml_node ide;
+    QString contingencia;
+    QString chave;
+    QString protocolo;
+};
+
+void LeCTe(CTeLido& c, const QByteArray& xml, const QByteArray& registroEpec)
 {
     const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
-    pugi::xml_document doc;
-    doc.load_buffer(semBom.constData(), size_t(semBom.size()));
-    const pugi::xml_node raiz = doc.document_element();
+    c.doc.load_buffer(semBom.constData(), size_t(semBom.size()));
+    const pugi::xml_node raiz = c.doc.document_element();
     const bool processado = std::strcmp(LocalName(raiz), "cteProc") == 0;
-    const pugi::xml_node cte = processado ? Filho(raiz, "CTe") : raiz;
-    const pugi::xml_node inf = Filho(cte, "infCte");
-    const pugi::xml_node ide = Filho(inf, "ide");
-    const QString tpEmis = Texto(Filho(ide, "tpEmis"));
-    const QString contingencia = TextoContingenciaCTe(tpEmis);
+    c.cte = processado ? Filho(raiz, "CTe") : raiz;
+    c.inf = Filho(c.cte, "infCte");
+    c.ide = Filho(c.inf, "ide");
+    const QString tpEmis = Texto(Filho(c.ide, "tpEmis"));
+    c.contingencia = TextoContingenciaCTe(tpEmis);
     const bool semProtocoloPermitido = tpEmis == u"4" || tpEmis == u"5";
-    if (!inf || (!processado && (std::strcmp(LocalName(raiz), "CTe") != 0 || !semProtocoloPermitido)))
+    if (!c.inf || (!processado && (std::strcmp(LocalName(raiz), "CTe") != 0 || !semProtocoloPermitido)))
         throw EImpressaoDocumento("O XML não é um CT-e processado.");
     const pugi::xml_node prot = Caminho(raiz, {"protCTe", "infProt"});
     const QString chaveProtocolo = Texto(Filho(prot, "chCTe"));
-    const QString chave =
-        chaveProtocolo.isEmpty() ? QString::fromUtf8(inf.attribute("Id").value()).mid(3) : chaveProtocolo;
+    c.chave = chaveProtocolo.isEmpty() ? QString::fromUtf8(c.inf.attribute("Id").value()).mid(3) : chaveProtocolo;
     // A CT-e in EPEC travels on its registration until SEFAZ authorises it.
-    const QString epec = !prot && tpEmis == u"4" ? ProtocoloEpec(registroEpec, chave) : QString();
-    const QString protocolo =
-        prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
-             : (epec.isEmpty() ? contingencia : QStringLiteral("EPEC ") + epec);
+    const QString epec = !prot && tpEmis == u"4" ? ProtocoloEpec(registroEpec, c.chave) : QString();
+    c.protocolo = prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
+                       : (epec.isEmpty() ? c.contingencia : QStringLiteral("EPEC ") + epec);
+}
 
-    report::Report relatorio;
-    relatorio.SetTitle(QStringLiteral("DACTE ") + chave);
-    relatorio.Page().margins = {7, 7, 7, 7};
-    Cabecalho(relatorio, QStringLiteral("DACTE"),
-              QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico"), Filho(inf, "emit"),
-              Texto(Filho(ide, "nCT")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 57"), chave, protocolo,
-              Texto(Filho(ide, "CFOP")) + QStringLiteral(" - ") + Texto(Filho(ide, "natOp")),
-              QStringLiteral("Consulta de autenticidade no portal nacional do CT-e www.cte.fazenda.gov.br/portal ou no "
-                             "site da Sefaz Autorizadora, ou pelo QR Code"));
-
-    const double l = relatorio.Page().PrintableWidth();
-    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Partes"), 131);
-    Folha f(titulo);
+// Modal, kind, time and form of issue, where the service starts and ends,
+// and the QR code that opens the CT-e at the national portal.
+void DesenhaIdentificacaoCTe(Folha& f, Band& titulo, double l, const CTeLido& c)
+{
+    const pugi::xml_node ide = c.ide;
     const double w = (l - 40) / 4;
     const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
     const QString modal = Texto(Filho(ide, "modal"));
@@ -495,19 +537,23 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
         {QStringLiteral("TIPO DO CT-E"), tipo == u"0" ? QStringLiteral("NORMAL") : tipo},
         {QStringLiteral("DATA E HORA DE EMISSÃO"), DataHora(emissao)},
         {QStringLiteral("FORMA DE EMISSÃO"),
-         contingencia.isEmpty() ? QStringLiteral("NORMAL") : contingencia.section(QStringLiteral(" - "), 1)}};
+         c.contingencia.isEmpty() ? QStringLiteral("NORMAL") : c.contingencia.section(QStringLiteral(" - "), 1)}};
     for (size_t i = 0; i < ides.size(); ++i)
         f.Campo(w * double(i), 0, w, 8, ides[i].first, ides[i].second, Qt::AlignCenter);
     f.Campo(0, 8, 2 * w, 8, QStringLiteral("INÍCIO DA PRESTAÇÃO"),
             Texto(Filho(ide, "xMunIni")) + u'/' + Texto(Filho(ide, "UFIni")));
     f.Campo(2 * w, 8, 2 * w, 8, QStringLiteral("TÉRMINO DA PRESTAÇÃO"),
             Texto(Filho(ide, "xMunFim")) + u'/' + Texto(Filho(ide, "UFFim")));
-    // The QR code opens the CT-e at the national portal.
     f.Moldura(l - 38, 0, 38, 38);
     auto& qrCode =
         titulo.Add<report::BarcodeItem>(QStringLiteral("QrCode"), QRectF(l - 36, 2, 34, 34), report::Symbology::QrCode);
-    qrCode.SetData(Texto(Caminho(cte, {"infCTeSupl", "qrCodCTe"})));
-    // The taker's name and registration on one line.
+    qrCode.SetData(Texto(Caminho(c.cte, {"infCTeSupl", "qrCodCTe"})));
+}
+
+// The taker's name and registration on one line, the remarks, then the
+// four parties two by two.
+void DesenhaPartesCTe(Folha& f, double l, const pugi::xml_node& inf)
+{
     f.Campo(0, 16, l - 40, 8, QStringLiteral("TOMADOR DO SERVIÇO"),
             Parte(TomadorDoCTe(inf)).section(u'\n', 0, 1).replace(u'\n', QStringLiteral("   ")));
     f.Campo(0, 24, l - 40, 14, QStringLiteral("OBSERVAÇÕES"), Texto(Caminho(inf, {"compl", "xObs"})),
@@ -521,7 +567,10 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
     for (size_t i = 0; i < papeis.size(); ++i)
         f.Campo(double(i % 2) * l / 2, 39 + 14 * double(i / 2), l / 2, 14, QString::fromUtf8(papeis[i].titulo),
                 Parte(Filho(inf, papeis[i].no)), Qt::AlignLeft | Qt::AlignTop);
+}
 
+void DesenhaCargaCTe(Folha& f, double l, const pugi::xml_node& inf)
+{
     const pugi::xml_node carga = Caminho(inf, {"infCTeNorm", "infCarga"});
     QStringList quantidades;
     for (pugi::xml_node q : carga.children())
@@ -530,7 +579,12 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
     f.Campo(0, 68, l / 2, 8, QStringLiteral("PRODUTO PREDOMINANTE"), Texto(Filho(carga, "proPred")));
     f.Campo(l / 2, 68, l / 4, 8, QStringLiteral("VALOR TOTAL DA CARGA"), Valor(Filho(carga, "vCarga")), Qt::AlignRight);
     f.Campo(3 * l / 4, 68, l / 4, 8, QStringLiteral("QUANTIDADE"), quantidades.join(QStringLiteral(" / ")));
+}
 
+// The service's value by its components, and the ICMS, whose group is named
+// by its tax situation (ICMS00, ICMS20 ...).
+void DesenhaValoresCTe(Folha& f, double l, const pugi::xml_node& inf)
+{
     const pugi::xml_node prest = Filho(inf, "vPrest");
     QStringList componentes;
     for (pugi::xml_node comp : prest.children())
@@ -542,7 +596,6 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
     f.Campo(l / 2, 80.6, l / 4, 12, QStringLiteral("VALOR TOTAL DA PRESTAÇÃO"), Valor(Filho(prest, "vTPrest")),
             Qt::AlignRight);
     f.Campo(3 * l / 4, 80.6, l / 4, 12, QStringLiteral("VALOR A RECEBER"), Valor(Filho(prest, "vRec")), Qt::AlignRight);
-    // The ICMS group is named by its tax situation (ICMS00, ICMS20 ...).
     const pugi::xml_node icms = Caminho(inf, {"imp", "ICMS"}).first_child();
     const double wi = l / 5;
     f.Secao(93, QStringLiteral("INFORMAÇÕES RELATIVAS AO IMPOSTO"));
@@ -552,19 +605,29 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
     f.Campo(3 * wi, 96.6, wi, 8, QStringLiteral("VALOR ICMS"), Valor(Filho(icms, "vICMS")), Qt::AlignRight);
     f.Campo(4 * wi, 96.6, wi, 8, QStringLiteral("RNTRC DA EMPRESA"),
             Texto(Caminho(inf, {"infCTeNorm", "infModal", "rodo", "RNTRC"})), Qt::AlignCenter);
+}
 
-    QString avisos;
+// In red across the page, one a line: the test environment, then each
+// further notice that is not empty (the form of contingency, the caller's
+// stamp).
+void DesenhaAvisos(Folha& f, double y, double l, double altura, double pontos, const pugi::xml_node& ide,
+                   const QStringList& outros)
+{
+    QStringList avisos;
     if (Texto(Filho(ide, "tpAmb")) == u"2")
-        avisos = QStringLiteral("SEM VALOR FISCAL - EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO");
-    if (!contingencia.isEmpty())
-        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + contingencia;
-    if (!marca.isEmpty())
-        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + marca;
-    auto& aviso = f.Rotulo(0, 105, l, 25, avisos, 14, true, Qt::AlignCenter);
+        avisos << QStringLiteral("SEM VALOR FISCAL - EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO");
+    for (const QString& aviso : outros)
+        if (!aviso.isEmpty())
+            avisos << aviso;
+    auto& aviso = f.Rotulo(0, y, l, altura, avisos.join(u'\n'), pontos, true, Qt::AlignCenter);
     aviso.SetWordWrap(true);
     aviso.SetColor(QColor(200, 0, 0));
+}
 
-    report::MemoryRowSource documentos(QStringList{"TIPO", "DOCUMENTO"});
+// The documents the CT-e carries: NF-e by key, paper notes by series and
+// number, others by their description.
+void LeDocumentosOriginarios(const pugi::xml_node& inf, report::MemoryRowSource& documentos)
+{
     for (pugi::xml_node d : Caminho(inf, {"infCTeNorm", "infDoc"}).children()) {
         const char* nome = LocalName(d);
         if (std::strcmp(nome, "infNFe") == 0)
@@ -575,6 +638,37 @@ void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray&
         else if (std::strcmp(nome, "infOutros") == 0)
             documentos.AddRow({QStringLiteral("Outros"), Texto(Filho(d, "descOutros")) + u' ' + Texto(Filho(d, "nDoc"))});
     }
+}
+
+void DesenhaDacte(const QByteArray& xml, const QString& marca, const QByteArray& registroEpec,
+                  const std::function<void(report::Report&)>& saida)
+{
+    CTeLido c;
+    LeCTe(c, xml, registroEpec);
+    const pugi::xml_node inf = c.inf;
+    const pugi::xml_node ide = c.ide;
+
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("DACTE ") + c.chave);
+    relatorio.Page().margins = {7, 7, 7, 7};
+    Cabecalho(relatorio, QStringLiteral("DACTE"),
+              QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico"), Filho(inf, "emit"),
+              Texto(Filho(ide, "nCT")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 57"), c.chave, c.protocolo,
+              Texto(Filho(ide, "CFOP")) + QStringLiteral(" - ") + Texto(Filho(ide, "natOp")),
+              QStringLiteral("Consulta de autenticidade no portal nacional do CT-e www.cte.fazenda.gov.br/portal ou no "
+                             "site da Sefaz Autorizadora, ou pelo QR Code"));
+
+    const double l = relatorio.Page().PrintableWidth();
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Partes"), 131);
+    Folha f(titulo);
+    DesenhaIdentificacaoCTe(f, titulo, l, c);
+    DesenhaPartesCTe(f, l, inf);
+    DesenhaCargaCTe(f, l, inf);
+    DesenhaValoresCTe(f, l, inf);
+    DesenhaAvisos(f, 105, l, 25, 14, ide, {c.contingencia, marca});
+
+    report::MemoryRowSource documentos(QStringList{"TIPO", "DOCUMENTO"});
+    LeDocumentosOriginarios(inf, documentos);
     Itens(relatorio,
           {{"TIPO", "TIPO", 20, Qt::AlignCenter}, {"DOCUMENTO", "CHAVE DE ACESSO / DOCUMENTO", l - 20, Qt::AlignLeft}},
           QStringLiteral("DOCUMENTOS ORIGINÁRIOS"));
@@ -604,39 +698,12 @@ bool ImprimirDacte(const QByteArray& xml, const QString& impressora, const QStri
 namespace {
 
 // The DAMDFE laid out, handed to `saida` (a PDF file or a printer).
-void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::function<void(report::Report&)>& saida)
+// The identification row, one width each, and the QR code that opens the
+// manifest at the national portal.
+void DesenhaIdentificacaoMDFe(Folha& f, Band& titulo, double l, const pugi::xml_node& mdfe,
+                              const pugi::xml_node& inf)
 {
-    const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
-    pugi::xml_document doc;
-    doc.load_buffer(semBom.constData(), size_t(semBom.size()));
-    const pugi::xml_node raiz = doc.document_element();
-    // A contingency manifest travels with its DAMDFE before SEFAZ saw it.
-    const bool processado = std::strcmp(LocalName(raiz), "mdfeProc") == 0;
-    const pugi::xml_node mdfe = processado ? Filho(raiz, "MDFe") : raiz;
-    const pugi::xml_node inf = Filho(mdfe, "infMDFe");
-    if (!inf || (!processado && std::strcmp(LocalName(raiz), "MDFe") != 0))
-        throw EImpressaoDocumento("O XML não é um MDF-e processado.");
-    const pugi::xml_node prot = Caminho(raiz, {"protMDFe", "infProt"});
     const pugi::xml_node ide = Filho(inf, "ide");
-    const pugi::xml_node rodo = Caminho(inf, {"infModal", "rodo"});
-    const QString chave = QString::fromUtf8(inf.attribute("Id").value()).mid(4);
-    const bool contingencia = Texto(Filho(ide, "tpEmis")) == u"2";
-
-    report::Report relatorio;
-    relatorio.SetTitle(QStringLiteral("DAMDFE ") + chave);
-    relatorio.Page().margins = {7, 7, 7, 7};
-    Cabecalho(relatorio, QStringLiteral("DAMDFE"),
-              QStringLiteral("Documento Auxiliar de Manifesto Eletrônico de Documentos Fiscais"), Filho(inf, "emit"),
-              Texto(Filho(ide, "nMDF")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 58"), chave,
-              prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
-                   : QStringLiteral("EMITIDO EM CONTINGÊNCIA"),
-              QStringLiteral("MODAL RODOVIÁRIO DE CARGA"),
-              QStringLiteral("Consulte pela chave de acesso em https://dfe-portal.svrs.rs.gov.br/MDFE/Consulta ou "
-                             "pelo QR Code"));
-
-    const double l = relatorio.Page().PrintableWidth();
-    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Manifesto"), 70);
-    Folha f(titulo);
     const pugi::xml_node tot = Filho(inf, "tot");
     const double w = (l - 40) / 6;
     const std::vector<std::pair<QString, QString>> ides{
@@ -650,12 +717,16 @@ void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::funct
          Valor(Filho(tot, "qCarga"), 4)}};
     for (size_t i = 0; i < ides.size(); ++i)
         f.Campo(w * double(i), 0, w, 8, ides[i].first, ides[i].second, Qt::AlignCenter);
-    // The QR code opens the manifest at the national portal.
     f.Moldura(l - 38, 0, 38, 38);
     auto& qrCode = titulo.Add<report::BarcodeItem>(QStringLiteral("QrCode"), QRectF(l - 36, 2, 34, 34),
                                                    report::Symbology::QrCode);
     qrCode.SetData(Texto(Caminho(mdfe, {"infMDFeSupl", "qrCodMDFe"})));
+}
 
+// The road modal: the carrier's RNTRC, the tractor's and trailers' plates,
+// the drivers and the toll vouchers.
+void DesenhaModalRodoviario(Folha& f, double l, const pugi::xml_node& rodo)
+{
     const pugi::xml_node tracao = Filho(rodo, "veicTracao");
     QStringList placas{Texto(Filho(tracao, "placa"))}, condutores;
     for (pugi::xml_node n : rodo.children())
@@ -676,18 +747,11 @@ void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::funct
     f.Campo(0, 20.6, m, 16, QStringLiteral("CONDUTORES (CPF / NOME)"), condutores.join(u'\n'));
     f.Campo(m, 20.6, m, 16, QStringLiteral("VALE-PEDÁGIO (CNPJ FORNECEDOR / RESPONSÁVEL / COMPROVANTE)"),
             vales.join(u'\n'));
-    QString avisos;
-    if (Texto(Filho(ide, "tpAmb")) == u"2")
-        avisos = QStringLiteral("SEM VALOR FISCAL - EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO");
-    if (contingencia)
-        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("EMISSÃO EM CONTINGÊNCIA");
-    if (!marca.isEmpty())
-        avisos += (avisos.isEmpty() ? QString() : QStringLiteral("\n")) + marca;
-    auto& aviso = f.Rotulo(0, 38, l, 30, avisos, 16, true, Qt::AlignCenter);
-    aviso.SetWordWrap(true);
-    aviso.SetColor(QColor(200, 0, 0));
+}
 
-    report::MemoryRowSource documentos(QStringList{"MUNICIPIO", "TIPO", "CHAVE"});
+// The documents the manifest carries, under the town where each is unloaded.
+void LeDocumentosVinculados(const pugi::xml_node& inf, report::MemoryRowSource& documentos)
+{
     for (pugi::xml_node descarga : Filho(inf, "infDoc").children()) {
         const QString municipio = Texto(Filho(descarga, "xMunDescarga"));
         for (pugi::xml_node d : descarga.children()) {
@@ -698,6 +762,47 @@ void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::funct
                 documentos.AddRow({municipio, QStringLiteral("NF-e"), ChaveFormatada(Texto(Filho(d, "chNFe")))});
         }
     }
+}
+
+void DesenhaDamdfe(const QByteArray& xml, const QString& marca, const std::function<void(report::Report&)>& saida)
+{
+    const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
+    pugi::xml_document doc;
+    doc.load_buffer(semBom.constData(), size_t(semBom.size()));
+    const pugi::xml_node raiz = doc.document_element();
+    // A contingency manifest travels with its DAMDFE before SEFAZ saw it.
+    const bool processado = std::strcmp(LocalName(raiz), "mdfeProc") == 0;
+    const pugi::xml_node mdfe = processado ? Filho(raiz, "MDFe") : raiz;
+    const pugi::xml_node inf = Filho(mdfe, "infMDFe");
+    if (!inf || (!processado && std::strcmp(LocalName(raiz), "MDFe") != 0))
+        throw EImpressaoDocumento("O XML não é um MDF-e processado.");
+    const pugi::xml_node prot = Caminho(raiz, {"protMDFe", "infProt"});
+    const pugi::xml_node ide = Filho(inf, "ide");
+    const QString chave = QString::fromUtf8(inf.attribute("Id").value()).mid(4);
+    const bool contingencia = Texto(Filho(ide, "tpEmis")) == u"2";
+
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("DAMDFE ") + chave);
+    relatorio.Page().margins = {7, 7, 7, 7};
+    Cabecalho(relatorio, QStringLiteral("DAMDFE"),
+              QStringLiteral("Documento Auxiliar de Manifesto Eletrônico de Documentos Fiscais"), Filho(inf, "emit"),
+              Texto(Filho(ide, "nMDF")), Texto(Filho(ide, "serie")), QStringLiteral("MODELO 58"), chave,
+              prot ? Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto")))
+                   : QStringLiteral("EMITIDO EM CONTINGÊNCIA"),
+              QStringLiteral("MODAL RODOVIÁRIO DE CARGA"),
+              QStringLiteral("Consulte pela chave de acesso em https://dfe-portal.svrs.rs.gov.br/MDFE/Consulta ou "
+                             "pelo QR Code"));
+
+    const double l = relatorio.Page().PrintableWidth();
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Manifesto"), 70);
+    Folha f(titulo);
+    DesenhaIdentificacaoMDFe(f, titulo, l, mdfe, inf);
+    DesenhaModalRodoviario(f, l, Caminho(inf, {"infModal", "rodo"}));
+    DesenhaAvisos(f, 38, l, 30, 16, ide,
+                  {contingencia ? QStringLiteral("EMISSÃO EM CONTINGÊNCIA") : QString(), marca});
+
+    report::MemoryRowSource documentos(QStringList{"MUNICIPIO", "TIPO", "CHAVE"});
+    LeDocumentosVinculados(inf, documentos);
     Itens(relatorio,
           {{"MUNICIPIO", "MUNICÍPIO DE DESCARREGAMENTO", 60, Qt::AlignLeft}, {"TIPO", "TIPO", 16, Qt::AlignCenter},
            {"CHAVE", "CHAVE DE ACESSO", l - 76, Qt::AlignLeft}},

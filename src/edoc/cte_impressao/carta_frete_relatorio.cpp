@@ -96,13 +96,24 @@ private:
     int itens_ = 0;
 };
 
-Via MontaVia(report::Band& banda, int via)
-{
-    MontagemVia m(banda, via);
-    Via v;
-    const QString sufixo = via == 1 ? QString() : QString::number(via);
+// A framed caption over its field; no format shows the value as it comes.
+struct CaixaDaVia {
+    const char* rotulo;
+    const char* coluna;
+    double x, y, w;
+    const char* formato = "";
+};
 
-    // The issuer's block and logo.
+void Caixas(MontagemVia& m, std::initializer_list<CaixaDaVia> caixas)
+{
+    for (const CaixaDaVia& c : caixas)
+        m.Caixa(QString::fromUtf8(c.rotulo), c.coluna, c.x, c.y, c.w, QString::fromLatin1(c.formato));
+}
+
+// The issuer's block and logo, kept on the copy for the road to show or
+// hide; the letter's title and number with its bar code beside them.
+void MontaEmitente(MontagemVia& m, report::Band& banda, int via, Via& v)
+{
     v.logo = &banda.Add<report::ImageItem>(QStringLiteral("ppLogoEmpresa") + (via == 1 ? QString() : QString::number(via - 1)),
                                            QRectF(0, m.Topo(), 24, 13));
     v.logo->SetKeepAspect(true);
@@ -118,7 +129,11 @@ Via MontaVia(report::Band& banda, int via)
     v.cabecalho.push_back(&m.Campo("EMITENTE_UF", 61, 8.4, 10));
     v.cabecalho.push_back(&m.Rotulo(QStringLiteral("ADIANTAMENTO DE FRETE"), 26, 12.2, 50, 3.6, 6.5, true));
     v.cabecalho.push_back(&m.Rotulo(QStringLiteral("MOTORISTA"), 80, 12.2, 30, 3.6, 6.5, true));
+}
 
+void MontaNumero(MontagemVia& m, report::Band& banda, int via, Via& v)
+{
+    const QString sufixo = via == 1 ? QString() : QString::number(via);
     v.titulo = &banda.Add<Label>(QStringLiteral("pplblcontrato") + sufixo, QRectF(113, m.Topo(), 50, 6));
     v.titulo->SetFont(Fonte(9, true));
     v.titulo->SetAlignment(Qt::AlignCenter);
@@ -129,62 +144,84 @@ Via MontaVia(report::Band& banda, int via)
     m.Campo("NUMERO_CARTA_FRETE", 171, 0, 23, {}, 4, 8).SetBold(true);
     banda.Add<report::Code128Item>(m.Nome(QStringLiteral("ppBarCode")), QRectF(165, m.Topo() + 4.5, 29, 8),
                                    QStringLiteral("NUMERO_CARTA_FRETE"));
+}
 
-    // The letter, the trip and the parties.
-    m.Caixa(QStringLiteral("Emissão"), "DATA_EMISSAO", 0, 16, 22, QStringLiteral("dd/mm/yyyy"));
-    m.Caixa(QStringLiteral("Viagem"), "ID_CTE_VIAGEM", 22, 16, 18);
-    m.Caixa(QStringLiteral("Chave CT-e"), "CHAVE_ACESSO", 40, 16, 76);
-    m.Caixa(QStringLiteral("Cliente Pagador"), "TOMADOR_NOME", 116, 16, 78);
-    // The post checks the driver by CPF, RG and phone.
-    m.Caixa(QStringLiteral("Motorista"), "MOTORISTA_NOME", 0, 24, 40);
-    m.Caixa(QStringLiteral("CPF"), "MOTORISTA_CPF", 40, 24, 20);
-    m.Caixa(QStringLiteral("RG"), "MOTORISTA_RG", 60, 24, 16);
-    m.Caixa(QStringLiteral("Fone"), "MOTORISTA_FONE", 76, 24, 20);
-    m.Caixa(QStringLiteral("Proprietário"), "SUBCONTRATADO_NOME", 96, 24, 60);
-    m.Caixa(QStringLiteral("CNPJ / CPF"), "SUBCONTRATADO_CPF_CNPJ", 156, 24, 38);
-    m.Caixa(QStringLiteral("Endereço"), "SUBCONTRATADO_ENDERECO", 0, 32, 70);
-    m.Caixa(QStringLiteral("Cidade"), "SUBCONTRATADO_CIDADE", 70, 32, 40);
-    m.Caixa(QStringLiteral("UF"), "SUBCONTRATADO_UF", 110, 32, 10);
-    m.Caixa(QStringLiteral("Fone"), "SUBCONTRATADO_FONE", 120, 32, 36);
-    m.Caixa(QStringLiteral("Insc. Est. / RG"), "SUBCONTRATADO_RG", 156, 32, 38);
-    // Up to four vehicles of the trip.
+// The letter, the trip and the parties, then up to four vehicles of the
+// trip. The post checks the driver by CPF, RG and phone.
+void MontaPartes(MontagemVia& m)
+{
+    Caixas(m, {{"Emissão", "DATA_EMISSAO", 0, 16, 22, "dd/mm/yyyy"},
+               {"Viagem", "ID_CTE_VIAGEM", 22, 16, 18},
+               {"Chave CT-e", "CHAVE_ACESSO", 40, 16, 76},
+               {"Cliente Pagador", "TOMADOR_NOME", 116, 16, 78},
+               {"Motorista", "MOTORISTA_NOME", 0, 24, 40},
+               {"CPF", "MOTORISTA_CPF", 40, 24, 20},
+               {"RG", "MOTORISTA_RG", 60, 24, 16},
+               {"Fone", "MOTORISTA_FONE", 76, 24, 20},
+               {"Proprietário", "SUBCONTRATADO_NOME", 96, 24, 60},
+               {"CNPJ / CPF", "SUBCONTRATADO_CPF_CNPJ", 156, 24, 38},
+               {"Endereço", "SUBCONTRATADO_ENDERECO", 0, 32, 70},
+               {"Cidade", "SUBCONTRATADO_CIDADE", 70, 32, 40},
+               {"UF", "SUBCONTRATADO_UF", 110, 32, 10},
+               {"Fone", "SUBCONTRATADO_FONE", 120, 32, 36},
+               {"Insc. Est. / RG", "SUBCONTRATADO_RG", 156, 32, 38}});
     const char* const placas[] = {"PLACA1", "PLACA2", "PLACA3", "PLACA4"};
     const char* const marcas[] = {"MARCA1", "MARCA2", "MARCA3", "MARCA4"};
     const char* const cidades[] = {"CIDADE_PLACA1", "CIDADE_PLACA2", "CIDADE_PLACA3", "CIDADE_PLACA4"};
     const char* const ufs[] = {"UF_PLACA1", "UF_PLACA2", "UF_PLACA3", "UF_PLACA4"};
     for (int i = 0; i < 4; ++i) {
         const double x = i * 48.5;
-        m.Caixa(QStringLiteral("Placa"), placas[i], x, 40, 14);
-        m.Caixa(QStringLiteral("Marca"), marcas[i], x + 14, 40, 14);
-        m.Caixa(QStringLiteral("Cidade"), cidades[i], x + 28, 40, 13);
-        m.Caixa(QStringLiteral("UF"), ufs[i], x + 41, 40, 7.5);
+        Caixas(m, {{"Placa", placas[i], x, 40, 14},
+                   {"Marca", marcas[i], x + 14, 40, 14},
+                   {"Cidade", cidades[i], x + 28, 40, 13},
+                   {"UF", ufs[i], x + 41, 40, 7.5}});
     }
-    m.Rotulo(QStringLiteral("M E R C A D O R I A    T R A N S P O R T A D A"), 0, 48.3, 120, 3.4, 6.5, true);
-    m.Caixa(QStringLiteral("Natureza Carga"), "PRODUTO_PREDOMINANTE", 0, 51.5, 32);
-    m.Caixa(QStringLiteral("Valor Mercadoria"), "VALOR_TOTAL_CARGA", 32, 51.5, 20, QStringLiteral("#,##0.00"));
-    m.Caixa(QStringLiteral("Quant kg/ton/m³"), "QUANTIDADE_CARGA", 52, 51.5, 20);
-    m.Caixa(QStringLiteral("Nota Fiscal"), "NOTAS_FISCAIS", 72, 51.5, 24);
-    m.Caixa(QStringLiteral("Peso Chegada"), "QUANTIDADE_ENTREGUE", 96, 51.5, 20, QStringLiteral("#,##0.###"));
-    m.Caixa(QStringLiteral("Tolerância %"), "PERCENTUAL_TOLERANCIA", 116, 51.5, 20, QStringLiteral("#,##0.00##"));
-    m.Caixa(QStringLiteral("Local de Coleta"), "EXPEDIDOR", 136, 51.5, 58);
-    m.Caixa(QStringLiteral("Local de Entrega"), "RECEBEDOR", 136, 59.5, 58);
+}
 
-    // The freight and its deductions; the balance is what is left to pay.
+void MontaCarga(MontagemVia& m)
+{
+    m.Rotulo(QStringLiteral("M E R C A D O R I A    T R A N S P O R T A D A"), 0, 48.3, 120, 3.4, 6.5, true);
+    Caixas(m, {{"Natureza Carga", "PRODUTO_PREDOMINANTE", 0, 51.5, 32},
+               {"Valor Mercadoria", "VALOR_TOTAL_CARGA", 32, 51.5, 20, "#,##0.00"},
+               {"Quant kg/ton/m³", "QUANTIDADE_CARGA", 52, 51.5, 20},
+               {"Nota Fiscal", "NOTAS_FISCAIS", 72, 51.5, 24},
+               {"Peso Chegada", "QUANTIDADE_ENTREGUE", 96, 51.5, 20, "#,##0.###"},
+               {"Tolerância %", "PERCENTUAL_TOLERANCIA", 116, 51.5, 20, "#,##0.00##"},
+               {"Local de Coleta", "EXPEDIDOR", 136, 51.5, 58},
+               {"Local de Entrega", "RECEBEDOR", 136, 59.5, 58}});
+}
+
+// The freight and its deductions; the balance, in bold, is what is left to
+// pay.
+void MontaFrete(MontagemVia& m)
+{
+    struct ValorDaVia {
+        const char* rotulo;
+        const char* coluna;
+        double x, y;
+        bool negrito = false;
+    };
+    const ValorDaVia valores[] = {{"Frete Combinando R$", "VALOR_COMBINADO", 1, 60},
+                                  {"Total Subcontratação", "TOTAL_SUBCONTRATACAO", 1, 64.5},
+                                  {"Adiantamento de Frete", "SUBCONTRATADO_ADIANTAMENTO", 1, 69},
+                                  {"(-) Outros", "OUTROS_DESCONTOS", 1, 73.5},
+                                  {"Saldo a Receber", "SALDO_RECEBER", 1, 77.5, true},
+                                  {"(-) Seguro", "VALOR_SEGURO", 46, 60},
+                                  {"(-) Pedagio", "VALOR_PEDAGIO", 46, 64.5},
+                                  {"(-) INSS", "VALOR_INSS", 46, 69},
+                                  {"(-) SEST/SENAT", "VALOR_SISTSENAT", 46, 73.5},
+                                  {"( - ) IRRF", "VALOR_IRRF", 46, 77.5}};
     m.Moldura(0, 59.5, 136, 22.5);
-    m.Valor(QStringLiteral("Frete Combinando R$"), "VALOR_COMBINADO", 1, 60, 42);
-    m.Valor(QStringLiteral("Total Subcontratação"), "TOTAL_SUBCONTRATACAO", 1, 64.5, 42);
-    m.Valor(QStringLiteral("Adiantamento de Frete"), "SUBCONTRATADO_ADIANTAMENTO", 1, 69, 42);
-    m.Valor(QStringLiteral("(-) Outros"), "OUTROS_DESCONTOS", 1, 73.5, 42);
-    m.Valor(QStringLiteral("Saldo a Receber"), "SALDO_RECEBER", 1, 77.5, 42, true);
-    m.Valor(QStringLiteral("(-) Seguro"), "VALOR_SEGURO", 46, 60, 42);
-    m.Valor(QStringLiteral("(-) Pedagio"), "VALOR_PEDAGIO", 46, 64.5, 42);
-    m.Valor(QStringLiteral("(-) INSS"), "VALOR_INSS", 46, 69, 42);
-    m.Valor(QStringLiteral("(-) SEST/SENAT"), "VALOR_SISTSENAT", 46, 73.5, 42);
-    m.Valor(QStringLiteral("( - ) IRRF"), "VALOR_IRRF", 46, 77.5, 42);
+    for (const ValorDaVia& v : valores)
+        m.Valor(QString::fromUtf8(v.rotulo), v.coluna, v.x, v.y, 42, v.negrito);
     m.Rotulo(QStringLiteral("CT-e Nº"), 92, 60, 42, 3.4);
     m.Campo("NUMERO_DOCUMENTO", 92, 63.4, 42);
+}
 
-    // The notice box, beside the freight.
+// The notice box beside the freight, who reprinted it and the signatures,
+// the cut between copies, and the stamp of a copy without value.
+void MontaRodape(MontagemVia& m, report::Band& banda, int via, Via& v)
+{
     m.Moldura(136, 67.5, 58, 14.5);
     v.aviso = &banda.Add<Label>(QStringLiteral("ppMemo") + QString::number(via), QRectF(137, m.Topo() + 68, 56, 13.5));
     v.aviso->SetFont(Fonte(6.5, true));
@@ -199,7 +236,6 @@ Via MontaVia(report::Band& banda, int via)
                              report::Shape::Kind::HorizontalLine);
     banda.Add<report::Shape>(m.Nome(QStringLiteral("ppLinha")), QRectF(140, m.Topo() + 86, 54, 0.5),
                              report::Shape::Kind::HorizontalLine);
-    // The cut between copies.
     if (via < 3) {
         auto& corte = banda.Add<report::Shape>(m.Nome(QStringLiteral("ppCorte")),
                                                QRectF(0, m.Topo() + kAlturaVia - 1.5, kLargura, 0.5),
@@ -212,6 +248,18 @@ Via MontaVia(report::Band& banda, int via)
     v.semValor->SetFont(Fonte(40, true));
     v.semValor->SetColor(QColor(200, 0, 0));
     v.semValor->SetAlignment(Qt::AlignCenter);
+}
+
+Via MontaVia(report::Band& banda, int via)
+{
+    MontagemVia m(banda, via);
+    Via v;
+    MontaEmitente(m, banda, via, v);
+    MontaNumero(m, banda, via, v);
+    MontaPartes(m);
+    MontaCarga(m);
+    MontaFrete(m);
+    MontaRodape(m, banda, via, v);
     return v;
 }
 

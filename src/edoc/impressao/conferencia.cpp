@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 namespace ne::edoc::impressao {
 namespace {
@@ -212,21 +213,22 @@ Folha CabecalhoA4(report::Report& r, const QString& titulo)
     return Folha(r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 0));
 }
 
-} // namespace
+// The note's head row: issuer, recipient, totals, carrier, volumes and
+// remarks, its columns read by position; a note not found reads empty.
+class LinhaDaNota {
+public:
+    explicit LinhaDaNota(std::vector<QVariant> colunas) : colunas_(std::move(colunas)) {}
+    bool Vazia() const { return colunas_.empty(); }
+    QVariant Col(size_t i) const { return colunas_.empty() ? QVariant() : colunas_[i]; }
+    QString Txt(size_t i) const { return Col(i).toString(); }
 
-const QImage& LogoDasConferencias::Imagem()
-{
-    if (!lido_) {
-        lido_ = true;
-        imagem_ = core::LogotipoEmpresa().value_or(QImage());
-    }
-    return imagem_;
-}
+private:
+    std::vector<QVariant> colunas_;
+};
 
-std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasConferencias& logo)
+LinhaDaNota LeCabecalhoNFe(double idNota)
 {
-    auto c = std::make_unique<Conferencia>();
-    const std::vector<QVariant> n = BancoDaConferencia().SelectRow(
+    return LinhaDaNota(BancoDaConferencia().SelectRow(
         QStringLiteral(
             "SELECT V.FANTASIA_EMIT, V.ENDERECO_EMIT, V.NUMERO_EMIT, V.BAIRRO_EMIT, V.CIDADE_EMIT, V.CEP_EMIT, "
             "E.FONE, CASE WHEN V.TIPO_DOCUMENTO = 0 THEN 2 ELSE 1 END, "
@@ -257,19 +259,18 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
             "LEFT JOIN VORNA_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = V.CODIGO_EMPRESA "
             "LEFT JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = NF.SEQUENCIAL_TRANSPORTADORA "
             "LEFT JOIN VORNA_VEN.ENTIDADE TE ON TE.ID_ENTIDADE = T.ID_ENTIDADE WHERE V.ID_NOTA_FISCAL = :ID"),
-        IdDaNota(nota.id));
-    const auto col = [&n](size_t i) { return n.empty() ? QVariant() : n[i]; };
-    const auto txt = [&col](size_t i) { return col(i).toString(); };
+        IdDaNota(idNota)));
+}
 
-    const int casas = CasasQuantidade(txt(45), col(46).toInt(), col(47).toInt(), col(48).toInt(),
-                                      n.empty() ? 4 : col(49).toInt());
-    c->itens = std::make_unique<report::MemoryRowSource>(QStringList{
+// The item as the DANFE shows it: the commercial unit, quantity and price
+// when the note has them, the ICMS without its poverty-fund share.
+std::unique_ptr<report::MemoryRowSource> ItensDaNFe(double idNota, int casas)
+{
+    auto itens = std::make_unique<report::MemoryRowSource>(QStringList{
         QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("NCM"), QStringLiteral("CST"),
         QStringLiteral("CFOP"), QStringLiteral("UNIDADE"), QStringLiteral("QUANTIDADE"), QStringLiteral("VALOR"),
         QStringLiteral("TOTAL"), QStringLiteral("BASE_ICMS"), QStringLiteral("VALOR_ICMS"), QStringLiteral("VALOR_IPI"),
         QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("ALIQUOTA_IPI")});
-    // The item as the DANFE shows it: the commercial unit, quantity and price
-    // when the note has them, the ICMS without its poverty-fund share.
     for (const std::vector<QVariant>& i : BancoDaConferencia().SelectRows(
              QStringLiteral("SELECT I.CODIGO_PRODUTO, I.DESCRICAO, I.INFORMACAO_ADICIONAL, I.NCM, I.CST_ICMS, I.CFOP, "
                             "NVL(I.UNIDADE_COMERCIAL, I.UNIDADE), NVL(I.QUANTIDADE_COMERCIAL, I.QUANTIDADE), "
@@ -277,92 +278,120 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
                             "NVL(I.VALOR_ICMS, 0) - NVL(I.VALOR_FCP, 0), NVL(I.VALOR_IPI, 0), "
                             "NVL(I.ALIQUOTA_ICMS, 0) - NVL(I.ALIQUOTA_FCP, 0), NVL(I.ALIQUOTA_IPI, 0), I.TIPO_DEVOLUCAO "
                             "FROM VORNA_NFE.VW_ITEM_NFE2 I WHERE I.ID_NOTA_FISCAL = :ID ORDER BY I.ID_ITEM_NOTA"),
-             IdDaNota(nota.id))) {
+             IdDaNota(idNota))) {
         // A return of value only gives no goods back.
         const double quantidade = i[15].toString() == u"V" ? 0.0 : i[7].toDouble();
-        c->itens->AddRow({i[0], Juntos({i[1].toString(), i[2].toString()}), i[3], i[4], i[5], i[6],
-                          Br().toString(quantidade, 'f', casas), Br().toString(i[8].toDouble(), 'f', 6), Valor(i[9]),
-                          Valor(i[10]), Valor(i[11]), Valor(i[12]), Valor(i[13]), Valor(i[14])});
+        itens->AddRow({i[0], Juntos({i[1].toString(), i[2].toString()}), i[3], i[4], i[5], i[6],
+                       Br().toString(quantidade, 'f', casas), Br().toString(i[8].toDouble(), 'f', 6), Valor(i[9]),
+                       Valor(i[10]), Valor(i[11]), Valor(i[12]), Valor(i[13]), Valor(i[14])});
     }
+    return itens;
+}
 
-    report::Report& r = c->relatorio;
-    Folha f = CabecalhoA4(r, QStringLiteral("Conferência NF-e %1").arg(nota.numero));
-    const double l = r.Page().PrintableWidth();
-    constexpr double h = Folha::kAltura;
+// One row of boxes of the head; a box without a width runs to the page's
+// right edge.
+struct CaixaDaLinha {
+    double x;
+    double largura;
+    QString legenda;
+    QString valor;
+    bool numero = false;
+};
 
-    DesenhaEmitente(f, l, logo.Imagem(), txt(0),
-                    {Juntos({txt(1), txt(2), txt(3)}), Juntos({txt(4), Cep(txt(5))}, QStringLiteral(" - ")),
-                     txt(6).isEmpty() ? QString() : QStringLiteral("FONE: ") + txt(6)},
+double LinhaDeCaixas(Folha& folha, double y, double larguraPagina, const std::vector<CaixaDaLinha>& caixas)
+{
+    for (const CaixaDaLinha& c : caixas)
+        folha.Caixa(c.x, y, c.largura > 0 ? c.largura : larguraPagina - c.x, c.legenda, c.valor, c.numero);
+    return y + Folha::kAltura;
+}
+
+// Boxes of one width side by side across the page, each a money value.
+double LinhaDeValores(Folha& folha, double y, double larguraPagina, const LinhaDaNota& n,
+                      const std::vector<std::pair<QString, size_t>>& valores)
+{
+    const double largura = larguraPagina / double(valores.size());
+    for (size_t i = 0; i < valores.size(); ++i)
+        folha.Caixa(double(i) * largura, y, largura, valores[i].first, Valor(n.Col(valores[i].second)), true);
+    return y + Folha::kAltura;
+}
+
+// Logo, issuer, number and series, the kind of note, the stamp and the key.
+void DesenhaCabecalhoNFe(Folha& f, double l, const QImage& logo, const NotaImpressao& nota, const LinhaDaNota& n)
+{
+    DesenhaEmitente(f, l, logo, n.Txt(0),
+                    {Juntos({n.Txt(1), n.Txt(2), n.Txt(3)}), Juntos({n.Txt(4), Cep(n.Txt(5))}, QStringLiteral(" - ")),
+                     n.Txt(6).isEmpty() ? QString() : QStringLiteral("FONE: ") + n.Txt(6)},
                     nota.numero, nota.serie);
     f.Texto(l - 48, 12, 24, 4, QStringLiteral("Saída: 1"), 7, false);
     f.Texto(l - 48, 16, 24, 4, QStringLiteral("Entrada: 2"), 7, false);
-    f.Caixa(l - 22, 12, 10, QString(), txt(7));
+    f.Caixa(l - 22, 12, 10, QString(), n.Txt(7));
     DesenhaTitulo(f, 22, l, nota);
     f.Texto(0, 33, l, 5, nota.chave.isEmpty() ? QString() : QStringLiteral("Chave: %1").arg(ChaveFormatada(nota.chave)),
             8, false);
+}
 
-    double y = 39;
+double DesenhaDestinatario(Folha& f, double y, double l, const LinhaDaNota& n)
+{
     f.Secao(y, QStringLiteral("DESTINATÁRIO / REMETENTE"));
-    y += 4;
-    f.Caixa(0, y, 110, QStringLiteral("NOME/RAZÃO SOCIAL"), txt(8));
-    f.Caixa(110, y, 45, QStringLiteral("CNPJ/CPF"), txt(9));
-    f.Caixa(155, y, l - 155, QStringLiteral("DATA DA EMISSÃO"), txt(10));
-    y += h;
-    f.Caixa(0, y, 90, QStringLiteral("ENDEREÇO"), Juntos({txt(11), txt(12)}, QStringLiteral(", ")));
-    f.Caixa(90, y, 45, QStringLiteral("BAIRRO/DISTRITO"), txt(13));
-    f.Caixa(135, y, 25, QStringLiteral("CEP"), Cep(txt(14)));
-    f.Caixa(160, y, l - 160, QStringLiteral("DATA DE SAÍDA/ENTRADA"), txt(15));
-    y += h;
-    f.Caixa(0, y, 70, QStringLiteral("MUNICÍPIO"), txt(16));
-    f.Caixa(70, y, 30, QStringLiteral("FONE/FAX"), txt(50));
-    f.Caixa(100, y, 10, QStringLiteral("UF"), txt(17));
-    f.Caixa(110, y, 50, QStringLiteral("INSCRIÇÃO ESTADUAL"), txt(18));
-    f.Caixa(160, y, l - 160, QStringLiteral("HORA DE SAÍDA"), txt(19));
-    y += h + 1;
+    y = LinhaDeCaixas(f, y + 4, l,
+                      {{0, 110, QStringLiteral("NOME/RAZÃO SOCIAL"), n.Txt(8)},
+                       {110, 45, QStringLiteral("CNPJ/CPF"), n.Txt(9)},
+                       {155, 0, QStringLiteral("DATA DA EMISSÃO"), n.Txt(10)}});
+    y = LinhaDeCaixas(f, y, l,
+                      {{0, 90, QStringLiteral("ENDEREÇO"), Juntos({n.Txt(11), n.Txt(12)}, QStringLiteral(", "))},
+                       {90, 45, QStringLiteral("BAIRRO/DISTRITO"), n.Txt(13)},
+                       {135, 25, QStringLiteral("CEP"), Cep(n.Txt(14))},
+                       {160, 0, QStringLiteral("DATA DE SAÍDA/ENTRADA"), n.Txt(15)}});
+    y = LinhaDeCaixas(f, y, l,
+                      {{0, 70, QStringLiteral("MUNICÍPIO"), n.Txt(16)},
+                       {70, 30, QStringLiteral("FONE/FAX"), n.Txt(50)},
+                       {100, 10, QStringLiteral("UF"), n.Txt(17)},
+                       {110, 50, QStringLiteral("INSCRIÇÃO ESTADUAL"), n.Txt(18)},
+                       {160, 0, QStringLiteral("HORA DE SAÍDA"), n.Txt(19)}});
+    return y + 1;
+}
 
-    y = DesenhaParcelas(f, y, l, nota.id) + 1;
-
+double DesenhaImpostos(Folha& f, double y, double l, const LinhaDaNota& n)
+{
     f.Secao(y, QStringLiteral("CÁLCULO DO IMPOSTO"));
-    y += 4;
-    const double quinto = l / 5;
-    const std::vector<std::pair<QString, size_t>> impostos{
-        {QStringLiteral("BASE DE CÁLCULO DO ICMS"), 20}, {QStringLiteral("VALOR DO ICMS"), 21},
-        {QStringLiteral("BASE DE CÁLCULO ICMS ST"), 22}, {QStringLiteral("VALOR DO ICMS ST"), 23},
-        {QStringLiteral("VALOR TOTAL DOS PRODUTOS"), 24}};
-    for (size_t i = 0; i < impostos.size(); ++i)
-        f.Caixa(double(i) * quinto, y, quinto, impostos[i].first, Valor(col(impostos[i].second)), true);
-    y += h;
-    const double sexto = l / 6;
-    const std::vector<std::pair<QString, size_t>> despesas{
-        {QStringLiteral("VALOR DO FRETE"), 25},      {QStringLiteral("VALOR DO SEGURO"), 26},
-        {QStringLiteral("DESCONTO"), 27},            {QStringLiteral("OUTRAS DESPESAS ACESSÓRIAS"), 28},
-        {QStringLiteral("VALOR DO IPI"), 29},        {QStringLiteral("VALOR TOTAL DA NOTA"), 30}};
-    for (size_t i = 0; i < despesas.size(); ++i)
-        f.Caixa(double(i) * sexto, y, sexto, despesas[i].first, Valor(col(despesas[i].second)), true);
-    y += h + 1;
+    y = LinhaDeValores(f, y + 4, l, n,
+                       {{QStringLiteral("BASE DE CÁLCULO DO ICMS"), 20}, {QStringLiteral("VALOR DO ICMS"), 21},
+                        {QStringLiteral("BASE DE CÁLCULO ICMS ST"), 22}, {QStringLiteral("VALOR DO ICMS ST"), 23},
+                        {QStringLiteral("VALOR TOTAL DOS PRODUTOS"), 24}});
+    y = LinhaDeValores(f, y, l, n,
+                       {{QStringLiteral("VALOR DO FRETE"), 25}, {QStringLiteral("VALOR DO SEGURO"), 26},
+                        {QStringLiteral("DESCONTO"), 27}, {QStringLiteral("OUTRAS DESPESAS ACESSÓRIAS"), 28},
+                        {QStringLiteral("VALOR DO IPI"), 29}, {QStringLiteral("VALOR TOTAL DA NOTA"), 30}});
+    return y + 1;
+}
 
+double DesenhaTransporte(Folha& f, double y, double l, const LinhaDaNota& n)
+{
     f.Secao(y, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
-    y += 4;
-    f.Caixa(0, y, 62, QStringLiteral("RAZÃO SOCIAL"), txt(31));
-    f.Caixa(62, y, 28, QStringLiteral("FRETE POR CONTA"), FretePorConta(col(32)));
-    f.Caixa(90, y, 25, QStringLiteral("CÓDIGO ANTT"), QString());
-    f.Caixa(115, y, 25, QStringLiteral("PLACA DO VEÍCULO"), txt(33));
-    f.Caixa(140, y, l - 140, QStringLiteral("CNPJ/CPF"), txt(34));
-    y += h;
-    f.Caixa(0, y, 90, QStringLiteral("ENDEREÇO"), txt(35));
-    f.Caixa(90, y, 55, QStringLiteral("MUNICÍPIO"), txt(36));
-    f.Caixa(145, y, 10, QStringLiteral("UF"), txt(37));
-    f.Caixa(155, y, l - 155, QStringLiteral("INSCRIÇÃO ESTADUAL"), txt(38));
-    y += h;
-    f.Caixa(0, y, 25, QStringLiteral("QUANTIDADE"), Br().toString(col(39).toDouble(), 'f', 0), true);
-    f.Caixa(25, y, 35, QStringLiteral("ESPÉCIE"), txt(51));
-    f.Caixa(60, y, 35, QStringLiteral("MARCA"), txt(40));
-    f.Caixa(95, y, 30, QStringLiteral("NUMERAÇÃO"), QString());
-    f.Caixa(125, y, (l - 125) / 2, QStringLiteral("PESO BRUTO"), Peso(col(41)), true);
-    f.Caixa(125 + (l - 125) / 2, y, (l - 125) / 2, QStringLiteral("PESO LÍQUIDO"), Peso(col(42)), true);
-    y += h + 1;
-    f.FechaCabecalho(y, l, QStringLiteral("DADOS DO PRODUTO/SERVIÇO"));
+    y = LinhaDeCaixas(f, y + 4, l,
+                      {{0, 62, QStringLiteral("RAZÃO SOCIAL"), n.Txt(31)},
+                       {62, 28, QStringLiteral("FRETE POR CONTA"), FretePorConta(n.Col(32))},
+                       {90, 25, QStringLiteral("CÓDIGO ANTT"), QString()},
+                       {115, 25, QStringLiteral("PLACA DO VEÍCULO"), n.Txt(33)},
+                       {140, 0, QStringLiteral("CNPJ/CPF"), n.Txt(34)}});
+    y = LinhaDeCaixas(f, y, l,
+                      {{0, 90, QStringLiteral("ENDEREÇO"), n.Txt(35)},
+                       {90, 55, QStringLiteral("MUNICÍPIO"), n.Txt(36)},
+                       {145, 10, QStringLiteral("UF"), n.Txt(37)},
+                       {155, 0, QStringLiteral("INSCRIÇÃO ESTADUAL"), n.Txt(38)}});
+    const double peso = (l - 125) / 2;
+    y = LinhaDeCaixas(f, y, l,
+                      {{0, 25, QStringLiteral("QUANTIDADE"), Br().toString(n.Col(39).toDouble(), 'f', 0), true},
+                       {25, 35, QStringLiteral("ESPÉCIE"), n.Txt(51)},
+                       {60, 35, QStringLiteral("MARCA"), n.Txt(40)},
+                       {95, 30, QStringLiteral("NUMERAÇÃO"), QString()},
+                       {125, peso, QStringLiteral("PESO BRUTO"), Peso(n.Col(41)), true},
+                       {125 + peso, peso, QStringLiteral("PESO LÍQUIDO"), Peso(n.Col(42)), true}});
+    return y + 1;
+}
 
+void DesenhaColunasNFe(report::Report& r, double l)
+{
     DesenhaItens(r,
                  {{"CODIGO", "Cod. Prod.", 14, false},
                   {"DESCRICAO", "Descriçao do Produto/Serviço", l - 145, false},
@@ -379,22 +408,60 @@ std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasCo
                   {"ALIQUOTA_ICMS", "Aliq. ICMS", 9, true},
                   {"ALIQUOTA_IPI", "Aliq. IPI", 9, true}},
                  6.5);
+}
 
+// The remarks for the recipient beside the space kept for the tax office.
+void DesenhaDadosAdicionaisNFe(report::Report& r, double l, const LinhaDaNota& n)
+{
     report::Band& adicionais = r.AddBand(report::BandKind::Summary, QStringLiteral("DadosAdicionais"), 36);
     Folha a(adicionais);
     a.Secao(2, QStringLiteral("DADOS ADICIONAIS"));
     a.Texto(0, 6, l * 0.65, 3, QStringLiteral("INFORMAÇÕES COMPLEMENTARES"), 5.5, false);
-    a.Texto(0, 9, l * 0.65, 26, txt(43), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
+    a.Texto(0, 9, l * 0.65, 26, n.Txt(43), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
     a.Texto(l * 0.66, 6, l * 0.34, 3, QStringLiteral("RESERVADO AO FISCO"), 5.5, false);
-    a.Texto(l * 0.66, 9, l * 0.34, 26, txt(44), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
+    a.Texto(l * 0.66, 9, l * 0.34, 26, n.Txt(44), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
+}
+
+} // namespace
+
+const QImage& LogoDasConferencias::Imagem()
+{
+    if (!lido_) {
+        lido_ = true;
+        imagem_ = core::LogotipoEmpresa().value_or(QImage());
+    }
+    return imagem_;
+}
+
+std::unique_ptr<Conferencia> ConferenciaNFe(const NotaImpressao& nota, LogoDasConferencias& logo)
+{
+    auto c = std::make_unique<Conferencia>();
+    const LinhaDaNota n = LeCabecalhoNFe(nota.id);
+    const int casas = CasasQuantidade(n.Txt(45), n.Col(46).toInt(), n.Col(47).toInt(), n.Col(48).toInt(),
+                                      n.Vazia() ? 4 : n.Col(49).toInt());
+    c->itens = ItensDaNFe(nota.id, casas);
+
+    report::Report& r = c->relatorio;
+    Folha f = CabecalhoA4(r, QStringLiteral("Conferência NF-e %1").arg(nota.numero));
+    const double l = r.Page().PrintableWidth();
+    DesenhaCabecalhoNFe(f, l, logo.Imagem(), nota, n);
+    double y = DesenhaDestinatario(f, 39, l, n);
+    y = DesenhaParcelas(f, y, l, nota.id) + 1;
+    y = DesenhaImpostos(f, y, l, n);
+    y = DesenhaTransporte(f, y, l, n);
+    f.FechaCabecalho(y, l, QStringLiteral("DADOS DO PRODUTO/SERVIÇO"));
+    DesenhaColunasNFe(r, l);
+    DesenhaDadosAdicionaisNFe(r, l, n);
     r.SetDataSource(c->itens.get());
     return c;
 }
 
-std::unique_ptr<Conferencia> ConferenciaNFSe(const NotaImpressao& nota, LogoDasConferencias& logo)
+namespace {
+
+// The service note's head row: provider, customer, service code and remarks.
+LinhaDaNota LeCabecalhoNFSe(double idNota)
 {
-    auto c = std::make_unique<Conferencia>();
-    const std::vector<QVariant> n = BancoDaConferencia().SelectRow(
+    return LinhaDaNota(BancoDaConferencia().SelectRow(
         QStringLiteral(
             "SELECT NVL(E.NOME_FANTASIA, E.RAZAO_SOCIAL), E.ENDERECO, E.NUMERO, E.BAIRRO, E.CIDADE, E.UF, E.CEP, "
             "E.CGC, E.INSCRICAO_MUNICIPAL, TO_CHAR(NVL(N.DATA_EMISSAO, S.DATA_EMISSAO), 'dd/mm/yyyy'), "
@@ -403,77 +470,113 @@ std::unique_ptr<Conferencia> ConferenciaNFSe(const NotaImpressao& nota, LogoDasC
             "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
             "LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
             "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE WHERE N.ID_NOTA_FISCAL = :ID"),
-        IdDaNota(nota.id));
-    const auto txt = [&n](size_t i) { return n.empty() ? QString() : n[i].toString(); };
+        IdDaNota(idNota)));
+}
 
-    c->itens = std::make_unique<report::MemoryRowSource>(
+// The services of the note, with the totals of their values and of the ISS
+// their rates give.
+struct ServicosDaNota {
+    std::unique_ptr<report::MemoryRowSource> itens;
+    double total = 0;
+    double iss = 0;
+};
+
+ServicosDaNota LeServicos(double idNota)
+{
+    ServicosDaNota s;
+    s.itens = std::make_unique<report::MemoryRowSource>(
         QStringList{QStringLiteral("DESCRICAO"), QStringLiteral("UNIDADE"), QStringLiteral("QUANTIDADE"),
                     QStringLiteral("VALOR_UNITARIO"), QStringLiteral("ALIQUOTA_ISS"), QStringLiteral("VALOR_TOTAL")});
-    double totalServicos = 0;
-    double totalIss = 0;
     for (const std::vector<QVariant>& i : BancoDaConferencia().SelectRows(
              QStringLiteral("SELECT I.DESCRICAO, I.UNIDADE, I.QUANTIDADE, I.VALOR_UNITARIO, NVL(I.ALIQUOTA_ISS, 0), "
                             "NVL(I.VALOR_TOTAL, 0) FROM VORNA_MAT.ITEM_NOTA_SERVICO I JOIN VORNA_MAT.NOTA_SAIDA S ON "
                             "S.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA WHERE S.ID_NOTA_FISCAL = :ID "
                             "ORDER BY I.SEQUENCIAL_ITEM_NOTA_SERVICO"),
-             IdDaNota(nota.id))) {
-        totalServicos += i[5].toDouble();
-        totalIss += i[5].toDouble() * i[4].toDouble() / 100.0;
-        c->itens->AddRow({i[0], i[1], Br().toString(i[2].toDouble(), 'f', 2), Br().toString(i[3].toDouble(), 'f', 4),
-                          Valor(i[4]), Valor(i[5])});
+             IdDaNota(idNota))) {
+        s.total += i[5].toDouble();
+        s.iss += i[5].toDouble() * i[4].toDouble() / 100.0;
+        s.itens->AddRow({i[0], i[1], Br().toString(i[2].toDouble(), 'f', 2), Br().toString(i[3].toDouble(), 'f', 4),
+                         Valor(i[4]), Valor(i[5])});
     }
+    return s;
+}
+
+// Logo, provider with its registrations, number and series, the date of
+// issue, the stamp and the RPS it comes from.
+void DesenhaCabecalhoNFSe(Folha& f, double l, const QImage& logo, const NotaImpressao& nota, const LinhaDaNota& n)
+{
+    DesenhaEmitente(f, l, logo, n.Txt(0),
+                    {Juntos({n.Txt(1), n.Txt(2), n.Txt(3)}),
+                     Juntos({n.Txt(4), n.Txt(5), Cep(n.Txt(6))}, QStringLiteral(" - ")),
+                     Juntos({QStringLiteral("CNPJ: ") + n.Txt(7),
+                             n.Txt(8).isEmpty() ? QString() : QStringLiteral("Inscrição Municipal: ") + n.Txt(8)},
+                            QStringLiteral("   "))},
+                    nota.numero, nota.serie);
+    f.Texto(l - 48, 12, 48, 5, QStringLiteral("Emissão: %1").arg(n.Txt(9)), 8, false);
+    DesenhaTitulo(f, 22, l, nota);
+    f.Texto(0, 32, l, 5, QStringLiteral("NOTA FISCAL DE SERVIÇO ELETRÔNICA - RPS %1").arg(nota.numero), 9, true,
+            Qt::AlignCenter);
+}
+
+double DesenhaTomador(Folha& f, double y, double l, const LinhaDaNota& n)
+{
+    f.Secao(y, QStringLiteral("TOMADOR DO SERVIÇO"));
+    y = LinhaDeCaixas(f, y + 4, l,
+                      {{0, 110, QStringLiteral("NOME/RAZÃO SOCIAL"), n.Txt(10)},
+                       {110, 45, QStringLiteral("CNPJ/CPF"), n.Txt(11)},
+                       {155, 0, QStringLiteral("INSCRIÇÃO MUNICIPAL"), n.Txt(12)}});
+    y = LinhaDeCaixas(f, y, l,
+                      {{0, 90, QStringLiteral("ENDEREÇO"), Juntos({n.Txt(13), n.Txt(14)}, QStringLiteral(", "))},
+                       {90, 40, QStringLiteral("BAIRRO"), n.Txt(15)},
+                       {130, 35, QStringLiteral("MUNICÍPIO"), n.Txt(16)},
+                       {165, 8, QStringLiteral("UF"), n.Txt(17)},
+                       {173, 0, QStringLiteral("CEP"), Cep(n.Txt(18))}});
+    return y + 1;
+}
+
+double DesenhaValoresNFSe(Folha& f, double y, double l, const LinhaDaNota& n, const ServicosDaNota& s)
+{
+    f.Secao(y, QStringLiteral("VALORES"));
+    const double metade = (l - 50) / 2;
+    y = LinhaDeCaixas(f, y + 4, l,
+                      {{0, 50, QStringLiteral("CÓDIGO DO SERVIÇO"), n.Txt(19)},
+                       {50, metade, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), Br().toString(s.total, 'f', 2), true},
+                       {50 + metade, metade, QStringLiteral("VALOR DO ISS"), Br().toString(s.iss, 'f', 2), true}});
+    return y + 1;
+}
+
+void DesenhaOutrasInformacoes(report::Report& r, double l, const LinhaDaNota& n)
+{
+    report::Band& adicionais = r.AddBand(report::BandKind::Summary, QStringLiteral("Observacoes"), 30);
+    Folha a(adicionais);
+    a.Secao(2, QStringLiteral("OUTRAS INFORMAÇÕES"));
+    a.Texto(0, 6, l, 22, n.Txt(20), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
+}
+
+} // namespace
+
+std::unique_ptr<Conferencia> ConferenciaNFSe(const NotaImpressao& nota, LogoDasConferencias& logo)
+{
+    auto c = std::make_unique<Conferencia>();
+    const LinhaDaNota n = LeCabecalhoNFSe(nota.id);
+    ServicosDaNota servicos = LeServicos(nota.id);
+    c->itens = std::move(servicos.itens);
 
     report::Report& r = c->relatorio;
     Folha f = CabecalhoA4(r, QStringLiteral("Conferência NFS-e %1").arg(nota.numero));
     const double l = r.Page().PrintableWidth();
-    constexpr double h = Folha::kAltura;
-
-    DesenhaEmitente(f, l, logo.Imagem(), txt(0),
-                    {Juntos({txt(1), txt(2), txt(3)}), Juntos({txt(4), txt(5), Cep(txt(6))}, QStringLiteral(" - ")),
-                     Juntos({QStringLiteral("CNPJ: ") + txt(7),
-                             txt(8).isEmpty() ? QString() : QStringLiteral("Inscrição Municipal: ") + txt(8)},
-                            QStringLiteral("   "))},
-                    nota.numero, nota.serie);
-    f.Texto(l - 48, 12, 48, 5, QStringLiteral("Emissão: %1").arg(txt(9)), 8, false);
-    DesenhaTitulo(f, 22, l, nota);
-    f.Texto(0, 32, l, 5, QStringLiteral("NOTA FISCAL DE SERVIÇO ELETRÔNICA - RPS %1").arg(nota.numero), 9, true,
-            Qt::AlignCenter);
-
-    double y = 39;
-    f.Secao(y, QStringLiteral("TOMADOR DO SERVIÇO"));
-    y += 4;
-    f.Caixa(0, y, 110, QStringLiteral("NOME/RAZÃO SOCIAL"), txt(10));
-    f.Caixa(110, y, 45, QStringLiteral("CNPJ/CPF"), txt(11));
-    f.Caixa(155, y, l - 155, QStringLiteral("INSCRIÇÃO MUNICIPAL"), txt(12));
-    y += h;
-    f.Caixa(0, y, 90, QStringLiteral("ENDEREÇO"), Juntos({txt(13), txt(14)}, QStringLiteral(", ")));
-    f.Caixa(90, y, 40, QStringLiteral("BAIRRO"), txt(15));
-    f.Caixa(130, y, 35, QStringLiteral("MUNICÍPIO"), txt(16));
-    f.Caixa(165, y, 8, QStringLiteral("UF"), txt(17));
-    f.Caixa(173, y, l - 173, QStringLiteral("CEP"), Cep(txt(18)));
-    y += h + 1;
-
+    DesenhaCabecalhoNFSe(f, l, logo.Imagem(), nota, n);
+    double y = DesenhaTomador(f, 39, l, n);
     y = DesenhaParcelas(f, y, l, nota.id) + 1;
-
-    f.Secao(y, QStringLiteral("VALORES"));
-    y += 4;
-    f.Caixa(0, y, 50, QStringLiteral("CÓDIGO DO SERVIÇO"), txt(19));
-    f.Caixa(50, y, (l - 50) / 2, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), Br().toString(totalServicos, 'f', 2), true);
-    f.Caixa(50 + (l - 50) / 2, y, (l - 50) / 2, QStringLiteral("VALOR DO ISS"), Br().toString(totalIss, 'f', 2), true);
-    y += h + 1;
+    y = DesenhaValoresNFSe(f, y, l, n, servicos);
     f.FechaCabecalho(y, l, QStringLiteral("DISCRIMINAÇÃO DOS SERVIÇOS"));
-
     DesenhaItens(r, {{"DESCRICAO", "DESCRIÇÃO", l - 115, false},
                      {"UNIDADE", "UNID.", 12, false},
                      {"QUANTIDADE", "QTD.", 22, true},
                      {"VALOR_UNITARIO", "VLR. UNIT.", 27, true},
                      {"ALIQUOTA_ISS", "ALÍQ. ISS", 22, true},
                      {"VALOR_TOTAL", "VLR. TOTAL", 32, true}});
-
-    report::Band& adicionais = r.AddBand(report::BandKind::Summary, QStringLiteral("Observacoes"), 30);
-    Folha a(adicionais);
-    a.Secao(2, QStringLiteral("OUTRAS INFORMAÇÕES"));
-    a.Texto(0, 6, l, 22, txt(20), 7.5, false, Qt::AlignLeft | Qt::AlignTop).SetWordWrap(true);
+    DesenhaOutrasInformacoes(r, l, n);
     r.SetDataSource(c->itens.get());
     return c;
 }

@@ -175,22 +175,9 @@ void LeCupom(Cupom& c, const QByteArray& xml)
         throw EImpressaoDocumento("O XML não é uma NFC-e.");
 }
 
-void DesenhaDanfce(const QByteArray& xml, const std::function<void(report::Report&)>& saida)
+// The issuer's name, documents and address over the receipt's title.
+void DesenhaEmitente(report::Report& relatorio, const pugi::xml_node& emitente)
 {
-    Cupom c;
-    LeCupom(c, xml);
-    const QString qrCode = TextoQrCodeDanfce(xml);
-    const pugi::xml_node ide = xml::Child(c.inf, "ide");
-    const pugi::xml_node emitente = xml::Child(c.inf, "emit");
-    const pugi::xml_node dest = xml::Child(c.inf, "dest");
-    const pugi::xml_node tot = xml::Path(c.inf, {"total", "ICMSTot"});
-    const QString chave = QString::fromUtf8(c.inf.attribute("Id").value()).mid(3);
-
-    report::Report relatorio;
-    relatorio.SetTitle(QStringLiteral("DANFC-e ") + chave);
-    relatorio.Page().paper = {QStringLiteral("Bobina 80 mm"), 80, 297};
-    relatorio.Page().margins = {4, 4, 4, 4};
-
     Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Emitente"), 1);
     Coluna e(titulo);
     e.Linha(xml::Text(xml::Child(emitente, "xNome")), 9, true, Qt::AlignHCenter, 8).SetWordWrap(true);
@@ -200,8 +187,11 @@ void DesenhaDanfce(const QByteArray& xml, const std::function<void(report::Repor
     e.Linha(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"), 7, true, Qt::AlignHCenter, 6);
     e.Traco();
     titulo.SetHeight(e.Altura());
+}
 
-    // Each item in two lines: its code and description, then its numbers.
+// Each item in two lines: its code and description, then its numbers.
+void DesenhaColunasDosItens(report::Report& relatorio)
+{
     Band& cabecalho = relatorio.AddBand(BandKind::ColumnHeader, QStringLiteral("CabecalhoItens"), 7.2);
     Band& detalhe = relatorio.AddBand(BandKind::Detail, QStringLiteral("Item"), 7);
     struct Campo {
@@ -226,21 +216,28 @@ void DesenhaDanfce(const QByteArray& xml, const std::function<void(report::Repor
         campo.SetFont(report::ReportFont(6.5));
         campo.SetAlignment(k.alinhamento | Qt::AlignVCenter);
     }
+}
 
-    report::MemoryRowSource itens(QStringList{"CODIGO", "DESCRICAO", "QTDE", "UN", "VUNIT", "VTOTAL"});
-    int quantidadeItens = 0;
-    for (pugi::xml_node det : c.inf.children()) {
+// The coupon's items into the rows the detail band walks; how many there are.
+int LeItens(const pugi::xml_node& inf, report::MemoryRowSource& itens)
+{
+    int quantidade = 0;
+    for (pugi::xml_node det : inf.children()) {
         if (std::strcmp(xml::LocalName(det), "det") != 0)
             continue;
         const pugi::xml_node prod = xml::Child(det, "prod");
         itens.AddRow({xml::Text(xml::Child(prod, "cProd")), xml::Text(xml::Child(prod, "xProd")), Valor(xml::Child(prod, "qCom"), 3),
                       xml::Text(xml::Child(prod, "uCom")), Valor(xml::Child(prod, "vUnCom"), 2), Valor(xml::Child(prod, "vProd"))});
-        ++quantidadeItens;
+        ++quantidade;
     }
-    relatorio.SetDataSource(&itens);
+    return quantidade;
+}
 
-    Band& resumo = relatorio.AddBand(BandKind::Summary, QStringLiteral("Totais"), 1);
-    Coluna r(resumo);
+// The totals, a discount or surcharge only when there is one, then each
+// payment and the change.
+void DesenhaTotaisEPagamentos(Coluna& r, const pugi::xml_node& inf, int quantidadeItens)
+{
+    const pugi::xml_node tot = xml::Path(inf, {"total", "ICMSTot"});
     r.Traco();
     r.Par(QStringLiteral("QTD. TOTAL DE ITENS"), QString::number(quantidadeItens));
     r.Par(QStringLiteral("VALOR TOTAL R$"), Valor(xml::Child(tot, "vProd")));
@@ -250,18 +247,25 @@ void DesenhaDanfce(const QByteArray& xml, const std::function<void(report::Repor
         r.Par(QStringLiteral("ACRÉSCIMOS R$"), Valor(xml::Child(tot, "vOutro")));
     r.Par(QStringLiteral("VALOR A PAGAR R$"), Valor(xml::Child(tot, "vNF")), true);
     r.Par(QStringLiteral("FORMA DE PAGAMENTO"), QStringLiteral("VALOR PAGO R$"), true);
-    const pugi::xml_node pag = xml::Child(c.inf, "pag");
+    const pugi::xml_node pag = xml::Child(inf, "pag");
     for (pugi::xml_node detPag : pag.children())
         if (std::strcmp(xml::LocalName(detPag), "detPag") == 0)
             r.Par(FormaDePagamento(xml::Text(xml::Child(detPag, "tPag"))), Valor(xml::Child(detPag, "vPag")));
     r.Par(QStringLiteral("TROCO R$"), Valor(xml::Text(xml::Child(pag, "vTroco")).isEmpty() ? QStringLiteral("0")
                                                                                   : xml::Text(xml::Child(pag, "vTroco"))));
     r.Traco();
+}
+
+// Where and by which key the consumer looks the coupon up, and who the
+// consumer is.
+void DesenhaConsultaEConsumidor(Coluna& r, const Cupom& c, const QString& chave)
+{
     const QString urlChave = xml::Text(xml::Path(c.nfe, {"infNFeSupl", "urlChave"}));
     r.Linha(QStringLiteral("Consulte pela Chave de Acesso em"), 7, true);
     r.Linha(urlChave, 6.5, false, Qt::AlignHCenter, 3.6);
     r.Linha(ChaveFormatada(chave), 7, false, Qt::AlignHCenter, 3.8);
     r.Traco();
+    const pugi::xml_node dest = xml::Child(c.inf, "dest");
     const QString documento = Documento(dest);
     if (documento.isEmpty())
         r.Linha(QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO"), 7, true);
@@ -269,6 +273,13 @@ void DesenhaDanfce(const QByteArray& xml, const std::function<void(report::Repor
         r.Linha(QStringLiteral("CONSUMIDOR - ") + documento + u' ' + xml::Text(xml::Child(dest, "xNome")), 7, true,
                 Qt::AlignHCenter, 6.5);
     r.Traco();
+}
+
+// Number, series and time, the authorisation when there is one, and the
+// stamps of contingency and of the test environment.
+void DesenhaIdentificacao(Coluna& r, const Cupom& c)
+{
+    const pugi::xml_node ide = xml::Child(c.inf, "ide");
     r.Linha(QStringLiteral("NFC-e nº %1  Série %2  %3")
                 .arg(xml::Text(xml::Child(ide, "nNF")), xml::Text(xml::Child(ide, "serie")), DataHora(xml::Text(xml::Child(ide, "dhEmi")))),
             7, true);
@@ -286,6 +297,30 @@ void DesenhaDanfce(const QByteArray& xml, const std::function<void(report::Repor
         r.Linha(QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO"), 7.5, true);
         r.Linha(QStringLiteral("SEM VALOR FISCAL"), 7.5, true);
     }
+}
+
+void DesenhaDanfce(const QByteArray& xml, const std::function<void(report::Report&)>& saida)
+{
+    Cupom c;
+    LeCupom(c, xml);
+    const QString qrCode = TextoQrCodeDanfce(xml);
+    const QString chave = QString::fromUtf8(c.inf.attribute("Id").value()).mid(3);
+
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("DANFC-e ") + chave);
+    relatorio.Page().paper = {QStringLiteral("Bobina 80 mm"), 80, 297};
+    relatorio.Page().margins = {4, 4, 4, 4};
+    DesenhaEmitente(relatorio, xml::Child(c.inf, "emit"));
+    DesenhaColunasDosItens(relatorio);
+    report::MemoryRowSource itens(QStringList{"CODIGO", "DESCRICAO", "QTDE", "UN", "VUNIT", "VTOTAL"});
+    const int quantidadeItens = LeItens(c.inf, itens);
+    relatorio.SetDataSource(&itens);
+
+    Band& resumo = relatorio.AddBand(BandKind::Summary, QStringLiteral("Totais"), 1);
+    Coluna r(resumo);
+    DesenhaTotaisEPagamentos(r, c.inf, quantidadeItens);
+    DesenhaConsultaEConsumidor(r, c, chave);
+    DesenhaIdentificacao(r, c);
     r.Espaco(1.5);
     r.Desenho(36, DesenhoQrCode(qrCode));
     resumo.SetHeight(r.Altura() + 2);

@@ -499,9 +499,10 @@ TRetornoRecibo ConsultaRecibo(Envio& envio, const QString& numeroRecibo, int qua
     return recibo;
 }
 
-// Builds, sends and evaluates one lot. False when nothing was sent for a
-// reason already told.
-bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
+// A selection that cannot go as one lot, told to the user: a remittance on
+// behalf of a buyer whose sale key is missing, or entry notes and their
+// returns chosen together.
+bool SelecaoRecusada(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
 {
     const PedidoNFe& pedido = envio.pedido;
     ui::RoadLog& log = envio.log;
@@ -511,7 +512,7 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
                       "necessário informar a Chave de Acesso da Nota de Venda do Adquirente no Fechamento do Romaneio e "
                       "Fechar a Remessa.")),
                   ui::LogColor::Red);
-        return false;
+        return true;
     }
     if (pedido.aba == AbaNFe::OrdemCompra) {
         const auto entradas = std::count_if(notas.begin(), notas.end(), [](const auto& n) { return n.tipoDocumento == 0; });
@@ -521,62 +522,152 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
                      .icon = ui::mtError,
                      .buttons = ui::mbOK,
                      .unattended = ui::mrOk});
-            return false;
+            return true;
         }
     }
-    if (notas.empty())
-        return false;
+    return false;
+}
 
-    log.Write(QStringLiteral("Montando lote de envio NFe..."));
-    // The engine first: a certificate that cannot sign leaves every note as it was.
-    envio.componente = Servicos().criaComponente(pedido.codigoEmpresa);
-    std::vector<NotaDoLote> lote;
-    QStringList tx2{QStringLiteral("NumLote=1"), QStringLiteral("Formato=tx2")};
+struct LoteMontado {
+    std::vector<NotaDoLote> notas;
     QString modelo = QStringLiteral("55");
-    QByteArray assinado, xmlLote;
-    bool montando = false;  // the last note of `lote` is being built
+    QByteArray xml;
+    QByteArray assinado;
+};
+
+// One note into the lot: in processing in the lot's form, its TX2 written
+// and its key stored; the lot keeps the number and key the note now has.
+void AcrescentaAoLote(Envio& envio, const NotaSelecionadaNFe& n, LoteMontado& lote, QStringList& tx2)
+{
+    const PedidoNFe& pedido = envio.pedido;
+    TNFe tnfe;
+    tnfe.id_nota = int(n.idNotaFiscal);
+    tnfe.NFe = std::make_shared<QStringList>();
+    if (n.formaEmissao == 1) {
+        tnfe.descricaoFormaEmissao = pedido.forma.descricao;
+        Servicos().setarFormaEmissao(n.idNotaFiscal, pedido.forma.codigo, pedido.motivoContingencia);
+    }
+    SetarNFeProcessamento(n.idNotaFiscal);
+    Servicos().validarRegraTransportadora(n.idNotaFiscal);
+    Passa(EtapaEnvioNFe::NotaEmProcessamento, n.idNotaFiscal);
+    Servicos().montarTX2(tnfe, envio.Opcoes(), envio.log);
+    GravarChaveNFe(n.idNotaFiscal, tnfe.chave_acesso);
+    const auto lida = LeNotasSelecionadasNFe({n.idNotaFiscal});
+    lote.notas.back().numero = lida.empty() ? n.numeroDocumento : lida.front().numeroDocumento;
+    lote.notas.back().chave = lida.empty() ? tnfe.chave_acesso : lida.front().chaveAcesso;
+    tx2 << *tnfe.NFe;
+    envio.log.Write(QStringLiteral("NFe %1 adicionado ao lote.").arg(lote.notas.back().numero));
+    lote.modelo = ModeloDocumentoNota(n.idNotaFiscal);
+}
+
+// The lot's XML, signed. Any failure puts this run's notes back in typing;
+// one met while a note was being built names the note.
+LoteMontado MontaLote(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
+{
+    LoteMontado lote;
+    QStringList tx2{QStringLiteral("NumLote=1"), QStringLiteral("Formato=tx2")};
+    bool montando = false;  // the last note of the lot is being built
     try {
         for (const NotaSelecionadaNFe& n : notas) {
-            lote.push_back({n.idNotaFiscal, n.formaEmissao, n.numeroDocumento, {}});
+            lote.notas.push_back({n.idNotaFiscal, n.formaEmissao, n.numeroDocumento, {}});
             montando = true;
-            TNFe tnfe;
-            tnfe.id_nota = int(n.idNotaFiscal);
-            tnfe.NFe = std::make_shared<QStringList>();
-            if (n.formaEmissao == 1) {
-                tnfe.descricaoFormaEmissao = pedido.forma.descricao;
-                Servicos().setarFormaEmissao(n.idNotaFiscal, pedido.forma.codigo, pedido.motivoContingencia);
-            }
-            SetarNFeProcessamento(n.idNotaFiscal);
-            Servicos().validarRegraTransportadora(n.idNotaFiscal);
-            Passa(EtapaEnvioNFe::NotaEmProcessamento, n.idNotaFiscal);
-            Servicos().montarTX2(tnfe, envio.Opcoes(), log);
-            GravarChaveNFe(n.idNotaFiscal, tnfe.chave_acesso);
-            const auto lida = LeNotasSelecionadasNFe({n.idNotaFiscal});
-            lote.back().numero = lida.empty() ? n.numeroDocumento : lida.front().numeroDocumento;
-            lote.back().chave = lida.empty() ? tnfe.chave_acesso : lida.front().chaveAcesso;
-            tx2 << *tnfe.NFe;
-            log.Write(QStringLiteral("NFe %1 adicionado ao lote.").arg(lote.back().numero));
-            modelo = ModeloDocumentoNota(n.idNotaFiscal);
+            AcrescentaAoLote(envio, n, lote, tx2);
         }
         montando = false;
-        log.Write(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
-        xmlLote = envio.componente->ConverterLoteParaXml(tx2.join(QStringLiteral("\r\n")));
+        envio.log.Write(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+        lote.xml = envio.componente->ConverterLoteParaXml(tx2.join(QStringLiteral("\r\n")));
         // Signed in EPEC too: the note registered is the one its DANFE
         // prints from and the one transmitted later.
-        assinado = envio.componente->AssinarNota(xmlLote);
-        if (pedido.forma.codigo != 4)
+        lote.assinado = envio.componente->AssinarNota(lote.xml);
+        if (envio.pedido.forma.codigo != 4)
             Passa(EtapaEnvioNFe::LoteAssinado);
     } catch (const LoteInterrompido&) {
         // The builder told why in red; nothing of the lot left.
-        DevolveADigitacao(lote, log);
+        DevolveADigitacao(lote.notas, envio.log);
         throw;
     } catch (const std::exception& e) {
-        DevolveADigitacao(lote, log);
+        DevolveADigitacao(lote.notas, envio.log);
         if (montando)
             throw std::runtime_error(
-                QStringLiteral("NFe %1: %2").arg(lote.back().numero, QString::fromUtf8(e.what())).toStdString());
+                QStringLiteral("NFe %1: %2").arg(lote.notas.back().numero, QString::fromUtf8(e.what())).toStdString());
         throw;
     }
+    return lote;
+}
+
+// The lot's result: the synchronous answer itself, else the receipt asked
+// for until SEFAZ has processed the lot. The receipt is stored on the notes
+// as soon as it exists: a session that dies now leaves the lot to be asked
+// for by it.
+TRetornoRecibo ReciboDoLote(Envio& envio, const std::vector<NotaDoLote>& lote, const TRetornoManager& enviado,
+                            bool sincrono)
+{
+    if (!enviado.recibo.isEmpty()) {
+        for (const NotaDoLote& n : lote)
+            GravarReciboNFe(n.id, enviado.recibo);
+        Passa(EtapaEnvioNFe::ReciboGravado);
+    }
+    if (!sincrono)
+        return ConsultaRecibo(envio, enviado.recibo, int(lote.size()));
+    TRetornoRecibo recibo;
+    recibo.nRec = enviado.recibo;
+    recibo.cStat = enviado.situacao;
+    recibo.xMotivo = enviado.descricaoSituacao;
+    recibo.dhRecbto = enviado.dataAutorizacao;
+    return recibo;
+}
+
+// Each protocol of a processed lot stored on its note on its own: a failing
+// one is told and the others go on.
+void GravaProtocolosDoLote(Envio& envio, const std::vector<NotaDoLote>& lote, const TRetornoRecibo& recibo)
+{
+    for (const TRetornoManager& entrada : recibo.protNFe) {
+        const auto nota = std::find_if(lote.begin(), lote.end(),
+                                       [&](const NotaDoLote& n) { return !n.chave.isEmpty() && n.chave == entrada.chaveAcesso; });
+        if (nota == lote.end())
+            continue;
+        try {
+            const TRetornoManager r = MontarRetornoNFe(nota->id, entrada, envio.pedido.forma.descricao);
+            Passa(EtapaEnvioNFe::AntesDoResultado, nota->id);
+            GravarRetornoNFe(envio, r, true);
+            ExibirRetornoDocumento(envio.log, r, QStringLiteral("NFe"));
+        } catch (const std::exception& e) {
+            envio.log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+        }
+    }
+}
+
+void AvaliaRetornoDoLote(Envio& envio, const std::vector<NotaDoLote>& lote, bool sincrono, const QString& resposta,
+                         const TRetornoManager& enviado, const TRetornoRecibo& recibo)
+{
+    // A synchronous answer that carries the note's protocol is the note's
+    // result, whatever SEFAZ decided (authorised, denied, rejected).
+    static const QStringList autorizadoSincrono{QStringLiteral("104"), QStringLiteral("100"), QStringLiteral("150")};
+    if (sincrono && (autorizadoSincrono.contains(recibo.cStat) || !enviado.chaveAcesso.isEmpty())) {
+        envio.log.Write(QStringLiteral("Processando Retorno Sincrono NFe ..."));
+        ProcessarRetornoNFe(envio, LerRetornoSincrono(resposta, lote.front().id));
+    } else if (recibo.cStat == u"104") {
+        GravaProtocolosDoLote(envio, lote, recibo);
+    } else if (sincrono) {
+        envio.log.Write(recibo.cStat + u' ' + recibo.xMotivo, ui::LogColor::Red);
+    } else {
+        // Still not processed after the last attempt: the notes stay in
+        // processing for the resolve.
+        envio.log.Write(recibo.xMotivo);
+    }
+}
+
+// Builds, sends and evaluates one lot. False when nothing was sent for a
+// reason already told.
+bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
+{
+    if (SelecaoRecusada(envio, notas) || notas.empty())
+        return false;
+    ui::RoadLog& log = envio.log;
+    log.Write(QStringLiteral("Montando lote de envio NFe..."));
+    // The engine first: a certificate that cannot sign leaves every note as it was.
+    envio.componente = Servicos().criaComponente(envio.pedido.codigoEmpresa);
+    const LoteMontado lote = MontaLote(envio, notas);
 
     // From here a request may have reached SEFAZ: the notes stay in
     // processing unless an answer says otherwise, or the engine says it
@@ -585,75 +676,29 @@ bool EnviarLoteNFe(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
         try {
             return envia();
         } catch (const ERecusadoAntesDoEnvio&) {
-            DevolveADigitacao(lote, log);
+            DevolveADigitacao(lote.notas, log);
             throw;
         }
     };
-    if (pedido.forma.codigo == 4) {
-        EnviarEPEC(envio, lote, xmlLote, antesDeSair);
+    if (envio.pedido.forma.codigo == 4) {
+        EnviarEPEC(envio, lote.notas, lote.xml, antesDeSair);
         return false;
     }
-    const bool sincrono = EnvioSincrono(envio, modelo, int(lote.size()));
+    const bool sincrono = EnvioSincrono(envio, lote.modelo, int(lote.notas.size()));
     const QString resposta = antesDeSair([&] {
-        return QString::fromUtf8(sincrono ? envio.componente->EnviarNFSincrono(QStringLiteral("1"), assinado)
-                                          : envio.componente->EnviarNF(QStringLiteral("1"), assinado));
+        return QString::fromUtf8(sincrono ? envio.componente->EnviarNFSincrono(QStringLiteral("1"), lote.assinado)
+                                          : envio.componente->EnviarNF(QStringLiteral("1"), lote.assinado));
     });
     Passa(EtapaEnvioNFe::RespostaRecebida);
     const TRetornoManager enviado = LerRetornoEnvioLote(resposta);
     log.Write(QStringLiteral("Processando retorno..."));
-
     if (!sincrono && enviado.recibo.isEmpty()) {
         // The lot was refused as a whole: no receipt to ask for.
         log.Write(enviado.situacao + u' ' + enviado.descricaoSituacao, ui::LogColor::Red);
         return false;
     }
-    // Stored as soon as it exists: a session that dies now leaves the lot
-    // to be asked for by its receipt.
-    if (!enviado.recibo.isEmpty()) {
-        for (const NotaDoLote& n : lote)
-            GravarReciboNFe(n.id, enviado.recibo);
-        Passa(EtapaEnvioNFe::ReciboGravado);
-    }
-    TRetornoRecibo recibo;
-    if (sincrono) {
-        recibo.nRec = enviado.recibo;
-        recibo.cStat = enviado.situacao;
-        recibo.xMotivo = enviado.descricaoSituacao;
-        recibo.dhRecbto = enviado.dataAutorizacao;
-    } else {
-        recibo = ConsultaRecibo(envio, enviado.recibo, int(lote.size()));
-    }
-
-    // A synchronous answer that carries the note's protocol is the note's
-    // result, whatever SEFAZ decided (authorised, denied, rejected).
-    static const QStringList autorizadoSincrono{QStringLiteral("104"), QStringLiteral("100"), QStringLiteral("150")};
-    if (sincrono && (autorizadoSincrono.contains(recibo.cStat) || !enviado.chaveAcesso.isEmpty())) {
-        log.Write(QStringLiteral("Processando Retorno Sincrono NFe ..."));
-        ProcessarRetornoNFe(envio, LerRetornoSincrono(resposta, lote.front().id));
-    } else if (recibo.cStat == u"104") {
-        for (const TRetornoManager& entrada : recibo.protNFe) {
-            const auto nota = std::find_if(lote.begin(), lote.end(),
-                                           [&](const NotaDoLote& n) { return !n.chave.isEmpty() && n.chave == entrada.chaveAcesso; });
-            if (nota == lote.end())
-                continue;
-            // Each note is stored on its own: a failing one is told and the
-            // others go on.
-            try {
-                const TRetornoManager r = MontarRetornoNFe(nota->id, entrada, pedido.forma.descricao);
-                Passa(EtapaEnvioNFe::AntesDoResultado, nota->id);
-                GravarRetornoNFe(envio, r, true);
-                ExibirRetornoDocumento(log, r, QStringLiteral("NFe"));
-            } catch (const std::exception& e) {
-                log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
-            }
-        }
-    } else if (sincrono) {
-        log.Write(recibo.cStat + u' ' + recibo.xMotivo, ui::LogColor::Red);
-    } else {
-        // Still not processed after the last attempt: the notes stay in
-        // processing for the resolve.
-        log.Write(recibo.xMotivo);
-    }
+    AvaliaRetornoDoLote(envio, lote.notas, sincrono, resposta, enviado,
+                        ReciboDoLote(envio, lote.notas, enviado, sincrono));
     return true;
 }
 
@@ -735,107 +780,134 @@ void EnviarNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBusy
     }
 }
 
-void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBusy* ocupado)
-{
-    if (pedido.forma.codigo != 1 && pedido.forma.codigo != 3)
-        ui::Stop(log, QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning);
-    const std::vector<NotaSelecionadaNFe> notas = LeNotasSelecionadasNFe(pedido.idsNotas);
-    if (notas.empty())
-        return;
-    Envio envio{pedido, log, ocupado, Servicos().criaComponente(pedido.codigoEmpresa)};
+namespace {
 
-    // The lot of the first note at once, when SEFAZ has processed it and the
-    // user wants all its notes resolved from that one answer.
-    bool resolvidoPeloRecibo = false;
-    try {
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetAsFloat(notas.front().idNotaFiscal);
-        const auto primeira = Banco().SelectRow(
-            QStringLiteral("SELECT NUMERO_RECIBO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA"), params);
-        const QString numeroRecibo = primeira.empty() ? QString() : primeira.front().toString();
-        if (!numeroRecibo.isEmpty() && notas.front().situacao == u"P") {
-            // Only the company's own notes: another company's lot may carry
-            // the same receipt number.
-            data::Params doRecibo;
-            doRecibo.CreateParam(data::ftString, QStringLiteral("P_RECIBO")).SetAsString(numeroRecibo);
-            doRecibo.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(pedido.codigoEmpresa);
-            auto cursor = Banco().OpenQuery(
-                QStringLiteral("SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, SITUACAO, JUSTIFICATIVA_CANCELAMENTO, "
-                               "NUMERO_PROTOCOLO FROM VORNA_NFE.NOTA_FISCAL "
-                               "WHERE NUMERO_RECIBO = :P_RECIBO AND CODIGO_EMPRESA = :EMPRESA"),
-                doRecibo);
-            struct DoRecibo {
-                double id;
-                QString chave;
-                QString situacao;
-                // Authorised once and in processing again: its cancellation
-                // may be registered, which the lot's receipt cannot tell.
-                bool cancelamentoPendente;
-            };
-            std::vector<DoRecibo> doLote;
-            std::vector<QVariant> linha;
-            while (cursor->Fetch(linha))
-                doLote.push_back({linha[0].toDouble(), linha[1].toString(), linha[2].toString(),
-                                  !linha[3].toString().trimmed().isEmpty() || !linha[4].toString().trimmed().isEmpty()});
-            cursor.reset();
-            if (doLote.size() > 1) {
-                const TRetornoRecibo recibo = LerRetornoConsultaRecibo(
-                    QString::fromUtf8(envio.componente->ConsultarRecibo(numeroRecibo)), int(doLote.size()));
-                if (recibo.cStat == u"104" &&
-                    log.Ask({.text = QStringLiteral("Deseja resolver todos os documentos em \"Processamento\" deste "
-                                                    "mesmo Lote/Recibo?"),
-                             .icon = ui::mtConfirmation,
-                             .buttons = ui::mbYesNo,
-                             .unattended = ui::mrNo}) == ui::mrYes) {
-                    resolvidoPeloRecibo = true;
-                    for (const TRetornoManager& entrada : recibo.protNFe) {
-                        const auto nota = std::find_if(doLote.begin(), doLote.end(), [&](const DoRecibo& n) {
-                            return !n.chave.isEmpty() && n.chave == entrada.chaveAcesso;
-                        });
-                        if (nota == doLote.end() || nota->situacao != u"P")
-                            continue;
-                        try {
-                            if (nota->cancelamentoPendente) {
-                                log.Write(QStringLiteral("Consultando NFe ..."));
-                                ProcessarRetornoNFe(envio, ConsultarNFe(envio, nota->chave, nota->id));
-                            } else {
-                                ProcessarRetornoNFe(envio, CompletarRetornoNFe(entrada, nota->id));
-                            }
-                        } catch (const std::exception& e) {
-                            log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
-                        }
-                    }
-                }
+// A note of the lot that the first selected note's receipt names.
+struct NotaDoRecibo {
+    double id;
+    QString chave;
+    QString situacao;
+    // Authorised once and in processing again: its cancellation may be
+    // registered, which the lot's receipt cannot tell.
+    bool cancelamentoPendente;
+};
+
+// The receipt of a note still in processing; empty when it has none.
+QString ReciboEmProcessamento(const NotaSelecionadaNFe& nota)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetAsFloat(nota.idNotaFiscal);
+    const auto linha = Banco().SelectRow(
+        QStringLiteral("SELECT NUMERO_RECIBO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA"), params);
+    const QString numeroRecibo = linha.empty() ? QString() : linha.front().toString();
+    return nota.situacao == u"P" ? numeroRecibo : QString();
+}
+
+// Only the company's own notes: another company's lot may carry the same
+// receipt number.
+std::vector<NotaDoRecibo> NotasDoRecibo(const QString& numeroRecibo, double codigoEmpresa)
+{
+    data::Params doRecibo;
+    doRecibo.CreateParam(data::ftString, QStringLiteral("P_RECIBO")).SetAsString(numeroRecibo);
+    doRecibo.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(codigoEmpresa);
+    auto cursor = Banco().OpenQuery(
+        QStringLiteral("SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, SITUACAO, JUSTIFICATIVA_CANCELAMENTO, "
+                       "NUMERO_PROTOCOLO FROM VORNA_NFE.NOTA_FISCAL "
+                       "WHERE NUMERO_RECIBO = :P_RECIBO AND CODIGO_EMPRESA = :EMPRESA"),
+        doRecibo);
+    std::vector<NotaDoRecibo> doLote;
+    std::vector<QVariant> linha;
+    while (cursor->Fetch(linha))
+        doLote.push_back({linha[0].toDouble(), linha[1].toString(), linha[2].toString(),
+                          !linha[3].toString().trimmed().isEmpty() || !linha[4].toString().trimmed().isEmpty()});
+    return doLote;
+}
+
+// Each note of the lot still in processing takes its protocol from the
+// receipt's answer, or is asked on its own when a cancellation may hang on
+// it; a failing note is told and the others go on.
+void ResolveNotasDoRecibo(Envio& envio, const std::vector<NotaDoRecibo>& doLote, const TRetornoRecibo& recibo)
+{
+    for (const TRetornoManager& entrada : recibo.protNFe) {
+        const auto nota = std::find_if(doLote.begin(), doLote.end(), [&](const NotaDoRecibo& n) {
+            return !n.chave.isEmpty() && n.chave == entrada.chaveAcesso;
+        });
+        if (nota == doLote.end() || nota->situacao != u"P")
+            continue;
+        try {
+            if (nota->cancelamentoPendente) {
+                envio.log.Write(QStringLiteral("Consultando NFe ..."));
+                ProcessarRetornoNFe(envio, ConsultarNFe(envio, nota->chave, nota->id));
+            } else {
+                ProcessarRetornoNFe(envio, CompletarRetornoNFe(entrada, nota->id));
             }
+        } catch (const std::exception& e) {
+            envio.log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
         }
+    }
+}
+
+// The lot of the first note at once, when SEFAZ has processed it and the
+// user wants all its notes resolved from that one answer. False leaves the
+// notes to be resolved one by one.
+bool ResolvePeloRecibo(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
+{
+    bool resolvido = false;
+    try {
+        const QString numeroRecibo = ReciboEmProcessamento(notas.front());
+        if (numeroRecibo.isEmpty())
+            return false;
+        const std::vector<NotaDoRecibo> doLote = NotasDoRecibo(numeroRecibo, envio.pedido.codigoEmpresa);
+        if (doLote.size() <= 1)
+            return false;
+        const TRetornoRecibo recibo = LerRetornoConsultaRecibo(
+            QString::fromUtf8(envio.componente->ConsultarRecibo(numeroRecibo)), int(doLote.size()));
+        if (recibo.cStat != u"104" ||
+            envio.log.Ask({.text = QStringLiteral("Deseja resolver todos os documentos em \"Processamento\" deste "
+                                                  "mesmo Lote/Recibo?"),
+                           .icon = ui::mtConfirmation,
+                           .buttons = ui::mbYesNo,
+                           .unattended = ui::mrNo}) != ui::mrYes)
+            return false;
+        resolvido = true;
+        ResolveNotasDoRecibo(envio, doLote, recibo);
     } catch (const std::exception&) {
         // A receipt that cannot be asked leaves the notes to be asked one by one.
     }
+    return resolvido;
+}
 
-    if (!resolvidoPeloRecibo) {
-        try {
-            for (const NotaSelecionadaNFe& n : notas) {
-                if (!n.chaveAcesso.isEmpty() && pedido.forma.descricao == u"Normal" && n.formaEmissao == 4) {
-                    PedidoNFe umaNota = pedido;
-                    umaNota.idsNotas = {n.idNotaFiscal};
-                    Envio reenvio{umaNota, log, ocupado, nullptr};
-                    EnviarLoteNFe(reenvio, LeNotasSelecionadasNFe({n.idNotaFiscal}));
-                    log.Write({});
-                } else if (!n.chaveAcesso.isEmpty()) {
-                    log.Write(QStringLiteral("Consultando NFe ..."));
-                    ProcessarRetornoNFe(envio, ConsultarNFe(envio, n.chaveAcesso, n.idNotaFiscal));
-                } else {
-                    log.Write(QStringLiteral("Resolvendo NFe..."));
-                    SetarNFeDigitacao(n.idNotaFiscal);
-                    log.Write(QStringLiteral("NFe Resolvida!!"));
-                }
+// Each note on its own: an EPEC note sent now in the normal form, a note
+// with a key asked at SEFAZ, one without back to typing.
+void ResolveUmaAUma(Envio& envio, const std::vector<NotaSelecionadaNFe>& notas)
+{
+    const PedidoNFe& pedido = envio.pedido;
+    ui::RoadLog& log = envio.log;
+    try {
+        for (const NotaSelecionadaNFe& n : notas) {
+            if (!n.chaveAcesso.isEmpty() && pedido.forma.descricao == u"Normal" && n.formaEmissao == 4) {
+                PedidoNFe umaNota = pedido;
+                umaNota.idsNotas = {n.idNotaFiscal};
+                Envio reenvio{umaNota, log, envio.ocupado, nullptr};
+                EnviarLoteNFe(reenvio, LeNotasSelecionadasNFe({n.idNotaFiscal}));
                 log.Write({});
+            } else if (!n.chaveAcesso.isEmpty()) {
+                log.Write(QStringLiteral("Consultando NFe ..."));
+                ProcessarRetornoNFe(envio, ConsultarNFe(envio, n.chaveAcesso, n.idNotaFiscal));
+            } else {
+                log.Write(QStringLiteral("Resolvendo NFe..."));
+                SetarNFeDigitacao(n.idNotaFiscal);
+                log.Write(QStringLiteral("NFe Resolvida!!"));
             }
-        } catch (const std::exception& e) {
-            log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
+            log.Write({});
         }
+    } catch (const std::exception& e) {
+        log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
+}
 
+void GanchosAposResolve(const PedidoNFe& pedido, ui::RoadLog& log)
+{
     try {
         if (pedido.aba == AbaNFe::Romaneio)
             ExecutaGancho(GanchoNFe::PagamentosAposResolve, pedido, log);
@@ -845,6 +917,21 @@ void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBu
     } catch (const std::exception& e) {
         log.Write(QString::fromUtf8(e.what()), ui::LogColor::Red);
     }
+}
+
+} // namespace
+
+void ResolverNFeComponente(const PedidoNFe& pedido, ui::RoadLog& log, ui::FormBusy* ocupado)
+{
+    if (pedido.forma.codigo != 1 && pedido.forma.codigo != 3)
+        ui::Stop(log, QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning);
+    const std::vector<NotaSelecionadaNFe> notas = LeNotasSelecionadasNFe(pedido.idsNotas);
+    if (notas.empty())
+        return;
+    Envio envio{pedido, log, ocupado, Servicos().criaComponente(pedido.codigoEmpresa)};
+    if (!ResolvePeloRecibo(envio, notas))
+        ResolveUmaAUma(envio, notas);
+    GanchosAposResolve(pedido, log);
 }
 
 } // namespace ne::edoc::nfe

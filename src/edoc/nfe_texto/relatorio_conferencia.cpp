@@ -78,8 +78,151 @@ private:
     int itens_ = 0;
 };
 
+// One box of the print: its caption and the field it shows; a box without a
+// field is left for the emitter to fill in, and money is shown right-aligned.
+struct CampoDaNota {
+    double x, y, w;
+    const char* legenda;
+    const char* campo;
+    bool valor = false;
+};
+
+void Campos(Folha& folha, std::initializer_list<CampoDaNota> campos)
+{
+    for (const CampoDaNota& c : campos) {
+        const QString legenda = QString::fromUtf8(c.legenda);
+        if (!c.campo)
+            folha.Quadro(c.x, c.y, c.w, legenda);
+        else if (c.valor)
+            folha.Campo(c.x, c.y, c.w, legenda, QString::fromLatin1(c.campo), kValor, Qt::AlignRight);
+        else
+            folha.Campo(c.x, c.y, c.w, legenda, QString::fromLatin1(c.campo));
+    }
+}
+
+void DesenhaEmitenteEDestinatario(Folha& c)
+{
+    Campos(c, {{0, 0, 110, "Emitente", "RAZAO_SOCIAL_EMIT"},
+               {110, 0, 25, "No.", "NUMERO_DOCUMENTO"},
+               {135, 0, 15, "Série:", "SERIE"},
+               {150, 0, 40, "Saída: 1 / Entrada: 2", "TIPO_NOTA"},
+               {0, 7, 110, "Endereço", "ENDERECO_REMETENTE"},
+               {110, 7, 50, "Município", "ENDERECO_MUNICIPIO"},
+               {160, 7, 30, "Telefone", "FONE_EMITENTE"},
+               {0, 14, 60, "CNPJ", "CNPJ_EMITENTE"},
+               {60, 14, 50, "Inscrição Estadual", "IE_EMIT"},
+               {110, 14, 80, "Nome Fantasia", "FANTASIA_EMIT"}});
+    c.Titulo(0, 22, 100, QStringLiteral("Destinatário/Remetente"));
+    Campos(c, {{0, 25.5, 110, "Nome/Razão Social", "NOME_DEST"},
+               {110, 25.5, 50, "CNPJ/CPF", "CNPJ_CPF_DESTINATARIO"},
+               {160, 25.5, 30, "Data da Emissão", "DATA_EMISSAO"},
+               {0, 32.5, 90, "Endereço", "ENDERECO_DESTINATARIO"},
+               {90, 32.5, 45, "Bairro/Distrito", "BAIRRO_DEST"},
+               {135, 32.5, 25, "CEP", "CEP_DEST"},
+               {160, 32.5, 30, "Data Saída/Entrada", "DATA_SAIDA_ENTRADA"},
+               {0, 39.5, 50, "Município", "CIDADE_DEST"},
+               {50, 39.5, 25, "Fone/Fax", "FONE_DEST"},
+               {75, 39.5, 10, "UF", "UF_DEST"},
+               {85, 39.5, 35, "Inscrição Estadual", "IE_DEST"},
+               {120, 39.5, 40, "Faturamento", "DESCRICAO_FATURAMENTO"},
+               {160, 39.5, 30, "Hora da Saída", "HORA_SAIDA"}});
+}
+
+void DesenhaImpostoETransporte(Folha& c)
+{
+    c.Titulo(0, 47, 100, QStringLiteral("Cálculo do Imposto"));
+    Campos(c, {{0, 50.5, 38, "Base de Cálculo do ICMS", "BASE_ICMS", true},
+               {38, 50.5, 38, "Valor do ICMS", "VALOR_ICMS", true},
+               {76, 50.5, 38, "Valor do ICMS Subst.", "VALOR_ICMS_ST", true},
+               {114, 50.5, 38, "Valor Total dos Produtos", "VALOR_PRODUTOS", true},
+               {152, 50.5, 38, "Valor do Frete", "VALOR_FRETE", true},
+               {0, 57.5, 38, "Valor do Seguro", "VALOR_SEGURO", true},
+               {38, 57.5, 38, "Desconto", "VALOR_DESCONTO", true},
+               {76, 57.5, 38, "Outras Despesas Acessórias", "VALOR_OUTRAS_DESPESAS", true},
+               {114, 57.5, 38, "Valor do IPI", "VALOR_IPI", true},
+               {152, 57.5, 38, "Valor Total da Nota", "VALOR_TOTAL", true}});
+    c.Titulo(0, 65, 120, QStringLiteral("Transportador / Volumes Transportados"));
+    Campos(c, {{0, 68.5, 80, "Razão Social", "NOME_TRANSP"},
+               {80, 68.5, 30, "Frete por Conta (1-Emitente 2-Destinatario)", "MODALIDADE_FRETES"},
+               {110, 68.5, 20, "CODIGO ANTT", nullptr},
+               {130, 68.5, 25, "Placa do Veículo", "PLACA_VEICULO"},
+               {155, 68.5, 35, "CNPJ/CPF", "CPF_CNPJ_TRANSPORTADORA"},
+               {0, 75.5, 40, "Inscrição Estadual", "IE_TRANSP"},
+               {40, 75.5, 15, "UF", "UF_TRANSP"},
+               {55, 75.5, 45, "Numeração", "NUMERO_DOCUMENTO"}});
+}
+
+// The note's bills, one box row each, under the head.
+void DesenhaFatura(Band& cabecalho, Folha& c, report::RowSource* faturas)
+{
+    c.Titulo(0, 83, 100, QStringLiteral("Fatura"));
+    report::SubReport& fatura = cabecalho.AddSubReport(QStringLiteral("ppSubReportFatura"));
+    fatura.SetDataSource(faturas);
+    Band& duplicata = fatura.AddBand(BandKind::Detail, QStringLiteral("Duplicata"), 7);
+    Folha d(duplicata);
+    Campos(d, {{0, 0, 40, "Duplicata", "NDUP"},
+               {40, 0, 30, "Data Vencimento", "DVENC"},
+               {70, 0, 30, "Valor", "VDUP", true}});
+}
+
+// Below the bills: the substitute's registration, then the items, one line
+// each under their column titles.
+void DesenhaItens(report::SubReport& produtos)
+{
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        double largura;
+        const char* formato;
+    };
+    const Coluna colunas[] = {{"CODIGO_PRODUTO", "Cod. Prod.", 16, ""},
+                              {"DESCRICAO", "Descriçao do Produto/Serviço", 44, ""},
+                              {"NCM", "NCM/SH", 13, ""},
+                              {"CST_ICMS", "CST", 7, ""},
+                              {"CFOP", "CFOP", 9, ""},
+                              {"UNIDADE", "Unid.", 8, ""},
+                              {"QUANTIDADE", "Qtd.", 13, "#,##0.0000"},
+                              {"VALOR_UNITARIO", "Vlr. Unit.", 15, "#,####0.0000"},
+                              {"VALOR_TOTAL", "Vlr. Total", 15, "#,##0.00"},
+                              {"BASE_ICMS", "BC. ICMS", 13, "#,##0.00"},
+                              {"VALOR_ICMS", "Vlr. ICMS", 12, "#,##0.00"},
+                              {"VALOR_IPI", "Vlr. IPI", 10, "#,##0.00"},
+                              {"ALIQUOTA_ICMS", "Aliq.\nICMS", 8, "#,##0.00"},
+                              {"ALIQUOTA_IPI", "Aliq.\nIPI", 7, "#,##0.00"}};
+    Band& titulos = produtos.AddBand(BandKind::Title, QStringLiteral("ItensTitulo"), 19);
+    Folha t(titulos);
+    t.Quadro(0, 1, 190, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO"));
+    t.Titulo(0, 9, 100, QStringLiteral("Dados do Produto/Serviço"));
+    Band& item = produtos.AddBand(BandKind::Detail, QStringLiteral("Item"), 4.5);
+    double x = 0;
+    int n = 0;
+    for (const Coluna& col : colunas) {
+        ++n;
+        auto& titulo = titulos.Add<report::Label>(QStringLiteral("ItemTitulo%1").arg(n),
+                                                  QRectF(x, 13, col.largura, 6), QString::fromUtf8(col.titulo));
+        titulo.SetFont(report::ReportFont(5.5, true));
+        titulo.SetWordWrap(true);
+        auto& v = item.Add<report::DataField>(QStringLiteral("ItemCampo%1").arg(n), QRectF(x, 0, col.largura, 4.5),
+                                              QString::fromLatin1(col.campo), QString::fromLatin1(col.formato));
+        v.SetFont(report::ReportFont(6));
+        if (*col.formato)
+            v.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        x += col.largura;
+    }
+}
+
+void DesenhaRodape(Band& rodape)
+{
+    Folha r(rodape);
+    r.Titulo(0, 1, 100, QStringLiteral("Dados Adicionais"));
+    Campos(r, {{0, 4.5, 130, "INFORMAÇÔES COMPLEMENTARES", "INFORMACOES_COMPLEMENTARES"},
+               {130, 4.5, 60, "RESERVADO AO FISCO", nullptr}});
+}
+
 } // namespace
 
+// Each note is a group: its head with the bills, its items in the detail,
+// its remarks in the footer; the bills and items are read as the note prints.
 RelatorioConferencia::RelatorioConferencia()
     : notas_(Consulta(QStringLiteral("Q_Relatorio"), kSelectNotas)),
       faturas_(Consulta(QStringLiteral("Q_RelatorioFatura"), kSelectFaturas)),
@@ -105,67 +248,9 @@ RelatorioConferencia::RelatorioConferencia()
         return true;
     };
     Folha c(cabecalho);
-    c.Campo(0, 0, 110, QStringLiteral("Emitente"), QStringLiteral("RAZAO_SOCIAL_EMIT"));
-    c.Campo(110, 0, 25, QStringLiteral("No."), QStringLiteral("NUMERO_DOCUMENTO"));
-    c.Campo(135, 0, 15, QStringLiteral("Série:"), QStringLiteral("SERIE"));
-    c.Campo(150, 0, 40, QStringLiteral("Saída: 1 / Entrada: 2"), QStringLiteral("TIPO_NOTA"));
-    c.Campo(0, 7, 110, QStringLiteral("Endereço"), QStringLiteral("ENDERECO_REMETENTE"));
-    c.Campo(110, 7, 50, QStringLiteral("Município"), QStringLiteral("ENDERECO_MUNICIPIO"));
-    c.Campo(160, 7, 30, QStringLiteral("Telefone"), QStringLiteral("FONE_EMITENTE"));
-    c.Campo(0, 14, 60, QStringLiteral("CNPJ"), QStringLiteral("CNPJ_EMITENTE"));
-    c.Campo(60, 14, 50, QStringLiteral("Inscrição Estadual"), QStringLiteral("IE_EMIT"));
-    c.Campo(110, 14, 80, QStringLiteral("Nome Fantasia"), QStringLiteral("FANTASIA_EMIT"));
-
-    c.Titulo(0, 22, 100, QStringLiteral("Destinatário/Remetente"));
-    c.Campo(0, 25.5, 110, QStringLiteral("Nome/Razão Social"), QStringLiteral("NOME_DEST"));
-    c.Campo(110, 25.5, 50, QStringLiteral("CNPJ/CPF"), QStringLiteral("CNPJ_CPF_DESTINATARIO"));
-    c.Campo(160, 25.5, 30, QStringLiteral("Data da Emissão"), QStringLiteral("DATA_EMISSAO"));
-    c.Campo(0, 32.5, 90, QStringLiteral("Endereço"), QStringLiteral("ENDERECO_DESTINATARIO"));
-    c.Campo(90, 32.5, 45, QStringLiteral("Bairro/Distrito"), QStringLiteral("BAIRRO_DEST"));
-    c.Campo(135, 32.5, 25, QStringLiteral("CEP"), QStringLiteral("CEP_DEST"));
-    c.Campo(160, 32.5, 30, QStringLiteral("Data Saída/Entrada"), QStringLiteral("DATA_SAIDA_ENTRADA"));
-    c.Campo(0, 39.5, 50, QStringLiteral("Município"), QStringLiteral("CIDADE_DEST"));
-    c.Campo(50, 39.5, 25, QStringLiteral("Fone/Fax"), QStringLiteral("FONE_DEST"));
-    c.Campo(75, 39.5, 10, QStringLiteral("UF"), QStringLiteral("UF_DEST"));
-    c.Campo(85, 39.5, 35, QStringLiteral("Inscrição Estadual"), QStringLiteral("IE_DEST"));
-    c.Campo(120, 39.5, 40, QStringLiteral("Faturamento"), QStringLiteral("DESCRICAO_FATURAMENTO"));
-    c.Campo(160, 39.5, 30, QStringLiteral("Hora da Saída"), QStringLiteral("HORA_SAIDA"));
-
-    c.Titulo(0, 47, 100, QStringLiteral("Cálculo do Imposto"));
-    c.Campo(0, 50.5, 38, QStringLiteral("Base de Cálculo do ICMS"), QStringLiteral("BASE_ICMS"), kValor, Qt::AlignRight);
-    c.Campo(38, 50.5, 38, QStringLiteral("Valor do ICMS"), QStringLiteral("VALOR_ICMS"), kValor, Qt::AlignRight);
-    c.Campo(76, 50.5, 38, QStringLiteral("Valor do ICMS Subst."), QStringLiteral("VALOR_ICMS_ST"), kValor,
-            Qt::AlignRight);
-    c.Campo(114, 50.5, 38, QStringLiteral("Valor Total dos Produtos"), QStringLiteral("VALOR_PRODUTOS"), kValor,
-            Qt::AlignRight);
-    c.Campo(152, 50.5, 38, QStringLiteral("Valor do Frete"), QStringLiteral("VALOR_FRETE"), kValor, Qt::AlignRight);
-    c.Campo(0, 57.5, 38, QStringLiteral("Valor do Seguro"), QStringLiteral("VALOR_SEGURO"), kValor, Qt::AlignRight);
-    c.Campo(38, 57.5, 38, QStringLiteral("Desconto"), QStringLiteral("VALOR_DESCONTO"), kValor, Qt::AlignRight);
-    c.Campo(76, 57.5, 38, QStringLiteral("Outras Despesas Acessórias"), QStringLiteral("VALOR_OUTRAS_DESPESAS"),
-            kValor, Qt::AlignRight);
-    c.Campo(114, 57.5, 38, QStringLiteral("Valor do IPI"), QStringLiteral("VALOR_IPI"), kValor, Qt::AlignRight);
-    c.Campo(152, 57.5, 38, QStringLiteral("Valor Total da Nota"), QStringLiteral("VALOR_TOTAL"), kValor,
-            Qt::AlignRight);
-
-    c.Titulo(0, 65, 120, QStringLiteral("Transportador / Volumes Transportados"));
-    c.Campo(0, 68.5, 80, QStringLiteral("Razão Social"), QStringLiteral("NOME_TRANSP"));
-    c.Campo(80, 68.5, 30, QStringLiteral("Frete por Conta (1-Emitente 2-Destinatario)"),
-            QStringLiteral("MODALIDADE_FRETES"));
-    c.Quadro(110, 68.5, 20, QStringLiteral("CODIGO ANTT"));
-    c.Campo(130, 68.5, 25, QStringLiteral("Placa do Veículo"), QStringLiteral("PLACA_VEICULO"));
-    c.Campo(155, 68.5, 35, QStringLiteral("CNPJ/CPF"), QStringLiteral("CPF_CNPJ_TRANSPORTADORA"));
-    c.Campo(0, 75.5, 40, QStringLiteral("Inscrição Estadual"), QStringLiteral("IE_TRANSP"));
-    c.Campo(40, 75.5, 15, QStringLiteral("UF"), QStringLiteral("UF_TRANSP"));
-    c.Campo(55, 75.5, 45, QStringLiteral("Numeração"), QStringLiteral("NUMERO_DOCUMENTO"));
-
-    c.Titulo(0, 83, 100, QStringLiteral("Fatura"));
-    report::SubReport& fatura = cabecalho.AddSubReport(QStringLiteral("ppSubReportFatura"));
-    fatura.SetDataSource(linhasFaturas_.get());
-    Band& duplicata = fatura.AddBand(BandKind::Detail, QStringLiteral("Duplicata"), 7);
-    Folha d(duplicata);
-    d.Campo(0, 0, 40, QStringLiteral("Duplicata"), QStringLiteral("NDUP"));
-    d.Campo(40, 0, 30, QStringLiteral("Data Vencimento"), QStringLiteral("DVENC"));
-    d.Campo(70, 0, 30, QStringLiteral("Valor"), QStringLiteral("VDUP"), kValor, Qt::AlignRight);
+    DesenhaEmitenteEDestinatario(c);
+    DesenhaImpostoETransporte(c);
+    DesenhaFatura(cabecalho, c, linhasFaturas_.get());
 
     Band& detalhe = AddBand(BandKind::Detail, QStringLiteral("ppDetailBand2"), 0.1);
     detalhe.OnBeforePrint = [this, doNota](Band&, const report::PrintContext&) {
@@ -174,53 +259,8 @@ RelatorioConferencia::RelatorioConferencia()
     };
     report::SubReport& produtos = detalhe.AddSubReport(QStringLiteral("ppSubReportItens"));
     produtos.SetDataSource(linhasItens_.get());
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        double largura;
-        const char* formato;
-    };
-    const Coluna colunas[] = {{"CODIGO_PRODUTO", "Cod. Prod.", 16, ""},
-                              {"DESCRICAO", "Descriçao do Produto/Serviço", 44, ""},
-                              {"NCM", "NCM/SH", 13, ""},
-                              {"CST_ICMS", "CST", 7, ""},
-                              {"CFOP", "CFOP", 9, ""},
-                              {"UNIDADE", "Unid.", 8, ""},
-                              {"QUANTIDADE", "Qtd.", 13, "#,##0.0000"},
-                              {"VALOR_UNITARIO", "Vlr. Unit.", 15, "#,####0.0000"},
-                              {"VALOR_TOTAL", "Vlr. Total", 15, "#,##0.00"},
-                              {"BASE_ICMS", "BC. ICMS", 13, "#,##0.00"},
-                              {"VALOR_ICMS", "Vlr. ICMS", 12, "#,##0.00"},
-                              {"VALOR_IPI", "Vlr. IPI", 10, "#,##0.00"},
-                              {"ALIQUOTA_ICMS", "Aliq.\nICMS", 8, "#,##0.00"},
-                              {"ALIQUOTA_IPI", "Aliq.\nIPI", 7, "#,##0.00"}};
-    // Below the bills: the substitute's registration, then the items.
-    Band& titulos = produtos.AddBand(BandKind::Title, QStringLiteral("ItensTitulo"), 19);
-    Folha t(titulos);
-    t.Quadro(0, 1, 190, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO"));
-    t.Titulo(0, 9, 100, QStringLiteral("Dados do Produto/Serviço"));
-    Band& item = produtos.AddBand(BandKind::Detail, QStringLiteral("Item"), 4.5);
-    double x = 0;
-    int n = 0;
-    for (const Coluna& col : colunas) {
-        ++n;
-        auto& titulo = titulos.Add<report::Label>(QStringLiteral("ItemTitulo%1").arg(n),
-                                                  QRectF(x, 13, col.largura, 6), QString::fromUtf8(col.titulo));
-        titulo.SetFont(report::ReportFont(5.5, true));
-        titulo.SetWordWrap(true);
-        auto& v = item.Add<report::DataField>(QStringLiteral("ItemCampo%1").arg(n), QRectF(x, 0, col.largura, 4.5),
-                                              QString::fromLatin1(col.campo), QString::fromLatin1(col.formato));
-        v.SetFont(report::ReportFont(6));
-        if (*col.formato)
-            v.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        x += col.largura;
-    }
-
-    Band& rodape = *nota.footer;
-    Folha r(rodape);
-    r.Titulo(0, 1, 100, QStringLiteral("Dados Adicionais"));
-    r.Campo(0, 4.5, 130, QStringLiteral("INFORMAÇÔES COMPLEMENTARES"), QStringLiteral("INFORMACOES_COMPLEMENTARES"));
-    r.Quadro(130, 4.5, 60, QStringLiteral("RESERVADO AO FISCO"));
+    DesenhaItens(produtos);
+    DesenhaRodape(*nota.footer);
 }
 
 RelatorioConferencia::~RelatorioConferencia() = default;
