@@ -229,6 +229,8 @@ private:
     void EscreveMensagensApisul(const net::soap::Object& resposta, const char* lista, const QString& separador,
                                 const QColor& cor);
     void GravaLogApisul(const QString& identificador, const QString& envio, const QString& retorno, int status);
+    // The service's answer to an SMP sent: its messages shown, its number kept on the load list.
+    void RegistraSmpInserido(const net::soap::Object& resposta);
     void LiberaRomaneioApisul();
 
     // The orders road's own steps: the order and its client read again, the

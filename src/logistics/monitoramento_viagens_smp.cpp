@@ -204,6 +204,116 @@ void TF_IntegracaoMonitoramentoViagens::LiberaRomaneioApisul()
                       {{QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}});
 }
 
+namespace {
+
+// The trip's start, its operation type, the shipper, the carrier and the
+// load list's remarks.
+void PreencheViagemSmp(data::Database& db, int empresa, double romaneio, const QString& cnpjEmbarcador, Object& smp)
+{
+    const LinhaDados r = PrimeiraApisul(LeLinhas(db, QStringLiteral(R"(SELECT T.CGC TRANSPORTADORA_CNPJ,
+            R.DATA_SAIDA, R.HORARIO_SAIDA, R.OBSERVACOES, E.UF, R.ID_TIPO_OPERACAO_TRANSP
+            FROM VORNA_VEN.ROMANEIO R JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+            JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA
+            WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)"),
+                                                 {{QStringLiteral("codigo_empresa"), empresa},
+                                                  {QStringLiteral("sequencial_romaneio"), romaneio}}));
+    const QString inicio = r.value(QStringLiteral("DATA_SAIDA")).toDate().toString(QStringLiteral("yyyy-MM-dd")) + u'T' +
+                           r.value(QStringLiteral("HORARIO_SAIDA")).toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+    if (!QDateTime::fromString(inicio, Qt::ISODate).isValid())
+        throw std::runtime_error(QStringLiteral("'%1' não é uma data e hora válida").arg(inicio).toStdString());
+    smp.Set("DataInicioViagem", inicio);
+    const LinhaDados tipo = PrimeiraApisul(LeLinhas(
+        db,
+        QStringLiteral("SELECT CODIGO_INTEGRACAO_APISULLOG FROM VORNA_VEN.TIPO_OPERACAO_TRANSP "
+                       "WHERE ID_TIPO_OPERACAO_TRANSP = :id_tipo_operacao_transp"),
+        {{QStringLiteral("id_tipo_operacao_transp"), r.value(QStringLiteral("ID_TIPO_OPERACAO_TRANSP"))}}));
+    smp.Set("IdTipoOperacao", tipo.value(QStringLiteral("CODIGO_INTEGRACAO_APISULLOG")).toInt());
+    const QString cnpjTransportadora = r.value(QStringLiteral("TRANSPORTADORA_CNPJ")).toString();
+    smp.Set("CNPJEmbarcador", cnpjEmbarcador)
+        .Set("CNPJTransportadora", cnpjTransportadora)
+        .Set("Observacao", r.value(QStringLiteral("OBSERVACOES")).toString());
+}
+
+// The truck and its trailers; the truck carries the tracker.
+void PreencheVeiculosSmp(data::Database& db, int empresa, double romaneio, Object& smp)
+{
+    const LinhaDados veiculo = PrimeiraApisul(LeLinhas(db, QStringLiteral(R"(SELECT R.PLACA_VEICULO, R.PLACA_CARRETA,
+            R.PLACA_CARRETA2, TF.DESCRICAO TIPOFROTA, T.CGC TRANSPORTADORA_CNPJ, E.RASTREADOR, E.ID_FABRICANTE,
+            E.ID_TIPO_COMUNICACAO
+            FROM VORNA_VEN.ROMANEIO R JOIN VORNA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
+            LEFT JOIN VORNA_FRO.TIPO_FROTA TF ON TF.CODIGO_TIPO = E.CODIGO_TIPO
+            JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA
+            WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)"),
+                                                       {{QStringLiteral("codigo_empresa"), empresa},
+                                                        {QStringLiteral("sequencial_romaneio"), romaneio}}));
+    for (const char* coluna : {"PLACA_VEICULO", "PLACA_CARRETA", "PLACA_CARRETA2"}) {
+        if (veiculo.isEmpty())
+            break;
+        const QString placa = SemSeparadoresPlaca(veiculo.value(QString::fromLatin1(coluna)));
+        if (placa.isEmpty())
+            continue;
+        const bool cavalo = qstrcmp(coluna, "PLACA_VEICULO") == 0;
+        const QString emitente = veiculo.value(QStringLiteral("TRANSPORTADORA_CNPJ")).toString();
+        Object& v = smp.Append("Veiculos");
+        v.Set("EmitenteCNPJ", emitente)
+            .Set("IdTipoClassificacao", cavalo ? 1 : 2)
+            .Set("TipoVeiculo", veiculo.value(QStringLiteral("TIPOFROTA")).toString())
+            .Set("IdPerfil", 1)
+            .Set("IdTipoFaturamento", 2)
+            .Set("Placa", placa)
+            .Set("Autonomo", true);
+        if (cavalo)
+            v.Append("Rastreadores")
+                .Set("IdFabricante", veiculo.value(QStringLiteral("ID_FABRICANTE")).toInt())
+                .Set("EmitenteCNPJ", emitente)
+                .Set("Numero", veiculo.value(QStringLiteral("RASTREADOR")).toString())
+                .Set("IdTipoComunicacao", int(quint8(veiculo.value(QStringLiteral("ID_TIPO_COMUNICACAO")).toInt())));
+    }
+}
+
+void PreencheMotoristasSmp(data::Database& db, int empresa, double romaneio, Object& smp)
+{
+    for (const LinhaDados& m : LeLinhas(db, QStringLiteral(R"(SELECT F.NOME MOTORISTA_NOME, ET.CPF_CNPJ CPF_CNPJ_MOTO,
+            DECODE(ET.TIPO_ENTIDADE, 'J', 2, 1) TIPOMOTORISTA
+            FROM VORNA_VEN.ROMANEIO R JOIN VORNA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA
+            LEFT JOIN VORNA_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = F.ID_ENTIDADE
+            WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)"),
+                                        {{QStringLiteral("codigo_empresa"), empresa},
+                                         {QStringLiteral("sequencial_romaneio"), romaneio}}))
+        smp.Append("Motoristas")
+            .Set("Nome", m.value(QStringLiteral("MOTORISTA_NOME")).toString())
+            .Set("IdTipoMotorista", 1)
+            .Set("NumeroDocumento", m.value(QStringLiteral("CPF_CNPJ_MOTO")).toString())
+            .Set("IdTipoDocumento", m.value(QStringLiteral("TIPOMOTORISTA")).toInt());
+}
+
+// The first point is where the trip starts; every later one carries a load.
+void PreenchePontosSmp(data::Database& db, int empresa, double romaneio, Object& smp)
+{
+    const std::vector<PontoApisul> pontos = PontosApisul(db, empresa, romaneio);
+    for (size_t i = 0; i < pontos.size(); ++i) {
+        const PontoApisul& p = pontos[i];
+        Object& ponto = smp.Append("Pontos");
+        ponto.Set("Identificador", p.codigo + QStringLiteral(" - ") + p.nome)
+            .Set("Apelido", p.nome)
+            // A client's address already ends in its number.
+            .Set("Endereco", p.empresa ? p.endereco + u',' + p.numero : p.endereco)
+            .Set("Cidade", p.cidade)
+            .Set("Estado", p.estado)
+            .Set("Pais", QStringLiteral("BR"))
+            .Set("CEP", p.cep)
+            .Set("TempoPermanencia", 1)
+            .Set("IdTipoPontoSMP", i == 0 ? 1 : 2);
+        if (i > 0)
+            ponto.Append("Cargas")
+                .Set("Projeto", QStringLiteral("DEMAIS PERCURSOS"))
+                .Set("TipoCarga", QStringLiteral("DIVERSOS"))
+                .Set("ValorCarga", p.valor ? TextoDecimalApisul(*p.valor) : QString());
+    }
+}
+
+} // namespace
+
 void TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick()
 {
     const SmpDoRomaneio atual = LeSmpApisul(Db(), vCodigoEmpresa, vSequencialRomaneio);
@@ -221,97 +331,11 @@ void TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick()
         auto servico = smp::GetISMP(smp::ConfiguracaoSMPInstalacao(), {}, std::move(captura));
         const smp::ContratoSMP& c = servico->Contrato();
         Object smp(&c.SMP());
-
-        const LinhaDados romaneio = PrimeiraApisul(LeLinhas(Db(), QStringLiteral(R"(SELECT T.CGC TRANSPORTADORA_CNPJ,
-            R.DATA_SAIDA, R.HORARIO_SAIDA, R.OBSERVACOES, E.UF, R.ID_TIPO_OPERACAO_TRANSP
-            FROM VORNA_VEN.ROMANEIO R JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = R.CODIGO_EMPRESA
-            JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA
-            WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)"),
-                                                      {{QStringLiteral("codigo_empresa"), vCodigoEmpresa},
-                                                       {QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}}));
-        const QString inicio = romaneio.value(QStringLiteral("DATA_SAIDA")).toDate().toString(QStringLiteral("yyyy-MM-dd")) +
-                               u'T' +
-                               romaneio.value(QStringLiteral("HORARIO_SAIDA")).toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
-        if (!QDateTime::fromString(inicio, Qt::ISODate).isValid())
-            throw std::runtime_error(QStringLiteral("'%1' não é uma data e hora válida").arg(inicio).toStdString());
-        smp.Set("DataInicioViagem", inicio);
-        const LinhaDados tipo = PrimeiraApisul(LeLinhas(
-            Db(),
-            QStringLiteral("SELECT CODIGO_INTEGRACAO_APISULLOG FROM VORNA_VEN.TIPO_OPERACAO_TRANSP "
-                           "WHERE ID_TIPO_OPERACAO_TRANSP = :id_tipo_operacao_transp"),
-            {{QStringLiteral("id_tipo_operacao_transp"), romaneio.value(QStringLiteral("ID_TIPO_OPERACAO_TRANSP"))}}));
-        smp.Set("IdTipoOperacao", tipo.value(QStringLiteral("CODIGO_INTEGRACAO_APISULLOG")).toInt());
-        const QString cnpjTransportadora = romaneio.value(QStringLiteral("TRANSPORTADORA_CNPJ")).toString();
-        smp.Set("CNPJEmbarcador", Q_Parametros.value(QStringLiteral("CNPJ_EMBARCADOR_APISULLOG")).toString())
-            .Set("CNPJTransportadora", cnpjTransportadora)
-            .Set("Observacao", romaneio.value(QStringLiteral("OBSERVACOES")).toString());
-
-        const LinhaDados veiculo = PrimeiraApisul(LeLinhas(Db(), QStringLiteral(R"(SELECT R.PLACA_VEICULO, R.PLACA_CARRETA,
-            R.PLACA_CARRETA2, TF.DESCRICAO TIPOFROTA, T.CGC TRANSPORTADORA_CNPJ, E.RASTREADOR, E.ID_FABRICANTE,
-            E.ID_TIPO_COMUNICACAO
-            FROM VORNA_VEN.ROMANEIO R JOIN VORNA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
-            LEFT JOIN VORNA_FRO.TIPO_FROTA TF ON TF.CODIGO_TIPO = E.CODIGO_TIPO
-            JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA
-            WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)"),
-                                                     {{QStringLiteral("codigo_empresa"), vCodigoEmpresa},
-                                                      {QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}}));
-        for (const char* coluna : {"PLACA_VEICULO", "PLACA_CARRETA", "PLACA_CARRETA2"}) {
-            if (veiculo.isEmpty())
-                break;
-            const QString placa = SemSeparadoresPlaca(veiculo.value(QString::fromLatin1(coluna)));
-            if (placa.isEmpty())
-                continue;
-            const bool cavalo = qstrcmp(coluna, "PLACA_VEICULO") == 0;
-            const QString emitente = veiculo.value(QStringLiteral("TRANSPORTADORA_CNPJ")).toString();
-            Object& v = smp.Append("Veiculos");
-            v.Set("EmitenteCNPJ", emitente)
-                .Set("IdTipoClassificacao", cavalo ? 1 : 2)
-                .Set("TipoVeiculo", veiculo.value(QStringLiteral("TIPOFROTA")).toString())
-                .Set("IdPerfil", 1)
-                .Set("IdTipoFaturamento", 2)
-                .Set("Placa", placa)
-                .Set("Autonomo", true);
-            if (cavalo)
-                v.Append("Rastreadores")
-                    .Set("IdFabricante", veiculo.value(QStringLiteral("ID_FABRICANTE")).toInt())
-                    .Set("EmitenteCNPJ", emitente)
-                    .Set("Numero", veiculo.value(QStringLiteral("RASTREADOR")).toString())
-                    .Set("IdTipoComunicacao", int(quint8(veiculo.value(QStringLiteral("ID_TIPO_COMUNICACAO")).toInt())));
-        }
-
-        for (const LinhaDados& m : LeLinhas(Db(), QStringLiteral(R"(SELECT F.NOME MOTORISTA_NOME, ET.CPF_CNPJ CPF_CNPJ_MOTO,
-            DECODE(ET.TIPO_ENTIDADE, 'J', 2, 1) TIPOMOTORISTA
-            FROM VORNA_VEN.ROMANEIO R JOIN VORNA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA
-            LEFT JOIN VORNA_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = F.ID_ENTIDADE
-            WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)"),
-                                            {{QStringLiteral("codigo_empresa"), vCodigoEmpresa},
-                                             {QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}}))
-            smp.Append("Motoristas")
-                .Set("Nome", m.value(QStringLiteral("MOTORISTA_NOME")).toString())
-                .Set("IdTipoMotorista", 1)
-                .Set("NumeroDocumento", m.value(QStringLiteral("CPF_CNPJ_MOTO")).toString())
-                .Set("IdTipoDocumento", m.value(QStringLiteral("TIPOMOTORISTA")).toInt());
-
-        const std::vector<PontoApisul> pontos = PontosApisul(Db(), vCodigoEmpresa, vSequencialRomaneio);
-        for (size_t i = 0; i < pontos.size(); ++i) {
-            const PontoApisul& p = pontos[i];
-            Object& ponto = smp.Append("Pontos");
-            ponto.Set("Identificador", p.codigo + QStringLiteral(" - ") + p.nome)
-                .Set("Apelido", p.nome)
-                // A client's address already ends in its number.
-                .Set("Endereco", p.empresa ? p.endereco + u',' + p.numero : p.endereco)
-                .Set("Cidade", p.cidade)
-                .Set("Estado", p.estado)
-                .Set("Pais", QStringLiteral("BR"))
-                .Set("CEP", p.cep)
-                .Set("TempoPermanencia", 1)
-                .Set("IdTipoPontoSMP", i == 0 ? 1 : 2);
-            if (i > 0)
-                ponto.Append("Cargas")
-                    .Set("Projeto", QStringLiteral("DEMAIS PERCURSOS"))
-                    .Set("TipoCarga", QStringLiteral("DIVERSOS"))
-                    .Set("ValorCarga", p.valor ? TextoDecimalApisul(*p.valor) : QString());
-        }
+        PreencheViagemSmp(Db(), vCodigoEmpresa, vSequencialRomaneio,
+                          Q_Parametros.value(QStringLiteral("CNPJ_EMBARCADOR_APISULLOG")).toString(), smp);
+        PreencheVeiculosSmp(Db(), vCodigoEmpresa, vSequencialRomaneio, smp);
+        PreencheMotoristasSmp(Db(), vCodigoEmpresa, vSequencialRomaneio, smp);
+        PreenchePontosSmp(Db(), vCodigoEmpresa, vSequencialRomaneio, smp);
 
         std::optional<Object> resposta;
         try {
@@ -322,30 +346,35 @@ void TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick()
             GravaLogApisul(QStringLiteral("InsereSMP"), mmRequest->toPlainText(), texto, 500);
             Abort();
         }
-        if (!resposta->Value("TransacaoOk").toBool()) {
-            EscreveMensagensApisul(*resposta, "MensagensErro", QStringLiteral(" - Mensagem: "), Qt::red);
-            GravaLogApisul(QStringLiteral("InsereSMP"), mmRequest->toPlainText(), memoRetorno->Text(), 400);
-            return;
-        }
-        const QString numero = QString::number(resposta->Value("NumeroSMP").toLongLong());
-        const QString ano = QString::number(resposta->Value("AnoSMP").toLongLong());
-        EscreveMensagensApisul(*resposta, "MensagensSucesso", QStringLiteral(" - "), Qt::darkGreen);
-        // A number from the service is an SMP there: kept also without success
-        // messages, so a second send never makes a second SMP.
-        if (resposta->Value("NumeroSMP").toLongLong() > 0)
-            payments::Executa(Db(),
-                              QStringLiteral("UPDATE VORNA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '7', "
-                                             "ID_INTEGRACAO_APISUL = :id WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
-                              {{QStringLiteral("id"), numero + u'/' + ano},
-                               {QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}});
-        EscreveMensagensApisul(*resposta, "MensagensAviso", QStringLiteral(" - "), Qt::blue);
-        exibirLog(QStringLiteral("SMP Inserido"), Qt::darkGreen);
-        GravaLogApisul(QStringLiteral("InsereSMP"), mmRequest->toPlainText(), memoRetorno->Text(), 200);
+        RegistraSmpInserido(*resposta);
     } catch (const std::exception& erro) {
         const QString texto = QStringLiteral("Erro: ") + QString::fromUtf8(erro.what());
         exibirLog(texto, Qt::red);
         GravaLogApisul(QStringLiteral("InsereSMP"), mmRequest->toPlainText(), texto, 500);
     }
+}
+
+void TF_IntegracaoMonitoramentoViagens::RegistraSmpInserido(const Object& resposta)
+{
+    if (!resposta.Value("TransacaoOk").toBool()) {
+        EscreveMensagensApisul(resposta, "MensagensErro", QStringLiteral(" - Mensagem: "), Qt::red);
+        GravaLogApisul(QStringLiteral("InsereSMP"), mmRequest->toPlainText(), memoRetorno->Text(), 400);
+        return;
+    }
+    const QString numero = QString::number(resposta.Value("NumeroSMP").toLongLong());
+    const QString ano = QString::number(resposta.Value("AnoSMP").toLongLong());
+    EscreveMensagensApisul(resposta, "MensagensSucesso", QStringLiteral(" - "), Qt::darkGreen);
+    // A number from the service is an SMP there: kept also without success
+    // messages, so a second send never makes a second SMP.
+    if (resposta.Value("NumeroSMP").toLongLong() > 0)
+        payments::Executa(Db(),
+                          QStringLiteral("UPDATE VORNA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '7', "
+                                         "ID_INTEGRACAO_APISUL = :id WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
+                          {{QStringLiteral("id"), numero + u'/' + ano},
+                           {QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}});
+    EscreveMensagensApisul(resposta, "MensagensAviso", QStringLiteral(" - "), Qt::blue);
+    exibirLog(QStringLiteral("SMP Inserido"), Qt::darkGreen);
+    GravaLogApisul(QStringLiteral("InsereSMP"), mmRequest->toPlainText(), memoRetorno->Text(), 200);
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick()

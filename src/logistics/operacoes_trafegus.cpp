@@ -478,6 +478,115 @@ json Local(const LinhaDados& l, bool limita)
     return local;
 }
 
+json VeiculosDaViagem(data::Database& db, const QVariantMap& chave)
+{
+    json veiculos = json::array();
+    for (const LinhaDados& e : LeLinhas(db, QStringLiteral("SELECT E.NUMERO_PLACA PLACA, E.UF_PLACA FROM VORNA_FRO.EQUIPAMENTO E, "
+                                                          "VORNA_VEN.ROMANEIO R WHERE E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO "
+                                                          "AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
+                                        chave))
+        veiculos.push_back(json{{"placa", Txt(e, "PLACA")}});
+    return veiculos;
+}
+
+json MotoristasDaViagem(data::Database& db, const QVariantMap& chave)
+{
+    json motoristas = json::array();
+    for (const LinhaDados& m : LeLinhas(db, QStringLiteral("SELECT F.NOME MOTORISTA_NOME, EN.CPF_CNPJ CPF_MOTO FROM VORNA_RH.FUNCIONARIO F "
+                                                          "JOIN VORNA_VEN.ROMANEIO R ON R.CODIGO_MOTORISTA = F.CODIGO_FUNCIONARIO "
+                                                          "LEFT JOIN VORNA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE "
+                                                          "WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
+                                        chave))
+        motoristas.push_back(json{{"cpf_moto", Txt(m, "CPF_MOTO")}});
+    return motoristas;
+}
+
+// The trip starts at the company, described by its own customer record.
+json OrigemDaViagem(data::Database& db, const QVariant& empresa)
+{
+    const ListaDados origem = LeLinhas(db, QStringLiteral(R"(SELECT E.NOME_FANTASIA, E.ENDERECO, E.CEP, C.NUMERO, C.BAIRRO,
+            E.CIDADE, E.UF, C.REFE_LATITUDE, C.REFE_LONGITUDE, C.CODIGO_CLIENTE FROM VORNA_FIS.EMPRESA E
+            LEFT JOIN VORNA_FIN.CLIENTE C ON C.CGC = E.CGC WHERE E.CODIGO_EMPRESA = :codigo_empresa)"),
+                                       {{QStringLiteral("codigo_empresa"), empresa}});
+    const LinhaDados o = origem.empty() ? LinhaDados{} : origem.front();
+    return json{{"vloc_descricao", Txt(o, "NOME_FANTASIA")}, {"logradouro", Txt(o, "ENDERECO")},
+                {"complemento", ""}, {"cep", Txt(o, "CEP")}, {"numero", Txt(o, "NUMERO")},
+                {"bairro", Txt(o, "BAIRRO")}, {"cida_descricao_ibge", Txt(o, "CIDADE")},
+                {"sigla_estado", Txt(o, "UF")}, {"pais", ""},
+                {"refe_latitude", Txt(o, "REFE_LATITUDE")}, {"refe_longitude", Txt(o, "REFE_LONGITUDE")}};
+}
+
+// Places abroad are not monitored; one place per customer, place and loading
+// order, each with its city's IBGE code.
+ListaDados LocaisDaViagem(data::Database& db, const QVariantMap& chave)
+{
+    ListaDados locais;
+    QStringList vistos;
+    for (LinhaDados l : LeLinhas(db, QString::fromUtf8(kSqlLocais), chave)) {
+        if (l.value(QStringLiteral("ESTADO")).toString().trimmed().toUpper() == u"EX")
+            continue;
+        const QString chaveLocal = l.value(QStringLiteral("CODIGO_CLIENTE")).toString() + u'|' +
+                                   l.value(QStringLiteral("ID_LOCAL_ENTREGA")).toString() + u'|' +
+                                   l.value(QStringLiteral("ORDEM_CARREGAMENTO")).toString();
+        if (vistos.contains(chaveLocal))
+            continue;
+        vistos << chaveLocal;
+        const ListaDados ibge = LeLinhas(db, QStringLiteral("SELECT CODIGO_CIDADE FROM VORNA_FIN.CIDADE WHERE UPPER(NOME) = UPPER(:nome) AND UF = :uf"),
+                                         {{QStringLiteral("nome"), l.value(QStringLiteral("MUNICIPIO"))},
+                                          {QStringLiteral("uf"), l.value(QStringLiteral("ESTADO"))}});
+        l[QStringLiteral("CODIGO_MUNICIPIO_IBGE")] = ibge.empty() ? QVariant() : ibge.front().value(QStringLiteral("CODIGO_CIDADE"));
+        locais.push_back(l);
+    }
+    return locais;
+}
+
+// A CT-e of the trip with the invoices of the load list it carries.
+json ConhecimentoDaViagem(data::Database& db, const LinhaDados& c, const QVariant& romaneio)
+{
+    json notas = json::array();
+    for (const LinhaDados& n : LeLinhas(db, QString::fromUtf8(kSqlNotasDoConhecimento),
+                                        {{QStringLiteral("id_cte"), c.value(QStringLiteral("ID_CTE"))},
+                                         {QStringLiteral("sequencial_romaneio"), romaneio}}))
+        notas.push_back(json{{"vnfi_numero", Txt(n, "VNFI_NUMERO")}, {"vnfi_pedido", Txt(n, "VNFI_PEDIDO")},
+                             {"vnfi_valor", Txt(n, "VNFI_VALOR")}});
+    return json{{"vlco_numero", Txt(c, "NUMERO_DOCUMENTO")}, {"vlco_valor", Txt(c, "VALOR_PRESTACAO_SERVICO_TOTAL")},
+                {"notas_fiscais", notas}};
+}
+
+// Each place with the CT-e of its customer, each CT-e once.
+json ListaDeLocais(data::Database& db, const ListaDados& locais, const ListaDados& conhecimentos,
+                   const QVariant& romaneio)
+{
+    json lista = json::array();
+    for (const LinhaDados& l : locais) {
+        json local = Local(l, true);
+        json doCliente = json::array();
+        QStringList ctes;
+        for (const LinhaDados& c : conhecimentos)
+            if (c.value(QStringLiteral("CODIGO_CLIENTE")).toString() == l.value(QStringLiteral("CODIGO_CLIENTE")).toString() &&
+                !ctes.contains(c.value(QStringLiteral("ID_CTE")).toString())) {
+                ctes << c.value(QStringLiteral("ID_CTE")).toString();
+                doCliente.push_back(ConhecimentoDaViagem(db, c, romaneio));
+            }
+        if (!doCliente.empty())
+            local["conhecimentos"] = doCliente;
+        lista.push_back(local);
+    }
+    return lista;
+}
+
+// The first place is the destination, with the trip's first CT-e.
+json DestinoDaViagem(data::Database& db, const ListaDados& locais, const ListaDados& conhecimentos,
+                     const QVariant& romaneio)
+{
+    if (locais.empty())
+        return json::object();
+    json destino = Local(locais.front(), false);
+    if (!conhecimentos.empty())
+        destino["conhecimentos"] = json::array({ConhecimentoDaViagem(db, conhecimentos.front(), romaneio)});
+    return destino;
+}
+
 } // namespace
 
 QString TF_IntegracaoMonitoramentoViagens::DocumentoViagemTrafegus()
@@ -496,91 +605,18 @@ QString TF_IntegracaoMonitoramentoViagens::DocumentoViagemTrafegus()
         viagem["cnpj_emba"] = Txt(v, "CNPJ_EMBA");
         const double valor = v.value(QStringLiteral("VIAG_VALOR_CARGA")).toDouble();
         viagem["viag_valor_carga"] = TextoDecimal(FormatFloat(u"0.00", valor)).toStdString();
-        json veiculos = json::array();
-        for (const LinhaDados& e : LeLinhas(Db(), QStringLiteral("SELECT E.NUMERO_PLACA PLACA, E.UF_PLACA FROM VORNA_FRO.EQUIPAMENTO E, "
-                                                                  "VORNA_VEN.ROMANEIO R WHERE E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO "
-                                                                  "AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
-                                            chave))
-            veiculos.push_back(json{{"placa", Txt(e, "PLACA")}});
-        viagem["veiculos"] = veiculos;
-        json motoristas = json::array();
-        for (const LinhaDados& m : LeLinhas(Db(), QStringLiteral("SELECT F.NOME MOTORISTA_NOME, EN.CPF_CNPJ CPF_MOTO FROM VORNA_RH.FUNCIONARIO F "
-                                                                  "JOIN VORNA_VEN.ROMANEIO R ON R.CODIGO_MOTORISTA = F.CODIGO_FUNCIONARIO "
-                                                                  "LEFT JOIN VORNA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE "
-                                                                  "WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
-                                            chave))
-            motoristas.push_back(json{{"cpf_moto", Txt(m, "CPF_MOTO")}});
-        viagem["motoristas"] = motoristas;
+        viagem["veiculos"] = VeiculosDaViagem(Db(), chave);
+        viagem["motoristas"] = MotoristasDaViagem(Db(), chave);
         const QDateTime agora = QDateTime::currentDateTime();
         viagem["viag_previsao_inicio"] = HoraComFuso(agora.addSecs(600)).toStdString();
         viagem["viag_previsao_fim"] = HoraComFuso(agora.addSecs(24 * 3600)).toStdString();
         viagem["coordenadas"] = Txt(Romaneio(), "POLYLINE_ROTEIRIZADOR");
-
-        const ListaDados origem = LeLinhas(Db(), QStringLiteral(R"(SELECT E.NOME_FANTASIA, E.ENDERECO, E.CEP, C.NUMERO, C.BAIRRO,
-            E.CIDADE, E.UF, C.REFE_LATITUDE, C.REFE_LONGITUDE, C.CODIGO_CLIENTE FROM VORNA_FIS.EMPRESA E
-            LEFT JOIN VORNA_FIN.CLIENTE C ON C.CGC = E.CGC WHERE E.CODIGO_EMPRESA = :codigo_empresa)"),
-                                           {{QStringLiteral("codigo_empresa"), vCodigoEmpresa}});
-        const LinhaDados o = origem.empty() ? LinhaDados{} : origem.front();
-        viagem["origem"] = json{{"vloc_descricao", Txt(o, "NOME_FANTASIA")}, {"logradouro", Txt(o, "ENDERECO")},
-                                {"complemento", ""}, {"cep", Txt(o, "CEP")}, {"numero", Txt(o, "NUMERO")},
-                                {"bairro", Txt(o, "BAIRRO")}, {"cida_descricao_ibge", Txt(o, "CIDADE")},
-                                {"sigla_estado", Txt(o, "UF")}, {"pais", ""},
-                                {"refe_latitude", Txt(o, "REFE_LATITUDE")}, {"refe_longitude", Txt(o, "REFE_LONGITUDE")}};
-
-        // Places abroad are not monitored; one place per customer, place and loading order.
-        ListaDados locais;
-        QStringList vistos;
-        for (LinhaDados l : LeLinhas(Db(), QString::fromUtf8(kSqlLocais), chave)) {
-            if (l.value(QStringLiteral("ESTADO")).toString().trimmed().toUpper() == u"EX")
-                continue;
-            const QString chaveLocal = l.value(QStringLiteral("CODIGO_CLIENTE")).toString() + u'|' +
-                                       l.value(QStringLiteral("ID_LOCAL_ENTREGA")).toString() + u'|' +
-                                       l.value(QStringLiteral("ORDEM_CARREGAMENTO")).toString();
-            if (vistos.contains(chaveLocal))
-                continue;
-            vistos << chaveLocal;
-            const ListaDados ibge = LeLinhas(Db(), QStringLiteral("SELECT CODIGO_CIDADE FROM VORNA_FIN.CIDADE WHERE UPPER(NOME) = UPPER(:nome) AND UF = :uf"),
-                                             {{QStringLiteral("nome"), l.value(QStringLiteral("MUNICIPIO"))},
-                                              {QStringLiteral("uf"), l.value(QStringLiteral("ESTADO"))}});
-            l[QStringLiteral("CODIGO_MUNICIPIO_IBGE")] = ibge.empty() ? QVariant() : ibge.front().value(QStringLiteral("CODIGO_CIDADE"));
-            locais.push_back(l);
-        }
+        viagem["origem"] = OrigemDaViagem(Db(), vCodigoEmpresa);
+        const ListaDados locais = LocaisDaViagem(Db(), chave);
         const ListaDados conhecimentos = LeLinhas(Db(), QString::fromUtf8(kSqlConhecimentos),
                                                   {{QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}});
-        const auto conhecimento = [&](const LinhaDados& c) {
-            json notas = json::array();
-            for (const LinhaDados& n : LeLinhas(Db(), QString::fromUtf8(kSqlNotasDoConhecimento),
-                                                {{QStringLiteral("id_cte"), c.value(QStringLiteral("ID_CTE"))},
-                                                 {QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}}))
-                notas.push_back(json{{"vnfi_numero", Txt(n, "VNFI_NUMERO")}, {"vnfi_pedido", Txt(n, "VNFI_PEDIDO")},
-                                     {"vnfi_valor", Txt(n, "VNFI_VALOR")}});
-            return json{{"vlco_numero", Txt(c, "NUMERO_DOCUMENTO")}, {"vlco_valor", Txt(c, "VALOR_PRESTACAO_SERVICO_TOTAL")},
-                        {"notas_fiscais", notas}};
-        };
-        json lista = json::array();
-        for (const LinhaDados& l : locais) {
-            json local = Local(l, true);
-            json doCliente = json::array();
-            QStringList ctes;
-            for (const LinhaDados& c : conhecimentos)
-                if (c.value(QStringLiteral("CODIGO_CLIENTE")).toString() == l.value(QStringLiteral("CODIGO_CLIENTE")).toString() &&
-                    !ctes.contains(c.value(QStringLiteral("ID_CTE")).toString())) {
-                    ctes << c.value(QStringLiteral("ID_CTE")).toString();
-                    doCliente.push_back(conhecimento(c));
-                }
-            if (!doCliente.empty())
-                local["conhecimentos"] = doCliente;
-            lista.push_back(local);
-        }
-        viagem["locais"] = lista;
-        if (!locais.empty()) {
-            json destino = Local(locais.front(), false);
-            if (!conhecimentos.empty())
-                destino["conhecimentos"] = json::array({conhecimento(conhecimentos.front())});
-            viagem["destino"] = destino;
-        } else {
-            viagem["destino"] = json::object();
-        }
+        viagem["locais"] = ListaDeLocais(Db(), locais, conhecimentos, vSequencialRomaneio);
+        viagem["destino"] = DestinoDaViagem(Db(), locais, conhecimentos, vSequencialRomaneio);
     }
     json documento;
     documento["viagem"] = json::array({viagem});

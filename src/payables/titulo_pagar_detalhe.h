@@ -170,6 +170,22 @@ protected:
     // payable's state, origin and approval, the road that opened the
     // window, the user's rights and the configuration.
     void HabilitaControles();
+    // The show's rules, in the order HabilitaControles runs them.
+    struct Habilitacao;
+    Habilitacao LeHabilitacao();
+    void RotulaDataEmissao();
+    void MostraAbaDaNota(const QString& origem);
+    void HabilitaTituloNovo(const Habilitacao& h);
+    void HabilitaPelaAprovacao(const Habilitacao& h);
+    void HabilitaDistribuicaoPeloDireito();
+    void SegueEstradaDaNota(const Habilitacao& h);
+    void HabilitaMoedaEEmpresa(const Habilitacao& h);
+    void RotulaColunaEmpenho();
+    void RestringeOrigensDeSistema(const Habilitacao& h);
+    void RestringeAdiantamento(const Habilitacao& h);
+    void FechaAlteracaoDaLista(const Habilitacao& h);
+    void FechaTituloDeNotaFechada();
+    void FechaPelaOrigem(const Habilitacao& h);
     void AtivaDesativaControle();
     // The local collection place and the company of a payable brought over
     // from the older billing system stay open to a correction.

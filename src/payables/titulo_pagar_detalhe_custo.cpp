@@ -397,65 +397,92 @@ void TF_Titulo_Pagar_Detalhe_Custo::B_GravaClick()
     TF_DetailGrid2::B_GravaClick();
 }
 
+// The commitment, cost object and company of the row being checked.
+struct TF_Titulo_Pagar_Detalhe_Custo::Destino {
+    QVariant empenho;
+    QVariant objeto;
+    QVariant empresa;
+    bool temObjeto() const { return !objeto.isNull(); }
+};
+
 void TF_Titulo_Pagar_Detalhe_Custo::VerificaLinha()
 {
     data::Query& linha = Linha();
-    data::Query& titulo = *titulo_.Titulo.Q_TituloPagar;
-    const QVariant empenho = linha.FieldByName(u"CODIGO_EMPENHO").Value();
-    const QVariant objeto = linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value();
-    const bool temObjeto = !objeto.isNull();
-    const QVariant empresa = Empresa();
-    if (empenho.isNull())
+    const Destino d{linha.FieldByName(u"CODIGO_EMPENHO").Value(), linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value(),
+                    Empresa()};
+    if (d.empenho.isNull())
         Recusa(QStringLiteral("Cadastre um empenho válido!"), ui::mtInformation, DBEdit3);
     if (Unificado())
-        verifica_conta_contabil(empenho);
+        verifica_conta_contabil(d.empenho);
     const bool maisObjetos = conta_.possuiObjetoCusto > 1;
-    const auto objetoDaConta = [&](bool doUsuario) {
-        return Existe(QStringLiteral("SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L JOIN VORNA_GER.OBJETO_CUSTO O "
-                                     "ON O.CODIGO_OBJETO_CUSTO = L.CODIGO_OBJETO_CUSTO WHERE O.ATIVO = 1 "
-                                     "AND L.CODIGO_CONTA_CONTABIL = :CONTA AND L.CODIGO_OBJETO_CUSTO = NVL(:OBJETO, "
-                                     "L.CODIGO_OBJETO_CUSTO) AND (:USUARIO = 0 OR L.CODIGO_OBJETO_CUSTO IN (") +
-                          kObjetosDoUsuario + QStringLiteral("))"),
-                      {{"CONTA", conta_.codigoContaContabil}, {"OBJETO", objeto}, {"USUARIO", doUsuario ? 1 : 0}});
-    };
-    const auto ligadoAoEmpenho = [&](bool doUsuario, const QVariant& obj) {
-        return Existe(QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC JOIN VORNA_GER.EMPENHO E "
-                                     "ON E.CODIGO_EMPENHO = EC.CODIGO_EMPENHO WHERE EC.CODIGO_EMPENHO = :EMPENHO "
-                                     "AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = NVL(:OBJETO, "
-                                     "EC.CODIGO_OBJETO_CUSTO) AND (:USUARIO = 0 OR EC.CODIGO_OBJETO_CUSTO IN (") +
-                          kObjetosDoUsuario + QStringLiteral(")) AND (:USUARIO = 1 OR (E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1))"),
-                      {{"EMPENHO", empenho}, {"EMPRESA", empresa}, {"OBJETO", obj}, {"USUARIO", doUsuario ? 1 : 0}});
-    };
+    if (core::LeConfiguracao(QStringLiteral("CALCULO_FATURAMENTO")).toString() != u"METODO_C")
+        VerificaPermitidoAoUsuario(d, maisObjetos);
+    VerificaEmpenhoDoObjeto(d, maisObjetos);
+    VerificaPrazoMinimo(d);
+    if (Unificado())
+        VerificaContaUnificada(d);
+    VerificaDestinoDaNota(d);
+    linha.FieldByName(u"ID_HISTORICO")
+        .SetValue(Escalar(QStringLiteral("SELECT ID_HISTORICO FROM VORNA_FIS.HISTORICO WHERE CODIGO_HISTORICO = :C"),
+                          {{"C", linha.FieldByName(u"CODIGO_HISTORICO").Value()}}));
+}
 
-    // What the user may charge.
-    if (core::LeConfiguracao(QStringLiteral("CALCULO_FATURAMENTO")).toString() != u"METODO_C") {
-        if (Unificado() ? (maisObjetos && !objetoDaConta(true)) : !ligadoAoEmpenho(true, QVariant()))
-            Recusa(Unificado() ? QStringLiteral("Conta Contábil Inexistente ou não permitida para o usuário!")
-                               : QStringLiteral("Empenho Inexistente ou não permitido para o usuário!"),
-                   ui::mtWarning, DBEdit3);
-        if (temObjeto && (Unificado() ? (maisObjetos && !objetoDaConta(true)) : !ligadoAoEmpenho(true, objeto)))
-            Recusa(Unificado() ? QStringLiteral("Objeto Custo não permitido para o usuário ou Objeto de Custo não "
-                                                "configurado para a conta, verifique no Plano de Contas Unificado, aba "
-                                                "Objeto Custo!")
-                               : QStringLiteral("Objeto Custo Inexistente ou não permitido para o usuário!"),
-                   ui::mtWarning, DBEdit2);
-    }
+bool TF_Titulo_Pagar_Detalhe_Custo::ObjetoDaConta(const Destino& d, bool doUsuario) const
+{
+    return Existe(QStringLiteral("SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L JOIN VORNA_GER.OBJETO_CUSTO O "
+                                 "ON O.CODIGO_OBJETO_CUSTO = L.CODIGO_OBJETO_CUSTO WHERE O.ATIVO = 1 "
+                                 "AND L.CODIGO_CONTA_CONTABIL = :CONTA AND L.CODIGO_OBJETO_CUSTO = NVL(:OBJETO, "
+                                 "L.CODIGO_OBJETO_CUSTO) AND (:USUARIO = 0 OR L.CODIGO_OBJETO_CUSTO IN (") +
+                      kObjetosDoUsuario + QStringLiteral("))"),
+                  {{"CONTA", conta_.codigoContaContabil}, {"OBJETO", d.objeto}, {"USUARIO", doUsuario ? 1 : 0}});
+}
+
+bool TF_Titulo_Pagar_Detalhe_Custo::LigadoAoEmpenho(const Destino& d, bool doUsuario, const QVariant& objeto) const
+{
+    return Existe(QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC JOIN VORNA_GER.EMPENHO E "
+                                 "ON E.CODIGO_EMPENHO = EC.CODIGO_EMPENHO WHERE EC.CODIGO_EMPENHO = :EMPENHO "
+                                 "AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = NVL(:OBJETO, "
+                                 "EC.CODIGO_OBJETO_CUSTO) AND (:USUARIO = 0 OR EC.CODIGO_OBJETO_CUSTO IN (") +
+                      kObjetosDoUsuario + QStringLiteral(")) AND (:USUARIO = 1 OR (E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1))"),
+                  {{"EMPENHO", d.empenho}, {"EMPRESA", d.empresa}, {"OBJETO", objeto}, {"USUARIO", doUsuario ? 1 : 0}});
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::VerificaPermitidoAoUsuario(const Destino& d, bool maisObjetos)
+{
+    if (Unificado() ? (maisObjetos && !ObjetoDaConta(d, true)) : !LigadoAoEmpenho(d, true, QVariant()))
+        Recusa(Unificado() ? QStringLiteral("Conta Contábil Inexistente ou não permitida para o usuário!")
+                           : QStringLiteral("Empenho Inexistente ou não permitido para o usuário!"),
+               ui::mtWarning, DBEdit3);
+    if (d.temObjeto() && (Unificado() ? (maisObjetos && !ObjetoDaConta(d, true)) : !LigadoAoEmpenho(d, true, d.objeto)))
+        Recusa(Unificado() ? QStringLiteral("Objeto Custo não permitido para o usuário ou Objeto de Custo não "
+                                            "configurado para a conta, verifique no Plano de Contas Unificado, aba "
+                                            "Objeto Custo!")
+                           : QStringLiteral("Objeto Custo Inexistente ou não permitido para o usuário!"),
+               ui::mtWarning, DBEdit2);
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::VerificaEmpenhoDoObjeto(const Destino& d, bool maisObjetos)
+{
     // The commitment and the object belong together (no object: object 0).
-    if (Unificado() ? (maisObjetos && !objetoDaConta(false))
-                    : !ligadoAoEmpenho(false, temObjeto ? objeto : QVariant(0)))
+    if (Unificado() ? (maisObjetos && !ObjetoDaConta(d, false))
+                    : !LigadoAoEmpenho(d, false, d.temObjeto() ? d.objeto : QVariant(0)))
         Recusa(Unificado() ? QStringLiteral("Conta Contábil não cadastrada ou não permitida para o objeto de custo!")
                            : QStringLiteral("Empenho não cadastrado ou não permitido para o objeto de custo!"),
                ui::mtWarning, DBEdit3);
-    if (temObjeto && (Unificado() ? (maisObjetos && !objetoDaConta(true)) : !ligadoAoEmpenho(true, objeto)))
+    if (d.temObjeto() && (Unificado() ? (maisObjetos && !ObjetoDaConta(d, true)) : !LigadoAoEmpenho(d, true, d.objeto)))
         Recusa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"), ui::mtWarning, DBEdit2);
     if (!Existe(QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO E JOIN VORNA_GER.GRUPO_EMPENHO G "
                                "ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO "
                                "WHERE E.CODIGO_EMPENHO = :EMPENHO AND G.TIPO IN ('D', 'I')"),
-                {{"EMPENHO", empenho}}))
+                {{"EMPENHO", d.empenho}}))
         Recusa(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"),
                ui::mtError, DBEdit3);
+}
 
+void TF_Titulo_Pagar_Detalhe_Custo::VerificaPrazoMinimo(const Destino& d)
+{
     // The shortest due term of the company or of the commitment.
+    data::Query& titulo = *titulo_.Titulo.Q_TituloPagar;
     const std::vector<QVariant> parametro = PrimeiraLinha(
         QStringLiteral("SELECT P.DIAS_MINIMO_VENCIMENTO FROM VORNA_FIN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :LOCAL"),
         {{"LOCAL", titulo.FieldByName(u"CODIGO_EMPRESA_LOCAL").Value()}});
@@ -463,7 +490,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::VerificaLinha()
         QStringLiteral("SELECT MIN(PE.DIAS_MINIMO_VENCIMENTO) FROM VORNA_FIN.PARAMETROS_EMPENHO PE JOIN VORNA_FIN.PARAMETROS P "
                        "ON P.ID_PARAMETRO = PE.ID_PARAMETRO WHERE P.CODIGO_EMPRESA = :EMPRESA AND PE.CODIGO_EMPENHO = :EMPENHO "
                        "AND PE.DIAS_MINIMO_VENCIMENTO >= 0"),
-        {{"EMPRESA", empresa}, {"EMPENHO", empenho}});
+        {{"EMPRESA", d.empresa}, {"EMPENHO", d.empenho}});
     const bool baixado = !titulo.FieldByName(u"DATA_BAIXA").IsNull();
     const int minimo = PrazoMinimoVencimento(parametro.empty() || parametro[0].isNull() ? std::nullopt
                                                                                           : std::optional<int>(parametro[0].toInt()),
@@ -475,37 +502,40 @@ void TF_Titulo_Pagar_Detalhe_Custo::VerificaLinha()
     const int prazo = parametro.empty() || !emissao.isValid() || !vencimento.isValid() ? 0 : emissao.daysTo(vencimento);
     if (minimo > 0 && prazo < minimo &&
         core::VerificaLiberacaoVencimento(titulo.FieldByName(u"NUMERO_TITULO").AsString(),
-                                          core::UsuarioAtual().trimmed().toUpper(), empresa.toDouble(),
+                                          core::UsuarioAtual().trimmed().toUpper(), d.empresa.toDouble(),
                                           titulo.FieldByName(u"CODIGO_FORNECEDOR").AsFloat(),
                                           QDateTime(vencimento, QTime(0, 0))) == 0)
         Recusa(QStringLiteral("O prazo de vencimento deve ser maior que %1 dias!").arg(minimo), ui::mtInformation);
+}
 
-    if (Unificado()) {
-        verifica_conta_contabil(empenho);
-        if (conta_.possuiObjetoCusto >= 1 && !objetoDaConta(false))
-            Recusa(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
-                   ui::mtError, DBEdit2);
-        if (conta_.possuiCentroCusto == 0 && !linha.FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull())
-            linha.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(QVariant());
-        if (!Existe(kEmpenhosUnificados + QStringLiteral(" AND E.CODIGO_EMPENHO = :EMPENHO"),
-                    {{"EMPENHO", empenho}, {"EMPRESA", empresa}}))
-            Recusa(QStringLiteral("Conta Contábil inválida ou não visível no Módulo Financeiro! É necessário configurá-la "
-                                  "no cadastro de Plano de Contas! "),
-                   ui::mtError, DBEdit3);
-    }
+void TF_Titulo_Pagar_Detalhe_Custo::VerificaContaUnificada(const Destino& d)
+{
+    data::Query& linha = Linha();
+    verifica_conta_contabil(d.empenho);
+    if (conta_.possuiObjetoCusto >= 1 && !ObjetoDaConta(d, false))
+        Recusa(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
+               ui::mtError, DBEdit2);
+    if (conta_.possuiCentroCusto == 0 && !linha.FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull())
+        linha.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(QVariant());
+    if (!Existe(kEmpenhosUnificados + QStringLiteral(" AND E.CODIGO_EMPENHO = :EMPENHO"),
+                {{"EMPENHO", d.empenho}, {"EMPRESA", d.empresa}}))
+        Recusa(QStringLiteral("Conta Contábil inválida ou não visível no Módulo Financeiro! É necessário configurá-la "
+                              "no cadastro de Plano de Contas! "),
+               ui::mtError, DBEdit3);
+}
 
+void TF_Titulo_Pagar_Detalhe_Custo::VerificaDestinoDaNota(const Destino& d)
+{
     // An invoice's payable takes commitment and object from the invoice.
+    data::Query& linha = Linha();
     const bool destinoMudou = linha.State() == data::dsInsert ||
-                              linha.FieldByName(u"CODIGO_EMPENHO").OldValue() != empenho ||
+                              linha.FieldByName(u"CODIGO_EMPENHO").OldValue() != d.empenho ||
                               linha.FieldByName(u"CODIGO_OBJETO_CUSTO").OldValue() !=
                                   linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value();
     if (destinoMudou && custo_.BloqueadoPelaNota())
         Recusa(QStringLiteral("Operação não permitida ! Para ajustar a Distribuição Financeira de Títulos originados de "
                               "Notas de Entrada, é necessário ajustar a Distribuição Financeira da Nota!"),
                ui::mtError);
-    linha.FieldByName(u"ID_HISTORICO")
-        .SetValue(Escalar(QStringLiteral("SELECT ID_HISTORICO FROM VORNA_FIS.HISTORICO WHERE CODIGO_HISTORICO = :C"),
-                          {{"C", linha.FieldByName(u"CODIGO_HISTORICO").Value()}}));
 }
 
 } // namespace ne::payables

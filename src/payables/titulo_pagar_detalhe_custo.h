@@ -72,6 +72,15 @@ private:
     bool Unificado() const { return plano_contas_unificado == 1; }
     void MostraContaContabil();
     void HabilitaObjeto(bool habilitado);
+    // The row's checks, in the order VerificaLinha runs them.
+    struct Destino;
+    bool ObjetoDaConta(const Destino& d, bool doUsuario) const;
+    bool LigadoAoEmpenho(const Destino& d, bool doUsuario, const QVariant& objeto) const;
+    void VerificaPermitidoAoUsuario(const Destino& d, bool maisObjetos);
+    void VerificaEmpenhoDoObjeto(const Destino& d, bool maisObjetos);
+    void VerificaPrazoMinimo(const Destino& d);
+    void VerificaContaUnificada(const Destino& d);
+    void VerificaDestinoDaNota(const Destino& d);
     TF_Titulo_Pagar_Detalhe& titulo_;
     DistribuicaoCustoTitulo& custo_;
     ContaDoEmpenho conta_;

@@ -57,147 +57,216 @@ bool Configuracao(const char* coluna, int valor)
 
 } // namespace
 
+// What every rule of a show asks of the payable, read once before any rule
+// runs: a rule that puts the payable in edit must not change what the later
+// ones see.
+struct TF_Titulo_Pagar_Detalhe::Habilitacao {
+    bool insere = false;
+    bool edita = false;
+    bool aprovado = false;
+    bool replicacao = false;
+    QString origem;
+};
+
 void TF_Titulo_Pagar_Detalhe::HabilitaControles()
 {
     data::Query& t = *Titulo.Q_TituloPagar;
     if (!t.Active() || t.IsEmpty())
         return;
-    const bool insere = t.State() == data::dsInsert;
-    const bool edita = t.State() == data::dsEdit;
-    const QString situacao = t.FieldByName(u"SITUACAO_APROVACAO").AsString();
-    const bool aprovado = situacao == u"A" || situacao == u"V";
-    const bool replicacao = Configuracao("UTILIZA_REPLICACAO_DADOS", 1);
-    const auto regraReplicacao = [&] {
-        // A replicated database keeps each company's payables where they were made.
-        Liga({DBEdit20, b_Empresa}, !replicacao);
-    };
-    const auto regraAbaNota = [&](const QString& o) {
-        const bool daNota = o == u"M" || o == u"T" || o == u"A";
-        Consultas->TabSheet6->SetTabVisible(daNota);
-    };
+    const Habilitacao h = LeHabilitacao();
+    RotulaDataEmissao();
+    if (h.insere)
+        HabilitaTituloNovo(h);
+    else if (Configuracao("APROVACAO_PAGAMENTO", 1))
+        HabilitaPelaAprovacao(h);
+    SegueEstradaDaNota(h);
+    AtivaDesativaControle();
+    HabilitaTituloMigrado();
+    HabilitaMoedaEEmpresa(h);
+    SugereLocalCobranca();
+    RotulaColunaEmpenho();
+    RestringeOrigensDeSistema(h);
+    AtualizaFechamentoCambio();
+    MostraCotacaoDia(false);
+    RestringeAdiantamento(h);
+    desabilita_origem_avulso();
+    FechaAlteracaoDaLista(h);
+    FechaTituloDeNotaFechada();
+    habilita_origem_previsao();
+    FechaPelaOrigem(h);
+}
 
+TF_Titulo_Pagar_Detalhe::Habilitacao TF_Titulo_Pagar_Detalhe::LeHabilitacao()
+{
+    data::Query& t = *Titulo.Q_TituloPagar;
+    Habilitacao h;
+    h.insere = t.State() == data::dsInsert;
+    h.edita = t.State() == data::dsEdit;
+    const QString situacao = t.FieldByName(u"SITUACAO_APROVACAO").AsString();
+    h.aprovado = situacao == u"A" || situacao == u"V";
+    h.replicacao = Configuracao("UTILIZA_REPLICACAO_DADOS", 1);
     // A payable saved without an origin belongs to an invoice.
-    if ((insere || edita) && t.FieldByName(u"ORIGEM").AsString().isEmpty())
+    if ((h.insere || h.edita) && t.FieldByName(u"ORIGEM").AsString().isEmpty())
         t.FieldByName(u"ORIGEM").SetValue(QStringLiteral("M"));
-    const QString origem = t.FieldByName(u"ORIGEM").AsString();
+    h.origem = t.FieldByName(u"ORIGEM").AsString();
+    return h;
+}
+
+void TF_Titulo_Pagar_Detalhe::RotulaDataEmissao()
+{
     if (auto* rotulo = findChild<ui::Label*>(QStringLiteral("DBDateEdit1_Label")))
         rotulo->SetCaption(core::LeConfiguracao(QStringLiteral("CALCULO_FATURAMENTO")).toString() == u"METODO_C"
                                ? QStringLiteral("Movimento")
                                : QStringLiteral("Emissão"));
+}
 
-    if (insere) {
-        Liga({DBEdit20, b_Empresa, DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice, DBEdit7,
-              DBEdit2, b_Fornecedor},
+void TF_Titulo_Pagar_Detalhe::MostraAbaDaNota(const QString& origem)
+{
+    const bool daNota = origem == u"M" || origem == u"T" || origem == u"A";
+    Consultas->TabSheet6->SetTabVisible(daNota);
+}
+
+void TF_Titulo_Pagar_Detalhe::HabilitaTituloNovo(const Habilitacao& h)
+{
+    Liga({DBEdit20, b_Empresa, DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice, DBEdit7,
+          DBEdit2, b_Fornecedor},
+         true);
+    MostraAbaDaNota(h.origem);
+}
+
+void TF_Titulo_Pagar_Detalhe::HabilitaPelaAprovacao(const Habilitacao& h)
+{
+    if (!h.aprovado) {
+        Liga({DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice, DBEdit7, DBEdit2,
+              b_Fornecedor, AdrockDBCalcEdit4, DBComboBox1, DBDateEdit4},
              true);
-        regraAbaNota(origem);
-    } else if (Configuracao("APROVACAO_PAGAMENTO", 1)) {
-        if (!aprovado) {
-            Liga({DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice, DBEdit7, DBEdit2,
-                  b_Fornecedor, AdrockDBCalcEdit4, DBComboBox1, DBDateEdit4},
-                 true);
-            regraAbaNota(origem);
-        } else if (origem != u"P") {
-            // What the approval covered stays as approved.
-            Liga({DBEdit13, B_Local, DBEdit15, B_Especie, DBDateEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice,
-                  DBEdit7, DBEdit2, b_Fornecedor, AdrockDBCalcEdit4, DBComboBox1, DBDateEdit4},
-                 false);
-            Liga({DBEdit1}, true);
-            Consultas->TabSheet6->SetTabVisible(true);
-            Escreve({edmObservacao, edmObservacaoPagEletronico}, true);
-        } else {
-            // An approved forecast is still to be given its final terms.
-            Liga({DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice, DBEdit7}, true);
-            Consultas->TabSheet6->SetTabVisible(false);
-        }
-        regraReplicacao();
-        if (aprovado) {
-            const QVariant direito = Escalar(QStringLiteral("SELECT NVL(ALTERAR_DISTRIBUICAO, 0) FROM VORNA_RH.FUNCIONARIO "
-                                                            "WHERE USERNAME = :USUARIO"),
-                                             {{"USUARIO", core::UsuarioAtual().trimmed().toUpper()}});
-            if (!direito.isNull()) {
-                altera_distribuicao = direito.toInt() != 0;
-                Liga({Custo->b_adiciona, Custo->b_modifica, Custo->b_exclui}, altera_distribuicao);
-            }
-        }
+        MostraAbaDaNota(h.origem);
+    } else if (h.origem != u"P") {
+        // What the approval covered stays as approved.
+        Liga({DBEdit13, B_Local, DBEdit15, B_Especie, DBDateEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice,
+              DBEdit7, DBEdit2, b_Fornecedor, AdrockDBCalcEdit4, DBComboBox1, DBDateEdit4},
+             false);
+        Liga({DBEdit1}, true);
+        Consultas->TabSheet6->SetTabVisible(true);
+        Escreve({edmObservacao, edmObservacaoPagEletronico}, true);
+    } else {
+        // An approved forecast is still to be given its final terms.
+        Liga({DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice, DBEdit7}, true);
+        Consultas->TabSheet6->SetTabVisible(false);
     }
+    // A replicated database keeps each company's payables where they were made.
+    Liga({DBEdit20, b_Empresa}, !h.replicacao);
+    if (h.aprovado)
+        HabilitaDistribuicaoPeloDireito();
+}
 
-    if (flag == u"Adiciona" || flag == u"AdicionaImpostoRetido") {
-        // A due date that neither the purchase order nor the return bulletin
-        // gave is for the user to type; a withheld tax's payable keeps its own.
-        if (flag == u"Adiciona" && InsereDataVencimentoTitulo.isEmpty() && (insere || edita)) {
-            t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").Clear();
-            t.FieldByName(u"DATA_VENCIMENTO").Clear();
-        }
-        AtualizaNomesEmpresas();
-        if (DBDateEdit2->CanFocus())
-            DBDateEdit2->SetFocus();
+void TF_Titulo_Pagar_Detalhe::HabilitaDistribuicaoPeloDireito()
+{
+    // Once approved, the cost split is changed only by those allowed to.
+    const QVariant direito = Escalar(QStringLiteral("SELECT NVL(ALTERAR_DISTRIBUICAO, 0) FROM VORNA_RH.FUNCIONARIO "
+                                                    "WHERE USERNAME = :USUARIO"),
+                                     {{"USUARIO", core::UsuarioAtual().trimmed().toUpper()}});
+    if (direito.isNull())
+        return;
+    altera_distribuicao = direito.toInt() != 0;
+    Liga({Custo->b_adiciona, Custo->b_modifica, Custo->b_exclui}, altera_distribuicao);
+}
+
+void TF_Titulo_Pagar_Detalhe::SegueEstradaDaNota(const Habilitacao& h)
+{
+    if (flag != u"Adiciona" && flag != u"AdicionaImpostoRetido")
+        return;
+    // A due date that neither the purchase order nor the return bulletin
+    // gave is for the user to type; a withheld tax's payable keeps its own.
+    data::Query& t = *Titulo.Q_TituloPagar;
+    if (flag == u"Adiciona" && InsereDataVencimentoTitulo.isEmpty() && (h.insere || h.edita)) {
+        t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").Clear();
+        t.FieldByName(u"DATA_VENCIMENTO").Clear();
     }
-    AtivaDesativaControle();
-    HabilitaTituloMigrado();
+    AtualizaNomesEmpresas();
+    if (DBDateEdit2->CanFocus())
+        DBDateEdit2->SetFocus();
+}
 
+void TF_Titulo_Pagar_Detalhe::HabilitaMoedaEEmpresa(const Habilitacao& h)
+{
     // The currency of a payable that has payments cannot change.
     if (DBEdit4->Enabled())
         Liga({DBEdit4, b_indice}, HistoricoPagamento->Q_Baixa->IsEmpty());
-    if (insere)
+    if (h.insere)
         Liga({DBEdit20, b_Empresa}, true);
-    SugereLocalCobranca();
+}
 
+void TF_Titulo_Pagar_Detalhe::RotulaColunaEmpenho()
+{
     const bool planoUnificado = plano_contas_unificado == 1;
     if (ui::GridColumn* coluna = Custo->grdCusto->Column(QStringLiteral("DESCRICAO_EMPENHO")))
         coluna->SetCaption(planoUnificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+}
 
+void TF_Titulo_Pagar_Detalhe::RestringeOrigensDeSistema(const Habilitacao& h)
+{
     // A conversion's payables are made by the conversion; payroll ones by the payroll.
     RG_Origem->SetItemEnabled(kConversao, false);
-    if (origem == u"O")
+    if (h.origem == u"O")
         RG_Origem->SetEnabled(false);
-    if (insere || edita)
+    if (h.insere || h.edita)
         RG_Origem->SetItemEnabled(kFolha, false);
-    if (origem == u"L") {
-        Liga({DBEdit1,   DBEdit2,   DBEdit13,        DBEdit15,   DBEdit20,    DBEdit4,   DBEdit7,  dbMultaPerc,
-              dbMoraPerc, DBEdit12, DBEdit8,         DBEdit9,    DBEdit14,    DBEdit11,  DBEdit16, DBEdit10,
-              dbEdtTaxaBoleto, B_Local, b_Empresa,   B_Especie,  b_Fornecedor, b_indice, b_Banco,  DBDateEdit1,
-              DBDateEdit2, DBDateEdit3, DBDateEdit4, edmObservacao, DBComboBox1, AdrockDBCalcEdit4, RG_Origem},
-             false);
-        Escreve({edmObservacaoPagEletronico}, true);
-    }
-    AtualizaFechamentoCambio();
-    MostraCotacaoDia(false);
-    RG_Origem->SetItemEnabled(kAdiantamento, false);
-    if (origem == u"A")
-        Liga({RG_Origem, DBEdit2, b_Fornecedor, b_parcela}, false);
-    desabilita_origem_avulso();
+    if (h.origem != u"L")
+        return;
+    Liga({DBEdit1,   DBEdit2,   DBEdit13,        DBEdit15,   DBEdit20,    DBEdit4,   DBEdit7,  dbMultaPerc,
+          dbMoraPerc, DBEdit12, DBEdit8,         DBEdit9,    DBEdit14,    DBEdit11,  DBEdit16, DBEdit10,
+          dbEdtTaxaBoleto, B_Local, b_Empresa,   B_Especie,  b_Fornecedor, b_indice, b_Banco,  DBDateEdit1,
+          DBDateEdit2, DBDateEdit3, DBDateEdit4, edmObservacao, DBComboBox1, AdrockDBCalcEdit4, RG_Origem},
+         false);
+    Escreve({edmObservacaoPagEletronico}, true);
+}
 
+void TF_Titulo_Pagar_Detalhe::RestringeAdiantamento(const Habilitacao& h)
+{
+    RG_Origem->SetItemEnabled(kAdiantamento, false);
+    if (h.origem == u"A")
+        Liga({RG_Origem, DBEdit2, b_Fornecedor, b_parcela}, false);
+}
+
+void TF_Titulo_Pagar_Detalhe::FechaAlteracaoDaLista(const Habilitacao& h)
+{
     // A stored payable changed from the list keeps its identity and amount.
-    if (edita && ListaNaTela && ListaNaTela())
+    if (h.edita && ListaNaTela && ListaNaTela())
         Liga({DBEdit20, b_Empresa, DBEdit15, B_Especie, DBEdit1, DBEdit2, b_Fornecedor, DBDateEdit2, DBDateEdit3,
               DBEdit4, b_indice, DBEdit7, DBEdit11, RG_Origem, AdrockDBCalcEdit4, DBDateEdit4},
              false);
+}
 
+void TF_Titulo_Pagar_Detalhe::FechaTituloDeNotaFechada()
+{
     // A payable of a closed invoice, or of one of its tax lines, is only
     // looked at: its cost rows and payment methods may still be corrected.
-    if (v_nota_entrada_fechado || !t.FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA").IsNull()) {
-        core::HabilitaComponentes(findChild<QWidget*>(QStringLiteral("Panel1")), false);
-        core::HabilitaComponentes(PageControl1, false);
-        Liga({Custo->b_modifica, b_modalidade}, true);
-        Liga({Custo->b_adiciona, b_parcela, Custo->b_exclui}, false);
-        if (v_nota_entrada_fechado) {
-            Liga({AdrockDBCalcEdit4, DBComboBox1}, false);
-        } else {
-            Escreve({edmObservacao, edmObservacaoPagEletronico}, true);
-            TabSheet5->SetEnabled(true);
-            Ocorrencias->Habilita(true);
-        }
+    if (!v_nota_entrada_fechado && Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA").IsNull())
+        return;
+    core::HabilitaComponentes(findChild<QWidget*>(QStringLiteral("Panel1")), false);
+    core::HabilitaComponentes(PageControl1, false);
+    Liga({Custo->b_modifica, b_modalidade}, true);
+    Liga({Custo->b_adiciona, b_parcela, Custo->b_exclui}, false);
+    if (v_nota_entrada_fechado) {
+        Liga({AdrockDBCalcEdit4, DBComboBox1}, false);
+    } else {
+        Escreve({edmObservacao, edmObservacaoPagEletronico}, true);
+        TabSheet5->SetEnabled(true);
+        Ocorrencias->Habilita(true);
     }
-    habilita_origem_previsao();
+}
 
-    if (origem == u"T") {
+void TF_Titulo_Pagar_Detalhe::FechaPelaOrigem(const Habilitacao& h)
+{
+    if (h.origem == u"T") {
         B_Novo->SetVisible(false);
         B_Novo->SetEnabled(false);
         Novo1->SetVisible(false);
         Novo1->SetEnabled(false);
     }
     // An invoice's payable belongs to the invoice's company and partner.
-    if (origem == u"M")
+    if (h.origem == u"M")
         Liga({DBEdit20, b_Empresa, DBEdit2, b_Fornecedor}, false);
     // Only an other-expenses payable being entered may be dated back, within
     // the configured days.

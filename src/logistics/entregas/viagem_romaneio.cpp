@@ -241,13 +241,10 @@ QString SomaServico(double soma)
     return FormatFloat(u"0.0", soma, PontoDecimal());
 }
 
-void CarregarViagemRomaneio(data::Database& db, const sivira::ContratoSivira& contrato, Object& viagem,
-                            double romaneio)
+namespace {
+
+void CarregarCabecalho(Object& viagem, const Linhas& cabecalho)
 {
-    const data::Params chave = Parametros({{"sequencial_romaneio", romaneio}});
-    const Linhas cabecalho(db, SqlViagem(), chave);
-    if (cabecalho.Tamanho() == 0)
-        return;
     const auto v = [&](const char* coluna) { return cabecalho.Valor(0, coluna); };
     viagem.Set("Identificador", Texto(v("IDENTIFICADOR")))
         .Set("IdCliente", 0)
@@ -271,112 +268,141 @@ void CarregarViagemRomaneio(data::Database& db, const sivira::ContratoSivira& co
         .Set("Peso", DecimalServico(v("PESO")))
         .Set("Cubagem", QStringLiteral("0"))
         .Set("ViagemPrioritaria", 0);
+}
+
+// The item in position i of an invoice; its shelf life counted from now.
+Object CarregarItem(const sivira::ContratoSivira& contrato, const Linhas& itens, size_t i, const QDateTime& agora)
+{
+    const auto iv = [&](const char* coluna) { return itens.Valor(i, coluna); };
+    Object item = contrato.Novo(contrato.Item());
+    const QVariant validade = iv("DATA_VALIDADE");
+    const QDateTime ate = validade.toDateTime();
+    const qint64 dias = ate.isValid() ? qint64(std::trunc(agora.secsTo(ate) / 86400.0)) : 0;
+    const double pesoLotes = Numero(iv("PESO_LOTES"));
+    const double pesoBruto = pesoLotes == 0 ? Numero(iv("PESO_BRUTO_EXPEDIDO"))
+                                            : (iv("TARA1").isNull() ? Numero(iv("TARA2")) : Numero(iv("TARA1"))) +
+                                                  pesoLotes;
+    item.Set("Codigo", Texto(iv("CODIGO")))
+        .Set("Descricao", Texto(iv("DESCRICAO")))
+        .Set("PesoUnitario", DecimalServico(iv("PESO_UNITARIO")))
+        .Set("Quantidade", DecimalServico(iv("QUANTIDADE")))
+        // An 8-bit number at the service: 256 items start again at 0.
+        .Set("Sequencia", int((i + 1) & 0xFF))
+        .Set("Unidade", Texto(iv("UNIDADE")))
+        .Set("ValorUnitario", DecimalServico(iv("VALOR_UNITARIO")))
+        .Set("CubagemUnitaria", QStringLiteral("0"))
+        .Set("DiasValidade", dias)
+        .Set("FabricadoEm", MomentoServico(iv("DATA_PRODUCAO")))
+        .Set("Lote", QStringLiteral(" "))
+        .Set("PesoLiquidoUnitario", QStringLiteral("0"))
+        .Set("PesoTotalBruto", DecimalServico(pesoBruto))
+        .Set("PesoTotalLiquido", DecimalServico(iv("PESO_UNITARIO")))
+        .Set("ValidoAte", MomentoServico(validade));
+    return item;
+}
+
+// The invoice in position n of a delivery, with its items.
+Object CarregarNota(data::Database& db, const sivira::ContratoSivira& contrato, const Linhas& notas, size_t n,
+                    const QDateTime& estimativaNotas)
+{
+    const auto nv = [&](const char* coluna) { return notas.Valor(n, coluna); };
+    Object nota = contrato.Novo(contrato.NotaFiscal());
+    const QString branco = QStringLiteral(" ");
+    nota.Set("DivisaoEmpresarial", 1)
+        .Set("CodigoPromotor", branco)
+        .Set("CodigoSupervisor", branco)
+        .Set("CodigoGerente", branco)
+        .Set("CodigoVendedor", Texto(nv("CODIGO_VENDEDOR")))
+        .Set("Cubagem", QStringLiteral("0"))
+        .Set("EstimativaInicio", Momento(estimativaNotas))
+        .Set("EstimativaFim", Momento(estimativaNotas))
+        .Set("Numero", Texto(nv("NUMERO")))
+        .Set("Observacoes", Texto(nv("OBSERVACOES")))
+        .Set("Peso", DecimalServico(nv("PESO")))
+        .Set("PesoLiquido", DecimalServico(nv("PESO_LIQUIDO")))
+        .Set("Referencia", Texto(nv("REFERENCIA")))
+        .Set("Sequencia", int(qint16(Inteiro(nv("SEQUENCIA")))))
+        .Set("Valor", DecimalServico(nv("VALOR")))
+        .Set("EmailVendedor", Texto(nv("EMAIL_VENDEDOR")))
+        .Set("FoneVendedor", Texto(nv("FONE_VENDEDOR")))
+        .Set("NomeVendedor", Texto(nv("NOME_VENDEDOR")));
+    for (const char* membro : {"EmailGerente", "FoneGerente", "NomeGerente", "EmailPromotor", "FonePromotor",
+                               "NomePromotor", "EmailSupervisor", "FoneSupervisor", "NomeSupervisor"})
+        nota.Set(membro, branco);
+    nota.Set("TipoOperacao", QStringLiteral("E")).Set("Serie", Inteiro(nv("SERIE")));
+
+    const Linhas itens(db, SqlItens(), Parametros({{"sequencial_nota_saida", nv("SEQUENCIAL_NOTA_SAIDA")}}));
+    const QDateTime agora = QDateTime::currentDateTime();
+    std::vector<Object> listaItens;
+    listaItens.reserve(itens.Tamanho());
+    for (size_t i = 0; i < itens.Tamanho(); ++i)
+        listaItens.push_back(CarregarItem(contrato, itens, i, agora));
+    nota.SpecifyList("Itens");  // an invoice without items sends an empty list
+    for (Object& item : listaItens)
+        nota.Append("Itens") = std::move(item);
+    return nota;
+}
+
+// The delivery in position e of the trip, with its invoices and their sums;
+// its value is added to the trip's.
+Object CarregarEntrega(data::Database& db, const sivira::ContratoSivira& contrato, const Linhas& entregas, size_t e,
+                       double romaneio, const QDateTime& estimativaEntregas, double& valorViagem)
+{
+    const auto ev = [&](const char* coluna) { return entregas.Valor(e, coluna); };
+    Object entrega = contrato.Novo(contrato.Entrega());
+    entrega.Set("Sequencia", int(qint16(Inteiro(ev("SEQUENCIA")))))
+        .Set("Codigo", Texto(ev("CODIGO")))
+        .Set("Referencia", Texto(ev("REFERENCIA")))
+        .Set("Latitude", DecimalServico(ev("LATITUDE")))
+        .Set("Longitude", DecimalServico(ev("LONGITUDE")))
+        .Set("EstimativaInicio", Momento(estimativaEntregas))
+        .Set("EstimativaFim", Momento(estimativaEntregas))
+        .Set("Cubagem", QStringLiteral("0"))
+        .Set("Endereco", Texto(ev("ENDERECO")))
+        .Set("Bairro", Texto(ev("BAIRRO")))
+        .Set("Cidade", Texto(ev("CIDADE")));
+    double pesoEntrega = 0, valorEntrega = 0;
+
+    const data::Params filtro = Parametros({{"sequencial_romaneio", romaneio},
+                                            {"sequencial_local_entrega", ev("SEQUENCIAL_LOCAL_ENTREGA")},
+                                            {"codigo_cliente", ev("CODIGO_CLIENTE")}});
+    const Linhas notas(db, SqlNotasFiscais(), filtro);
+    const QDateTime estimativaNotas = MaiorEstimativa(notas);
+    std::vector<Object> listaNotas;
+    listaNotas.reserve(notas.Tamanho());
+    for (size_t n = 0; n < notas.Tamanho(); ++n) {
+        listaNotas.push_back(CarregarNota(db, contrato, notas, n, estimativaNotas));
+        pesoEntrega += Numero(notas.Valor(n, "PESO"));
+        valorEntrega += Numero(notas.Valor(n, "VALOR"));
+    }
+    entrega.SpecifyList("NotasFiscais");
+    for (Object& nota : listaNotas)
+        entrega.Append("NotasFiscais") = std::move(nota);
+    valorViagem += valorEntrega;
+    entrega.Set("Valor", SomaServico(valorEntrega)).Set("Peso", SomaServico(pesoEntrega));
+    return entrega;
+}
+
+} // namespace
+
+void CarregarViagemRomaneio(data::Database& db, const sivira::ContratoSivira& contrato, Object& viagem,
+                            double romaneio)
+{
+    const data::Params chave = Parametros({{"sequencial_romaneio", romaneio}});
+    const Linhas cabecalho(db, SqlViagem(), chave);
+    if (cabecalho.Tamanho() == 0)
+        return;
+    CarregarCabecalho(viagem, cabecalho);
 
     const Linhas entregas(db, SqlEntregas(), chave);
     // Every delivery carries the latest estimate of the whole trip, and so
     // the trip's window starts and ends there.
     const QDateTime estimativaEntregas = MaiorEstimativa(entregas);
-
     std::vector<Object> listaEntregas;
     listaEntregas.reserve(entregas.Tamanho());
     double valorViagem = 0;
-    for (size_t e = 0; e < entregas.Tamanho(); ++e) {
-        const auto ev = [&](const char* coluna) { return entregas.Valor(e, coluna); };
-        Object entrega = contrato.Novo(contrato.Entrega());
-        entrega.Set("Sequencia", int(qint16(Inteiro(ev("SEQUENCIA")))))
-            .Set("Codigo", Texto(ev("CODIGO")))
-            .Set("Referencia", Texto(ev("REFERENCIA")))
-            .Set("Latitude", DecimalServico(ev("LATITUDE")))
-            .Set("Longitude", DecimalServico(ev("LONGITUDE")))
-            .Set("EstimativaInicio", Momento(estimativaEntregas))
-            .Set("EstimativaFim", Momento(estimativaEntregas))
-            .Set("Cubagem", QStringLiteral("0"))
-            .Set("Endereco", Texto(ev("ENDERECO")))
-            .Set("Bairro", Texto(ev("BAIRRO")))
-            .Set("Cidade", Texto(ev("CIDADE")));
-        double pesoEntrega = 0, valorEntrega = 0;
-
-        const data::Params filtro = Parametros({{"sequencial_romaneio", romaneio},
-                                                {"sequencial_local_entrega", ev("SEQUENCIAL_LOCAL_ENTREGA")},
-                                                {"codigo_cliente", ev("CODIGO_CLIENTE")}});
-        const Linhas notas(db, SqlNotasFiscais(), filtro);
-        const QDateTime estimativaNotas = MaiorEstimativa(notas);
-        std::vector<Object> listaNotas;
-        listaNotas.reserve(notas.Tamanho());
-        for (size_t n = 0; n < notas.Tamanho(); ++n) {
-            const auto nv = [&](const char* coluna) { return notas.Valor(n, coluna); };
-            Object nota = contrato.Novo(contrato.NotaFiscal());
-            const QString branco = QStringLiteral(" ");
-            nota.Set("DivisaoEmpresarial", 1)
-                .Set("CodigoPromotor", branco)
-                .Set("CodigoSupervisor", branco)
-                .Set("CodigoGerente", branco)
-                .Set("CodigoVendedor", Texto(nv("CODIGO_VENDEDOR")))
-                .Set("Cubagem", QStringLiteral("0"))
-                .Set("EstimativaInicio", Momento(estimativaNotas))
-                .Set("EstimativaFim", Momento(estimativaNotas))
-                .Set("Numero", Texto(nv("NUMERO")))
-                .Set("Observacoes", Texto(nv("OBSERVACOES")))
-                .Set("Peso", DecimalServico(nv("PESO")))
-                .Set("PesoLiquido", DecimalServico(nv("PESO_LIQUIDO")))
-                .Set("Referencia", Texto(nv("REFERENCIA")))
-                .Set("Sequencia", int(qint16(Inteiro(nv("SEQUENCIA")))))
-                .Set("Valor", DecimalServico(nv("VALOR")))
-                .Set("EmailVendedor", Texto(nv("EMAIL_VENDEDOR")))
-                .Set("FoneVendedor", Texto(nv("FONE_VENDEDOR")))
-                .Set("NomeVendedor", Texto(nv("NOME_VENDEDOR")));
-            for (const char* membro : {"EmailGerente", "FoneGerente", "NomeGerente", "EmailPromotor", "FonePromotor",
-                                       "NomePromotor", "EmailSupervisor", "FoneSupervisor", "NomeSupervisor"})
-                nota.Set(membro, branco);
-            nota.Set("TipoOperacao", QStringLiteral("E")).Set("Serie", Inteiro(nv("SERIE")));
-
-            const Linhas itens(db, SqlItens(), Parametros({{"sequencial_nota_saida", nv("SEQUENCIAL_NOTA_SAIDA")}}));
-            const QDateTime agora = QDateTime::currentDateTime();
-            std::vector<Object> listaItens;
-            listaItens.reserve(itens.Tamanho());
-            for (size_t i = 0; i < itens.Tamanho(); ++i) {
-                const auto iv = [&](const char* coluna) { return itens.Valor(i, coluna); };
-                Object item = contrato.Novo(contrato.Item());
-                const QVariant validade = iv("DATA_VALIDADE");
-                const QDateTime ate = validade.toDateTime();
-                const qint64 dias = ate.isValid() ? qint64(std::trunc(agora.secsTo(ate) / 86400.0)) : 0;
-                const double pesoLotes = Numero(iv("PESO_LOTES"));
-                const double pesoBruto = pesoLotes == 0 ? Numero(iv("PESO_BRUTO_EXPEDIDO"))
-                                                        : (iv("TARA1").isNull() ? Numero(iv("TARA2"))
-                                                                                : Numero(iv("TARA1"))) +
-                                                              pesoLotes;
-                item.Set("Codigo", Texto(iv("CODIGO")))
-                    .Set("Descricao", Texto(iv("DESCRICAO")))
-                    .Set("PesoUnitario", DecimalServico(iv("PESO_UNITARIO")))
-                    .Set("Quantidade", DecimalServico(iv("QUANTIDADE")))
-                    // An 8-bit number at the service: 256 items start again at 0.
-                    .Set("Sequencia", int((i + 1) & 0xFF))
-                    .Set("Unidade", Texto(iv("UNIDADE")))
-                    .Set("ValorUnitario", DecimalServico(iv("VALOR_UNITARIO")))
-                    .Set("CubagemUnitaria", QStringLiteral("0"))
-                    .Set("DiasValidade", dias)
-                    .Set("FabricadoEm", MomentoServico(iv("DATA_PRODUCAO")))
-                    .Set("Lote", QStringLiteral(" "))
-                    .Set("PesoLiquidoUnitario", QStringLiteral("0"))
-                    .Set("PesoTotalBruto", DecimalServico(pesoBruto))
-                    .Set("PesoTotalLiquido", DecimalServico(iv("PESO_UNITARIO")))
-                    .Set("ValidoAte", MomentoServico(validade));
-                listaItens.push_back(std::move(item));
-            }
-            nota.SpecifyList("Itens");  // an invoice without items sends an empty list
-            for (Object& item : listaItens)
-                nota.Append("Itens") = std::move(item);
-            pesoEntrega += Numero(nv("PESO"));
-            valorEntrega += Numero(nv("VALOR"));
-            listaNotas.push_back(std::move(nota));
-        }
-        entrega.SpecifyList("NotasFiscais");
-        for (Object& nota : listaNotas)
-            entrega.Append("NotasFiscais") = std::move(nota);
-        valorViagem += valorEntrega;
-        entrega.Set("Valor", SomaServico(valorEntrega)).Set("Peso", SomaServico(pesoEntrega));
-        listaEntregas.push_back(std::move(entrega));
-    }
+    for (size_t e = 0; e < entregas.Tamanho(); ++e)
+        listaEntregas.push_back(CarregarEntrega(db, contrato, entregas, e, romaneio, estimativaEntregas, valorViagem));
     viagem.SpecifyList("Entregas");
     for (Object& entrega : listaEntregas)
         viagem.Append("Entregas") = std::move(entrega);

@@ -323,6 +323,19 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaConsultas()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
 {
+    // Created in the order the keyboard walks them.
+    CriaGruposConta(aba);
+    CriaGruposBanco(aba);
+    CriaListasDoBanco(aba);
+    CriaPainelPagfor(aba);
+    CriaPainelCitibank(aba);
+    CriaPainelObservacao(aba);
+    CriaPainelInss(aba);
+}
+
+// The clearing house, the account's type and the credit's purpose.
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaGruposConta(ui::TabSheet* aba)
+{
     rgCamaraCompensacao = new ui::DBRadioGroup(aba, QStringLiteral("rgCamaraCompensacao"), QStringLiteral("Câmara de Compensação"),
                                                {}, {}, DS_MainTable, QStringLiteral("CODIGO_COMPENSACAO"));
     rgCamaraCompensacao->SetColumns(4);
@@ -347,7 +360,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
         if (finalidade && item >= 0 && MainTable->Editing() && finalidade->Owner().Editing())
             finalidade->SetAsString(kFinalidadesMesmaTitularidade[item]);
     };
+}
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaGruposBanco(ui::TabSheet* aba)
+{
     // Sicoob's debit the credit is drawn from; Safra's occurrence code and
     // document kind of the same column set.
     rgIndicativoFormaPagamento = new ui::DBRadioGroup(aba, QStringLiteral("rgIndicativoFormaPagamento"),
@@ -364,7 +380,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
         DS_MainTable, QStringLiteral("TIPO_DOCUMENTO"));
     rgSafraTipoDocumento->SetColumns(7);
     rgSafraTipoDocumento->SetBounds(10, 426, 790, 52);
+}
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasDoBanco(ui::TabSheet* aba)
+{
     // The three lists of the banks that keep them as data, in the same place.
     int topo = 146;
     for (const ListaComoDado& l : kListasComoDado) {
@@ -376,7 +395,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
         lista.combo->SetBounds(10, topo + 18, 400, 24);
         topo += 44;
     }
+}
 
+// A DOC or TED's type and document kind, and the hour the balance is asked.
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPainelPagfor(ui::TabSheet* aba)
+{
     pnlPagfor = new ui::Panel(aba, QStringLiteral("pnlPagfor"));
     pnlPagfor->SetBounds(10, 282, 790, 84);
     CriaCamposRotulados(pnlPagfor, DS_MainTable, {{&dbeHoraConsulta, "dbeHoraConsulta", "HORA_CONSULTA_SALDO", "Hora Consulta Saldo", 4, 4, 80}});
@@ -419,7 +442,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
             && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
             MainTable->FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("20"));
     };
+}
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPainelCitibank(ui::TabSheet* aba)
+{
     pnlCitibank = new ui::Panel(aba, QStringLiteral("pnlCitibank"));
     pnlCitibank->SetBounds(10, 282, 500, 58);
     CriaCamposRotulados(pnlCitibank, DS_MainTable, {{&dbeFilialCitiBank, "dbeFilialCitiBank", "CODIGO_FILIAL", "Código Filial", 4, 4, 60}});
@@ -436,7 +462,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
         if (!codigo.isNull() && MainTable->Editing())
             MainTable->FieldByName(u"CODIGO_FILIAL").SetAsString(codigo.toString());
     };
+}
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPainelObservacao(ui::TabSheet* aba)
+{
     // Shown, not edited here: the payable's own form holds the remark in its
     // unsaved row, and a second writer would lose one of the two.
     pnlObservacao = new ui::Panel(aba, QStringLiteral("pnlObservacao"));
@@ -447,7 +476,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     memoObservacao->SetBounds(4, 22, 780, 58);
     memoObservacao->setReadOnly(true);
     pnlObservacao->SetVisible(false);
+}
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPainelInss(ui::TabSheet* aba)
+{
     pnlInss = new ui::Panel(aba, QStringLiteral("pnlInss"));
     pnlInss->SetBounds(520, 282, 280, 58);
     CriaCamposRotulados(pnlInss, DS_MainTable, {{&dbeInss, "dbeInss", "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento INSS", 4, 4, 80}});

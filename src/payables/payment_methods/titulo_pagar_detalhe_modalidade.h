@@ -220,6 +220,13 @@ private:
     // go before them when the form is destroyed.
     void CriaConsultas();
     void CriaListasCredito(ui::TabSheet* aba);
+    void CriaGruposConta(ui::TabSheet* aba);
+    void CriaGruposBanco(ui::TabSheet* aba);
+    void CriaListasDoBanco(ui::TabSheet* aba);
+    void CriaPainelPagfor(ui::TabSheet* aba);
+    void CriaPainelCitibank(ui::TabSheet* aba);
+    void CriaPainelObservacao(ui::TabSheet* aba);
+    void CriaPainelInss(ui::TabSheet* aba);
     // Shows the credit sub-tab's lists and panels of the row's bank.
     void MostraCamposCredito();
     // The credit sub-tab's lists as tall as their items, one under the
