@@ -534,6 +534,18 @@ test::ManagerServidorFake::EventoRegistrado Registro(const QString& resposta, co
     return r;
 }
 
+// A cancellation SEFAZ registered, as the manager then holds the document.
+void MarcaCancelado(test::ManagerServidorFake::EventoRegistrado& r, const QString& motivo, const QString& registrado,
+                    const QString& xmlCancelamento)
+{
+    r.documento.situacao = QStringLiteral("CANCELADA");
+    r.documento.cstat = QStringLiteral("101");
+    r.documento.motivo = motivo;
+    r.documento.protocoloCancelamento = r.protocolo;
+    r.documento.dtCancelamento = registrado;
+    r.documento.xmlCancelamento = xmlCancelamento;
+}
+
 // A CT-e's cancellation: the event written and signed by the CT-e engine
 // with the issuer's certificate, registered by the demo's SEFAZ, kept as
 // SEFAZ's procEventoCTe.
@@ -546,14 +558,10 @@ test::ManagerServidorFake::EventoRegistrado CancelaCTeNaSefaz(const test::Docume
         motor.CancelarCTEvento(cte.chave, cte.protocolo, campos.value(QStringLiteral("justificativa")),
                                AgoraNoFuso(Elemento(cte.xml, QStringLiteral("dhEmi"))).first, 1));
     test::ManagerServidorFake::EventoRegistrado r = Registro(resposta, cte);
-    if (r.cstat == u"135") {
-        r.documento.situacao = QStringLiteral("CANCELADA");
-        r.documento.cstat = QStringLiteral("101");
-        r.documento.motivo = QStringLiteral("Cancelamento de CT-e homologado");
-        r.documento.protocoloCancelamento = r.protocolo;
-        r.documento.dtCancelamento = DataDoManager(Elemento(resposta, QStringLiteral("dhRegEvento")));
-        r.documento.xmlCancelamento = QString::fromUtf8(motor.ProcEventoCancelamentoCTe(cte.chave));
-    }
+    if (r.cstat == u"135")
+        MarcaCancelado(r, QStringLiteral("Cancelamento de CT-e homologado"),
+                       DataDoManager(Elemento(resposta, QStringLiteral("dhRegEvento"))),
+                       QString::fromUtf8(motor.ProcEventoCancelamentoCTe(cte.chave)));
     return r;
 }
 
@@ -581,14 +589,10 @@ test::ManagerServidorFake::EventoRegistrado CancelaNFCeNaSefaz(const test::Docum
     test::ManagerServidorFake::EventoRegistrado r = Registro(evento.isEmpty() ? resposta : evento, cupom);
     if (r.cstat == u"155")
         r.cstat = QStringLiteral("135");  // registered out of time: cancelled all the same
-    if (r.cstat == u"135") {
-        r.documento.situacao = QStringLiteral("CANCELADA");
-        r.documento.cstat = QStringLiteral("101");
-        r.documento.motivo = QStringLiteral("Cancelamento de NFC-e homologado");
-        r.documento.protocoloCancelamento = r.protocolo;
-        r.documento.dtCancelamento = DataDoManager(Elemento(evento, QStringLiteral("dhRegEvento")));
-        r.documento.xmlCancelamento = ArquivoDoMotor(pasta, cupom.chave + QStringLiteral("-caneve.xml"));
-    }
+    if (r.cstat == u"135")
+        MarcaCancelado(r, QStringLiteral("Cancelamento de NFC-e homologado"),
+                       DataDoManager(Elemento(evento, QStringLiteral("dhRegEvento"))),
+                       ArquivoDoMotor(pasta, cupom.chave + QStringLiteral("-caneve.xml")));
     return r;
 }
 
@@ -623,12 +627,8 @@ test::ManagerServidorFake::EventoRegistrado EventoMDFeNaSefaz(const test::Docume
         return r;
     const QString registrado = DataDoManager(Elemento(resposta, QStringLiteral("dhRegEvento")));
     if (operacao == u"cancela") {
-        r.documento.situacao = QStringLiteral("CANCELADA");
-        r.documento.cstat = QStringLiteral("101");
-        r.documento.motivo = QStringLiteral("Cancelamento de MDF-e homologado");
-        r.documento.protocoloCancelamento = r.protocolo;
-        r.documento.dtCancelamento = registrado;
-        r.documento.xmlCancelamento = ArquivoDoMotor(pasta, mdfe.chave + QStringLiteral("-110111-1-proceve.xml"));
+        MarcaCancelado(r, QStringLiteral("Cancelamento de MDF-e homologado"), registrado,
+                       ArquivoDoMotor(pasta, mdfe.chave + QStringLiteral("-110111-1-proceve.xml")));
     } else if (operacao == u"encerra") {
         r.documento.situacao = QStringLiteral("ENCERRADA");
         r.documento.cstat = QStringLiteral("132");

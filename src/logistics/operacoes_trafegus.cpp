@@ -478,27 +478,34 @@ json Local(const LinhaDados& l, bool limita)
     return local;
 }
 
+// One entry per row of the load list's query: the column `coluna` under the
+// trip's key `campo`.
+json ListaDaViagem(data::Database& db, const QString& sql, const QVariantMap& chave, const char* campo,
+                   const char* coluna)
+{
+    json lista = json::array();
+    for (const LinhaDados& linha : LeLinhas(db, sql, chave))
+        lista.push_back(json{{campo, Txt(linha, coluna)}});
+    return lista;
+}
+
 json VeiculosDaViagem(data::Database& db, const QVariantMap& chave)
 {
-    json veiculos = json::array();
-    for (const LinhaDados& e : LeLinhas(db, QStringLiteral("SELECT E.NUMERO_PLACA PLACA, E.UF_PLACA FROM VORNA_FRO.EQUIPAMENTO E, "
-                                                          "VORNA_VEN.ROMANEIO R WHERE E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO "
-                                                          "AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
-                                        chave))
-        veiculos.push_back(json{{"placa", Txt(e, "PLACA")}});
-    return veiculos;
+    return ListaDaViagem(db,
+                         QStringLiteral("SELECT E.NUMERO_PLACA PLACA, E.UF_PLACA FROM VORNA_FRO.EQUIPAMENTO E, "
+                                        "VORNA_VEN.ROMANEIO R WHERE E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO "
+                                        "AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
+                         chave, "placa", "PLACA");
 }
 
 json MotoristasDaViagem(data::Database& db, const QVariantMap& chave)
 {
-    json motoristas = json::array();
-    for (const LinhaDados& m : LeLinhas(db, QStringLiteral("SELECT F.NOME MOTORISTA_NOME, EN.CPF_CNPJ CPF_MOTO FROM VORNA_RH.FUNCIONARIO F "
-                                                          "JOIN VORNA_VEN.ROMANEIO R ON R.CODIGO_MOTORISTA = F.CODIGO_FUNCIONARIO "
-                                                          "LEFT JOIN VORNA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE "
-                                                          "WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
-                                        chave))
-        motoristas.push_back(json{{"cpf_moto", Txt(m, "CPF_MOTO")}});
-    return motoristas;
+    return ListaDaViagem(db,
+                         QStringLiteral("SELECT F.NOME MOTORISTA_NOME, EN.CPF_CNPJ CPF_MOTO FROM VORNA_RH.FUNCIONARIO F "
+                                        "JOIN VORNA_VEN.ROMANEIO R ON R.CODIGO_MOTORISTA = F.CODIGO_FUNCIONARIO "
+                                        "LEFT JOIN VORNA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE "
+                                        "WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
+                         chave, "cpf_moto", "CPF_MOTO");
 }
 
 // The trip starts at the company, described by its own customer record.

@@ -51,6 +51,21 @@ using namespace ne;
 
 QString TextoDoPdf(const QByteArray& pdf);
 
+// The PDF a preview drew, named on the coupon's tape, shows the coupon's key;
+// it is removed once read.
+void PreviewMostraAChave(const QStringList& fita, const QString& chave)
+{
+    QString pdf;
+    for (const QString& linha : fita)
+        if (linha.contains(u"Arquivo PDF gerado em: "))
+            pdf = linha.section(QStringLiteral("Arquivo PDF gerado em: "), 1).trimmed();
+    ASSERT_FALSE(pdf.isEmpty()) << fita.join(u'\n').toStdString();
+    QFile arquivo(pdf);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(TextoDoPdf(arquivo.readAll()).remove(u' ').contains(chave));
+    arquivo.remove();
+}
+
 class DemoServicosConsistencia : public ::testing::Test {
 protected:
     DemoServicosConsistencia()
@@ -315,15 +330,7 @@ TEST_F(DemoServicosConsistencia, ACouponIssuedEitherWayIsCancelledByAnEventSefaz
         EXPECT_EQ(emitido->xml.contains(QStringLiteral("<infNFeSupl>")), tipo == u"nfce");
 
         ASSERT_EQ(executa(QStringLiteral("preview")), 1) << fita.join(u'\n').toStdString();
-        QString pdf;
-        for (const QString& linha : fita)
-            if (linha.contains(u"Arquivo PDF gerado em: "))
-                pdf = linha.section(QStringLiteral("Arquivo PDF gerado em: "), 1).trimmed();
-        ASSERT_FALSE(pdf.isEmpty()) << fita.join(u'\n').toStdString();
-        QFile arquivo(pdf);
-        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(TextoDoPdf(arquivo.readAll()).remove(u' ').contains(chave));
-        arquivo.remove();
+        PreviewMostraAChave(fita, chave);
 
         ASSERT_EQ(executa(QStringLiteral("cancela"), {QStringLiteral("justificativa=Cliente desistiu da compra no caixa")}),
                   1)
@@ -390,15 +397,7 @@ TEST_F(DemoServicosConsistencia, TheSeededCouponsAreProcessedCouponsSefazKnowsAn
                                                       anota, &standIn.Db()),
                   1)
             << fita.join(u'\n').toStdString();
-        QString pdf;
-        for (const QString& linha : fita)
-            if (linha.contains(u"Arquivo PDF gerado em: "))
-                pdf = linha.section(QStringLiteral("Arquivo PDF gerado em: "), 1).trimmed();
-        ASSERT_FALSE(pdf.isEmpty()) << fita.join(u'\n').toStdString();
-        QFile arquivo(pdf);
-        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(TextoDoPdf(arquivo.readAll()).remove(u' ').contains(chave));
-        arquivo.remove();
+        PreviewMostraAChave(fita, chave);
     }
 
     // A restart writes nothing again: the manager serves what it kept.
