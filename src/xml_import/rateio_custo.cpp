@@ -1,13 +1,34 @@
 #include "xml_import/rateio_custo.h"
 
 namespace ne::xml_import {
+namespace {
 
-std::vector<Decimal> RateiaPorPesos(const ValoresDoItem& item, const std::vector<Decimal>& pesos)
+Decimal Soma(const std::vector<Decimal>& pesos)
 {
     Decimal soma;
     for (const Decimal& peso : pesos)
         soma = soma + peso;
-    const auto centavo = [](const Decimal& v) { return v.Round(2, RoundingMode::HalfEven); };
+    return soma;
+}
+
+Decimal Centavo(const Decimal& v)
+{
+    return v.Round(2, RoundingMode::HalfEven);
+}
+
+// The goods' share of one line: product less discount plus other expenses
+// and freight, each term rounded to the cent.
+Decimal Mercadoria(const ValoresDoItem& item, const Decimal& parte)
+{
+    return Centavo(parte * item.produto) - Centavo(parte * item.desconto) + Centavo(parte * item.despesas) +
+           Centavo(parte * item.frete);
+}
+
+} // namespace
+
+std::vector<Decimal> RateiaPorPesos(const ValoresDoItem& item, const std::vector<Decimal>& pesos)
+{
+    const Decimal soma = Soma(pesos);
     std::vector<Decimal> linhas;
     Decimal distribuido;
     for (std::size_t i = 0; i < pesos.size(); ++i) {
@@ -17,8 +38,7 @@ std::vector<Decimal> RateiaPorPesos(const ValoresDoItem& item, const std::vector
                 valor = item.Total() - distribuido;
             } else {
                 const Decimal s = pesos[i] / soma;
-                valor = centavo(s * item.produto) - centavo(s * item.desconto) + centavo(s * item.despesas) +
-                        centavo(s * item.frete) + centavo(s * item.ipi) + centavo(s * item.stRetido);
+                valor = Mercadoria(item, s) + Centavo(s * item.ipi) + Centavo(s * item.stRetido);
             }
         }
         distribuido = distribuido + valor;
@@ -29,20 +49,10 @@ std::vector<Decimal> RateiaPorPesos(const ValoresDoItem& item, const std::vector
 
 std::vector<Decimal> RateiaMercadoriaPorPesos(const ValoresDoItem& item, const std::vector<Decimal>& pesos)
 {
-    Decimal soma;
-    for (const Decimal& peso : pesos)
-        soma = soma + peso;
-    const auto centavo = [](const Decimal& v) { return v.Round(2, RoundingMode::HalfEven); };
+    const Decimal soma = Soma(pesos);
     std::vector<Decimal> linhas;
-    for (const Decimal& peso : pesos) {
-        if (soma.IsZero()) {
-            linhas.emplace_back();
-            continue;
-        }
-        const Decimal s = peso / soma;
-        linhas.push_back(centavo(s * item.produto) - centavo(s * item.desconto) + centavo(s * item.despesas) +
-                         centavo(s * item.frete));
-    }
+    for (const Decimal& peso : pesos)
+        linhas.push_back(soma.IsZero() ? Decimal() : Mercadoria(item, peso / soma));
     return linhas;
 }
 
