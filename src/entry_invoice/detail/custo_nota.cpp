@@ -243,18 +243,22 @@ void DistribuicaoCustoNota::AjustaAltura()
     if (linhas > 0)
         altura = grd_DistribuicaoCusto->Top() + grade.horizontalHeader()->height() +
                  (linhas + 1) * grade.verticalHeader()->defaultSectionSize() - 2;
-    altura = std::max(altura, kAlturaMinima);
+    // On a short screen the lines give way to the payables below them, which
+    // keep room for a few rows and their total.
+    const int cabePagar = form_.tbsFinanceiro->Height() - grupo.Top() - 2 * kMargem - form_.grdTitulos->Top() -
+                          kAlturaMinima;
+    altura = std::max(std::min(altura, cabePagar), kAlturaMinima);
     grupo.SetHeight(altura);
     grd_DistribuicaoCusto->SetHeight(altura - grd_DistribuicaoCusto->Top() - kMargem);
     // The payables take the rest of the tab, their footer in view; without
-    // the cost system they start where the distribution would be.
+    // the cost system they start where the distribution would be. On a short
+    // screen the rest may be small: the grid then scrolls rather than running
+    // under the bottom of the tab with its total out of sight.
     const int topo = grupo.Visible() ? grupo.Top() + altura + kMargem : grupo.Top();
     form_.GrTitulo->SetTop(topo);
-    const int resto = form_.tbsFinanceiro->Height() - topo - kMargem;
-    if (resto > form_.grdTitulos->Top() + kAlturaMinima) {
-        form_.GrTitulo->SetHeight(resto);
-        form_.grdTitulos->SetHeight(resto - form_.grdTitulos->Top() - kMargem);
-    }
+    const int resto = std::max(form_.tbsFinanceiro->Height() - topo - kMargem, form_.grdTitulos->Top() + kMargem);
+    form_.GrTitulo->SetHeight(resto);
+    form_.grdTitulos->SetHeight(resto - form_.grdTitulos->Top() - kMargem);
 }
 
 bool DistribuicaoCustoNota::PodeAlterar(const char* acao) const

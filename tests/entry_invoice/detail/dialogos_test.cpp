@@ -1200,22 +1200,36 @@ TEST_F(DialogosTest, TheCostGroupGrowsWithItsLinesAndThePayablesWaitForTheWholeD
             f.PageControl1->SetActivePage(f.TabSheetItens);
             f.PageControl1->SetActivePage(f.tbsFinanceiro);
         };
-        abreFinanceiro();
-        EXPECT_GE(f.GrCusto->Height(), 115) << "never lower than two lines";
-        std::map<int, int> alturas;
-        for (int quantas : {1, 3, 10, 12}) {
-            linhas(quantas, 600);
-            abreFinanceiro();
-            alturas[quantas] = f.GrCusto->Height();
+        const auto pagarEmVista = [&f] {
             EXPECT_GE(f.GrTitulo->Top(), f.GrCusto->Top() + f.GrCusto->Height()) << "the payables stay below";
+            EXPECT_LE(f.GrTitulo->Top() + f.GrTitulo->Height(), f.tbsFinanceiro->Height()) << "and within the tab";
+            EXPECT_GE(f.grdTitulos->Height(), 100) << "with room for their rows and total";
+        };
+        // On the window's first size (a laptop's screen) and on a taller one, the
+        // lines' group grows with them (ten at most) while the payables below
+        // keep their rows and total in view.
+        const QSize tamanhoInicial = f.size();
+        for (const QSize& tamanho : {tamanhoInicial, tamanhoInicial + QSize(0, 400)}) {
+            f.resize(tamanho);
+            QApplication::processEvents();
+            abreFinanceiro();
+            EXPECT_GE(f.GrCusto->Height(), 115) << "never lower than two lines";
+            std::map<int, int> alturas;
+            for (int quantas : {1, 3, 10, 12}) {
+                linhas(quantas, 600);
+                abreFinanceiro();
+                alturas[quantas] = f.GrCusto->Height();
+                pagarEmVista();
+            }
+            EXPECT_GT(alturas[3], alturas[1]);
+            EXPECT_GE(alturas[10], alturas[3]);
+            EXPECT_EQ(alturas[12], alturas[10]) << "ten lines at most";
         }
-        const int linha = (alturas[3] - alturas[1]) / 2;
-        EXPECT_GT(linha, 0);
-        EXPECT_EQ(alturas[10], alturas[1] + 9 * linha);
-        EXPECT_EQ(alturas[12], alturas[10]) << "ten lines at most";
         for (ui::Control* b : std::initializer_list<ui::Control*>{f.b_add_vencimento, f.b_modifica_vencimento,
                                                                   f.b_exclui_vencimento})
             EXPECT_FALSE(b->Enabled()) << b->Name().toStdString() << " while 400,00 remain";
+        f.resize(tamanhoInicial);
+        QApplication::processEvents();
         linhas(2, 1000);
         abreFinanceiro();
         ui::testing::Screenshot(&f, QStringLiteral("dialogos_financeiro_distribuido"));
