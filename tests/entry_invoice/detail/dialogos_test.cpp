@@ -567,6 +567,7 @@ TEST_F(DialogosTest, DistributionByHandAndByTableLeavesNothingToDistribute)
 
 TEST_F(DialogosTest, ALineTheItemsProducedIsDeletedNeitherByTheButtonNorByTheGridMenu)
 {
+    Exec("UPDATE VORNA.CONFIG_VORNA SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE) - 30");
     InsereNota(9534, 95341);
     Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, VALOR, "
          "ORIGEM) VALUES (9534, 9534, 1, 300, 'A')");
@@ -589,13 +590,19 @@ TEST_F(DialogosTest, ALineTheItemsProducedIsDeletedNeitherByTheButtonNorByTheGri
         ASSERT_TRUE(linhas.Locate(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"), 9534.0));
         EXPECT_FALSE(f.b_ExcluiCusto->Enabled());
         EXPECT_FALSE(custo.Exclui8->Enabled());
-        custo.Exclui8->Action()->trigger();
+        // Ctrl+Del in the lines, as a clerk presses it.
+        const auto excluiPeloTeclado = [&f, &custo] {
+            ui::testing::Activate(&f);
+            ui::FocusControl(custo.grd_DistribuicaoCusto);
+            ui::testing::PressKey(&f, Qt::Key_Delete, Qt::ControlModifier);
+        };
+        excluiPeloTeclado();
         EXPECT_EQ(linhas.RecordCount(), 2) << "the items' line stays";
 
         ASSERT_TRUE(linhas.Locate(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"), 9535.0));
         EXPECT_TRUE(f.b_ExcluiCusto->Enabled());
         EXPECT_TRUE(custo.Exclui8->Enabled());
-        custo.Exclui8->Action()->trigger();
+        excluiPeloTeclado();
         EXPECT_EQ(linhas.RecordCount(), 1);
         EXPECT_DOUBLE_EQ(custo.ADistribuir(), 700.0);
     });
