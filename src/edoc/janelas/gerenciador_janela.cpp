@@ -439,6 +439,21 @@ void TF_eDocBase::MontaImpressaoFormulario()
     BtnCancelaFormulario->OnClick = [this] {
         Road(QStringLiteral("cancela formulário"), [this] { cancelarImpressao(1); });
     };
+    // The companies printing on paper get the same receipts and documents
+    // as those issuing electronically.
+    auto* extrasFormulario = new ui::GroupBox(Pnl_Impressao, QStringLiteral("GroupBoxExtrasFormulario"),
+                                              QStringLiteral("Extras"));
+    extrasFormulario->SetBounds(384, 2, 180, 54);
+    btnComprovantePy = Botao(extrasFormulario, "btnComprovantePy", "Comprovante", 8, 20);
+    btnDocumentosPy = Botao(extrasFormulario, "btnDocumentosPy", "Documentos", 92, 20);
+    btnComprovantePy->OnClick = [this] {
+        if (btnComprovante->OnClick)
+            btnComprovante->OnClick();
+    };
+    btnDocumentosPy->OnClick = [this] {
+        if (btnDocumentos->OnClick)
+            btnDocumentos->OnClick();
+    };
 }
 
 void TF_eDocBase::MontaTemporizadores()
