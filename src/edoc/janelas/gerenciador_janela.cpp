@@ -603,13 +603,18 @@ void TF_eDocBase::habilitaBotoes(bool habilitar, bool manterExtras)
         habilitar = false;
         manterExtras = true;
     }
+    // The remarks of the load-list and cattle-purchase tabs wait for the
+    // operation like the other buttons; they are extras.
     for (ui::Button* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta,
-                          btnInutiliza, btnEncerra, btnAtualizaStatus, btnDocumentos, btnTermoCompromisso,
-                          btnComprovante})
-        b->SetEnabled(habilitar);
+                          btnInutiliza, btnEncerra, btnAtualizaStatus, btnObservacoesRomaneio, btnDocumentos,
+                          btnTermoCompromisso, btnObservacoesCompraGado, btnComprovante})
+        if (b)
+            b->SetEnabled(habilitar);
     if (manterExtras)
-        for (ui::Button* b : {btnDocumentos, btnTermoCompromisso, btnComprovante})
-            b->SetEnabled(true);
+        for (ui::Button* b : {btnObservacoesRomaneio, btnDocumentos, btnTermoCompromisso, btnObservacoesCompraGado,
+                              btnComprovante})
+            if (b)
+                b->SetEnabled(true);
 }
 
 // ------------------------------------------------------------------ opening

@@ -276,7 +276,7 @@ public:
     // "Documentos" of the NF-e tabs: the ticked invoices' duplicatas and
     // bank slips (boletos_janela.cpp, through the frame's interface).
     void documentosNotas();
-    ui::Button *btnObservacoesRomaneio, *btnObservacoesCompraGado, *btnObservacoesViagem;
+    ui::Button *btnObservacoesRomaneio = nullptr, *btnObservacoesCompraGado = nullptr, *btnObservacoesViagem = nullptr;
     // "Desfazer Faturamento" of the load-list tab (desfazer_faturamento_janela.cpp):
     // the ticked orders' invoicing undone, each order on its own.
     ui::Button* btnDesfazer = nullptr;
