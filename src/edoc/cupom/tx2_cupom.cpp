@@ -249,12 +249,10 @@ tx2::LinhaTX2 Totais(const Registro& c, const std::vector<Registro>& itens, cons
     return t;
 }
 
-// One item record: product, ICMS by its code's groups, IPI, PIS, COFINS.
-tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologacao, bool ehNfce, bool reforma)
+// The product group (I) of an item: codes, description, NCM, units,
+// quantities and prices.
+void ProdutoItem(tx2::LinhaTX2& it, const Registro& i, int numero, bool leiaute3, bool homologacao)
 {
-    const QString cst = T(i, "ICMS_CST");
-    tx2::LinhaTX2 it;
-    it.reserve(64);
     it.emplace_back("NITEM_H02", numero);
     it.emplace_back("CEAN_I03", leiaute3 ? QVariant(QString()) : NuloSeVazio(T(i, "CODIGO_BARRA")));
     it.emplace_back("CPROD_I02", T(i, "CODIGO_PRODUTO"));
@@ -276,6 +274,13 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     it.emplace_back("UTRIB_I13", T(i, "CODIGO_UNIDADE_MEDIDA"));
     it.emplace_back("QTRIB_I14", FmtOuNulo(i, "QUANTIDADE", 4));
     it.emplace_back("VUNTRIB_I14A", FmtOuNulo(i, "VALOR_UNITARIO", 2));
+}
+
+// The ICMS group (N) of an item, by its code's groups: origin, own
+// operation, relief, tax substitution and the Simples Nacional credit.
+void IcmsItem(tx2::LinhaTX2& it, const Registro& i, bool leiaute3)
+{
+    const QString cst = T(i, "ICMS_CST");
     const bool simplesCst = Em(cst, kCodigosSimples);
     it.emplace_back("ORIG_N11", Em(cst, kCodigosComOrigem) ? QVariant(T(i, "ORIGEM") == u"9" ? QStringLiteral("0") : T(i, "ORIGEM"))
                                                : QVariant());
@@ -312,6 +317,11 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     it.emplace_back("VCREDICMSSN_N30", credito && D(i, "ICMS_VALOR").Sign() != 0
                                            ? tx2::ValorTexto(i.value(QStringLiteral("ICMS_VALOR")))
                                            : QVariant());
+}
+
+// The IPI group (O) of an item.
+void IpiItem(tx2::LinhaTX2& it, const Registro& i, bool ehNfce)
+{
     // An item without IPI has no IPI group: one with only its framing code
     // is refused by the schema.
     const bool ipi = !ehNfce && D(i, "IPI_VALOR").Sign() > 0;
@@ -320,6 +330,11 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     it.emplace_back("VBC_O10", ipi ? FmtOuNulo(i, "IPI_BASE_CALCULO", 2) : QVariant());
     it.emplace_back("PIPI_O13", ipi ? tx2::ValorTexto(i.value(QStringLiteral("IPI_ALIQUOTA"))) : QVariant());
     it.emplace_back("VIPI_O14", ipi ? FmtOuNulo(i, "IPI_VALOR", 2) : QVariant());
+}
+
+// The PIS (Q) and COFINS (S) groups of an item.
+void ContribuicoesItem(tx2::LinhaTX2& it, const Registro& i)
+{
     const auto contribuicao = [&](const char* prefixo, const char* cstQ, const char* baseQ, const char* aliqQ,
                                   const char* valorQ, const char* qbc, const char* vAliq, bool quantidadeCruza) {
         const QString p = QLatin1String(prefixo);
@@ -340,6 +355,12 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     };
     contribuicao("PIS", "CST_Q06", "VBC_Q07", "PPIS_Q08", "VPIS_Q09", "QBCPROD_Q10", "VALIQPROD_Q11", true);
     contribuicao("COFINS", "CST_S06", "VBC_S07", "PCOFINS_S08", "VCOFINS_S11", "QBCPROD_S09", "VALIQPROD_S10", false);
+}
+
+// The item's closing fields: the tax reform's groups, discount, other
+// charges, total indicator and approximate taxes.
+void FechamentoItem(tx2::LinhaTX2& it, const Registro& i, bool reforma)
+{
     const Decimal desconto = D(i, "VALOR_DESCONTO") + D(i, "VALOR_DESCONTO_VENDA");
     const Decimal acrescimo = D(i, "VALOR_ACRESCIMO") + D(i, "VALOR_ACRESCIMO_VENDA");
     if (reforma)
@@ -351,6 +372,18 @@ tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologaca
     it.emplace_back("VTOTTRIB_M02", Fmt(D(i, "VALOR_APROXIMADO_TRIBUTOS").Sign() > 0 ? D(i, "VALOR_APROXIMADO_TRIBUTOS")
                                                                                       : D(i, "VALOR_TOTAL_TRIBUTOS"),
                                         2));
+}
+
+// One item record: product, ICMS by its code's groups, IPI, PIS, COFINS.
+tx2::LinhaTX2 Item(const Registro& i, int numero, bool leiaute3, bool homologacao, bool ehNfce, bool reforma)
+{
+    tx2::LinhaTX2 it;
+    it.reserve(64);
+    ProdutoItem(it, i, numero, leiaute3, homologacao);
+    IcmsItem(it, i, leiaute3);
+    IpiItem(it, i, ehNfce);
+    ContribuicoesItem(it, i);
+    FechamentoItem(it, i, reforma);
     return it;
 }
 

@@ -68,14 +68,30 @@ private:
     IQuadroEdoc& janela_;
 };
 
-// The operation buttons off while the documents print, on again after.
+// The buttons off while the documents print, on again after: the paper-form
+// panel's in Paraguay (country 5860), where the notes print on forms, the
+// operation buttons elsewhere.
 class BotoesDesligados {
 public:
-    explicit BotoesDesligados(IQuadroEdoc& janela) : janela_(janela) { janela_.habilitaBotoes(false, false); }
-    ~BotoesDesligados() { janela_.habilitaBotoes(true, true); }
+    explicit BotoesDesligados(IQuadroEdoc& janela)
+        : janela_(janela), formulario_(core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
+    {
+        if (formulario_)
+            janela_.habilitaControlesImpressao(false, false);
+        else
+            janela_.habilitaBotoes(false, false);
+    }
+    ~BotoesDesligados()
+    {
+        if (formulario_)
+            janela_.habilitaControlesImpressao(true, false);
+        else
+            janela_.habilitaBotoes(true, true);
+    }
 
 private:
     IQuadroEdoc& janela_;
+    const bool formulario_;
 };
 
 // The duplicatas of key 8 by the installation's layout; a layout the module

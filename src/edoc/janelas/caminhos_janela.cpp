@@ -96,6 +96,10 @@ void TF_eDoc::VerificaVencimentoCertificado(const QString& tipo)
     lblInfoCertificado->SetCaption({});
     try {
         Conecta();
+        // Settings the company lacks were told already: without an address
+        // there is no certificate to ask about.
+        if (!cliente_.Configurado())
+            return;
         const QString cidade =
             construcao::TemLinha(Q_Parametros) ? Q_Parametros->FieldByName(u"CIDADE").AsString() : QString();
         const QString validade = cliente_.VencimentoCertificado(tipo, cidade).trimmed();
@@ -138,7 +142,24 @@ void TF_eDoc::ConsultaStatusDocumento(TipoDocumento tipo)
 
 void TF_eDoc::ConectaDocumento(double codigoEmpresa, const QString& cnpj)
 {
-    cliente_.Configura(codigoEmpresa, cnpj);
+    try {
+        cliente_.Configura(codigoEmpresa, cnpj);
+    } catch (const std::runtime_error& e) {
+        // The clerk is told once what the company's settings lack; the later
+        // requests of the session fail in the log, not with the same box
+        // again at every connection.
+        const QString erro = QString::fromUtf8(e.what());
+        const QString chave = QString::number(codigoEmpresa, 'f', 0) + u'|' + cnpj + u'|' + erro;
+        if (!falhasConfiguracaoAvisadas_.contains(chave)) {
+            falhasConfiguracaoAvisadas_.insert(chave);
+            ui::MessageDlgCaption(Caption(),
+                                  QStringLiteral("Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o "
+                                                 "erro retornado.\n") +
+                                      erro,
+                                  ui::mtError, ui::mbOK);
+        }
+        return;
+    }
     if (limites_)
         cliente_.DefineLimites(*limites_);
 }

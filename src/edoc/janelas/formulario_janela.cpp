@@ -92,11 +92,13 @@ void TF_eDocBase::cancelarImpressao(int imprime)
     ReselecionaNotas(pedido.idsNotas);
 }
 
-void TF_eDocBase::habilitaControlesImpressao(bool habilitar)
+void TF_eDocBase::habilitaControlesImpressao(bool habilitar, bool habilitarCasoException)
 {
     BtnCancelaIntegral->SetEnabled(habilitar);
     // A form cancelled on its own is reprinted from the load list.
     BtnCancelaFormulario->SetEnabled(habilitar && PageControl1->ActivePage() == TabSheetRomaneio);
+    btnComprovantePy->SetEnabled(habilitar || habilitarCasoException);
+    btnDocumentosPy->SetEnabled(habilitar || habilitarCasoException);
 }
 
 } // namespace ne::edoc::janelas

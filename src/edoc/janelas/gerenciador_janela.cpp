@@ -439,6 +439,21 @@ void TF_eDocBase::MontaImpressaoFormulario()
     BtnCancelaFormulario->OnClick = [this] {
         Road(QStringLiteral("cancela formulário"), [this] { cancelarImpressao(1); });
     };
+    // The companies printing on paper get the same receipts and documents
+    // as those issuing electronically.
+    auto* extrasFormulario = new ui::GroupBox(Pnl_Impressao, QStringLiteral("GroupBoxExtrasFormulario"),
+                                              QStringLiteral("Extras"));
+    extrasFormulario->SetBounds(384, 2, 180, 54);
+    btnComprovantePy = Botao(extrasFormulario, "btnComprovantePy", "Comprovante", 8, 20);
+    btnDocumentosPy = Botao(extrasFormulario, "btnDocumentosPy", "Documentos", 92, 20);
+    btnComprovantePy->OnClick = [this] {
+        if (btnComprovante->OnClick)
+            btnComprovante->OnClick();
+    };
+    btnDocumentosPy->OnClick = [this] {
+        if (btnDocumentos->OnClick)
+            btnDocumentos->OnClick();
+    };
 }
 
 void TF_eDocBase::MontaTemporizadores()
@@ -588,13 +603,18 @@ void TF_eDocBase::habilitaBotoes(bool habilitar, bool manterExtras)
         habilitar = false;
         manterExtras = true;
     }
+    // The remarks of the load-list and cattle-purchase tabs wait for the
+    // operation like the other buttons; they are extras.
     for (ui::Button* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta,
-                          btnInutiliza, btnEncerra, btnAtualizaStatus, btnDocumentos, btnTermoCompromisso,
-                          btnComprovante})
-        b->SetEnabled(habilitar);
+                          btnInutiliza, btnEncerra, btnAtualizaStatus, btnObservacoesRomaneio, btnDocumentos,
+                          btnTermoCompromisso, btnObservacoesCompraGado, btnComprovante})
+        if (b)
+            b->SetEnabled(habilitar);
     if (manterExtras)
-        for (ui::Button* b : {btnDocumentos, btnTermoCompromisso, btnComprovante})
-            b->SetEnabled(true);
+        for (ui::Button* b : {btnObservacoesRomaneio, btnDocumentos, btnTermoCompromisso, btnObservacoesCompraGado,
+                              btnComprovante})
+            if (b)
+                b->SetEnabled(true);
 }
 
 // ------------------------------------------------------------------ opening

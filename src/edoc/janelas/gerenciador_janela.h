@@ -35,6 +35,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -203,6 +204,7 @@ public:
     ui::Button *btnEnvia, *btnResolve, *btnCancela, *btnImprime, *btnPreview, *btnReenvia, *btnExporta, *btnInutiliza,
         *btnDocumentos, *BtnCertificados, *btnComprovante, *btnEncerra, *BtnMonitoramento, *btnTermoCompromisso,
         *btnAtualizaStatus, *btnContingencia, *btnImprimeNota, *btnLayoutsFormulario, *BtnCancelaIntegral, *BtnCancelaFormulario,
+        *btnComprovantePy, *btnDocumentosPy,
         *btnExportaRomaneioExcel;
     // Under the MDF-e grid; hidden, as the installations have it.
     ui::Button* btnInserirCondutor = nullptr;
@@ -274,7 +276,7 @@ public:
     // "Documentos" of the NF-e tabs: the ticked invoices' duplicatas and
     // bank slips (boletos_janela.cpp, through the frame's interface).
     void documentosNotas();
-    ui::Button *btnObservacoesRomaneio, *btnObservacoesCompraGado, *btnObservacoesViagem;
+    ui::Button *btnObservacoesRomaneio = nullptr, *btnObservacoesCompraGado = nullptr, *btnObservacoesViagem = nullptr;
     // "Desfazer Faturamento" of the load-list tab (desfazer_faturamento_janela.cpp):
     // the ticked orders' invoicing undone, each order on its own.
     ui::Button* btnDesfazer = nullptr;
@@ -325,9 +327,9 @@ protected:
     // dialog, `imprime` telling the cancellation whether the form is
     // printed again.
     void cancelarImpressao(int imprime);
-    // The paper-form panel's cancel buttons; "Formulário" only on the load
-    // list's tab.
-    void habilitaControlesImpressao(bool habilitar);
+    // The paper-form panel's buttons; "Formulário" only on the load list's
+    // tab.
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException = false) override;
     // The printer parameter of the manager's print requests.
     QString ImpressoraDoManager() const;
     // The ticked notes' ids for a print, warning when there are none.
@@ -600,6 +602,8 @@ private:
     // mode list, the failure panel, the three-minute timer.
     void ConsultaStatusServidor(TipoDocumento tipo);
     ClienteManager cliente_;
+    // Company, CNPJ and reason of each settings failure already told.
+    QSet<QString> falhasConfiguracaoAvisadas_;
 };
 
 // The component-path window: status through the kernel's SEFAZ road.

@@ -34,6 +34,9 @@ public:
     // The operation buttons off (`habilitar` false) or on; `manterExtras`
     // keeps the extras ("Documentos", "Termo Compromisso", "Comprovantes") on.
     virtual void habilitaBotoes(bool habilitar, bool manterExtras) = 0;
+    // The paper-form panel's buttons off or on; `habilitarCasoException`
+    // gives its "Comprovante" and "Documentos" back whatever `habilitar` is.
+    virtual void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException = false) = 0;
     // The ticked notes, or CT-e, of the page on show, listed under key 1.
     virtual data::Query* selecionarNFe() = 0;
     virtual data::Query* selecionarCTe() = 0;

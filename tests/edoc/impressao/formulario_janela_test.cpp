@@ -380,5 +380,74 @@ TEST(FormularioJanelaTest, APrintedNoteIsCancelledWithItsFormPrintedAgainOrNot)
     }
 }
 
+// Records each dialog with the state of the buttons while it shows, and
+// answers it.
+class DialogosComBotoes : public ui::DialogProvider {
+public:
+    struct Visto {
+        QString texto;
+        bool documentosPy;
+        bool envia;
+    };
+    explicit DialogosComBotoes(TF_eDocBase*& janela) : janela_(janela), anterior_(ui::SetDialogProvider(this)) {}
+    ~DialogosComBotoes() override { ui::SetDialogProvider(anterior_); }
+    ui::DialogAnswer Ask(const ui::DialogRequest& pedido) override
+    {
+        if (janela_)
+            vistos.push_back({pedido.text, janela_->btnDocumentosPy->Enabled(), janela_->btnEnvia->Enabled()});
+        return ui::DialogAnswer(pedido.buttons & ui::mbYes ? ui::mrNo : ui::mrOk);
+    }
+    std::vector<Visto> vistos;
+
+private:
+    TF_eDocBase*& janela_;
+    ui::DialogProvider* anterior_;
+};
+
+// The paper panel's "Comprovante" and "Documentos" run the manager's own
+// roads. In Paraguay (country 5860), where the notes print on forms, the
+// documents road switches the paper panel off while it runs and leaves the
+// e-document buttons alone; elsewhere it is the other way round. Both come
+// back at the end, also after the road's refusal of notes not authorised.
+TEST(FormularioJanelaTest, ThePaperPanelsExtrasRunTheManagersRoads)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    for (const int pais : {1058, 5860}) {
+        SCOPED_TRACE(pais);
+        test::StandInDb standIn;
+        data::Database& db = standIn.Db();
+        PreparaFormularios(db);
+        Executa(db, QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = :P"),
+                {{"P", QString::number(pais)}});
+        TF_eDocBase* vista = nullptr;
+        DialogosComBotoes dialogos(vista);
+        bool enviaAntes = false;
+        NoGerenciador([&](TF_eDocBase& janela) {
+            ASSERT_TRUE(janela.Pnl_Impressao->isVisible());
+            for (const char* nome : {"btnComprovantePy", "btnDocumentosPy"}) {
+                auto* botao = ui::testing::Find<ui::Button>(&janela, QString::fromLatin1(nome));
+                ASSERT_NE(botao, nullptr) << nome;
+                EXPECT_TRUE(botao->Enabled() && botao->isVisible()) << nome;
+            }
+            ClickButton(&janela, QStringLiteral("b_SelecionarTodos"));
+            enviaAntes = janela.btnEnvia->Enabled();
+            vista = &janela;
+            ClickButton(&janela, QStringLiteral("btnDocumentosPy"));
+            vista = nullptr;
+            EXPECT_TRUE(janela.btnDocumentosPy->Enabled());
+            EXPECT_TRUE(janela.btnComprovantePy->Enabled());
+            EXPECT_EQ(janela.btnEnvia->Enabled(), enviaAntes);
+        });
+        ASSERT_FALSE(dialogos.vistos.empty()) << "the notes in typing are refused";
+        QStringList textos;
+        for (const auto& visto : dialogos.vistos)
+            textos << visto.texto;
+        const auto& recusa = dialogos.vistos.back();
+        EXPECT_EQ(recusa.documentosPy, pais != 5860) << textos.join('\n').toStdString();
+        EXPECT_EQ(recusa.envia, pais == 5860 && enviaAntes) << textos.join('\n').toStdString();
+    }
+}
+
 } // namespace
 } // namespace ne::edoc::janelas

@@ -17,6 +17,7 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,46 @@ TEST(EnvioNFeServidorJanelaTest, TwoTickedLoadListNotesAreSentFromTheKeyboardAnd
                   "A")
             << id;
     }
+}
+
+// A company whose manager password was never filled: the clerk is told so
+// once, with the reason, and the later attempts of the same session fail in
+// the log without the box again and without reaching the server.
+TEST(EnvioNFeServidorJanelaTest, MissingManagerSettingsAreToldOnce)
+{
+    ui::App();
+    RegistraJanelasEdoc();
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    teste::EmpresaNoServidor empresa(db);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET EDOC_SENHA = NULL WHERE CODIGO_EMPRESA = 1"));
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 9060.0);
+
+    ui::testing::ScriptedDialogs dialogs;
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    g->fncSetIdentificador(IdentificadorNotaEntrada());
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    dialogs.Expect(QStringLiteral("Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro "
+                                  "retornado.\nAtenção! Senha não configurada!"));
+    WhileModal([&] {
+        for (int vez = 0; vez < 3; ++vez) {
+            if (janela->btnAtualizaStatus->Enabled())
+                ui::testing::ClickButton(janela, QStringLiteral("btnAtualizaStatus"));
+            QApplication::processEvents();
+        }
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+    int caixas = 0;
+    for (const ui::DialogRequest& visto : dialogs.Seen())
+        caixas += visto.text.contains(QStringLiteral("Ocorreu um erro ao configurar"));
+    EXPECT_EQ(caixas, 1);
+    for (const ui::DialogRequest& visto : dialogs.Seen())
+        if (visto.text.contains(QStringLiteral("Ocorreu um erro ao configurar")))
+            EXPECT_EQ(visto.caption, janela->Caption());
+    EXPECT_TRUE(empresa.servidor.LotesNFe().empty());
 }
 
 } // namespace

@@ -682,6 +682,13 @@ TEST_F(JanelaServidorTest, AStoppedManagerShowsTheFailurePanel)
         EXPECT_FALSE(janela->btnResolve->Enabled());
         EXPECT_FALSE(janela->btnCancela->Enabled());
         EXPECT_TRUE(janela->btnDocumentos->Enabled());
+        // The tabs' remarks are extras too, and wait for a road like the rest.
+        EXPECT_TRUE(janela->btnObservacoesRomaneio->Enabled());
+        janela->habilitaBotoes(false, false);
+        for (ui::Button* extra : {janela->btnObservacoesRomaneio, janela->btnObservacoesCompraGado, janela->btnDocumentos})
+            EXPECT_FALSE(extra->Enabled()) << extra->objectName().toStdString();
+        janela->habilitaBotoes(true, true);
+        EXPECT_TRUE(janela->btnObservacoesCompraGado->Enabled());
         // Clicked all the same (the keyboard reaches a handler too): refused.
         for (const auto& [botao, texto] : std::vector<std::pair<ui::Button*, QString>>{
                  {janela->btnCancela, QStringLiteral("Atenção! \"Não poder ser efetuado o Cancelamento do Documento "
