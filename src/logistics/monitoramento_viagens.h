@@ -144,6 +144,12 @@ public:
     void OperacaoRoteirizadorRetorno(double idApi, const QString& integracao);
     void OperacaoRoteirizadorCancelaRotas(double idApi, const QString& integracao);
     bool obterRotas(double idApi, const QString& recurso);
+    // A planned route as the service answers it: its id, the truck's plate
+    // and the adjusted distance in kilometres.
+    struct RotaRavex {
+        QString id, placa;
+        double km = 0;
+    };
     // False when a stop was refused: the route's transaction is rolled back.
     bool obterItensRota(double idApi, const QString& recurso, const QString& placa, double idRetorno);
     int BuscarVeiculoPlaca(const QString& placa, double empresa, double romaneio);
@@ -271,6 +277,14 @@ private:
     };
     void GravaLogsAdiados();
     bool adiaLog_ = false;
+
+    // The routing road's own steps: the window asked for, one route made a
+    // load list in its own transaction, the pointer moved past the window.
+    enum class ResultadoRota { Importada, JaImportada, Recusada };
+    QString EnderecoRotas();
+    ResultadoRota ImportaRota(double idApi, const RotaRavex& rota, const QString& usuario);
+    void InsereRomaneioDaRota(const RotaRavex& rota, double idRetorno, const QString& usuario, int veiculo);
+    void AvancaPonteiroRotas(const QVariant& idRecurso);
     std::vector<LogAdiado> logsAdiados_;
     bool emRoad_ = false;
     bool falhaNotas_ = false;  // an invoice or item of the Ravex send was refused

@@ -97,19 +97,119 @@ int TF_IntegracaoMonitoramentoViagens::BuscarVeiculoPlaca(const QString& placa, 
     Abort();
 }
 
+// The routes planned from the last import (the resource's pointer) to a day
+// past the server's clock.
+QString TF_IntegracaoMonitoramentoViagens::EnderecoRotas()
+{
+    QDateTime inicio = Q_ParametrosIntegracao.value(QStringLiteral("PONTEIRO_INTEGRACAO")).toDateTime();
+    if (!inicio.isValid())
+        inicio = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    const std::vector<QVariant> agora = payments::Linha(Db(), QStringLiteral("SELECT SYSDATE FROM DUAL"));
+    const QDateTime servidor = agora.empty() ? QDateTime::currentDateTime() : agora.front().toDateTime();
+    return Endereco() + QStringLiteral("pDataInicial=") + QString::fromStdString(IsoRota(inicio)) +
+           QStringLiteral("&pDataFinal=") + QString::fromStdString(IsoRota(servidor.addDays(1)));
+}
+
+void TF_IntegracaoMonitoramentoViagens::InsereRomaneioDaRota(const RotaRavex& rota, double idRetorno,
+                                                             const QString& usuario, int veiculo)
+{
+    payments::Executa(
+        Db(),
+        QStringLiteral(
+            "INSERT INTO VORNA_VEN.ROMANEIO (ID_INTEGRACAO_RAVEX, ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_ROMANEIO, "
+            "CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, LIBERADO, VALOR_FRETE, LOCAL_EXPEDICAO, "
+            "POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE, FRETE, DATA, DATA_SAIDA, KM_FINAL, "
+            "KM_TOTAL_VIAGEM_ROTEIRIZACAO, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO, "
+            "IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA, "
+            "DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, VALOR_PEDAGIO, USUARIO_VISTO, CODIGO_VEICULO) VALUES "
+            "(:rota, :retorno, :romaneio, :empresa, 0, 'PR', 1, 1, 0, 'L', 0, :frete, 'E', SYSDATE, SYSDATE, "
+            ":km, :km, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :usuario, :veiculo)"),
+        {{QStringLiteral("rota"), rota.id},
+         {QStringLiteral("retorno"), idRetorno},
+         {QStringLiteral("romaneio"), vSequencialRomaneio},
+         {QStringLiteral("empresa"), vCodigoEmpresa},
+         {QStringLiteral("frete"), vFretePadrao.trimmed().isEmpty() ? QStringLiteral("0") : vFretePadrao.trimmed()},
+         {QStringLiteral("km"), rota.km},
+         {QStringLiteral("usuario"), usuario},
+         {QStringLiteral("veiculo"), veiculo}});
+}
+
+// One route: skipped when an earlier run made its load list; else its
+// return, load list and stops in one transaction, all or nothing.
+TF_IntegracaoMonitoramentoViagens::ResultadoRota
+TF_IntegracaoMonitoramentoViagens::ImportaRota(double idApi, const RotaRavex& rota, const QString& usuario)
+{
+    exibirLog(QStringLiteral("Iniciando Roteirização"));
+    if (!LeLinhas(Db(), QStringLiteral("SELECT 1 X FROM VORNA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = :id"),
+                  {{QStringLiteral("id"), rota.id}})
+             .empty()) {
+        exibirLog(QStringLiteral("Rota ") + rota.id + QStringLiteral(" já importada"), CorDestaque());
+        return ResultadoRota::JaImportada;
+    }
+    vSequencialRomaneio = Sequence(QStringLiteral("VORNA_VEN.SQ_ROMANEIO"));
+    const int veiculo = BuscarVeiculoPlaca(rota.placa, vCodigoEmpresa, vSequencialRomaneio);
+    vIdRota = rota.id;
+    exibirLog(QStringLiteral("Rota ") + vIdRota, Qt::blue);
+
+    Db().StartTransaction();
+    adiaLog_ = true;
+    bool linkado = false;
+    try {
+        const double idRetorno = Sequence(QStringLiteral("VORNA_VEN.SQ_RETORNO_ROTEIRIZADOR"));
+        payments::Executa(Db(),
+                          QStringLiteral("INSERT INTO VORNA_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, "
+                                         "DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO) VALUES (:id, :empresa, SYSDATE, "
+                                         "'Retorno Integração RAVEX', 'F')"),
+                          {{QStringLiteral("id"), idRetorno}, {QStringLiteral("empresa"), vCodigoEmpresa}});
+        InsereRomaneioDaRota(rota, idRetorno, usuario, veiculo);
+        linkado = obterItensRota(idApi, QStringLiteral("obterItensRota"), rota.placa, idRetorno);
+    } catch (...) {
+        Db().Rollback();
+        GravaLogsAdiados();
+        throw;
+    }
+    if (!linkado) {
+        // A refused stop discards the whole route and ends the run red.
+        Db().Rollback();
+        GravaLogsAdiados();
+        exibirLog(QStringLiteral("Rota ") + vIdRota + QStringLiteral(" não importada: pedido recusado"), Qt::red);
+        return ResultadoRota::Recusada;
+    }
+    Db().Commit();
+    GravaLogsAdiados();
+    return ResultadoRota::Importada;
+}
+
+void TF_IntegracaoMonitoramentoViagens::AvancaPonteiroRotas(const QVariant& idRecurso)
+{
+    payments::Executa(Db(),
+                      QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :agora "
+                                     "WHERE ID_INTEGRACAO_RECURSO = :recurso"),
+                      {{QStringLiteral("agora"), QDateTime::currentDateTime()}, {QStringLiteral("recurso"), idRecurso}});
+}
+
+namespace {
+
+TF_IntegracaoMonitoramentoViagens::RotaRavex LeRota(const json& rota)
+{
+    TF_IntegracaoMonitoramentoViagens::RotaRavex r;
+    r.id = rota.contains("id") ? TextoJson(rota["id"]) : QString();
+    r.placa = rota.contains("veiculo") && rota["veiculo"].is_object() && rota["veiculo"].contains("Placa")
+                  ? TextoJson(rota["veiculo"]["Placa"])
+                  : QString();
+    r.km = (rota.contains("distanciaAjustadaemMetros") ? NumeroJson(rota["distanciaAjustadaemMetros"]) : 0) / 1000.0;
+    return r;
+}
+
+} // namespace
+
 bool TF_IntegracaoMonitoramentoViagens::obterRotas(double idApi, const QString& recurso)
 {
     exibirLog(QStringLiteral("Localizando Rotas"));
     if (!VerificaRecurso(idApi, recurso, recurso))
         Abort();
     const QVariant idRecurso = Q_ParametrosIntegracao.value(QStringLiteral("ID_INTEGRACAO_RECURSO"));
-    QDateTime inicio = Q_ParametrosIntegracao.value(QStringLiteral("PONTEIRO_INTEGRACAO")).toDateTime();
-    if (!inicio.isValid())
-        inicio = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    const std::vector<QVariant> agora = payments::Linha(Db(), QStringLiteral("SELECT SYSDATE FROM DUAL"));
-    const QDateTime servidor = agora.empty() ? QDateTime::currentDateTime() : agora.front().toDateTime();
-    const QString endereco = Endereco() + QStringLiteral("pDataInicial=") + QString::fromStdString(IsoRota(inicio)) +
-                             QStringLiteral("&pDataFinal=") + QString::fromStdString(IsoRota(servidor.addDays(1)));
+    const QString endereco = EnderecoRotas();
     try {
         const ClienteRest::Resposta resposta = Executa("GET", endereco, "{}");
         const QString primeiroId = BuscaCampoJson(resposta.Texto(), QStringLiteral("id"));
@@ -122,7 +222,6 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(double idApi, const QString& 
         const json documento = ObjetoRavex(resposta.corpo);
         const json rotas = documento.contains("data") && documento["data"].is_array() ? documento["data"] : json::array();
         QString resumo;
-        bool completo = true;
         if (rotas.empty()) {
             exibirLog(QStringLiteral("Nenhuma Roteirização Disponível..."), CorDestaque());
             resumo = QStringLiteral("Roteirização id: ") + vIdRota + QStringLiteral(" concluída...");
@@ -130,80 +229,16 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(double idApi, const QString& 
             exibirLog(QStringLiteral("Rotas Localizadas"));
             const QString usuario = payments::Linha(Db(), QStringLiteral("SELECT USER FROM DUAL")).front().toString();
             for (const json& rota : rotas) {
-                exibirLog(QStringLiteral("Iniciando Roteirização"));
-                const QString idRota = rota.contains("id") ? TextoJson(rota["id"]) : QString();
-                // A route whose load list was made by an earlier run is not imported again.
-                if (!LeLinhas(Db(), QStringLiteral("SELECT 1 X FROM VORNA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = :id"),
-                              {{QStringLiteral("id"), idRota}})
-                         .empty()) {
-                    exibirLog(QStringLiteral("Rota ") + idRota + QStringLiteral(" já importada"), CorDestaque());
+                const ResultadoRota resultado = ImportaRota(idApi, LeRota(rota), usuario);
+                if (resultado == ResultadoRota::JaImportada)
                     continue;
-                }
-                const QString placa = rota.contains("veiculo") && rota["veiculo"].is_object() && rota["veiculo"].contains("Placa")
-                                          ? TextoJson(rota["veiculo"]["Placa"])
-                                          : QString();
-                const double km = (rota.contains("distanciaAjustadaemMetros") ? NumeroJson(rota["distanciaAjustadaemMetros"]) : 0) / 1000.0;
-                vSequencialRomaneio = Sequence(QStringLiteral("VORNA_VEN.SQ_ROMANEIO"));
-                const int veiculo = BuscarVeiculoPlaca(placa, vCodigoEmpresa, vSequencialRomaneio);
-                vIdRota = idRota;
-                exibirLog(QStringLiteral("Rota ") + vIdRota, Qt::blue);
-
-                Db().StartTransaction();
-                adiaLog_ = true;
-                bool linkado = false;
-                try {
-                    const double idRetorno = Sequence(QStringLiteral("VORNA_VEN.SQ_RETORNO_ROTEIRIZADOR"));
-                    payments::Executa(Db(),
-                                      QStringLiteral("INSERT INTO VORNA_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, "
-                                                     "DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO) VALUES (:id, :empresa, SYSDATE, "
-                                                     "'Retorno Integração RAVEX', 'F')"),
-                                      {{QStringLiteral("id"), idRetorno}, {QStringLiteral("empresa"), vCodigoEmpresa}});
-                    payments::Executa(
-                        Db(),
-                        QStringLiteral(
-                            "INSERT INTO VORNA_VEN.ROMANEIO (ID_INTEGRACAO_RAVEX, ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_ROMANEIO, "
-                            "CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, LIBERADO, VALOR_FRETE, LOCAL_EXPEDICAO, "
-                            "POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE, FRETE, DATA, DATA_SAIDA, KM_FINAL, "
-                            "KM_TOTAL_VIAGEM_ROTEIRIZACAO, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO, "
-                            "IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA, "
-                            "DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, VALOR_PEDAGIO, USUARIO_VISTO, CODIGO_VEICULO) VALUES "
-                            "(:rota, :retorno, :romaneio, :empresa, 0, 'PR', 1, 1, 0, 'L', 0, :frete, 'E', SYSDATE, SYSDATE, "
-                            ":km, :km, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :usuario, :veiculo)"),
-                        {{QStringLiteral("rota"), vIdRota},
-                         {QStringLiteral("retorno"), idRetorno},
-                         {QStringLiteral("romaneio"), vSequencialRomaneio},
-                         {QStringLiteral("empresa"), vCodigoEmpresa},
-                         {QStringLiteral("frete"), vFretePadrao.trimmed().isEmpty() ? QStringLiteral("0") : vFretePadrao.trimmed()},
-                         {QStringLiteral("km"), km},
-                         {QStringLiteral("usuario"), usuario},
-                         {QStringLiteral("veiculo"), veiculo}});
-                    linkado = obterItensRota(idApi, QStringLiteral("obterItensRota"), placa, idRetorno);
-                } catch (...) {
-                    Db().Rollback();
-                    GravaLogsAdiados();
-                    throw;
-                }
-                if (!linkado) {
-                    // A refused stop discards the whole route and ends the run red.
-                    Db().Rollback();
-                    GravaLogsAdiados();
-                    exibirLog(QStringLiteral("Rota ") + vIdRota + QStringLiteral(" não importada: pedido recusado"), Qt::red);
-                    completo = false;
-                    break;
-                }
-                Db().Commit();
-                GravaLogsAdiados();
+                if (resultado == ResultadoRota::Recusada)
+                    return false;
                 resumo = QStringLiteral("Roteirização id: ") + vIdRota + QStringLiteral(" concluída...");
                 exibirLog(resumo, Qt::darkGreen);
             }
-            if (completo)
-                payments::Executa(Db(),
-                                  QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :agora "
-                                                 "WHERE ID_INTEGRACAO_RECURSO = :recurso"),
-                                  {{QStringLiteral("agora"), QDateTime::currentDateTime()}, {QStringLiteral("recurso"), idRecurso}});
+            AvancaPonteiroRotas(idRecurso);
         }
-        if (!completo)
-            return false;
         GravaLogIntegracao(recurso, 0, idApi, resposta.status, primeiroId, QStringLiteral("{}"), resposta.Texto(), resumo);
         return true;
     } catch (const std::exception&) {

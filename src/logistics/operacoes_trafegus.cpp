@@ -235,14 +235,18 @@ bool ExecutaInsercaoTrafegus(Form& f, double idApi, const QString& recurso, cons
         case Recusa::Lista: recusa = ListaRecusa(documento, {"error"}); break;
         case Recusa::Busca: recusa = BuscaCampoJson(resposta.Texto(), QStringLiteral("error")); break;
         }
+        // The assistant's answer is kept whatever it says; a refusal adds its own row below.
+        if (i.ajudante)
+            f.GravaLogIntegracao(recurso, 0, idApi, resposta.status, chaveLog, corpo, resposta.Texto(), identificador);
         const QString id = BuscaCampoJson(resposta.Texto(), QString::fromLatin1(i.chaveId));
         if (!id.isEmpty()) {
             if (armazena)
                 armazena(id);
             f.exibirLog(QString::fromUtf8(i.sucesso), Qt::darkGreen);
-            if (!i.ajudante)
+            if (!i.ajudante) {
                 f.vMsgRetorno = QStringLiteral("Sucesso");
-            f.GravaLogIntegracao(recurso, 0, idApi, resposta.status, chaveLog, corpo, resposta.Texto(), identificador);
+                f.GravaLogIntegracao(recurso, 0, idApi, resposta.status, chaveLog, corpo, resposta.Texto(), identificador);
+            }
             return true;
         }
         f.exibirLog(QStringLiteral("Falha! ") + recusa, Qt::red);

@@ -108,6 +108,8 @@ protected:
     const Segredo& Token() const { return token_; }
     TextoClaro ClientID() const { return clientId_.Revela(); }
     TextoClaro ClientSecret() const { return clientSecret_.Revela(); }
+    // The private key given in memory (PEM), when no file names it.
+    TextoClaro ChavePrivadaEmMemoria() const { return chave_mem_.Revela(); }
     void Log(const QString& linha, int nivel) const;
     bool MaterialTls() const;
     std::unique_ptr<net::ClientCertificate> Certificado() const;

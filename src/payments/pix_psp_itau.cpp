@@ -128,6 +128,8 @@ QString PixPSPItau::GerarCertificadoCSR()
         if (f.open(QIODevice::ReadOnly))
             pem = f.readAll();
     }
+    if (pem.isEmpty())
+        pem = ChavePrivadaEmMemoria().Bytes();
     if (pem.isEmpty() && quandoNecessitarCredenciais) {
         QString resposta;
         quandoNecessitarCredenciais(Credencial::PrivKey, resposta);

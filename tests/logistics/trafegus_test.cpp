@@ -167,6 +167,27 @@ TEST_F(TrafegusTest, ARefusedVehicleStopsTheRoadWithoutInsertingTheTrip)
     EXPECT_FALSE(form->vViagemFaturada);
 }
 
+TEST_F(TrafegusTest, ARefusedAssistantIsLoggedTwiceAndTheRoadGoesOnWithTheCarrier)
+{
+    fake.service.On("POST", QStringLiteral("/ajudante"),
+                    [](const ReceivedRequest&) { return CannedReply{200, "application/json", R"({"error":"cpf invalido"})"}; });
+    auto form = Form();
+    form->btn_EnviaClick();
+    EXPECT_TRUE(Linhas(*form).contains(QStringLiteral("Falha! cpf invalido"))) << Linhas(*form).join(u'\n').toStdString();
+    EXPECT_FALSE(form->vErro);
+    const auto pedidos = fake.service.Requests();
+    EXPECT_TRUE(std::any_of(pedidos.begin(), pedidos.end(),
+                            [](const ReceivedRequest& r) { return r.path.startsWith(QStringLiteral("/transportador")); }));
+    QStringList linhasAjudante;
+    for (const QString& l : Log())
+        if (l.startsWith(QStringLiteral("EnviarAjudante Romaneio: 7401")))
+            linhasAjudante << l;
+    // The answer as it came, then the refusal.
+    ASSERT_EQ(linhasAjudante.size(), 2) << TodoLog().toStdString();
+    EXPECT_TRUE(linhasAjudante.front().contains(QStringLiteral("Integração Concluida"))) << linhasAjudante.front().toStdString();
+    EXPECT_FALSE(linhasAjudante.back().contains(QStringLiteral("Integração Concluida"))) << linhasAjudante.back().toStdString();
+}
+
 TEST_F(TrafegusTest, ARefusedCancelIsLoggedWithItsStatusAndEndsRed)
 {
     Exec(QStringLiteral("UPDATE VORNA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '2', ID_VIAGEM_TRAFEGUS = '9001' WHERE SEQUENCIAL_ROMANEIO = 7401"));

@@ -209,6 +209,16 @@ TEST_F(PixPspTest, CertificateRequestSignedSha512WithTheSubject)
     } catch (const EPspException& e) {
         EXPECT_EQ(e.Mensagem(), QStringLiteral("Propriedade ACBrPixCD.DadosAutomacao.NomeAplicacao não atribuida"));
     }
+
+    // A key held in memory signs the request without asking the operator for one.
+    loc.dadosAutomacao.nomeAplicacao = QStringLiteral("Notas de Entrada");
+    ASSERT_TRUE(chave.open(QIODevice::ReadOnly));
+    psp->SetChavePrivada(chave.readAll());
+    chave.close();
+    bool perguntou = false;
+    psp->quandoNecessitarCredenciais = [&](PixPSPItau::Credencial, QString&) { perguntou = true; };
+    EXPECT_TRUE(psp->GerarCertificadoCSR().startsWith(QStringLiteral("-----BEGIN CERTIFICATE REQUEST-----")));
+    EXPECT_FALSE(perguntou);
 }
 
 TEST_F(PixPspTest, DetailedLogHoldsNoSecret)

@@ -74,7 +74,7 @@ QString SqlItensEntradaSuprimento()
        ' ' AS "infAdProd",
        NVL(TRIM(TO_CHAR(I.CODIGO_MATERIAL)), ' ') AS "cProd",
        ' ' AS "cEAN",
-       NVL(TRIM(SUBSTR(NVL(I.DETALHES, M.DESCRICAO), 1, 120)), ' ') AS "xProd",
+       NVL(TRIM(SUBSTR(NVL(I.DETALHES, M.NOME), 1, 120)), ' ') AS "xProd",
        NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') AS "NCM",
        ' ' AS "EX_TIPI",
        ' ' AS "genero",

@@ -44,6 +44,12 @@ std::vector<QString> ContasDemo()
         QStringLiteral("INSERT INTO VORNA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (422, 'SAFRA')"),
         QStringLiteral(R"(INSERT INTO VORNA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO, CARTEIRA,
             TIPO_IDENTIFICADOR_BOLETO, COBRANCA_REGISTRADA) VALUES (3, 'COBRANÇA BANCÁRIA', 'CO', '1', 4, 1))"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIN.INSTRUCAO_COBRANCA (ID_INSTRUCAO_COBRANCA, DESCRICAO, CAMPO_MODIFICACAO,
+            TIPO_COMPLEMENTO, TIPO_MODIFICACAO) VALUES (1, 'CONCEDER ABATIMENTO', 'A', 'N', NULL))"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIN.INSTRUCAO_COBRANCA (ID_INSTRUCAO_COBRANCA, DESCRICAO, CAMPO_MODIFICACAO,
+            TIPO_COMPLEMENTO, TIPO_MODIFICACAO) VALUES (2, 'CANCELAR ABATIMENTO', 'A', 'N', 'S'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIN.INSTRUCAO_COBRANCA (ID_INSTRUCAO_COBRANCA, DESCRICAO, CAMPO_MODIFICACAO,
+            TIPO_COMPLEMENTO, TIPO_MODIFICACAO) VALUES (3, 'PROTESTAR', NULL, 'N', NULL))"),
     };
     for (const Conta& c : contas) {
         const QStringList linhas = {QStringLiteral("INSERT INTO VORNA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, NOME) "
@@ -157,6 +163,32 @@ const SchemaRegistrar kBoletoSelecaoVornaFin({
             QR_CODE_CAMINHO_CERTIFICADO VARCHAR2(260),
             QR_CODE_CAMINHO_ARQ_KEY VARCHAR2(260),
             PRIMARY KEY (CODIGO_EMPRESA, SEQUENCIAL_CONTA, ID_ESPECIE_COBRANCA)))"),
+        // The collection instructions: each type says which value of the
+        // title it changes ('A' the abatement), what complement it takes ('N'
+        // a number) and whether it adds or subtracts ('S'); a title holds its
+        // instructions with their complements, a bank may be told not to
+        // receive a type, and a client keeps a complement of its own.
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.INSTRUCAO_COBRANCA (
+            ID_INSTRUCAO_COBRANCA NUMBER(6) NOT NULL,
+            DESCRICAO VARCHAR2(60),
+            CAMPO_MODIFICACAO VARCHAR2(1),
+            TIPO_COMPLEMENTO VARCHAR2(1),
+            TIPO_MODIFICACAO VARCHAR2(1),
+            PRIMARY KEY (ID_INSTRUCAO_COBRANCA)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.INSTRUCAO_TITULO (
+            SEQUENCIAL_TITULO_RECEBER NUMBER(10) NOT NULL,
+            ID_INSTRUCAO_COBRANCA NUMBER(6) NOT NULL,
+            COMPLEMENTO VARCHAR2(100),
+            PRIMARY KEY (SEQUENCIAL_TITULO_RECEBER, ID_INSTRUCAO_COBRANCA)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.INSTRUCAO_BANCO (
+            CODIGO_BANCO NUMBER(4) NOT NULL,
+            ID_INSTRUCAO_COBRANCA NUMBER(6) NOT NULL,
+            NAO_ENVIAR NUMBER(1),
+            PRIMARY KEY (CODIGO_BANCO, ID_INSTRUCAO_COBRANCA)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.INSTRUCAO_CLIENTE (
+            CODIGO_CLIENTE NUMBER(10) NOT NULL,
+            COMPLEMENTO VARCHAR2(100),
+            PRIMARY KEY (CODIGO_CLIENTE)))"),
     },
     {},
     ContasDemo(),

@@ -20,12 +20,20 @@ const SchemaRegistrar kEpecVornaNfe({
         QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD ITENS_GERADOS_NFE NUMBER(6)"),
         // The EPEC event SEFAZ registered for the note, with its answer.
         QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD XML_EPEC CLOB"),
+        QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD PESO_BRUTO NUMBER(15,3)"),
     },
     {},
     {},
 });
 
 const PackageRegistrar kGeracaoNFe([](ne::data::ServerRegistry& registry) {
+    // The typeable line of the first slip of the exit note the NF-e was made from.
+    registry.AddMacro(QStringLiteral("VORNA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA"),
+                      QStringLiteral("(SELECT MIN(TLD.LINHA_DIGITAVEL_BOLETO) FROM VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER RLD "
+                                     "JOIN VORNA_FIN.TITULO_RECEBER TLD "
+                                     "ON TLD.SEQUENCIAL_TITULO_RECEBER = RLD.SEQUENCIAL_TITULO_RECEBER "
+                                     "WHERE RLD.SEQUENCIAL_NOTA_SAIDA = ($1))"),
+                      ne::data::ftString);
     registry.AddProcedure(
         QStringLiteral("VORNA_NFE.PKG_NOTA_FISCAL.GERAR_NFE"),
         [](ServerCall& call) {

@@ -114,6 +114,27 @@ TEST_F(ContingenciaEpecTest, ListaEInverteSoAsLinhasMostradas)
     });
 }
 
+// Each row carries the note's gross weight, its NF-e file and the typeable
+// line of the slip of the exit note it was made from.
+TEST_F(ContingenciaEpecTest, CadaNotaTrazPesoArquivoELinhaDigitavel)
+{
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                        "SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (616, 987530, 98753)"));
+    Exec(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET LINHA_DIGITAVEL_BOLETO = '34191090080000000000000000000000' "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER = 616"));
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 98753, PESO_BRUTO = 12.5, "
+                        "ARQUIVO_NFE = '<NFe/>' WHERE ID_NOTA_FISCAL = 9753"));
+    Abre([&](TF_eDocContingenciaEPEC& lista) {
+        data::Query& q = *lista.Q_Nota;
+        ASSERT_TRUE(q.Locate(QStringLiteral("ID_NOTA_FISCAL"), 9753.0));
+        EXPECT_DOUBLE_EQ(q.FieldByName(u"PESO_BRUTO").AsFloat(), 12.5);
+        EXPECT_EQ(q.FieldByName(u"ARQUIVO_NFE").AsString(), QStringLiteral("<NFe/>"));
+        EXPECT_EQ(q.FieldByName(u"LINHA_DIGITAVEL").AsString(), QStringLiteral("34191090080000000000000000000000"));
+        ASSERT_TRUE(q.Locate(QStringLiteral("ID_NOTA_FISCAL"), 9754.0));
+        EXPECT_TRUE(q.FieldByName(u"LINHA_DIGITAVEL").IsNull());
+    });
+}
+
 // A note in EPEC is listed and counted whatever its recipient: one without
 // a recipient entity, one whose entity is not registered.
 TEST_F(ContingenciaEpecTest, ListaAsNotasSemDestinatarioCadastrado)

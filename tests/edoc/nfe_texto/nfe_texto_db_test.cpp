@@ -167,6 +167,25 @@ TEST_F(NFeTextoTest, TheDemoPurchaseIsWrittenAndStoredAsTheEmitterReadsIt)
               1);
 }
 
+// An item without details of its own is described by the material's printed
+// name, not by its register description.
+TEST_F(NFeTextoTest, AnItemWithoutDetailsTakesTheMaterialsPrintedName)
+{
+    data::Params nenhum;
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DETALHES = NULL "
+                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = 9751 AND CODIGO_MATERIAL = 2001"),
+                         nenhum);
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET NOME = 'CAIXA PAPELAO ONDULADO' "
+                                        "WHERE CODIGO_MATERIAL = 2001"),
+                         nenhum);
+    ui::testing::ScriptedPrompts prompts;
+    prompts.Expect(QStringLiteral(" gerado com sucesso!"), ui::mrOk);
+    TF_NFe nfe(nullptr, prompts);
+    nfe.gerarNFe({9751}, 1, QStringLiteral("ES"), -1, 0);
+    EXPECT_TRUE(TextoGravado(9751).contains(QStringLiteral("\rI|2001| |CAIXA PAPELAO ONDULADO|48191000|")))
+        << TextoGravado(9751).toStdString();
+}
+
 TEST_F(NFeTextoTest, ANoteTheEmitterCouldNotReadIsListedWithItsReasonAndGetsNoText)
 {
     // Without carrier, and with a remark that holds the field separator.

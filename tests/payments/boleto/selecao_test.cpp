@@ -193,6 +193,43 @@ TEST_F(SelecaoBoletoTest, CompanyBillingAddressRepresentativeGuarantorDaycovalAn
     EXPECT_EQ(avulso.value(QStringLiteral("BOLETO_RESPONSABILIDADE")).toString(), QStringLiteral("C"));
 }
 
+TEST_F(SelecaoBoletoTest, TheAbatementIsWhatTheTitlesInstructionsGrantAndTheBankTakes)
+{
+    data::Database& db = standIn.Db();
+    // Granted 15, taken back 2,66, a protest instruction that is no
+    // abatement, and an abatement without complement.
+    for (const char* instrucao : {"(616, 1, ' 15.00 ')", "(616, 2, '2,66')", "(616, 3, '99')", "(615, 1, '  ')"})
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_TITULO_RECEBER, "
+                                  "ID_INSTRUCAO_COBRANCA, COMPLEMENTO) VALUES ") + QLatin1String(instrucao));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.INSTRUCAO_CLIENTE (CODIGO_CLIENTE, COMPLEMENTO) VALUES (501, 'FUNDOS')"));
+    Lista(10, {614, 615, 616});
+    const auto abatimentos = [&](TextoSelecao texto) {
+        QMap<int, double> porTitulo;
+        for (const QVariantMap& l : Titulos(texto))
+            porTitulo.insert(l.value(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).toInt(),
+                             l.value(QStringLiteral("DESCONTO_ABATIMENTO")).toDouble());
+        return porTitulo;
+    };
+    QMap<int, double> laser = abatimentos(TextoSelecao::Laser);
+    ASSERT_EQ(laser.size(), 3);
+    EXPECT_DOUBLE_EQ(laser.value(614), 0) << "a title without instructions";
+    EXPECT_DOUBLE_EQ(laser.value(615), 0) << "an empty complement";
+    EXPECT_NEAR(laser.value(616), 12.34, 1e-9);
+    int doCliente = 0;
+    for (const QVariantMap& l : Titulos())
+        if (l.value(QStringLiteral("CODIGO_CLIENTE")).toInt() == 501) {
+            ++doCliente;
+            EXPECT_EQ(l.value(QStringLiteral("COMPLEMENTO")).toString(), QStringLiteral("FUNDOS"));
+        }
+    EXPECT_GT(doCliente, 0);
+
+    // A bank told not to receive the cancellation keeps the whole abatement.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.INSTRUCAO_BANCO (CODIGO_BANCO, ID_INSTRUCAO_COBRANCA, NAO_ENVIAR) "
+                              "VALUES (341, 2, 1)"));
+    laser = abatimentos(TextoSelecao::Laser);
+    EXPECT_NEAR(laser.value(616), 15, 1e-9);
+}
+
 TEST_F(SelecaoBoletoTest, TheAccountsLayoutFieldsTheSpeciesFineAndABankNumberedBeneficiaryReachTheSlip)
 {
     data::Database& db = standIn.Db();
@@ -204,8 +241,9 @@ TEST_F(SelecaoBoletoTest, TheAccountsLayoutFieldsTheSpeciesFineAndABankNumberedB
                               "VALOR_MINIMO = 5, TAXA_ADICIONAL = 1.9 WHERE ID_ESPECIE_COBRANCA = 3"));
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET UTILIZA_MORA_DIARIA = 0, PERCENTUAL_MORA_DIARIA = 0.5 "
                               "WHERE CODIGO_CLIENTE = 501"));
-    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET MULTA = 7, DESCONTO_ABATIMENTO = 12.34 "
-                              "WHERE SEQUENCIAL_TITULO_RECEBER = 616"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET MULTA = 7 WHERE SEQUENCIAL_TITULO_RECEBER = 616"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_TITULO_RECEBER, ID_INSTRUCAO_COBRANCA, "
+                              "COMPLEMENTO) VALUES (616, 1, '12.34')"));
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CONTA_CORRENTE SET OBSERVACAO_BOLETO = 'Multa de <multa>%, "
                               "valor <valor multa>.', UTILIZA_OBSERVACAO_BOLETO = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 16"));
     Lista(10, {615, 616});
