@@ -12,6 +12,7 @@
 #include "edoc/janelas/gerenciador_janela.h"
 #include "fakes/test_pki.h"
 #include "platform/ui/application.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "server/demo_documents.h"
@@ -81,7 +82,20 @@ struct Caso {
     double empresa = 1;  // the branch's documents are company 2's
     // Every row ticked first; else the rows the list comes with ticked.
     bool marcaTodos = true;
+    // What the clerk does on the list before the operation, and what the
+    // clerk reads on the window after it.
+    std::function<void(janelas::TF_eDocBase&)> antes = {};
+    std::function<void(janelas::TF_eDocBase&)> depois = {};
 };
+
+// The row of the load list showing note `numero`; -1 when none does.
+int LinhaDaNota(ui::DBGrid& grade, int numero)
+{
+    for (int linha = 0; linha < grade.RowCount(); ++linha)
+        if (grade.CellValue(linha, QStringLiteral("NUMERO_DOCUMENTO")).toInt() == numero)
+            return linha;
+    return -1;
+}
 
 class GerenciadorPeloHostTest : public ::testing::Test {
 protected:
@@ -192,6 +206,8 @@ void GerenciadorPeloHostTest::Percorre(bool servidor, const std::vector<Caso>& c
             if (QWidget* todos = ui::FindByName<QWidget>(&janela, QStringLiteral("b_SelecionarTodos"));
                 c.marcaTodos && todos && todos->isVisible())
                 ClickButton(&janela, QStringLiteral("b_SelecionarTodos"));
+            if (c.antes)
+                c.antes(janela);
             const size_t desde = janela.Log().Lines().size();
             // The operation by keyboard: its button focused and Space.
             if (*c.botao) {
@@ -204,6 +220,8 @@ void GerenciadorPeloHostTest::Percorre(bool servidor, const std::vector<Caso>& c
             }
             log = Log(janela, desde);
             vermelho = TemLinhaVermelha(janela, desde);
+            if (c.depois)
+                c.depois(janela);
             ui::testing::Screenshot(&janela, QStringLiteral("host_edoc_%1_%2").arg(servidor ? "servidor" : "componentes", c.nome));
         });
         const std::string contexto = log.toStdString() + "\n" + balconista.vistos.join(u'\n').toStdString();
@@ -228,11 +246,15 @@ void GerenciadorPeloHostTest::Percorre(bool servidor, const std::vector<Caso>& c
     }
 }
 
+// The head office's purchase order: its typed settlement note, which the
+// list comes with ticked beside the authorised one, sent.
+const Caso kOrdemCompraDaMatriz{"ordem-compra", EntradaGerenciador::OrdemCompra, {9000301}, "btnEnvia",
+                                "SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 909783", "A", 1,
+                                false};
+
 // The load list's notes, a CT-e and an NFS-e in typing sent, the DACTE,
-// DAMDFE and the imported DF-e's DANFE previewed, an NF-e's XML exported;
-// the branch's load list sends its typed note with the rows it comes with.
-// The purchase order's note cannot go further in the demo yet (it has no
-// access key): its tab is only opened.
+// DAMDFE and the imported DF-e's DANFE previewed, an NF-e's XML exported,
+// the purchase order's typed note sent.
 TEST_F(GerenciadorPeloHostTest, OnTheManagerServerEachEntryOpensAndATabsOperationReachesItsEnd)
 {
     ManagerConheceDFe(servicos->Manager(1), standIn.Db());
@@ -247,7 +269,7 @@ TEST_F(GerenciadorPeloHostTest, OnTheManagerServerEachEntryOpensAndATabsOperatio
          "SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 52001", "A"},
         {"nfe", EntradaGerenciador::NFe, {9000501}, "btnExporta", "xml", ""},
         {"dfe", EntradaGerenciador::DFe, {9000401}, "btnPreview", "", ""},
-        {"ordem-compra", EntradaGerenciador::OrdemCompra, {9000301}, "", "", ""},
+        kOrdemCompraDaMatriz,
         // The branch's purchase order: its typed settlement note, which the
         // list comes with ticked beside the authorised one, sent; its
         // invoice entered from an NF-e: the DANFE the manager holds.
@@ -259,9 +281,12 @@ TEST_F(GerenciadorPeloHostTest, OnTheManagerServerEachEntryOpensAndATabsOperatio
 
 // The same entries through the fiscal components, the demo's SEFAZ behind
 // them; the load list's manifest sent after its notes, the branch's typed
-// settlement note sent. The NFS-e tab (the company names no manager host for
-// it), the imported DF-e (the components export only a closed invoice's) and
-// the head office's purchase order are only opened.
+// settlement note sent. The branch's load list comes with its typed note and
+// its note in processing ticked, and the components send nothing while one
+// in processing is ticked: the clerk unticks it, sends, and reads the typed
+// note authorised on the list, the one in processing still waiting. The
+// NFS-e tab (the company names no manager host for it) and the imported
+// DF-e (the components export only a closed invoice's) are only opened.
 TEST_F(GerenciadorPeloHostTest, OnTheFiscalComponentsEachEntryOpensAndATabsOperationReachesItsEnd)
 {
     Percorre(false, {
@@ -275,10 +300,35 @@ TEST_F(GerenciadorPeloHostTest, OnTheFiscalComponentsEachEntryOpensAndATabsOpera
         {"nfse", EntradaGerenciador::NFSe, {52001}, "", "", ""},
         {"nfe", EntradaGerenciador::NFe, {9000502}, "btnPreview", "", ""},
         {"dfe", EntradaGerenciador::DFe, {9000401}, "", "", ""},
-        {"ordem-compra", EntradaGerenciador::OrdemCompra, {9000301}, "", "", ""},
+        kOrdemCompraDaMatriz,
         {"ordem-compra da filial", EntradaGerenciador::OrdemCompra, {909780}, "btnEnvia",
          "SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 909782", "A", 2, false},
         {"dfe da filial", EntradaGerenciador::DFe, {909760}, "", "", "", 2},
+        {"romaneio da filial", EntradaGerenciador::Romaneio, {909790}, "btnEnvia",
+         "SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 909708", "A", 2, false,
+         [](janelas::TF_eDocBase& janela) {
+             ui::DBGrid& lista = *janela.DBTVRomaneio;
+             const int emProcessamento = LinhaDaNota(lista, 909709);
+             ASSERT_GE(emProcessamento, 0);
+             ASSERT_EQ(lista.CellValue(emProcessamento, QStringLiteral("SEL")).toInt(), 1) << "comes ticked";
+             ui::testing::ClickCell(&lista, emProcessamento, 0);
+             EXPECT_EQ(lista.CellValue(emProcessamento, QStringLiteral("SEL")).toInt(), 0);
+         },
+         [](janelas::TF_eDocBase& janela) {
+             ui::DBGrid& lista = *janela.DBTVRomaneio;
+             const QString log = Log(janela, 0);
+             ASSERT_GE(LinhaDaNota(lista, 909708), 0) << log.toStdString();
+             EXPECT_EQ(lista.CellValue(LinhaDaNota(lista, 909708), QStringLiteral("SITUACAO_NOTA")).toString(),
+                       QStringLiteral("AUTORIZADA"))
+                 << log.toStdString();
+             EXPECT_EQ(lista.CellValue(LinhaDaNota(lista, 909709), QStringLiteral("SITUACAO")).toString(),
+                       QStringLiteral("P"));
+             bool autorizadaEmVerde = false;
+             for (const ui::LogLine& l : janela.Log().Lines())
+                 autorizadaEmVerde = autorizadaEmVerde || (l.color == ui::LogColor::Green &&
+                                                           l.text == QStringLiteral("NFe: 000909708 : Autorizado o uso da NF-e"));
+             EXPECT_TRUE(autorizadaEmVerde) << log.toStdString();
+         }},
     });
 }
 

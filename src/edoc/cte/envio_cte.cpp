@@ -74,6 +74,31 @@ core::TRetornoManager LeRespostaEPEC(const LinhaCTe& linha, const QByteArray& re
     return r;
 }
 
+// The registration SEFAZ accepted for the key, as the engine kept it beside
+// the CT-e; empty when there is none of that key.
+QByteArray RegistroEpecDoComponente(const IComponenteCTe& componente, const QString& chave)
+{
+    if (chave.size() != 44)
+        return {};
+    QFile arquivo(QDir(componente.DiretorioXmlTomadorServico()).filePath(chave + QStringLiteral("-epec.xml")));
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+// The protocol of an EPEC registration SEFAZ accepted (135/136) for the key;
+// empty for any other registration.
+QString ProtocoloEpecAceito(const QByteArray& registro, const QString& chave)
+{
+    pugi::xml_document doc;
+    if (chave.isEmpty() ||
+        !doc.load_buffer(registro.constData(), size_t(registro.size()), pugi::parse_default & ~pugi::parse_doctype))
+        return {};
+    const pugi::xml_node info = net::xml::Child(net::xml::Descendant(doc, "retEventoCTe"), "infEvento");
+    const QString cStat = net::xml::Text(net::xml::Child(info, "cStat"));
+    if (net::xml::Text(net::xml::Child(info, "chCTe")) != chave || (cStat != u"135" && cStat != u"136"))
+        return {};
+    return net::xml::Text(net::xml::Child(info, "nProt"));
+}
+
 // Whether an event that failed may have reached SEFAZ: one the engine
 // refused, or could not sign, never left.
 bool EventoPodeTerSaido(const std::exception& e)
@@ -123,11 +148,12 @@ struct CTeEmProcessamento {
     bool emProcessamento = false;
     int forma = 1;
     QByteArray guardado;  // the signed CT-e kept by an FS-DA or EPEC send
+    QByteArray registroEpec;  // the EPEC registration SEFAZ accepted
 };
 
 CTeEmProcessamento LeCTe(int idCte)
 {
-    const auto linhas = LinhasCTe(QStringLiteral("SELECT SITUACAO, FORMA_EMISSAO, ARQUIVO_CTE, ID_CTE "
+    const auto linhas = LinhasCTe(QStringLiteral("SELECT SITUACAO, FORMA_EMISSAO, ARQUIVO_CTE, XML_EPEC, ID_CTE "
                                                  "FROM VORNA_FIS.CTE WHERE ID_CTE = :ID_CTE"),
                                   idCte);
     CTeEmProcessamento c;
@@ -137,6 +163,7 @@ CTeEmProcessamento LeCTe(int idCte)
     c.emProcessamento = col.Texto("situacao") == u"P";
     c.forma = col.Inteiro("forma_emissao");
     c.guardado = col.Texto("arquivo_cte").toUtf8();
+    c.registroEpec = col.Texto("xml_epec").toUtf8();
     return c;
 }
 
@@ -184,11 +211,27 @@ void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLo
             const QByteArray situacao = componente.ConsultarCT(linha.chave_acesso);
             core::TRetornoManager r = LerRetornoConsultaSituacao(QString::fromUtf8(situacao));
             const int codigo = r.situacao.trimmed().toInt();
+            // SEFAZ holds the EPEC of this CT-e: it travels on its DACTE.
+            const QString protocoloEpec =
+                cte.forma == kFormaEmissaoEPEC ? ProtocoloEpecAceito(cte.registroEpec, linha.chave_acesso) : QString();
             if (codigo == kCTeNaoConsta && EmitidoAntesDaSefaz(cte.forma) && cte.guardado.contains("<Signature")) {
                 // The CT-e travels with its DACTE: its number must not be
                 // issued again, so the kept CT-e goes to SEFAZ now.
+                if (!protocoloEpec.isEmpty())
+                    log.Write(QStringLiteral("CTe %1: transmitindo o CT-e registrado em EPEC (protocolo %2)")
+                                  .arg(linha.numero, protocoloEpec));
                 const QByteArray resposta = componente.EnviarCTSincrono(cte.guardado);
                 r = LeResposta(linha, resposta, componente, selecao.forma);
+            } else if (codigo == kCTeNaoConsta && !protocoloEpec.isEmpty()) {
+                // Registered and on the road, but the CT-e it registered is not
+                // kept: typing it again would issue another CT-e under that
+                // number, so it waits in processing.
+                log.Write(QStringLiteral("CTe %1: registrado em EPEC (protocolo %2), mas o CT-e assinado não está "
+                                         "gravado; o CT-e permanece em processamento.")
+                              .arg(linha.numero, protocoloEpec),
+                          ui::LogColor::Red);
+                log.Write({});
+                continue;
             } else {
                 if (r.chaveAcesso.isEmpty())
                     r.chaveAcesso = linha.chave_acesso;
@@ -253,12 +296,12 @@ QDateTime IComponenteCTe::VencimentoCertificado() const
     return {};
 }
 
-void IComponenteCTe::ExportarDACTEParaPDF(const QByteArray&, const QString&, const QString&)
+void IComponenteCTe::ExportarDACTEParaPDF(const QByteArray&, const QString&, const QString&, const QByteArray&)
 {
     throw std::runtime_error("Função não disponível: DACTE por este componente.");
 }
 
-bool IComponenteCTe::ImprimirDACTE(const QByteArray&, const QString&, const QString&)
+bool IComponenteCTe::ImprimirDACTE(const QByteArray&, const QString&, const QString&, const QByteArray&)
 {
     throw std::runtime_error("Função não disponível: DACTE por este componente.");
 }
@@ -351,6 +394,17 @@ core::TRetornoManager EnviarLoteCTe(const EnvioCTe& envio, IComponenteCTe& compo
             if (ultimo.situacao == u"D")
                 SetarSituacaoCTeDigitacao(linha.id_cte);
             ExibirRetornoCTe(ultimo, log);
+            if (ultimo.situacao == u"P") {
+                // Kept on the CT-e too, as the engine filed it; should that
+                // fail, the CT-e still waits in processing on its file.
+                try {
+                    SetarRegistroEpecCTe(QString::fromUtf8(RegistroEpecDoComponente(componente, enviada.chave_acesso)),
+                                         linha.id_cte);
+                } catch (const std::exception& e) {
+                    log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e),
+                              ui::LogColor::Red);
+                }
+            }
             log.Write(QString());
             continue;
         }

@@ -64,12 +64,16 @@ public:
     virtual QDateTime VencimentoCertificado() const;
     // The DACTE of a processed CT-e (cteProc), or of one signed in a
     // contingency before SEFAZ saw it, as PDF, with `marca` ("CT-e
-    // CANCELADO", or none) across the page; raises with a text for the
-    // clerk. A component without it refuses.
-    virtual void ExportarDACTEParaPDF(const QByteArray& xml, const QString& arquivoPdf, const QString& marca);
+    // CANCELADO", or none) across the page and, for a CT-e in EPEC,
+    // `registroEpec` (the registration the CT-e keeps; empty: the one the
+    // component filed beside it); raises with a text for the clerk. A
+    // component without it refuses.
+    virtual void ExportarDACTEParaPDF(const QByteArray& xml, const QString& arquivoPdf, const QString& marca,
+                                      const QByteArray& registroEpec);
     // The same DACTE on the printer `impressora` ("" the station's
     // default); false when the printer did not take it.
-    virtual bool ImprimirDACTE(const QByteArray& xml, const QString& impressora, const QString& marca);
+    virtual bool ImprimirDACTE(const QByteArray& xml, const QString& impressora, const QString& marca,
+                               const QByteArray& registroEpec);
 };
 
 // One row of the CT-e list as the clerk sees it.

@@ -344,26 +344,33 @@ QDateTime MotorCTe::VencimentoCertificado() const
 }
 
 namespace {
-// The EPEC registration kept beside a CT-e whose key says EPEC; none otherwise.
-QByteArray RegistroEpecGuardado(const QByteArray& xml, const QString& pasta)
+// The EPEC registration of a CT-e whose key says EPEC: the one the CT-e keeps,
+// else the one filed beside it (a CT-e registered before it kept its own);
+// none otherwise.
+QByteArray RegistroEpecGuardado(const QByteArray& xml, const QString& pasta, const QByteArray& registroEpec)
 {
     const qsizetype id = xml.indexOf("Id=\"CTe");
     const QString chave = id < 0 ? QString() : QString::fromLatin1(xml.mid(id + 7, 44));
     if (chave.size() != 44 || chave.mid(34, 1) != u"4")
         return {};
+    if (!registroEpec.trimmed().isEmpty())
+        return registroEpec;
     QFile arquivo(QDir(pasta).filePath(chave + QStringLiteral("-epec.xml")));
     return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
 }
 } // namespace
 
-void MotorCTe::ExportarDACTEParaPDF(const QByteArray& xml, const QString& arquivoPdf, const QString& marca)
+void MotorCTe::ExportarDACTEParaPDF(const QByteArray& xml, const QString& arquivoPdf, const QString& marca,
+                                    const QByteArray& registroEpec)
 {
-    edoc::ExportarDacte(xml, arquivoPdf, marca, RegistroEpecGuardado(xml, DiretorioXmlTomadorServico()));
+    edoc::ExportarDacte(xml, arquivoPdf, marca, RegistroEpecGuardado(xml, DiretorioXmlTomadorServico(), registroEpec));
 }
 
-bool MotorCTe::ImprimirDACTE(const QByteArray& xml, const QString& impressora, const QString& marca)
+bool MotorCTe::ImprimirDACTE(const QByteArray& xml, const QString& impressora, const QString& marca,
+                             const QByteArray& registroEpec)
 {
-    return edoc::ImprimirDacte(xml, impressora, marca, RegistroEpecGuardado(xml, DiretorioXmlTomadorServico()));
+    return edoc::ImprimirDacte(xml, impressora, marca,
+                               RegistroEpecGuardado(xml, DiretorioXmlTomadorServico(), registroEpec));
 }
 
 QString MotorCTe::DiretorioXmlTomadorServico() const

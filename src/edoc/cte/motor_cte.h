@@ -44,8 +44,10 @@ public:
     QDateTime VencimentoCertificado() const override;
     // Drawn on the band report engine from the XML alone: no certificate
     // or SEFAZ involved.
-    void ExportarDACTEParaPDF(const QByteArray& xml, const QString& arquivoPdf, const QString& marca) override;
-    bool ImprimirDACTE(const QByteArray& xml, const QString& impressora, const QString& marca) override;
+    void ExportarDACTEParaPDF(const QByteArray& xml, const QString& arquivoPdf, const QString& marca,
+                              const QByteArray& registroEpec) override;
+    bool ImprimirDACTE(const QByteArray& xml, const QString& impressora, const QString& marca,
+                       const QByteArray& registroEpec) override;
 
 private:
     net::ConfiguracaoSefaz config_;

@@ -99,6 +99,16 @@ void SetarXmlCTe(const QString& xml, double idCte)
             QStringLiteral("UPDATE VORNA_FIS.CTE SET ARQUIVO_CTE = :XML WHERE ID_CTE = :ID_CTE"), params);
 }
 
+void SetarRegistroEpecCTe(const QString& xml, double idCte)
+{
+    if (xml.isEmpty())
+        return;
+    data::Params params = ParametroCTe(idCte);
+    params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsString(xml);
+    Executa(QStringLiteral("Problemas ao gravar o evento EPEC no CTe!\r"),
+            QStringLiteral("UPDATE VORNA_FIS.CTE SET XML_EPEC = :XML WHERE ID_CTE = :ID_CTE"), params);
+}
+
 void SetarFormaEmissaoCTe(double idCte, int formaEmissao, const QString& motivoContingencia)
 {
     data::Params params = ParametroCTe(idCte);

@@ -23,6 +23,9 @@ void SetarSituacaoCTeDenegado(double idCte);
 void SetarSituacaoCTeAutorizado(const core::TRetornoManager& retorno);
 // The processed XML, when there is any.
 void SetarXmlCTe(const QString& xml, double idCte);
+// The EPEC registration SEFAZ accepted (the signed event with its answer),
+// when there is any.
+void SetarRegistroEpecCTe(const QString& xml, double idCte);
 // The emission form before a send: the contingency's date (the server's) and
 // reason only for FS-DA (5); the database makes the key again, which
 // carries the form.

@@ -36,12 +36,12 @@ public:
     void Exportar(const CTeImpressao& cte, const QString& arquivoPdf) override
     {
         const QByteArray xml = Xml(cte);
-        Componente().ExportarDACTEParaPDF(xml, arquivoPdf, Marca(cte));
+        Componente().ExportarDACTEParaPDF(xml, arquivoPdf, Marca(cte), cte.registroEpec);
     }
     void Imprimir(const CTeImpressao& cte) override
     {
         const QByteArray xml = Xml(cte);
-        if (!Componente().ImprimirDACTE(xml, impressora_, Marca(cte)))
+        if (!Componente().ImprimirDACTE(xml, impressora_, Marca(cte), cte.registroEpec))
             throw std::runtime_error(
                 QStringLiteral("A impressora não aceitou o DACTE do CT-e %1.").arg(cte.numero).toStdString());
     }
@@ -134,7 +134,7 @@ std::vector<CTeImpressao> LeCTeImpressao(const std::vector<double>& ids)
     for (const double id : ids) {
         const std::vector<QVariant> l = db.SelectRow(
             QStringLiteral("SELECT C.NUMERO_CTE, C.ESPECIE, C.SITUACAO, C.FORMA_EMISSAO, C.CHAVE_ACESSO, C.ARQUIVO_CTE, "
-                           "NVL(G.DOCUMENTO_MANUAL, 0) FROM VORNA_FIS.CTE C LEFT JOIN VORNA_FIS.CATEGORIA_CTE G "
+                           "NVL(G.DOCUMENTO_MANUAL, 0), C.XML_EPEC FROM VORNA_FIS.CTE C LEFT JOIN VORNA_FIS.CATEGORIA_CTE G "
                            "ON G.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE WHERE C.ID_CTE = :ID"),
             ComId(id));
         if (l.empty())
@@ -148,6 +148,7 @@ std::vector<CTeImpressao> LeCTeImpressao(const std::vector<double>& ids)
         c.chave = l[4].toString().trimmed();
         c.xml = l[5].toString().toUtf8();
         c.manual = c.especie == u"CT" || l[6].toInt() != 0;
+        c.registroEpec = l[7].toString().toUtf8();
         ctes.push_back(std::move(c));
     }
     return ctes;

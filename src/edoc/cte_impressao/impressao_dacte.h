@@ -26,6 +26,7 @@ struct CTeImpressao {
     int formaEmissao = 1;
     QString chave;
     QByteArray xml;  // ARQUIVO_CTE, empty when not stored
+    QByteArray registroEpec;  // XML_EPEC, the EPEC registration SEFAZ accepted
     bool manual = false;  // issued by hand: typed as "CT" or of a manual category
 };
 

@@ -33,7 +33,7 @@ std::vector<const BlocoTX2*> BlocoTX2::Partes(const QString& nomeParte) const
 
 namespace {
 
-bool IgualTX2(const QString& a, QLatin1String b)
+bool IgualTX2(QStringView a, QLatin1String b)
 {
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -45,24 +45,29 @@ bool IgualTX2(const QString& a, QLatin1String b)
 
 // The e-mail lines a road puts after a note's fields: they tell the engine
 // whom to send the note to and are no field of the document.
-bool EhDiretivaDeEmail(const QString& nome)
+bool EhDiretivaDeEmail(QStringView nome)
 {
-    static const QStringList diretivas{"EmailDestinatario", "EmailCCo", "Assunto", "Texto", "AnexaPDF"};
-    return diretivas.contains(nome, Qt::CaseInsensitive);
+    for (const QLatin1String diretiva : {QLatin1String("EmailDestinatario"), QLatin1String("EmailCCo"),
+                                         QLatin1String("Assunto"), QLatin1String("Texto"), QLatin1String("AnexaPDF")})
+        if (IgualTX2(nome, diretiva))
+            return true;
+    return false;
 }
 
 class Leitor {
 public:
     explicit Leitor(const DicionarioTX2& dicionario) : dicionario_(dicionario) {}
 
-    void Linha(const QString& bruta, int numero)
+    // A lot holds tens of thousands of lines: each is read as a view of the
+    // text, and only what is kept becomes a string of its own.
+    void Linha(QStringView bruta, int numero)
     {
-        const QString linha = bruta.trimmed();
+        const QStringView linha = bruta.trimmed();
         if (linha.isEmpty())
             return;
-        const int igual = linha.indexOf(QLatin1Char('='));
-        const QString comando = igual < 0 ? linha : linha.left(igual).trimmed();
-        const QString argumento = igual < 0 ? QString() : linha.mid(igual + 1).trimmed();
+        const qsizetype igual = linha.indexOf(QLatin1Char('='));
+        const QStringView comando = igual < 0 ? linha : linha.left(igual).trimmed();
+        const QString argumento = igual < 0 ? QString() : linha.mid(igual + 1).trimmed().toString();
 
         if (igual < 0) {
             if (IgualTX2(comando, QLatin1String("INCLUIR")))
@@ -90,10 +95,10 @@ public:
         if (IgualTX2(comando, QLatin1String("impressora")))
             return;
         if (EhDiretivaDeEmail(comando) && partes_.empty() && !item_ && !cobranca_) {
-            documento_->diretivas.push_back({comando, argumento, numero});
+            documento_->diretivas.push_back({comando.toString(), argumento, numero});
             return;
         }
-        const QString nome = dicionario_.Campo(comando);
+        const QString nome = dicionario_.Campo(comando.toString());
         if (nome.isEmpty())
             RecusaLinhaTX2(QStringLiteral("Campo TX2 não reconhecido: %1").arg(comando), numero);
         Atual().campos.push_back({nome, argumento, numero});
@@ -137,7 +142,7 @@ private:
             RecusaLinhaTX2(QStringLiteral("%1 fora de um documento").arg(comando), numero);
     }
 
-    void LinhaDoPedido(const QString& nome, const QString& valor, const QString& linha, int numero)
+    void LinhaDoPedido(QStringView nome, const QString& valor, QStringView linha, int numero)
     {
         if (IgualTX2(nome, QLatin1String("NumLote"))) {
             lote_.numeroLote = valor;
@@ -240,9 +245,14 @@ private:
 LoteTX2 LerLoteTX2(const QString& texto, const DicionarioTX2& dicionario)
 {
     Leitor leitor(dicionario);
-    const QStringList linhas = texto.split(QLatin1Char('\n'));
-    for (int i = 0; i < linhas.size(); ++i)
-        leitor.Linha(linhas[i], i + 1);
+    int numero = 0;
+    for (qsizetype inicio = 0; inicio <= texto.size();) {
+        qsizetype fim = texto.indexOf(QLatin1Char('\n'), inicio);
+        if (fim < 0)
+            fim = texto.size();
+        leitor.Linha(QStringView(texto).mid(inicio, fim - inicio), ++numero);
+        inicio = fim + 1;
+    }
     return leitor.Fim();
 }
 

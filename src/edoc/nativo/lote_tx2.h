@@ -58,14 +58,24 @@ struct LoteTX2 {
 // The names one document kind knows, each kept as the kind spells it.
 class DicionarioTX2 {
 public:
-    void AdicionaCampo(const QString& nome) { campos_.insert(nome.toLower(), nome); }
+    void AdicionaCampo(const QString& nome)
+    {
+        campos_.insert(nome.toLower(), nome);
+        camposComoEscritos_.insert(nome, nome);
+    }
     void AdicionaParte(const QString& nome) { partes_.insert(nome.toLower(), nome); }
-    // The spelling of a known name; empty when unknown.
-    QString Campo(const QString& nome) const { return campos_.value(nome.toLower()); }
+    // The spelling of a known name; empty when unknown. Most lines spell it
+    // as the kind does, which is looked up first.
+    QString Campo(const QString& nome) const
+    {
+        const auto escrito = camposComoEscritos_.constFind(nome);
+        return escrito != camposComoEscritos_.cend() ? *escrito : campos_.value(nome.toLower());
+    }
     QString Parte(const QString& nome) const { return partes_.value(nome.toLower()); }
 
 private:
     QHash<QString, QString> campos_;
+    QHash<QString, QString> camposComoEscritos_;
     QHash<QString, QString> partes_;
 };
 

@@ -15,6 +15,9 @@ const SchemaRegistrar kDocumentosCte({
     {
         // 1 normal; 4 EPEC, 5 FS-DA, 7 SVC-RS, 8 SVC-SP (contingency).
         QStringLiteral("ALTER TABLE VORNA_FIS.CTE ADD FORMA_EMISSAO NUMBER(1)"),
+        // The EPEC registration SEFAZ accepted for the CT-e, with its answer:
+        // what the CT-e travels on until SEFAZ authorises it.
+        QStringLiteral("ALTER TABLE VORNA_FIS.CTE ADD XML_EPEC CLOB"),
         // 0 normal, 1 complement, 2 cancellation, 3 substitute.
         QStringLiteral("ALTER TABLE VORNA_FIS.CTE ADD TIPO_CTE NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIS.CTE ADD ID_CTE_SUBSTITUIDO NUMBER(10)"),

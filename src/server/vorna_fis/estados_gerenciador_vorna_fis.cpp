@@ -168,25 +168,30 @@ BoundStatement InsereTransporte(const TipoTransporte& tipo, const Transporte& d)
 // The branch's cattle purchase order 909780: a settlement whose note 909781
 // was authorised and whose note 909782, for the animals weighed later, is
 // still being typed (with the key made when it was created, as every typed
-// note has).
-std::vector<QString> OrdemCompraDaFilial()
+// note has). The head office's order 9000301 has such a note too, 909783,
+// beside its authorised settlement note 8301.
+std::vector<QString> OrdensDeCompra()
 {
     std::vector<QString> linhas{
         InsereNFe({909781, 2, "A", 1, 36400.00}),
         InsereNFe({909782, 2, "D", 1, 5150.00}),
+        InsereNFe({909783, 1, "D", 1, 5150.00}),
         // A settlement's notes are entry notes of the producer who sold the
         // cattle.
         QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0, ID_ENTIDADE_DEST = 9000613, "
                        "NOME_DEST = 'JOAO PEDRO WEBER', NATUREZA_OPERACAO = 'COMPRA DE GADO PARA ABATE', "
                        "BASE_ICMS = 0, ORIGEM = 'FE', SEQUENCIAL_NOTA = ID_NOTA_FISCAL "
-                       "WHERE ID_NOTA_FISCAL IN (909781, 909782)"),
+                       "WHERE ID_NOTA_FISCAL IN (909781, 909782, 909783)"),
         QStringLiteral("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, DATA_ACERTO) "
                        "VALUES (909780, 909780, TRUNC(SYSDATE) - 1)"),
     };
     // The head of cattle each note bought.
-    for (const auto& [nota, cabecas, valor] : {std::tuple{909781, 14, 2600.00}, std::tuple{909782, 2, 2575.00}}) {
+    for (const auto& [ordem, nota, cabecas, valor] :
+         {std::tuple{909780, 909781, 14, 2600.00}, std::tuple{909780, 909782, 2, 2575.00},
+          std::tuple{9000301, 909783, 2, 2575.00}}) {
         linhas.push_back(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) "
-                                        "VALUES (909780, %1)")
+                                        "VALUES (%1, %2)")
+                             .arg(ordem)
                              .arg(nota));
         linhas.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, "
                                         "DESCRICAO, UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CST_ICMS) "
@@ -275,6 +280,9 @@ std::vector<QString> Demo()
                                   "'040')"));
     demo.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CFOP, CST_ICMS, CST_PIS, "
                                   "CST_COFINS, VALOR_TRIBUTOS) VALUES (909708, '02013000', '5101', '040', '07', '07', 0)"));
+    // Exempt beef (CST 40) carries no ICMS base: SEFAZ refuses a note whose
+    // base differs from its items'.
+    demo.push_back(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET BASE_ICMS = 0 WHERE ID_NOTA_FISCAL = 909708"));
     demo.push_back(InsereNFe({909709, 2, "P", 1, 470.00}));
     demo.push_back(InsereNFe({909710, 1, "P", 1, 520.00}));
     // A load list on each company whose notes are in the states the others
@@ -316,7 +324,7 @@ std::vector<QString> Demo()
                            .arg(id)
                            .arg(valor, 0, 'f', 2));
     }
-    for (const auto& partes : {OrdemCompraDaFilial(), DFeDaFilial()})
+    for (const auto& partes : {OrdensDeCompra(), DFeDaFilial()})
         demo.insert(demo.end(), partes.begin(), partes.end());
     // The demo's NF-e (a key of model 55, or a load list's note) carry their
     // model and species, which the manager's lists show; service notes stay

@@ -105,15 +105,22 @@ public:
     }
 
     // The EPEC events in order: each fails as the next of `falhasEvento`
-    // says, else SEFAZ registers it.
+    // says, else SEFAZ registers it and the registration is filed beside
+    // the CT-e, as the engine files it.
     QByteArray EnviarEventoEPEC(const QByteArray& cteAssinado, const QString&) override
     {
         eventos << cteAssinado;
         if (!falhasEvento.isEmpty())
             throw net::ENetError(falhasEvento.takeFirst(), QStringLiteral("O evento EPEC falhou."));
-        return "<retEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><infEvento><tpAmb>2</tpAmb>"
-               "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo>"
-               "<nProt>342260000078501</nProt></infEvento></retEventoCTe>";
+        const QByteArray chave = cteAssinado.mid(cteAssinado.indexOf("Id=\"CTe") + 7, 44);
+        const QByteArray retorno =
+            "<retEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><infEvento><tpAmb>2</tpAmb>"
+            "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>" + chave +
+            "</chCTe><tpEvento>110113</tpEvento><nProt>342260000078501</nProt></infEvento></retEventoCTe>";
+        QFile arquivo(QDir(pasta.path()).filePath(QString::fromLatin1(chave) + "-epec.xml"));
+        arquivo.open(QIODevice::WriteOnly);
+        arquivo.write("<procEventoCTe versao=\"4.00\"><eventoCTe/>" + retorno + "</procEventoCTe>");
+        return retorno;
     }
 
     QHash<QString, int> codigos;
@@ -292,6 +299,36 @@ TEST_F(EnvioCTeTest, AnEpecEventNotSignedIsTypedAgainAndOneLostOnItsWayWaits)
     EXPECT_THROW(Envia({kSerie1Numero12, kSerie2Numero12}, QStringLiteral("EPEC")), net::ENetError);
     EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("P"));
     EXPECT_EQ(Situacao(kSerie2Numero12), QStringLiteral("D")) << "the send ended before it";
+}
+
+// The registration is kept on the CT-e: the resolve transmits the CT-e it
+// registered, and one whose signed CT-e was lost waits in processing rather
+// than being typed again under a number already on the road.
+TEST_F(EnvioCTeTest, AnEpecRegistrationIsKeptOnTheCTeAndTheResolveTransmitsTheCTeItRegistered)
+{
+    Envia({kSerie1Numero12, kCst60}, QStringLiteral("EPEC"));
+    for (const int id : {kSerie1Numero12, kCst60}) {
+        QFile arquivo(QDir(componente.pasta.path()).filePath(Chave(id) + "-epec.xml"));
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << log.Texts().join(u'\n').toStdString();
+        const auto linha = Linha(id, QStringLiteral("SITUACAO, XML_EPEC"));
+        EXPECT_EQ(linha[0].toString(), QStringLiteral("P"));
+        EXPECT_EQ(linha[1].toString().toUtf8(), arquivo.readAll()) << "the filed registration, kept on the CT-e";
+    }
+    const QString registrado = Chave(kSerie1Numero12);
+    componente.codigos.insert(registrado, 100);
+    Executa(QStringLiteral("UPDATE VORNA_FIS.CTE SET ARQUIVO_CTE = NULL WHERE ID_CTE = 7605"));
+
+    Resolve({kSerie1Numero12, kCst60});
+    EXPECT_EQ(componente.enviadas, QStringList{registrado}) << log.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(Contem(QStringLiteral("CTe 12: transmitindo o CT-e registrado em EPEC (protocolo 342260000078501)"),
+                       ui::LogColor::Black));
+    const auto autorizado = Linha(kSerie1Numero12, QStringLiteral("SITUACAO, XML_EPEC"));
+    EXPECT_EQ(autorizado[0].toString(), QStringLiteral("A"));
+    EXPECT_FALSE(autorizado[1].toString().isEmpty()) << "the registration it travelled on stays";
+    EXPECT_EQ(Situacao(kCst60), QStringLiteral("P"));
+    EXPECT_TRUE(Contem(QStringLiteral("CTe 15: registrado em EPEC (protocolo 342260000078501), mas o CT-e assinado não "
+                                      "está gravado; o CT-e permanece em processamento."),
+                       ui::LogColor::Red));
 }
 
 TEST_F(EnvioCTeTest, ResolveWritesWhatSefazKnowsAndTransmitsTheKeptFsdaCTe)

@@ -244,5 +244,53 @@ TEST_F(MotorCTeTest, TheCancellationEventIsSignedRegisteredAndKeptWithItsRegistr
     EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).size(), 1);
 }
 
+// An authoriser's base holds only what it authorised: the cancellation of a
+// CT-e it never saw is refused (217) and the CT-e is not closed as
+// cancelled; one it authorised itself, or before it started, is cancelled.
+TEST_F(MotorCTeTest, AnAuthoriserRefusesTheCancellationOfACTeItNeverAuthorised)
+{
+    constexpr double kNuncaVisto = 7701;
+    fake.RefusesEventsOfUnknownDocuments();
+    MotorCTe motor = Motor();
+    const QString justificativa = QStringLiteral("Frete lançado em duplicidade no sistema");
+    const auto linha = [&](double id) {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        return standIn.Db().SelectRow(QStringLiteral("SELECT SITUACAO, XML_CANCELAMENTO, CHAVE_ACESSO, "
+                                                     "NUMERO_PROTOCOLO FROM VORNA_FIS.CTE WHERE ID_CTE = :ID"),
+                                      params);
+    };
+    const QString desconhecida = linha(kNuncaVisto)[2].toString();
+
+    CancelarCTeComponente({{kNuncaVisto}, true, justificativa}, motor, log);
+    ASSERT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).size(), 1) << log.Texts().join(u'\n').toStdString();
+    bool recusaEmVermelho = false;
+    for (const ui::LogLine& l : log.Lines())
+        recusaEmVermelho = recusaEmVermelho ||
+                           (l.color == ui::LogColor::Red &&
+                            l.text == QStringLiteral("Rejeição: CT-e não consta na base de dados da SEFAZ"));
+    EXPECT_TRUE(recusaEmVermelho) << log.Texts().join(u'\n').toStdString();
+    EXPECT_NE(linha(kNuncaVisto)[0].toString(), QStringLiteral("C"));
+    EXPECT_TRUE(linha(kNuncaVisto)[1].toString().isEmpty());
+    EXPECT_EQ(fake.RuleRefusals().size(), 1) << fake.RuleRefusals().join(u'\n').toStdString();
+
+    // One it authorised itself.
+    Envia(motor);
+    ASSERT_EQ(Linha(QStringLiteral("SITUACAO"))[0].toString(), QStringLiteral("A")) << log.Texts().join(u'\n').toStdString();
+    CancelarCTeComponente({{double(kCTe)}, true, justificativa}, motor, log);
+    EXPECT_EQ(Linha(QStringLiteral("SITUACAO"))[0].toString(), QStringLiteral("C")) << log.Texts().join(u'\n').toStdString();
+
+    // The same unknown CT-e, told to SEFAZ as one it authorised before.
+    fake.AuthorisedCTe(desconhecida, "<cteProc versao=\"4.00\"><protCTe versao=\"4.00\"><infProt><chCTe>" +
+                                         desconhecida.toLatin1() + "</chCTe><nProt>" +
+                                         linha(kNuncaVisto)[3].toString().toLatin1() +
+                                         "</nProt><cStat>100</cStat></infProt></protCTe></cteProc>");
+    const QByteArray aceito = motor.CancelarCTEvento(desconhecida, linha(kNuncaVisto)[3].toString(), justificativa,
+                                                     QStringLiteral("2026-12-10T11:00:00-03:00"), 1);
+    EXPECT_TRUE(aceito.contains("<cStat>135</cStat>")) << aceito.toStdString();
+    EXPECT_FALSE(motor.ProcEventoCancelamentoCTe(desconhecida).isEmpty());
+    EXPECT_EQ(fake.RuleRefusals().size(), 1) << fake.RuleRefusals().join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace ne::edoc::cte

@@ -269,9 +269,18 @@ TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransm
             << log.toStdString();
         EXPECT_EQ(Situacao(kSerie1Numero12), QStringLiteral("P"));
         ui::testing::Screenshot(janela, "edoc_nativo_cte_epec");
+        // The registration is kept on the CT-e as the engine filed it.
+        const QString arquivoEpec = QDir(pasta.path()).filePath(Chave(kSerie1Numero12) + QStringLiteral("-epec.xml"));
+        QFile filed(arquivoEpec);
+        ASSERT_TRUE(filed.open(QIODevice::ReadOnly)) << log.toStdString();
+        EXPECT_EQ(Linha(kSerie1Numero12, QStringLiteral("XML_EPEC"))[0].toString().toUtf8(), filed.readAll());
+        filed.close();
         // The truck leaves on the DACTE of its EPEC: the registration's
-        // protocol and time where the authorisation's would go.
+        // protocol and time where the authorisation's would go, read from
+        // the CT-e even with the file out of reach.
+        ASSERT_TRUE(QFile::rename(arquivoEpec, arquivoEpec + QStringLiteral(".fora")));
         ui::testing::ClickButton(janela, QStringLiteral("btnPreview"));
+        ASSERT_TRUE(QFile::rename(arquivoEpec + QStringLiteral(".fora"), arquivoEpec));
 
         dialogs.Expect(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mrYes)
             .Expect(QStringLiteral("Modo de Emissão alterado com sucesso para Normal"));
@@ -282,6 +291,9 @@ TEST_F(CTeNativoJanelaTest, AnEpecCTeIsRegisteredAtTheVirtualAuthoriserAndTransm
                                                      QStringLiteral("Rejeição: CT-e não consta na base de dados da SEFAZ"))});
         janela->btnResolve->Click();
         EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeRecepcaoSincV4")).size(), 1)
+            << janela->Log().Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(NoLog(*janela, QStringLiteral("CTe 12: transmitindo o CT-e registrado em EPEC (protocolo 142"),
+                          ui::LogColor::Black))
             << janela->Log().Texts().join(u'\n').toStdString();
         dialogs.VerifyDone();
         janela->Close();
