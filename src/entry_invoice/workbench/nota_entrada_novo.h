@@ -208,6 +208,9 @@ public:
     void ValidaEspecieSelecionada(const QString& especie);
     bool validandoEspecie_ = false;
     void b_mdeClick();
+    // The company's e-Doc settings of the XML inbox: one red line per missing
+    // one, then an error; when all are set, the address connected to.
+    void ConfiguraConexaoEDoc();
     // The manifestation history of the current document of the inbox, or of
     // the current invoice (`abaNotas`), which may read it again.
     void cxEditRepository1ButtonItem1PropertiesButtonClick(bool abaNotas);
