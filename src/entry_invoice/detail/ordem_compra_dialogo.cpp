@@ -84,8 +84,13 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
                        "VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :EMISSAO)) \"Vr.Pendente\", "
                        "(SELECT D.DESCRICAO FROM VORNA_FIN.INDICE D WHERE D.CODIGO_INDICE = O.CODIGO_INDICE) \"Índice\", "
                        "O.VALOR_TOTAL \"Valor Índice\", "
-                       "SUBSTR(VORNA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(O.NUMERO_ORDEM_COMPRA, "
-                       "O.ANO_ORDEM_COMPRA), 1, 40) \"Prazo Pagamento\" FROM VORNA_MAT.ORDEM_COMPRA O WHERE ") +
+                       // The terms of the supplier's quotation, else the order's own instalments.
+                       "SUBSTR(NVL((SELECT MIN(CP.DESCRICAO) FROM VORNA_MAT.COTACAO_COMPRA_FORNECEDOR CF "
+                       "JOIN VORNA_MAT.CONDICAO_PAGAMENTO_COMPRA CP ON CP.ID_CONDICAO_PAGAMENTO = CF.ID_CONDICAO_PAGAMENTO "
+                       "WHERE CF.ANO_PROCESSO = O.ANO_PROCESSO AND CF.NUMERO_PROCESSO = O.NUMERO_PROCESSO "
+                       "AND CF.CODIGO_FORNECEDOR = O.CODIGO_FORNECEDOR), "
+                       "VORNA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(O.NUMERO_ORDEM_COMPRA, "
+                       "O.ANO_ORDEM_COMPRA)), 1, 40) \"Prazo Pagamento\" FROM VORNA_MAT.ORDEM_COMPRA O WHERE ") +
         CondicoesOrdemDaNota(QStringLiteral("O"), QStringLiteral(":CODIGO_EMPRESA"), QStringLiteral(":FORNECEDOR")) +
         QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE E, VORNA_MAT.NOTA_ENTRADA N "
                        "WHERE E.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND E.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA "
