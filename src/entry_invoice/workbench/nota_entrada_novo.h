@@ -253,6 +253,11 @@ protected:
 private:
     void MontaBarraDeBusca();
     void MontaAbaNotas();
+    // The invoices tab, top to bottom: period and state boxes, the Excel
+    // button, the list.
+    void MontaFiltroNotas();
+    void MontaRodapeNotas();
+    void MontaGradeNotas();
     void MontaAbaImportacaoXML();
     void MontaAcoesImportacaoXML(ui::Panel* filtro, ui::Panel* lateral, ui::Panel* rodape);
     // The inbox actions of the company in the company box.
