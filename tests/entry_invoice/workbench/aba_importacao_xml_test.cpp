@@ -164,7 +164,7 @@ TEST_F(AbaImportacaoXmlTest, TheManifestationHistoryShowsTheRecordedEventsAndCha
     data::Params chave;
     chave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChave1);
     db.ExecSQL(QStringLiteral(
-                   "INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA, USUARIO, "
+                   "INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO, USUARIO, "
                    "WEBSERVICE_RETORNO) VALUES (100, :CHAVE, 'CX', SYSDATE, 'DEMO', "
                    "'<retEvento><cStat>135</cStat></retEvento>')"),
                chave);
@@ -210,7 +210,7 @@ TEST_F(AbaImportacaoXmlTest, TheHistorySynchronisedFromTheInvoicesTabReadsItAgai
         EXPECT_TRUE(historico->B_Grava->Visible());
         EXPECT_EQ(historico->Q_Historico->RecordCount(), 2);
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, "
-                                  "EVENTO, DATA, USUARIO) VALUES (101, :CHAVE, '1', SYSDATE, 'DEMO')"),
+                                  "EVENTO, DATA_EVENTO, USUARIO) VALUES (101, :CHAVE, '1', SYSDATE, 'DEMO')"),
                    chave);
         ClickButton(historico, QStringLiteral("B_Grava"));
         EXPECT_EQ(historico->Q_Historico->RecordCount(), 3);
