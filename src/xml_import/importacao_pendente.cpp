@@ -102,7 +102,7 @@ void ConfirmaRecebimento(const NotaGravada& nota, const ConclusaoImportacao& con
     data::Params registro = ParametrosDe({{"C", nota.chave}, {"U", core::UsuarioAtual()}, {"R", resposta}});
     data::UnitOfWork unidade(db);
     db.ExecSQL(QStringLiteral("BEGIN INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, "
-                              "DATA, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) VALUES "
+                              "DATA_EVENTO, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) VALUES "
                               "(VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :C, SYSDATE, '1', NULL, :U, :R); END;"),
                registro);
     ApagaEtapa(db, sequencial, kEtapaConfirmacao);

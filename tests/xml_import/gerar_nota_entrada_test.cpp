@@ -120,7 +120,7 @@ protected:
             h.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
             h.CreateParam(data::ftString, QStringLiteral("EVENTO")).SetAsString(evento);
             db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, "
-                                      "EVENTO, DATA) VALUES (9999, :CHAVE, :EVENTO, SYSDATE)"),
+                                      "EVENTO, DATA_EVENTO) VALUES (9999, :CHAVE, :EVENTO, SYSDATE)"),
                        h);
         }
     }

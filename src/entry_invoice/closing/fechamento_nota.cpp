@@ -305,7 +305,7 @@ void EstradaFechamento::VerificaSituacaoSefaz()
     // barred for good.
     if (m.situacao != u"135" && m.situacao != u"573")
         Recusa(nota + QStringLiteral(" não pode ser manifestada pelo seguinte motivo: ") + m.motivo + u'!');
-    entry_invoice::Executa(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, DATA, "
+    entry_invoice::Executa(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, DATA_EVENTO, "
                            "EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) VALUES "
                            "(VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :CHAVE, SYSDATE, '1', NULL, :USUARIO, :RESPOSTA)"),
             {{"CHAVE", chave}, {"USUARIO", core::UsuarioAtual()}, {"RESPOSTA", m.resposta}});

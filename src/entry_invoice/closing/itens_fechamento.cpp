@@ -431,21 +431,15 @@ void VerificacaoItem::Caixas()
 
 void VerificacaoItem::Almoxarifado()
 {
-    // The warehouse is known by its name; an unknown or missing one stops
-    // the post, and the clerk is told which.
-    const QString nome = core::BuscaCampo(QStringLiteral("VORNA_MAT.ALMOXARIFADO"), QStringLiteral("NOME"),
-                                          QStringLiteral("CODIGO_ALMOXARIFADO"), {}, Valor(u"CODIGO_ALMOXARIFADO"))
-                             .toString();
+    // Goods enter only a warehouse of the invoice's company that stocks the material.
+    const QString nome =
+        ValidaAlmoxarifado(Valor(u"CODIGO_ALMOXARIFADO"), dados_.empresa, Valor(u"CODIGO_MATERIAL"), prompts_);
     Campo(u"NOME_ALMOXARIFADO").SetValue(nome.isEmpty() ? QVariant() : QVariant(nome));
-    if (nome.isEmpty())
-        Recusa({.text = QStringLiteral("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao "
-                                       "material %3! Por favor, verifique! ")
-                            .arg(Valor(u"CODIGO_ALMOXARIFADO"))
-                            .arg(Valor(u"CODIGO_EMPRESA"))
-                            .arg(Valor(u"CODIGO_MATERIAL")),
-                .icon = ui::mtError,
-                .stops = true},
-               QStringLiteral("CODIGO_ALMOXARIFADO"));
+    if (nome.isEmpty()) {
+        if (dados_.foca)
+            dados_.foca(QStringLiteral("CODIGO_ALMOXARIFADO"));
+        ne::Abort();
+    }
 }
 
 void VerificacaoItem::Intermediador()
@@ -518,6 +512,30 @@ DadosItensFechamento DadosItensFechamento::DaNota(const data::DataSet& nota)
     d.exigeOsMntAplicacaoDireta = int(campo(u"EXIGE_OS_MNT_APLICACAO_DIRETA").AsInteger());
     d.situacao = campo(u"SITUACAO").AsString();
     return d;
+}
+
+QString ValidaAlmoxarifado(double almoxarifado, double empresa, double material, ui::PromptService& prompts)
+{
+    const std::vector<QVariant> estoque =
+        PrimeiraLinha(QStringLiteral("SELECT /*PRG# 1707*/ A.NOME, E.ATIVO FROM VORNA_MAT.V_ALMOXARIFADO A "
+                                     "JOIN VORNA_MAT.ESTOQUE E ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO "
+                                     "WHERE A.CODIGO_ALMOXARIFADO = :ALMOXARIFADO AND A.CODIGO_EMPRESA = :EMPRESA "
+                                     "AND E.CODIGO_MATERIAL = :MATERIAL"),
+                      {{"ALMOXARIFADO", almoxarifado}, {"EMPRESA", empresa}, {"MATERIAL", material}});
+    const auto codigo = [](double valor) { return QString::number(valor, 'g', 15); };
+    QString recusa;
+    if (estoque.empty())
+        recusa = QStringLiteral("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao material %3! "
+                                "Por favor, verifique! ")
+                     .arg(codigo(almoxarifado), codigo(empresa), codigo(material));
+    else if (!estoque[1].isNull() && estoque[1].toString().trimmed() == u"0")
+        recusa = QStringLiteral("Operação não permitida! Almoxarifado %1 desativado para o Material %2! Verifique o "
+                                "cadastro de Materiais!")
+                     .arg(codigo(almoxarifado), codigo(material));
+    if (recusa.isEmpty())
+        return estoque[0].toString();
+    prompts.Ask({.text = recusa, .icon = ui::mtError, .stops = true});
+    return {};
 }
 
 void VerificaItemAntesDeGravar(data::DataSet& item, const DadosItensFechamento& dados, ui::PromptService& prompts)

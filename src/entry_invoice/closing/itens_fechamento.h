@@ -69,6 +69,10 @@ struct DadosItensFechamento {
     static DadosItensFechamento DaNota(const data::DataSet& nota);
 };
 
+// The warehouse's name when it belongs to the company and stocks the
+// material actively; otherwise empty, after its refusal (error) was shown.
+QString ValidaAlmoxarifado(double almoxarifado, double empresa, double material, ui::PromptService& prompts);
+
 // `item`: the row being posted (insert or edit).
 void VerificaItemAntesDeGravar(data::DataSet& item, const DadosItensFechamento& dados, ui::PromptService& prompts);
 

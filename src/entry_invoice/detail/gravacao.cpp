@@ -37,28 +37,15 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick()
     // The close road shows the divergences itself when it runs.
     bool fechou = false;
     if (situacao != u"F" && situacao != u"C" && situacao != u"R") {
-        if (GroupBox1->Visible() && panel_Solicitante->Visible() && Q_Ordem_Compra_Entregue->IsEmpty() &&
-            nota.FieldByName(u"CODIGO_FUNCIONARIO").IsNull()) {
-            PageControl1->SetActivePage(PageControl1->Page(0));
-            Recusa(QStringLiteral("Informe o solicitante da ordem de compra!"), DBEdit11);
-        }
+        ExigeSolicitanteDaCompra();
         if (DBEdit1->Enabled() && DBEdit1->CanFocus())
             DBEdit1->SetFocus();
         if (nota.FieldByName(u"DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled()) {
             b_conferir_notaClick();
             fechou = true;
         }
-        if (Estado.auxT == 1 && nota.FieldByName(u"NOTA_ENTRADA").AsFloat() != Estado.numero_antigo) {
-            const QString usuario = Escalar(QStringLiteral("SELECT USER FROM DUAL")).toString();
-            const QString texto = QStringLiteral("(Alteração) Numero Antigo da Nota: ") +
-                                  QString::number(Estado.numero_antigo, 'g', 15) + QStringLiteral(" - ") +
-                                  QStringLiteral("Numero Novo da Nota: ") +
-                                  QString::number(nota.FieldByName(u"NOTA_ENTRADA").AsFloat(), 'g', 15) +
-                                  QStringLiteral(" - Usuário: ") + usuario + QStringLiteral(" - Data: ") +
-                                  core::DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
-            // The audit row waits for the save's commit, so it never commits the form's work.
-            core::GravaLogAuditoria(texto, QStringLiteral("update"), QStringLiteral("F_Nota_Entrada_Detalhe"));
-        }
+        if (Estado.auxT == 1 && nota.FieldByName(u"NOTA_ENTRADA").AsFloat() != Estado.numero_antigo)
+            AuditaNumeroAlterado();
     }
     if (!fechou)
         MostraDivergencias(situacao);
@@ -67,6 +54,28 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick()
     // the state the row now holds.
     ativaDesativaTela(!SituacaoBloqueada(Situacao()));
     Close();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ExigeSolicitanteDaCompra()
+{
+    if (GroupBox1->Visible() && panel_Solicitante->Visible() && Q_Ordem_Compra_Entregue->IsEmpty() &&
+        MainTable->FieldByName(u"CODIGO_FUNCIONARIO").IsNull()) {
+        PageControl1->SetActivePage(PageControl1->Page(0));
+        Recusa(QStringLiteral("Informe o solicitante da ordem de compra!"), DBEdit11);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AuditaNumeroAlterado()
+{
+    const QString usuario = Escalar(QStringLiteral("SELECT USER FROM DUAL")).toString();
+    const QString texto = QStringLiteral("(Alteração) Numero Antigo da Nota: ") +
+                          QString::number(Estado.numero_antigo, 'g', 15) + QStringLiteral(" - ") +
+                          QStringLiteral("Numero Novo da Nota: ") +
+                          QString::number(MainTable->FieldByName(u"NOTA_ENTRADA").AsFloat(), 'g', 15) +
+                          QStringLiteral(" - Usuário: ") + usuario + QStringLiteral(" - Data: ") +
+                          core::DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+    // The audit row waits for the save's commit, so it never commits the form's work.
+    core::GravaLogAuditoria(texto, QStringLiteral("update"), QStringLiteral("F_Nota_Entrada_Detalhe"));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()

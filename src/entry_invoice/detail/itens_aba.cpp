@@ -467,7 +467,7 @@ int AbaItensNota::InformarQtdeAuxMovEstoque() const
 
 QString AbaItensNota::ValidaAlmoxarifado(double almoxarifado, double empresa, double material)
 {
-    return semFormulario_.ValidaAlmoxarifado(almoxarifado, empresa, material);
+    return entry_invoice::ValidaAlmoxarifado(almoxarifado, empresa, material, ui::InteractivePrompts());
 }
 
 bool AbaItensNota::VerificaRateioItem()

@@ -101,7 +101,6 @@ private:
     TF_Nota_Entrada_Detalhe_Novo& form_;
     ItensNotaEntrada& itens_;
     EditorItemNota* editor_ = nullptr;
-    DetalheDoItemSemFormulario semFormulario_;
 };
 
 } // namespace ne::entry_invoice

@@ -351,6 +351,10 @@ public:
     void B_GravaClick() override;
     void B_NovoClick() override;
     void Verifica_Divergencia();
+    // Steps of the save: a purchase without an order names its requester;
+    // a changed invoice number is written to the audit log.
+    void ExigeSolicitanteDaCompra();
+    void AuditaNumeroAlterado();
     // The server validation and the state it gives ('D', 'V', 'F'), without the dialog.
     QString DefineSituacaoPelaValidacao();
     // The open divergences' list after a validation that did not close the invoice.

@@ -67,14 +67,30 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
     // An order already delivered against an invoice still open is not offered again.
     forms::F_PesquisaGlobal->Query->SQL().SetText(
         QStringLiteral("SELECT SUBSTR(O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA, 1, 12) \"Ordem Compra\", "
-                       "O.NUMERO_ORDEM \"Documento\", O.DATA_EMISSAO \"Data\", "
+                       "O.NUMERO_ORDEM \"Documento\", O.DATA_EMISSAO \"Data\", O.ID_INTEGRACAO \"Cód. NIMBI\", "
                        "CASE WHEN O.ANO_PROCESSO IS NOT NULL THEN SUBSTR(O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO, 1, 12) END "
                        "\"Processo Compra\", "
                        "O.PREVISAO_ENTREGA \"Previsão Entrega\", "
+                       "CASE WHEN TRUNC(SYSDATE) - TRUNC(O.PREVISAO_ENTREGA) > 0 "
+                       "THEN TRUNC(SYSDATE) - TRUNC(O.PREVISAO_ENTREGA) ELSE 0 END \"Atraso\", "
                        "O.VALOR_TOTAL * DECODE(NVL(VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :EMISSAO), 0), 0, 1, "
                        "VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :EMISSAO)) \"Valor\", "
-                       "SUBSTR(VORNA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(O.NUMERO_ORDEM_COMPRA, "
-                       "O.ANO_ORDEM_COMPRA), 1, 40) \"Prazo Pagamento\" FROM VORNA_MAT.ORDEM_COMPRA O WHERE ") +
+                       // What is still to be delivered of the approved items, at the same index.
+                       "(SELECT SUM((NVL(I.QUANTIDADE, 0) - NVL(I.QUANTIDADE_RECEBIDA, 0)) * NVL(I.VALOR_UNITARIO, 0)) "
+                       "FROM VORNA_MAT.ITEM_COMPRA I WHERE I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA "
+                       "AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA AND NVL(I.APROVADO, 1) = 1 "
+                       "AND NVL(I.QUANTIDADE_RECEBIDA, 0) < I.QUANTIDADE) "
+                       "* DECODE(NVL(VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :EMISSAO), 0), 0, 1, "
+                       "VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :EMISSAO)) \"Vr.Pendente\", "
+                       "(SELECT D.DESCRICAO FROM VORNA_FIN.INDICE D WHERE D.CODIGO_INDICE = O.CODIGO_INDICE) \"Índice\", "
+                       "O.VALOR_TOTAL \"Valor Índice\", "
+                       // The terms of the supplier's quotation, else the order's own instalments.
+                       "SUBSTR(NVL((SELECT MIN(CP.DESCRICAO) FROM VORNA_MAT.COTACAO_COMPRA_FORNECEDOR CF "
+                       "JOIN VORNA_MAT.CONDICAO_PAGAMENTO_COMPRA CP ON CP.ID_CONDICAO_PAGAMENTO = CF.ID_CONDICAO_PAGAMENTO "
+                       "WHERE CF.ANO_PROCESSO = O.ANO_PROCESSO AND CF.NUMERO_PROCESSO = O.NUMERO_PROCESSO "
+                       "AND CF.CODIGO_FORNECEDOR = O.CODIGO_FORNECEDOR), "
+                       "VORNA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(O.NUMERO_ORDEM_COMPRA, "
+                       "O.ANO_ORDEM_COMPRA)), 1, 40) \"Prazo Pagamento\" FROM VORNA_MAT.ORDEM_COMPRA O WHERE ") +
         CondicoesOrdemDaNota(QStringLiteral("O"), QStringLiteral(":CODIGO_EMPRESA"), QStringLiteral(":FORNECEDOR")) +
         QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE E, VORNA_MAT.NOTA_ENTRADA N "
                        "WHERE E.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND E.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA "

@@ -8,6 +8,7 @@
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
@@ -102,6 +103,7 @@ void OrdensCompraNota::b_add_ordemClick()
     forms::ReabrePorNota(ordens, form_.Chave());
     F_Nota_Entrada_Detalhe_Ordem_Novo->NovoRegistro(ordens);
     form_.TotaisExit(form_.DBEdit7);
+    form_.TotaisExit(form_.DBEdit29);
     // The items the order brought weigh in the invoice's weights, saved with its totals.
     data::Query& nota = *form_.MainTable;
     if (nota.State() != data::dsEdit && nota.State() != data::dsInsert)
@@ -136,7 +138,13 @@ void OrdensCompraNota::ChecaVinculo()
     if (link.FieldByName(u"NUMERO_ORDEM").IsNull())
         ne::Abort();
     const std::vector<QVariant> ordem = PrimeiraLinha(
-        QStringLiteral("SELECT O.NUMERO_ORDEM_COMPRA, O.ANO_ORDEM_COMPRA, O.CODIGO_EMPENHO, O.DATA_EMISSAO "
+        QStringLiteral("SELECT O.NUMERO_ORDEM_COMPRA, O.ANO_ORDEM_COMPRA, O.CODIGO_EMPENHO, O.DATA_EMISSAO, "
+                       "SUBSTR(NVL((SELECT MIN(CP.DESCRICAO) FROM VORNA_MAT.COTACAO_COMPRA_FORNECEDOR CF "
+                       "JOIN VORNA_MAT.CONDICAO_PAGAMENTO_COMPRA CP ON CP.ID_CONDICAO_PAGAMENTO = CF.ID_CONDICAO_PAGAMENTO "
+                       "WHERE CF.ANO_PROCESSO = O.ANO_PROCESSO AND CF.NUMERO_PROCESSO = O.NUMERO_PROCESSO "
+                       "AND CF.CODIGO_FORNECEDOR = O.CODIGO_FORNECEDOR), "
+                       "VORNA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(O.NUMERO_ORDEM_COMPRA, O.ANO_ORDEM_COMPRA)), "
+                       "1, 40) "
                        "FROM VORNA_MAT.ORDEM_COMPRA O WHERE RTRIM(LTRIM(O.NUMERO_ORDEM)) = RTRIM(LTRIM(:NUMERO_ORDEM)) AND ") +
             CondicoesOrdemDaNota(QStringLiteral("O"), QStringLiteral(":CODIGO_EMPRESA"), QStringLiteral(":FORNECEDOR")) +
             QStringLiteral(" ORDER BY O.ANO_ORDEM_COMPRA DESC, O.NUMERO_ORDEM_COMPRA DESC"),
@@ -151,6 +159,8 @@ void OrdensCompraNota::ChecaVinculo()
     link.FieldByName(u"NUMERO_ORDEM_COMPRA").SetValue(ordem[0]);
     link.FieldByName(u"ANO_ORDEM_COMPRA").SetValue(ordem[1]);
     link.FieldByName(u"CODIGO_EMPENHO").SetValue(ordem[2]);
+    if (data::Field* prazo = link.FindField(u"PRAZO_PAGAMENTO"))
+        prazo->SetValue(ordem[4]);
     const QDate emissaoOrdem = ordem[3].toDate();
     const QDate emissaoNota = nota.FieldByName(u"DATA_EMISSAO").AsDateTime().date();
     if (form_.validar_emissao_compra() && emissaoOrdem.isValid() && emissaoNota.isValid() && emissaoOrdem > emissaoNota) {

@@ -7,6 +7,8 @@
 #include "entry_invoice/workbench/nota_entrada_exportar_xml.h"
 #include "entry_invoice/workbench/notas_destinadas_mde.h"
 
+#include "entry_invoice/record/consulta.h"
+
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_desktop.h"
@@ -20,6 +22,9 @@
 
 #include <QApplication>
 #include <QDir>
+
+#include <iterator>
+#include <stdexcept>
 
 namespace ne::entry_invoice {
 namespace {
@@ -218,6 +223,35 @@ void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick(boo
     TF_HistoricoManifesto::Mostra(this, chave, abaNotas);
 }
 
+void TF_Nota_Entrada_Novo::ConfiguraConexaoEDoc()
+{
+    const std::vector<QVariant> linha = PrimeiraLinha(
+        QStringLiteral("SELECT VORNA.SO_NUMERO(E.CGC), P.XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_USUARIO, "
+                       "P.XML_SENHA, P.EDOC_DELIMITADOR FROM VORNA_FIS.EMPRESA E "
+                       "LEFT JOIN VORNA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = E.CODIGO_EMPRESA "
+                       "WHERE E.CODIGO_EMPRESA = :EMPRESA"),
+        {{"EMPRESA", EmpresaSelecionada()}});
+    const auto valor = [&linha](size_t i) { return i < linha.size() ? linha[i].toString().trimmed() : QString(); };
+    const QString cnpj = valor(0);
+    static const char* const kFaltas[] = {"Atenção! Host não configurado!",    "Atenção! Porta não configurada!",
+                                          "Atenção! Grupo não configurado!",   "Atenção! Usuario não configurado!",
+                                          "Atenção! Senha não configurada!",   "Atenção! Delimitador não configurado!"};
+    bool falta = false;
+    for (size_t i = 0; i < std::size(kFaltas); ++i)
+        if (valor(i + 1).isEmpty()) {
+            EscreveResultado(QString::fromUtf8(kFaltas[i]), CorResultado::Vermelho);
+            falta = true;
+        }
+    if (falta)
+        throw std::runtime_error(
+            (QStringLiteral("Atenção! Host não configurado para CNPJ ") + cnpj).toStdString());
+    const QString host = valor(1).toLower();
+    const QString endereco =
+        (host.startsWith(u"http") ? host : QStringLiteral("http://") + host) + u':' + valor(2);
+    EscreveResultado(QStringLiteral("Conectado no e-Doc (") + endereco + QStringLiteral("). CNPJ: ") + cnpj,
+                     CorResultado::Preto);
+}
+
 void TF_Nota_Entrada_Novo::b_mdeClick()
 {
     if (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty())
@@ -227,6 +261,8 @@ void TF_Nota_Entrada_Novo::b_mdeClick()
         EscreveNenhumaMarcada(QStringLiteral("Manifestar"), false);
         return;
     }
+    // Nothing is offered for sending while the company's e-Doc settings are incomplete.
+    ConfiguraConexaoEDoc();
     redtResultado->Clear();
     if (marcados.size() > size_t(kMaximoChavesManifestacao)) {
         EscreveResultado(QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves."), CorResultado::Vermelho);

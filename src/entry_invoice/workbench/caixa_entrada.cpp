@@ -726,7 +726,7 @@ void GravaManifesto(const QString& chave, const QString& codigo, const QByteArra
     params.CreateParam(data::ftMemo, QStringLiteral("RETORNO")).SetAsMemo(QString::fromUtf8(resposta));
     EmTransacao([&](data::Database& db) {
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, "
-                                  "CHAVE_ACESSO, DATA, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) "
+                                  "CHAVE_ACESSO, DATA_EVENTO, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) "
                                   "VALUES (VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :CHAVE, SYSDATE, "
                                   ":EVENTO, NULL, USER, :RETORNO)"),
                    params);

@@ -16,7 +16,7 @@ const QString kSelectHistorico = QStringLiteral(
     "WHEN H.EVENTO IN ('2', 'CC') THEN 'Ciência da Operação' WHEN H.EVENTO IN ('3', 'DO') THEN 'Desconhecimento' "
     "WHEN H.EVENTO IN ('4', 'OR') THEN 'Operação não Realizada' WHEN H.EVENTO = 'X' THEN 'Desacordo' END DESCR_EVENTO "
     "FROM VORNA_NFE.HISTORICO_MANIFESTO H WHERE H.CHAVE_ACESSO = :CHAVE "
-    "ORDER BY H.DATA DESC, H.ID_HISTORICO_MANIFESTO DESC");
+    "ORDER BY H.DATA_EVENTO DESC, H.ID_HISTORICO_MANIFESTO DESC");
 
 } // namespace
 
@@ -53,7 +53,7 @@ TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* owner)
     grdHistorico->SetAlign(ui::Align::Client);
     grdHistorico->AddColumn(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("Chave"), 370);
     grdHistorico->AddColumn(QStringLiteral("DESCR_EVENTO"), QStringLiteral("Evento"), 170);
-    grdHistorico->AddColumn(QStringLiteral("DATA"), QStringLiteral("Data Evento"), 150)
+    grdHistorico->AddColumn(QStringLiteral("DATA_EVENTO"), QStringLiteral("Data Evento"), 150)
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn:ss"));
     grdHistorico->AddColumn(QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 90);
     grdHistorico->AddColumn(QStringLiteral("JUSTIFICATIVA"), QStringLiteral("Justificativa"), 200);

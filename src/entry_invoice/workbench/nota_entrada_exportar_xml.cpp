@@ -77,6 +77,14 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
 {
     SetCaption(QStringLiteral("Exportar XML"));
     resize(900, 520);
+    MontaTopo(dia);
+    MontaRodape();
+    MontaGrade();
+    AtualizaDados();
+}
+
+void TF_Nota_Entrada_ExportarXml::MontaTopo(const QDate& dia)
+{
     auto* topo = new ui::Panel(this, QStringLiteral("pnTopo"));
     topo->SetAlign(ui::Align::Top);
     topo->SetHeight(76);
@@ -114,7 +122,10 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
         if (!recarregandoEmpresas_)
             Combo_EmpresaCloseUp();
     };
+}
 
+void TF_Nota_Entrada_ExportarXml::MontaRodape()
+{
     auto* rodape = new ui::Panel(this, QStringLiteral("pnRodape"));
     rodape->SetAlign(ui::Align::Bottom);
     rodape->SetHeight(38);
@@ -142,7 +153,10 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
         x += largura;
         legenda_.insert(QString::fromLatin1(situacao), label);
     }
+}
 
+void TF_Nota_Entrada_ExportarXml::MontaGrade()
+{
     Q_Nota_Entrada = new data::Query(this);
     Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));
     Q_Nota_Entrada->SetDatabaseName(core::AliasBanco());
@@ -180,7 +194,6 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
             estilo.background = QColor(0, 0, 128);
         }
     };
-    AtualizaDados();
 }
 
 void TF_Nota_Entrada_ExportarXml::DefineCorSituacao(const QString& situacao, const QColor& cor)

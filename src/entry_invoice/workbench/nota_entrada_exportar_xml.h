@@ -50,6 +50,11 @@ public:
     void DefineCorSituacao(const QString& situacao, const QColor& cor);
 
 private:
+    // The window's parts, top to bottom: the buttons, period, path and
+    // company; the select buttons and the states' legend; the invoices' list.
+    void MontaTopo(const QDate& dia);
+    void MontaRodape();
+    void MontaGrade();
     void MostraEmpresa();
     void AbreNotas();
 

@@ -230,6 +230,13 @@ void TF_Nota_Entrada_Novo::MontaBarraDeBusca()
 
 void TF_Nota_Entrada_Novo::MontaAbaNotas()
 {
+    MontaFiltroNotas();
+    MontaRodapeNotas();
+    MontaGradeNotas();
+}
+
+void TF_Nota_Entrada_Novo::MontaFiltroNotas()
+{
     pnFiltroNotas = new ui::Panel(tsNotasEntrada, QStringLiteral("pnFiltroNotas"));
     pnFiltroNotas->SetAlign(ui::Align::Top);
     pnFiltroNotas->SetHeight(62);
@@ -263,7 +270,10 @@ void TF_Nota_Entrada_Novo::MontaAbaNotas()
                 {ChkAgAnalise, "AG_ANALISE", "O", "O"},
                 {ChkAnalisado, "ANALISADO", "L", "L"}}};
     MostraCaixasDeAnalise(true);
+}
 
+void TF_Nota_Entrada_Novo::MontaRodapeNotas()
+{
     auto* pnRodape = new ui::Panel(tsNotasEntrada, QStringLiteral("pnRodapeNotas"));
     pnRodape->SetAlign(ui::Align::Bottom);
     pnRodape->SetHeight(34);
@@ -276,7 +286,10 @@ void TF_Nota_Entrada_Novo::MontaAbaNotas()
         else
             ui::MessageDlg(QStringLiteral("Não há notas na lista para exportar."), ui::mtInformation, ui::mbOK);
     };
+}
 
+void TF_Nota_Entrada_Novo::MontaGradeNotas()
+{
     grd_NotasEntrada = new ui::DBGrid(tsNotasEntrada, QStringLiteral("grd_NotasEntrada"), Nota->DS_Nota_Entrada);
     grd_NotasEntrada->SetAlign(ui::Align::Client);
     grd_NotasEntrada->SetReadOnly(true);

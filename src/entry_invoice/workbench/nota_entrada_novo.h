@@ -208,6 +208,9 @@ public:
     void ValidaEspecieSelecionada(const QString& especie);
     bool validandoEspecie_ = false;
     void b_mdeClick();
+    // The company's e-Doc settings of the XML inbox: one red line per missing
+    // one, then an error; when all are set, the address connected to.
+    void ConfiguraConexaoEDoc();
     // The manifestation history of the current document of the inbox, or of
     // the current invoice (`abaNotas`), which may read it again.
     void cxEditRepository1ButtonItem1PropertiesButtonClick(bool abaNotas);
@@ -250,6 +253,11 @@ protected:
 private:
     void MontaBarraDeBusca();
     void MontaAbaNotas();
+    // The invoices tab, top to bottom: period and state boxes, the Excel
+    // button, the list.
+    void MontaFiltroNotas();
+    void MontaRodapeNotas();
+    void MontaGradeNotas();
     void MontaAbaImportacaoXML();
     void MontaAcoesImportacaoXML(ui::Panel* filtro, ui::Panel* lateral, ui::Panel* rodape);
     // The inbox actions of the company in the company box.

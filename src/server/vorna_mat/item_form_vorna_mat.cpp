@@ -168,6 +168,29 @@ const SchemaRegistrar kItemFormVornaMat({
     },
 });
 
+// Every demo material is stocked in its own warehouse and wherever the demo's
+// invoices put it, whichever script made the material or the item: an item
+// enters only a warehouse that stocks its material.
+const SchemaRegistrar kEstoqueDemo({
+    QStringLiteral("VORNA_MAT"),
+    10000,
+    {},
+    {},
+    {
+        QStringLiteral("INSERT INTO VORNA_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) "
+                       "SELECT DISTINCT M.CODIGO_MATERIAL, M.CODIGO_ALMOXARIFADO, '1' FROM VORNA_MAT.MATERIAL M "
+                       "WHERE M.CODIGO_ALMOXARIFADO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.ESTOQUE E "
+                       "WHERE E.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO)"),
+        QStringLiteral("INSERT INTO VORNA_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) "
+                       "SELECT DISTINCT I.CODIGO_MATERIAL, I.CODIGO_ALMOXARIFADO, '1' FROM VORNA_MAT.ITEM_ENTRADA I "
+                       "WHERE I.CODIGO_MATERIAL IS NOT NULL AND I.CODIGO_ALMOXARIFADO IS NOT NULL "
+                       "AND EXISTS (SELECT 1 FROM VORNA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = I.CODIGO_MATERIAL) "
+                       "AND EXISTS (SELECT 1 FROM VORNA_MAT.ALMOXARIFADO A WHERE A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO) "
+                       "AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.ESTOQUE E WHERE E.CODIGO_MATERIAL = I.CODIGO_MATERIAL "
+                       "AND E.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO)"),
+    },
+});
+
 // The purchase unit of a material on an invoice (its own unit in the
 // stand-in) and the stock units one purchase unit holds (1 for a unit
 // without conversion).

@@ -23,7 +23,7 @@ const SchemaRegistrar kVornaNfe({
             ID_HISTORICO_MANIFESTO NUMBER(10) NOT NULL,
             CHAVE_ACESSO VARCHAR2(44),
             EVENTO VARCHAR2(2),
-            DATA DATE,
+            DATA_EVENTO DATE,
             USUARIO VARCHAR2(30),
             PRIMARY KEY (ID_HISTORICO_MANIFESTO)))"),
         QStringLiteral("CREATE SEQUENCE VORNA_NFE.SQ_HISTORICO_MANIFESTO START WITH 1"),

@@ -227,6 +227,67 @@ TEST_F(DialogosTest, LinkingAnOrderGeneratesItsItemsOnceAndTheInvoiceTakesTheOrd
     EXPECT_EQ(Conta(QStringLiteral("VORNA_MAT.ITEM_ENTRADA"), 9501), 2);
 }
 
+// The clerk picks the order from the lookup: it names the buyer's NIMBI code,
+// the days past the promised delivery and what is still to come.
+TEST_F(DialogosTest, TheOrderLookupShowsTheNimbiCodeTheDelayAndWhatIsStillToBeDelivered)
+{
+    InsereNota(9503, 95031);
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO, CODIGO_FORNECEDOR, "
+         "CODIGO_EMPRESA, NUMERO_ORDEM, VALOR_TOTAL, ENVIADA, APROVADO, ID_INTEGRACAO, PREVISAO_ENTREGA, CODIGO_INDICE) "
+         "VALUES (2026, 96, TRUNC(SYSDATE) - 20, 102, 1, 'OC-2026/096', 50, 1, 'S', 'NB-4471', TRUNC(SYSDATE) - 6, 1)");
+    // The first order was quoted under terms of its own; the second has only its instalments.
+    Exec("UPDATE VORNA_MAT.ORDEM_COMPRA SET ANO_PROCESSO = 2026, NUMERO_PROCESSO = 96 WHERE NUMERO_ORDEM_COMPRA = 96");
+    Exec("INSERT INTO VORNA_MAT.CONDICAO_PAGAMENTO_COMPRA (ID_CONDICAO_PAGAMENTO, DESCRICAO) VALUES (96, '15/30 DDL')");
+    Exec("INSERT INTO VORNA_MAT.COTACAO_COMPRA_FORNECEDOR (ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_FORNECEDOR, "
+         "ID_CONDICAO_PAGAMENTO) VALUES (2026, 96, 102, 96)");
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA_PARCELA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, PARCELA, DIAS) "
+         "VALUES (97, 2026, 1, 45)");
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO, CODIGO_FORNECEDOR, "
+         "CODIGO_EMPRESA, NUMERO_ORDEM, VALOR_TOTAL, ENVIADA, APROVADO, PREVISAO_ENTREGA, CODIGO_INDICE) "
+         "VALUES (2026, 97, TRUNC(SYSDATE) - 2, 102, 1, 'OC-2026/097', 10, 1, 'S', TRUNC(SYSDATE) + 5, 1)");
+    // Five boxes bought, two received; a refused line never counts.
+    Exec("INSERT INTO VORNA_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+         "QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) VALUES (96, 2026, 96, 2001, 5, 2, 10, 50, 1)");
+    Exec("INSERT INTO VORNA_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+         "QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) VALUES (961, 2026, 96, 2001, 4, 0, 10, 40, 0)");
+    Exec("INSERT INTO VORNA_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+         "QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) VALUES (97, 2026, 97, 2001, 1, 0, 10, 10, 1)");
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    Altera(9503, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        TF_Nota_Entrada_Detalhe_Ordem_Novo* dialogo = f.Detalhes->Ordens->F_Nota_Entrada_Detalhe_Ordem_Novo;
+        NoDialogo(
+            [&] {
+                QuandoAbrir(forms::F_PesquisaGlobal, [] {
+                    data::Query& lista = *forms::F_PesquisaGlobal->Query;
+                    QStringList colunas;
+                    for (int i = 0; i < lista.FieldCount(); ++i)
+                        colunas << lista.Fields(i).FieldName();
+                    EXPECT_EQ(colunas.join(u','), QStringLiteral("Ordem Compra,Documento,Data,Cód. NIMBI,Processo Compra,"
+                                                                 "Previsão Entrega,Atraso,Valor,Vr.Pendente,Índice,"
+                                                                 "Valor Índice,Prazo Pagamento"));
+                    ASSERT_TRUE(lista.Locate(QStringLiteral("Documento"), QStringLiteral("OC-2026/097")));
+                    EXPECT_EQ(lista.FieldByName(u"Atraso").AsInteger(), 0) << "an order not yet due is not late";
+                    EXPECT_EQ(lista.FieldByName(u"Prazo Pagamento").AsString(), QStringLiteral("45 DIAS"));
+                    ASSERT_TRUE(lista.Locate(QStringLiteral("Documento"), QStringLiteral("OC-2026/096")));
+                    EXPECT_EQ(lista.FieldByName(u"Cód. NIMBI").AsString(), QStringLiteral("NB-4471"));
+                    EXPECT_EQ(lista.FieldByName(u"Atraso").AsInteger(), 6);
+                    EXPECT_DOUBLE_EQ(lista.FieldByName(u"Vr.Pendente").AsFloat(), 30.0);
+                    EXPECT_DOUBLE_EQ(lista.FieldByName(u"Valor Índice").AsFloat(), 50.0);
+                    EXPECT_EQ(lista.FieldByName(u"Índice").AsString(), QStringLiteral("REAL"));
+                    EXPECT_EQ(lista.FieldByName(u"Prazo Pagamento").AsString(), QStringLiteral("15/30 DDL"));
+                    EXPECT_EQ(lista.FieldByName(u"Processo Compra").AsString(), QStringLiteral("2026/96"));
+                    ClickButton(forms::F_PesquisaGlobal, QStringLiteral("B_OK"));
+                });
+                ClickButton(dialogo, QStringLiteral("b_pesquisa"));
+                EXPECT_EQ(f.Q_Ordem_Compra_Entregue->FieldByName(u"NUMERO_ORDEM").AsString(), QStringLiteral("OC-2026/096"));
+                EXPECT_EQ(f.Q_Ordem_Compra_Entregue->FieldByName(u"NUMERO_ORDEM_COMPRA").AsInteger(), 96);
+                ClickButton(dialogo, QStringLiteral("B_Sair"));
+            },
+            [&] { ClickButton(&f, QStringLiteral("b_add_ordem")); });
+    });
+    EXPECT_EQ(Conta(QStringLiteral("VORNA_MAT.ORDEM_COMPRA_ENTREGUE"), 9503), 0);
+}
+
 TEST_F(DialogosTest, ALinkTheChecksRefuseGeneratesNoItems)
 {
     InsereNota(9502, 95021);

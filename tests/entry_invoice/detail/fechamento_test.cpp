@@ -972,6 +972,9 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
     Exec("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, MODO_EMBARQUE) "
          "VALUES (9200, 9200, 9200, 'B')");
     const QVariant bemAgregado = Scalar("SELECT ID_BEM FROM VORNA_FIS.BEM WHERE CODIGO_BEM = 101");
+    // The company's warehouse 1 no longer takes the material; its warehouse 9 never stocked it.
+    Exec("UPDATE VORNA_MAT.ESTOQUE SET ATIVO = '0' WHERE CODIGO_MATERIAL = 2001 AND CODIGO_ALMOXARIFADO = 1");
+    Exec("INSERT INTO VORNA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (9, 'INSUMOS', 1)");
     const std::vector<Caso> casos = {
         {"a valid item", {}, nullptr, 1058, nullptr},
         {"no stock quantity", {{u"QUANTIDADE_UND", 0}}, nullptr, 1058, "Quantidade de estoque deve ser maior que ZERO!"},
@@ -1016,6 +1019,12 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
          "Código Situação Tributária ICMS inválido!"},
         {"reduced base without its rate", {{u"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("020")}}, nullptr, 1058,
          "Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo"},
+        {"a warehouse of the other company", {{u"CODIGO_ALMOXARIFADO", 3}}, nullptr, 1058,
+         "ATENÇÃO: O almoxarifado 3 não pertence a empresa 1, ou não pertence ao material 2001! Por favor, verifique! "},
+        {"a warehouse that does not stock the material", {{u"CODIGO_ALMOXARIFADO", 9}}, nullptr, 1058,
+         "ATENÇÃO: O almoxarifado 9 não pertence a empresa 1, ou não pertence ao material 2001!"},
+        {"a warehouse deactivated for the material", {{u"CODIGO_ALMOXARIFADO", 1}}, nullptr, 1058,
+         "Operação não permitida! Almoxarifado 1 desativado para o Material 2001! Verifique o cadastro de Materiais!"},
     };
     Altera(9200, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ItensNotaEntrada itens;
@@ -1052,6 +1061,7 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
                 EXPECT_DOUBLE_EQ(item.FieldByName(u"QUANTIDADE").AsFloat(), item.FieldByName(u"QUANTIDADE_UND").AsFloat())
                     << "in the material's own unit";
                 EXPECT_EQ(item.FieldByName(u"SITUACAO_TRIBUTARIA_COFINS").AsString(), QStringLiteral("50"));
+                EXPECT_EQ(item.FieldByName(u"NOME_ALMOXARIFADO").AsString(), QStringLiteral("EMBALAGENS"));
                 // The aggregate asset follows its code.
                 EXPECT_EQ(item.FieldByName(u"ID_AGREGADO").IsNull(), item.FieldByName(u"CODIGO_AGREGADO").IsNull());
                 EXPECT_EQ(item.FieldByName(u"ID_AGREGADO").AsInteger(),

@@ -38,6 +38,10 @@ protected:
     {
         fake.UseForThisProcess();
         test::UsaCertificadoDeTeste(db);
+        // The company's e-Doc settings, which the manifestation asks for first.
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = 'HTTP://127.0.0.1', XML_PORTA = '9', "
+                                  "XML_GRUPO = 'demo', XML_USUARIO = 'demo', XML_SENHA = 'demo', "
+                                  "EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 1"));
         // Two documents waiting: the one of demo invoice 3120 is freed from it.
         VinculaChave3120(QString());
         bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
@@ -134,6 +138,25 @@ TEST_F(AbaImportacaoXmlTest, ManifestingTwoKeysSendsSignedEventsAndTurnsTheRowsG
     ui::testing::Screenshot(bancada, "workbench_caixa_entrada_manifestada");
 }
 
+// Incomplete e-Doc settings stop the manifestation before its dialog: one
+// red line per missing setting, then the error naming the company's CNPJ.
+TEST_F(AbaImportacaoXmlTest, ManifestingWithoutTheEDocSettingsNamesWhatIsMissingAndSendsNothing)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_GRUPO = NULL, XML_SENHA = NULL "
+                              "WHERE CODIGO_EMPRESA = 1"));
+    Marca(kChave2);
+    try {
+        bancada->b_mdeClick();
+        ADD_FAILURE() << "the action went on";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(u"Atenção! Host não configurado para CNPJ ")) << e.what();
+    }
+    EXPECT_TRUE(Log().contains(u"Atenção! Grupo não configurado!\nAtenção! Senha não configurada!")) << Log().toStdString();
+    EXPECT_FALSE(Log().contains(u"Host não configurado!"));
+    EXPECT_EQ(bancada->redtResultado->LineColor(bancada->redtResultado->Lines().size() - 1), QColor(Qt::red));
+    EXPECT_TRUE(fake.RequestsOf(QStringLiteral("NFeRecepcaoEvento")).isEmpty());
+}
+
 // The history of a document, newest first, with the answer of the chosen
 // event; what is typed into its grid is never written.
 TEST_F(AbaImportacaoXmlTest, TheManifestationHistoryShowsTheRecordedEventsAndChangesNothing)
@@ -141,7 +164,7 @@ TEST_F(AbaImportacaoXmlTest, TheManifestationHistoryShowsTheRecordedEventsAndCha
     data::Params chave;
     chave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChave1);
     db.ExecSQL(QStringLiteral(
-                   "INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA, USUARIO, "
+                   "INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO, USUARIO, "
                    "WEBSERVICE_RETORNO) VALUES (100, :CHAVE, 'CX', SYSDATE, 'DEMO', "
                    "'<retEvento><cStat>135</cStat></retEvento>')"),
                chave);
@@ -187,7 +210,7 @@ TEST_F(AbaImportacaoXmlTest, TheHistorySynchronisedFromTheInvoicesTabReadsItAgai
         EXPECT_TRUE(historico->B_Grava->Visible());
         EXPECT_EQ(historico->Q_Historico->RecordCount(), 2);
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, "
-                                  "EVENTO, DATA, USUARIO) VALUES (101, :CHAVE, '1', SYSDATE, 'DEMO')"),
+                                  "EVENTO, DATA_EVENTO, USUARIO) VALUES (101, :CHAVE, '1', SYSDATE, 'DEMO')"),
                    chave);
         ClickButton(historico, QStringLiteral("B_Grava"));
         EXPECT_EQ(historico->Q_Historico->RecordCount(), 3);
