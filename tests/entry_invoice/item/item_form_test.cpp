@@ -546,6 +546,7 @@ TEST_F(ItemTaxes, InterstateDifalAndTheTransportDocumentSplit)
         // no share given is all the terminus'.
         EXPECT_TRUE(form->tbDifal->TabVisible());
         form->PageControl4->SetActivePage(form->tbDifal);
+        EXPECT_EQ(QApplication::focusWidget(), Controle("edtDifaBaseCalcUFTermino")) << "the tab opens on its first field";
         dialogs.Expect(QStringLiteral("A Alíquota UF Término não foi informada."));
         ClickButton(form, "btnCalculoDifal");
         Item("DIFAL_ALIQUOTA_ICMS_DESTINO").SetValue(18);
