@@ -77,6 +77,13 @@ void TF_Titulo_Pagar::CriaDados()
                                       u"JUROS_MORA", u"DESCONTO_DIARIO", u"VALOR_JUROS", u"TAXA_BOLETO",
                                       u"VALOR_ATUALIZADO", u"VALOR_TOTAL", u"VALOR_ABERTO"})
             dados.FieldByName(campo).SetDisplayFormat(QStringLiteral(",0.00"));
+        for (const char16_t* campo : {u"VALOR_CARTEIRA", u"VALOR_ATUALIZADO_DOLAR", u"VALOR_LIQUIDO_DOLAR"})
+            if (data::Field* f = dados.FindField(campo))
+                f->SetDisplayFormat(QStringLiteral(",0.00"));
+        // Exchange rates show four decimals.
+        for (const char16_t* campo : {u"VALOR_FECHAMENTO_CAMBIO", u"VALOR_CAMBIO", u"COTACAO_HOJE"})
+            if (data::Field* f = dados.FindField(campo))
+                f->SetDisplayFormat(QStringLiteral(",0.0000"));
     };
     Q_Empresa = new data::Query(this);
     Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
