@@ -56,6 +56,13 @@ const char* const kOperacoes[] = {"adicionar", "alterar", "excluir"};
     Abort();
 }
 
+// The payable's current due date, as a day, for the server's cost generation.
+QVariant Vencimento(data::Query& titulo)
+{
+    const QDate dia = titulo.FieldByName(u"DATA_VENCIMENTO").AsDateTime().date();
+    return dia.isValid() ? QVariant(QDateTime(dia, QTime(0, 0))) : QVariant();
+}
+
 QString Moeda(const Decimal& valor)
 {
     return FormatFloat(u"##,###,##0.00", valor.ToDouble());
@@ -295,9 +302,10 @@ void DistribuicaoCustoTitulo::GeraCustoTituloPagar()
     try {
         Banco().InOneTransaction([&] {
             Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA, "
-                                   ":SEQUENCIAL_TITULO_PAGAR); END;"),
+                                   ":SEQUENCIAL_TITULO_PAGAR, :DATA_VENCIMENTO); END;"),
                     {{"SEQUENCIAL_NOTA_ENTRADA", titulo.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat()},
-                     {"SEQUENCIAL_TITULO_PAGAR", Chave()}});
+                     {"SEQUENCIAL_TITULO_PAGAR", Chave()},
+                     {"DATA_VENCIMENTO", Vencimento(titulo)}});
         });
     } catch (const EAbort&) {
         throw;

@@ -100,6 +100,15 @@ QString EntradaRecebida::Linha() const
            FormatFloat(u"#,##0.00", valor.ToDouble());
 }
 
+namespace {
+// Two parts of an address, the separator only when both are there.
+QString Juntos(const QString& a, const QString& b, const QString& separador)
+{
+    const QString x = a.trimmed(), y = b.trimmed();
+    return x.isEmpty() || y.isEmpty() ? x + y : x + separador + y;
+}
+} // namespace
+
 std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos)
 {
     if (titulos.empty())
@@ -119,7 +128,7 @@ std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos)
             "T.DATA_VENCIMENTO_ORIGINAL, T.DATA_VENCIMENTO, T.DATA_BAIXA, T.OBSERVACAO, NVL(T.VALOR, 0), "
             "NVL(T.VALOR_PAGO, 0), VORNA_FIN.VALOR_LIQUIDO_PAGAR(T.SEQUENCIAL_TITULO_PAGAR), NVL(T.MULTA, 0), "
             "NVL(T.MORA_DIARIA, 0), NVL(T.VALOR_JUROS, 0), NVL(T.DESCONTO, 0), NVL(T.ABATIMENTO, 0), "
-            "NVL(T.DESCONTO_DIARIO, 0) "
+            "NVL(T.DESCONTO_DIARIO, 0), E.ENDERECO, E.NUMERO, E.CEP, E.FONE "
             "FROM VORNA_FIN.TITULO_PAGAR T "
             "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA "
             "LEFT JOIN VORNA_FIN.CEP PE ON PE.CEP = E.CEP LEFT JOIN VORNA_FIN.CIDADE CE ON CE.CODIGO_CIDADE = PE.CODIGO_CIDADE "
@@ -169,6 +178,9 @@ std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos)
         t.desconto = data::DecimalOfValue(l[29]);
         t.abatimento = data::DecimalOfValue(l[30]);
         t.descontoDiario = data::DecimalOfValue(l[31]);
+        t.filialEmpresa = Juntos(l[32].toString(), l[33].toString(), QStringLiteral(", "));
+        t.enderecoEmpresa = Juntos(l[5].toString(), l[34].toString(), QStringLiteral("-"));
+        t.foneEmpresa = l[35].toString();
         lidos.push_back(t);
     }
     return lidos;
@@ -188,6 +200,9 @@ std::vector<ReciboPagamento> AgrupaRecibos(const std::vector<TituloRecibo>& titu
             recibo.empresa = t.nomeEmpresa;
             recibo.cnpjEmpresa = t.cnpjEmpresa;
             recibo.inscricaoEmpresa = t.inscricaoEmpresa;
+            recibo.filialEmpresa = t.filialEmpresa;
+            recibo.enderecoEmpresa = t.enderecoEmpresa;
+            recibo.foneEmpresa = t.foneEmpresa;
             recibo.cidadeEmpresa = t.cidadeEmpresa;
             recibo.parceiro = t.parceiro;
             recibo.cpfCnpjParceiro = t.cpfCnpjParceiro;
@@ -229,7 +244,8 @@ RelatorioRecibo MontaRelatorioRecibo(const std::vector<ReciboPagamento>& recibos
     RelatorioRecibo montado;
     montado.linhas = std::make_unique<report::MemoryRowSource>(
         QStringList{"VIA", "EMPRESA", "CNPJ_EMPRESA", "VALOR_RECEBIDO", "VALOR_EXTENSO", "TITULOS", "EMISSOES",
-                    "LOCAL_DATA", "PARCEIRO", "CIDADE_PARCEIRO", "CPF_CNPJ", "VENCIMENTOS"});
+                    "LOCAL_DATA", "PARCEIRO", "CIDADE_PARCEIRO", "CPF_CNPJ", "VENCIMENTOS", "FILIAL",
+                    "ENDERECO_EMPRESA", "INSCRICAO", "FONE"});
     report::MemoryRowSource& linhas = *montado.linhas;
     const QString data = DataRecibo(pagamento, hoje);
     for (const ReciboPagamento& r : recibos)
@@ -239,7 +255,8 @@ RelatorioRecibo MontaRelatorioRecibo(const std::vector<ReciboPagamento>& recibos
                            FormatFloat(u"#,##0.00", r.valorRecebido), QStringLiteral("(") + ValorPorExtenso(r.valorRecebido) + u')',
                            r.titulos.join(QStringLiteral(", ")), r.emissoes.join(QStringLiteral(", ")),
                            r.cidadeEmpresa + QStringLiteral(", ") + data, r.parceiro, r.cidadeParceiro,
-                           r.cpfCnpjParceiro, r.vencimentos.join(QStringLiteral(", "))});
+                           r.cpfCnpjParceiro, r.vencimentos.join(QStringLiteral(", ")), r.filialEmpresa,
+                           r.enderecoEmpresa, r.inscricaoEmpresa, r.foneEmpresa});
 
     montado.relatorio = std::make_unique<report::Report>();
     report::Report* relatorio = montado.relatorio.get();
@@ -258,10 +275,18 @@ RelatorioRecibo MontaRelatorioRecibo(const std::vector<ReciboPagamento>& recibos
     campo("VIA", 150, 2, 30);
     rotulo(QStringLiteral("Valor Recebido R$"), 100, 10, 40);
     campo("VALOR_RECEBIDO", 140, 10, 40).SetBold(true);
-    rotulo(QStringLiteral("Empresa"), 0, 18, 20);
-    campo("EMPRESA", 22, 18, 120);
-    rotulo(QStringLiteral("CNPJ"), 0, 25, 20);
-    campo("CNPJ_EMPRESA", 22, 25, 60);
+    // The company block: name, street, city and postal code, registrations, phone.
+    rotulo(QStringLiteral("Empresa"), 0, 16, 20);
+    campo("EMPRESA", 22, 16, 120, 5);
+    rotulo(QStringLiteral("Filial"), 0, 21, 20);
+    campo("FILIAL", 22, 21, 80, 5);
+    campo("ENDERECO_EMPRESA", 104, 21, 76, 5);
+    rotulo(QStringLiteral("Inscr. Est."), 0, 26, 20);
+    campo("INSCRICAO", 22, 26, 40, 5);
+    rotulo(QStringLiteral("CNPJ"), 64, 26, 12);
+    campo("CNPJ_EMPRESA", 76, 26, 50, 5);
+    rotulo(QStringLiteral("Fone/Fax"), 128, 26, 18);
+    campo("FONE", 146, 26, 34, 5);
     rotulo(QStringLiteral("DECLARO, para os devidos fins de direito, ter recebido da firma"), 0, 36, 110);
     campo("EMPRESA", 110, 36, 70);
     rotulo(QStringLiteral("a importância líquida de R$"), 0, 43, 45);

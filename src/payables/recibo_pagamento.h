@@ -43,6 +43,9 @@ struct TituloRecibo {
     QString cnpjEmpresa;
     QString inscricaoEmpresa;
     QString cidadeEmpresa;   // "CITY - UF"
+    QString filialEmpresa;   // street and number
+    QString enderecoEmpresa; // "CITY-POSTAL CODE"
+    QString foneEmpresa;
     QString parceiroChave;   // "C<code>" or "F<code>"
     QString parceiro;
     QString cpfCnpjParceiro;
@@ -78,6 +81,9 @@ struct ReciboPagamento {
     QString cnpjEmpresa;
     QString inscricaoEmpresa;
     QString cidadeEmpresa;
+    QString filialEmpresa;
+    QString enderecoEmpresa;
+    QString foneEmpresa;
     QString parceiro;
     QString cpfCnpjParceiro;
     QString cidadeParceiro;

@@ -291,7 +291,7 @@ RelatorioRecibos LayoutF(const std::vector<TituloRecibo>& titulos, const QDate& 
     c.Campo("INSCRICAO", 32, 8, 50);
     c.Texto(QStringLiteral("CNPJ"), 90, 8, 12);
     c.Campo("CNPJ_EMPRESA", 102, 8, 60);
-    c.Texto(QStringLiteral("DECLARO, para os devidos fins de direito, ter recebido da empresa"), 0, 16, 112);
+    c.Texto(QStringLiteral("DECLARO, para os devidos fins de direito, ter recebido da empresa "), 0, 16, 112);
     c.Campo("EMPRESA", 112, 16, 78);
     c.Texto(QStringLiteral("a importância líquida de R$"), 0, 22, 45);
     c.Campo("VALOR_RECEBIDO", 45, 22, 40).SetBold(true);

@@ -139,7 +139,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     DBText28 = new ui::DBText(d, QStringLiteral("DBText28"), ds, QStringLiteral("COTACAO_DIA"));
     DBText28->SetBounds(750, 26, 140, 18);
 
-    DBEdit10 = Campo(d, QStringLiteral("DBEdit10"), ds, QStringLiteral("CODIGO_BANCO"), QStringLiteral("Banco"), 8, 52, 50);
+    DBEdit10 = Campo(d, QStringLiteral("DBEdit10"), ds, QStringLiteral("CODIGO_BANCO"), QStringLiteral("Banco Portador"), 8, 52, 50);
     b_Banco = busca(d, QStringLiteral("b_Banco"), DBEdit10);
     DBEdit11 = Campo(d, QStringLiteral("DBEdit11"), ds, QStringLiteral("NUMERO_TITULO_BANCO"),
                      QStringLiteral("Nº Título Banco"), 130, 52, 120);

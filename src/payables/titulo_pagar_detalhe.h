@@ -230,6 +230,10 @@ private:
     void AbreModalidades();
     void VerificaPrazoMinimoVencimento();
     void MontaAbas();
+    void CriaAbas();
+    void OrdenaAbas();
+    void LigaAtalhos();
+    void LigaEventosTitulo();
     void MostraAbas();
     void VerificaRateioAoFechar(ui::CloseAction& action);
     void RestauraControles();

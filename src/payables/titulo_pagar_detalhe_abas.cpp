@@ -28,6 +28,15 @@ TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() = default;
 
 void TF_Titulo_Pagar_Detalhe::MontaAbas()
 {
+    CriaAbas();
+    OrdenaAbas();
+    LigaAtalhos();
+    LigaEventosTitulo();
+}
+
+// The tabs made here, with the parts of the window that fill them.
+void TF_Titulo_Pagar_Detalhe::CriaAbas()
+{
     TabSheet2 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Distribuição Financeira"));
     tbFavorecido = new ui::TabSheet(PageControl1, QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
     tbs_Conversao = new ui::TabSheet(PageControl1, QStringLiteral("tbs_Conversao"), QStringLiteral("Conversão"));
@@ -54,19 +63,25 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
             Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
         vencimentos.ShowModal();
     };
-    // The tabs in the order the users know them: the document and what is
-    // typed for it first, what happened to it after.
-    {
-        QTabBar* barra = PageControl1->tabBar();
-        int posicao = 0;
-        for (ui::TabSheet* aba :
-             {TabSheet1, TabSheet2, tbFavorecido, TabSheet4, TabSheet3, TabSheet5, tabAnexos, Consultas->TabSheet6,
-              Consultas->TabSheet7, tbs_Conversao, Consultas->tabTitulosAdiantamento,
-              Consultas->tbHistoricoCancelamentoBaixa, Consultas->tbsHistoricoAprovacao})
-            if (const int i = aba->PageIndex(); i >= 0)
-                barra->moveTab(i, posicao++);
-        PageControl1->SetActivePage(TabSheet1);
-    }
+}
+
+// The tabs in the order the users know them: the document and what is
+// typed for it first, what happened to it after.
+void TF_Titulo_Pagar_Detalhe::OrdenaAbas()
+{
+    QTabBar* barra = PageControl1->tabBar();
+    int posicao = 0;
+    for (ui::TabSheet* aba :
+         {TabSheet1, TabSheet2, tbFavorecido, TabSheet4, TabSheet3, TabSheet5, tabAnexos, Consultas->TabSheet6,
+          Consultas->TabSheet7, tbs_Conversao, Consultas->tabTitulosAdiantamento,
+          Consultas->tbHistoricoCancelamentoBaixa, Consultas->tbsHistoricoAprovacao})
+        if (const int i = aba->PageIndex(); i >= 0)
+            barra->moveTab(i, posicao++);
+    PageControl1->SetActivePage(TabSheet1);
+}
+
+void TF_Titulo_Pagar_Detalhe::LigaAtalhos()
+{
     // The payment history's print from anywhere in the window, as the
     // users know it from the history tab's menu.
     auto* atalhos = new ui::PopupMenu(this, QStringLiteral("PopupMenu2"));
@@ -76,7 +91,11 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
     });
     atalhos->AttachTo(this);
     PageControl1->OnChange = [this] { PageControl1Change(); };
+}
 
+// What the tabs add to the payable's own events, after what the window set.
+void TF_Titulo_Pagar_Detalhe::LigaEventosTitulo()
+{
     data::Query& titulo = *Titulo.Q_TituloPagar;
     // The value's exit: the cost rows follow it and a new payable takes the
     // exchange rate of its emission date.

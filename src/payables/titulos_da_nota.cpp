@@ -291,8 +291,8 @@ std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFre
                      {"LOCAL", local},
                      {"ESPECIE", especiePadrao},
                      {"INDICE", saldo.indice}});
-            Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:NOTA, :TITULO); END;"),
-                    {{"NOTA", saldo.nota}, {"TITULO", chave}});
+            Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:NOTA, :TITULO, :VENCIMENTO); END;"),
+                    {{"NOTA", saldo.nota}, {"TITULO", chave}, {"VENCIMENTO", Dia(vencimento)}});
             if (plano.aprovaPrimeira && i == 0 && plano.parcelas.size() > 1)
                 Executa(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; "
                                        "UPDATE VORNA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' "

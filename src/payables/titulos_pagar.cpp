@@ -57,6 +57,16 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
 {
     SetCaption(QStringLiteral("Títulos a Pagar"));
     resize(1180, 600);
+    CriaDados();
+    CriaJanelaDetalhe();
+    CriaBotoes();
+    CriaPesquisa();
+    CriaGrade();
+}
+
+// The payables and the companies the list is searched by.
+void TF_Titulo_Pagar::CriaDados()
+{
     Titulo = new TituloPagar(this);
     Q_TituloPagar = Titulo->Q_TituloPagar;
     MainTable = Q_TituloPagar;
@@ -67,6 +77,13 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
                                       u"JUROS_MORA", u"DESCONTO_DIARIO", u"VALOR_JUROS", u"TAXA_BOLETO",
                                       u"VALOR_ATUALIZADO", u"VALOR_TOTAL", u"VALOR_ABERTO"})
             dados.FieldByName(campo).SetDisplayFormat(QStringLiteral(",0.00"));
+        for (const char16_t* campo : {u"VALOR_CARTEIRA", u"VALOR_ATUALIZADO_DOLAR", u"VALOR_LIQUIDO_DOLAR"})
+            if (data::Field* f = dados.FindField(campo))
+                f->SetDisplayFormat(QStringLiteral(",0.00"));
+        // Exchange rates show four decimals.
+        for (const char16_t* campo : {u"VALOR_FECHAMENTO_CAMBIO", u"VALOR_CAMBIO", u"COTACAO_HOJE"})
+            if (data::Field* f = dados.FindField(campo))
+                f->SetDisplayFormat(QStringLiteral(",0.0000"));
     };
     Q_Empresa = new data::Query(this);
     Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
@@ -74,6 +91,11 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     Q_Empresa->SQL().SetText(kSelectEmpresa);
     DS_Empresa = new data::DataSource(this);
     DS_Empresa->SetDataSet(Q_Empresa);
+}
+
+// The edit window, on the list's payable.
+void TF_Titulo_Pagar::CriaJanelaDetalhe()
+{
     F_Titulo_Pagar_Detalhe = std::make_unique<TF_Titulo_Pagar_Detalhe>(nullptr, *Titulo);
     F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar;
     F_Titulo_Pagar_Detalhe->ListaNaTela = [this] { return isVisible(); };
@@ -97,7 +119,10 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         Word_Search->SetText({});
         B_PesquisaClick();
     };
+}
 
+void TF_Titulo_Pagar::CriaBotoes()
+{
     B_Recibo = Botao(QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"), QStringLiteral("Imprime o recibo de pagamento"));
     B_Recibo->OnClick = [this] { B_ReciboClick(); };
     b_solicitacao = Botao(QStringLiteral("b_solicitacao"), QStringLiteral("Solicitação de C&heque"),
@@ -105,7 +130,11 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     b_solicitacao->OnClick = [this] { b_solicitacaoClick(); };
     b_solicitacao->SetVisible(false);
     B_Novo->OnClick = [this] { B_NovoClick(); };
+}
 
+// The search bar: company, field, operator, case, text and the status boxes.
+void TF_Titulo_Pagar::CriaPesquisa()
+{
     auto* topo = new ui::Panel(this, QStringLiteral("Panel_Pesquisa"));
     topo->SetAlign(ui::Align::Top);
     topo->SetHeight(64);
@@ -163,7 +192,10 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         if (CheckBox2->Checked())
             CheckBox4->SetChecked(false);
     };
+}
 
+void TF_Titulo_Pagar::CriaGrade()
+{
     DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"), Titulo->DS_TituloPagar);
     DBGrid1->SetAlign(ui::Align::Client);
     DBGrid1->SetReadOnly(true);

@@ -87,6 +87,11 @@ protected:
     void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    void CriaDados();
+    void CriaJanelaDetalhe();
+    void CriaBotoes();
+    void CriaPesquisa();
+    void CriaGrade();
     FiltroTitulos Filtro() const;
     void AbreLista(const FiltroTitulos& filtro);
     // The audit text of the current payable.

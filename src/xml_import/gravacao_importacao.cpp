@@ -1627,6 +1627,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, d
             GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
                                            "Cadastro de Entidades! "));
         double chaveTitulo = 0;
+        QDateTime vencimentoTitulo(titulo.vencimento, QTime(0, 0));
         if (RxMTitulos->FieldByName(u"Adiantamento").AsInteger() == 1) {
             chaveTitulo = RxMTitulos->FieldByName(u"SequencialTitulo").AsFloat();
             data::Params p;
@@ -1677,14 +1678,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, d
         data::Params p;
         GravP(p, "SEQ", sequencial);
         GravP(p, "T", chaveTitulo);
+        GravP(p, "VENC", vencimentoTitulo);
         if (RxMTitulos->FieldByName(u"Aprovado").AsInteger() == 1)
-            db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T); "
+            db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T, :VENC); "
                                       "VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; UPDATE VORNA_FIN.TITULO_PAGAR SET "
                                       "SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = :T AND "
                                       "NVL(SITUACAO_APROVACAO, ' ') <> 'A'; VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
                        p);
         else
-            db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T); END;"), p);
+            db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T, :VENC); END;"), p);
     }
 }
 

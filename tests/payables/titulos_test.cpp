@@ -290,7 +290,9 @@ TEST_F(TitulosTest, AReceiptPerSupplierSaysWhatWasPaidInFiguresAndWords)
     ASSERT_EQ(report::test::PdfPageCount(pdf), 1);
     const QString texto = report::test::PdfPageText(pdf, 1);
     for (const char* esperado : {"1ª Via", "2ª Via", "Valor Recebido R$ 410,00", "(quatrocentos e dez reais)",
-                                 "7001-2, 6990", "5 de março de 2026", "Agropecuária Campo Verde Ltda"})
+                                 "7001-2, 6990", "5 de março de 2026", "Agropecuária Campo Verde Ltda",
+                                 // the company's block: street and number, registration, phone
+                                 "Filial", "1500", "Inscr. Est.", "123456789", "Fone/Fax"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA.CLAUSULA_IN")).toInt(), 0)
         << "the work list is left empty";

@@ -6,6 +6,7 @@
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/grupo_desoneracao.h"
+#include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/impostos_do_item.h"
 #include "forms/pesquisa_global.h"
@@ -225,6 +226,7 @@ void GrupoIvaRemessa::PageControl4Change()
                            : pagina == f.TabSheetIPI       ? f.DBEdit38
                            : pagina == f.TabSheetPisCofins ? f.DBEdit51
                            : pagina == f.TabSheetIss       ? f.DBEdit58
+                           : pagina == f.tbDifal           ? item_.Difal().edtDifaBaseCalcUFTermino
                                                            : nullptr;
     if (primeiro && primeiro->CanFocus())
         primeiro->SetFocus();

@@ -1505,15 +1505,23 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit()
     if (!Editando())
         return;
     const QString cst = Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString().trimmed();
-    if (cst.isEmpty())
+    if (cst.isEmpty()) {
+        Campo(u"DESCRICAO_SITUACAO_IPI").Clear();
         return;
+    }
     CampoEdit aliquota(*DBEdit5, Campo(u"IPI")), valor(*DBEdit48, Campo(u"VALOR_IPI_NFE"));
     CaixaDe caixa(*chkLiberadoIPI);
-    if (!ValidaCstIpi(cst, false, aliquota, valor, &caixa)) {
+    // Abroad a code the register refuses is kept and computed all the same.
+    if (!ValidaCstIpi(cst, false, aliquota, valor, &caixa) && nota_.CodigoPaisEmpresa != 5860) {
+        PageControl4->SetActivePage(TabSheetIPI);
         if (DBEdit38->CanFocus())
             DBEdit38->SetFocus();
         Abort();
     }
+    // Another code puts a typed IPI value back under computation (once the
+    // code is taken, so that a refusal is told once).
+    if (cst != sitTribIPIOld)
+        LimpaLiberacoes({chkLiberadoIPI});
     Grava(u"DESCRICAO_SITUACAO_IPI",
           core::BuscaCampo(QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA_IPI"), QStringLiteral("DESCRICAO"),
                            QStringLiteral("CODIGO_SITUACAO_IPI"), {}, cst));
@@ -1525,20 +1533,34 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit49Exit()
 {
-    if (!Editando() || Campo(u"CODIGO_BASE_CREDITO").IsNull())
+    if (!Editando())
         return;
+    if (Campo(u"CODIGO_BASE_CREDITO").IsNull()) {
+        Campo(u"DESCRICAO_BASE_CREDITO").Clear();
+        return;
+    }
     if (!ValidaBaseCreditoCfop(&Campo(u"DESCRICAO_BASE_CREDITO"), Valor(u"CODIGO_NATUREZA_OPERACAO"),
-                               Valor(u"CODIGO_BASE_CREDITO")))
+                               Valor(u"CODIGO_BASE_CREDITO"))) {
+        if (DBEdit49->CanFocus())
+            DBEdit49->SetFocus();
         Abort();
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit50Exit()
 {
-    if (!Editando() || Campo(u"CODIGO_TIPO_CREDITO").IsNull())
+    if (!Editando())
         return;
+    if (Campo(u"CODIGO_TIPO_CREDITO").IsNull()) {
+        Campo(u"DESCRICAO_TIPO_CREDITO").Clear();
+        return;
+    }
     if (!ValidaTipoCreditoCfop(&Campo(u"DESCRICAO_TIPO_CREDITO"), Valor(u"CODIGO_NATUREZA_OPERACAO"),
-                               Valor(u"CODIGO_TIPO_CREDITO")))
+                               Valor(u"CODIGO_TIPO_CREDITO"))) {
+        if (DBEdit50->CanFocus())
+            DBEdit50->SetFocus();
         Abort();
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit()
@@ -1546,23 +1568,30 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit()
     if (!Editando())
         return;
     const QString cst = Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString().trimmed();
-    if (cst.isEmpty())
+    if (cst.isEmpty()) {
+        Campo(u"DESCRICAO_SITUACAO_PIS_COFINS").Clear();
         return;
+    }
+    const bool mudou = cst != sit_trib_pis_cofins_old;
     // One code on the form for both taxes.
     Grava(u"SITUACAO_TRIBUTARIA_COFINS", cst);
     CampoEdit aliqPis(*DBEdit53, Campo(u"ALIQUOTA_PERCENTUAL_PIS")), valorPis(*DBEdit56, Campo(u"VALOR_PIS_NFE"));
     CampoEdit aliqCofins(*DBEdit54, Campo(u"ALIQUOTA_PERCENTUAL_COFINS")),
         valorCofins(*DBEdit57, Campo(u"VALOR_COFINS_NFE"));
     CaixaDe caixaPis(*chkLiberadoPIS), caixaCofins(*chkLiberadoCOFINS);
-    if (!ValidaCstPisCofins(cst, false, aliqPis, valorPis, aliqCofins, valorCofins, &caixaPis, &caixaCofins)) {
+    if (!ValidaCstPisCofins(cst, false, aliqPis, valorPis, aliqCofins, valorCofins, &caixaPis, &caixaCofins) &&
+        nota_.CodigoPaisEmpresa != 5860) {
+        PageControl4->SetActivePage(TabSheetPisCofins);
         if (DBEdit51->CanFocus())
             DBEdit51->SetFocus();
         Abort();
     }
+    // Another code puts typed PIS and COFINS values back under computation.
+    if (mudou)
+        LimpaLiberacoes({chkLiberadoPIS, chkLiberadoCOFINS});
     Grava(u"DESCRICAO_SITUACAO_PIS_COFINS",
           core::BuscaCampo(QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"), QStringLiteral("DESCRICAO"),
                            QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"), {}, cst));
-    const bool mudou = cst != sit_trib_pis_cofins_old;
     impostos_->PisCofinsIpi().AplicaCstPisCofins(cst, mudou);
     verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(),
                       cst,

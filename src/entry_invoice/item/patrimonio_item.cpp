@@ -722,6 +722,8 @@ void PatrimonioItem::bGerarParcelasClick()
                  {"VALOR_CREDITO", credito},
                  {"VALOR_PARCELA", parcela.ToDouble()}});
     });
+    // The item is stored again once its parcels exist.
+    validaCiapEGravaItem();
     ReabreParcelas();
 }
 

@@ -133,10 +133,10 @@ int NivelRegraIpi(const CriteriosRegraIpi& regra, int classificacao, int entidad
 
 int NivelRegraPisCofins(const CriteriosRegraPisCofins& regra, int classificacao, int enquadramento, int entidade)
 {
-    if (Vazio(regra.classificacao))
-        return 5;
+    // A stored 0 equals a material without classification (argument 0), so
+    // the classified levels are tried before the catch-all one.
     if (!Igual(regra.classificacao, classificacao))
-        return 0;
+        return Vazio(regra.classificacao) ? 5 : 0;
     // Empty counts as 0 on both sides of the regime and on the rule's entity.
     const bool mesmoEnquadramento = regra.enquadramento.value_or(0) == enquadramento;
     if (mesmoEnquadramento && regra.entidade.value_or(0) == entidade)

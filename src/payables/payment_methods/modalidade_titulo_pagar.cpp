@@ -6,7 +6,9 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/util/format.h"
 
 namespace ne::payments {
 
@@ -32,6 +34,10 @@ ListaModalidadesTitulo::ListaModalidadesTitulo(QWidget* pai, std::function<bool(
     SpeedButton1->SetBounds(940, 10, 100, 26);
     SpeedButton2->SetBounds(940, 40, 100, 26);
     SpeedButton3->SetBounds(940, 70, 100, 26);
+    lblValorCarteira = new ui::Label(pai, QStringLiteral("lblValorCarteira"), QStringLiteral("Valor Carteira"));
+    lblValorCarteira->SetBounds(940, 110, 100, 16);
+    txtValorCarteira = new ui::Label(pai, QStringLiteral("txtValorCarteira"), QString());
+    txtValorCarteira->SetBounds(940, 128, 100, 18);
     SpeedButton1->OnClick = [this] { Adiciona(); };
     SpeedButton2->OnClick = [this] { Modifica(); };
     SpeedButton3->OnClick = [this] { Exclui(); };
@@ -82,6 +88,8 @@ void ListaModalidadesTitulo::Reabre()
     SpeedButton1->SetEnabled(alteravel && !titulo_->baixado && titulo_->valor > totais.Comprometido());
     SpeedButton2->SetEnabled(temRows);
     SpeedButton3->SetEnabled(alteravel && temRows);
+    txtValorCarteira->SetCaption(
+        FormatFloat(u"#,##0.00", ValorCarteira(*titulo_, totais, temRows, !somenteConsulta_).ToDouble()));
 }
 
 void ListaModalidadesTitulo::Adiciona()

@@ -14,6 +14,7 @@ class Field;
 }
 namespace ne::ui {
 class DBGrid;
+class Label;
 class SpeedButton;
 }
 
@@ -40,6 +41,8 @@ public:
     ui::SpeedButton* SpeedButton1;
     ui::SpeedButton* SpeedButton2;
     ui::SpeedButton* SpeedButton3;
+    ui::Label* lblValorCarteira;
+    ui::Label* txtValorCarteira;
 
 private:
     void Reabre();

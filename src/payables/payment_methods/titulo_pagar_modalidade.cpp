@@ -159,6 +159,28 @@ TotaisModalidade LeTotaisModalidade(double sequencialTitulo)
             ValorDe(q.FieldByName(u"BAIXADO"))};
 }
 
+Decimal ValorCarteira(const TituloPagar& titulo, const TotaisModalidade& totais, bool temLinhas, bool grava)
+{
+    Leitura q(QStringLiteral("SELECT VALOR_CARTEIRA FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"));
+    q.ParamByName(u"SEQUENCIAL").SetAsFloat(titulo.sequencial);
+    q.Open();
+    const Decimal guardado = q.IsEmpty() ? Decimal() : ValorDe(q.FieldByName(u"VALOR_CARTEIRA"));
+    // With rows and nothing left of the payable the stored amount stays.
+    if (!grava || titulo.baixado || (temLinhas && titulo.valor.Sign() <= 0))
+        return guardado;
+    Decimal livre = titulo.valor - (temLinhas ? totais.Comprometido() : Decimal());
+    if (livre.Sign() < 0)
+        livre = Decimal();
+    if (livre == guardado && !q.FieldByName(u"VALOR_CARTEIRA").IsNull())
+        return livre;
+    Leitura u(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR_CARTEIRA = :VALOR "
+                             "WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"));
+    u.ParamByName(u"VALOR").SetAsFloat(livre.ToDouble());
+    u.ParamByName(u"SEQUENCIAL").SetAsFloat(titulo.sequencial);
+    data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Titulo")).InOneTransaction([&u] { u.ExecSQL(); });
+    return livre;
+}
+
 TQ_Titulo_Modalidade::TQ_Titulo_Modalidade(QObject* owner) : Query(owner)
 {
     setObjectName(QStringLiteral("Q_Titulo_Modalidade"));

@@ -60,6 +60,12 @@ struct TotaisModalidade {
 };
 TotaisModalidade LeTotaisModalidade(double sequencialTitulo);
 
+// The payable's portfolio amount (VALOR_CARTEIRA): the part its payment
+// methods do not cover, never below 0. With `grava`, an open payable has it
+// worked out again and stored; a settled one keeps what it has. Returns the
+// amount to show.
+Decimal ValorCarteira(const TituloPagar& titulo, const TotaisModalidade& totais, bool temLinhas, bool grava);
+
 // Q_Titulo_Modalidade: the rows of one payable with the names of their
 // banks. Columns are read as stored: a row's payee account is never filled
 // from the supplier behind the user's back (a new row starts from it, see

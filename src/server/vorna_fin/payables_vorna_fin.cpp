@@ -61,6 +61,8 @@ std::vector<QString> DdlTituloPagar()
         "NOSSO_NUMERO VARCHAR2(20)",
         "SEQUENCIAL_TRIBUTACAO_ENTRADA NUMBER(10)",
         "PEDIDO_CHEQUE NUMBER(1)",
+        // The part of the payable its payment methods do not cover.
+        "VALOR_CARTEIRA NUMBER(15,2)",
     };
     std::vector<QString> ddl;
     for (const char* coluna : colunas)

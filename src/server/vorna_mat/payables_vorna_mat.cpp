@@ -49,7 +49,9 @@ const SchemaRegistrar kPayablesVornaMat({
 
 // Replaces the invoice-made cost rows ('N') of a payable: its amount over
 // the cost objects of the invoice's items, in proportion to what each
-// carries, the last object taking the cents of the rounding.
+// carries, the last object taking the cents of the rounding. The payable's
+// due date (third argument) is the server's to use; the split here does not
+// depend on it.
 void GeraCustoTituloPagar(ne::data::ServerCall& call)
 {
     ne::data::Params chaves;
@@ -91,7 +93,8 @@ const PackageRegistrar kPkgNotaEntradaCusto([](ne::data::ServerRegistry& registr
     registry.AddProcedure(QStringLiteral("VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR"),
                           GeraCustoTituloPagar,
                           {{QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"), ne::data::ftFloat, ne::data::ptInput},
-                           {QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR"), ne::data::ftFloat, ne::data::ptInput}});
+                           {QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR"), ne::data::ftFloat, ne::data::ptInput},
+                           {QStringLiteral("P_DATA_VENCIMENTO"), ne::data::ftDateTime, ne::data::ptInput}});
 });
 
 // The supplier's situation as purchasing sees it: 'B' blocked, else its

@@ -450,6 +450,32 @@ TEST_F(ItemTaxes, CodeSearchesOfferTheCfopCreditsAndFillBothPisCofinsCodes)
     });
 }
 
+TEST_F(ItemTaxes, AnotherIpiCodeTakesBackATypedValueAndARefusedOneStaysOnItsTab)
+{
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
+        ReplaceText(form, "DBEdit38", "00");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_FALSE(Item("DESCRICAO_SITUACAO_IPI").AsString().isEmpty());
+        ClickButton(form, "chkLiberadoIPI");
+        ASSERT_EQ(Item("LIBERADO_VALOR_IPI_NFE1").AsInteger(), 1) << "the value released for typing";
+        // Another code: the typed value goes back under computation.
+        ReplaceText(form, "DBEdit38", "01");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_EQ(Item("LIBERADO_VALOR_IPI_NFE1").AsInteger(), 0);
+        // An exit code is refused, the IPI tab kept in front.
+        ui::FocusControl(Controle("DBEdit38"));
+        Item("SITUACAO_TRIBUTARIA_IPI").SetAsString(QStringLiteral("50"));
+        dialogs.Expect(QStringLiteral("não é de operações de entrada"));
+        EXPECT_THROW(form->DBEdit38Exit(), EAbort);
+        EXPECT_EQ(form->PageControl4->ActivePage(), form->TabSheetIPI);
+        // No code, no description.
+        Item("SITUACAO_TRIBUTARIA_IPI").Clear();
+        form->DBEdit38Exit();
+        EXPECT_TRUE(Item("DESCRICAO_SITUACAO_IPI").IsNull());
+    });
+}
+
 TEST_F(ItemTaxes, PisCofinsCodeDefaultsAndBasesWithoutIcmsUnderAnInjunction)
 {
     Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET LIMINAR_EXCLUIR_ICMS_BASE_PIS = 1 WHERE CODIGO_FORNECEDOR = "
@@ -546,6 +572,7 @@ TEST_F(ItemTaxes, InterstateDifalAndTheTransportDocumentSplit)
         // no share given is all the terminus'.
         EXPECT_TRUE(form->tbDifal->TabVisible());
         form->PageControl4->SetActivePage(form->tbDifal);
+        EXPECT_EQ(QApplication::focusWidget(), Controle("edtDifaBaseCalcUFTermino")) << "the tab opens on its first field";
         dialogs.Expect(QStringLiteral("A Alíquota UF Término não foi informada."));
         ClickButton(form, "btnCalculoDifal");
         Item("DIFAL_ALIQUOTA_ICMS_DESTINO").SetValue(18);

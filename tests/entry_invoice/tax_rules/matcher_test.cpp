@@ -67,6 +67,11 @@ TEST(RegraPisCofins, EmptyRegimeAndEntityCountAsZero)
     EXPECT_EQ(NivelRegraPisCofins({7.0, 1.0, 5.0}, 7, 2, 102), 4);
     EXPECT_EQ(NivelRegraPisCofins({nullopt, 1.0, 5.0}, 7, 2, 102), 5);
     EXPECT_EQ(NivelRegraPisCofins({8.0, 2.0, 102.0}, 7, 2, 102), 0);
+    // A material without classification: a rule stored with 0 still matches
+    // its regime and partner before the catch-all level.
+    EXPECT_EQ(NivelRegraPisCofins({0.0, 2.0, 102.0}, 0, 2, 102), 1);
+    EXPECT_EQ(NivelRegraPisCofins({0.0, 1.0, 5.0}, 0, 2, 102), 4);
+    EXPECT_EQ(NivelRegraPisCofins({nullopt, 2.0, 102.0}, 0, 2, 102), 5);
 }
 
 TEST(VigenciaRegraTest, BoundsAreDaysAndEmptyBoundsAreOpen)

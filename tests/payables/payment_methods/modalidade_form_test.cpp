@@ -874,6 +874,16 @@ TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)
     ui::testing::WhileModal([&] {
         auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
         ASSERT_NE(lista, nullptr);
+        // The portfolio amount is what the payment methods leave uncovered.
+        const auto carteira = [&] {
+            return std::make_pair(ui::testing::Find<ui::Label>(lista, QStringLiteral("txtValorCarteira"))->Caption(),
+                                  standIn.Db()
+                                      .SelectRow(QStringLiteral("SELECT VALOR_CARTEIRA FROM VORNA_FIN.TITULO_PAGAR "
+                                                                "WHERE SEQUENCIAL_TITULO_PAGAR = 21"), {})
+                                      .front()
+                                      .toDouble());
+        };
+        EXPECT_EQ(carteira(), std::make_pair(QStringLiteral("3.700,00"), 3700.0)) << "no rows yet";
         ui::testing::WhileModal([&] {
             QWidget* detalhe = QApplication::activeModalWidget();
             Digita(detalhe, QStringLiteral("DBEdit2"), QStringLiteral("1"));
@@ -884,6 +894,7 @@ TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)
         ClickButton(lista, QStringLiteral("SpeedButton1"));
         EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton1"))->isEnabled())
             << "the payable is covered";
+        EXPECT_EQ(carteira(), std::make_pair(QStringLiteral("0,00"), 0.0)) << "covered by the row";
         lista->Close();
     });
     AbreModalidadesTituloPagar(kTitulo, false);
