@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <stdexcept>
+
 namespace ne::payments {
 namespace {
 
@@ -13,6 +15,54 @@ bool MesmaOrigem(const QUrl& a, const QUrl& b)
 {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
            a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+}
+
+// The request of operation `codigo` (0 POST, 1 PUT, 2 GET, 3 DELETE, else
+// PATCH) to the service and its parameter, with the API's credentials as
+// `autenticacao` asks.
+net::HttpRequestOptions PedidoCheckout(const std::vector<QVariant>& api, int codigo, const QString& servico,
+                                       const QString& parametro, const QString& envio, TAutenticacao autenticacao)
+{
+    QString caminho = parametro.isEmpty() ? servico : servico + u'/' + parametro;
+    while (caminho.startsWith(u'/'))
+        caminho.remove(0, 1);
+    const RedeIntegracao rede = RedeIntegracaoInstalacao();
+    net::HttpRequestOptions pedido;
+    pedido.method = codigo == 0 ? "POST" : codigo == 2 ? "GET" : codigo == 1 ? "PUT" : codigo == 3 ? "DELETE" : "PATCH";
+    pedido.url = QUrl(UrlSemBarraFinal(api[0].toString()) + u'/' + caminho);
+    const QByteArray autorizacao = autenticacao == TAutenticacao::BASIC
+                                       ? net::BasicAuthorization(api[1].toString(), api[2].toString())
+                                       : net::BearerAuthorization(api[3].toString());
+    pedido.body = envio.toUtf8();
+    pedido.hasBody = true;
+    pedido.connectTimeoutMs = rede.connectTimeoutMs;
+    pedido.totalTimeoutMs = rede.totalTimeoutMs;
+    pedido.caBundle = rede.caBundle;
+    pedido.headers = {{"Content-Type", "application/json"},
+                      {"Accept", "application/json"},
+                      {"Authorization", autorizacao}};
+    return pedido;
+}
+
+// The answer of the request, a redirect followed only within the
+// service's own host: the credentials and the order's data go nowhere else.
+net::HttpResponse RespostaNaOrigem(net::HttpRequestOptions pedido)
+{
+    const QUrl origem = pedido.url;
+    try {
+        for (int salto = 0;; ++salto) {
+            net::HttpResponse r = net::HttpRequest(pedido);
+            const QByteArray destino = r.Header("Location");
+            if (r.status < 300 || r.status > 399 || destino.isEmpty() || salto >= 5)
+                return r;
+            const QUrl proximo = pedido.url.resolved(QUrl::fromEncoded(destino));
+            if (!MesmaOrigem(proximo, origem))
+                return r;
+            pedido.url = proximo;
+        }
+    } catch (const net::ENetError& e) {
+        throw std::runtime_error(("Erro ao executar " + e.Message()).toStdString());
+    }
 }
 
 } // namespace
@@ -135,42 +185,8 @@ QString TQuorvaneCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
             AJsonRetorno = RetornaJsonErro(QStringLiteral("URL API não informado."), statusDaRecusa);
             throw std::runtime_error("URL API não informado.");
         }
-        QString caminho = AParametro.isEmpty() ? AServico : AServico + u'/' + AParametro;
-        while (caminho.startsWith(u'/'))
-            caminho.remove(0, 1);
-        const RedeIntegracao rede = RedeIntegracaoInstalacao();
-        net::HttpRequestOptions pedido;
-        pedido.method = codigo == 0 ? "POST" : codigo == 2 ? "GET" : codigo == 1 ? "PUT" : codigo == 3 ? "DELETE" : "PATCH";
-        pedido.url = QUrl(UrlSemBarraFinal(api[0].toString()) + u'/' + caminho);
-        const QByteArray autorizacao = AAutenticacao == TAutenticacao::BASIC
-                                           ? net::BasicAuthorization(api[1].toString(), api[2].toString())
-                                           : net::BearerAuthorization(api[3].toString());
-        pedido.body = envio.toUtf8();
-        pedido.hasBody = true;
-        pedido.connectTimeoutMs = rede.connectTimeoutMs;
-        pedido.totalTimeoutMs = rede.totalTimeoutMs;
-        pedido.caBundle = rede.caBundle;
-        pedido.headers = {{"Content-Type", "application/json"},
-                          {"Accept", "application/json"},
-                          {"Authorization", autorizacao}};
-        const QUrl origem = pedido.url;
-        net::HttpResponse r;
-        try {
-            // A redirect is followed only within the service's own host: the
-            // credentials and the order's data go nowhere else.
-            for (int salto = 0;; ++salto) {
-                r = net::HttpRequest(pedido);
-                const QByteArray destino = r.Header("Location");
-                if (r.status < 300 || r.status > 399 || destino.isEmpty() || salto >= 5)
-                    break;
-                const QUrl proximo = pedido.url.resolved(QUrl::fromEncoded(destino));
-                if (!MesmaOrigem(proximo, origem))
-                    break;
-                pedido.url = proximo;
-            }
-        } catch (const net::ENetError& e) {
-            throw std::runtime_error(("Erro ao executar " + e.Message()).toStdString());
-        }
+        const net::HttpResponse r =
+            RespostaNaOrigem(PedidoCheckout(api, codigo, AServico, AParametro, envio, AAutenticacao));
         AJsonRetorno = QString::fromUtf8(r.body);
         AStatusCode = r.status;
         if (r.status >= 300) {

@@ -4,6 +4,8 @@
 #include "platform/net/http_request.h"
 #include "platform/net/net_error.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace ne::payments {
@@ -80,21 +82,26 @@ void TConexao::GravaLogIntegracao(const QVariant& idRecurso, int codigoOperacao,
              {QStringLiteral("mensagem"), texto, true}, {QStringLiteral("ultima"), estado.ultimaMensagem}});
 }
 
-QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
-                              const QString& Aid_integracao, const ordered_json& AJson, int& AStatusCode,
-                              const QString& AMetodoLog, const QString& AJsonRetorno)
-{
-    const QString envio = QString::fromStdString(AJson.dump());
-    const int codigo = RetornaTipoOperacao(AOperacao);
-    const int codigoLog = RetornaTipoOperacao(AMetodoLog);
+namespace {
 
-    // With the API row comes the resource the call is logged under: the
-    // first resource of the service text whose name is that of the first
-    // resource (of an API with a URL and this name) registered for the
-    // service, or the service text itself when there is none.
-    // One row by the API's name, read whole in one exchange.
+// The API's row: where it answers, its credentials and the resource its
+// calls are logged under.
+struct LinhaApi {
+    QString url;
+    QString usuario;
+    QString senha;
+    QVariant idRecurso;
+};
+
+// With the API row comes the resource the call is logged under: the first
+// resource of the service text whose name is that of the first resource (of
+// an API with a URL and this name) registered for the service, or the
+// service text itself when there is none. One row by the API's name, read
+// whole in one exchange; nothing when the API has no URL.
+std::optional<LinhaApi> LeLinhaApi(data::Database& conexao, const QString& nomeApi, const QString& servico)
+{
     std::vector<QVariant> api;
-    const std::unique_ptr<data::Cursor> linha = conexao_->OpenQuery(
+    const std::unique_ptr<data::Cursor> linha = conexao.OpenQuery(
         QStringLiteral(
             "SELECT URL, TRIM(USUARIO), TRIM(SENHA), "
             "(SELECT MIN(R.ID_INTEGRACAO_RECURSO) FROM VORNA_MAT.INTEGRACAO_RECURSO R "
@@ -108,51 +115,106 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
             " AND IA.ID_INTEGRACAO_API = IR.ID_INTEGRACAO_API "
             " AND UPPER(IA.NOME) LIKE '%' || UPPER(:nome) || '%' AND IA.URL IS NOT NULL) P "
             "WHERE UPPER(NOME) = UPPER(:nome)"),
-        Parametros({{QStringLiteral("nome"), ANomeApi}, {QStringLiteral("servico"), AServico}}), true);
+        Parametros({{QStringLiteral("nome"), nomeApi}, {QStringLiteral("servico"), servico}}), true);
     if (!linha->Fetch(api))
         api.clear();
     linha->Close();
     if (api.empty() || api[0].isNull() || api[0].toString().isEmpty())
+        return std::nullopt;
+    return LinhaApi{api[0].toString(), api[1].toString(), api[2].toString(), api[3]};
+}
+
+// The request of operation `codigo` (0 POST, 1 PUT, 3 DELETE) to the
+// service, within the installation's limits and the caller's, if shorter.
+// Credentials are read for this call only and never kept.
+net::HttpRequestOptions PedidoWebhook(const LinhaApi& api, int codigo, QString servico, const QString& envio,
+                                      const std::optional<std::chrono::milliseconds>& limite)
+{
+    const RedeIntegracao rede = RedeIntegracaoInstalacao();
+    net::HttpRequestOptions pedido;
+    pedido.method = codigo == 0 ? "POST" : codigo == 1 ? "PUT" : "DELETE";
+    while (servico.startsWith(u'/'))
+        servico.remove(0, 1);
+    pedido.url = QUrl(UrlSemBarraFinal(api.url) + u'/' + servico);
+    pedido.headers = {
+        {"Content-Type", "application/json; charset=UTF-8"},
+        {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
+        {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
+        {"Authorization", net::BasicAuthorization(api.usuario, api.senha)},
+    };
+    pedido.body = envio.toUtf8();
+    pedido.hasBody = true;
+    pedido.connectTimeoutMs = rede.connectTimeoutMs;
+    pedido.totalTimeoutMs = rede.totalTimeoutMs;
+    if (limite && limite->count() < pedido.totalTimeoutMs) {
+        pedido.totalTimeoutMs = int(std::max<long long>(1, limite->count()));
+        pedido.connectTimeoutMs = std::min(pedido.connectTimeoutMs, pedido.totalTimeoutMs);
+    }
+    pedido.caBundle = rede.caBundle;
+    return pedido;
+}
+
+// What the caller gets for an HTTP error status: the server's answer, or,
+// when it is empty, an error document that still tells what happened.
+QString DevolvidoDoErroHttp(int status, const QString& resposta)
+{
+    if (!resposta.trimmed().isEmpty())
+        return resposta;
+    return RetornaJsonErro(status == 403 ? QStringLiteral("403 : Permissão negada")
+                                         : QStringLiteral("%1 : Resposta vazia do servidor").arg(status));
+}
+
+// The service's answer with "mensagem" read as "message" (the refusal logs
+// it so); one without both status and message is refused.
+void PoeRespostaNoPadrao(QString& resposta)
+{
+    const qsizetype mensagem = resposta.indexOf(QStringLiteral("\"mensagem\""));
+    if (mensagem >= 0)
+        resposta.replace(mensagem, 10, QStringLiteral("\"message\""));
+    if (!resposta.contains(QStringLiteral("status")) || !resposta.contains(QStringLiteral("message")))
+        throw FalhaChamada{kFormatoInvalido, 404, true};
+}
+
+// In mode "N" the answer's status decides: "OK", or the service's message
+// raised; in any other mode the answer goes back as it came.
+QString RetornoDoModo(const QString& resposta, const QString& modo)
+{
+    if (modo != u"N")
+        return resposta;
+    const ordered_json documento = ordered_json::parse(resposta.toStdString(), nullptr, false);
+    if (!documento.is_object())
+        throw FalhaChamada{QStringLiteral("A resposta do serviço não é um objeto JSON.")};
+    if (!documento.contains("status"))
+        return resposta;
+    if (TextoJson(documento["status"]) != u"OK")
+        throw FalhaChamada{documento.contains("message") ? TextoJson(documento["message"]) : QString()};
+    return QStringLiteral("OK");
+}
+
+} // namespace
+
+QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
+                              const QString& Aid_integracao, const ordered_json& AJson, int& AStatusCode,
+                              const QString& AMetodoLog, const QString& AJsonRetorno)
+{
+    const QString envio = QString::fromStdString(AJson.dump());
+    const int codigo = RetornaTipoOperacao(AOperacao);
+    const int codigoLog = RetornaTipoOperacao(AMetodoLog);
+
+    const std::optional<LinhaApi> api = LeLinhaApi(*conexao_, ANomeApi, AServico);
+    if (!api)
         return RetornaJsonErro(QStringLiteral("URL API não informado."));
-    const QVariant idRecurso = api[3];
+    const QVariant idRecurso = api->idRecurso;
 
     QString resposta;
     try {
         try {
             if (codigo == 0 || codigo == 1 || codigo == 3) {
-                // Credentials are read for this call only and never kept.
-                const RedeIntegracao rede = RedeIntegracaoInstalacao();
-                net::HttpRequestOptions pedido;
-                pedido.method = codigo == 0 ? "POST" : codigo == 1 ? "PUT" : "DELETE";
-                QString servico = AServico;
-                while (servico.startsWith(u'/'))
-                    servico.remove(0, 1);
-                pedido.url = QUrl(UrlSemBarraFinal(api[0].toString()) + u'/' + servico);
-                pedido.headers = {
-                    {"Content-Type", "application/json; charset=UTF-8"},
-                    {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
-                    {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
-                    {"Authorization", net::BasicAuthorization(api[1].toString(), api[2].toString())},
-                };
-                pedido.body = envio.toUtf8();
-                pedido.hasBody = true;
-                pedido.connectTimeoutMs = rede.connectTimeoutMs;
-                pedido.totalTimeoutMs = rede.totalTimeoutMs;
-                if (limite_ && limite_->count() < pedido.totalTimeoutMs) {
-                    pedido.totalTimeoutMs = int(std::max<long long>(1, limite_->count()));
-                    pedido.connectTimeoutMs = std::min(pedido.connectTimeoutMs, pedido.totalTimeoutMs);
-                }
-                pedido.caBundle = rede.caBundle;
-                const net::HttpResponse r = net::HttpRequest(pedido);
+                const net::HttpResponse r = net::HttpRequest(PedidoWebhook(*api, codigo, AServico, envio, limite_));
                 AStatusCode = r.status;
                 resposta = QString::fromUtf8(r.body);
                 if (r.status < 200 || r.status > 299) {
-                    // An empty answer still tells the caller what happened.
-                    QString devolvido = resposta;
-                    if (resposta.trimmed().isEmpty())
-                        devolvido = RetornaJsonErro(r.status == 403 ? QStringLiteral("403 : Permissão negada")
-                                                                    : QStringLiteral("%1 : Resposta vazia do servidor")
-                                                                          .arg(r.status));
+                    const QString devolvido = DevolvidoDoErroHttp(r.status, resposta);
                     GravaLogIntegracao(idRecurso, codigoLog, r.status, Aid_integracao, envio, devolvido, devolvido);
                     return devolvido;
                 }
@@ -162,25 +224,9 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
             // check are both logged as a call that did not happen.
             throw FalhaChamada{e.Message(), e.Refused() || e.TlsFailed() ? kStatusConexaoRecusada : 404};
         }
-
-        const qsizetype mensagem = resposta.indexOf(QStringLiteral("\"mensagem\""));
-        if (mensagem >= 0)
-            resposta.replace(mensagem, 10, QStringLiteral("\"message\""));
-        if (!resposta.contains(QStringLiteral("status")) || !resposta.contains(QStringLiteral("message")))
-            throw FalhaChamada{kFormatoInvalido, 404, true};
-
+        PoeRespostaNoPadrao(resposta);
         GravaLogIntegracao(idRecurso, codigoLog, AStatusCode, Aid_integracao, envio, resposta, QString());
-
-        if (AJsonRetorno != u"N")
-            return resposta;
-        const ordered_json documento = ordered_json::parse(resposta.toStdString(), nullptr, false);
-        if (!documento.is_object())
-            throw FalhaChamada{QStringLiteral("A resposta do serviço não é um objeto JSON.")};
-        if (!documento.contains("status"))
-            return resposta;
-        if (TextoJson(documento["status"]) != u"OK")
-            throw FalhaChamada{documento.contains("message") ? TextoJson(documento["message"]) : QString()};
-        return QStringLiteral("OK");
+        return RetornoDoModo(resposta, AJsonRetorno);
     } catch (const FalhaChamada& falha) {
         const QString resultado = falha.formato ? resposta : RetornaJsonErro(falha.mensagem);
         GravaLogIntegracao(idRecurso, codigoLog, falha.status, Aid_integracao, envio, resultado,

@@ -135,6 +135,49 @@ TEST(FiscalXmlLookup, ReadingPresentMembersChangesNothing)
     EXPECT_FALSE(doc.DOMChanged());
 }
 
+// Members are read in any order from one node held by the reader, including
+// after the document changed under it: each read gives the first element of
+// its name, wherever the read before it stood.
+TEST(FiscalXmlLookup, ReadsInAnyOrderFindTheFirstOfEachName)
+{
+    const std::string text = NfeProc("<dest><CNPJ>1</CNPJ><xNome>A</xNome><CNPJ>2</CNPJ><CPF>3</CPF>"
+                                     "<xNome>B</xNome><IE>4</IE><CPF>5</CPF></dest>");
+    using Read = std::string (nfe::IXMLDest::*)() const;
+    struct Member {
+        Read read;
+        const char* value;
+    };
+    const Member cnpj{&nfe::IXMLDest::CNPJ, "1"}, nome{&nfe::IXMLDest::xNome, "A"}, cpf{&nfe::IXMLDest::CPF, "3"},
+        ie{&nfe::IXMLDest::IE, "4"};
+    const std::vector<std::vector<Member>> orders = {
+        {cnpj, nome, cpf, ie}, {cpf, cnpj, nome, ie}, {nome, cnpj, ie, cpf}, {ie, cpf, nome, cnpj},
+        {cnpj, cnpj, nome, nome, cpf, cpf}, {nome, cpf, cnpj, ie, nome}};
+    for (std::size_t o = 0; o < orders.size(); ++o) {
+        SCOPED_TRACE(o);
+        Document doc(text);
+        const nfe::IXMLDest dest = nfe::GetnfeProc(doc).NFe().infNFe().dest();
+        for (const Member& m : orders[o])
+            EXPECT_EQ((dest.*m.read)(), m.value);
+        EXPECT_FALSE(doc.DOMChanged());
+    }
+
+    // The element the last read stood on is removed, then one is added in
+    // front: the held node reads what the document holds now.
+    Document doc(text);
+    const nfe::IXMLDest dest = nfe::GetnfeProc(doc).NFe().infNFe().dest();
+    EXPECT_EQ(dest.CNPJ(), "1");
+    EXPECT_EQ(dest.xNome(), "A");
+    dest.DOMNode().remove_child(dest.DOMNode().child("xNome"));
+    doc.NoteDOMChange();
+    EXPECT_EQ(dest.CNPJ(), "1");
+    EXPECT_EQ(dest.xNome(), "B");
+    pugi::xml_node novo = dest.DOMNode().insert_child_before("CPF", dest.DOMNode().first_child());
+    novo.append_child(pugi::node_pcdata).set_value("9");
+    doc.NoteDOMChange();
+    EXPECT_EQ(dest.IE(), "4");
+    EXPECT_EQ(dest.CPF(), "9");
+}
+
 TEST(FiscalXmlLookup, AutomaticCreationOffFailsNamingTheNode)
 {
     Document doc(NfeProc("<dest><CPF>1</CPF></dest>"));

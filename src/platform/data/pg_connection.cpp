@@ -1290,26 +1290,58 @@ void PgConnection::ExecuteAll(const Statements& statements)
     bound.reserve(statements.size());
     for (const auto& [sql, params] : statements)
         bound.emplace_back(params, untypedAsText_.contains(sql), sql);
+    // Each write is prepared once and run by name from then on, as a single
+    // statement is: a block run at every call (a log row per request) is
+    // parsed and analysed by the server once, not at every run. The names
+    // are taken before the exchange opens: making room for one drops an
+    // older statement with a command of its own, which must not fall inside
+    // the exchange.
+    std::vector<std::pair<std::string, bool>> names;
+    names.reserve(statements.size());
+    for (size_t i = 0; i < statements.size(); ++i)
+        names.push_back(statements[i].second.empty() ? std::pair<std::string, bool>()
+                                                     : prepared_->NameFor(conn_, statements[i].first, bound[i]));
+    const auto forgetUnprepared = [&](const std::vector<int>& preparedAt, size_t failedAt) {
+        for (size_t i = 0; i < statements.size(); ++i)
+            if (names[i].second && (preparedAt[i] < 0 || size_t(preparedAt[i]) >= failedAt))
+                prepared_->Forget(statements[i].first, bound[i]);
+    };
     Pipeline pipeline(conn_, *unanswered_);
     if (!pipeline.Open()) {
+        forgetUnprepared(std::vector<int>(statements.size(), -1), 0);
         Connection::ExecuteAll(statements);
         return;
     }
     if (savepoint)
         pipeline.Command("SAVEPOINT ne_statement");
-    const int first = savepoint ? 1 : 0;
-    for (size_t i = 0; i < statements.size(); ++i)
-        pipeline.Execute(statements[i].first, bound[i]);
+    std::vector<int> statementAt;  // the statement each result answers, -1 none
+    std::vector<int> preparedAt(statements.size(), -1);
+    if (savepoint)
+        statementAt.push_back(-1);
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const auto& [name, toPrepare] = names[i];
+        if (toPrepare) {
+            preparedAt[i] = pipeline.Prepare(name, statements[i].first, bound[i]);
+            statementAt.push_back(int(i));
+        }
+        if (name.empty())
+            pipeline.Execute(statements[i].first, bound[i]);
+        else
+            pipeline.ExecutePrepared(name, bound[i]);
+        statementAt.push_back(int(i));
+    }
     if (savepoint)
         pipeline.Command("RELEASE SAVEPOINT ne_statement");
     std::vector<ResultPtr> results = pipeline.Results();
     const size_t failed = Pipeline::FirstFailure(results);
     if (failed == results.size())
         return;
+    // What the server did not prepare is not kept.
+    forgetUnprepared(preparedAt, failed);
+    const int statement = failed < statementAt.size() ? statementAt[failed] : -1;
     const DatabaseError error = Failure(conn_, results[failed].get(),
-                                        int(failed) >= first && failed - size_t(first) < statements.size()
-                                            ? QString::fromStdString(statements[failed - size_t(first)].first)
-                                            : QString());
+                                        statement >= 0 ? QString::fromStdString(statements[size_t(statement)].first)
+                                                       : QString());
     if (savepoint && PQstatus(conn_) == CONNECTION_OK)
         Command("ROLLBACK TO SAVEPOINT ne_statement");
     throw error;

@@ -572,4 +572,81 @@ TEST_F(ConnectionTest, BlockOfWritesOutsideATransactionIsKeptWholeOrNotAtAll)
     EXPECT_EQ(row[1].toInt(), 6 + 13);
 }
 
+// A block run at every call (a log row per request) is parsed by the server
+// once; a run that fails, at its first statement or at a later one, leaves
+// the next runs of the same block working and kept whole.
+TEST_F(ConnectionTest, ABlockRunAgainAndAgainIsPreparedOnceAndSurvivesItsFailures)
+{
+    const QString bloco = QStringLiteral("BEGIN INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (:a); "
+                                         "INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (:b); END;");
+    const auto roda = [&](int a, int b) {
+        Params p;
+        p.CreateParam(ftInteger, QStringLiteral("a")).SetAsInteger(a);
+        p.CreateParam(ftInteger, QStringLiteral("b")).SetAsInteger(b);
+        Db().ExecSQL(bloco, p);
+    };
+    struct Caso {
+        int a, b;
+        bool falha;
+    };
+    const Caso casos[] = {{1, 1, true},  {1, 2, false}, {3, 1, true},  {4, 5, false},
+                          {4, 6, true}, {7, 8, false}, {9, 10, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.a);
+        if (c.falha)
+            EXPECT_THROW(roda(c.a, c.b), DatabaseError);
+        else
+            EXPECT_NO_THROW(roda(c.a, c.b));
+        EXPECT_FALSE(Db().InTransaction());
+    }
+    Params none;
+    const auto row = Db().SelectRow(QStringLiteral("SELECT COUNT(*) N, SUM(CODIGO) S FROM VORNA.TESTE_VALOR"), none);
+    EXPECT_EQ(row[0].toInt(), 8);
+    EXPECT_EQ(row[1].toInt(), 1 + 2 + 4 + 5 + 7 + 8 + 9 + 10);
+    if (ne::test::TestBackend() == ne::test::Backend::PostgreSQL) {
+        auto cursor = db_->Conn().Open("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE "
+                                       "'INSERT INTO %TESTE_VALOR%'",
+                                       {});
+        std::vector<QVariant> preparadas;
+        cursor->Fetch(preparadas);
+        cursor->Close();
+        EXPECT_EQ(preparadas.at(0).toInt(), 1) << "one insert text, prepared once";
+    }
+}
+
+// A long session keeps only so many prepared statements: a block whose
+// writes are new once that many are kept, run inside a transaction right
+// after a savepoint (whose answer is still owed), drops the oldest and still
+// leaves the connection ready for the statements after it.
+TEST_F(ConnectionTest, ABlockThatMakesRoomAmongPreparedStatementsLeavesTheConnectionReady)
+{
+    Db().StartTransaction();
+    QString filtro = QStringLiteral(" WHERE CODIGO = :c");
+    for (int i = 0; i < 140; ++i) {
+        Params p;
+        p.CreateParam(ftString, QStringLiteral("n")).SetAsString(QStringLiteral("antes"));
+        p.CreateParam(ftInteger, QStringLiteral("c")).SetAsInteger(i);
+        Db().ExecSQL(QStringLiteral("UPDATE VORNA.TESTE_VALOR SET NOME = :n") + filtro, p);
+        filtro += QStringLiteral(" AND CODIGO = :c");
+    }
+    Params none;
+    db_->Conn().Execute("SAVEPOINT antes_do_bloco", {});
+    Params p;
+    p.CreateParam(ftInteger, QStringLiteral("a")).SetAsInteger(21);
+    p.CreateParam(ftString, QStringLiteral("n")).SetAsString(QStringLiteral("bloco"));
+    Db().ExecSQL(QStringLiteral("BEGIN INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (:a, :n); "
+                                "UPDATE VORNA.TESTE_VALOR SET VALOR = :a WHERE CODIGO = :a; END;"),
+                 p);
+    p.ParamByName(QStringLiteral("a")).SetAsInteger(22);
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (:a, :n)"), p);
+    const auto row =
+        Db().SelectRow(QStringLiteral("SELECT COUNT(*) N, SUM(VALOR) V FROM VORNA.TESTE_VALOR WHERE NOME = 'bloco'"),
+                       none);
+    Db().Commit();
+    EXPECT_EQ(row[0].toInt(), 2);
+    EXPECT_EQ(row[1].toInt(), 21);
+    const auto depois = Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR"), none);
+    EXPECT_EQ(depois[0].toInt(), 2);
+}
+
 }  // namespace
