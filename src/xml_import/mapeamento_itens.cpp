@@ -475,6 +475,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaReducao(data::MemTable& t)
         if (vImportacaoMultiCTe)
             Falha(texto);
         prompts_->Ask({.text = texto, .icon = ui::mtError});
+        // The refused reduction is dropped, not kept from before, and the clerk is sent to the ICMS code it needs.
+        f.Clear();
+        if (ui::GridColumn* icmsPara = cxGrid1DBBandedTableView1->Column(QStringLiteral("IcmsPara")))
+            cxGrid1DBBandedTableView1->SetSelectedColumn(*icmsPara);
         Abort();
     };
 }
