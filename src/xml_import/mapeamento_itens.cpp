@@ -153,20 +153,12 @@ double NumeroRegra(const TRetornaRegra& regra, int posicao)
     return v.isNull() ? 0 : v.toDouble();
 }
 
-// A rule step's failures reach the caller with the tax named in front.
-template <typename F>
-void ComRegras(const QString& imposto, F&& passo)
-{
-    try {
-        passo();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw std::runtime_error((QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ") + imposto +
-                                  QStringLiteral(": ") + CR + QString::fromUtf8(e.what()))
-                                     .toStdString());
-    }
-}
+// A rule that no row of the automatic entry taxes gives.
+struct RegraAusente : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void SemRegra(const QString& texto) { throw RegraAusente(texto.toStdString()); }
 
 [[noreturn]] void Falha(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
 
@@ -737,6 +729,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
             // a category given again resets the panels instead.
             if (old_Categoria != 0)
                 consolidaOrdensCompra();
+            // Rows a rule could not map are not to be saved: the import ends here.
+            if (regraFalhou_) {
+                descartaAoFechar_ = true;
+                PostClose();
+            }
         }
         vRealizaApontamentoRetornoNotaRemessa = flag(u"REALIZAR_APONTAMENTO_RET_REM");
         vCategoriaServico = flag(u"SERVICOS");
@@ -756,6 +753,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
         const bool reduz = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao != 0;
         if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("ReducaoIcms")))
             c->SetVisible(reduz);
+        // A taxed situation without a base reduction carries no reduction into the row being grouped.
+        const bool semReducao = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao == 0;
+        if (semReducao && RxMemoryDataAux->Editing()) {
+            if (!RxMemoryData->Editing())
+                RxMemoryData->Edit();
+            RxMemoryData->FieldByName(u"ReducaoIcms").SetAsFloat(0);
+            RxMemoryDataAux->FieldByName(u"ReducaoIcms").SetAsFloat(0);
+        }
         if (aberta && !q_CategoriaEntrada->IsEmpty()) {
             limpaDadosCategoria();
             aplicaOpcoesCategoria();
@@ -763,6 +768,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
     }
     edt_CategoriaEntradaChange();
     HabilitaDesabilitaImpostoEntradaAutomatico();
+    if (vTipoDocumentoXML == u"NFe")
+        carregaIBSCBSTotal();
     if (aberta && !q_CategoriaEntrada->IsEmpty()) {
         const bool reforma = [&] {
             const QVariant inicio = core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA"));
@@ -786,6 +793,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
 {
     const double categoria = core::TextoParaValor(edt_CategoriaEntrada->Text(), 0);
     linhaInterrompida_ = 0;
+    regraFalhou_ = false;
     if (!(categoria > 0))
         return;
     old_Categoria = categoria;
@@ -848,6 +856,37 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaIbsCbsDaLinha(int item)
                       &camposIbsCbs_);
 }
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ComRegras(const QString& imposto, const std::function<void()>& passo)
+{
+    const QString prefixo = QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ") + imposto +
+                            QStringLiteral(": ") + CR;
+    if (!RegraFalhaSegueMapeando()) {
+        // The failure reaches the caller with the tax named in front.
+        try {
+            passo();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw std::runtime_error((prefixo + QString::fromUtf8(e.what())).toStdString());
+        }
+        return;
+    }
+    // Each failure is told and the next step runs; the import is closed
+    // unsaved once the rows are built, so no half-mapped invoice is written.
+    QString motivo;
+    try {
+        passo();
+        return;
+    } catch (const RegraAusente& e) {
+        prompts_->Ask({.text = QString::fromUtf8(e.what()), .icon = ui::mtWarning});
+        motivo = QString::fromUtf8(EAbort().what());
+    } catch (const std::exception& e) {
+        motivo = QString::fromUtf8(e.what());
+    }
+    regraFalhou_ = true;
+    prompts_->Ask({.text = prefixo + motivo, .icon = ui::mtError});
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIcms(bool copiaRetidos)
 {
     data::MemTable& t = *RxMemoryData;
@@ -855,7 +894,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIcms(bool copiaRetidos
         const TRetornaRegra regra = Fonte().RegraIcms(UF, UfDestinoRegra(), NaturezaEstabelecimento, Enquadramento(),
                                                       IdClassificacaoFiscal, DataEntrada());
         if (!RegraEncontrada(regra))
-            Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR +
+            SemRegra(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR +
                   QStringLiteral(" Produto: ") + CampoItem(t, u"ProdutoPara").AsString() + QStringLiteral(" - ") +
                   CampoItem(t, u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
                   edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
@@ -882,7 +921,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIpi()
     ComRegras(QStringLiteral("IPI"), [&] {
         const TRetornaRegra regra = Fonte().RegraIpi(IdClassificacaoFiscal, int(IdEntidade), DataEntrada());
         if (!RegraEncontrada(regra))
-            Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR +
+            SemRegra(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR +
                   QStringLiteral(" Produto: ") + CampoItem(t, u"ProdutoPara").AsString() + QStringLiteral(" - ") +
                   CampoItem(t, u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
                   edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
@@ -902,7 +941,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraPisCofins()
         const TRetornaRegra regra =
             Fonte().RegraPisCofins(IdClassificacaoFiscal, Enquadramento(), int(IdEntidade), DataEntrada());
         if (!RegraEncontrada(regra))
-            Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ") +
+            SemRegra(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ") +
                   CR + QStringLiteral(" Produto: ") + CampoItem(t, u"ProdutoPara").AsString() + QStringLiteral(" - ") +
                   CampoItem(t, u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
                   edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +

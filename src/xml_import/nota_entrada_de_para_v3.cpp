@@ -779,7 +779,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(ui::CloseAction& action
     // Closing without importing discards the dates, the category and the
     // mapping the clerk gave: asked as the invoice's own form asks. Nobody
     // answers in the unattended multi CT-e import.
-    if (!importacaoConcluida_ && !vImportacaoMultiCTe && estadoCarregado_ &&
+    if (!importacaoConcluida_ && !vImportacaoMultiCTe && !descartaAoFechar_ && estadoCarregado_ &&
         EstadoDoTrabalho() != *estadoCarregado_) {
         switch (ui::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mtConfirmation,
                                ui::mbYesNoCancel)) {

@@ -385,6 +385,10 @@ protected:
     // Whether the automatic entry-tax rules may map this form's invoices;
     // the oldest form always left the codes to the clerk.
     virtual bool AdmiteImpostoEntradaAutomatico() const { return true; }
+    // Whether a rule that cannot be applied is told item by item while the
+    // rows go on being built, the import then closing unsaved (the NF-e 3.10
+    // form); otherwise the first failure stops the mapping.
+    virtual bool RegraFalhaSegueMapeando() const { return false; }
 
     // What the save of a form does its own way. The defaults are the current
     // layouts'; the forms of the earlier layouts set theirs at creation.
@@ -571,6 +575,11 @@ private:
     void AplicaRegraIcms(bool copiaRetidos);
     void AplicaRegraIpi();
     void AplicaRegraPisCofins();
+    // Runs one rule step, its failures named by the tax (see RegraFalhaSegueMapeando).
+    void ComRegras(const QString& imposto, const std::function<void()>& passo);
+    bool regraFalhou_ = false;
+    // The close discards the import without offering to save it.
+    bool descartaAoFechar_ = false;
     bool CfopPermitido(const QString& cfop, const QString& cfopDe);
     QDate DataEntrada() const;
     int Enquadramento() const;

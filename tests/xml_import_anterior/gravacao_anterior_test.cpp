@@ -202,6 +202,36 @@ TEST_F(GravacaoAnteriorTest, SecondFormSavesAnNFe310AndOpensItForReview)
               0);
 }
 
+// With automatic entry taxes and no rule for its item, the NF-e 3.10 form
+// tells each rule it could not apply, still builds the row, and closes
+// without saving anything.
+TEST_F(GravacaoAnteriorTest, SecondFormTellsEachMissingRuleAndClosesUnsaved)
+{
+    Executa(db, "UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = :P0",
+            {QDateTime(QDate(2016, 1, 1), QTime(0, 0))});
+    for (const char* imposto : {"ICMS", "IPI", "PISCOFINS"}) {
+        dialogs.Expect(QStringLiteral("Não foi encontrado uma Regra de impostos de %1 para entrada desse produto: ")
+                           .arg(QString::fromLatin1(imposto)));
+        dialogs.Expect(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: \rOperation aborted")
+                           .arg(QString::fromLatin1(imposto)));
+    }
+    auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(nullptr);
+    form->CodigoEmpresa = 1;
+    form->UfEmpresa = QStringLiteral("SP");
+    form->nEspecie = QStringLiteral("NFE");
+    form->DefineXML(Amostra("nfe-3.10.xml"));
+    form->ExecutaWS(form->nEspecie);
+    form->nChaveAcesso = kChaveNFe310;
+    form->Show();
+    ui::testing::Activate(form.get());
+    testing::InformaCategoria(*form, QDate::currentDate(), testing::kCategoriaTeste);
+    dialogs.VerifyDone();
+    // The later rule steps still ran after the ICMS one failed; then the form
+    // closed without asking to save what it had built.
+    EXPECT_FALSE(form->isVisible()) << "the import ends with the category";
+    EXPECT_EQ(Notas(), 0);
+}
+
 // The second generation's messages carry " - " and a refusal inside the save
 // is followed by "Importação não realizada!"; the first generation's do not.
 TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
