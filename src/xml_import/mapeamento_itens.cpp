@@ -304,7 +304,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaMaterial(data::MemTable& t)
         // A code the change handler emptied (no such usable material) is
         // told to the clerk who typed it, instead of vanishing unexplained.
         if (!texto.trimmed().isEmpty() && f.AsString().trimmed().isEmpty())
-            prompts_->Ask({.text = QStringLiteral("Material não existe ou está bloqueado!"),
+            prompts_->Ask({.text = (recusasEmCaixa_ ? regrasGravacao_.prefixoAviso : QString()) +
+                                   QStringLiteral("Material não existe ou está bloqueado!"),
                            .caption = QStringLiteral("Material"),
                            .icon = ui::mtInformation});
     };
@@ -548,8 +549,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QStr
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaUnidadeMedida(const QString& unidadeMedida)
 {
-    if (!Fonte().UnidadeExiste(unidadeMedida))
-        Falha(QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+    if (Fonte().UnidadeExiste(unidadeMedida))
+        return;
+    const QString texto = QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!");
+    if (!recusasEmCaixa_)
+        Falha(texto);
+    // The earlier forms tell it in a box of their own and stop the save.
+    prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto,
+                   .caption = QStringLiteral("Nota Entrada"),
+                   .icon = ui::mtInformation});
+    Abort();
 }
 
 bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAlmoxarifadoMaterial(double almoxarifado, double material)

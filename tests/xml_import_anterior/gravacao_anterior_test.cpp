@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 namespace ne::xml_import {
 namespace {
@@ -265,7 +266,21 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
     const auto semQuantidade = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
         Altera(f, 1, u"QuantidadeConvertida", 0);
     };
+    // A unit withdrawn from the register after the clerk chose it.
+    const auto unidadeRetirada = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        f.RxMemoryData->SetRecNo(1);
+        f.RxMemoryData->Edit();
+        data::Field& unidade = f.RxMemoryData->FieldByName(u"UnidadeMaterial");
+        const auto verifica = std::exchange(unidade.OnValidate, nullptr);
+        unidade.SetAsString(QStringLiteral("ZZ"));
+        unidade.OnValidate = verifica;
+        f.RxMemoryData->Post();
+    };
     const Caso casos[] = {
+        {true, unidadeRetirada, " - Unidade de Medida informada não existe! Por Favor verifique!",
+         "Importação não realizada!\r\rOperation aborted", "Nota Entrada"},
+        {false, unidadeRetirada, "Unidade de Medida informada não existe! Por Favor verifique!", "<abort>",
+         "Nota Entrada"},
         {true, semData, " - Operação não realizada! Data Entrada deve ser informada", "<abort>"},
         {false, semData, "Operação não realizada! Data Entrada deve ser informada", "<abort>"},
         {true, cfop123, " - O Campo CFOP Para 123 não pode ser menor que 4 dígitos.",
