@@ -970,10 +970,26 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
     const ItemDocumento& item = lido_.itens[indice];
     itemAtual_ = item;
     data::MemTable& t = *RxMemoryData;
-    FonteMapeamento& fonte = Fonte();
-    const bool automatico = vImpostoEntradaAutomatico;
     const auto campo = [&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); };
 
+    PreencheValoresDoItem(item, indice);
+    const std::optional<MaterialFornecedor> produto = ProdutoDoFornecedor(item);
+    const std::optional<QString> cfopAprendido = Fonte().CfopAprendido(Q(item.CFOP));
+    MapeiaIcmsDoItem(item, cfopAprendido);
+    MapeiaIpiDoItem(item, produto, cfopAprendido);
+    MapeiaPisCofinsDoItem(item);
+    if (vImpostoEntradaAutomatico)
+        CopiaCobradoNoDocumento(campo, item);
+    else
+        CopiaImpostosDoDocumento(item);
+    CarregaIbsCbsDaLinha(int(indice));
+    t.Post();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::PreencheValoresDoItem(const ItemDocumento& item, std::size_t indice)
+{
+    data::MemTable& t = *RxMemoryData;
+    const auto campo = [&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); };
     t.Append();
     CampoItem(t, u"ProdutoDe").SetAsString(Q(item.cProd));
     CampoItem(t, u"ProdutoDescricao").SetAsString(Q(item.xProd));
@@ -994,11 +1010,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
     if (!item.vOutro.empty() && NumeroDocumento(item.vOutro) > Decimal())
         liquido = liquido + NumeroDocumento(item.vOutro);
     CampoItem(t, u"ProdutoValorLiquido").SetAsFloat(liquido.ToDouble());
-    const QString cfopDe = Q(item.CFOP);
-    CampoItem(t, u"CfopDe").SetAsString(cfopDe);
+    CampoItem(t, u"CfopDe").SetAsString(Q(item.CFOP));
+}
 
-    // The supplier's product.
-    const std::optional<MaterialFornecedor> produto = fonte.MaterialDoFornecedor(Q(item.cProd));
+std::optional<MaterialFornecedor> TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ProdutoDoFornecedor(const ItemDocumento& item)
+{
+    data::MemTable& t = *RxMemoryData;
+    const std::optional<MaterialFornecedor> produto = Fonte().MaterialDoFornecedor(Q(item.cProd));
     if (produto) {
         IdClassificacaoFiscal = produto->idClassificacaoFiscal;
         CampoItem(t, u"ProdutoPara").SetAsString(produto->codigoMaterial);
@@ -1009,92 +1027,107 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
         for (const char16_t* campo : {u"ProdutoPara", u"DescricaoProdutoPara", u"CodigoAlmoxarifado", u"AplicacaoDireta"})
             t.FieldByName(campo).Clear();
     }
-    const std::optional<QString> cfopAprendido = fonte.CfopAprendido(cfopDe);
+    return produto;
+}
 
-    // ICMS
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaIcmsDoItem(const ItemDocumento& item,
+                                                                const std::optional<QString>& cfopAprendido)
+{
+    data::MemTable& t = *RxMemoryData;
     const QString cstIcms = Q(item.icms.codigo);
     CampoItem(t, u"IcmsDe").SetAsString(SemMenosUm(cstIcms));
-    if (automatico) {
+    if (vImpostoEntradaAutomatico) {
         AplicaRegraIcms(true);
     } else {
         CampoItem(t, u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
-        CampoItem(t, u"IcmsPara").SetAsString(fonte.IcmsAprendido(cstIcms).value_or(QString()));
+        CampoItem(t, u"IcmsPara").SetAsString(Fonte().IcmsAprendido(cstIcms).value_or(QString()));
     }
+}
 
-    // IPI
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaIpiDoItem(const ItemDocumento& item,
+                                                               const std::optional<MaterialFornecedor>& produto,
+                                                               const std::optional<QString>& cfopAprendido)
+{
+    data::MemTable& t = *RxMemoryData;
     const QString cstIpi = Q(item.ipi.codigo);
     CampoItem(t, u"IpiDe").SetAsString(SemMenosUm(cstIpi));
-    if (automatico) {
+    if (vImpostoEntradaAutomatico) {
         AplicaRegraIpi();
-    } else {
-        QString ipiPara = fonte.IpiAprendido(TresCaracteres(QString(cstIpi).remove(u'.')).rightJustified(3, u'0'))
-                              .value_or(QString());
-        if (cstIpi.isEmpty() && produto) {
-            if (const std::optional<QString> anterior =
-                    fonte.UltimoIpi(produto->codigoFornecedor, produto->codigoMaterial, cfopAprendido.value_or(QStringLiteral("0"))))
-                ipiPara = *anterior;
-        }
-        CampoItem(t, u"IpiPara").SetAsString(ipiPara);
+        return;
     }
+    FonteMapeamento& fonte = Fonte();
+    QString ipiPara = fonte.IpiAprendido(TresCaracteres(QString(cstIpi).remove(u'.')).rightJustified(3, u'0'))
+                          .value_or(QString());
+    if (cstIpi.isEmpty() && produto) {
+        if (const std::optional<QString> anterior =
+                fonte.UltimoIpi(produto->codigoFornecedor, produto->codigoMaterial, cfopAprendido.value_or(QStringLiteral("0"))))
+            ipiPara = *anterior;
+    }
+    CampoItem(t, u"IpiPara").SetAsString(ipiPara);
+}
 
-    // COFINS, then PIS: the row shows the PIS situation as its "De" code.
+// COFINS, then PIS: the row shows the PIS situation as its "De" code.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaPisCofinsDoItem(const ItemDocumento& item)
+{
+    data::MemTable& t = *RxMemoryData;
+    const auto campo = [&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); };
     const QString cstCofins = Q(item.cofins.codigo);
     CampoItem(t, u"CofinsDe").SetAsString(SemMenosUm(cstCofins));
     CampoItem(t, u"CofinsDe").SetAsString(SemMenosUm(Q(item.pis.codigo)));
-    if (automatico) {
+    if (vImpostoEntradaAutomatico) {
         AplicaRegraPisCofins();
-    } else {
-        CopiaSePresente(campo(u"AliquotaCofins"), item.cofins.Aliquota);
-        CopiaSePresente(campo(u"BaseCalculoCofins"), item.cofins.Base);
-        CopiaSePresente(campo(u"ValorCofins"), item.cofins.Valor);
-        CopiaSePresente(campo(u"AliquotaPis"), item.pis.Aliquota);
-        CopiaSePresente(campo(u"BaseCalculoPIS"), item.pis.Base);
-        CopiaSePresente(campo(u"ValorPIS"), item.pis.Valor);
-        if (const std::optional<PisCofinsAprendido> aprendido = fonte.PisCofinsDoCst(cstCofins)) {
-            const auto padrao = [&](double aliquota, const char16_t* campoAliquota, const char16_t* campoBase,
-                                    const char16_t* campoValor) {
-                if (!(aliquota > 0))
-                    return;
-                t.FieldByName(campoAliquota).SetAsFloat(aliquota);
-                if (t.FieldByName(campoBase).AsFloat() == 0)
-                    t.FieldByName(campoBase).SetAsFloat(CampoItem(t, u"ProdutoValorLiquido").AsFloat());
-                t.FieldByName(campoValor)
-                    .SetAsDecimal((t.FieldByName(campoBase).AsDecimal() * Decimal::FromDouble(aliquota) / Decimal(100))
-                                      .Round(2, RoundingMode::HalfEven));
-                permiteAlterarAliqPISCOFINS = true;
-            };
-            padrao(aprendido->aliquotaPis, u"AliquotaPis", u"BaseCalculoPIS", u"ValorPIS");
-            padrao(aprendido->aliquotaCofins, u"AliquotaCofins", u"BaseCalculoCofins", u"ValorCofins");
-            CampoItem(t, u"CofinsPara").SetAsString(aprendido->para);
-        } else {
-            CampoItem(t, u"CofinsPara").SetAsString(QString());
-        }
-
-        // The document's own values.
-        CopiaIcms(campo, item.icms);
-        CopiaSePresente(campo(u"ReducaoIcms"), item.icms.AliquotaICMSReducao);
-        CopiaSePresente(campo(u"AliquotaIPI"), item.ipi.Aliquota);
-        CopiaSePresente(campo(u"BaseCalculoIPI"), item.ipi.Base);
-        CopiaRetidos(campo, item.icms);
-        if (!item.icms.ValorICMSST.empty() && item.icms.ValorICMSST != "0")
-            CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
-        else
-            CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").Clear();
-        if (!item.ipi.Valor.empty()) {
-            const Decimal ipi = NumeroDocumento(item.ipi.Valor);
-            CampoItem(t, u"ValorIPI").SetAsDecimal(ipi);
-            if (!mapeamentoAnterior_)
-                CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(CampoItem(t, u"ProdutoValorLiquido").AsDecimal() + ipi);
-            if (!mapeamentoAnterior_ && CampoItem(t, u"BaseCalculoPIS").AsFloat() != 0)
-                CampoItem(t, u"BaseCalculoPIS").SetAsDecimal(CampoItem(t, u"BaseCalculoPIS").AsDecimal() + ipi);
-        }
-        btnVisualizaRegrasImpostos->SetVisible(false);
+        return;
     }
+    CopiaSePresente(campo(u"AliquotaCofins"), item.cofins.Aliquota);
+    CopiaSePresente(campo(u"BaseCalculoCofins"), item.cofins.Base);
+    CopiaSePresente(campo(u"ValorCofins"), item.cofins.Valor);
+    CopiaSePresente(campo(u"AliquotaPis"), item.pis.Aliquota);
+    CopiaSePresente(campo(u"BaseCalculoPIS"), item.pis.Base);
+    CopiaSePresente(campo(u"ValorPIS"), item.pis.Valor);
+    if (const std::optional<PisCofinsAprendido> aprendido = Fonte().PisCofinsDoCst(cstCofins)) {
+        const auto padrao = [&](double aliquota, const char16_t* campoAliquota, const char16_t* campoBase,
+                                const char16_t* campoValor) {
+            if (!(aliquota > 0))
+                return;
+            t.FieldByName(campoAliquota).SetAsFloat(aliquota);
+            if (t.FieldByName(campoBase).AsFloat() == 0)
+                t.FieldByName(campoBase).SetAsFloat(CampoItem(t, u"ProdutoValorLiquido").AsFloat());
+            t.FieldByName(campoValor)
+                .SetAsDecimal((t.FieldByName(campoBase).AsDecimal() * Decimal::FromDouble(aliquota) / Decimal(100))
+                                  .Round(2, RoundingMode::HalfEven));
+            permiteAlterarAliqPISCOFINS = true;
+        };
+        padrao(aprendido->aliquotaPis, u"AliquotaPis", u"BaseCalculoPIS", u"ValorPIS");
+        padrao(aprendido->aliquotaCofins, u"AliquotaCofins", u"BaseCalculoCofins", u"ValorCofins");
+        CampoItem(t, u"CofinsPara").SetAsString(aprendido->para);
+    } else {
+        CampoItem(t, u"CofinsPara").SetAsString(QString());
+    }
+}
 
-    if (automatico)
-        CopiaCobradoNoDocumento(campo, item);
-    CarregaIbsCbsDaLinha(int(indice));
-    t.Post();
+// Learned codes keep the document's own tax values.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CopiaImpostosDoDocumento(const ItemDocumento& item)
+{
+    data::MemTable& t = *RxMemoryData;
+    const auto campo = [&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); };
+    CopiaIcms(campo, item.icms);
+    CopiaSePresente(campo(u"ReducaoIcms"), item.icms.AliquotaICMSReducao);
+    CopiaSePresente(campo(u"AliquotaIPI"), item.ipi.Aliquota);
+    CopiaSePresente(campo(u"BaseCalculoIPI"), item.ipi.Base);
+    CopiaRetidos(campo, item.icms);
+    if (!item.icms.ValorICMSST.empty() && item.icms.ValorICMSST != "0")
+        CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
+    else
+        CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").Clear();
+    if (!item.ipi.Valor.empty()) {
+        const Decimal ipi = NumeroDocumento(item.ipi.Valor);
+        CampoItem(t, u"ValorIPI").SetAsDecimal(ipi);
+        if (!mapeamentoAnterior_)
+            CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(CampoItem(t, u"ProdutoValorLiquido").AsDecimal() + ipi);
+        if (!mapeamentoAnterior_ && CampoItem(t, u"BaseCalculoPIS").AsFloat() != 0)
+            CampoItem(t, u"BaseCalculoPIS").SetAsDecimal(CampoItem(t, u"BaseCalculoPIS").AsDecimal() + ipi);
+    }
+    btnVisualizaRegrasImpostos->SetVisible(false);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaFreteCTe()

@@ -1030,6 +1030,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick()
         return;
     InsereTitulo(QStringLiteral("0"), DataTexto(lido_.DataEmissao), 0.0, 0, 0);
     cxGrid2DBTableView1->SetFocus();
+    // The clerk starts a title by its supplier.
+    if (ui::GridColumn* fornecedor = cxGrid2DBTableView1->Column(QStringLiteral("Fornecedor")))
+        cxGrid2DBTableView1->SetSelectedColumn(*fornecedor);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbExcluirTituloClick()

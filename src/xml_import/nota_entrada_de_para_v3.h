@@ -570,6 +570,16 @@ private:
     void SomenteLeitura(const char* coluna, bool leitura);
     [[noreturn]] void RecusaCodigo(const QString& texto, const QString& titulo);
     void MapeiaItemNFe(std::size_t indice);
+    // The steps of an NF-e item's row: the document's quantities and values,
+    // the supplier's product, then each tax's codes, then (learned codes
+    // only) the document's tax values.
+    void PreencheValoresDoItem(const ItemDocumento& item, std::size_t indice);
+    std::optional<MaterialFornecedor> ProdutoDoFornecedor(const ItemDocumento& item);
+    void MapeiaIcmsDoItem(const ItemDocumento& item, const std::optional<QString>& cfopAprendido);
+    void MapeiaIpiDoItem(const ItemDocumento& item, const std::optional<MaterialFornecedor>& produto,
+                         const std::optional<QString>& cfopAprendido);
+    void MapeiaPisCofinsDoItem(const ItemDocumento& item);
+    void CopiaImpostosDoDocumento(const ItemDocumento& item);
     void MapeiaFreteCTe();
     void MapeiaLinhaFrete(int indice, const QString& nome, const ne::Decimal& valor);
     void AplicaRegraIcms(bool copiaRetidos);
@@ -600,6 +610,11 @@ private:
     void EscreveNaLinhaDeCusto(const char16_t* campo, const QString& codigo);
     QString PesquisaSimples(const QString& sql, int resultado, int coluna, const data::Params& p);
     QString executaPesquisa(const QString& sql, int colunaPesquisa, const data::Params& parametros);
+    // The lists of abrePesquisa that read the form: materials (of the listed
+    // orders, of the bulletin), entry CFOPs, cost objects of the line's account.
+    QString PesquisaMaterial();
+    QString PesquisaCfop();
+    QString PesquisaObjetoCusto();
 
     ui::PromptService* prompts_;
     std::unique_ptr<FonteMapeamento> fonte_;

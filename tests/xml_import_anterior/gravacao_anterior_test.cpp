@@ -17,6 +17,7 @@
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
@@ -481,6 +482,8 @@ TEST_F(GravacaoAnteriorTest, APayablesCreditorMustBeASupplier)
     form->sbInserirTituloClick();
     data::MemTable& titulos = *form->RxMTitulos;
     ASSERT_FALSE(titulos.IsEmpty());
+    const ui::GridColumn* coluna = form->cxGrid2DBTableView1->SelectedColumn();
+    EXPECT_TRUE(coluna && coluna->FieldName() == u"Fornecedor") << "the new title starts at its supplier";
     titulos.Edit();
     dialogs.Expect(QStringLiteral("Fornecedor não existe!"));
     EXPECT_THROW(titulos.FieldByName(u"Fornecedor").SetAsFloat(987654), EAbort);
