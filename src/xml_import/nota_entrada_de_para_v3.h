@@ -501,6 +501,12 @@ private:
     void AprendeUnidadesECodigos(data::SequenceBlock& cfop, data::SequenceBlock& icms, data::SequenceBlock& ipi,
                                  data::SequenceBlock& pisCofins);
     void AgrupaItens();
+    // The steps of folding one material's rows: the row that opens the
+    // folded item, each row added to it, and the folded item's totals.
+    struct GrupoItens;
+    void AbreItemAgrupado(bool cte);
+    void SomaAoItemAgrupado(GrupoItens& grupo, bool cte);
+    void FechaItemAgrupado(GrupoItens& grupo);
     // An item row's taxes as the save stores them.
     struct TributosGravados {
         QString ipiPara, icmsPara, cofinsPara;
