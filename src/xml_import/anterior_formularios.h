@@ -35,6 +35,7 @@ protected:
     DocumentoImportado LeDocumentoRecebido(xml::Document& documento, TipoDocumento tipo) override;
     bool OfereceAdiantamentosNaCarga() const override { return false; }
     bool AdmiteImpostoEntradaAutomatico() const override { return geracao_ == GeracaoImportacao::Segunda; }
+    bool RegraFalhaSegueMapeando() const override { return geracao_ == GeracaoImportacao::Segunda; }
 
 private:
     GeracaoImportacao geracao_;

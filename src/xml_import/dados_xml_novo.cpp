@@ -532,6 +532,18 @@ void TF_Dados_XML_Novo::B_ImportaClick()
     const QString principal = edt_ChaveAcesso->Text().trimmed();
     const bool cte = Cte();
     const bool pasta = cte && Pasta();
+    if (!CamposDaImportacaoValidos(principal, cte, pasta))
+        return;
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* form = !cte     ? FormularioDaNFe(principal)
+                                                     : pasta ? FormularioDaPasta(principal)
+                                                             : FormularioDoArquivoCte(principal);
+    if (!form)
+        return;
+    MostraFormularioImportacao(form, cte);
+}
+
+bool TF_Dados_XML_Novo::CamposDaImportacaoValidos(const QString& principal, bool cte, bool pasta)
+{
     if (principal.isEmpty()) {
         if (!cte)
             Recusa(QStringLiteral("É necessário informar uma chave de acesso! Por favor Verifique!"), edt_ChaveAcesso);
@@ -540,98 +552,104 @@ void TF_Dados_XML_Novo::B_ImportaClick()
         else
             Recusa(QStringLiteral("É necessário informar um arquivo XML CTe válido! Por favor Verifique!"),
                    edt_ChaveAcesso);
-        return;
+        return false;
     }
     if (pasta) {
         if (edtCaminhoBackup->Text().trimmed().isEmpty()) {
             Recusa(QStringLiteral("É necessário informar o caminho de backup dos arquivos! Por favor Verifique!"),
                    edtCaminhoBackup);
-            return;
+            return false;
         }
         if (edtChaveAcesso->Text().trimmed().isEmpty()) {
             Recusa(QStringLiteral("É necessário informar a chave a ser localizada! Por favor Verifique!"),
                    edtChaveAcesso);
-            return;
+            return false;
         }
         if (edtChaveAcesso->Text().size() != 44) {
             Recusa(kChaveInvalida, edtChaveAcesso);
-            return;
+            return false;
         }
     }
-    QString arquivoCte;
-    if (cte && !pasta) {
-        arquivoCte = ComExtensaoXml(principal);
-        if (!QFileInfo::exists(arquivoCte)) {
-            ui::MessageDlg(QStringLiteral("Arquivo Inexistente !"), ui::mtError, ui::mbOK);
-            edt_ChaveAcesso->SetFocus();
-            return;
-        }
+    if (cte && !pasta && !QFileInfo::exists(ComExtensaoXml(principal))) {
+        ui::MessageDlg(QStringLiteral("Arquivo Inexistente !"), ui::mtError, ui::mbOK);
+        edt_ChaveAcesso->SetFocus();
+        return false;
     }
     if (!cte && !vAtivaModoDesenvolvedor && !ChaveAcessoValida(principal)) {
         // The key goes to the manager server: only the 44 digits of a key.
         Recusa(kChaveInvalida, edt_ChaveAcesso);
-        return;
+        return false;
     }
+    return true;
+}
 
-    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* form = nullptr;
-    if (cte && !pasta) {
-        try {
-            form = inicializaDePara(LeArquivo(arquivoCte), QStringLiteral("CTE"));
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& erro) {
-            // The box is the clerk's message: the import stops without a second one.
-            ui::MessageDlgCaption(QStringLiteral("Erro ao Recuperar XML do Cte! "), TextoDoErro(erro), ui::mtError,
-                                  ui::mbOK);
-            Abort();
-        }
-    } else if (pasta) {
-        const QString chave = edtChaveAcesso->Text();
-        const std::optional<QString> arquivo = ArquivoDaChave(principal, chave);
-        if (!arquivo) {
-            Recusa(QStringLiteral("Arquivo xml não encontrado!"));
-            return;
-        }
-        // Read before anything is made for it: a file refused leaves no trace.
-        UserFile lido = ReadUserFile(*arquivo, ImportFileLimit());
-        if (!lido.refusal.isEmpty()) {
-            Recusa(lido.refusal);
-            return;
-        }
-        const QString backup = edtCaminhoBackup->Text().trimmed();
-        if (!QDir().mkpath(backup))
-            throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1.")
-                                         .arg(QDir::toNativeSeparators(backup))
-                                         .toStdString());
-        TextoImportado = std::move(lido.content);
-        CaminhoChaveAcesso = principal;
-        CaminhoChaveAcessoBackup = backup;
-        ArquivoImportado = QFileInfo(*arquivo).fileName();
-        form = inicializaDePara(TextoImportado, QStringLiteral("CTE"));
-    } else {
-        try {
-            QByteArray texto = vAtivaModoDesenvolvedor ? LeArquivo(ComExtensaoXml(principal)) : BaixaNFe(principal);
-            // The server's exception answers are cut at the delimiter,
-            // usually "|".
-            VerificaExcecaoRetorno(QString::fromUtf8(texto), delimitador, [](const QString& aviso) {
-                ui::MessageDlg(aviso, ui::mtWarning, ui::mbOK);
-            });
-            if (!vAtivaModoDesenvolvedor)
-                texto = SemMolduraDoManager(texto, delimitador);
-            const FormularioDaVersao rota = RotaNFe(retornaVersao(texto, false));
-            if (rota == FormularioDaVersao::Recusada) {
-                Recusa(kVersaoNaoSuportada);
-                return;
-            }
-            form = CriaFormulario(rota, texto, true, principal);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& erro) {
-            ui::MessageDlgCaption(kErroImportar, TextoDoErro(erro), ui::mtError, ui::mbOK);
-            Abort();
-        }
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Dados_XML_Novo::FormularioDoArquivoCte(const QString& principal)
+{
+    try {
+        return inicializaDePara(LeArquivo(ComExtensaoXml(principal)), QStringLiteral("CTE"));
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& erro) {
+        // The box is the clerk's message: the import stops without a second one.
+        ui::MessageDlgCaption(QStringLiteral("Erro ao Recuperar XML do Cte! "), TextoDoErro(erro), ui::mtError,
+                              ui::mbOK);
+        Abort();
     }
+}
 
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Dados_XML_Novo::FormularioDaPasta(const QString& principal)
+{
+    const QString chave = edtChaveAcesso->Text();
+    const std::optional<QString> arquivo = ArquivoDaChave(principal, chave);
+    if (!arquivo) {
+        Recusa(QStringLiteral("Arquivo xml não encontrado!"));
+        return nullptr;
+    }
+    // Read before anything is made for it: a file refused leaves no trace.
+    UserFile lido = ReadUserFile(*arquivo, ImportFileLimit());
+    if (!lido.refusal.isEmpty()) {
+        Recusa(lido.refusal);
+        return nullptr;
+    }
+    const QString backup = edtCaminhoBackup->Text().trimmed();
+    if (!QDir().mkpath(backup))
+        throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1.")
+                                     .arg(QDir::toNativeSeparators(backup))
+                                     .toStdString());
+    TextoImportado = std::move(lido.content);
+    CaminhoChaveAcesso = principal;
+    CaminhoChaveAcessoBackup = backup;
+    ArquivoImportado = QFileInfo(*arquivo).fileName();
+    return inicializaDePara(TextoImportado, QStringLiteral("CTE"));
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Dados_XML_Novo::FormularioDaNFe(const QString& principal)
+{
+    try {
+        QByteArray texto = vAtivaModoDesenvolvedor ? LeArquivo(ComExtensaoXml(principal)) : BaixaNFe(principal);
+        // The server's exception answers are cut at the delimiter,
+        // usually "|".
+        VerificaExcecaoRetorno(QString::fromUtf8(texto), delimitador, [](const QString& aviso) {
+            ui::MessageDlg(aviso, ui::mtWarning, ui::mbOK);
+        });
+        if (!vAtivaModoDesenvolvedor)
+            texto = SemMolduraDoManager(texto, delimitador);
+        const FormularioDaVersao rota = RotaNFe(retornaVersao(texto, false));
+        if (rota == FormularioDaVersao::Recusada) {
+            Recusa(kVersaoNaoSuportada);
+            return nullptr;
+        }
+        return CriaFormulario(rota, texto, true, principal);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& erro) {
+        ui::MessageDlgCaption(kErroImportar, TextoDoErro(erro), ui::mtError, ui::mbOK);
+        Abort();
+    }
+}
+
+void TF_Dados_XML_Novo::MostraFormularioImportacao(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* form, bool cte)
+{
     QPointer<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> guarda(form);
     try {
         if (!ConfereDocumento(*form, !cte)) {

@@ -108,6 +108,14 @@ private:
     // The checks of steps before the form shows; false after a refusal.
     bool ConfereDocumento(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, bool nfe);
     void Recusa(const QString& texto, ui::Control* foco = nullptr);
+    // The steps of "Importar": the fields the kind of import needs, the form
+    // made from a CT-e file, from a folder's file or from an NF-e by its key
+    // (null after a refusal), then the form's own checks and its showing.
+    bool CamposDaImportacaoValidos(const QString& principal, bool cte, bool pasta);
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* FormularioDoArquivoCte(const QString& principal);
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* FormularioDaPasta(const QString& principal);
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* FormularioDaNFe(const QString& principal);
+    void MostraFormularioImportacao(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* form, bool cte);
 
     edoc::ClienteManager cliente_;
     QString grupo_;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string_view>
 #include <optional>
 #include <set>
 #include <utility>
@@ -997,6 +998,32 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
     }
 }
 
+namespace {
+
+const char16_t* const kSomasAgrupadas[] = {
+    u"BaseCalculoIcmsST", u"ValorIcmsST", u"BaseCalculoIPI", u"ValorIPI", u"BaseCalculoPIS", u"BaseCalculoCofins",
+    u"ValorPIS", u"ValorCofins", u"BaseCalculoIcms", u"ValorIcms", u"DescontoItem", u"DespesasAcessorias",
+    u"BASE_CALCULO_ICMS_ST_RETIDO", u"VALOR_ICMS_ST_RETIDO", u"BASE_CALCULO_FCP_ST", u"VALOR_FCP_ST",
+    u"BASE_CALCULO_FCP_ST_RET", u"VALOR_FCP_ST_RET"};
+const char16_t* const kAliquotasAgrupadas[] = {u"AliquotaIPI", u"AliquotaPis", u"AliquotaCofins", u"AliquotaIcms",
+                                               u"AliquotaIcmsST"};
+const char16_t* const kIbsCbsAgrupados[] = {
+    u"BASE_CALCULO_IBS_CBS", u"ALIQUOTA_IBS_UF", u"PERC_DIFERIMENTO_IBS_UF", u"VALOR_DIFERIMENTO_IBS_UF",
+    u"VALOR_IBS_UF_DEVOLVIDO", u"ALIQUOTA_REDUCAO_IBS_UF", u"ALIQUOTA_EFETIVA_IBS_UF", u"VALOR_IBS_UF",
+    u"ALIQUOTA_IBS_MUN", u"PERC_DIFERIMENTO_IBS_MUN", u"VALOR_DIFERIMENTO_IBS_MUN", u"VALOR_IBS_MUN_DEVOLVIDO",
+    u"ALIQUOTA_REDUCAO_IBS_MUN", u"ALIQUOTA_EFETIVA_IBS_MUN", u"VALOR_IBS_MUN", u"VALOR_IBS", u"ALIQUOTA_CBS",
+    u"PERC_DIFERIMENTO_CBS", u"VALOR_DIFERIMENTO_CBS", u"VALOR_CBS_DEVOLVIDO", u"ALIQUOTA_REDUCAO_CBS",
+    u"ALIQUOTA_EFETIVA_CBS", u"VALOR_CBS"};
+
+} // namespace
+
+// What one material's rows add up to while they are folded.
+struct TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GrupoItens {
+    Decimal valor, quantidade, convertida, frete;
+    // By the field's name, not the text's address.
+    std::map<std::u16string_view, Decimal> somas;
+};
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AgrupaItens()
 {
     MemTable& t = *RxMemoryData;
@@ -1007,20 +1034,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AgrupaItens()
     const int devolucao = q_CategoriaEntrada->Active() ? q_CategoriaEntrada->FieldByName(u"DEVOLUCAO").AsInteger() : 0;
     const int complemento =
         q_CategoriaEntrada->Active() ? q_CategoriaEntrada->FieldByName(u"NOTA_COMPLEMENTO").AsInteger() : 0;
-    static const char16_t* const kSomas[] = {
-        u"BaseCalculoIcmsST", u"ValorIcmsST", u"BaseCalculoIPI", u"ValorIPI", u"BaseCalculoPIS", u"BaseCalculoCofins",
-        u"ValorPIS", u"ValorCofins", u"BaseCalculoIcms", u"ValorIcms", u"DescontoItem", u"DespesasAcessorias",
-        u"BASE_CALCULO_ICMS_ST_RETIDO", u"VALOR_ICMS_ST_RETIDO", u"BASE_CALCULO_FCP_ST", u"VALOR_FCP_ST",
-        u"BASE_CALCULO_FCP_ST_RET", u"VALOR_FCP_ST_RET"};
-    static const char16_t* const kAliquotas[] = {u"AliquotaIPI", u"AliquotaPis", u"AliquotaCofins", u"AliquotaIcms",
-                                                  u"AliquotaIcmsST"};
-    static const char16_t* const kIbsCbs[] = {
-        u"BASE_CALCULO_IBS_CBS", u"ALIQUOTA_IBS_UF", u"PERC_DIFERIMENTO_IBS_UF", u"VALOR_DIFERIMENTO_IBS_UF",
-        u"VALOR_IBS_UF_DEVOLVIDO", u"ALIQUOTA_REDUCAO_IBS_UF", u"ALIQUOTA_EFETIVA_IBS_UF", u"VALOR_IBS_UF",
-        u"ALIQUOTA_IBS_MUN", u"PERC_DIFERIMENTO_IBS_MUN", u"VALOR_DIFERIMENTO_IBS_MUN", u"VALOR_IBS_MUN_DEVOLVIDO",
-        u"ALIQUOTA_REDUCAO_IBS_MUN", u"ALIQUOTA_EFETIVA_IBS_MUN", u"VALOR_IBS_MUN", u"VALOR_IBS", u"ALIQUOTA_CBS",
-        u"PERC_DIFERIMENTO_CBS", u"VALOR_DIFERIMENTO_CBS", u"VALOR_CBS_DEVOLVIDO", u"ALIQUOTA_REDUCAO_CBS",
-        u"ALIQUOTA_EFETIVA_CBS", u"VALOR_CBS"};
     const std::vector<int> ordem = GravOrdemItens(t);
     std::size_t i = 0;
     while (i < ordem.size()) {
@@ -1031,83 +1044,107 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AgrupaItens()
             GravCampo(t, u"QuantidadeConvertida") == 0 && !GravAgrupa(t))
             GravFalha(regrasGravacao_.prefixoAviso + QStringLiteral("Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é "
                                      "necessário que a quantidade esteja preenchida! Por Favor Verifique os itens!"));
-        aux.Append();
-        for (const char16_t* campo : {u"id_item", u"ProdutoPara", u"DescricaoProdutoPara", u"FatorConversao",
-                                      u"QuantidadeCompra", u"AplicacaoDireta", u"QtdeCxPc", u"ProdutoDescricao"})
-            aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
-        if (vImpostoEntradaAutomatico)
-            for (const char16_t* campo :
-                 {u"id_parametro_imp_ent_ICMS", u"id_parametro_imp_ent_IPI", u"id_parametro_imp_ent_PISCOFINS"})
-                aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
-        if (vRealizaApontamentoRetornoNotaRemessa == 1)
-            aux.FieldByName(u"SequencialNotaSaida").SetValue(t.FieldByName(u"SequencialNotaSaida").Value());
-        if (cte)
-            for (const char16_t* campo : kAliquotas)
-                aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
-        Decimal valor, quantidade, convertida, frete;
-        std::map<const char16_t*, Decimal> somas;
+        AbreItemAgrupado(cte);
+        GrupoItens grupo;
         for (; i < ordem.size(); ++i) {
             GravVaiPara(t, ordem[i]);
             if (GravCampo(t, u"ProdutoPara") != material || GravCampo(t, u"SequencialNotaSaida") != remessa)
                 break;
-            valor = valor + Decimal::FromDouble(GravCampo(t, u"ProdutoValor"));
-            if (GravAgrupa(t)) {
-                quantidade = Decimal::FromDouble(GravCampo(t, u"ProdutoQtde"));
-                convertida = Decimal::FromDouble(GravCampo(t, u"QuantidadeConvertida"));
-                if (GravCampo(t, u"CodigoAlmoxarifado") > 0)
-                    aux.FieldByName(u"CodigoAlmoxarifado").SetValue(t.FieldByName(u"CodigoAlmoxarifado").Value());
-                for (const char16_t* campo : {u"UnidadeMedida", u"UnidadeMaterial", u"UnidadeEstoque"})
-                    if (!GravTexto(t, campo).isEmpty())
-                        aux.FieldByName(campo).SetAsString(GravTexto(t, campo));
-            } else {
-                quantidade = quantidade + Decimal::FromDouble(GravCampo(t, u"ProdutoQtde"));
-                convertida = convertida + Decimal::FromDouble(GravCampo(t, u"QuantidadeConvertida"));
-                for (const char16_t* campo : {u"CodigoAlmoxarifado", u"UnidadeMedida", u"UnidadeMaterial",
-                                              u"UnidadeEstoque", u"CfopPara", u"IcmsPara", u"CofinsPara", u"IpiPara"})
-                    aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
-                frete = frete + Decimal::FromDouble(GravCampo(t, u"ValorFrete"));
-            }
-            if (!cte)
-                for (const char16_t* campo : kAliquotas)
-                    aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
-            aux.FieldByName(u"ReducaoIcms").SetValue(t.FieldByName(u"ReducaoIcms").Value());
-            for (const char16_t* campo : kSomas)
-                somas[campo] = somas[campo] + Decimal::FromDouble(GravCampo(t, campo));
-            for (const char16_t* campo : {u"ALIQUOTA_ICMS_ST_RETIDO", u"ALIQUOTA_RED_ICMS_ST_RETIDO",
-                                          u"ALIQUOTA_CALCULO_FCP_ST", u"ALIQUOTA_CALCULO_FCP_ST_RET",
-                                          u"FORMATO_ICMS_ST_RETIDO"})
-                aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
-            if (vTributacaoIBSCBS) {
-                for (const char16_t* campo : {u"CST_IBS_CBS", u"ID_CCLASSTRIB_IBS_CBS", u"CCLASS_TRIB"})
-                    aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
-                for (const char16_t* campo : kIbsCbs)
-                    if (!t.FieldByName(campo).IsNull())
-                        aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
-            }
-            if (aux.FieldByName(u"CodigoAlmoxarifado").AsFloat() > 0)
-                ultimoAlmoxarifado_ = aux.FieldByName(u"CodigoAlmoxarifado").AsFloat();
+            SomaAoItemAgrupado(grupo, cte);
         }
-        aux.FieldByName(u"ProdutoValor").SetAsFloat(valor.ToDouble());
-        aux.FieldByName(u"ProdutoQtde").SetAsFloat(quantidade.ToDouble());
-        aux.FieldByName(u"QuantidadeConvertida").SetAsFloat(convertida.ToDouble());
-        aux.FieldByName(u"ProdutoUnitario")
-            .SetAsFloat(quantidade.ToDouble() > 0 ? valor.ToDouble() / quantidade.ToDouble() : 0);
-        aux.FieldByName(u"ValorFrete").SetAsFloat(frete.ToDouble());
-        for (const char16_t* campo : kSomas)
-            aux.FieldByName(campo).SetAsFloat(somas[campo].ToDouble());
-        if (!vImpostoEntradaAutomatico) {
-            if (somas[u"ValorIcmsST"].ToDouble() > 0)
-                aux.FieldByName(u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
-            else
-                aux.FieldByName(u"FORMATO_ICMS_ST_RETIDO").Clear();
-        }
-        for (const auto& [valorCampo, aliquota, base] : {std::tuple{u"ValorPIS", u"AliquotaPis", u"BaseCalculoPIS"},
-                                                        std::tuple{u"ValorCofins", u"AliquotaCofins", u"BaseCalculoCofins"}})
-            if (somas[valorCampo].ToDouble() == 0 && aux.FieldByName(aliquota).AsFloat() > 0)
-                aux.FieldByName(valorCampo)
-                    .SetAsFloat(GravCentavos(aux.FieldByName(aliquota).AsFloat() * aux.FieldByName(base).AsFloat() / 100));
-        aux.Post();
+        FechaItemAgrupado(grupo);
     }
+}
+
+// The folded item starts from the first row of its material.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AbreItemAgrupado(bool cte)
+{
+    MemTable& t = *RxMemoryData;
+    MemTable& aux = *RxMemoryDataAux;
+    aux.Append();
+    for (const char16_t* campo : {u"id_item", u"ProdutoPara", u"DescricaoProdutoPara", u"FatorConversao",
+                                  u"QuantidadeCompra", u"AplicacaoDireta", u"QtdeCxPc", u"ProdutoDescricao"})
+        aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
+    if (vImpostoEntradaAutomatico)
+        for (const char16_t* campo :
+             {u"id_parametro_imp_ent_ICMS", u"id_parametro_imp_ent_IPI", u"id_parametro_imp_ent_PISCOFINS"})
+            aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
+    if (vRealizaApontamentoRetornoNotaRemessa == 1)
+        aux.FieldByName(u"SequencialNotaSaida").SetValue(t.FieldByName(u"SequencialNotaSaida").Value());
+    if (cte)
+        for (const char16_t* campo : kAliquotasAgrupadas)
+            aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
+}
+
+// A row of the material: its values add up; a row marked to group gives the
+// quantity instead of adding to it.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::SomaAoItemAgrupado(GrupoItens& grupo, bool cte)
+{
+    MemTable& t = *RxMemoryData;
+    MemTable& aux = *RxMemoryDataAux;
+    grupo.valor = grupo.valor + Decimal::FromDouble(GravCampo(t, u"ProdutoValor"));
+    if (GravAgrupa(t)) {
+        grupo.quantidade = Decimal::FromDouble(GravCampo(t, u"ProdutoQtde"));
+        grupo.convertida = Decimal::FromDouble(GravCampo(t, u"QuantidadeConvertida"));
+        if (GravCampo(t, u"CodigoAlmoxarifado") > 0)
+            aux.FieldByName(u"CodigoAlmoxarifado").SetValue(t.FieldByName(u"CodigoAlmoxarifado").Value());
+        for (const char16_t* campo : {u"UnidadeMedida", u"UnidadeMaterial", u"UnidadeEstoque"})
+            if (!GravTexto(t, campo).isEmpty())
+                aux.FieldByName(campo).SetAsString(GravTexto(t, campo));
+    } else {
+        grupo.quantidade = grupo.quantidade + Decimal::FromDouble(GravCampo(t, u"ProdutoQtde"));
+        grupo.convertida = grupo.convertida + Decimal::FromDouble(GravCampo(t, u"QuantidadeConvertida"));
+        for (const char16_t* campo : {u"CodigoAlmoxarifado", u"UnidadeMedida", u"UnidadeMaterial",
+                                      u"UnidadeEstoque", u"CfopPara", u"IcmsPara", u"CofinsPara", u"IpiPara"})
+            aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
+        grupo.frete = grupo.frete + Decimal::FromDouble(GravCampo(t, u"ValorFrete"));
+    }
+    if (!cte)
+        for (const char16_t* campo : kAliquotasAgrupadas)
+            aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
+    aux.FieldByName(u"ReducaoIcms").SetValue(t.FieldByName(u"ReducaoIcms").Value());
+    for (const char16_t* campo : kSomasAgrupadas)
+        grupo.somas[campo] = grupo.somas[campo] + Decimal::FromDouble(GravCampo(t, campo));
+    for (const char16_t* campo : {u"ALIQUOTA_ICMS_ST_RETIDO", u"ALIQUOTA_RED_ICMS_ST_RETIDO",
+                                  u"ALIQUOTA_CALCULO_FCP_ST", u"ALIQUOTA_CALCULO_FCP_ST_RET",
+                                  u"FORMATO_ICMS_ST_RETIDO"})
+        aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
+    if (vTributacaoIBSCBS) {
+        for (const char16_t* campo : {u"CST_IBS_CBS", u"ID_CCLASSTRIB_IBS_CBS", u"CCLASS_TRIB"})
+            aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
+        for (const char16_t* campo : kIbsCbsAgrupados)
+            if (!t.FieldByName(campo).IsNull())
+                aux.FieldByName(campo).SetValue(t.FieldByName(campo).Value());
+    }
+    if (aux.FieldByName(u"CodigoAlmoxarifado").AsFloat() > 0)
+        ultimoAlmoxarifado_ = aux.FieldByName(u"CodigoAlmoxarifado").AsFloat();
+}
+
+// The folded item's totals, its unit price and the PIS and COFINS its rates give.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FechaItemAgrupado(GrupoItens& grupo)
+{
+    MemTable& aux = *RxMemoryDataAux;
+    auto& somas = grupo.somas;
+    aux.FieldByName(u"ProdutoValor").SetAsFloat(grupo.valor.ToDouble());
+    aux.FieldByName(u"ProdutoQtde").SetAsFloat(grupo.quantidade.ToDouble());
+    aux.FieldByName(u"QuantidadeConvertida").SetAsFloat(grupo.convertida.ToDouble());
+    aux.FieldByName(u"ProdutoUnitario")
+        .SetAsFloat(grupo.quantidade.ToDouble() > 0 ? grupo.valor.ToDouble() / grupo.quantidade.ToDouble() : 0);
+    aux.FieldByName(u"ValorFrete").SetAsFloat(grupo.frete.ToDouble());
+    for (const char16_t* campo : kSomasAgrupadas)
+        aux.FieldByName(campo).SetAsFloat(somas[campo].ToDouble());
+    if (!vImpostoEntradaAutomatico) {
+        if (somas[u"ValorIcmsST"].ToDouble() > 0)
+            aux.FieldByName(u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
+        else
+            aux.FieldByName(u"FORMATO_ICMS_ST_RETIDO").Clear();
+    }
+    for (const auto& [valorCampo, aliquota, base] : {std::tuple{u"ValorPIS", u"AliquotaPis", u"BaseCalculoPIS"},
+                                                    std::tuple{u"ValorCofins", u"AliquotaCofins", u"BaseCalculoCofins"}})
+        if (somas[valorCampo].ToDouble() == 0 && aux.FieldByName(aliquota).AsFloat() > 0)
+            aux.FieldByName(valorCampo)
+                .SetAsFloat(GravCentavos(aux.FieldByName(aliquota).AsFloat() * aux.FieldByName(base).AsFloat() / 100));
+    aux.Post();
 }
 
 namespace {
@@ -1690,6 +1727,96 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, d
     }
 }
 
+namespace {
+
+// The row of a referenced document, every column empty but its keys, its
+// access key and TIPO "I" (not found).
+data::Params LinhaReferencia(double id, double sequencial, const QVariant& chave)
+{
+    data::Params p;
+    GravP(p, "ID", id);
+    GravP(p, "SEQ", sequencial);
+    GravP(p, "CHAVE", chave);
+    GravP(p, "ENTRADA", GravNulo());
+    GravP(p, "SAIDA", GravNulo());
+    GravP(p, "PRODUTOR", GravNulo());
+    GravP(p, "MODELO", GravNulo());
+    GravP(p, "TIPO", QStringLiteral("I"));
+    GravP(p, "NUMERO", GravNulo());
+    GravP(p, "SERIE", GravNulo());
+    GravP(p, "EMISSAO", GravNulo());
+    return p;
+}
+
+void Poe(data::Params& p, const char* nome, const QVariant& valor)
+{
+    p.FindParam(QString::fromLatin1(nome))->SetValue(valor);
+}
+
+// The company's e-documents of the key: each one found links the row as an
+// entry ("NE") or an exit ("NS"); whether any was found.
+bool ReferenciaPorChave(data::Params& p, const QString& chave, double empresa, QString& tipoRelacionados)
+{
+    bool casou = false;
+    const auto achados = GravLinhas(QStringLiteral("SELECT TIPO_DOCUMENTO, SEQUENCIAL_NOTA FROM "
+                                                 "VORNA_NFE.NOTA_FISCAL WHERE CHAVE_ACESSO = :C AND "
+                                                 "CODIGO_EMPRESA = :E"),
+                                  {{"C", chave}, {"E", empresa}});
+    for (const auto& doc : achados) {
+        Poe(p, "MODELO", QStringLiteral("NFE"));
+        Poe(p, "CHAVE", chave);
+        if (NumeroDe(doc[0]) != 1) {
+            Poe(p, "TIPO", QStringLiteral("E"));
+            Poe(p, "ENTRADA", doc[1]);
+            Poe(p, "SAIDA", GravNulo());
+            tipoRelacionados = QStringLiteral("NE");
+        } else {
+            Poe(p, "TIPO", QStringLiteral("S"));
+            Poe(p, "SAIDA", doc[1]);
+            Poe(p, "ENTRADA", GravNulo());
+            tipoRelacionados = QStringLiteral("NS");
+        }
+        casou = true;
+    }
+    return casou;
+}
+
+// A paper note the CT-e carries: the producer note of the livestock purchase
+// it is, found by what the CT-e says of it; else the note as described. A
+// value of "0" says nothing of the total.
+void ReferenciaEmPapel(data::Params& p, data::MemTable& refs, const QString& modeloPapel)
+{
+    const QString texto = GravTexto(refs, u"DataEmissao");
+    const QDate emissao = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
+    const QString valor = GravTexto(refs, u"Valor").trimmed();
+    data::Params busca;
+    GravP(busca, "EMISSAO", emissao.isValid() ? QVariant(QDateTime(emissao, QTime(0, 0))) : GravNulo());
+    GravP(busca, "ESPECIE", GravTexto(refs, u"especie"));
+    GravP(busca, "NOTA", refs.FieldByName(u"Nota").IsNull() ? GravNulo() : QVariant(GravCampo(refs, u"Nota")));
+    GravP(busca, "SERIE", GravTexto(refs, u"serie"));
+    QString sql = QStringLiteral("SELECT ID_NOTA_FISCAL_PRODUTOR FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR WHERE "
+                                 "CHAVE_ACESSO IS NULL AND TRUNC(DATA_EMISSAO) = :EMISSAO AND ESPECIE = "
+                                 ":ESPECIE AND NUMERO_NOTA_FISCAL_PRODUTOR = :NOTA AND SERIE = :SERIE");
+    if (valor != u"0") {
+        bool numero = false;
+        const double total = valor.toDouble(&numero);
+        GravP(busca, "VALOR", numero ? QVariant(total) : GravNulo());
+        sql += QStringLiteral(" AND VALOR_TOTAL = :VALOR");
+    }
+    const auto produtor = GravLinhas(sql, busca);
+    Poe(p, "MODELO", modeloPapel);
+    if (!produtor.empty()) {
+        Poe(p, "PRODUTOR", produtor.back()[0]);
+        Poe(p, "TIPO", QStringLiteral("R"));
+    } else {
+        Poe(p, "SERIE", GravTexto(refs, u"serie"));
+        Poe(p, "NUMERO", refs.FieldByName(u"Nota").IsNull() ? GravNulo() : QVariant(GravCampo(refs, u"Nota")));
+        Poe(p, "EMISSAO", emissao.isValid() ? QVariant(QDateTime(emissao, QTime(0, 0))) : GravNulo());
+    }
+}
+
+} // namespace
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(double sequencial,
                                                                             data::SequenceBlock& chaves)
 {
@@ -1702,80 +1829,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(doub
     data::MemTable& refs = *RxMemoryDocRelacionados;
     for (refs.First(); !refs.Eof(); refs.Next()) {
         const QString chave = GravTexto(refs, u"chaveacesso");
-        data::Params p;
-        GravP(p, "ID", chaves.Next());
-        GravP(p, "SEQ", sequencial);
-        GravP(p, "CHAVE", emPapel ? GravNulo() : QVariant(chave));
-        GravP(p, "ENTRADA", GravNulo());
-        GravP(p, "SAIDA", GravNulo());
-        GravP(p, "PRODUTOR", GravNulo());
-        GravP(p, "MODELO", GravNulo());
-        GravP(p, "TIPO", QStringLiteral("I"));
-        GravP(p, "NUMERO", GravNulo());
-        GravP(p, "SERIE", GravNulo());
-        GravP(p, "EMISSAO", GravNulo());
-        const auto poe = [&p](const char* nome, const QVariant& valor) {
-            p.FindParam(QString::fromLatin1(nome))->SetValue(valor);
-        };
+        data::Params p = LinhaReferencia(chaves.Next(), sequencial, emPapel ? GravNulo() : QVariant(chave));
         const QString modelo = GravTexto(refs, u"Mod").trimmed();
         const QString modeloPapel = modelo == u"1" || modelo == u"01"   ? QStringLiteral("NF")
                                     : modelo == u"4" || modelo == u"04" ? QStringLiteral("NFP")
                                                                         : QString();
         if (!emPapel || !chave.trimmed().isEmpty()) {
-            const auto achados = GravLinhas(QStringLiteral("SELECT TIPO_DOCUMENTO, SEQUENCIAL_NOTA FROM "
-                                                         "VORNA_NFE.NOTA_FISCAL WHERE CHAVE_ACESSO = :C AND "
-                                                         "CODIGO_EMPRESA = :E"),
-                                          {{"C", chave}, {"E", CodigoEmpresa}});
-            for (const auto& doc : achados) {
-                poe("MODELO", QStringLiteral("NFE"));
-                poe("CHAVE", chave);
-                if (NumeroDe(doc[0]) != 1) {
-                    poe("TIPO", QStringLiteral("E"));
-                    poe("ENTRADA", doc[1]);
-                    poe("SAIDA", GravNulo());
-                    tipoRelacionados = QStringLiteral("NE");
-                } else {
-                    poe("TIPO", QStringLiteral("S"));
-                    poe("SAIDA", doc[1]);
-                    poe("ENTRADA", GravNulo());
-                    tipoRelacionados = QStringLiteral("NS");
-                }
+            if (ReferenciaPorChave(p, chave, CodigoEmpresa, tipoRelacionados))
                 casou = true;
-            }
         } else if (!modeloPapel.isEmpty()) {
-            // A paper note the CT-e carries: the producer note of the
-            // livestock purchase it is, found by what the CT-e says of it. A
-            // value of "0" says nothing of the total.
-            const QString texto = GravTexto(refs, u"DataEmissao");
-            const QDate emissao = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
-            const QString valor = GravTexto(refs, u"Valor").trimmed();
-            data::Params busca;
-            GravP(busca, "EMISSAO", emissao.isValid() ? QVariant(QDateTime(emissao, QTime(0, 0))) : GravNulo());
-            GravP(busca, "ESPECIE", GravTexto(refs, u"especie"));
-            GravP(busca, "NOTA", refs.FieldByName(u"Nota").IsNull() ? GravNulo() : QVariant(GravCampo(refs, u"Nota")));
-            GravP(busca, "SERIE", GravTexto(refs, u"serie"));
-            QString sql = QStringLiteral("SELECT ID_NOTA_FISCAL_PRODUTOR FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR WHERE "
-                                         "CHAVE_ACESSO IS NULL AND TRUNC(DATA_EMISSAO) = :EMISSAO AND ESPECIE = "
-                                         ":ESPECIE AND NUMERO_NOTA_FISCAL_PRODUTOR = :NOTA AND SERIE = :SERIE");
-            if (valor != u"0") {
-                bool numero = false;
-                const double total = valor.toDouble(&numero);
-                GravP(busca, "VALOR", numero ? QVariant(total) : GravNulo());
-                sql += QStringLiteral(" AND VALOR_TOTAL = :VALOR");
-            }
-            const auto produtor = GravLinhas(sql, busca);
-            poe("MODELO", modeloPapel);
-            if (!produtor.empty()) {
-                poe("PRODUTOR", produtor.back()[0]);
-                poe("TIPO", QStringLiteral("R"));
-            } else {
-                poe("SERIE", GravTexto(refs, u"serie"));
-                poe("NUMERO", refs.FieldByName(u"Nota").IsNull() ? GravNulo() : QVariant(GravCampo(refs, u"Nota")));
-                poe("EMISSAO", emissao.isValid() ? QVariant(QDateTime(emissao, QTime(0, 0))) : GravNulo());
-            }
+            ReferenciaEmPapel(p, refs, modeloPapel);
         } else {
             // Neither a key nor a model the company keeps: only the row itself.
-            poe("TIPO", GravNulo());
+            Poe(p, "TIPO", GravNulo());
         }
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
                                   "SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA, NOTA_SAIDA_RELACIONADA, CHAVE_ACESSO, "

@@ -153,20 +153,12 @@ double NumeroRegra(const TRetornaRegra& regra, int posicao)
     return v.isNull() ? 0 : v.toDouble();
 }
 
-// A rule step's failures reach the caller with the tax named in front.
-template <typename F>
-void ComRegras(const QString& imposto, F&& passo)
-{
-    try {
-        passo();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw std::runtime_error((QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ") + imposto +
-                                  QStringLiteral(": ") + CR + QString::fromUtf8(e.what()))
-                                     .toStdString());
-    }
-}
+// A rule that no row of the automatic entry taxes gives.
+struct RegraAusente : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void SemRegra(const QString& texto) { throw RegraAusente(texto.toStdString()); }
 
 [[noreturn]] void Falha(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
 
@@ -312,7 +304,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaMaterial(data::MemTable& t)
         // A code the change handler emptied (no such usable material) is
         // told to the clerk who typed it, instead of vanishing unexplained.
         if (!texto.trimmed().isEmpty() && f.AsString().trimmed().isEmpty())
-            prompts_->Ask({.text = QStringLiteral("Material não existe ou está bloqueado!"),
+            prompts_->Ask({.text = (recusasEmCaixa_ ? regrasGravacao_.prefixoAviso : QString()) +
+                                   QStringLiteral("Material não existe ou está bloqueado!"),
                            .caption = QStringLiteral("Material"),
                            .icon = ui::mtInformation});
     };
@@ -475,6 +468,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaReducao(data::MemTable& t)
         if (vImportacaoMultiCTe)
             Falha(texto);
         prompts_->Ask({.text = texto, .icon = ui::mtError});
+        // The refused reduction is dropped, not kept from before, and the clerk is sent to the ICMS code it needs.
+        f.Clear();
+        if (ui::GridColumn* icmsPara = cxGrid1DBBandedTableView1->Column(QStringLiteral("IcmsPara")))
+            cxGrid1DBBandedTableView1->SetSelectedColumn(*icmsPara);
         Abort();
     };
 }
@@ -552,8 +549,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QStr
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaUnidadeMedida(const QString& unidadeMedida)
 {
-    if (!Fonte().UnidadeExiste(unidadeMedida))
-        Falha(QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+    if (Fonte().UnidadeExiste(unidadeMedida))
+        return;
+    const QString texto = QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!");
+    if (!recusasEmCaixa_)
+        Falha(texto);
+    // The earlier forms tell it in a box of their own and stop the save.
+    prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto,
+                   .caption = QStringLiteral("Nota Entrada"),
+                   .icon = ui::mtInformation});
+    Abort();
 }
 
 bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAlmoxarifadoMaterial(double almoxarifado, double material)
@@ -733,6 +738,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
             // a category given again resets the panels instead.
             if (old_Categoria != 0)
                 consolidaOrdensCompra();
+            // Rows a rule could not map are not to be saved: the import ends here.
+            if (regraFalhou_) {
+                descartaAoFechar_ = true;
+                PostClose();
+            }
         }
         vRealizaApontamentoRetornoNotaRemessa = flag(u"REALIZAR_APONTAMENTO_RET_REM");
         vCategoriaServico = flag(u"SERVICOS");
@@ -752,6 +762,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
         const bool reduz = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao != 0;
         if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("ReducaoIcms")))
             c->SetVisible(reduz);
+        // A taxed situation without a base reduction carries no reduction into the row being grouped.
+        const bool semReducao = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao == 0;
+        if (semReducao && RxMemoryDataAux->Editing()) {
+            if (!RxMemoryData->Editing())
+                RxMemoryData->Edit();
+            RxMemoryData->FieldByName(u"ReducaoIcms").SetAsFloat(0);
+            RxMemoryDataAux->FieldByName(u"ReducaoIcms").SetAsFloat(0);
+        }
         if (aberta && !q_CategoriaEntrada->IsEmpty()) {
             limpaDadosCategoria();
             aplicaOpcoesCategoria();
@@ -759,6 +777,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
     }
     edt_CategoriaEntradaChange();
     HabilitaDesabilitaImpostoEntradaAutomatico();
+    if (vTipoDocumentoXML == u"NFe")
+        carregaIBSCBSTotal();
     if (aberta && !q_CategoriaEntrada->IsEmpty()) {
         const bool reforma = [&] {
             const QVariant inicio = core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA"));
@@ -782,6 +802,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
 {
     const double categoria = core::TextoParaValor(edt_CategoriaEntrada->Text(), 0);
     linhaInterrompida_ = 0;
+    regraFalhou_ = false;
     if (!(categoria > 0))
         return;
     old_Categoria = categoria;
@@ -844,6 +865,37 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaIbsCbsDaLinha(int item)
                       &camposIbsCbs_);
 }
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ComRegras(const QString& imposto, const std::function<void()>& passo)
+{
+    const QString prefixo = QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ") + imposto +
+                            QStringLiteral(": ") + CR;
+    if (!RegraFalhaSegueMapeando()) {
+        // The failure reaches the caller with the tax named in front.
+        try {
+            passo();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw std::runtime_error((prefixo + QString::fromUtf8(e.what())).toStdString());
+        }
+        return;
+    }
+    // Each failure is told and the next step runs; the import is closed
+    // unsaved once the rows are built, so no half-mapped invoice is written.
+    QString motivo;
+    try {
+        passo();
+        return;
+    } catch (const RegraAusente& e) {
+        prompts_->Ask({.text = QString::fromUtf8(e.what()), .icon = ui::mtWarning});
+        motivo = QString::fromUtf8(EAbort().what());
+    } catch (const std::exception& e) {
+        motivo = QString::fromUtf8(e.what());
+    }
+    regraFalhou_ = true;
+    prompts_->Ask({.text = prefixo + motivo, .icon = ui::mtError});
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIcms(bool copiaRetidos)
 {
     data::MemTable& t = *RxMemoryData;
@@ -851,7 +903,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIcms(bool copiaRetidos
         const TRetornaRegra regra = Fonte().RegraIcms(UF, UfDestinoRegra(), NaturezaEstabelecimento, Enquadramento(),
                                                       IdClassificacaoFiscal, DataEntrada());
         if (!RegraEncontrada(regra))
-            Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR +
+            SemRegra(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR +
                   QStringLiteral(" Produto: ") + CampoItem(t, u"ProdutoPara").AsString() + QStringLiteral(" - ") +
                   CampoItem(t, u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
                   edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
@@ -878,7 +930,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIpi()
     ComRegras(QStringLiteral("IPI"), [&] {
         const TRetornaRegra regra = Fonte().RegraIpi(IdClassificacaoFiscal, int(IdEntidade), DataEntrada());
         if (!RegraEncontrada(regra))
-            Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR +
+            SemRegra(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR +
                   QStringLiteral(" Produto: ") + CampoItem(t, u"ProdutoPara").AsString() + QStringLiteral(" - ") +
                   CampoItem(t, u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
                   edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
@@ -898,7 +950,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraPisCofins()
         const TRetornaRegra regra =
             Fonte().RegraPisCofins(IdClassificacaoFiscal, Enquadramento(), int(IdEntidade), DataEntrada());
         if (!RegraEncontrada(regra))
-            Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ") +
+            SemRegra(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ") +
                   CR + QStringLiteral(" Produto: ") + CampoItem(t, u"ProdutoPara").AsString() + QStringLiteral(" - ") +
                   CampoItem(t, u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
                   edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
@@ -918,10 +970,26 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
     const ItemDocumento& item = lido_.itens[indice];
     itemAtual_ = item;
     data::MemTable& t = *RxMemoryData;
-    FonteMapeamento& fonte = Fonte();
-    const bool automatico = vImpostoEntradaAutomatico;
     const auto campo = [&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); };
 
+    PreencheValoresDoItem(item, indice);
+    const std::optional<MaterialFornecedor> produto = ProdutoDoFornecedor(item);
+    const std::optional<QString> cfopAprendido = Fonte().CfopAprendido(Q(item.CFOP));
+    MapeiaIcmsDoItem(item, cfopAprendido);
+    MapeiaIpiDoItem(item, produto, cfopAprendido);
+    MapeiaPisCofinsDoItem(item);
+    if (vImpostoEntradaAutomatico)
+        CopiaCobradoNoDocumento(campo, item);
+    else
+        CopiaImpostosDoDocumento(item);
+    CarregaIbsCbsDaLinha(int(indice));
+    t.Post();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::PreencheValoresDoItem(const ItemDocumento& item, std::size_t indice)
+{
+    data::MemTable& t = *RxMemoryData;
+    const auto campo = [&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); };
     t.Append();
     CampoItem(t, u"ProdutoDe").SetAsString(Q(item.cProd));
     CampoItem(t, u"ProdutoDescricao").SetAsString(Q(item.xProd));
@@ -942,11 +1010,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
     if (!item.vOutro.empty() && NumeroDocumento(item.vOutro) > Decimal())
         liquido = liquido + NumeroDocumento(item.vOutro);
     CampoItem(t, u"ProdutoValorLiquido").SetAsFloat(liquido.ToDouble());
-    const QString cfopDe = Q(item.CFOP);
-    CampoItem(t, u"CfopDe").SetAsString(cfopDe);
+    CampoItem(t, u"CfopDe").SetAsString(Q(item.CFOP));
+}
 
-    // The supplier's product.
-    const std::optional<MaterialFornecedor> produto = fonte.MaterialDoFornecedor(Q(item.cProd));
+std::optional<MaterialFornecedor> TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ProdutoDoFornecedor(const ItemDocumento& item)
+{
+    data::MemTable& t = *RxMemoryData;
+    const std::optional<MaterialFornecedor> produto = Fonte().MaterialDoFornecedor(Q(item.cProd));
     if (produto) {
         IdClassificacaoFiscal = produto->idClassificacaoFiscal;
         CampoItem(t, u"ProdutoPara").SetAsString(produto->codigoMaterial);
@@ -957,92 +1027,107 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
         for (const char16_t* campo : {u"ProdutoPara", u"DescricaoProdutoPara", u"CodigoAlmoxarifado", u"AplicacaoDireta"})
             t.FieldByName(campo).Clear();
     }
-    const std::optional<QString> cfopAprendido = fonte.CfopAprendido(cfopDe);
+    return produto;
+}
 
-    // ICMS
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaIcmsDoItem(const ItemDocumento& item,
+                                                                const std::optional<QString>& cfopAprendido)
+{
+    data::MemTable& t = *RxMemoryData;
     const QString cstIcms = Q(item.icms.codigo);
     CampoItem(t, u"IcmsDe").SetAsString(SemMenosUm(cstIcms));
-    if (automatico) {
+    if (vImpostoEntradaAutomatico) {
         AplicaRegraIcms(true);
     } else {
         CampoItem(t, u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
-        CampoItem(t, u"IcmsPara").SetAsString(fonte.IcmsAprendido(cstIcms).value_or(QString()));
+        CampoItem(t, u"IcmsPara").SetAsString(Fonte().IcmsAprendido(cstIcms).value_or(QString()));
     }
+}
 
-    // IPI
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaIpiDoItem(const ItemDocumento& item,
+                                                               const std::optional<MaterialFornecedor>& produto,
+                                                               const std::optional<QString>& cfopAprendido)
+{
+    data::MemTable& t = *RxMemoryData;
     const QString cstIpi = Q(item.ipi.codigo);
     CampoItem(t, u"IpiDe").SetAsString(SemMenosUm(cstIpi));
-    if (automatico) {
+    if (vImpostoEntradaAutomatico) {
         AplicaRegraIpi();
-    } else {
-        QString ipiPara = fonte.IpiAprendido(TresCaracteres(QString(cstIpi).remove(u'.')).rightJustified(3, u'0'))
-                              .value_or(QString());
-        if (cstIpi.isEmpty() && produto) {
-            if (const std::optional<QString> anterior =
-                    fonte.UltimoIpi(produto->codigoFornecedor, produto->codigoMaterial, cfopAprendido.value_or(QStringLiteral("0"))))
-                ipiPara = *anterior;
-        }
-        CampoItem(t, u"IpiPara").SetAsString(ipiPara);
+        return;
     }
+    FonteMapeamento& fonte = Fonte();
+    QString ipiPara = fonte.IpiAprendido(TresCaracteres(QString(cstIpi).remove(u'.')).rightJustified(3, u'0'))
+                          .value_or(QString());
+    if (cstIpi.isEmpty() && produto) {
+        if (const std::optional<QString> anterior =
+                fonte.UltimoIpi(produto->codigoFornecedor, produto->codigoMaterial, cfopAprendido.value_or(QStringLiteral("0"))))
+            ipiPara = *anterior;
+    }
+    CampoItem(t, u"IpiPara").SetAsString(ipiPara);
+}
 
-    // COFINS, then PIS: the row shows the PIS situation as its "De" code.
+// COFINS, then PIS: the row shows the PIS situation as its "De" code.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaPisCofinsDoItem(const ItemDocumento& item)
+{
+    data::MemTable& t = *RxMemoryData;
+    const auto campo = [&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); };
     const QString cstCofins = Q(item.cofins.codigo);
     CampoItem(t, u"CofinsDe").SetAsString(SemMenosUm(cstCofins));
     CampoItem(t, u"CofinsDe").SetAsString(SemMenosUm(Q(item.pis.codigo)));
-    if (automatico) {
+    if (vImpostoEntradaAutomatico) {
         AplicaRegraPisCofins();
-    } else {
-        CopiaSePresente(campo(u"AliquotaCofins"), item.cofins.Aliquota);
-        CopiaSePresente(campo(u"BaseCalculoCofins"), item.cofins.Base);
-        CopiaSePresente(campo(u"ValorCofins"), item.cofins.Valor);
-        CopiaSePresente(campo(u"AliquotaPis"), item.pis.Aliquota);
-        CopiaSePresente(campo(u"BaseCalculoPIS"), item.pis.Base);
-        CopiaSePresente(campo(u"ValorPIS"), item.pis.Valor);
-        if (const std::optional<PisCofinsAprendido> aprendido = fonte.PisCofinsDoCst(cstCofins)) {
-            const auto padrao = [&](double aliquota, const char16_t* campoAliquota, const char16_t* campoBase,
-                                    const char16_t* campoValor) {
-                if (!(aliquota > 0))
-                    return;
-                t.FieldByName(campoAliquota).SetAsFloat(aliquota);
-                if (t.FieldByName(campoBase).AsFloat() == 0)
-                    t.FieldByName(campoBase).SetAsFloat(CampoItem(t, u"ProdutoValorLiquido").AsFloat());
-                t.FieldByName(campoValor)
-                    .SetAsDecimal((t.FieldByName(campoBase).AsDecimal() * Decimal::FromDouble(aliquota) / Decimal(100))
-                                      .Round(2, RoundingMode::HalfEven));
-                permiteAlterarAliqPISCOFINS = true;
-            };
-            padrao(aprendido->aliquotaPis, u"AliquotaPis", u"BaseCalculoPIS", u"ValorPIS");
-            padrao(aprendido->aliquotaCofins, u"AliquotaCofins", u"BaseCalculoCofins", u"ValorCofins");
-            CampoItem(t, u"CofinsPara").SetAsString(aprendido->para);
-        } else {
-            CampoItem(t, u"CofinsPara").SetAsString(QString());
-        }
-
-        // The document's own values.
-        CopiaIcms(campo, item.icms);
-        CopiaSePresente(campo(u"ReducaoIcms"), item.icms.AliquotaICMSReducao);
-        CopiaSePresente(campo(u"AliquotaIPI"), item.ipi.Aliquota);
-        CopiaSePresente(campo(u"BaseCalculoIPI"), item.ipi.Base);
-        CopiaRetidos(campo, item.icms);
-        if (!item.icms.ValorICMSST.empty() && item.icms.ValorICMSST != "0")
-            CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
-        else
-            CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").Clear();
-        if (!item.ipi.Valor.empty()) {
-            const Decimal ipi = NumeroDocumento(item.ipi.Valor);
-            CampoItem(t, u"ValorIPI").SetAsDecimal(ipi);
-            if (!mapeamentoAnterior_)
-                CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(CampoItem(t, u"ProdutoValorLiquido").AsDecimal() + ipi);
-            if (!mapeamentoAnterior_ && CampoItem(t, u"BaseCalculoPIS").AsFloat() != 0)
-                CampoItem(t, u"BaseCalculoPIS").SetAsDecimal(CampoItem(t, u"BaseCalculoPIS").AsDecimal() + ipi);
-        }
-        btnVisualizaRegrasImpostos->SetVisible(false);
+        return;
     }
+    CopiaSePresente(campo(u"AliquotaCofins"), item.cofins.Aliquota);
+    CopiaSePresente(campo(u"BaseCalculoCofins"), item.cofins.Base);
+    CopiaSePresente(campo(u"ValorCofins"), item.cofins.Valor);
+    CopiaSePresente(campo(u"AliquotaPis"), item.pis.Aliquota);
+    CopiaSePresente(campo(u"BaseCalculoPIS"), item.pis.Base);
+    CopiaSePresente(campo(u"ValorPIS"), item.pis.Valor);
+    if (const std::optional<PisCofinsAprendido> aprendido = Fonte().PisCofinsDoCst(cstCofins)) {
+        const auto padrao = [&](double aliquota, const char16_t* campoAliquota, const char16_t* campoBase,
+                                const char16_t* campoValor) {
+            if (!(aliquota > 0))
+                return;
+            t.FieldByName(campoAliquota).SetAsFloat(aliquota);
+            if (t.FieldByName(campoBase).AsFloat() == 0)
+                t.FieldByName(campoBase).SetAsFloat(CampoItem(t, u"ProdutoValorLiquido").AsFloat());
+            t.FieldByName(campoValor)
+                .SetAsDecimal((t.FieldByName(campoBase).AsDecimal() * Decimal::FromDouble(aliquota) / Decimal(100))
+                                  .Round(2, RoundingMode::HalfEven));
+            permiteAlterarAliqPISCOFINS = true;
+        };
+        padrao(aprendido->aliquotaPis, u"AliquotaPis", u"BaseCalculoPIS", u"ValorPIS");
+        padrao(aprendido->aliquotaCofins, u"AliquotaCofins", u"BaseCalculoCofins", u"ValorCofins");
+        CampoItem(t, u"CofinsPara").SetAsString(aprendido->para);
+    } else {
+        CampoItem(t, u"CofinsPara").SetAsString(QString());
+    }
+}
 
-    if (automatico)
-        CopiaCobradoNoDocumento(campo, item);
-    CarregaIbsCbsDaLinha(int(indice));
-    t.Post();
+// Learned codes keep the document's own tax values.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CopiaImpostosDoDocumento(const ItemDocumento& item)
+{
+    data::MemTable& t = *RxMemoryData;
+    const auto campo = [&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); };
+    CopiaIcms(campo, item.icms);
+    CopiaSePresente(campo(u"ReducaoIcms"), item.icms.AliquotaICMSReducao);
+    CopiaSePresente(campo(u"AliquotaIPI"), item.ipi.Aliquota);
+    CopiaSePresente(campo(u"BaseCalculoIPI"), item.ipi.Base);
+    CopiaRetidos(campo, item.icms);
+    if (!item.icms.ValorICMSST.empty() && item.icms.ValorICMSST != "0")
+        CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
+    else
+        CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").Clear();
+    if (!item.ipi.Valor.empty()) {
+        const Decimal ipi = NumeroDocumento(item.ipi.Valor);
+        CampoItem(t, u"ValorIPI").SetAsDecimal(ipi);
+        if (!mapeamentoAnterior_)
+            CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(CampoItem(t, u"ProdutoValorLiquido").AsDecimal() + ipi);
+        if (!mapeamentoAnterior_ && CampoItem(t, u"BaseCalculoPIS").AsFloat() != 0)
+            CampoItem(t, u"BaseCalculoPIS").SetAsDecimal(CampoItem(t, u"BaseCalculoPIS").AsDecimal() + ipi);
+    }
+    btnVisualizaRegrasImpostos->SetVisible(false);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaFreteCTe()

@@ -779,7 +779,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(ui::CloseAction& action
     // Closing without importing discards the dates, the category and the
     // mapping the clerk gave: asked as the invoice's own form asks. Nobody
     // answers in the unattended multi CT-e import.
-    if (!importacaoConcluida_ && !vImportacaoMultiCTe && estadoCarregado_ &&
+    if (!importacaoConcluida_ && !vImportacaoMultiCTe && !descartaAoFechar_ && estadoCarregado_ &&
         EstadoDoTrabalho() != *estadoCarregado_) {
         switch (ui::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mtConfirmation,
                                ui::mbYesNoCancel)) {
@@ -1030,6 +1030,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick()
         return;
     InsereTitulo(QStringLiteral("0"), DataTexto(lido_.DataEmissao), 0.0, 0, 0);
     cxGrid2DBTableView1->SetFocus();
+    // The clerk starts a title by its supplier.
+    if (ui::GridColumn* fornecedor = cxGrid2DBTableView1->Column(QStringLiteral("Fornecedor")))
+        cxGrid2DBTableView1->SetSelectedColumn(*fornecedor);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbExcluirTituloClick()

@@ -385,6 +385,10 @@ protected:
     // Whether the automatic entry-tax rules may map this form's invoices;
     // the oldest form always left the codes to the clerk.
     virtual bool AdmiteImpostoEntradaAutomatico() const { return true; }
+    // Whether a rule that cannot be applied is told item by item while the
+    // rows go on being built, the import then closing unsaved (the NF-e 3.10
+    // form); otherwise the first failure stops the mapping.
+    virtual bool RegraFalhaSegueMapeando() const { return false; }
 
     // What the save of a form does its own way. The defaults are the current
     // layouts'; the forms of the earlier layouts set theirs at creation.
@@ -497,6 +501,12 @@ private:
     void AprendeUnidadesECodigos(data::SequenceBlock& cfop, data::SequenceBlock& icms, data::SequenceBlock& ipi,
                                  data::SequenceBlock& pisCofins);
     void AgrupaItens();
+    // The steps of folding one material's rows: the row that opens the
+    // folded item, each row added to it, and the folded item's totals.
+    struct GrupoItens;
+    void AbreItemAgrupado(bool cte);
+    void SomaAoItemAgrupado(GrupoItens& grupo, bool cte);
+    void FechaItemAgrupado(GrupoItens& grupo);
     // An item row's taxes as the save stores them.
     struct TributosGravados {
         QString ipiPara, icmsPara, cofinsPara;
@@ -566,11 +576,26 @@ private:
     void SomenteLeitura(const char* coluna, bool leitura);
     [[noreturn]] void RecusaCodigo(const QString& texto, const QString& titulo);
     void MapeiaItemNFe(std::size_t indice);
+    // The steps of an NF-e item's row: the document's quantities and values,
+    // the supplier's product, then each tax's codes, then (learned codes
+    // only) the document's tax values.
+    void PreencheValoresDoItem(const ItemDocumento& item, std::size_t indice);
+    std::optional<MaterialFornecedor> ProdutoDoFornecedor(const ItemDocumento& item);
+    void MapeiaIcmsDoItem(const ItemDocumento& item, const std::optional<QString>& cfopAprendido);
+    void MapeiaIpiDoItem(const ItemDocumento& item, const std::optional<MaterialFornecedor>& produto,
+                         const std::optional<QString>& cfopAprendido);
+    void MapeiaPisCofinsDoItem(const ItemDocumento& item);
+    void CopiaImpostosDoDocumento(const ItemDocumento& item);
     void MapeiaFreteCTe();
     void MapeiaLinhaFrete(int indice, const QString& nome, const ne::Decimal& valor);
     void AplicaRegraIcms(bool copiaRetidos);
     void AplicaRegraIpi();
     void AplicaRegraPisCofins();
+    // Runs one rule step, its failures named by the tax (see RegraFalhaSegueMapeando).
+    void ComRegras(const QString& imposto, const std::function<void()>& passo);
+    bool regraFalhou_ = false;
+    // The close discards the import without offering to save it.
+    bool descartaAoFechar_ = false;
     bool CfopPermitido(const QString& cfop, const QString& cfopDe);
     QDate DataEntrada() const;
     int Enquadramento() const;
@@ -591,6 +616,11 @@ private:
     void EscreveNaLinhaDeCusto(const char16_t* campo, const QString& codigo);
     QString PesquisaSimples(const QString& sql, int resultado, int coluna, const data::Params& p);
     QString executaPesquisa(const QString& sql, int colunaPesquisa, const data::Params& parametros);
+    // The lists of abrePesquisa that read the form: materials (of the listed
+    // orders, of the bulletin), entry CFOPs, cost objects of the line's account.
+    QString PesquisaMaterial();
+    QString PesquisaCfop();
+    QString PesquisaObjetoCusto();
 
     ui::PromptService* prompts_;
     std::unique_ptr<FonteMapeamento> fonte_;

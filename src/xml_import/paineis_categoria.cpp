@@ -313,7 +313,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaOcAnimaisClick()
         "LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL P ON P.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL "
         "WHERE NVL(O.VALOR_TOTAL, 0) > 0");
     forms::TF_PesquisaGlobal5 pesquisa(this);
-    const QVariant escolhido = pesquisa.Open(sql + QStringLiteral(" ORDER BY O.DATA_EMISSAO DESC"), 1, 4, 3,
+    // The list shows the total as money; the order is read again with its number.
+    QString lista = sql;
+    lista.replace(QStringLiteral("O.VALOR_TOTAL \"Valor\""),
+                  QStringLiteral("TO_CHAR(O.VALOR_TOTAL, 'FM999G999G999D90') \"Valor\""));
+    const QVariant escolhido = pesquisa.Open(lista + QStringLiteral(" ORDER BY O.DATA_EMISSAO DESC"), 1, 4, 3,
                                              forms::pgWordSearch, QString(), {});
     if (escolhido.isNull())
         return;
@@ -351,8 +355,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnContratoClick()
         prompts_->Ask({.text = QStringLiteral("É necessário informar o fornecedor!"), .icon = ui::mtWarning});
         return;
     }
-    const QString escolhido = PesquisaSimples(QStringLiteral("SELECT * FROM (") + kContratosPendentes +
-                                                  QStringLiteral(") X ORDER BY 1"),
+    // The pending value reads as money in the list.
+    const QString escolhido = PesquisaSimples(QStringLiteral("SELECT X.\"Contrato\", X.\"Descrição\", X.\"Tipo\", "
+                                                             "X.\"Descrição Tipo\", TO_CHAR(X.\"Valor Pendente\", "
+                                                             "'FM999G999G990D90') \"Valor Pendente\" FROM (") +
+                                                  kContratosPendentes + QStringLiteral(") X ORDER BY 1"),
                                               1, 2, ParametrosDe({{"FORNECEDOR", codFornec}}));
     if (escolhido.isEmpty())
         return;
@@ -397,7 +404,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnParcelaClick()
     }
     const QString escolhido = PesquisaSimples(
         QStringLiteral("SELECT * FROM (SELECT TP.SEQUENCIAL_TITULO_PAGAR \"Sequencial\", TP.NUMERO_TITULO \"Número Título\", "
-                       "TP.DATA_VENCIMENTO \"Data Vencimento\", TP.VALOR \"Valor\" FROM VORNA_FIN.TITULO_PAGAR TP "
+                       "TP.DATA_VENCIMENTO \"Data Vencimento\", TO_CHAR(TP.VALOR, 'FM999G999G990D90') \"Valor\" "
+                       "FROM VORNA_FIN.TITULO_PAGAR TP "
                        "WHERE TP.ID_CONTRATO = :CONTRATO AND ") +
             kParcelasAbertas + QStringLiteral(") X ORDER BY 3 DESC"),
         1, 2, ParametrosDe({{"CONTRATO", contrato}}));

@@ -227,8 +227,13 @@ TEST_F(MapeamentoCategoriaTest, TheCodeChecksOfTheGrid)
         {u"IpiPara", "77", "IPI inválido.", "3"},
         {u"IcmsPara", "999", "ICMS inválido.", "000"},
         {u"CofinsPara", "01", "PIS/Cofins inválido.", "50"}, // an exit situation
+        {u"IcmsPara", "020", nullptr, "020"},
+        {u"ReducaoIcms", "5", nullptr, "5"},
         {u"IcmsPara", "060", nullptr, "060"},
+        // a refused reduction is dropped, not kept from before
         {u"ReducaoIcms", "10", "Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!", ""},
+        {u"IcmsPara", "", nullptr, ""},
+        {u"ReducaoIcms", "7", "Para informar uma % Redução é necessário informar o ICMS. Por Favor, Verifique!", ""},
         {u"UnidadeMaterial", "KG", "Unidade de Medida não cadastrada para este material!", "PC"},
     };
     for (const Caso& c : casos) {
@@ -243,6 +248,10 @@ TEST_F(MapeamentoCategoriaTest, TheCodeChecksOfTheGrid)
         t.Post();
         dialogs.VerifyDone();
         EXPECT_EQ(t.FieldByName(c.campo).AsString(), QString::fromLatin1(c.fica));
+        if (c.mensagem && c.campo == std::u16string_view(u"ReducaoIcms")) {
+            const ui::GridColumn* foco = form->cxGrid1DBBandedTableView1->SelectedColumn();
+            EXPECT_TRUE(foco && foco->FieldName() == u"IcmsPara") << "the clerk is sent to the ICMS code";
+        }
     }
 }
 

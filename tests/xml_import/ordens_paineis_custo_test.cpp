@@ -369,6 +369,43 @@ TEST_F(OrdensPaineisCustoTest, ThePanelsFollowTheCategorysSwitches)
     dialogs.VerifyDone();
 }
 
+// The contract, instalment and cattle-order searches show their amounts as
+// money; what a choice writes keeps the number.
+TEST_F(OrdensPaineisCustoTest, ThePanelsSearchesShowAmountsAsMoney)
+{
+    auto form = Abre();
+    Categoria(*form);
+    ASSERT_EQ(form->RxMemoryData->RecordCount(), 3) << erros.join(u'\n').toStdString();
+    Executa(db, "INSERT INTO VORNA_FIN.CONTRATO (ID_CONTRATO, CODIGO_EMPRESA, DESCRICAO, CODIGO_FORNECEDOR) "
+                "VALUES (9501, 1, 'MANUTENCAO', :P0)",
+            {form->codFornec});
+    Executa(db, "INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                "VALOR_TITULO, VALOR, DATA_VENCIMENTO, ID_CONTRATO, CODIGO_FORNECEDOR) "
+                "VALUES (95017, 1, 'MN-1/1', 1234.5, 1234.5, TO_DATE('30/08/2021', 'DD/MM/YYYY'), 9501, :P0)",
+            {form->codFornec});
+    const auto escolhe = [](const QString& chave, const QVariant& valor, const char16_t* coluna, const char* mostra) {
+        ui::testing::WhileModal([=] {
+            auto* lista = dynamic_cast<forms::TF_PesquisaGlobalBase*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(lista);
+            ASSERT_TRUE(lista->Query->Locate(chave, valor)) << chave.toStdString();
+            EXPECT_EQ(lista->Query->FieldByName(coluna).AsString(), QString::fromUtf8(mostra));
+            ui::testing::ClickButton(lista, QStringLiteral("B_OK"));
+        });
+    };
+    escolhe(QStringLiteral("Contrato"), 9501, u"Valor Pendente", "1.234,50");
+    form->btnContratoClick();
+    EXPECT_EQ(form->edtContrato->Text(), QStringLiteral("9501"));
+    escolhe(QStringLiteral("Sequencial"), 95017, u"Valor", "1.234,50");
+    form->btnParcelaClick();
+    EXPECT_EQ(form->NumeroTitulo, QStringLiteral("MN-1/1"));
+    EXPECT_EQ(form->txtValor->Caption(), QStringLiteral("1.234,50"));
+
+    escolhe(QStringLiteral("Número"), 4402, u"Valor", "92.250,00");
+    form->btnAdicionaOcAnimaisClick();
+    ASSERT_EQ(form->RxMemoryOcAnimais->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(form->RxMemoryOcAnimais->FieldByName(u"VALOR_TOTAL").AsFloat(), 92250);
+}
+
 // The distribution grid's own checks: an account the company lacks, and a
 // line of 0 with a commitment.
 TEST_F(OrdensPaineisCustoTest, TheCostLinesCheckTheirAccountAndAmount)

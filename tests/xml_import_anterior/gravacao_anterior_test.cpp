@@ -17,6 +17,7 @@
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
@@ -33,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 namespace ne::xml_import {
 namespace {
@@ -202,6 +204,36 @@ TEST_F(GravacaoAnteriorTest, SecondFormSavesAnNFe310AndOpensItForReview)
               0);
 }
 
+// With automatic entry taxes and no rule for its item, the NF-e 3.10 form
+// tells each rule it could not apply, still builds the row, and closes
+// without saving anything.
+TEST_F(GravacaoAnteriorTest, SecondFormTellsEachMissingRuleAndClosesUnsaved)
+{
+    Executa(db, "UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = :P0",
+            {QDateTime(QDate(2016, 1, 1), QTime(0, 0))});
+    for (const char* imposto : {"ICMS", "IPI", "PISCOFINS"}) {
+        dialogs.Expect(QStringLiteral("Não foi encontrado uma Regra de impostos de %1 para entrada desse produto: ")
+                           .arg(QString::fromLatin1(imposto)));
+        dialogs.Expect(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: \rOperation aborted")
+                           .arg(QString::fromLatin1(imposto)));
+    }
+    auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(nullptr);
+    form->CodigoEmpresa = 1;
+    form->UfEmpresa = QStringLiteral("SP");
+    form->nEspecie = QStringLiteral("NFE");
+    form->DefineXML(Amostra("nfe-3.10.xml"));
+    form->ExecutaWS(form->nEspecie);
+    form->nChaveAcesso = kChaveNFe310;
+    form->Show();
+    ui::testing::Activate(form.get());
+    testing::InformaCategoria(*form, QDate::currentDate(), testing::kCategoriaTeste);
+    dialogs.VerifyDone();
+    // The later rule steps still ran after the ICMS one failed; then the form
+    // closed without asking to save what it had built.
+    EXPECT_FALSE(form->isVisible()) << "the import ends with the category";
+    EXPECT_EQ(Notas(), 0);
+}
+
 // The second generation's messages carry " - " and a refusal inside the save
 // is followed by "Importação não realizada!"; the first generation's do not.
 TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
@@ -235,7 +267,21 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
     const auto semQuantidade = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
         Altera(f, 1, u"QuantidadeConvertida", 0);
     };
+    // A unit withdrawn from the register after the clerk chose it.
+    const auto unidadeRetirada = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        f.RxMemoryData->SetRecNo(1);
+        f.RxMemoryData->Edit();
+        data::Field& unidade = f.RxMemoryData->FieldByName(u"UnidadeMaterial");
+        const auto verifica = std::exchange(unidade.OnValidate, nullptr);
+        unidade.SetAsString(QStringLiteral("ZZ"));
+        unidade.OnValidate = verifica;
+        f.RxMemoryData->Post();
+    };
     const Caso casos[] = {
+        {true, unidadeRetirada, " - Unidade de Medida informada não existe! Por Favor verifique!",
+         "Importação não realizada!\r\rOperation aborted", "Nota Entrada"},
+        {false, unidadeRetirada, "Unidade de Medida informada não existe! Por Favor verifique!", "<abort>",
+         "Nota Entrada"},
         {true, semData, " - Operação não realizada! Data Entrada deve ser informada", "<abort>"},
         {false, semData, "Operação não realizada! Data Entrada deve ser informada", "<abort>"},
         {true, cfop123, " - O Campo CFOP Para 123 não pode ser menor que 4 dígitos.",
@@ -436,6 +482,8 @@ TEST_F(GravacaoAnteriorTest, APayablesCreditorMustBeASupplier)
     form->sbInserirTituloClick();
     data::MemTable& titulos = *form->RxMTitulos;
     ASSERT_FALSE(titulos.IsEmpty());
+    const ui::GridColumn* coluna = form->cxGrid2DBTableView1->SelectedColumn();
+    EXPECT_TRUE(coluna && coluna->FieldName() == u"Fornecedor") << "the new title starts at its supplier";
     titulos.Edit();
     dialogs.Expect(QStringLiteral("Fornecedor não existe!"));
     EXPECT_THROW(titulos.FieldByName(u"Fornecedor").SetAsFloat(987654), EAbort);
