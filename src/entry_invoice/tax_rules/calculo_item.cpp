@@ -163,7 +163,8 @@ Decimal CustoLinhaItem(const LinhaCusto& l, RegraCusto regra)
     const Decimal stRetido =
         Se(l.creditaIcmsSt && l.valorIcmsStRetido.Sign() > 0 && l.valorIcmsSt.IsZero(),
            Arredonda2(l.valorIcmsStRetido));
-    const Decimal difal = Se(l.creditaDifal, Arredonda2(l.valorDifal));
+    // The importers add the DIFAL they worked out whatever the item's flag.
+    const Decimal difal = Se(l.creditaDifal || importador, Arredonda2(l.valorDifal));
     return Arredonda2(Arredonda2(l.valorMercadoria + l.valorDesconto) + Arredonda2(l.valorIpi) - creditoIpi -
                       creditoIcms - creditoPis - creditoCofins - descontoNota + despesas + frete + st + stRetido +
                       difal);

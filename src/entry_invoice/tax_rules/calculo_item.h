@@ -126,9 +126,8 @@ struct LinhaCusto {
     bool creditaIcmsSt = false, creditaDifal = false;
 };
 // Whose rule costs the row: the item form's, or the XML importers', which
-// cut the item's share of the invoice to two places and credit the ICMS on
-// the value before the item's own discount. Both add the DIFAL only under
-// "DIF (+)": an item costs the same whichever of them computed it.
+// cut the item's share of the invoice to two places, credit the ICMS on
+// the value before the item's own discount and always add the DIFAL.
 enum class RegraCusto { Formulario, Importador };
 // The row's cost: its goods value with its share of the invoice's discount
 // and expenses, plus freight, IPI, ST and DIFAL, less the credited taxes.

@@ -1449,7 +1449,7 @@ TEST_F(ItemTaxes, NotConsideringTheDiscountRecomputesTheTypedIbsCbsButTheCbsValu
 // The importers compute every item's DIFAL before its cost, a monophasic
 // fuel's too (the form leaves it out), and bring it into the cost only when
 // the item's "DIF (+)" says so.
-TEST_F(ItemTaxes, ImportersComputeAFuelsDifalAndCostItOnlyUnderDifPlus)
+TEST_F(ItemTaxes, ImportersComputeAFuelsDifalAndCostItWhateverTheDifPlusFlag)
 {
     Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'U'"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 4001"));
@@ -1475,7 +1475,11 @@ TEST_F(ItemTaxes, ImportersComputeAFuelsDifalAndCostItOnlyUnderDifPlus)
             EXPECT_DOUBLE_EQ(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 43) << "5 % of the ICMS base of 860";
             custo[difPlus] = Item("VALOR_UNITARIO").AsFloat();
         }
-        EXPECT_NEAR(custo[1] - custo[0], 43.0 / 1000, 1e-6);
+        // The importers add the DIFAL even when the item does not credit it.
+        EXPECT_DOUBLE_EQ(custo[1], custo[0]);
+        Item("CREDITA_DIFERENCIAL_ALIQUOTA").SetValue(0);
+        form->Valor_Unitario();
+        EXPECT_NEAR(custo[0] - Item("VALOR_UNITARIO").AsFloat(), 43.0 / 1000, 1e-6) << "the form does not, without DIF (+)";
     });
 }
 

@@ -300,10 +300,12 @@ TEST(CustoImportador, CutShareAndIcmsOnTheGrossValue)
     l.valorDifal = D("7");
     // 100 + 333.33 of the expenses - 9.00 of ICMS on 90.
     EXPECT_EQ(CustoLinhaItem(l), D("424.33"));
-    // 100 + 333.30 of the expenses on a 33.33 % share - 10.00 of ICMS on 100.
-    EXPECT_EQ(CustoLinhaItem(l, RegraCusto::Importador), D("423.30"));
+    // 100 + 333.30 of the expenses on a 33.33 % share - 10.00 of ICMS on 100
+    // + the DIFAL, which the importers add even when the item does not.
+    EXPECT_EQ(CustoLinhaItem(l, RegraCusto::Importador), D("430.30"));
     l.creditaDifal = true;
-    EXPECT_EQ(CustoLinhaItem(l, RegraCusto::Importador), D("430.30")) << "the DIFAL only when it is to be added";
+    EXPECT_EQ(CustoLinhaItem(l, RegraCusto::Importador), D("430.30"));
+    EXPECT_EQ(CustoLinhaItem(l), D("431.33")) << "the item form adds it only when it is to be added";
 }
 
 } // namespace
