@@ -133,6 +133,22 @@ inline void ExpectColumnsShownWhole(QTableView* grid)
             << grid->objectName().toStdString() << ": the last column is cut off";
 }
 
+// The values of the list's column of that caption shown whole in their cells.
+inline void ExpectCellsShownWhole(QTableView* grid, const QString& caption)
+{
+    QAbstractItemModel* model = grid->model();
+    int column = -1;
+    for (int i = 0; i < model->columnCount() && column < 0; ++i)
+        if (model->headerData(i, Qt::Horizontal).toString() == caption)
+            column = i;
+    ASSERT_GE(column, 0) << "no column " << caption.toStdString();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString value = model->index(row, column).data().toString();
+        EXPECT_GE(grid->horizontalHeader()->sectionSize(column), grid->fontMetrics().horizontalAdvance(value) + 8)
+            << grid->objectName().toStdString() << ": " << value.toStdString() << " cut in " << caption.toStdString();
+    }
+}
+
 // Makes the form the active window so focus and key events behave as on a
 // desktop.
 inline void Activate(QWidget* form)

@@ -70,7 +70,7 @@ void TF_eDocBase::MontaAbaMDFe()
                                        {"NUMERO_MDFE", "Documento", 80},
                                        {"ID_MDFE", "ID", 0},
                                        {"DESCRICAO_SITUACAO", "Situação", 120},
-                                       {"MODO", "Modo", 110},
+                                       {"MODO", "Modo", 150},
                                        {"DESCRICAO_TIPO_EMITENTE", "Tipo MDFe", 130},
                                        {"EMITENTE_ID_ENTIDADE", "Entidade", 0},
                                        {"EMITENTE_RAZAO_SOCIAL", "Emitente", 200},
