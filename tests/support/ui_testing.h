@@ -26,11 +26,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +109,44 @@ inline QString Screenshot(QWidget* widget, const QString& name)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(widget->grab().save(file)) << "screenshot not written: " << file.toStdString();
     return file;
+}
+
+// A list as a clerk reads it: each column's caption shown whole (bold, with
+// a little room), and the last column ending inside the list, not cut off.
+inline void ExpectColumnsShownWhole(QTableView* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int last = -1;
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const QString caption = grid->model()->headerData(i, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(i), metrics.horizontalAdvance(caption) + 8)
+            << grid->objectName().toStdString() << ": caption " << caption.toStdString() << " cut";
+        last = i;
+    }
+    if (last >= 0)
+        EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), grid->viewport()->width())
+            << grid->objectName().toStdString() << ": the last column is cut off";
+}
+
+// The values of the list's column of that caption shown whole in their cells.
+inline void ExpectCellsShownWhole(QTableView* grid, const QString& caption)
+{
+    QAbstractItemModel* model = grid->model();
+    int column = -1;
+    for (int i = 0; i < model->columnCount() && column < 0; ++i)
+        if (model->headerData(i, Qt::Horizontal).toString() == caption)
+            column = i;
+    ASSERT_GE(column, 0) << "no column " << caption.toStdString();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString value = model->index(row, column).data().toString();
+        EXPECT_GE(grid->horizontalHeader()->sectionSize(column), grid->fontMetrics().horizontalAdvance(value) + 8)
+            << grid->objectName().toStdString() << ": " << value.toStdString() << " cut in " << caption.toStdString();
+    }
 }
 
 // Makes the form the active window so focus and key events behave as on a

@@ -54,7 +54,9 @@ const QString kSelectCartasFrete = QStringLiteral(
     "S.RG_INSCRICAO SUBCONTRATADO_RG, CASE WHEN EXISTS (SELECT 1 FROM VORNA_VEN.TRANSPORTADORA TR "
     "WHERE TR.ID_ENTIDADE = S.ID_ENTIDADE) THEN 1 ELSE 0 END SUBCONTRATADO_TRANSPORTADORA, "
     "M.NOME MOTORISTA_NOME, M.CPF MOTORISTA_CPF, ME.RG_INSCRICAO MOTORISTA_RG, ME.FONE MOTORISTA_FONE, "
-    "D.PRODUTO_PREDOMINANTE, C.VALOR_TOTAL_CARGA, "
+    "D.PRODUTO_PREDOMINANTE, C.VALOR_TOTAL_CARGA, D.EMITENTE_LOGRADOURO DADOS_EMITENTE_LOGRADOURO, "
+    "D.EMITENTE_NUMERO DADOS_EMITENTE_NUMERO, D.EMITENTE_BAIRRO DADOS_EMITENTE_BAIRRO, "
+    "D.EMITENTE_CIDADE DADOS_EMITENTE_CIDADE, D.EMITENTE_UF DADOS_EMITENTE_UF, D.EMITENTE_CEP DADOS_EMITENTE_CEP, "
     "C.VALOR_TOTAL_SERVICO VALOR_PRESTACAO_SERVICO_TOTAL, CF.VALOR_SUBCONTRATACAO VALOR_COMBINADO, "
     "CF.QUANTIDADE_ENTREGUE, CF.PERCENTUAL_TOLERANCIA, CF.TIPO_TOLERANCIA, "
     "V1.NUMERO_PLACA PLACA1, SUBSTR(V1.DESCRICAO, 1, 30) MARCA1, V1.CIDADE_PLACA CIDADE_PLACA1, V1.UF_PLACA UF_PLACA1, "
@@ -89,7 +91,8 @@ const QString kSelectCartasFrete = QStringLiteral(
 const QStringList kCamposCalculados{
     QStringLiteral("NUMERO_CARTA_FRETE"), QStringLiteral("SALDO_RECEBER"),  QStringLiteral("EXPEDIDOR"),
     QStringLiteral("RECEBEDOR"),          QStringLiteral("FUNCIONARIO"),     QStringLiteral("QUANTIDADE_CARGA"),
-    QStringLiteral("NOTAS_FISCAIS"),
+    QStringLiteral("NOTAS_FISCAIS"),      QStringLiteral("EMITENTE_LOGRADOURO_COMPLETO"),
+    QStringLiteral("EMITENTE_CEP_COMPLETO"),
 };
 
 QString Digitos(const QString& texto)
@@ -104,6 +107,34 @@ QString NomeEEndereco(const data::Query& q, const char16_t* nome, const char16_t
     const QString n = q.FieldByName(nome).AsString().trimmed();
     const QString e = q.FieldByName(endereco).AsString().trimmed();
     return e.isEmpty() ? n : n + QStringLiteral(" - ") + e;
+}
+
+// The issuer's street as the CT-e was issued from: "street, number - district".
+QString LogradouroCompleto(const data::Query& q)
+{
+    QString texto = q.FieldByName(u"DADOS_EMITENTE_LOGRADOURO").AsString().trimmed();
+    if (const QString numero = q.FieldByName(u"DADOS_EMITENTE_NUMERO").AsString().trimmed(); !numero.isEmpty())
+        texto += (texto.isEmpty() ? QString() : QStringLiteral(", ")) + numero;
+    if (const QString bairro = q.FieldByName(u"DADOS_EMITENTE_BAIRRO").AsString().trimmed(); !bairro.isEmpty())
+        texto += (texto.isEmpty() ? QString() : QStringLiteral(" - ")) + bairro;
+    return texto;
+}
+
+// The issuer's CEP with its city and state ("89809-000 - Chapecó/SC"); the
+// company's own CEP and state where the CT-e's emission data has none.
+QString CepCompleto(const data::Query& q)
+{
+    QString cep = Digitos(q.FieldByName(u"DADOS_EMITENTE_CEP").AsString());
+    if (cep.isEmpty())
+        cep = Digitos(q.FieldByName(u"EMITENTE_CEP").AsString());
+    if (cep.size() == 8)
+        cep.insert(5, u'-');
+    QString uf = q.FieldByName(u"DADOS_EMITENTE_UF").AsString().trimmed();
+    if (uf.isEmpty())
+        uf = q.FieldByName(u"EMITENTE_UF").AsString().trimmed();
+    const QString cidade = q.FieldByName(u"DADOS_EMITENTE_CIDADE").AsString().trimmed();
+    const QString lugar = cidade.isEmpty() ? uf : (uf.isEmpty() ? cidade : cidade + u'/' + uf);
+    return cep.isEmpty() ? lugar : (lugar.isEmpty() ? cep : cep + QStringLiteral(" - ") + lugar);
 }
 
 data::Params ParametroCTe(double idCte)
@@ -224,6 +255,8 @@ std::unique_ptr<report::MemoryRowSource> LeCartasFrete(int chave)
         valores.push_back(funcionario);
         valores.push_back(QuantidadeCarga(valor(u"ID_CTE")));
         valores.push_back(NotasFiscais(valor(u"ID_CTE")));
+        valores.push_back(LogradouroCompleto(q));
+        valores.push_back(CepCompleto(q));
         cartas->AddRow(std::move(valores));
     }
     return cartas;

@@ -124,9 +124,10 @@ void MontaEmitente(MontagemVia& m, report::Band& banda, int via, Via& v)
     v.cabecalho.push_back(&m.Campo("EMITENTE_CNPJ", 35, 4.6, 32));
     v.cabecalho.push_back(&m.Rotulo(QStringLiteral("Insc. Est.:"), 68, 4.6, 13));
     v.cabecalho.push_back(&m.Campo("EMITENTE_INSCRICAO_ESTADUAL", 81, 4.6, 31));
-    v.cabecalho.push_back(&m.Rotulo(QStringLiteral("CEP:"), 26, 8.4, 9));
-    v.cabecalho.push_back(&m.Campo("EMITENTE_CEP", 35, 8.4, 25));
-    v.cabecalho.push_back(&m.Campo("EMITENTE_UF", 61, 8.4, 10));
+    // The street, then the CEP with the city and state, on one line.
+    v.cabecalho.push_back(&m.Campo("EMITENTE_LOGRADOURO_COMPLETO", 26, 8.4, 50, {}, 3.6, 6.5));
+    v.cabecalho.push_back(&m.Rotulo(QStringLiteral("CEP:"), 77, 8.4, 7));
+    v.cabecalho.push_back(&m.Campo("EMITENTE_CEP_COMPLETO", 84, 8.4, 29, {}, 3.6, 6.5));
     v.cabecalho.push_back(&m.Rotulo(QStringLiteral("ADIANTAMENTO DE FRETE"), 26, 12.2, 50, 3.6, 6.5, true));
     v.cabecalho.push_back(&m.Rotulo(QStringLiteral("MOTORISTA"), 80, 12.2, 30, 3.6, 6.5, true));
 }
@@ -246,7 +247,8 @@ void MontaRodape(MontagemVia& m, report::Band& banda, int via, Via& v)
     v.semValor = &banda.Add<Label>(QStringLiteral("pplblSemValor") + QString::number(via),
                                    QRectF(40, m.Topo() + 30, 114, 18), QStringLiteral("Sem Valor"));
     v.semValor->SetFont(Fonte(40, true));
-    v.semValor->SetColor(QColor(200, 0, 0));
+    // Light enough that the values under the mark stay readable.
+    v.semValor->SetColor(QColor(200, 0, 0, 110));
     v.semValor->SetAlignment(Qt::AlignCenter);
 }
 

@@ -153,7 +153,7 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(QWidget* owner, double codigoEm
     grdNotas->AddColumn(QStringLiteral("SERIE"), QStringLiteral("Serie "), 40);
     grdNotas->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 80);
     grdNotas->AddColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("Chave"), 70);
-    grdNotas->AddColumn(QStringLiteral("MODO"), QStringLiteral("Modo "), 130);
+    grdNotas->AddColumn(QStringLiteral("MODO"), QStringLiteral("Modo "), 150);
     grdNotas->AddColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"), 120);
     grdNotas->AddColumn(QStringLiteral("CODIGO_ENTIDADE_DEST"), QStringLiteral("Destinatário"), 95);
     grdNotas->AddColumn(QStringLiteral("NOME_DEST"), QStringLiteral("Razão Social"), 200);

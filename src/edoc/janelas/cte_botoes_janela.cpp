@@ -105,7 +105,7 @@ void TF_eDocBase::CriaBotoesCTeImpressao()
     btnComprovante->OnClick = [this] { Road(QStringLiteral("comprovantes"), [this] { impressoesCTe_->Comprovantes(); }); };
     // Among the extras and beside "Encerra" (DispoeBotoesOperacoes).
     btnAverbarSeguro = new ui::Button(Panel1, QStringLiteral("btnAverbarSeguro"), QStringLiteral("Averbar Seguro"));
-    btnAverbarSeguro->SetBounds(0, 0, 95, 25);
+    btnAverbarSeguro->SetBounds(0, 0, 108, 25);
     btnAverbarSeguro->OnClick = [this] { Road(QStringLiteral("averbacao"), [this] { btnAverbarSeguroClick(); }); };
     btnDesfazerManifestacao =
         new ui::Button(Panel1, QStringLiteral("btnDesfazerManifestacao"), QStringLiteral("Desfazer Manifestação"));

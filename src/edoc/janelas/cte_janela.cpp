@@ -164,7 +164,7 @@ void TF_eDocBase::MontaAbasCTe()
                                                                  {"SERIE", "Série", 45},
                                                                  {"NUMERO_CTE", "Documento", 80},
                                                                  {"SITUACAO_CTE", "Situação", 120},
-                                                                 {"MODO", "Modo", 110},
+                                                                 {"MODO", "Modo", 150},
                                                                  {"NOME_DEST", "Destinatário", 200},
                                                                  {"DATA_EMISSAO", "Emissão", 80},
                                                                  {"VALOR_TOTAL_CARGA", "Valor Carga", 90},

@@ -275,7 +275,7 @@ void TF_eDocBase::MontaBotoesOperacoes()
     btnInutiliza = Botao(Panel1, "btnInutiliza", "Inutiliza", 0, 0);
     btnDocumentos = Botao(Panel1, "btnDocumentos", "Documentos", 0, 0, 95);
     BtnCertificados = Botao(Panel1, "BtnCertificados", "Certificados", 0, 0, 90);
-    btnComprovante = Botao(Panel1, "btnComprovante", "Comprovantes", 0, 0, 95);
+    btnComprovante = Botao(Panel1, "btnComprovante", "Comprovantes", 0, 0, 102);
     btnEncerra = Botao(Panel1, "btnEncerra", "Encerra", 0, 0);
     btnEncerra->SetVisible(false);
     BtnMonitoramento = Botao(Panel1, "BtnMonitoramento", "Monitoramento", 0, 0, 100);

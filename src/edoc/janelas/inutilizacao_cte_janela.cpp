@@ -106,8 +106,8 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* owner, double codigoEmpresa, d
     grdInutilizacoes->SetAlign(ui::Align::Client);
     grdInutilizacoes->SetReadOnly(true);
     grdInutilizacoes->AddColumn(QStringLiteral("SERIE"), QStringLiteral("Série"), 50);
-    grdInutilizacoes->AddColumn(QStringLiteral("NUMERO_INICIAL"), QStringLiteral("Faixa Inicial"), 80);
-    grdInutilizacoes->AddColumn(QStringLiteral("NUMERO_FINAL"), QStringLiteral("Faixa Final"), 80);
+    grdInutilizacoes->AddColumn(QStringLiteral("NUMERO_INICIAL"), QStringLiteral("Faixa Inicial"), 90);
+    grdInutilizacoes->AddColumn(QStringLiteral("NUMERO_FINAL"), QStringLiteral("Faixa Final"), 90);
     grdInutilizacoes->AddColumn(QStringLiteral("MOTIVO"), QStringLiteral("Motivo"), 250);
     grdInutilizacoes->AddColumn(QStringLiteral("DATA_CRIACAO"), QStringLiteral("Data"), 120)
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));

@@ -89,9 +89,9 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(QWidget* owner, double codigoEmpresa,
     grdInutilizacoes->SetAlign(ui::Align::Client);
     grdInutilizacoes->SetReadOnly(true);
     grdInutilizacoes->AddColumn(QStringLiteral("SERIE"), QStringLiteral("Série"), 50);
-    grdInutilizacoes->AddColumn(QStringLiteral("NUMERO_INICIAL"), QStringLiteral("Faixa Inicial"), 80);
-    grdInutilizacoes->AddColumn(QStringLiteral("NUMERO_FINAL"), QStringLiteral("Faixa Final"), 80);
-    grdInutilizacoes->AddColumn(QStringLiteral("MOTIVO"), QStringLiteral("Motivo"), 250);
+    grdInutilizacoes->AddColumn(QStringLiteral("NUMERO_INICIAL"), QStringLiteral("Faixa Inicial"), 90);
+    grdInutilizacoes->AddColumn(QStringLiteral("NUMERO_FINAL"), QStringLiteral("Faixa Final"), 90);
+    grdInutilizacoes->AddColumn(QStringLiteral("MOTIVO"), QStringLiteral("Motivo"), 240);
     grdInutilizacoes->AddColumn(QStringLiteral("DATA_CRIACAO"), QStringLiteral("Data"), 120)
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
     grdInutilizacoes->AddColumn(QStringLiteral("NUMERO_PROTOCOLO"), QStringLiteral("Protocolo"), 130);

@@ -189,11 +189,14 @@ void DesenhaEmitente(report::Report& relatorio, const pugi::xml_node& emitente)
     titulo.SetHeight(e.Altura());
 }
 
-// Each item in two lines: its code and description, then its numbers.
+// Each item in two parts: its code and description, the description
+// wrapping onto as many lines as it needs (the homologation name of the
+// first item is longer than the strip), then a line of its numbers.
 void DesenhaColunasDosItens(report::Report& relatorio)
 {
     Band& cabecalho = relatorio.AddBand(BandKind::ColumnHeader, QStringLiteral("CabecalhoItens"), 7.2);
-    Band& detalhe = relatorio.AddBand(BandKind::Detail, QStringLiteral("Item"), 7);
+    Band& detalhe = relatorio.AddBand(BandKind::Detail, QStringLiteral("Item"), 3.6);
+    Band& valores = relatorio.AddChildBand(QStringLiteral("ItemValores"), 3.4, &detalhe);
     struct Campo {
         const char* campo;
         const char* titulo;
@@ -211,10 +214,14 @@ void DesenhaColunasDosItens(report::Report& relatorio)
                                                     QRectF(k.x, k.y, k.largura, 3.4), QString::fromUtf8(k.titulo));
         titulo.SetFont(report::ReportFont(6, true));
         titulo.SetAlignment(k.alinhamento | Qt::AlignVCenter);
-        auto& campo = detalhe.Add<report::DataField>(QStringLiteral("Item_%1").arg(QLatin1String(k.campo)),
-                                                     QRectF(k.x, k.y, k.largura, 3.4), QString::fromLatin1(k.campo));
+        const bool numero = k.y > 0;
+        auto& campo = (numero ? valores : detalhe)
+                          .Add<report::DataField>(QStringLiteral("Item_%1").arg(QLatin1String(k.campo)),
+                                                  QRectF(k.x, 0, k.largura, 3.4), QString::fromLatin1(k.campo));
         campo.SetFont(report::ReportFont(6.5));
-        campo.SetAlignment(k.alinhamento | Qt::AlignVCenter);
+        campo.SetAlignment(k.alinhamento | (numero ? Qt::AlignVCenter : Qt::AlignTop));
+        if (QByteArray(k.campo) == "DESCRICAO")
+            campo.SetStretch(true);
     }
 }
 

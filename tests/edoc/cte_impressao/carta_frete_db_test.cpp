@@ -155,9 +155,16 @@ TEST_F(CartaFreteTest, TheLetterCarriesTheCargoTheInvoicesTheDriverAndWhoPrinted
     // The letter names who printed it by the user's employee name.
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME) "
                               "VALUES (7750, 'MARIA CONFERENTE', 'conferente')"));
+    // The issuer's block shows where the CT-e was issued from.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_DADOS_EMISSAO (ID_CTE_DADOS, EMITENTE_LOGRADOURO, "
+                              "EMITENTE_NUMERO, EMITENTE_BAIRRO, EMITENTE_CIDADE, EMITENTE_UF, EMITENTE_CEP) VALUES "
+                              "(7750, 'Rodovia SC 480', '1200', 'Distrito Industrial', 'Chapecó', 'SC', '89809000')"));
     impressao.Imprime(Seleciona({kComCiot}), true);
     ASSERT_EQ(saidas.size(), 1u);
     const QStringList textos = saidas[0].paginas[0].Texts();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Rodovia SC 480, 1200 - Distrito Industrial")))
+        << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("89809-000 - Chapecó/SC")));
     EXPECT_TRUE(textos.contains(QStringLiteral("MARIA CONFERENTE"))) << textos.join(u'|').toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("4457750")));
     EXPECT_TRUE(textos.contains(QStringLiteral("49991237750")));

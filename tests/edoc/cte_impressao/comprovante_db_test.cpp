@@ -195,6 +195,7 @@ TEST_F(ComprovanteTest, TheOptionsDialogWantsAnOptionAndTellsPrintFromPreview)
             dialogs.VerifyDone();
         }
         EXPECT_TRUE(form->isVisible()) << "the dialog stays open";
+        ui::testing::Screenshot(form, QStringLiteral("edoc_impressao_comprovantes"));
         auto* romaneio = ui::testing::Find<ui::CheckBox>(form, QStringLiteral("cbxRomaneioExpedicao"));
         QTest::mouseClick(romaneio, Qt::LeftButton, {}, QPoint(6, romaneio->height() / 2));
         ui::testing::ClickButton(form, QStringLiteral("B_Imprime"));

@@ -105,6 +105,7 @@ TEST_F(ContingenciaEpecTest, ListaEInverteSoAsLinhasMostradas)
         EXPECT_EQ(lista.grdNotas->Column(QStringLiteral("CATEGORIA"))->Caption(), QStringLiteral("Categoria "));
         EXPECT_EQ(lista.Q_Nota->FieldByName(u"CATEGORIA").AsInteger(), 7);
         ui::testing::Screenshot(&lista, QStringLiteral("contingencia_epec"));
+        ui::testing::ExpectCellsShownWhole(lista.grdNotas, QStringLiteral("Modo "));
 
         lista.Q_Nota->SetFilter(QStringLiteral("ID_NOTA_FISCAL <> 9754"));
         lista.Q_Nota->SetFiltered(true);

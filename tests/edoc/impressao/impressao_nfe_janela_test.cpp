@@ -15,6 +15,7 @@
 #include "platform/data/params.h"
 #include "platform/report/printing.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
 #include "support/report_pdf.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -218,6 +219,7 @@ TEST(ImpressaoNFeJanelaTest, ServerPathPrintsEachNoteOnItsOwnAndNamesTheOnesItCo
             dialogs, "btnImprime", QStringLiteral("Os Documentos 8202 não serão impressos"), [&](TF_eDoc* janela) {
                 EXPECT_TRUE(janela->btnImprime->Enabled());
                 ui::testing::Screenshot(janela, modoPdf ? "edoc_impressao_pdf" : "edoc_impressao_impressora");
+                ui::testing::ExpectCellsShownWhole(janela->DBTVRomaneio, QStringLiteral("Modo"));
             });
         report::SetPrinterFactory({});
         ASSERT_NE(usado.janela, nullptr);

@@ -238,6 +238,7 @@ TEST_F(CTeServidorJanelaTest, ARangeIsVoidedForTheCompanysOwnCarrierOnceTheCheck
             EXPECT_TRUE(l[5].toString().startsWith(QStringLiteral("14226")));
             EXPECT_EQ(l[6].toInt(), 7740);
             Screenshot(dialogo, "edoc_cte_inutilizacao");
+            ui::testing::ExpectColumnsShownWhole(dialogo->grdInutilizacoes);
 
             // Another carrier's range is its own list's; the company's
             // messenger and settings decide whether the server is asked.

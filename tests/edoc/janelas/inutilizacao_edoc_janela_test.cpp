@@ -153,6 +153,7 @@ TEST(InutilizacaoEdocJanelaTest, AClerkVoidsAnNFeRangeAtTheManagerServerOnceTheC
             }
             EXPECT_EQ(Faixas(db).size(), 1);
             ui::testing::Screenshot(dialogo, "edoc_inutilizacao_servidor");
+            ui::testing::ExpectColumnsShownWhole(dialogo->grdInutilizacoes);
             ui::testing::ClickButton(dialogo, QStringLiteral("B_Sair"));
         });
         ui::testing::ClickButton(janela, QStringLiteral("btnInutiliza"));

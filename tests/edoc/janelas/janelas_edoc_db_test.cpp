@@ -55,7 +55,8 @@ void EsperaFila(const QWidget* rotulo, std::initializer_list<const QWidget*> bot
         const std::string nome = b->objectName().toStdString();
         EXPECT_TRUE(b->isVisible()) << nome;
         EXPECT_TRUE(inteira.contains(b->geometry())) << nome << " is cut off";
-        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(static_cast<const QPushButton*>(b)->text()))
+        // The caption fits with a little room on each side, not touching the frame.
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(static_cast<const QPushButton*>(b)->text()) + 8)
             << nome << "'s caption fits";
         if (anterior) {
             EXPECT_EQ(b->geometry().top(), anterior->geometry().top()) << nome << " on the row of "

@@ -223,6 +223,10 @@ TEST_F(MDFeDocumentosJanelaTest, TheManagerServerPrintsTheDamdfeOnThePrinterTheC
     teste::EmpresaNoServidor empresa{db};
     db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'Padrao;Expedicao Sul' "
                               "WHERE CODIGO_EMPRESA = 1"));
+    // The carrier's and the own cargo's issuer, to be read whole in the list
+    // (the rare globalised kind is longer than the column).
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET TIPO_EMITENTE = CASE ID_MDFE WHEN 8070 THEN 1 ELSE 2 END "
+                              "WHERE ID_MDFE IN (8070, 8072)"));
     test::ManagerServidorFake& servidor = empresa.servidor;
     for (const double id : {8070.0, 8072.0, 8073.0}) {
         test::DocumentoManager d;
@@ -269,6 +273,7 @@ TEST_F(MDFeDocumentosJanelaTest, TheManagerServerPrintsTheDamdfeOnThePrinterTheC
         EXPECT_TRUE(janela.btnImprime->Enabled());
         dialogs.VerifyDone();
         ui::testing::Screenshot(&janela, "edoc_mdfe_imprime_servidor");
+        ui::testing::ExpectCellsShownWhole(janela.DBTVMDFe, QStringLiteral("Tipo MDFe"));
         janela.CheckUtilizaImpressaoEdoc->SetChecked(false);
     });
 }

@@ -204,6 +204,7 @@ TEST_F(ObservacoesJanelaTest, TheEditorWritesTheTypedRemarkIntoTheTickedNotes)
             editor->prc_set_telaEdoc(&tela);
             WhileModal([&] {
                 TypeInto(editor.get(), QStringLiteral("DBMemo1"), QStringLiteral(", doca 3"));
+                Screenshot(editor.get(), QStringLiteral("edoc_observacoes_editor"));
                 ClickButton(editor.get(), QStringLiteral("B_Grava"));
             });
             editor->ShowModal();

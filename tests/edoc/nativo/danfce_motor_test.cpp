@@ -88,6 +88,10 @@ TEST_F(DanfceDoMotor, AProcessedCouponsReceiptCarriesItsItemsPaymentsKeyAndProto
         EXPECT_TRUE(texto.contains(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica")));
         // In homologation the first item is named after the environment.
         EXPECT_EQ(texto.count(QStringLiteral("Carne bovina")), itens - 1);
+        // That name is longer than the strip: it wraps instead of being cut.
+        EXPECT_TRUE(texto.simplified().contains(
+            QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL 1,000")))
+            << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("QTD. TOTAL DE ITENS %1").arg(itens))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("VALOR A PAGAR R$ ") +
                                    QLocale(QLocale::Portuguese, QLocale::Brazil).toString(10.0 * itens, 'f', 2)));
