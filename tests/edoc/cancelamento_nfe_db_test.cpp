@@ -12,6 +12,7 @@
 #include "edoc/nativo/motor_nfe.h"
 #include "edoc/nfe/envio_nfe.h"
 #include "edoc/nfe/envio_nfe_componente.h"
+#include "edoc/nfe/ganchos_nfe.h"
 #include "edoc/nfe/inutilizacao_nfe.h"
 #include "edoc/nfse/roads_nfse.h"
 #include "fakes/manager_servidor_fake.h"
@@ -538,6 +539,33 @@ TEST_F(CancelamentoComponenteTest, AClosingThatFailsAfterTheEventLeavesTheNoteIn
     EXPECT_TRUE(n.protocolo.isEmpty());
     EXPECT_TRUE(Linhas(log, ui::LogColor::Red).join('\n').contains("fica em processamento para o Resolve"))
         << log.Texts().join('\n').toStdString();
+}
+
+// The finance service's step follows each note recorded cancelled, and only
+// such a note: the refused one after it stops the road before it.
+TEST_F(CancelamentoComponenteTest, ANoteRecordedCancelledHasItsFinanceInvoicingCancelled)
+{
+    struct Anota final : IGanchoNFe {
+        std::function<void(const PedidoNFe&)> ao;
+        void Executa(const PedidoNFe& pedido, ui::RoadLog&) override { ao(pedido); }
+    };
+    auto gancho = std::make_shared<Anota>();
+    std::vector<std::pair<double, QString>> vistas;
+    gancho->ao = [&](const PedidoNFe& pedido) {
+        for (double id : pedido.idsNotas)
+            vistas.emplace_back(id, Lida(int(id)).situacao);
+    };
+    RegistraGancho(GanchoNFe::PagamentosAposCancelamento, gancho);
+    Nota(720201, test::TestPki::Get().cnpj);
+    Nota(720221, test::TestPki::Get().cnpj);
+    TituloRecebido(db, 720221);
+    ui::RoadLog log(semNinguem);
+    CancelarNFeComponente(Pedido({720201, 720221}, "Cliente desistiu da compra"), log, componente);
+    RemoveGancho(GanchoNFe::PagamentosAposCancelamento);
+
+    EXPECT_EQ(vistas, (std::vector<std::pair<double, QString>>{{720201, QStringLiteral("C")}}))
+        << log.Texts().join('\n').toStdString();
+    EXPECT_EQ(Lida(720221).situacao, "A");
 }
 
 TEST_F(CancelamentoComponenteTest, AReversalRefusedSendsNoEvent)

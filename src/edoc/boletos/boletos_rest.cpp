@@ -6,6 +6,7 @@
 #include "core/u_vorna_db.h"
 #include "payments/boleto/impressao_boleto.h"
 #include "payments/boleto/numeracao_boleto.h"
+#include "payments/boleto/selecao.h"
 #include "payments/plugboleto.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
@@ -231,7 +232,7 @@ QString TextoTitulosPlugBoleto()
         "       NVL(BD.TIPO_IMPRESSAO_PLUGBOLETO, 0) TIPO_IMPRESSAO_PLUGBOLETO,\n"
         "       E.MULTA, NS.NOTA_SAIDA, NS.SEQUENCIAL_NOTA_SAIDA, T.SEQ_CONTA_CORRESPONDENTE, T.BANCO_CORRESPONDENTE,\n"
         "       'Brasil' SacadoEnderecoPais, T.ID_INTEGRACAO_PLUGBOLETO,\n"
-        "       0 DESCONTO_ABATIMENTO,\n"
+        "       @ABATIMENTO DESCONTO_ABATIMENTO,\n"
         "       NVL(E.TIPO_IDENTIFICADOR_BOLETO, 4) TIPO_IDENTIFICADOR_BOLETO,\n"
         "       NVL(E.COBRANCA_REGISTRADA, 1) COBRANCA_REGISTRADA,\n"
         "       CASE WHEN B.CODIGO_BANCO = 756 THEN '001' ELSE VORNA_FIN.PARCELA(T.SEQUENCIAL_TITULO_RECEBER) END "
@@ -299,6 +300,8 @@ QString TextoTitulosPlugBoleto()
         "/*NUMERADOS(F)*/\n");
     sql.replace(QStringLiteral("@VENCIMENTO"), QStringLiteral("(%1)").arg(QLatin1String(kVencimento)));
     sql.replace(QStringLiteral("@NUMERO_DOCUMENTO"), QLatin1String(kNumeroDocumento));
+    // The service is sent only the abatement instructions the bank takes.
+    sql.replace(QStringLiteral("@ABATIMENTO"), payments::boleto::TextoAbatimentoTitulo(true));
     sql.replace(QStringLiteral("@CEP_CLIENTE"), QStringLiteral("CASE WHEN @COBRANCA THEN C.CEP_COBRANCA ELSE C.CEP END"));
     sql.replace(QStringLiteral("@COBRANCA"), QStringLiteral("(%1)").arg(QLatin1String(kTemCobranca)));
     return sql;

@@ -636,8 +636,8 @@ bool ValidarCTe(const QString& rotulo, double idCte, ui::RoadLog& log)
     }
     if (!t("cst_619").isNull()) {
         exige("vBCSTRet_620", base);
-        exige("vICMSSTRet_621", valor);
         exige("pICMSSTRet_622", aliquota);
+        exige("vICMSSTRet_621", valor);
     }
     return valido;
 }

@@ -101,10 +101,20 @@ public:
     }
 };
 
+class CancelamentoAposCancelar final : public nfe::IGanchoNFe {
+public:
+    void Executa(const nfe::PedidoNFe& pedido, ui::RoadLog& log) override
+    {
+        for (double idNota : pedido.idsNotas)
+            supplierPayCancelamento(idNota, log);
+    }
+};
+
 [[maybe_unused]] const bool kGanchosRegistrados = [] {
     nfe::RegistraGancho(nfe::GanchoNFe::PagamentosAntesEnvio, std::make_shared<PreAutorizacaoAntesEnvio>());
     nfe::RegistraGancho(nfe::GanchoNFe::PagamentosAposEnvio, std::make_shared<FaturamentoAposEnvio>());
     nfe::RegistraGancho(nfe::GanchoNFe::PagamentosAposResolve, std::make_shared<FaturamentoAposResolve>());
+    nfe::RegistraGancho(nfe::GanchoNFe::PagamentosAposCancelamento, std::make_shared<CancelamentoAposCancelar>());
     return true;
 }();
 

@@ -11,6 +11,7 @@
 #include "edoc/componentes_fiscais.h"
 #include "edoc/cte/envio_cte.h"
 #include "edoc/cte/motor_cte.h"
+#include "edoc/email/email_edoc.h"
 #include "edoc/janelas/construcao_janela.h"
 #include "edoc/janelas/cte_impressao_janela.h"
 #include "edoc/janelas/selecao_edoc.h"
@@ -394,6 +395,8 @@ void TF_eDocBase::enviarCTe(data::Query& selecao)
         const std::unique_ptr<cte::IComponenteCTe> componente = ComponenteCTeDaEmpresa(EmpresaAtiva(), FEmitente_CTe);
         cte::EnviarLoteCTe(envio, *componente, *log_);
         exibirLog({});
+        // The takers of the CT-e just authorised get them by e-mail, quietly.
+        email::GerenciaReenvioEmailsCte(email::LeCTeEmail(ids), true, *log_);
     } catch (const std::exception& e) {
         // A CT-e went out without an answer (told already by the send) or
         // the engine could not be made: the rest of the list waits.

@@ -351,11 +351,11 @@ void setarFormaEmissaoMDFe(TMDFe& mdfe, const FormaEmissaoMDFe& forma, const QSt
     mdfe.descricaoFormaEmissao = forma.descricao;
     data::Params params = ParametroId(mdfe.id_mdfe);
     params.CreateParam(data::ftInteger, QStringLiteral("FORMA")).SetAsInteger(forma.codigo);
-    // A contingency keeps its day and reason; a normal send clears them.
+    // A contingency keeps its moment and reason; a normal send clears them.
     data::Param& data = params.CreateParam(data::ftDateTime, QStringLiteral("DATA"));
     data::Param& justificativa = params.CreateParam(data::ftString, QStringLiteral("MOTIVO"));
     if (forma.codigo == 2) {
-        data.SetAsDateTime(QDateTime(core::DataHoraServidor().date(), QTime(0, 0)));
+        data.SetAsDateTime(core::DataHoraServidor());
         justificativa.SetAsString(motivo);
     }
     GravaComCommit(QStringLiteral("Problemas ao setar a forma de Emissão do MDFe! "),

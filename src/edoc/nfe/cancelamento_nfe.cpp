@@ -1,6 +1,8 @@
 #include "edoc/nfe/cancelamento_nfe.h"
 
 #include "edoc/nfe/cancelamento_nfe_expedicao.h"
+#include "edoc/nfe/envio_nfe.h"
+#include "edoc/nfe/ganchos_nfe.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
@@ -317,6 +319,9 @@ struct Resultado {
 
 // The outside half of a road: the request for one note.
 using Requisicao = std::function<Resultado(const NotaCancelamento& nota, const QString& justificativa)>;
+// What a road does once a note is recorded cancelled; a failure stops the
+// road as a failed cancellation does.
+using AposCancelar = std::function<void(const NotaCancelamento& nota, ui::RoadLog& log)>;
 
 void AvisaNota(ui::RoadLog& log, const QString& texto)
 {
@@ -326,7 +331,7 @@ void AvisaNota(ui::RoadLog& log, const QString& texto)
 // One note along the order of the header; a failure raises, and the road
 // stops there.
 void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& log, const Requisicao& requisita,
-                 ui::LogColor corRecusa)
+                 ui::LogColor corRecusa, const AposCancelar& aposCancelar)
 {
     const std::optional<NotaCancelamento> lida = LeNota(id);
     if (!lida)
@@ -402,6 +407,8 @@ void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& lo
                                   core::MensagemErroPacote(Mensagem(falha)))
                                      .toStdString());
     }
+    if (aposCancelar)
+        aposCancelar(nota, log);
     if (r.xml.isEmpty())
         log.Write(QStringLiteral("XML do cancelamento da NFe %1 não disponível.").arg(nota.numero));
     log.Write(QString(), ui::LogColor::Green);
@@ -456,7 +463,7 @@ void CancelaNotaImpressa(const PedidoCancelamentoNFe& pedido, double id, ui::Roa
 }
 
 void CancelaNotas(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, const Requisicao& requisita,
-                  ui::LogColor corRecusa)
+                  ui::LogColor corRecusa, const AposCancelar& aposCancelar = {})
 {
     if (!pedido.resposta.confirmado)
         return;
@@ -470,7 +477,7 @@ void CancelaNotas(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log, const R
     for (const double id : pedido.idsNotas) {
         try {
             if (eletronica)
-                CancelaNota(pedido, id, log, requisita, corRecusa);
+                CancelaNota(pedido, id, log, requisita, corRecusa, aposCancelar);
             else
                 CancelaNotaImpressa(pedido, id, log);
         } catch (const std::exception& falha) {
@@ -699,7 +706,15 @@ void CancelarNFeComponente(const PedidoCancelamentoNFe& pedido, ui::RoadLog& log
                 r.xml = XmlCancelamentoNFeComponente(componente, nota.chave);
             return r;
         },
-        ui::LogColor::Red);
+        ui::LogColor::Red,
+        // A note invoiced through a finance service has that invoicing
+        // cancelled there too.
+        [&pedido](const cancelamento::NotaCancelamento& nota, ui::RoadLog& log) {
+            PedidoNFe cancelada;
+            cancelada.codigoEmpresa = pedido.codigoEmpresa;
+            cancelada.idsNotas = {nota.id};
+            ExecutaGancho(GanchoNFe::PagamentosAposCancelamento, cancelada, log);
+        });
 }
 
 void FecharNFeCancelada(double idNota, const QString& protocolo, const QString& dataCancelamento,

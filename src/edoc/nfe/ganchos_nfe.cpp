@@ -13,6 +13,8 @@ QString NomeGancho(GanchoNFe gancho)
         return QStringLiteral("Pagamentos após o envio");
     case GanchoNFe::PagamentosAposResolve:
         return QStringLiteral("Pagamentos após a resolução");
+    case GanchoNFe::PagamentosAposCancelamento:
+        return QStringLiteral("Pagamentos após o cancelamento");
     case GanchoNFe::BoletosAposEnvio:
         return QStringLiteral("Boletos após o envio");
     case GanchoNFe::ValePallet:

@@ -24,6 +24,7 @@ enum class GanchoNFe {
     PagamentosAntesEnvio,    // load list: supplier-payment pre-authorisation, card pre-authorisation
     PagamentosAposEnvio,     // load list: supplier-payment invoicing and slips, card capture
     PagamentosAposResolve,   // load list: card capture after a resolve
+    PagamentosAposCancelamento,  // the finance service's invoicing of a note just cancelled
     BoletosAposEnvio,        // the bank slips of the notes just sent
     ValePallet,              // the pallet voucher of the first note
     MonitoramentoViagem,     // trip monitoring and traceability of the load list

@@ -1,6 +1,7 @@
 // Returns to a supplier: an exit note whose return record carries the
 // transport and the operation, with the items given back and the entry notes
-// they came in by.
+// they came in by. Goods sent back to a rural property go to it: a farming
+// company's notes name its clients' farms, the others' livestock properties.
 #include "edoc/nfe_texto/fontes_comuns.h"
 #include "edoc/nfe_texto/fontes_nfe.h"
 
@@ -46,7 +47,14 @@ QString SqlCabecalho()
   %4
   JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = NS.CODIGO_FORNECEDOR
   JOIN VORNA_VEN.ENTIDADE ENT ON ENT.ID_ENTIDADE = F.ID_ENTIDADE
-  LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = NS.ID_PROPRIEDADE_RURAL
+  LEFT JOIN (SELECT 'N' AS FAZENDA, PP.ID_PROPRIEDADE_RURAL, PP.INSCRICAO_PRODUTOR, PP.ENDERECO, PP.BAIRRO, PP.CEP,
+                    PP.TELEFONE
+               FROM VORNA_PEC.PROPRIEDADE_RURAL PP
+             UNION ALL
+             SELECT 'S', PA.ID_PROPRIEDADE_RURAL, PA.INSCRICAO_ESTADUAL, PA.ENDERECO, 'Sem bairro', PA.CEP, PA.TELEFONE
+               FROM VORNA_AGR.PROPRIEDADE_RURAL PA) PR
+    ON PR.ID_PROPRIEDADE_RURAL = NS.ID_PROPRIEDADE_RURAL
+   AND PR.FAZENDA = CASE WHEN EMP.RAMO_ATIVIDADE = 'AGRI' THEN 'S' ELSE 'N' END
   JOIN VORNA_FIN.CEP CEP_DEST ON CEP_DEST.CEP = ENT.CEP
   JOIN VORNA_FIN.CIDADE CID_DEST ON CID_DEST.CODIGO_CIDADE = CEP_DEST.CODIGO_CIDADE
   LEFT JOIN VORNA_VEN.TRANSPORTADORA TR ON TR.SEQUENCIAL_TRANSPORTADORA = ND.SEQUENCIAL_TRANSPORTADORA

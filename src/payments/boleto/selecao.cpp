@@ -17,9 +17,9 @@ struct Variante {
     // The Daycoval operation and beneficiary code, and where they are read.
     const char* daycoval;
     const char* juncoesDaycoval;
-    // The instructions of the abatement a bank takes: all of them, or those
-    // the title's bank is not told to leave out.
-    const char* instrucoesEnviadas;
+    // Whether the abatement counts only the instructions the title's bank
+    // takes, or all of them.
+    bool soInstrucoesEnviadas;
 };
 
 Variante VarianteDe(TextoSelecao texto)
@@ -40,7 +40,7 @@ Variante VarianteDe(TextoSelecao texto)
                 "  LEFT JOIN VORNA_FIN.PARAMETROS_COBRANCA PCD\n"
                 "    ON PCD.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL AND PCD.SEQUENCIAL_CONTA = CC.SEQUENCIAL_CONTA_CORRENTE\n"
                 "   AND PCD.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n",
-                ""};
+                false};
     return {"REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', '')",
             // Sicoob's slips of a loose title carry the first parcel.
             "CASE WHEN T.CODIGO_BANCO = 756 THEN '001' ELSE VORNA_FIN.PARCELA(T.SEQUENCIAL_TITULO_RECEBER) END",
@@ -67,10 +67,7 @@ Variante VarianteDe(TextoSelecao texto)
             "CT.CODIGO_OPERACAO OPERACAO_DAYCOVAL, CC.CODIGO_CEDENTE CODIGO_CEDENTE_DAYCOVAL,\n"
             "       CC.DIGITO_CEDENTE DIGITO_CEDENTE_DAYCOVAL",
             "",
-            "\n                AND NOT EXISTS (SELECT 1 FROM VORNA_FIN.INSTRUCAO_BANCO IB\n"
-            "                                 WHERE IB.CODIGO_BANCO = T.CODIGO_BANCO\n"
-            "                                   AND IB.ID_INSTRUCAO_COBRANCA = IT.ID_INSTRUCAO_COBRANCA\n"
-            "                                   AND IB.NAO_ENVIAR = 1)"};
+            true};
 }
 
 // The due date and the value, each written once and used by the columns
@@ -207,19 +204,7 @@ QString TextoCompleto(const Variante& v)
                 QStringLiteral("CASE WHEN B.TIPO_NUMERACAO_BOLETO = 'B' THEN B.CODIGO_EMPRESA_BANCO ELSE CC.CODIGO_CEDENTE END"));
     sql.replace(QStringLiteral("@VENCIMENTO"), QStringLiteral("(%1)").arg(QLatin1String(kVencimento)));
     sql.replace(QStringLiteral("@VALOR"), QLatin1String(kValor));
-    // The abatement the title's instructions grant: each numeric complement
-    // (blanks dropped, a point or a comma as the decimal mark, empty as
-    // nothing), taken off again by an instruction that subtracts.
-    sql.replace(QStringLiteral("@ABATIMENTO"),
-                QStringLiteral("NVL((SELECT SUM(CASE WHEN IC.TIPO_MODIFICACAO = 'S' THEN -1 ELSE 1 END *\n"
-                               "                       TO_NUMBER(NVL(NULLIF(REPLACE(REPLACE(IT.COMPLEMENTO, ' ', ''), "
-                               "',', '.'), ''), '0')))\n"
-                               "              FROM VORNA_FIN.INSTRUCAO_TITULO IT\n"
-                               "              JOIN VORNA_FIN.INSTRUCAO_COBRANCA IC ON IC.ID_INSTRUCAO_COBRANCA = "
-                               "IT.ID_INSTRUCAO_COBRANCA\n"
-                               "             WHERE IT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
-                               "               AND IC.CAMPO_MODIFICACAO = 'A' AND IC.TIPO_COMPLEMENTO = 'N'%1), 0)")
-                    .arg(QLatin1String(v.instrucoesEnviadas)));
+    sql.replace(QStringLiteral("@ABATIMENTO"), TextoAbatimentoTitulo(v.soInstrucoesEnviadas));
     sql.replace(QStringLiteral("@CNPJ_CLIENTE"), QLatin1String(v.cnpjCliente));
     sql.replace(QStringLiteral("@PARCELA"), QLatin1String(v.parcela));
     sql.replace(QStringLiteral("@JUNCOES_DAYCOVAL"), QLatin1String(v.juncoesDaycoval));
@@ -240,6 +225,27 @@ QVariantMap LinhaAtual(const data::Query& q)
 }
 
 } // namespace
+
+QString TextoAbatimentoTitulo(bool soInstrucoesEnviadas)
+{
+    // Each numeric complement (blanks dropped, a point or a comma as the
+    // decimal mark, empty as nothing), taken off again by an instruction
+    // that subtracts.
+    return QStringLiteral("NVL((SELECT SUM(CASE WHEN IC.TIPO_MODIFICACAO = 'S' THEN -1 ELSE 1 END *\n"
+                          "                       TO_NUMBER(NVL(NULLIF(REPLACE(REPLACE(IT.COMPLEMENTO, ' ', ''), "
+                          "',', '.'), ''), '0')))\n"
+                          "              FROM VORNA_FIN.INSTRUCAO_TITULO IT\n"
+                          "              JOIN VORNA_FIN.INSTRUCAO_COBRANCA IC ON IC.ID_INSTRUCAO_COBRANCA = "
+                          "IT.ID_INSTRUCAO_COBRANCA\n"
+                          "             WHERE IT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
+                          "               AND IC.CAMPO_MODIFICACAO = 'A' AND IC.TIPO_COMPLEMENTO = 'N'%1), 0)")
+        .arg(soInstrucoesEnviadas ? QLatin1String("\n                AND NOT EXISTS (SELECT 1 FROM VORNA_FIN.INSTRUCAO_BANCO IB\n"
+                                                  "                                 WHERE IB.CODIGO_BANCO = T.CODIGO_BANCO\n"
+                                                  "                                   AND IB.ID_INSTRUCAO_COBRANCA = "
+                                                  "IT.ID_INSTRUCAO_COBRANCA\n"
+                                                  "                                   AND IB.NAO_ENVIAR = 1)")
+                                  : QLatin1String(""));
+}
 
 QString TextoSelecaoBoleto(TextoSelecao texto)
 {

@@ -26,6 +26,11 @@ struct ValoresSelecao {
     QDate dataBase;
 };
 
+// The abatement the collection instructions of the title aliased `T` grant,
+// as an SQL expression (0 without any); `soInstrucoesEnviadas` leaves out
+// the instructions the title's bank is told not to receive.
+QString TextoAbatimentoTitulo(bool soInstrucoesEnviadas);
+
 // The design text as kept, both optional blocks in it.
 QString TextoSelecaoBoleto(TextoSelecao texto);
 

@@ -170,6 +170,14 @@ TEST_F(SupplierPayTest, ACancelledNoteIsCancelledThereOnceAndARefusalPutsItInPro
     EXPECT_FALSE(db.InTransaction());
 }
 
+TEST_F(SupplierPayTest, ANoteJustCancelledHasItsInvoicingCancelledThere)
+{
+    Exec("UPDATE VORNA_NFE.NOTA_FISCAL SET DATA_CANCELAMENTO = SYSDATE WHERE ID_NOTA_FISCAL = 8670");
+    nfe::ExecutaGancho(nfe::GanchoNFe::PagamentosAposCancelamento, Pedido({8670}), log);
+    EXPECT_EQ(Chamadas(), QStringList{"8670|CANCELARFATURAMENTO"});
+    EXPECT_TRUE(TemLinha(QStringLiteral("Supplier Pay - Cancelamento Ok"), ui::LogColor::Green));
+}
+
 // The demo's Supplier Pay customer 8800: its FS-DA note 8800, authorised on
 // load list 8800, is invoiced and billed there after the list's send.
 TEST_F(SupplierPayTest, TheDemoFsdaNoteOfTheSupplierPayCustomerIsInvoicedThere)

@@ -5,12 +5,15 @@
 // must not lose what is stored.
 #include "edoc/mdfe/roads_mdfe.h"
 
+#include "core/u_vorna_db.h"
 #include "edoc/manager_cliente.h"
 #include "fakes/manager_servidor_fake.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -187,7 +190,10 @@ TEST_F(RoadsMDFeTest, AManifestRegisteredInContingencyStaysInProcessingWithItsRe
     EXPECT_EQ(l[0].toString(), QStringLiteral("P"));
     EXPECT_EQ(l[1].toInt(), 2);
     EXPECT_EQ(l[2].toString(), QStringLiteral("Falha de comunicação com a SEFAZ")) << "the reason is kept";
-    EXPECT_FALSE(l[3].isNull());
+    ASSERT_FALSE(l[3].isNull());
+    // The moment the manifest went into contingency, not only its day.
+    EXPECT_LE(std::abs(l[3].toDateTime().secsTo(core::DataHoraServidor())), 300)
+        << l[3].toDateTime().toString(Qt::ISODate).toStdString();
     const qsizetype i = log.Texts().indexOf(QStringLiteral("MDFe: 8561 : Resultado: MDFe emitido em Contingência"));
     ASSERT_GE(i, 0) << log.Texts().join('\n').toStdString();
     EXPECT_EQ(log.Lines()[size_t(i)].color, ui::LogColor::Green);

@@ -477,6 +477,7 @@ TEST_F(NFeTextoTiposTest, ANoteThatNamesARuralPropertyGoesToTheProperty)
                         "'80010-000', '9070809011', '(41) 3555-9711')"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 97100 WHERE SEQUENCIAL_NOTA_ENTRADA = 9700"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET ID_PROPRIEDADE_RURAL = 1 WHERE SEQUENCIAL_NOTA_SAIDA = 97002"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET ID_PROPRIEDADE_RURAL = 97100 WHERE SEQUENCIAL_NOTA_SAIDA = 97000"));
     Exec(QStringLiteral("UPDATE VORNA_PEC.PROPRIEDADE_RURAL SET ENDERECO = 'Linha Boa Vista', NUMERO = '12', "
                         "TELEFONE = '(41) 3555-0001' WHERE ID_PROPRIEDADE_RURAL = 1"));
     const struct {
@@ -491,6 +492,14 @@ TEST_F(NFeTextoTiposTest, ANoteThatNamesARuralPropertyGoesToTheProperty)
         {"FRIG", "DS", 9700,
          {QStringLiteral("E|Acougue Vila Nova Ltda|9070809010| |"), QStringLiteral("E02|97000097000174|"),
           QStringLiteral("E05|Rua Marechal Deodoro|310| |Centro|4106902|Curitiba|PR|80010000|1058|BRASIL|4132229700|")}},
+        // A return to a supplier goes to the farm only for a farming
+        // company: the same number is no livestock property.
+        {"AGRI", "DE", 97000,
+         {QStringLiteral("E|Embalagens Sul Ltda|9070809011| |"), QStringLiteral("E02|23456789000195|"),
+          QStringLiteral("E05|Estrada do Cerne Km 9|SN| |Sem bairro|4106902|Curitiba|PR|80010000|1058|BRASIL|4130302020|")}},
+        {"FRIG", "DE", 97000,
+         {QStringLiteral("E|Embalagens Sul Ltda|9012345678| |"), QStringLiteral("E02|23456789000195|"),
+          QStringLiteral("E05|Rua das Industrias|450| |CIC|4106902|Curitiba|PR|80010000|1058|BRASIL|4130302020|")}},
         {"FRIG", "A", 97002,
          {QStringLiteral("E|Acougue Vila Nova Ltda|PR2540012| |"), QStringLiteral("E02|97000097000174|"),
           QStringLiteral("E05|Linha Boa Vista|12| |Interior|4106902|Curitiba|PR|80010000|1058|BRASIL|4135550001|")}},
