@@ -2,8 +2,10 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace ne::report {
 
@@ -17,8 +19,8 @@ constexpr double kEdgeToleranceMm = 0.01;
 // state from item to item; only a clipped or custom item saves and restores.
 class PagePainter {
 public:
-    PagePainter(QPainter& painter, double pixelsPerMm)
-        : painter_(painter), pixelsPerMm_(pixelsPerMm),
+    PagePainter(QPainter& painter, double pixelsPerMm, TextGlyphs* glyphs)
+        : painter_(painter), glyphs_(glyphs), pixelsPerMm_(pixelsPerMm),
           // Point sizes are for the device's logical resolution; a device
           // drawn at another one (the preview's zoom) scales them.
           fontScale_(pixelsPerMm * 25.4 / std::max(1, painter.device()->logicalDpiY()))
@@ -73,6 +75,21 @@ private:
         painter_.setFont(scaled);
     }
 
+    void DrawLine(const QPointF& originPx, const QString& text)
+    {
+        if (!glyphs_) {
+            painter_.drawText(originPx, text);
+            return;
+        }
+        const QList<QGlyphRun>* runs = glyphs_->Of(painter_.font(), painter_.device(), text);
+        if (!runs) {
+            painter_.drawText(originPx, text);
+            return;
+        }
+        for (const QGlyphRun& run : *runs)
+            painter_.drawGlyphRun(originPx, run);
+    }
+
     void PaintText(const DrawnItem& item)
     {
         if (item.background.isValid())
@@ -81,7 +98,7 @@ private:
         painter_.setPen(item.color);
         for (const TextLine& line : item.lines)
             if (!line.text.isEmpty())
-                painter_.drawText(Px(line.origin), line.text);
+                DrawLine(Px(line.origin), line.text);
     }
 
     void PaintImage(const DrawnItem& item)
@@ -136,13 +153,68 @@ private:
     }
 
     QPainter& painter_;
+    TextGlyphs* glyphs_;
     double pixelsPerMm_;
     double fontScale_;
     QFont font_;
     bool fontSet_ = false;
 };
 
+// A long print of distinct texts (a listing of names) must not grow without
+// bound; past this many kept texts the glyphs start over.
+constexpr size_t kMaxKeptTexts = 20000;
+
 } // namespace
+
+const QList<QGlyphRun>* TextGlyphs::Of(const QFont& deviceFont, QPaintDevice* device, const QString& text)
+{
+    if (current_ >= fonts_.size() ||
+        !(fonts_[current_].font.isCopyOf(deviceFont) || fonts_[current_].font == deviceFont)) {
+        current_ = 0;
+        while (current_ < fonts_.size() && !(fonts_[current_].font == deviceFont))
+            ++current_;
+        if (current_ == fonts_.size())
+            fonts_.push_back({deviceFont, {}});
+    }
+    QHash<QString, Kept>& texts = fonts_[current_].texts;
+    auto found = texts.find(text);
+    if (found == texts.end()) {
+        if (kept_ >= kMaxKeptTexts) {
+            for (OfFont& ofFont : fonts_)
+                ofFont.texts.clear();
+            kept_ = 0;
+        }
+        ++kept_;
+        texts.insert(text, Kept{});
+        return nullptr;
+    }
+    Kept& kept = *found;
+    if (kept.shaped)
+        return &kept.runs;
+    // Shaped as QPainter::drawText(point, text) shapes it: one line, no
+    // wrapping, the baseline at the point.
+    QTextLayout layout(text, deviceFont, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(std::numeric_limits<float>::max() / 4);
+    layout.endLayout();
+    if (line.isValid()) {
+        const QPointF baseline(0, line.ascent());
+        kept.runs = line.glyphRuns();
+        for (QGlyphRun& run : kept.runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& position : positions)
+                position -= baseline;
+            run.setPositions(positions);
+        }
+    }
+    kept.shaped = true;
+    return &kept.runs;
+}
 
 QStringList PageModel::Texts() const
 {
@@ -181,12 +253,12 @@ void PlaceText(DrawnItem& item, const QString& text, const LaidOutText& laidOut,
     item.clip = laidOut.overflows || cutAtTheSides ? visible : QRectF();
 }
 
-void PaintPage(QPainter& painter, const PageModel& page, double devicePixelsPerMm)
+void PaintPage(QPainter& painter, const PageModel& page, double devicePixelsPerMm, TextGlyphs* glyphs)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    PagePainter pagePainter(painter, devicePixelsPerMm);
+    PagePainter pagePainter(painter, devicePixelsPerMm, glyphs);
     for (const DrawnItem& item : page.items)
         pagePainter.Paint(item);
     painter.restore();

@@ -8,6 +8,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -63,9 +65,35 @@ struct PageModel {
 void PlaceText(DrawnItem& item, const QString& text, const LaidOutText& laidOut, const QRectF& boxMm,
                const QRectF& visibleMm = {});
 
+// The glyphs of texts already drawn on a device, per font: a print's texts
+// repeat from row to row and page to page (units, CFOP, CST, rates, captions),
+// so each is shaped once and its glyphs drawn again. A text seen only once (a
+// name, a value) is drawn as it comes, as keeping it would cost more than it
+// saves. A sink keeps one for its whole print.
+class TextGlyphs {
+public:
+    // Glyph runs of `text` in `deviceFont` on `device`, placed with the
+    // baseline's start at (0, 0); null the first time the text is seen.
+    const QList<QGlyphRun>* Of(const QFont& deviceFont, QPaintDevice* device, const QString& text);
+
+private:
+    struct Kept {
+        QList<QGlyphRun> runs;
+        bool shaped = false;
+    };
+    struct OfFont {
+        QFont font;
+        QHash<QString, Kept> texts;
+    };
+    std::vector<OfFont> fonts_;
+    size_t current_ = 0;
+    size_t kept_ = 0;
+};
+
 // Paints the page onto a painter whose device has `devicePixelsPerMm`, the
-// paper's corner at the painter's current origin.
-void PaintPage(QPainter& painter, const PageModel& page, double devicePixelsPerMm);
+// paper's corner at the painter's current origin; with `glyphs`, texts are
+// shaped once for every page drawn with it.
+void PaintPage(QPainter& painter, const PageModel& page, double devicePixelsPerMm, TextGlyphs* glyphs = nullptr);
 
 // The page as an image at `dotsPerInch` (preview, snapshots).
 QImage RenderPageImage(const PageModel& page, double dotsPerInch);

@@ -21,7 +21,7 @@ void PainterSink::AddPage(const PageModel& page)
     } else if (!NewPage()) {
         throw EReportError(QStringLiteral("Não foi possível iniciar uma nova página do relatório."));
     }
-    PaintPage(*painter_, page, PixelsPerMm());
+    PaintPage(*painter_, page, PixelsPerMm(), &glyphs_);
 }
 
 void PainterSink::End()

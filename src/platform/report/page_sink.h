@@ -63,6 +63,7 @@ protected:
 
 private:
     std::unique_ptr<QPainter> painter_;
+    TextGlyphs glyphs_;
 };
 
 // PDF through QPdfWriter, written to a device the caller owns (a QSaveFile,

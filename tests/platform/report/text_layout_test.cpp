@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -113,4 +114,52 @@ TEST(TextLayout, AWrappedTextTooLongForOneLineBreaksAtItsWords)
 }
 
 } // namespace
+// A text drawn from the glyphs kept for it lands where shaping it anew puts
+// it, in whichever font it comes: the same text in another font, a font
+// brought back after a clipped item, accents, kerning and ligatures.
+TEST(TextLayout, KeptGlyphsDrawAsShapingEachTextDoes)
+{
+    PageModel page;
+    const QStringList texts{QStringLiteral("UN"), QStringLiteral("5102"), QStringLiteral("Ação ffi AVATAR To Wa"),
+                            QStringLiteral("1.234,56"), QStringLiteral("")};
+    const QList<QFont> fonts{ReportFont(6.5), ReportFont(6.5, true), ReportFont(11), FixedPitchFont(9)};
+    double y = 10;
+    for (int row = 0; row < 12; ++row, y += 6) {
+        double x = 5;
+        for (const QFont& font : fonts) {
+            for (const QString& text : texts) {
+                DrawnItem item;
+                item.font = font;
+                item.text = text;
+                item.lines.push_back({text, QPointF(x, y)});
+                item.rect = QRectF(x, y - 4, 18, 5);
+                if (row % 3 == 1 && text == texts[2])
+                    item.clip = QRectF(x, y - 4, 6, 5);  // cut, and the font restored after it
+                page.items.push_back(item);
+                x += text.size() * 1.6 + 2;
+            }
+            DrawnItem unique;
+            unique.font = font;
+            unique.text = QStringLiteral("Lote %1").arg(row * 7 + x);
+            unique.lines.push_back({unique.text, QPointF(x, y)});
+            unique.rect = QRectF(x, y - 4, 14, 5);
+            page.items.push_back(unique);
+        }
+    }
+    const auto draw = [&](TextGlyphs* glyphs) {
+        const double pixelsPerMm = 300 / 25.4;
+        QImage image(QSize(int(210 * pixelsPerMm), int(90 * pixelsPerMm)), QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(pixelsPerMm * 1000));
+        image.setDotsPerMeterY(int(pixelsPerMm * 1000));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PaintPage(painter, page, pixelsPerMm, glyphs);
+        return image;
+    };
+    const QImage shapedEachTime = draw(nullptr);
+    TextGlyphs glyphs;
+    for (int print = 0; print < 2; ++print)  // the second print wholly from kept glyphs
+        EXPECT_TRUE(draw(&glyphs) == shapedEachTime) << "print " << print;
+}
+
 } // namespace ne::report::test
