@@ -99,11 +99,10 @@ function(ne_add_gtest)
   # batched too, so a file's own helpers need names the program's other files
   # do not use; helpers several files share live in tests/support.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-      NE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      NE_SAMPLES_DIR="${NE_SAMPLES_DIR}"
-      NE_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ne_test_paths GTest::gtest GTest::gmock GTest::gtest_main)
+  # The samples' folder is the workplace's, the same for every clone; the
+  # checkout's own folders come from support/test_paths.h.
+  target_compile_definitions(${name} PRIVATE NE_SAMPLES_DIR="${NE_SAMPLES_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   # The discovery script splits list values (a second label, a second
   # variable) into properties of their own, so the labels, environment and
@@ -128,6 +127,24 @@ function(ne_add_gtest)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_script})
 endfunction()
 
+# ne_add_test_paths()
+# The checkout's and the build's folders for the test programs
+# (support/test_paths.h), in one generated source: a definition on every
+# test's command line would tie each compilation to the clone's folder.
+function(ne_add_test_paths)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/ne_test_paths.cpp)
+  string(CONCAT content
+      "#include \"support/test_paths.h\"\n"
+      "namespace ne::testing {\n"
+      "const char* SourceDir() { return \"${CMAKE_SOURCE_DIR}\"; }\n"
+      "const char* BuildDir() { return \"${CMAKE_BINARY_DIR}\"; }\n"
+      "const char* BuildTestOutputDir() { return \"${CMAKE_BINARY_DIR}/test-output\"; }\n"
+      "}\n")
+  ne_write_if_changed(${source} "${content}")
+  add_library(ne_test_paths STATIC ${source})
+  target_include_directories(ne_test_paths PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+endfunction()
+
 # ne_add_test_pch_host()
 # The one precompiled header of tests/support/test_pch.h that every test
 # program reuses. It is made by a program of its own with the flags the test
@@ -142,7 +159,10 @@ function(ne_add_test_pch_host)
   target_link_libraries(ne_test_pch_host PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
   target_include_directories(ne_test_pch_host PRIVATE
       $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
-  target_precompile_headers(ne_test_pch_host PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
+  # Named through the include path, so the wrapper CMake writes around it
+  # names no folder of the clone.
+  target_include_directories(ne_test_pch_host PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_precompile_headers(ne_test_pch_host PRIVATE <support/test_pch.h>)
   # Without the headers' time stamps inside, a rebuilt header is the same
   # file, and the compiler cache keeps what was compiled with it.
   target_compile_options(ne_test_pch_host PRIVATE -Xclang -fno-pch-timestamp)
