@@ -23,7 +23,8 @@ root=${1%/}
 ccache=$2
 shift 2
 export CCACHE_DEPEND=1
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,pch_external_checksum
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_PCH_EXTSUM=true
 
 args=("$@")
 source=""
