@@ -37,6 +37,14 @@ function(ne_add_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_USES} ${ARG_LINKS})
+  if(TARGET ne_library_pch_host)
+    ne_links_qt(uses_widgets ${ARG_USES} ${ARG_LINKS} PATTERN "^Qt6::Widgets$")
+    if(uses_widgets)
+      target_precompile_headers(${name} REUSE_FROM ne_library_pch_host)
+      # Where the header is, should the compiler ever read it instead.
+      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+    endif()
+  endif()
   set_property(GLOBAL APPEND PROPERTY NE_MODULE_LIBRARIES ${name})
   ne_declare_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR} "${ARG_USES}")
 endfunction()
@@ -91,6 +99,11 @@ function(ne_add_gtest)
     set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  ne_needs_moc(needs_moc ${ARG_SOURCES})
+  if(NOT needs_moc)
+    # No Qt object of its own: no moc step, no empty moc file to compile.
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
   ne_links_qt(uses_qt ${ARG_LIBS})
   if(TARGET ne_test_pch_host AND uses_qt)
     target_precompile_headers(${name} REUSE_FROM ne_test_pch_host)
@@ -125,6 +138,27 @@ function(ne_add_gtest)
   endwhile()
   ne_write_if_changed(${properties_script} "${properties}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_script})
+endfunction()
+
+# ne_needs_moc(<result> <sources>...)
+# Whether any of the sources, or the header of the same name beside one
+# (the files Qt's automatic moc reads), declares a Qt object.
+function(ne_needs_moc result)
+  set(found FALSE)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(folder ${path} DIRECTORY)
+    get_filename_component(stem ${path} NAME_WLE)
+    foreach(candidate ${path} ${folder}/${stem}.h)
+      if(NOT found AND EXISTS ${candidate})
+        file(STRINGS ${candidate} objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"")
+        if(objects)
+          set(found TRUE)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${result} ${found} PARENT_SCOPE)
 endfunction()
 
 # ne_add_test_paths()
@@ -168,12 +202,33 @@ function(ne_add_test_pch_host)
   target_compile_options(ne_test_pch_host PRIVATE -Xclang -fno-pch-timestamp)
 endfunction()
 
-# ne_links_qt(<result> <targets>...)
-# Whether any of the targets, or a target they link, is a Qt library: the
-# programs that link none (the generated XML bindings use Qt's macro names
-# as element names) compile without the shared test header.
+# ne_add_library_pch_host()
+# The one precompiled header of cmake/library_pch.h (Qt's widgets and the
+# standard library) that the libraries linking Qt Widgets reuse: most of a
+# window's or a print layout's compile time is parsing them. Made by a
+# library of its own with the libraries' flags and Qt Widgets' macros only
+# (clang refuses a header whose macros contradict the command line).
+function(ne_add_library_pch_host)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/ne_library_pch_host.cpp)
+  ne_write_if_changed(${source} "// the libraries' shared precompiled header\n")
+  add_library(ne_library_pch_host STATIC ${source})
+  target_link_libraries(ne_library_pch_host PRIVATE Qt6::Widgets)
+  target_include_directories(ne_library_pch_host PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+  target_precompile_headers(ne_library_pch_host PRIVATE <library_pch.h>)
+  target_compile_options(ne_library_pch_host PRIVATE -Xclang -fno-pch-timestamp)
+endfunction()
+
+# ne_links_qt(<result> <targets>... [PATTERN regex])
+# Whether any of the targets, or a target they link, is a Qt library (or one
+# matching the pattern): the programs that link none (the generated XML
+# bindings use Qt's macro names as element names) compile without the
+# shared test header.
 function(ne_links_qt result)
-  set(pending ${ARGN})
+  cmake_parse_arguments(ARG "" "PATTERN" "" ${ARGN})
+  if(NOT ARG_PATTERN)
+    set(ARG_PATTERN "^Qt6::")
+  endif()
+  set(pending ${ARG_UNPARSED_ARGUMENTS})
   set(seen "")
   set(found FALSE)
   while(pending AND NOT found)
@@ -182,7 +237,7 @@ function(ne_links_qt result)
       continue()
     endif()
     list(APPEND seen ${item})
-    if(item MATCHES "^Qt6::")
+    if(item MATCHES "${ARG_PATTERN}")
       set(found TRUE)
     else()
       get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
