@@ -37,14 +37,6 @@ function(ne_add_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_USES} ${ARG_LINKS})
-  if(TARGET ne_library_pch_host)
-    ne_links_qt(uses_widgets ${ARG_USES} ${ARG_LINKS} PATTERN "^Qt6::Widgets$")
-    if(uses_widgets)
-      target_precompile_headers(${name} REUSE_FROM ne_library_pch_host)
-      # Where the header is, should the compiler ever read it instead.
-      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
-    endif()
-  endif()
   set_property(GLOBAL APPEND PROPERTY NE_MODULE_LIBRARIES ${name})
   ne_declare_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR} "${ARG_USES}")
 endfunction()
@@ -204,10 +196,11 @@ endfunction()
 
 # ne_add_library_pch_host()
 # The one precompiled header of cmake/library_pch.h (Qt's widgets and the
-# standard library) that the libraries linking Qt Widgets reuse: most of a
-# window's or a print layout's compile time is parsing them. Made by a
-# library of its own with the libraries' flags and Qt Widgets' macros only
-# (clang refuses a header whose macros contradict the command line).
+# standard library) that the libraries compiled file by file reuse
+# (ne_library_pch): most of a window's or a print layout's compile time
+# alone is parsing them. Made by a library of its own with the libraries'
+# flags and Qt Widgets' macros only (clang refuses a header whose macros
+# contradict the command line).
 function(ne_add_library_pch_host)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/ne_library_pch_host.cpp)
   ne_write_if_changed(${source} "// the libraries' shared precompiled header\n")
@@ -216,6 +209,19 @@ function(ne_add_library_pch_host)
   target_include_directories(ne_library_pch_host PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
   target_precompile_headers(ne_library_pch_host PRIVATE <library_pch.h>)
   target_compile_options(ne_library_pch_host PRIVATE -Xclang -fno-pch-timestamp)
+endfunction()
+
+# ne_library_pch(<target>)
+# The libraries' precompiled header for a library that links Qt Widgets and
+# compiles file by file (UNITY_BUILD OFF): a print layout took 6 s alone,
+# 3.3 s with it. A batch of the unity build parses the headers once for many
+# files and compiles no faster with it, so batched libraries go without.
+function(ne_library_pch target)
+  if(TARGET ne_library_pch_host)
+    target_precompile_headers(${target} REUSE_FROM ne_library_pch_host)
+    # Where the header is, should the compiler ever read it instead.
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+  endif()
 endfunction()
 
 # ne_links_qt(<result> <targets>... [PATTERN regex])

@@ -8,6 +8,9 @@
 #   rewritten to include them relative to the batch (same files, same order);
 # - CMake passes the precompiled header's wrapper by absolute path after
 #   -Xclang, where ccache leaves it: it is passed relative to the build;
+# - Qt's test library defines its target's folders (QT_TESTCASE_SOURCEDIR,
+#   QT_TESTCASE_BUILDDIR) for QTEST_MAIN and QFINDTESTDATA, which no test
+#   here uses (GoogleTest runs them): the two definitions are left out;
 # - a precompiled header names every header it read by absolute path, so it
 #   differs in every clone and its users would never be served. It is made
 #   outside the cache (one served from another clone would name that clone's
@@ -26,7 +29,13 @@ export CCACHE_DEPEND=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_PCH_EXTSUM=true
 
-args=("$@")
+args=()
+for arg in "$@"; do
+    case $arg in
+        -DQT_TESTCASE_SOURCEDIR=* | -DQT_TESTCASE_BUILDDIR=*) ;;
+        *) args+=("$arg") ;;
+    esac
+done
 source=""
 output=""
 depfile=""
