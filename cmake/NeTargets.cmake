@@ -91,6 +91,11 @@ function(ne_add_gtest)
     set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  ne_needs_moc(needs_moc ${ARG_SOURCES})
+  if(NOT needs_moc)
+    # No Qt object of its own: no moc step, no empty moc file to compile.
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
   ne_links_qt(uses_qt ${ARG_LIBS})
   if(TARGET ne_test_pch_host AND uses_qt)
     target_precompile_headers(${name} REUSE_FROM ne_test_pch_host)
@@ -99,11 +104,10 @@ function(ne_add_gtest)
   # batched too, so a file's own helpers need names the program's other files
   # do not use; helpers several files share live in tests/support.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-      NE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      NE_SAMPLES_DIR="${NE_SAMPLES_DIR}"
-      NE_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ne_test_paths GTest::gtest GTest::gmock GTest::gtest_main)
+  # The samples' folder is the workplace's, the same for every clone; the
+  # checkout's own folders come from support/test_paths.h.
+  target_compile_definitions(${name} PRIVATE NE_SAMPLES_DIR="${NE_SAMPLES_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   # The discovery script splits list values (a second label, a second
   # variable) into properties of their own, so the labels, environment and
@@ -128,6 +132,45 @@ function(ne_add_gtest)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_script})
 endfunction()
 
+# ne_needs_moc(<result> <sources>...)
+# Whether any of the sources, or the header of the same name beside one
+# (the files Qt's automatic moc reads), declares a Qt object.
+function(ne_needs_moc result)
+  set(found FALSE)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(folder ${path} DIRECTORY)
+    get_filename_component(stem ${path} NAME_WLE)
+    foreach(candidate ${path} ${folder}/${stem}.h)
+      if(NOT found AND EXISTS ${candidate})
+        file(STRINGS ${candidate} objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"")
+        if(objects)
+          set(found TRUE)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+# ne_add_test_paths()
+# The checkout's and the build's folders for the test programs
+# (support/test_paths.h), in one generated source: a definition on every
+# test's command line would tie each compilation to the clone's folder.
+function(ne_add_test_paths)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/ne_test_paths.cpp)
+  string(CONCAT content
+      "#include \"support/test_paths.h\"\n"
+      "namespace ne::testing {\n"
+      "const char* SourceDir() { return \"${CMAKE_SOURCE_DIR}\"; }\n"
+      "const char* BuildDir() { return \"${CMAKE_BINARY_DIR}\"; }\n"
+      "const char* BuildTestOutputDir() { return \"${CMAKE_BINARY_DIR}/test-output\"; }\n"
+      "}\n")
+  ne_write_if_changed(${source} "${content}")
+  add_library(ne_test_paths STATIC ${source})
+  target_include_directories(ne_test_paths PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+endfunction()
+
 # ne_add_test_pch_host()
 # The one precompiled header of tests/support/test_pch.h that every test
 # program reuses. It is made by a program of its own with the flags the test
@@ -142,18 +185,56 @@ function(ne_add_test_pch_host)
   target_link_libraries(ne_test_pch_host PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
   target_include_directories(ne_test_pch_host PRIVATE
       $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
-  target_precompile_headers(ne_test_pch_host PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
+  # Named through the include path, so the wrapper CMake writes around it
+  # names no folder of the clone.
+  target_include_directories(ne_test_pch_host PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_precompile_headers(ne_test_pch_host PRIVATE <support/test_pch.h>)
   # Without the headers' time stamps inside, a rebuilt header is the same
   # file, and the compiler cache keeps what was compiled with it.
   target_compile_options(ne_test_pch_host PRIVATE -Xclang -fno-pch-timestamp)
 endfunction()
 
-# ne_links_qt(<result> <targets>...)
-# Whether any of the targets, or a target they link, is a Qt library: the
-# programs that link none (the generated XML bindings use Qt's macro names
-# as element names) compile without the shared test header.
+# ne_add_library_pch_host()
+# The one precompiled header of cmake/library_pch.h (Qt's widgets and the
+# standard library) that the libraries compiled file by file reuse
+# (ne_library_pch): most of a window's or a print layout's compile time
+# alone is parsing them. Made by a library of its own with the libraries'
+# flags and Qt Widgets' macros only (clang refuses a header whose macros
+# contradict the command line).
+function(ne_add_library_pch_host)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/ne_library_pch_host.cpp)
+  ne_write_if_changed(${source} "// the libraries' shared precompiled header\n")
+  add_library(ne_library_pch_host STATIC ${source})
+  target_link_libraries(ne_library_pch_host PRIVATE Qt6::Widgets)
+  target_include_directories(ne_library_pch_host PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+  target_precompile_headers(ne_library_pch_host PRIVATE <library_pch.h>)
+  target_compile_options(ne_library_pch_host PRIVATE -Xclang -fno-pch-timestamp)
+endfunction()
+
+# ne_library_pch(<target>)
+# The libraries' precompiled header for a library that links Qt Widgets and
+# compiles file by file (UNITY_BUILD OFF): a print layout took 6 s alone,
+# 3.3 s with it. A batch of the unity build parses the headers once for many
+# files and compiles no faster with it, so batched libraries go without.
+function(ne_library_pch target)
+  if(TARGET ne_library_pch_host)
+    target_precompile_headers(${target} REUSE_FROM ne_library_pch_host)
+    # Where the header is, should the compiler ever read it instead.
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+  endif()
+endfunction()
+
+# ne_links_qt(<result> <targets>... [PATTERN regex])
+# Whether any of the targets, or a target they link, is a Qt library (or one
+# matching the pattern): the programs that link none (the generated XML
+# bindings use Qt's macro names as element names) compile without the
+# shared test header.
 function(ne_links_qt result)
-  set(pending ${ARGN})
+  cmake_parse_arguments(ARG "" "PATTERN" "" ${ARGN})
+  if(NOT ARG_PATTERN)
+    set(ARG_PATTERN "^Qt6::")
+  endif()
+  set(pending ${ARG_UNPARSED_ARGUMENTS})
   set(seen "")
   set(found FALSE)
   while(pending AND NOT found)
@@ -162,7 +243,7 @@ function(ne_links_qt result)
       continue()
     endif()
     list(APPEND seen ${item})
-    if(item MATCHES "^Qt6::")
+    if(item MATCHES "${ARG_PATTERN}")
       set(found TRUE)
     else()
       get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)

@@ -1,6 +1,8 @@
 #pragma once
 // Reading the test documents: the small fixtures beside these tests and the
 // real documents of the shared samples folder.
+#include "support/test_paths.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -20,7 +22,7 @@ inline std::string ReadFile(const std::string& path)
 
 inline std::string Fixture(const std::string& name)
 {
-    return ReadFile(std::string(NE_FISCAL_XML_FIXTURES) + "/" + name);
+    return ReadFile(std::string(ne::testing::SourceDir()) + "/tests/fiscal_xml/fixtures/" + name);
 }
 
 inline std::string Sample(const std::string& name)

@@ -1,6 +1,7 @@
 // The folder order of the module: each folder includes only the folders its
 // CMake target declared, and those only from above it.
 #include "layer_check.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using ne::test::Layer;
 
+// Where CMake wrote each target's folder and declared uses.
+const std::string kLayersFile = std::string(ne::testing::BuildDir()) + "/layers.txt";
+
 std::string Describe(const std::vector<ne::test::LayerViolation>& violations)
 {
     std::ostringstream text;
@@ -24,9 +28,9 @@ std::string Describe(const std::vector<ne::test::LayerViolation>& violations)
 
 TEST(Layering, EveryIncludeIsOfADeclaredFolder)
 {
-    const std::vector<Layer> layers = ne::test::ReadLayers(NE_LAYERS_FILE);
-    ASSERT_GE(layers.size(), 9u) << "the layers CMake wrote were not found in " << NE_LAYERS_FILE;
-    const auto violations = ne::test::CheckLayers(NE_SOURCE_DIR, layers);
+    const std::vector<Layer> layers = ne::test::ReadLayers(kLayersFile);
+    ASSERT_GE(layers.size(), 9u) << "the layers CMake wrote were not found in " << kLayersFile;
+    const auto violations = ne::test::CheckLayers(ne::testing::SourceDir(), layers);
     EXPECT_TRUE(violations.empty()) << Describe(violations);
 }
 
@@ -42,7 +46,7 @@ const std::vector<ne::test::Room> kAbasGerenciador{
 
 TEST(Layering, TheManagersTabsKeepToTheirRoomsAndTheirWindowsToTheirFolder)
 {
-    EXPECT_EQ(Describe(ne::test::CheckRooms(NE_SOURCE_DIR, "src/edoc/janelas", "src/edoc/janelas/gerenciador_janela.h",
+    EXPECT_EQ(Describe(ne::test::CheckRooms(ne::testing::SourceDir(), "src/edoc/janelas", "src/edoc/janelas/gerenciador_janela.h",
                                             kAbasGerenciador)),
               "");
 }

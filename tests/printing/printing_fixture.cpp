@@ -5,6 +5,7 @@
 
 #include "platform/data/database.h"
 #include "platform/ui/application.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -197,7 +198,7 @@ void PrintingTest::ConfereDiario(const std::vector<const char*>& presentes,
 
 QString PrintingTest::Golden(const QString& nome)
 {
-    QFile file(QStringLiteral(NE_SOURCE_DIR "/tests/printing/golden/") + nome + QStringLiteral(".journal"));
+    QFile file(QString::fromUtf8(ne::testing::SourceDir()) + QStringLiteral("/tests/printing/golden/") + nome + QStringLiteral(".journal"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     return QString::fromUtf8(file.readAll());
 }

@@ -13,6 +13,7 @@
 #include "support/report_pdf.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -36,7 +37,7 @@ QString LeDiarioMatricial(const QString& caminho)
 
 QString GoldenMatricial(const QString& nome)
 {
-    return LeDiarioMatricial(QStringLiteral(NE_SOURCE_DIR "/tests/printing/golden/") + nome +
+    return LeDiarioMatricial(QString::fromUtf8(ne::testing::SourceDir()) + QStringLiteral("/tests/printing/golden/") + nome +
                              QStringLiteral(".journal"));
 }
 

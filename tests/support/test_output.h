@@ -2,6 +2,8 @@
 // Where test programs write what a person may want to look at (screenshots,
 // PDFs): NE_TEST_OUTPUT_DIR from the environment, else the build's
 // test-output folder.
+#include "support/test_paths.h"
+
 #include <QDir>
 #include <QString>
 
@@ -10,12 +12,8 @@ namespace ne::testing {
 inline QString TestOutputDir()
 {
     QString dir = qEnvironmentVariable("NE_TEST_OUTPUT_DIR");
-#ifdef NE_TEST_OUTPUT_DIR
     if (dir.isEmpty())
-        dir = QStringLiteral(NE_TEST_OUTPUT_DIR);
-#endif
-    if (dir.isEmpty())
-        dir = QDir::temp().filePath(QStringLiteral("ne-test-output"));
+        dir = QString::fromUtf8(BuildTestOutputDir());
     QDir().mkpath(dir);
     return dir;
 }

@@ -6,6 +6,7 @@
 #include "xml_import/nota_entrada_de_para_v3.h"
 
 #include "platform/data/memtable.h"
+#include "support/test_paths.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -19,7 +20,7 @@ namespace ne::xml_import::testing {
 
 inline QByteArray FixtureAnterior(const QString& nome)
 {
-    QFile f(QStringLiteral(NE_FISCAL_XML_FIXTURES "/../../xml_import_anterior/fixtures/") + nome);
+    QFile f(QString::fromUtf8(ne::testing::SourceDir()) + QStringLiteral("/tests/xml_import_anterior/fixtures/") + nome);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
     return f.readAll();
 }

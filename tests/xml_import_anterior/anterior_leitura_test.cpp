@@ -4,6 +4,7 @@
 #include "../xml_import/amostras.h"
 
 #include "xml_import/anterior_leitura.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using testing::Amostra;
 
 std::string Fixture(const std::string& nome)
 {
-    std::ifstream in(std::string(NE_FISCAL_XML_FIXTURES) + "/../../xml_import_anterior/fixtures/" + nome,
+    std::ifstream in(std::string(ne::testing::SourceDir()) + "/tests/xml_import_anterior/fixtures/" + nome,
                      std::ios::binary);
     std::ostringstream texto;
     texto << in.rdbuf();

@@ -210,6 +210,16 @@ TEST_F(MDFeDocumentosJanelaTest, TheManagerServerMailsExportsAndPreviewsTheTicke
                                       "Cancelados ou Denegados!\nOS outros Documentos Selecionados foram impressos!"));
         Clica(janela.btnPreview);
         const QStringList abertos = estacao.Recebidos(QStringLiteral("xdg-open"), 1);
+        // The merged DAMDFE is handed to the viewer in the temporary folder;
+        // the test is the viewer here, so it takes the file away when done.
+        struct RemoveAbertos {
+            const QStringList& arquivos;
+            ~RemoveAbertos()
+            {
+                for (const QString& a : arquivos)
+                    QFile::remove(a);
+            }
+        } removeAbertos{abertos};
         ASSERT_EQ(abertos.size(), 1) << Log(janela);
         EXPECT_TRUE(QFileInfo(abertos[0]).fileName().startsWith(QStringLiteral("MDFe"))) << abertos[0].toStdString();
         EXPECT_TRUE(janela.btnPreview->Enabled());

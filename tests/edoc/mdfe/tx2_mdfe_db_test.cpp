@@ -11,6 +11,7 @@
 #include "platform/data/params.h"
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 
@@ -23,7 +24,7 @@ constexpr double kMdfe = 7910;
 
 QString Esperado(const char* nome)
 {
-    QFile arquivo(QStringLiteral(NE_MDFE_ESPERADO_DIR "/") + QLatin1String(nome));
+    QFile arquivo(QString::fromUtf8(ne::testing::SourceDir()) + QStringLiteral("/tests/edoc/mdfe/esperado/") + QLatin1String(nome));
     EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << nome;
     return QString::fromUtf8(arquivo.readAll()).trimmed();
 }

@@ -7,6 +7,7 @@
 #include "fakes/test_pki.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/xml_signature.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -278,7 +279,7 @@ TEST(EscritorNFe, ACodeWithoutGroupAFieldOutOfItsGroupAndAMemberOutOfOrderAreCau
     fora.insert(fora.indexOf("SALVARITEM"), "nDI_I19=123");
     EXPECT_TRUE(mensagem(fora.join("\n")).startsWith("Campo TX2 fora do seu grupo na NF-e 3: nDI_I19 (linha "));
 
-    QFile arquivo(NE_SOURCE_DIR "/src/fiscal_xml/layouts/NFe_v400.escrita");
+    QFile arquivo(QString::fromUtf8(ne::testing::SourceDir()) + QStringLiteral("/src/fiscal_xml/layouts/NFe_v400.escrita"));
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     QString texto = QString::fromUtf8(arquivo.readAll());
     ASSERT_TRUE(texto.contains("xProd=I04:C1-120 NCM=I05:N2-8"));

@@ -2,6 +2,7 @@
 // The manifests' TX2 fixtures of tests/edoc/nativo/mdfe, in the builder's
 // shapes, with the key of the number and emission form asked for.
 #include "edoc/nativo/escritor_nfe.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QString>
@@ -19,7 +20,7 @@ struct ManifestoTX2 {
 // The numeric code is not the number unless asked (SEFAZ refuses that key).
 inline ManifestoTX2 FixtureMDFe(const QString& nome, int numero, int forma = 1, int codigoNumerico = -1)
 {
-    QFile arquivo(QStringLiteral(NE_MDFE_FIXTURES_DIR "/") + nome + QStringLiteral(".tx2"));
+    QFile arquivo(QString::fromUtf8(ne::testing::SourceDir()) + QStringLiteral("/tests/edoc/nativo/mdfe/") + nome + QStringLiteral(".tx2"));
     EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << nome.toStdString();
     const QString numero8 = QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
     const QString codigo =

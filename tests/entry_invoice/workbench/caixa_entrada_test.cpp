@@ -16,6 +16,7 @@
 #include "support/named_pipe.h"
 #include "support/peak_memory.h"
 #include "support/stand_in_db.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -258,7 +259,7 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
 {
     // Issued now, while the test authority's certificates are valid.
     const QByteArray original =
-        Bytes(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"))
+        Bytes(QString::fromUtf8(ne::testing::SourceDir()) + QStringLiteral("/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"))
             .replace("2024-05-02T08:15:00",
                      QDateTime::currentDateTime().addSecs(60).toString(Qt::ISODate).left(19).toLatin1())
             .replace("2024-05-02T08:16:01",

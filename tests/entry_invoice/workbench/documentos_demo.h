@@ -6,6 +6,7 @@
 // as their issuer and SEFAZ would, with certificates of the test authority.
 #include "fakes/documento_assinado.h"
 #include "server/demo_documents.h"
+#include "support/test_paths.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -45,7 +46,7 @@ inline QByteArray AssinadoPeloEmitente(const QByteArray& xml)
 // a copy in UTF-8 signed again (the key and the date changed).
 inline QString Documento46001(const QString& nome)
 {
-    QFile original(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/") + nome);
+    QFile original(QString::fromUtf8(ne::testing::SourceDir()) + QStringLiteral("/tests/entry_invoice/workbench/fixtures/") + nome);
     if (!original.open(QIODevice::ReadOnly))
         return original.fileName();
     QByteArray xml = original.readAll();
@@ -62,7 +63,7 @@ inline QString Documento46001(const QString& nome)
     // A folder of this test program's own: the programs run side by side,
     // each signing with the test authority it made, so a copy another one
     // wrote would not chain to this one's.
-    const QString pasta = QStringLiteral(NE_TEST_OUTPUT_DIR "/documentos-46001/") +
+    const QString pasta = QString::fromUtf8(ne::testing::BuildTestOutputDir()) + QStringLiteral("/documentos-46001/") +
                           QString::number(QCoreApplication::applicationPid());
     QDir().mkpath(pasta);
     QSaveFile copia(pasta + u'/' + nome);

@@ -11,6 +11,7 @@
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
+#include "support/test_paths.h"
 
 #include <QApplication>
 #include <QFile>
@@ -278,7 +279,7 @@ TEST(FechamentoCertificado, EachBlockMatchesItsGoldenJournal) {
     for (const auto& [bloco, nome] : blocos) {
         for (const bool metodoC : {true, false}) {
             for (const bool ligados : {true, false}) {
-                const QString arquivo = QStringLiteral(NE_SOURCE_DIR "/tests/printing/documents/golden/%1_%2_%3.journal")
+                const QString arquivo = (QString::fromUtf8(ne::testing::SourceDir()) + QStringLiteral("/tests/printing/documents/golden/%1_%2_%3.journal"))
                                             .arg(QString::fromLatin1(nome), metodoC ? "C" : "outro", ligados ? "dados" : "sem_dados");
                 SCOPED_TRACE(arquivo.toStdString());
                 const QString diario = Diario(bloco, DadosDoBloco(metodoC, ligados));
