@@ -41,6 +41,23 @@ ui::DBDateEdit* Data(QWidget* pai, const QString& nome, data::DataSource* fonte,
     return e;
 }
 
+// The search button beside a field (F3 does the same).
+ui::Button* BotaoPesquisa(QWidget* pai, const QString& nome, ui::Control* campo)
+{
+    auto* b = new ui::Button(pai, nome, QStringLiteral("..."), QStringLiteral("Pesquisa (F3)"));
+    b->SetBounds(campo->Left() + campo->Width() + 2, campo->Top(), 24, 22);
+    return b;
+}
+
+// The name of what a code field points at, shown beside it.
+ui::DBText* NomeAoLado(data::DataSource* ds, QWidget* pai, const QString& controle, const QString& coluna,
+                       ui::Control* junto, int largura)
+{
+    auto* t = new ui::DBText(pai, controle, ds, coluna);
+    t->SetBounds(junto->Left() + junto->Width() + 30, junto->Top() + 2, largura, 18);
+    return t;
+}
+
 QDate DataDe(data::Query& t, const char* coluna)
 {
     return t.FieldByName(QString::fromLatin1(coluna)).AsDateTime().date();
@@ -68,44 +85,45 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     PageControl1->SetAlign(ui::Align::Client);
     TabSheet1 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("Documento"));
     ui::TabSheet* d = TabSheet1;
-    const auto busca = [](QWidget* pai, const QString& nome, ui::Control* campo) {
-        auto* b = new ui::Button(pai, nome, QStringLiteral("..."), QStringLiteral("Pesquisa (F3)"));
-        b->SetBounds(campo->Left() + campo->Width() + 2, campo->Top(), 24, 22);
-        return b;
-    };
-    const auto nome = [ds](QWidget* pai, const QString& controle, const QString& coluna, ui::Control* junto,
-                           int largura) {
-        auto* t = new ui::DBText(pai, controle, ds, coluna);
-        t->SetBounds(junto->Left() + junto->Width() + 30, junto->Top() + 2, largura, 18);
-        return t;
-    };
+    MontaCabecalho(p, ds);
+    MontaValores(d, ds);
+    MontaOrdemVenda(d, ds);
+    MontaObservacoes(d, ds);
+    MontaAbasDoTitulo();
+    LigaCalculos();
+    LigaCamposDocumento();
+    MontaAbas();
+}
 
+// Who is owed, for what and why.
+void TF_Titulo_Pagar_Detalhe::MontaCabecalho(ui::Panel* p, data::DataSource* ds)
+{
     DBEdit20 = Campo(p, QStringLiteral("DBEdit20"), ds, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 8, 8, 50);
-    b_Empresa = busca(p, QStringLiteral("b_Empresa"), DBEdit20);
-    nome(p, QStringLiteral("DBTextEmpresa"), QStringLiteral("RAZAO_SOCIAL_EMPRESA"), DBEdit20, 200);
+    b_Empresa = BotaoPesquisa(p, QStringLiteral("b_Empresa"), DBEdit20);
+    NomeAoLado(ds, p, QStringLiteral("DBTextEmpresa"), QStringLiteral("RAZAO_SOCIAL_EMPRESA"), DBEdit20, 200);
     DBEdit13 = Campo(p, QStringLiteral("DBEdit13"), ds, QStringLiteral("CODIGO_EMPRESA_LOCAL"), QStringLiteral("Local"),
                      310, 8, 50);
-    B_Local = busca(p, QStringLiteral("B_Local"), DBEdit13);
-    nome(p, QStringLiteral("DBTextLocal"), QStringLiteral("RAZAO_SOCIAL_LOCAL"), DBEdit13, 200);
+    B_Local = BotaoPesquisa(p, QStringLiteral("B_Local"), DBEdit13);
+    NomeAoLado(ds, p, QStringLiteral("DBTextLocal"), QStringLiteral("RAZAO_SOCIAL_LOCAL"), DBEdit13, 200);
     DBEdit15 = Campo(p, QStringLiteral("DBEdit15"), ds, QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("Espécie"),
                      612, 8, 50);
-    B_Especie = busca(p, QStringLiteral("B_Especie"), DBEdit15);
-    nome(p, QStringLiteral("DBTextEspecie"), QStringLiteral("DESCRICAO_ESPECIE_TITULO"), DBEdit15, 180);
+    B_Especie = BotaoPesquisa(p, QStringLiteral("B_Especie"), DBEdit15);
+    NomeAoLado(ds, p, QStringLiteral("DBTextEspecie"), QStringLiteral("DESCRICAO_ESPECIE_TITULO"), DBEdit15, 180);
 
     DBEdit1 = Campo(p, QStringLiteral("DBEdit1"), ds, QStringLiteral("NUMERO_TITULO"), QStringLiteral("Título"), 8, 52, 120);
     DBEdit2 = Campo(p, QStringLiteral("DBEdit2"), ds, QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor"),
                     140, 52, 70);
-    b_Fornecedor = busca(p, QStringLiteral("b_Fornecedor"), DBEdit2);
+    b_Fornecedor = BotaoPesquisa(p, QStringLiteral("b_Fornecedor"), DBEdit2);
     DBTextFornecedor =
-        nome(p, QStringLiteral("DBTextFornecedor"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), DBEdit2, 330);
+        NomeAoLado(ds, p, QStringLiteral("DBTextFornecedor"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), DBEdit2, 330);
     DBEdit18 = Campo(p, QStringLiteral("DBEdit18"), ds, QStringLiteral("ID_CONTRATO"), QStringLiteral("Contrato"), 612,
                      52, 80);
     Label40 = ui::FindByName<ui::Label>(p, QStringLiteral("DBEdit18_Label"));
-    B_Contrato = busca(p, QStringLiteral("B_Contrato"), DBEdit18);
+    B_Contrato = BotaoPesquisa(p, QStringLiteral("B_Contrato"), DBEdit18);
     dbdtDocumento = Campo(p, QStringLiteral("dbdtDocumento"), ds, QStringLiteral("DOCUMENTO"), QStringLiteral("Matrícula"),
                           612, 52, 80);
     lblDocumento = ui::FindByName<ui::Label>(p, QStringLiteral("dbdtDocumento_Label"));
-    b_Matricula = busca(p, QStringLiteral("b_Matricula"), dbdtDocumento);
+    b_Matricula = BotaoPesquisa(p, QStringLiteral("b_Matricula"), dbdtDocumento);
 
     RG_Origem = new ui::DBRadioGroup(
         p, QStringLiteral("RG_Origem"), QStringLiteral("Origem"),
@@ -124,7 +142,11 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     b_modalidade = new ui::Button(p, QStringLiteral("b_modalidade"), QStringLiteral("&Modalidades de Pagamento"),
                                   QStringLiteral("Formas de pagamento do título"));
     b_modalidade->SetBounds(146, 178, 180, 28);
+}
 
+// The dates, amounts, charges and bank of the document.
+void TF_Titulo_Pagar_Detalhe::MontaValores(ui::TabSheet* d, data::DataSource* ds)
+{
     DBDateEdit1 = Data(d, QStringLiteral("DBDateEdit1"), ds, QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 8, 8);
     DBDateEdit2 = Data(d, QStringLiteral("DBDateEdit2"), ds, QStringLiteral("DATA_VENCIMENTO_ORIGINAL"),
                        QStringLiteral("Vencimento Original"), 130, 8);
@@ -132,15 +154,15 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
                        QStringLiteral("Vencimento"), 262, 8);
     DBEdit7 = Campo(d, QStringLiteral("DBEdit7"), ds, QStringLiteral("VALOR"), QStringLiteral("Valor"), 384, 8, 100);
     DBEdit4 = Campo(d, QStringLiteral("DBEdit4"), ds, QStringLiteral("CODIGO_INDICE"), QStringLiteral("Moeda"), 612, 8, 50);
-    b_indice = busca(d, QStringLiteral("b_indice"), DBEdit4);
-    nome(d, QStringLiteral("DBTextIndice"), QStringLiteral("DESCRICAO_INDICE"), DBEdit4, 50);
+    b_indice = BotaoPesquisa(d, QStringLiteral("b_indice"), DBEdit4);
+    NomeAoLado(ds, d, QStringLiteral("DBTextIndice"), QStringLiteral("DESCRICAO_INDICE"), DBEdit4, 50);
     Label45 = new ui::Label(d, QStringLiteral("Label45"), QStringLiteral("Cotação Dia"));
     Label45->SetBounds(750, 8, 140, 16);
     DBText28 = new ui::DBText(d, QStringLiteral("DBText28"), ds, QStringLiteral("COTACAO_DIA"));
     DBText28->SetBounds(750, 26, 140, 18);
 
     DBEdit10 = Campo(d, QStringLiteral("DBEdit10"), ds, QStringLiteral("CODIGO_BANCO"), QStringLiteral("Banco Portador"), 8, 52, 50);
-    b_Banco = busca(d, QStringLiteral("b_Banco"), DBEdit10);
+    b_Banco = BotaoPesquisa(d, QStringLiteral("b_Banco"), DBEdit10);
     DBEdit11 = Campo(d, QStringLiteral("DBEdit11"), ds, QStringLiteral("NUMERO_TITULO_BANCO"),
                      QStringLiteral("Nº Título Banco"), 130, 52, 120);
     DBEdit14 = Campo(d, QStringLiteral("DBEdit14"), ds, QStringLiteral("DESPESAS"), QStringLiteral("Despesas"), 262, 52, 80);
@@ -177,7 +199,10 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     lblValorLiquido = new ui::Label(d, QStringLiteral("lblValorLiquido"));
     lblValorLiquido->SetBounds(384, 158, 120, 20);
     lblValorLiquido->SetFontBold(true);
+}
 
+void TF_Titulo_Pagar_Detalhe::MontaOrdemVenda(ui::TabSheet* d, data::DataSource* ds)
+{
     pnlOrdemVenda = new ui::Panel(d, QStringLiteral("pnlOrdemVenda"));
     pnlOrdemVenda->SetBounds(612, 96, 250, 74);
     (new ui::Label(pnlOrdemVenda, QStringLiteral("lbOrdemVenda"), QStringLiteral("Ordem de Venda")))
@@ -191,7 +216,10 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     lblOrdemVenda->SetBounds(112, 20, 138, 54);
     lblOrdemVenda->setWordWrap(true);
     lblOrdemVenda->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
+void TF_Titulo_Pagar_Detalhe::MontaObservacoes(ui::TabSheet* d, data::DataSource* ds)
+{
     // The remark for the people and the one sent to the bank with the
     // electronic payment, one page each.
     pgcObservacao = new ui::PageControl(d, QStringLiteral("pgcObservacao"));
@@ -205,13 +233,21 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
         new ui::DBMemo(obsPag, QStringLiteral("edmObservacaoPagEletronico"), ds, QStringLiteral("OBSERVACAO_PAGFOR"));
     edmObservacaoPagEletronico->SetAlign(ui::Align::Client);
     FirstTabField = DBEdit1;
+}
 
+void TF_Titulo_Pagar_Detalhe::MontaAbasDoTitulo()
+{
     TabSheet3 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
     TabSheet5 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet5"), QStringLiteral("Ocorrências"));
     tabAnexos = new ui::TabSheet(PageControl1, QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
     HistoricoPagamento = new AbaHistoricoPagamento(TabSheet3, *this);
     Ocorrencias = new AbaOcorrencias(TabSheet5, *this);
     Anexos = new AbaAnexos(tabAnexos, *this);
+}
+
+// The amounts recompute the net value as they are typed.
+void TF_Titulo_Pagar_Detalhe::LigaCalculos()
+{
     DBEdit4->OnExit = [this] { DBEdit4Exit(); };
     DBEdit15->OnExit = [this] { DBEdit15Exit(); };
 
@@ -236,8 +272,6 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     b_parcela->OnClick = [this] { b_parcelaClick(); };
     RG_Origem->OnClick = [this] { RG_OrigemClick(); };
     b_modalidade->OnClick = [this] { b_modalidadeClick(); };
-    LigaCamposDocumento();
-    MontaAbas();
 }
 
 void TF_Titulo_Pagar_Detalhe::Novo()

@@ -229,6 +229,13 @@ private:
     void ConverteValorPeloIndice();
     void AbreModalidades();
     void VerificaPrazoMinimoVencimento();
+    // The constructor's steps, in the order the window is built.
+    void MontaCabecalho(ui::Panel* p, data::DataSource* ds);
+    void MontaValores(ui::TabSheet* d, data::DataSource* ds);
+    void MontaOrdemVenda(ui::TabSheet* d, data::DataSource* ds);
+    void MontaObservacoes(ui::TabSheet* d, data::DataSource* ds);
+    void MontaAbasDoTitulo();
+    void LigaCalculos();
     void MontaAbas();
     void CriaAbas();
     void OrdenaAbas();

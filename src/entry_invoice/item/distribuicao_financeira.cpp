@@ -73,6 +73,13 @@ QStringList SqlDeGravacao(bool insere)
             QStringLiteral(" WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :OLD_ID_OBJETO_CUSTO_ITEM_ENTRADA")};
 }
 
+// A row refused: the user is told why and the save stops.
+void Recusa(const QString& mensagem, ui::MsgDlgType tipo)
+{
+    ui::MessageDlg(mensagem, tipo, ui::mbOK);
+    Abort();
+}
+
 // The trip expenses a distribution row took go back to the picker's list.
 void LiberaDespesasViagem(const QVariant& idLinha)
 {
@@ -85,6 +92,18 @@ void LiberaDespesasViagem(const QVariant& idLinha)
 
 DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDaDistribuicao item)
     : QObject(aba), item_(std::move(item))
+{
+    CriaConsultas();
+    // ---- the tab
+    CriaBarra(aba);
+    CriaGrade(aba);
+    CriaMenu();
+    LigaEventos();
+    CriaDialogos();
+}
+
+
+void DistribuicaoFinanceiraItem::CriaConsultas()
 {
     Q_Objeto_Custo_Empenho = ConsultaDaAba(this, QStringLiteral("Q_Objeto_Custo_Empenho"),
                                  kSelectLinhas);
@@ -124,8 +143,10 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
                                  QStringLiteral(
         "SELECT ID_CTE_VIAGEM, ID_CTE_VIAGEM_DESPESA FROM VORNA_FIS.CTE_VIAGEM_DESPESA "
         "WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :ID_OBJETO_CUSTO_ITEM_ENTRADA"));
+}
 
-    // ---- the tab
+void DistribuicaoFinanceiraItem::CriaBarra(ui::TabSheet* aba)
+{
     auto* barra = new ui::Panel(aba, QStringLiteral("Panel5"));
     barra->SetBounds(0, 0, 1010, 34);
     b_add_obj_custo_empenho = new ui::Button(barra, QStringLiteral("b_add_obj_custo_empenho"), QStringLiteral("Adiciona"));
@@ -153,6 +174,10 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
     lblADistribuir = new ui::Label(barra, QStringLiteral("lblADistribuir"));
     lblADistribuir->SetBounds(730, 17, 270, 16);
     lblADistribuir->SetFontColor(Qt::red);
+}
+
+void DistribuicaoFinanceiraItem::CriaGrade(ui::TabSheet* aba)
+{
     cxGridDistribuicao = new ui::DBGrid(aba, QStringLiteral("cxGridDistribuicao"), DS_Objeto_Custo_Empenho);
     cxGridDistribuicao->SetBounds(0, 36, 1010, 150);
     cxGridDistribuicao->SetReadOnly(true);
@@ -164,7 +189,10 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
         cxGridDistribuicao->AddColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura);
     cxGridDistribuicao->Column(QStringLiteral("VALOR"))->SetSummary(ui::SummaryKind::Sum, QStringLiteral(",0.00"));
     cxGridDistribuicao->SetFooterVisible(true);
+}
 
+void DistribuicaoFinanceiraItem::CriaMenu()
+{
     PopupMenu2 = new ui::PopupMenu(&item_.form, QStringLiteral("PopupMenu2"));
     Adiciona1 = PopupMenu2->AddItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QStringLiteral("Ins"),
                                     [this] { b_add_obj_custo_empenhoClick(); });
@@ -179,6 +207,10 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
             btnDespesaClick();
     });
     cxGridDistribuicao->SetPopupMenu(PopupMenu2);
+}
+
+void DistribuicaoFinanceiraItem::LigaEventos()
+{
     cxGridDistribuicao->OnDblClick = [this] { b_modify_obj_custo_empenhoClick(); };
     b_add_obj_custo_empenho->OnClick = [this] { b_add_obj_custo_empenhoClick(); };
     b_modify_obj_custo_empenho->OnClick = [this] { b_modify_obj_custo_empenhoClick(); };
@@ -191,7 +223,10 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
         if (key == Qt::Key_F3 && SpeedButton1->Enabled())
             SpeedButton1Click();
     };
+}
 
+void DistribuicaoFinanceiraItem::CriaDialogos()
+{
     F_Detalhe = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo>(nullptr, *this);
     F_Viagem = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem>(nullptr, *this);
     connect(this, &QObject::destroyed, F_Detalhe, [detalhe = F_Detalhe, viagem = F_Viagem] {
@@ -512,13 +547,20 @@ void DistribuicaoFinanceiraItem::AfterInsertLinha()
 
 void DistribuicaoFinanceiraItem::BeforePostLinha()
 {
+    VerificaSaldoDaLinha();
+    VerificaContaDaViagem();
+    VerificaBemDaLinha();
+    VerificaBemDoObjetoCusto();
+    VerificaPlanoUnificado();
+    VerificaCombustivel();
+    VerificaOrdemServico();
+}
+
+// The row may not take more than the item has left.
+void DistribuicaoFinanceiraItem::VerificaSaldoDaLinha()
+{
     data::Query& linha = *Q_Objeto_Custo_Empenho;
     data::Query& item = Item();
-    auto recusa = [](const QString& mensagem, ui::MsgDlgType tipo) {
-        ui::MessageDlg(mensagem, tipo, ui::mbOK);
-        Abort();
-    };
-    // 1. The row may not take more than the item has left.
     const Decimal outras = data::DecimalOfValue(Escalar(QStringLiteral("SELECT NVL(SUM(VALOR), 0) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
                                "WHERE CODIGO_MATERIAL = :MATERIAL AND CODIGO_ALMOXARIFADO = :ALMOXARIFADO "
                                "AND SEQUENCIAL_NOTA_ENTRADA = :NOTA AND ID_OBJETO_CUSTO_ITEM_ENTRADA <> :LINHA"),
@@ -532,16 +574,26 @@ void DistribuicaoFinanceiraItem::BeforePostLinha()
         SaldoDaLinha({d("VALOR_MERCADORIA"), d("DESPESAS_ACESSORIAS"), d("VALOR_IPI"), d("VALOR_FRETE"), d("VALOR_ICMS_ST")},
                      outras);
     if (!LinhaCabeNoSaldo(saldo, linha.FieldByName(u"VALOR").AsDecimal()))
-        recusa(kValorMaiorQueSaldo, ui::mtWarning);
-    // 2. A trip cost needs its ledger account.
+        Recusa(kValorMaiorQueSaldo, ui::mtWarning);
+}
+
+// A trip cost needs its ledger account.
+void DistribuicaoFinanceiraItem::VerificaContaDaViagem()
+{
+    data::Query& linha = *Q_Objeto_Custo_Empenho;
     if (UtilizaDespesaViagem && linha.FieldByName(u"CODIGO_EMPENHO").IsNull()) {
         ui::MessageDlg(QStringLiteral("É obrigatório a escolha de uma Conta Contábil!"), ui::mtWarning, ui::mbOK);
         if (F_Viagem->DBEdit2->CanFocus())
             F_Viagem->DBEdit2->SetFocus();
         Abort();
     }
-    // 3. The asset of the row, when the category asks for it (a trip row
-    // takes its vehicle from the trip and is not refused without one).
+}
+
+// The asset of the row, when the category asks for it (a trip row
+// takes its vehicle from the trip and is not refused without one).
+void DistribuicaoFinanceiraItem::VerificaBemDaLinha()
+{
+    data::Query& linha = *Q_Objeto_Custo_Empenho;
     if (InformaEquipamento() && !UtilizaDespesaViagem) {
         const QVariant codigoBem = linha.FieldByName(u"CODIGO_BEM").Value();
         linha.FieldByName(u"ID_BEM").SetValue(
@@ -557,22 +609,33 @@ void DistribuicaoFinanceiraItem::BeforePostLinha()
         if (!Escalar(QStringLiteral("SELECT DATA_BAIXA FROM VORNA_FIS.BEM WHERE ID_BEM = :BEM"),
                      {{"BEM", linha.FieldByName(u"ID_BEM").Value()}})
                  .isNull())
-            recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Bem informado já foi baixado. Por favor verifique."),
+            Recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Bem informado já foi baixado. Por favor verifique."),
                    ui::mtError);
     }
+}
+
+// A cost object tied to a written-off asset takes no more costs.
+void DistribuicaoFinanceiraItem::VerificaBemDoObjetoCusto()
+{
+    data::Query& linha = *Q_Objeto_Custo_Empenho;
     if (!linha.FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull()) {
         const std::vector<QVariant> bem =
             PrimeiraLinha(QStringLiteral("SELECT DATA_BAIXA FROM VORNA_FIS.BEM WHERE CODIGO_OBJETO_CUSTO = :OBJETO "
                                          "ORDER BY ID_BEM"),
                           {{"OBJETO", linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value()}});
         if (!bem.empty() && !bem[0].isNull())
-            recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Objeto de Custo informado está vinculado a um Bem que "
+            Recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Objeto de Custo informado está vinculado a um Bem que "
                                   "já foi baixado. Por favor verifique."),
                    ui::mtError);
     }
-    // 4. Under the unified chart the account decides the cost object, and
-    // must be a leaf ledger account of the company the invoice may charge.
-    // A trip row is checked by the trip dialog's own reading of the chart.
+}
+
+// Under the unified chart the account decides the cost object, and
+// must be a leaf ledger account of the company the invoice may charge.
+// A trip row is checked by the trip dialog's own reading of the chart.
+void DistribuicaoFinanceiraItem::VerificaPlanoUnificado()
+{
+    data::Query& linha = *Q_Objeto_Custo_Empenho;
     const int unificado = UtilizaDespesaViagem ? F_Viagem->plano_contas_unificado : F_Detalhe->plano_contas_unificado;
     if (unificado == 1) {
         const QVariant empenho = linha.FieldByName(u"CODIGO_EMPENHO").Value();
@@ -584,7 +647,7 @@ void DistribuicaoFinanceiraItem::BeforePostLinha()
                                    "AND L.CODIGO_CONTA_CONTABIL = :CONTA AND L.CODIGO_OBJETO_CUSTO = :OBJETO"),
                     {{"CONTA", conta.codigoContaContabil}, {"OBJETO", linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value()}})
                 .isNull())
-            recusa(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
+            Recusa(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
                    ui::mtError);
         if (conta.possuiCentroCusto == 0)
             linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Clear();
@@ -593,34 +656,44 @@ void DistribuicaoFinanceiraItem::BeforePostLinha()
             contexto.aplicacaoDireta = false;
             contexto.unificado = true;
             if (PrimeiroPermitido(ContasPermitidas(contexto, empenho)).isNull())
-                recusa(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo "
+                Recusa(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo "
                                       "Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "),
                        ui::mtError);
         }
     }
-    // 5. A fuel's vehicle readings.
+}
+
+// A fuel's vehicle readings.
+void DistribuicaoFinanceiraItem::VerificaCombustivel()
+{
+    data::Query& linha = *Q_Objeto_Custo_Empenho;
     if (!UtilizaDespesaViagem && F_Detalhe->gpbFrotas->isVisibleTo(F_Detalhe) &&
         (linha.FieldByName(u"QUANTIDADE_COMBUSTIVEL").AsFloat() <= 0 || linha.FieldByName(u"KM_ATUAL").AsFloat() < 1))
-        recusa(QStringLiteral("O Material pertence a um Grupo da Família combustível. \rOs campos Quantidade e KM "
+        Recusa(QStringLiteral("O Material pertence a um Grupo da Família combustível. \rOs campos Quantidade e KM "
                               "Atual são obrigatórios!"),
                ui::mtWarning);
-    // 6. The maintenance order a category's direct application demands,
-    // one of the invoice's purchase orders' when they name any. A closed
-    // invoice is not asked again. Trip rows are checked by the category too.
+}
+
+// The maintenance order a category's direct application demands,
+// one of the invoice's purchase orders' when they name any. A closed
+// invoice is not asked again. Trip rows are checked by the category too.
+void DistribuicaoFinanceiraItem::VerificaOrdemServico()
+{
+    data::Query& linha = *Q_Objeto_Custo_Empenho;
     if (TipoOrdemServicoExigida() == u"M" && Nota().FieldByName(u"SITUACAO").AsString() != u"F") {
         const double ordem = linha.FieldByName(u"NUM_OS_MANUTENCAO_INDUSTRIAL").AsFloat();
         if (!UtilizaDespesaViagem && ordem == 0)
-            recusa(QStringLiteral("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição "
+            Recusa(QStringLiteral("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição "
                                   "financeira do item!"),
                    ui::mtWarning);
         if (linha.FieldByName(u"QUANTIDADE_OS_MANUTENCAO").AsFloat() == 0)
-            recusa(QStringLiteral("Atenção! A categoria exige que seja informada a quantidade executada da ordem de "
+            Recusa(QStringLiteral("Atenção! A categoria exige que seja informada a quantidade executada da ordem de "
                                   "serviço na distribuição financeira do item!"),
                    ui::mtWarning);
         const std::vector<double> daNota = UtilizaDespesaViagem || ordem == 0 ? std::vector<double>{}
                                                                               : OrdensServicoDaNota();
         if (!daNota.empty() && std::find(daNota.begin(), daNota.end(), ordem) == daNota.end())
-            recusa(QStringLiteral("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição "
+            Recusa(QStringLiteral("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição "
                                   "financeira do item que esteja relacionado com as Orden(s) de Compra(s) informado(s) "
                                   "na Nota de Entrada!"),
                    ui::mtWarning);

@@ -124,6 +124,21 @@ private:
     Decimal distribuido_, aDistribuir_;
 
     void BeforePostLinha();
+    // What a row must meet before it is kept, in the order it is checked.
+    void VerificaSaldoDaLinha();
+    void VerificaContaDaViagem();
+    void VerificaBemDaLinha();
+    void VerificaBemDoObjetoCusto();
+    void VerificaPlanoUnificado();
+    void VerificaCombustivel();
+    void VerificaOrdemServico();
+    // The parts of the tab, built in this order.
+    void CriaConsultas();
+    void CriaBarra(ui::TabSheet* aba);
+    void CriaGrade(ui::TabSheet* aba);
+    void CriaMenu();
+    void LigaEventos();
+    void CriaDialogos();
     void AfterInsertLinha();
 };
 

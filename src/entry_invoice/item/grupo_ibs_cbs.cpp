@@ -207,7 +207,6 @@ void GrupoIbsCbs::ZeraIbsCbs()
 
 void GrupoIbsCbs::CalculaIbsCbsItem(bool forcado)
 {
-    auto& f = item_.form;
     if (item_.CampoNota(u"IMPORTADA").AsInteger() != 0 || !item_.Editando() ||
         item_.Campo(u"CODIGO_MATERIAL").AsString().trimmed().isEmpty())
         return;
@@ -219,15 +218,45 @@ void GrupoIbsCbs::CalculaIbsCbsItem(bool forcado)
     if (!forcado && !ValoresIbsCbsAlterados())
         return;
 
-    const auto liberado = [this](const char* coluna) { return item_.Campo(QString::fromLatin1(coluna)).AsInteger() == 1; };
-    const auto valor = [this](const char* coluna) { return item_.Campo(QString::fromLatin1(coluna)).AsFloat(); };
-    const data::DataSet& nota = item_.CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").Owner();
+    const bool devolucao = DevolucaoNaCategoria();
+    const ParametrosImpostoReforma p = ParametrosDoItem(devolucao);
+    RetornoImpostoReforma r;
+    try {
+        r = CalculaImpostosReformaTributaria(p);
+    } catch (const ECalculoItem& e) {
+        ui::MessageDlg(QString::fromStdString(e.what()), ui::mtError, ui::mbOK);
+        Abort();
+    }
+    GravaRetorno(r);
+}
+
+bool GrupoIbsCbs::Liberado(const char* coluna) const
+{
+    return item_.Campo(QString::fromLatin1(coluna)).AsInteger() == 1;
+}
+
+double GrupoIbsCbs::ValorDoItem(const char* coluna) const
+{
+    return item_.Campo(QString::fromLatin1(coluna)).AsFloat();
+}
+
+// A return takes its own classification of the reform's tax.
+bool GrupoIbsCbs::DevolucaoNaCategoria()
+{
+    auto& f = item_.form;
     f.Q_Categoria->Close();
     f.Q_Categoria->ParamByName(u"sequencial_categoria_entrada")
         .SetAsInteger(int(item_.CampoNota(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsInteger()));
     f.Q_Categoria->Open();
-    const bool devolucao = f.Q_Categoria->FieldByName(u"DEVOLUCAO").AsInteger() != 0;
+    return f.Q_Categoria->FieldByName(u"DEVOLUCAO").AsInteger() != 0;
 
+}
+
+ParametrosImpostoReforma GrupoIbsCbs::ParametrosDoItem(bool devolucao) const
+{
+    const auto liberado = [this](const char* coluna) { return Liberado(coluna); };
+    const auto valor = [this](const char* coluna) { return ValorDoItem(coluna); };
+    const data::DataSet& nota = item_.CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").Owner();
     ParametrosImpostoReforma p;
     p.ufDestino = item_.CampoNota(u"UF_EMPRESA").AsString();
     p.modeloDocumento = item_.CampoNota(u"CODIGO_MODELO_DOCUMENTO").AsString();
@@ -273,14 +302,12 @@ void GrupoIbsCbs::CalculaIbsCbsItem(bool forcado)
     p.aliquotaReducaoCbs = valor("ALIQUOTA_REDUCAO_CBS");
     p.percDiferimentoCbs = valor("PERC_DIFERIMENTO_CBS");
     p.aliquotaEfetivaCbs = valor("ALIQUOTA_EFETIVA_CBS");
+    return p;
+}
 
-    RetornoImpostoReforma r;
-    try {
-        r = CalculaImpostosReformaTributaria(p);
-    } catch (const ECalculoItem& e) {
-        ui::MessageDlg(QString::fromStdString(e.what()), ui::mtError, ui::mbOK);
-        Abort();
-    }
+void GrupoIbsCbs::GravaRetorno(const RetornoImpostoReforma& r)
+{
+    const auto liberado = [this](const char* coluna) { return Liberado(coluna); };
     const auto grava = [&](const char* coluna) {
         item_.Grava(QString::fromLatin1(coluna), r.Numero(QString::fromLatin1(coluna)));
     };

@@ -23,6 +23,8 @@ class TabSheet;
 namespace ne::entry_invoice {
 
 class ImpostosDoItem;
+struct ParametrosImpostoReforma;
+struct RetornoImpostoReforma;
 
 class GrupoIbsCbs {
 public:
@@ -64,6 +66,12 @@ private:
     bool ValoresIbsCbsAlterados() const;
     void ZeraIbsCbs();
     QDateTime DataEmissao(bool devolucao) const;
+    // The steps of the item's calculation, in the order they run.
+    bool Liberado(const char* coluna) const;
+    double ValorDoItem(const char* coluna) const;
+    bool DevolucaoNaCategoria();
+    ParametrosImpostoReforma ParametrosDoItem(bool devolucao) const;
+    void GravaRetorno(const RetornoImpostoReforma& r);
 };
 
 } // namespace ne::entry_invoice

@@ -1751,12 +1751,36 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
     V_CodigoTipoReducao = classes.tipoReducao;
     V_TributacaoMonofasica = CstMonofasico(situacaoIcms);
 
+    const bool difal = DifalNaEntrada();
+    HabilitaCamposDaSituacao(situacaoIcms, classes, difal, aliquotaManual);
+    Decimal despesas, descontoNota;
+    if (CampoNota(u"CREDITO_CIAP").AsInteger() == 0)
+        RecalculaIcmsDaSituacao(classes, manual, a, despesas, descontoNota);
+    impostos_->Difal().AposRecalculo(difal);
+    impostos_->Monofasico().CalculaIcmsMonofasico();
+    RecalculaImpostosDaClasse(classes, despesas, descontoNota, a);
+    MarcaCreditosDaSituacao(classes, situacaoIpi, situacaoPisCofins);
+    if (a.valorDesoneracao && Q_Categoria->FieldByName(u"POSSUI_REGIME_ESPECIAL").AsInteger() == 1)
+        RecalculaRegimeEspecial();
+    // A value put back under computation by its release box is computed
+    // even when nothing that feeds it changed.
+    impostos_->AposRecalculo(a.valorDesoneracao);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::DifalNaEntrada() const
+{
     // DIFAL applies to an entry from another state.
     const QString tipoNatureza =
         core::BuscaCampo(QStringLiteral("VORNA_MAT.NATUREZA_OPERACAO"), QStringLiteral("TIPO_NATUREZA"),
                          QStringLiteral("CODIGO_NATUREZA_OPERACAO"), {}, Campo(u"CODIGO_NATUREZA_OPERACAO").AsString())
             .toString();
-    const bool difal = (tipoNatureza == u"FE" && !V_TributacaoMonofasica) || cfopCst_->V_CteDifal;
+    return (tipoNatureza == u"FE" && !V_TributacaoMonofasica) || cfopCst_->V_CteDifal;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposDaSituacao(const QString& situacaoIcms,
+                                                                 const ClassesCst& classes, bool difal,
+                                                                 double aliquotaManual)
+{
     if (!vImpostoEntradaAutomatico) {
         DBEdit45->SetEnabled(false);
         DBEdit37->SetEnabled(difal);
@@ -1780,55 +1804,59 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
             e->SetEnabled(classes.substituicao == 1);
     impostos_->StFcp().AplicaSubstituicao(classes.substituicao == 1);
     core::HabilitaDiferimento(situacaoIcms, *edtIcmsDiferido, classes.diferimento == 1 ? 1 : 0);
+}
 
-    Decimal despesas, descontoNota;
-    if (CampoNota(u"CREDITO_CIAP").AsInteger() == 0) {
-        core::TDadosICMSItem dados;
-        dados.Aliquota = Valor(u"ICMS");
-        dados.Reducao = Valor(u"REDUCAO_ICMS");
-        dados.BaseICMS = Valor(u"BASE_CALCULO_ICMS");
-        dados.ValorDescontoItem = Valor(u"VALOR_DESCONTO_ITEM");
-        // A base fixed by the state's list price per unit.
-        dados.ModalidadeBase = Valor(u"MODALIDADE_ICMS");
-        if (Valor(u"VALOR_UNITARIO_PAUTA") > 0)
-            dados.ValorPauta = Redonda(Numero(u"QUANTIDADE_CONVERSAO") * Numero(u"VALOR_UNITARIO_PAUTA"), 2).ToDouble();
-        dados.PercentualDiferimento = Valor(u"ICMS_DIFERIDO");
-        dados.ICMSBaseInformada = manual ? 1 : 0;
-        dados.NaoConsideraDesconto = cbNaoConsideraDesconto->Checked() ? 1 : 0;
-        dados.SequencialItem = Valor(u"SEQUENCIAL_ITEM_ENTRADA");
-        dados.SequencialNota = CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-        dados.CalculaValor = 1;
-        dados.AtualizaBase = a.base ? 1 : 0;
-        dados.AjustaRateio = 1;
-        dados.TipoTributacao = classes.tipoIcms;
-        dados.ValorIPIBase = Campo(u"DESTACA_IPI_BASE_CALCULO_ICMS").AsInteger() == 1 ? Valor(u"VALOR_IPI") : 0;
-        dados.ValorFrete = Valor(u"VALOR_FRETE");
-        dados.DespesasNota = CampoNota(u"DESPESAS_ACESSORIAS").AsFloat();
-        dados.TotalNota = CampoNota(u"TOTAL_PRODUTOS").AsFloat() + CampoNota(u"VALOR_SERVICO").AsFloat();
-        dados.ValorMercadoria = Valor(u"VALOR_MERCADORIA");
-        dados.DescontoNota =
-            detalhe_.DescontoNotaHabilitado() && detalhe_.DescontoNota() != 0 ? CampoNota(u"DESCONTOS").AsFloat() : 0;
-        const core::TResultadoICMSItem icms = core::CalculaICMSItem(dados);
-        if (!V_TributacaoMonofasica) {
-            GravaNumero(u"ICMS", icms.Aliquota);
-            GravaNumero(u"REDUCAO_ICMS", icms.Reducao);
-            // An import or a complement keeps the base it came with, once it has one.
-            const bool baseDoDocumento = Q_Categoria->FieldByName(u"IMPORTACAO").AsInteger() == 1 ||
-                                         Q_Categoria->FieldByName(u"NOTA_COMPLEMENTO").AsInteger() == 1;
-            if (!baseDoDocumento || Campo(u"BASE_CALCULO_ICMS").AsFloat() == 0)
-                GravaNumero(u"BASE_CALCULO_ICMS", icms.BaseICMS);
-            if (a.valorIcms && icms.ValorICMS)
-                GravaNumero(u"VALOR_ICMS_NFE", *icms.ValorICMS);
-        }
-        GravaNumero(u"DESPESAS_ACESSORIAS", icms.DespesasItem);
-        GravaNumero(u"DESCONTO_NOTA", icms.DescontoItem);
-        Grava(u"CODIGO_TIPO_TRIBUTACAO", classes.tipoIcms);
-        despesas = icms.DespesasItem;
-        descontoNota = icms.DescontoItem;
+void TF_Nota_Entrada_Detalhe_Item_Novo::RecalculaIcmsDaSituacao(const ClassesCst& classes, bool manual,
+                                                                const AtualizaItem& a, Decimal& despesas,
+                                                                Decimal& descontoNota)
+{
+    core::TDadosICMSItem dados;
+    dados.Aliquota = Valor(u"ICMS");
+    dados.Reducao = Valor(u"REDUCAO_ICMS");
+    dados.BaseICMS = Valor(u"BASE_CALCULO_ICMS");
+    dados.ValorDescontoItem = Valor(u"VALOR_DESCONTO_ITEM");
+    // A base fixed by the state's list price per unit.
+    dados.ModalidadeBase = Valor(u"MODALIDADE_ICMS");
+    if (Valor(u"VALOR_UNITARIO_PAUTA") > 0)
+        dados.ValorPauta = Redonda(Numero(u"QUANTIDADE_CONVERSAO") * Numero(u"VALOR_UNITARIO_PAUTA"), 2).ToDouble();
+    dados.PercentualDiferimento = Valor(u"ICMS_DIFERIDO");
+    dados.ICMSBaseInformada = manual ? 1 : 0;
+    dados.NaoConsideraDesconto = cbNaoConsideraDesconto->Checked() ? 1 : 0;
+    dados.SequencialItem = Valor(u"SEQUENCIAL_ITEM_ENTRADA");
+    dados.SequencialNota = CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    dados.CalculaValor = 1;
+    dados.AtualizaBase = a.base ? 1 : 0;
+    dados.AjustaRateio = 1;
+    dados.TipoTributacao = classes.tipoIcms;
+    dados.ValorIPIBase = Campo(u"DESTACA_IPI_BASE_CALCULO_ICMS").AsInteger() == 1 ? Valor(u"VALOR_IPI") : 0;
+    dados.ValorFrete = Valor(u"VALOR_FRETE");
+    dados.DespesasNota = CampoNota(u"DESPESAS_ACESSORIAS").AsFloat();
+    dados.TotalNota = CampoNota(u"TOTAL_PRODUTOS").AsFloat() + CampoNota(u"VALOR_SERVICO").AsFloat();
+    dados.ValorMercadoria = Valor(u"VALOR_MERCADORIA");
+    dados.DescontoNota =
+        detalhe_.DescontoNotaHabilitado() && detalhe_.DescontoNota() != 0 ? CampoNota(u"DESCONTOS").AsFloat() : 0;
+    const core::TResultadoICMSItem icms = core::CalculaICMSItem(dados);
+    if (!V_TributacaoMonofasica) {
+        GravaNumero(u"ICMS", icms.Aliquota);
+        GravaNumero(u"REDUCAO_ICMS", icms.Reducao);
+        // An import or a complement keeps the base it came with, once it has one.
+        const bool baseDoDocumento = Q_Categoria->FieldByName(u"IMPORTACAO").AsInteger() == 1 ||
+                                     Q_Categoria->FieldByName(u"NOTA_COMPLEMENTO").AsInteger() == 1;
+        if (!baseDoDocumento || Campo(u"BASE_CALCULO_ICMS").AsFloat() == 0)
+            GravaNumero(u"BASE_CALCULO_ICMS", icms.BaseICMS);
+        if (a.valorIcms && icms.ValorICMS)
+            GravaNumero(u"VALOR_ICMS_NFE", *icms.ValorICMS);
     }
-    impostos_->Difal().AposRecalculo(difal);
-    impostos_->Monofasico().CalculaIcmsMonofasico();
+    GravaNumero(u"DESPESAS_ACESSORIAS", icms.DespesasItem);
+    GravaNumero(u"DESCONTO_NOTA", icms.DescontoItem);
+    Grava(u"CODIGO_TIPO_TRIBUTACAO", classes.tipoIcms);
+    despesas = icms.DespesasItem;
+    descontoNota = icms.DescontoItem;
+}
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::RecalculaImpostosDaClasse(const ClassesCst& classes, const Decimal& despesas,
+                                                                  const Decimal& descontoNota, const AtualizaItem& a)
+{
     EntradaImpostos e;
     e.mercadoria = Numero(u"VALOR_MERCADORIA");
     e.despesas = despesas;
@@ -1860,7 +1888,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
                                  {&r.valorIss, "VALOR_ISS"}})
         if (*valor)
             GravaNumero(QString::fromLatin1(coluna), **valor);
+}
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::MarcaCreditosDaSituacao(const ClassesCst& classes, const QString& situacaoIpi,
+                                                                const QString& situacaoPisCofins)
+{
     // A changed code sets the credit boxes once.
     if (sit_trib_Old != sit_trib_New || sitTribIPIOld != situacaoIpi || sit_trib_pis_cofins_old != situacaoPisCofins) {
         if (!vImpostoEntradaAutomatico) {
@@ -1876,20 +1908,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         sitTribIPIOld = sitTribIPINew = situacaoIpi;
         sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = situacaoPisCofins;
     }
-    // A special regime exempts part of the ICMS by its rate.
-    if (a.valorDesoneracao && Q_Categoria->FieldByName(u"POSSUI_REGIME_ESPECIAL").AsInteger() == 1) {
-        if (Valor(u"ALIQUOTA_DESONERACAO") > 0) {
-            const IcmsRegimeEspecial r =
-                CalculaIcmsRegimeEspecial(Numero(u"BASE_CALCULO_ICMS"), Numero(u"ICMS"), Numero(u"ALIQUOTA_DESONERACAO"));
-            GravaNumero(u"VALOR_ICMS_NFE", r.valorIcms);
-            GravaNumero(u"VALOR_DESONERACAO", r.valorDesonerado);
-        } else if (Valor(u"VALOR_DESONERACAO") > 0) {
-            Grava(u"VALOR_DESONERACAO", 0);
-        }
+}
+
+// A special regime exempts part of the ICMS by its rate.
+void TF_Nota_Entrada_Detalhe_Item_Novo::RecalculaRegimeEspecial()
+{
+    if (Valor(u"ALIQUOTA_DESONERACAO") > 0) {
+        const IcmsRegimeEspecial r =
+            CalculaIcmsRegimeEspecial(Numero(u"BASE_CALCULO_ICMS"), Numero(u"ICMS"), Numero(u"ALIQUOTA_DESONERACAO"));
+        GravaNumero(u"VALOR_ICMS_NFE", r.valorIcms);
+        GravaNumero(u"VALOR_DESONERACAO", r.valorDesonerado);
+    } else if (Valor(u"VALOR_DESONERACAO") > 0) {
+        Grava(u"VALOR_DESONERACAO", 0);
     }
-    // A value put back under computation by its release box is computed
-    // even when nothing that feeds it changed.
-    impostos_->AposRecalculo(a.valorDesoneracao);
 }
 
 // ------------------------------------------------------------------ values and unit cost

@@ -48,6 +48,7 @@ class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 class DistribuicaoFinanceiraItem;
 class LotesValidadeItem;
 class PatrimonioItem;
+struct ClassesCst;
 
 // Which bases and values a tax recalculation recomputes.
 struct AtualizaItem {
@@ -307,6 +308,17 @@ private:
     Decimal Numero(QStringView nome) const;
     void Grava(QStringView nome, const QVariant& valor);
     void GravaNumero(QStringView nome, const Decimal& valor);
+    // The steps of a recalculation by CST, in the order they run.
+    bool DifalNaEntrada() const;
+    void HabilitaCamposDaSituacao(const QString& situacaoIcms, const ClassesCst& classes, bool difal,
+                                  double aliquotaManual);
+    void RecalculaIcmsDaSituacao(const ClassesCst& classes, bool manual, const AtualizaItem& a, Decimal& despesas,
+                                 Decimal& descontoNota);
+    void RecalculaImpostosDaClasse(const ClassesCst& classes, const Decimal& despesas, const Decimal& descontoNota,
+                                   const AtualizaItem& a);
+    void MarcaCreditosDaSituacao(const ClassesCst& classes, const QString& situacaoIpi,
+                                 const QString& situacaoPisCofins);
+    void RecalculaRegimeEspecial();
     bool Editando() const;
     int Categoria() const;
     bool CategoriaManual() const;  // ICMS transfer or special regime
