@@ -7,6 +7,8 @@
 #include "platform/ui/dialogs.h"
 #include <QScopeGuard>
 
+#include <algorithm>
+
 
 namespace ne::forms {
 
@@ -22,6 +24,12 @@ TF_Print_FormBase::TF_Print_FormBase(QWidget* owner, const QString& name, const 
     ToolBar1->SetAlign(ui::Align::Top);
     B_Visualiza = new ui::Button(ToolBar1, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"), hintVisualiza);
     B_Imprime = new ui::Button(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), hintImprime);
+    // The buttons are as wide as their captions need, so none is cut or
+    // touches its edges.
+    int largura = ToolBar1->ButtonSize().width();
+    for (const ui::Button* botao : {B_Visualiza, B_Imprime})
+        largura = std::max(largura, botao->sizeHint().width());
+    ToolBar1->SetButtonSize(largura, ToolBar1->ButtonSize().height());
 }
 
 void TF_Print_FormBase::FormCreate()

@@ -181,6 +181,9 @@ TEST(PrintForm, ToolBarAndMenuOfTheOlderFormAndButtonsEnabledByThePrintPermissio
     form->Show();
     EXPECT_TRUE(form->B_Visualiza->Enabled());
     EXPECT_TRUE(form->B_Imprime->Enabled());
+    // Each caption fits its button with the style's margins around it.
+    for (const auto& b : buttons)
+        EXPECT_GE(b.button->width(), b.button->sizeHint().width()) << b.caption;
     form->Free();
 }
 

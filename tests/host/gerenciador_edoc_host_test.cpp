@@ -165,6 +165,26 @@ bool TemLinhaVermelha(janelas::TF_eDocBase& janela, size_t desde)
     return false;
 }
 
+// The columns a clerk reads on every row of the demo's load lists, purchase
+// orders and manifests: none may come empty from the demo's documents.
+void ColunasDaListaPreenchidas(janelas::TF_eDocBase& janela)
+{
+    const std::pair<const char*, std::vector<const char*>> listas[] = {
+        {"DBTVRomaneio", {"MODELO", "ESPECIE", "CODIGO_ENTIDADE_DEST", "NOME_DEST"}},
+        {"DBTVOrdemCompra", {"MODELO", "ESPECIE", "CATEGORIA", "ID_ENTIDADE_DEST", "NOME_DEST"}},
+        {"DBTVMDFe", {"DESCRICAO_TIPO_EMITENTE", "EMITENTE_RAZAO_SOCIAL"}},
+    };
+    for (const auto& [nome, colunas] : listas) {
+        auto* grade = ui::FindByName<ui::DBGrid>(&janela, QString::fromLatin1(nome));
+        if (!grade || !grade->isVisible())
+            continue;
+        EXPECT_GT(grade->RowCount(), 0) << nome;
+        for (int linha = 0; linha < grade->RowCount(); ++linha)
+            for (const char* coluna : colunas)
+                EXPECT_FALSE(grade->CellValue(linha, QString::fromLatin1(coluna)).toString().trimmed().isEmpty())
+                    << nome << " row " << linha << " " << coluna;
+    }
+}
 
 // The imported DF-e 2890 as the demo's manager server would hold it, with
 // its DANFE.
@@ -206,6 +226,7 @@ void GerenciadorPeloHostTest::Percorre(bool servidor, const std::vector<Caso>& c
             if (QWidget* todos = ui::FindByName<QWidget>(&janela, QStringLiteral("b_SelecionarTodos"));
                 c.marcaTodos && todos && todos->isVisible())
                 ClickButton(&janela, QStringLiteral("b_SelecionarTodos"));
+            ColunasDaListaPreenchidas(janela);
             if (c.antes)
                 c.antes(janela);
             const size_t desde = janela.Log().Lines().size();

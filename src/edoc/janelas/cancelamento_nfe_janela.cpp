@@ -14,6 +14,7 @@
 #include "platform/util/abort.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -114,6 +115,18 @@ const QString kFaltaTransferir = QStringLiteral(
     "Não é possível prosseguir com o Cancelamento porque restaram itens da expedição pra serem transferidos para o "
     "Pedido de Destino! Por favor, clique novamente em \"Transferência Expedição");
 
+// The document column takes the room the other shown columns leave, so the
+// rows reach the grid's right edge whichever columns the reason shows.
+void EncheAteABorda(ui::DBGrid& grade)
+{
+    const QHeaderView* indicador = grade.verticalHeader();
+    int resto = grade.width() - 2 * grade.frameWidth() - (indicador->isHidden() ? 0 : indicador->sizeHint().width());
+    for (int i = 1; i < grade.ColumnCount(); ++i)
+        if (grade.Columns(i).Visible())
+            resto -= grade.Columns(i).Width();
+    grade.Columns(0).SetWidth(std::max(90, resto));
+}
+
 } // namespace
 
 TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* owner, DadosCancelamentoNFe dados)
@@ -124,11 +137,11 @@ TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* owner, DadosCancelamento
     SpeedButton1->SetCaption(QStringLiteral("&Sair"));
     SpeedButton1->SetHint(QStringLiteral("Fecha a tela"));
     (new ui::Label(this, QStringLiteral("LabelJustificativa"), QStringLiteral("Justificativa do Cancelamento")))
-        ->SetBounds(10, 76, 300, 18);
+        ->SetBounds(10, 44, 300, 18);
     MemoJustificativaCancelamento = new ui::Memo(this, QStringLiteral("MemoJustificativaCancelamento"));
-    MemoJustificativaCancelamento->SetBounds(10, 96, 500, 150);
+    MemoJustificativaCancelamento->SetBounds(10, 64, 500, 150);
 
-    pnlMotivoCancelamento = Painel(this, QStringLiteral("pnlMotivoCancelamento"), 252);
+    pnlMotivoCancelamento = Painel(this, QStringLiteral("pnlMotivoCancelamento"), 220);
     (new ui::Label(pnlMotivoCancelamento, QStringLiteral("lblMotivo"), QStringLiteral("Motivo")))
         ->SetBounds(0, 8, 110, 18);
     rdbDesistenciaVenda =
@@ -141,14 +154,14 @@ TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* owner, DadosCancelamento
     rdbDesistenciaVenda->OnClick = [this] { rdbDesistenciaVendaClick(); };
     rdbNovoFaturamento->OnClick = [this] { AjustaTelaMotivo(); };
 
-    pnlRecepcaoFisica = Painel(this, QStringLiteral("pnlRecepcaoFisica"), 286);
+    pnlRecepcaoFisica = Painel(this, QStringLiteral("pnlRecepcaoFisica"), 254);
     edtRecepcaoFisica = Campo(pnlRecepcaoFisica, QStringLiteral("edtRecepcaoFisica"), QStringLiteral("Recepção Física"));
     edtRecepcaoFisica->OnExit = [this] { edtRecepcaoFisicaExit(); };
     spBtnPesquisaRecepFisica = BotaoPesquisa(pnlRecepcaoFisica, QStringLiteral("spBtnPesquisaRecepFisica"));
     spBtnPesquisaRecepFisica->OnClick = [this] { spBtnPesquisaRecepFisicaClick(); };
     forms::LigaF3(edtRecepcaoFisica, spBtnPesquisaRecepFisica);
 
-    pnlPedidoDestino = Painel(this, QStringLiteral("pnlPedidoDestino"), 320);
+    pnlPedidoDestino = Painel(this, QStringLiteral("pnlPedidoDestino"), 288);
     edtPedidoDestino = Campo(pnlPedidoDestino, QStringLiteral("edtPedidoDestino"), QStringLiteral("Pedido Destino"));
     edtPedidoDestino->OnExit = [this] { edtPedidoDestinoExit(); };
     spBtnPesquisaPedidoDestino = BotaoPesquisa(pnlPedidoDestino, QStringLiteral("spBtnPesquisaPedidoDestino"));
@@ -160,7 +173,7 @@ TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* owner, DadosCancelamento
     btnTranferenciaExpedicao->SetHint(QStringLiteral("Transferir Expedição do Pedido Origem para o Pedido Destino"));
     btnTranferenciaExpedicao->OnClick = [this] { btnTranferenciaExpedicaoClick(); };
 
-    pnlRealizouTransferencia = Painel(this, QStringLiteral("pnlRealizouTransferencia"), 354);
+    pnlRealizouTransferencia = Painel(this, QStringLiteral("pnlRealizouTransferencia"), 322);
     ckbRealizaTransferencia = new ui::CheckBox(pnlRealizouTransferencia, QStringLiteral("ckbRealizaTransferencia"),
                                                QStringLiteral("Realizou Transferência dos Produtos Expedidos"));
     ckbRealizaTransferencia->SetBounds(115, 6, 370, 22);
@@ -175,7 +188,7 @@ TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* owner, DadosCancelamento
     pnlRecepcaoFisica->SetVisible(motivo && parametros_.exigeRecepcaoFisica);
     pnlPedidoDestino->SetVisible(motivo);
     CriaGrade();
-    resize(varios ? 620 : 520, varios ? 456 : motivo ? 396 : 260);
+    resize(varios ? 620 : 520, varios ? 424 : motivo ? 364 : 228);
     AjustaTelaMotivo();
 }
 
@@ -183,7 +196,7 @@ void TF_eDocNFeCancelamento::CriaGrade()
 {
     pnlDocumentosItensLeitor =
         new ui::GroupBox(this, QStringLiteral("pnlDocumentosItensLeitor"), QStringLiteral(" Documentos com Leitor "));
-    pnlDocumentosItensLeitor->SetBounds(10, 286, 600, 164);
+    pnlDocumentosItensLeitor->SetBounds(10, 254, 600, 164);
     T_DocumentosComLeitor = new data::MemTable(this);
     T_DocumentosComLeitor->setObjectName(QStringLiteral("T_DocumentosComLeitor"));
     T_DocumentosComLeitor->AddFieldDef(QStringLiteral("ID_NOTA_FISCAL"), data::ftFloat);
@@ -308,6 +321,7 @@ void TF_eDocNFeCancelamento::AjustaTelaMotivo()
     cxGrid2Level1NotasFat->Column(kBotaoRecepcao)->SetVisible(!novoNaGrade);
     cxGrid2Level1NotasFat->Column(kBotaoPedido)->SetVisible(novoNaGrade);
     cxGrid2Level1NotasFat->Column(kBotaoTransferencia)->SetVisible(novoNaGrade);
+    EncheAteABorda(*cxGrid2Level1NotasFat);
 }
 
 void TF_eDocNFeCancelamento::rdbDesistenciaVendaClick()

@@ -313,17 +313,22 @@ void TF_eDocBase::MontaGrupoGerenciador()
     grade->setContentsMargins(5, 0, 4, 4);
     grade->setHorizontalSpacing(2);
     grade->setVerticalSpacing(0);
-    grade->setColumnMinimumWidth(0, 105);
+    // The caption column holds the longest caption a contingency service
+    // gives the second status row, clear of its value.
+    const int larguraLegenda =
+        std::max(105, QFontMetrics(GroupBoxEdoc->font()).horizontalAdvance(QStringLiteral("Situação SVC-AN")) + 8);
+    const int larguraValor = 274 - (larguraLegenda - 105);
+    grade->setColumnMinimumWidth(0, larguraLegenda);
     const auto legenda = [&](const char* nome, const QString& texto, int linha) {
-        ui::Label* l = Rotulo(GroupBoxEdoc, nome, texto, 0, 0, 105);
-        l->setFixedWidth(105);
+        ui::Label* l = Rotulo(GroupBoxEdoc, nome, texto, 0, 0, larguraLegenda);
+        l->setFixedWidth(larguraLegenda);
         grade->addWidget(l, linha, 0, Qt::AlignLeft | Qt::AlignVCenter);
         return l;
     };
     const auto valor = [&](const char* nome, int linha) {
-        ui::Label* l = Rotulo(GroupBoxEdoc, nome, {}, 0, 0, 274);
+        ui::Label* l = Rotulo(GroupBoxEdoc, nome, {}, 0, 0, larguraValor);
         // The whole status line is fitted to this width (TextoInteiro).
-        l->setFixedWidth(274);
+        l->setFixedWidth(larguraValor);
         grade->addWidget(l, linha, 1, Qt::AlignLeft | Qt::AlignVCenter);
         return l;
     };

@@ -115,6 +115,12 @@ const SchemaRegistrar kCartaFrete({
         InsereCTe(7751, 7750, 500.00),
         InsereCTe(7752, 7751, 0),
         XmlProcessadoDaViagem(),
+        // What each CT-e was issued with: the cargo's nature and the address
+        // it was issued from, as its processed XML says.
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.CTE_DADOS_EMISSAO (ID_CTE_DADOS, PRODUTO_PREDOMINANTE, EMITENTE_LOGRADOURO,
+            EMITENTE_NUMERO, EMITENTE_BAIRRO, EMITENTE_CIDADE, EMITENTE_UF, EMITENTE_CEP)
+            SELECT C.ID_CTE, 'CARNE BOVINA RESFRIADA', 'Rodovia SC 480', '7750', 'Distrito Industrial', 'Chapecó', 'SC',
+            '89809000' FROM VORNA_FIS.CTE C WHERE C.ID_CTE IN (7750, 7751, 7752))"),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, REGISTRO_CIOT,
             CARTA_FRETE_SEGURO_VALOR, CARTA_FRETE_PEDAGIO_VALOR, VALOR_INSS_SUBCONTRATADO, VALOR_SEST_SENAT_SUBCONTRATADO,
             VALOR_IRRF_SUBCONTRATADO) VALUES (7750, 7750, 7750, '775077507280', 50.00, 150.00, NULL, 30.00, 20.00))"),

@@ -182,6 +182,12 @@ std::vector<QString> OrdensDeCompra()
                        "NOME_DEST = 'JOAO PEDRO WEBER', NATUREZA_OPERACAO = 'COMPRA DE GADO PARA ABATE', "
                        "BASE_ICMS = 0, ORIGEM = 'FE', SEQUENCIAL_NOTA = ID_NOTA_FISCAL "
                        "WHERE ID_NOTA_FISCAL IN (909781, 909782, 909783)"),
+        // The head office's settlement note 8301 is the same producer's, and
+        // every settlement note is an NF-e of the cattle-buying category.
+        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 9000613, NOME_DEST = 'JOAO PEDRO WEBER' "
+                       "WHERE ID_NOTA_FISCAL = 9000301 AND ID_ENTIDADE_DEST IS NULL"),
+        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET MODELO = NVL(MODELO, '55'), ESPECIE = NVL(ESPECIE, 'NFE'), "
+                       "CATEGORIA = NVL(CATEGORIA, 1) WHERE ID_NOTA_FISCAL IN (909781, 909782, 909783, 9000301)"),
         QStringLiteral("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, DATA_ACERTO) "
                        "VALUES (909780, 909780, TRUNC(SYSDATE) - 1)"),
     };
@@ -360,6 +366,13 @@ std::vector<BoundStatement> Transportes()
     };
     for (const Transporte& m : manifestos)
         linhas.push_back(InsereTransporte(kMDFe, m));
+    // Every demo manifest is the company's own cargo on its own trucks, issued
+    // under its own name, where its row does not say otherwise.
+    linhas.push_back({QStringLiteral("UPDATE VORNA_FIS.MDFE SET TIPO_EMITENTE = NVL(TIPO_EMITENTE, 2), "
+                                     "EMITENTE_RAZAO_SOCIAL = NVL(EMITENTE_RAZAO_SOCIAL, (SELECT E.RAZAO_SOCIAL FROM "
+                                     "VORNA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = VORNA_FIS.MDFE.CODIGO_EMPRESA)) "
+                                     "WHERE TIPO_EMITENTE IS NULL OR EMITENTE_RAZAO_SOCIAL IS NULL"),
+                      {}});
     return linhas;
 }
 

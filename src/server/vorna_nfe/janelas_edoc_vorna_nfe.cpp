@@ -11,7 +11,8 @@ namespace {
 
 // The demo of the manager windows: company 1 through the fiscal components,
 // company 2 through the manager server with its EPEC control on and three
-// notes sent in EPEC still waiting; a load list of 60 notes in typing; a
+// notes sent in EPEC still waiting; a load list of 60 notes in typing to
+// the demo's supermarket customer; a
 // cattle purchase order whose slaughter day is closed in SIGSIF; an
 // imported invoice of an NF-e addressed to the company.
 std::vector<QString> DemoJanelasEdoc()
@@ -35,12 +36,11 @@ std::vector<QString> DemoJanelasEdoc()
     for (int i = 1; i <= 60; ++i) {
         demo.push_back(QStringLiteral(
             "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
-            "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, NOME_DEST, VALOR_TOTAL, DATA_EMISSAO, DATA_CRIACAO, "
-            "DATA_SAIDA_ENTRADA) VALUES (%1, 1, 1, 'D', 1, %2, '1', 1, 'MERCADO DEMO %3', %4, TRUNC(SYSDATE), "
-            "SYSDATE, TRUNC(SYSDATE))")
+            "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, ID_ENTIDADE_DEST, NOME_DEST, VALOR_TOTAL, DATA_EMISSAO, "
+            "DATA_CRIACAO, DATA_SAIDA_ENTRADA) VALUES (%1, 1, 1, 'D', 1, %2, '1', 1, 9000511, 'MERCADO BOA CARNE LTDA', %3, "
+            "TRUNC(SYSDATE), SYSDATE, TRUNC(SYSDATE))")
                            .arg(9000200 + i)
                            .arg(8200 + i)
-                           .arg(i)
                            .arg(150.0 + 10 * i, 0, 'f', 2));
         demo.push_back(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, "
                                       "NOTA_SAIDA, SERIE, SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL) VALUES "

@@ -155,16 +155,18 @@ TEST_F(CartaFreteTest, TheLetterCarriesTheCargoTheInvoicesTheDriverAndWhoPrinted
     // The letter names who printed it by the user's employee name.
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME) "
                               "VALUES (7750, 'MARIA CONFERENTE', 'conferente')"));
-    // The issuer's block shows where the CT-e was issued from.
-    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_DADOS_EMISSAO (ID_CTE_DADOS, EMITENTE_LOGRADOURO, "
-                              "EMITENTE_NUMERO, EMITENTE_BAIRRO, EMITENTE_CIDADE, EMITENTE_UF, EMITENTE_CEP) VALUES "
-                              "(7750, 'Rodovia SC 480', '1200', 'Distrito Industrial', 'Chapecó', 'SC', '89809000')"));
+    // The issuer's block shows where the CT-e was issued from, and the cargo
+    // box its nature, both from the demo's emission data.
     impressao.Imprime(Seleciona({kComCiot}), true);
     ASSERT_EQ(saidas.size(), 1u);
     const QStringList textos = saidas[0].paginas[0].Texts();
-    EXPECT_TRUE(textos.contains(QStringLiteral("Rodovia SC 480, 1200 - Distrito Industrial")))
+    EXPECT_TRUE(textos.contains(QStringLiteral("Rodovia SC 480, 7750 - Distrito Industrial")))
         << textos.join(u'|').toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("89809-000 - Chapecó/SC")));
+    const qsizetype natureza = textos.indexOf(QStringLiteral("Natureza Carga"));
+    ASSERT_GE(natureza, 0);
+    ASSERT_LT(natureza + 1, textos.size());
+    EXPECT_TRUE(textos[natureza + 1].startsWith(QStringLiteral("CARNE BOVINA"))) << textos[natureza + 1].toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("MARIA CONFERENTE"))) << textos.join(u'|').toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("4457750")));
     EXPECT_TRUE(textos.contains(QStringLiteral("49991237750")));

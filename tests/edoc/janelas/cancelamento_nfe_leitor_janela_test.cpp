@@ -19,6 +19,7 @@
 #include "support/ui_testing.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,11 @@ protected:
                 return c;
         ADD_FAILURE() << "no column " << titulo.toStdString() << " shown";
         return -1;
+    }
+    // How far the shown columns stop short of the grid's right edge.
+    static int FaltaAteABorda(ui::DBGrid* grade)
+    {
+        return grade->viewport()->width() - grade->horizontalHeader()->length();
     }
     // The row's "Transferir", the last column shown.
     static void ClicaBotaoDaLinha(ui::DBGrid* grade, int linha)
@@ -338,6 +344,11 @@ TEST_F(CancelamentoLeitorTest, TwoNotesGivingUpTheSaleNeedAClosedReceptionEach)
         EXPECT_FALSE(dialogo.pnlRecepcaoFisica->Visible()) << "the grid asks instead";
         EXPECT_TRUE(grade->Column("ID_RECEPCAO_PRODUTO")->Visible());
         EXPECT_FALSE(grade->Column("SEQUENCIAL_PEDIDO_DESTINO")->Visible());
+        EXPECT_EQ(FaltaAteABorda(grade), 0) << "the rows reach the grid's edge";
+        // The justification starts under the toolbar, with no empty band.
+        const QWidget* rotulo = ui::FindByName<QWidget>(&dialogo, QStringLiteral("LabelJustificativa"));
+        ASSERT_NE(rotulo, nullptr);
+        EXPECT_LT(rotulo->y() - (dialogo.Panel_ToolBar->y() + dialogo.Panel_ToolBar->height()), 16);
         DigitaJustificativa(&dialogo);
         ScriptedDialogs dialogs;
         dialogs.Expect(QStringLiteral("é obrigatório informar uma Recepção Física encerrada para Documento Nº 9000650,"));
@@ -422,6 +433,7 @@ TEST_F(CancelamentoLeitorTest, TwoNotesInvoicedAgainNeedEachRowsTransfer)
         EXPECT_TRUE(grade->Column("BOTAO_TRANFERENCIA_PEDIDO")->Visible());
         EXPECT_TRUE(grade->Column("BOTAO_PESQUISA_PEDIDO")->Visible());
         EXPECT_FALSE(grade->Column("BOTAO_PESQUISA_RECEPCAO")->Visible());
+        EXPECT_EQ(FaltaAteABorda(grade), 0) << "the rows reach the grid's edge";
         ScriptedDialogs dialogs;
         // The note's own order is refused as Enter leaves the cell.
         dialogs.Expect(QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "));

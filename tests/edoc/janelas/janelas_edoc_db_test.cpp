@@ -1189,6 +1189,13 @@ TEST_F(JanelaSemParametrosTest, TheStatusLinesAreNotCut)
                 << status->objectName().toStdString();
             EXPECT_EQ(status->toolTip(), longo);
         }
+        // The longest caption of the second row stays clear of its value.
+        janela->Label22->SetCaption(QStringLiteral("Situação SVC-AN"));
+        QApplication::processEvents();
+        const QFontMetrics medida(janela->Label22->font());
+        const int fimLegenda = janela->Label22->x() + medida.horizontalAdvance(janela->Label22->Caption());
+        EXPECT_GE(janela->lblScan->x() - fimLegenda, 8)
+            << fimLegenda << " " << janela->lblScan->x();
         Screenshot(janela, "edoc_status_inteiro");
         janela->Close();
     });
