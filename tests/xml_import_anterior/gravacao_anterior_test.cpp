@@ -69,10 +69,9 @@ protected:
 
     void Fornecedor(int id, const char* cnpj, const char* nome) { testing::FornecedorAnterior(db, id, cnpj, nome); }
 
-    // The form of the layout on the document, shown and given category 90
-    // and the entry date.
+    // The form of the layout on the document, shown, its category not yet given.
     template <class Form>
-    std::unique_ptr<Form> Abre(const std::string& xml, bool nfe, const QString& chave, const QDate& entrada)
+    std::unique_ptr<Form> Mostra(const std::string& xml, bool nfe, const QString& chave)
     {
         auto form = std::make_unique<Form>(nullptr);
         form->CodigoEmpresa = 1;
@@ -83,6 +82,14 @@ protected:
         form->nChaveAcesso = chave;
         form->Show();
         ui::testing::Activate(form.get());
+        return form;
+    }
+    // The form of the layout on the document, shown and given category 90
+    // and the entry date.
+    template <class Form>
+    std::unique_ptr<Form> Abre(const std::string& xml, bool nfe, const QString& chave, const QDate& entrada)
+    {
+        auto form = Mostra<Form>(xml, nfe, chave);
         testing::InformaCategoria(*form, entrada, testing::kCategoriaTeste);
         EXPECT_FALSE(form->RxMemoryData->IsEmpty());
         return form;
@@ -217,15 +224,7 @@ TEST_F(GravacaoAnteriorTest, SecondFormTellsEachMissingRuleAndClosesUnsaved)
         dialogs.Expect(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: \rOperation aborted")
                            .arg(QString::fromLatin1(imposto)));
     }
-    auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(nullptr);
-    form->CodigoEmpresa = 1;
-    form->UfEmpresa = QStringLiteral("SP");
-    form->nEspecie = QStringLiteral("NFE");
-    form->DefineXML(Amostra("nfe-3.10.xml"));
-    form->ExecutaWS(form->nEspecie);
-    form->nChaveAcesso = kChaveNFe310;
-    form->Show();
-    ui::testing::Activate(form.get());
+    auto form = Mostra<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310);
     testing::InformaCategoria(*form, QDate::currentDate(), testing::kCategoriaTeste);
     dialogs.VerifyDone();
     // The later rule steps still ran after the ICMS one failed; then the form
@@ -606,15 +605,7 @@ TEST_F(GravacaoAnteriorTest, CompanyCfopIsJudgedAsEachGenerationDoes)
 // given next builds them.
 TEST_F(GravacaoAnteriorTest, AnUnknownCategoryIsToldInABoxAndBuildsNothing)
 {
-    auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(nullptr);
-    form->CodigoEmpresa = 1;
-    form->UfEmpresa = QStringLiteral("SP");
-    form->nEspecie = QStringLiteral("NFE");
-    form->DefineXML(Amostra("nfe-3.10.xml"));
-    form->ExecutaWS(form->nEspecie);
-    form->nChaveAcesso = kChaveNFe310;
-    form->Show();
-    ui::testing::Activate(form.get());
+    auto form = Mostra<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310);
     dialogs.Expect(QStringLiteral(" - Categoria de entrada não cadastrada"));
     testing::InformaCategoria(*form, QDate::currentDate(), 9999);
     dialogs.VerifyDone();
