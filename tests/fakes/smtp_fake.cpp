@@ -14,6 +14,8 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <openssl/crypto.h>
+
 #include <mutex>
 #include <stdexcept>
 
@@ -503,6 +505,11 @@ SmtpFake::SmtpFake(Config config) : impl_(std::make_unique<Impl>())
 
     impl_->server = std::make_unique<Server>(impl_.get());
     impl_->server->moveToThread(&impl_->thread);
+    // The server's thread gives back its TLS library state itself before it
+    // ends: left to the thread's exit, that could run after the test process
+    // had already torn the library down, and free the same memory twice.
+    QObject::connect(&impl_->thread, &QThread::finished, &impl_->thread, [] { OPENSSL_thread_stop(); },
+                     Qt::DirectConnection);
     impl_->thread.start();
     bool listening = false;
     QMetaObject::invokeMethod(
