@@ -261,6 +261,7 @@ void GerenciadorPeloHostTest::Percorre(bool servidor, const std::vector<Caso>& c
             if (c.entrada == EntradaGerenciador::Romaneio && c.empresa == 1) {
                 EXPECT_TRUE(log.contains(QStringLiteral("Envio da Integração Concluída!"))) << contexto;
                 EXPECT_FALSE(vermelho) << contexto;
+                EXPECT_FALSE(log.contains(ne::test::TrafegusFake().senha)) << "no password on the log";
             }
         } else {
             EXPECT_FALSE(vermelho) << contexto;
