@@ -1018,6 +1018,7 @@ ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres, AcessoAoBanco 
     PreparaBoletos(db);
     CriaSeguradoraESat(db, portasLivres);
     PreparaCheckoutECorreio(db);
+    PreparaMonitoramento(db);
     CarregaNFe(db);
     CarregaCupons(db);
     CarregaManifestosECTe(db);
@@ -1146,6 +1147,23 @@ void ServicosDemo::PreparaCheckoutECorreio(data::Database& db)
                               "USUARIO_AUT_SMTP = 'demo', SENHA_EMAIL = 'demo' WHERE CODIGO_EMPRESA IN (1, 2) "
                               "AND NVL(SERVIDOR_SMTP, '127.0.0.1') = '127.0.0.1'"),
                correio);
+}
+
+// The trip-monitoring service of the demo company's layout, with the login
+// it checks: only for the demo's service (its placeholder address, or a
+// loopback one from an earlier start), never an installation's own.
+void ServicosDemo::PreparaMonitoramento(data::Database& db)
+{
+    trafegus_ = std::make_unique<test::TrafegusFake>();
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("URL")).SetAsString(trafegus_->service.BaseUrl().toString());
+    p.CreateParam(data::ftString, QStringLiteral("USUARIO")).SetAsString(trafegus_->usuario);
+    p.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(trafegus_->senha);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_API SET URL = :URL, USUARIO = :USUARIO, SENHA = :SENHA "
+                              "WHERE ID_INTEGRACAO_API IN (SELECT ID_API_CARGA_TRAFEGUS FROM VORNA_VEN.PARAMETROS "
+                              "WHERE LAYOUT_INTEGRACAO = 'T') "
+                              "AND (URL = 'https://trafegus.example.invalid' OR URL LIKE 'https://127.0.0.1:%')"),
+               p);
 }
 
 // The inbox's documents, the companies' own authorised NF-e and the NF-e of
@@ -1447,6 +1465,10 @@ QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
     ambiente.append(qMakePair(QByteArray("NE_PLUGBOLETO_TOKEN_SH"), test::PlugBoletoFake::TokenSh()));
     ambiente.append(qMakePair(QByteArray("NE_INTEGRACAO_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
     ambiente.append(qMakePair(QByteArray("NE_SMTP_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
+    // The application code the trip-monitoring service expects, unless the
+    // installation names its own.
+    if (qEnvironmentVariableIsEmpty("NE_TRAFEGUS_APP"))
+        ambiente.append(qMakePair(QByteArray("NE_TRAFEGUS_APP"), trafegus_->aplicacao.toUtf8()));
     // The roads that open a connection of their own (web APIs, the card
     // checkout) enable the module's role with its password: the demo's
     // stand-in server and the module share a demo value, unless the user

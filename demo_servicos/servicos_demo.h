@@ -14,6 +14,7 @@
 #include "fakes/averbacao_fake.h"
 #include "fakes/checkout_fake.h"
 #include "fakes/manager_servidor_fake.h"
+#include "fakes/monitoramento_fake.h"
 #include "fakes/plugboleto_fake.h"
 #include "fakes/sefaz_fake.h"
 #include "fakes/smtp_fake.h"
@@ -95,6 +96,7 @@ private:
     void PreparaBoletos(data::Database& db);
     void CriaSeguradoraESat(data::Database& db, bool portasLivres);
     void PreparaCheckoutECorreio(data::Database& db);
+    void PreparaMonitoramento(data::Database& db);
     void CarregaNFe(data::Database& db);
     void CarregaCupons(data::Database& db);
     void CarregaManifestosECTe(data::Database& db);
@@ -117,6 +119,9 @@ private:
     // captures once their notes are authorised.
     std::unique_ptr<test::CheckoutFake> checkout_;
     std::unique_ptr<test::SmtpFake> correio_;
+    // The trip-monitoring service the demo company's load lists are sent to
+    // once their notes are authorised.
+    std::unique_ptr<test::TrafegusFake> trafegus_;
     // Where the managers' engines write their files while they work.
     std::unique_ptr<QTemporaryDir> pastaDoMotor_;
     int documentos_ = 0;

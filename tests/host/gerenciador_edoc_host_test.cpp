@@ -255,9 +255,14 @@ void GerenciadorPeloHostTest::Percorre(bool servidor, const std::vector<Caso>& c
             for (const QString& xml : QDir(pasta.path()).entryList({QStringLiteral("*.xml")}, QDir::Files))
                 QFile::remove(QDir(pasta.path()).filePath(xml));
         } else if (*c.consulta) {
-            // The trip monitoring of a load list may answer in red on its
-            // own; what the operation leaves is the end here.
             EXPECT_EQ(Valor(QString::fromLatin1(c.consulta)), QString::fromLatin1(c.esperado)) << contexto;
+            // The head office monitors its trips: the sent load list reaches
+            // the demo's trip-monitoring service and is accepted there.
+            if (c.entrada == EntradaGerenciador::Romaneio && c.empresa == 1) {
+                EXPECT_TRUE(log.contains(QStringLiteral("Envio da Integração Concluída!"))) << contexto;
+                EXPECT_FALSE(vermelho) << contexto;
+                EXPECT_FALSE(log.contains(ne::test::TrafegusFake().senha)) << "no password on the log";
+            }
         } else {
             EXPECT_FALSE(vermelho) << contexto;
             EXPECT_EQ(estacao.Recebidos(QStringLiteral("xdg-open"), abertos + 1).size(), abertos + 1) << contexto;

@@ -16,8 +16,11 @@ namespace {
 std::vector<QString> DemoEntregasEdoc()
 {
     std::vector<QString> demo{
-        QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA) "
-                       "VALUES (9061, TRUNC(SYSDATE), 1)"),
+        // Driven by the monitored truck and driver of the head office, so
+        // that its trip can be registered with the monitoring service.
+        QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA, CODIGO_VEICULO, "
+                       "PLACA_VEICULO, UF_PLACA, CODIGO_MOTORISTA, SEQUENCIAL_TRANSPORTADORA) "
+                       "VALUES (9061, TRUNC(SYSDATE), 1, 541, 'RQW 2B34', 'SC', 541, 1)"),
     };
     for (int i = 1; i <= 3; ++i) {
         demo.push_back(QStringLiteral(
