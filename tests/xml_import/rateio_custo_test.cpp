@@ -18,14 +18,16 @@ QStringList Texto(const std::vector<Decimal>& valores)
 
 Decimal Valor(const char* texto) { return Decimal::Parse(QString::fromLatin1(texto)); }
 
+// An item split over lines weighed as given, and the lines expected.
+struct Caso {
+    const char* nome;
+    ValoresDoItem item;
+    std::vector<Decimal> pesos;
+    QStringList esperado;
+};
+
 TEST(RateioCusto, TheLinesAddUpToTheItemWhateverTheRounding)
 {
-    struct Caso {
-        const char* nome;
-        ValoresDoItem item;
-        std::vector<Decimal> pesos;
-        QStringList esperado;
-    };
     const Caso casos[] = {
         {"60/40 with a discount", {Valor("100"), Valor("10")}, {Valor("60"), Valor("40")}, {"54.00", "36.00"}},
         {"thirds", {Valor("100")}, {Valor("30"), Valor("30"), Valor("30")}, {"33.33", "33.33", "33.34"}},
@@ -54,12 +56,6 @@ TEST(RateioCusto, TheLinesAddUpToTheItemWhateverTheRounding)
 // The earlier forms split the goods alone, each line by its own share.
 TEST(RateioCusto, TheGoodsSplitLeavesTaxesOutAndRoundsEachLineHalfToEven)
 {
-    struct Caso {
-        const char* nome;
-        ValoresDoItem item;
-        std::vector<Decimal> pesos;
-        QStringList esperado;
-    };
     const Caso casos[] = {
         {"requests of 300 and 100 with a discount", {Valor("1000"), Valor("10")}, {Valor("300"), Valor("100")},
          {"742.50", "247.50"}},
