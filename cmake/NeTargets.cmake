@@ -114,10 +114,14 @@ function(ne_add_gtest)
   # time-out are set by a script of ours that runs after it, over the tests
   # it found.
   set(properties_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  # What tests leave in the temporary folder (slips and previews handed to a
+  # viewer outlive their run) stays in the build tree, not the machine's /tmp.
+  set(test_tmp ${CMAKE_BINARY_DIR}/test-tmp)
   string(CONCAT properties
+       "file(MAKE_DIRECTORY \"${test_tmp}\")\n"
        "foreach(test IN LISTS ${name}_TESTS)\n"
        "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" TIMEOUT ${ARG_TIMEOUT}\n"
-       "                      ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8\")\n"
+       "                      ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TMPDIR=${test_tmp}\")\n"
        "endforeach()\n")
   while(ARG_COSTS)
     list(POP_FRONT ARG_COSTS pattern seconds)

@@ -4,8 +4,10 @@
 #include "platform/ui/dialogs.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
@@ -175,6 +177,22 @@ QString JuntaArquivosPDF(const QStringList& arquivos, const QString& nomeArquivo
     caminhoCompleto = QDir(QDir::tempPath()).filePath(nomeArquivoSaida);
     ne::report::MergePdfFiles(arquivos, caminhoCompleto);
     return caminhoCompleto;
+}
+
+void RemoveTemporariosAntigos(const QString& padrao, int horas)
+{
+    const QDir temporaria(QDir::tempPath());
+    const QDateTime limite = QDateTime::currentDateTime().addSecs(-3600LL * horas);
+    const QFileInfoList antigos =
+        temporaria.entryInfoList({padrao}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& antigo : antigos) {
+        if (antigo.lastModified() >= limite || antigo.isSymLink())
+            continue;
+        if (antigo.isDir())
+            QDir(antigo.filePath()).removeRecursively();
+        else
+            QFile::remove(antigo.filePath());
+    }
 }
 
 QString NomeArquivoValido(const QString& texto)

@@ -69,6 +69,12 @@ void RegistraDLLsPDF(bool mostraMensagem);
 // it, and no output file is left behind (an existing one is not touched).
 QString JuntaArquivosPDF(const QStringList& arquivos, const QString& nomeArquivoSaida, QString& caminhoCompleto);
 
+// Removes, from the user's temporary folder, the files and folders matching
+// `padrao` (a wildcard name) last changed more than `horas` hours ago. What a
+// run hands to a viewer must outlive the run, so the next run clears what
+// earlier ones left; one that cannot be removed is left for a later run.
+void RemoveTemporariosAntigos(const QString& padrao, int horas);
+
 // The text with each of  " * / : < > ? \ |  replaced by "-"; everything else kept.
 QString NomeArquivoValido(const QString& texto);
 

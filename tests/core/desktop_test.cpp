@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -17,6 +18,9 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <utime.h>
 
 namespace {
 
@@ -247,6 +251,46 @@ TEST_F(PdfMerge, FileThatIsNoPdfIsNamedAndNothingIsWritten)
     EXPECT_FALSE(QFile::exists(caminho));
     EXPECT_FALSE(QFile::exists(caminho + QStringLiteral(".parcial")));
     EXPECT_THROW(JuntaArquivosPDF({}, saida, caminho), std::runtime_error);
+}
+
+// Marks an entry as last changed `horas` hours ago.
+void Envelhece(const QString& caminho, int horas)
+{
+    const time_t quando = time(nullptr) - time_t(horas) * 3600;
+    const utimbuf tempos{quando, quando};
+    ASSERT_EQ(utime(QFile::encodeName(caminho).constData(), &tempos), 0) << caminho.toStdString();
+}
+
+TEST(TemporaryHousekeeping, OnlyMatchingEntriesOlderThanTheAgeAreRemoved)
+{
+    const QDir temporaria(QDir::tempPath());
+    const QString prefixo = QStringLiteral("ne_limpeza_%1_").arg(QCoreApplication::applicationPid());
+    const QString pastaVelha = temporaria.filePath(prefixo + QStringLiteral("pasta"));
+    ASSERT_TRUE(QDir().mkpath(pastaVelha));
+    QFile dentro(QDir(pastaVelha).filePath(QStringLiteral("boleto.pdf")));
+    ASSERT_TRUE(dentro.open(QIODevice::WriteOnly));
+    dentro.close();
+    auto cria = [&](const QString& nome, int horas) {
+        const QString caminho = temporaria.filePath(nome);
+        QFile arquivo(caminho);
+        EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.close();
+        Envelhece(caminho, horas);
+        return caminho;
+    };
+    const QString arquivoVelho = cria(prefixo + QStringLiteral("velho.pdf"), 30);
+    const QString arquivoNovo = cria(prefixo + QStringLiteral("novo.pdf"), 2);
+    const QString outroVelho = cria(QStringLiteral("ne_outro_%1.pdf").arg(QCoreApplication::applicationPid()), 30);
+    Envelhece(pastaVelha, 30);
+
+    RemoveTemporariosAntigos(prefixo + u'*', 24);
+
+    EXPECT_FALSE(QFileInfo::exists(pastaVelha));
+    EXPECT_FALSE(QFileInfo::exists(arquivoVelho));
+    EXPECT_TRUE(QFileInfo::exists(arquivoNovo));
+    EXPECT_TRUE(QFileInfo::exists(outroVelho));
+    QFile::remove(arquivoNovo);
+    QFile::remove(outroVelho);
 }
 
 } // namespace

@@ -325,6 +325,9 @@ QString previewMDFe(const ClienteManager& servidor, const std::vector<ManifestoD
         return {};
     // The ones downloaded are shown even beside skipped ones: the warning
     // says they were printed.
+    // The viewer reads the merged file after this returns: earlier prints'
+    // merged files are cleared instead.
+    core::RemoveTemporariosAntigos(QStringLiteral("MDFe??????????????.pdf"), 24);
     QString mesclado;
     core::JuntaArquivosPDF(baixados,
                            QStringLiteral("MDFe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss")) +

@@ -111,6 +111,7 @@ void TF_eDocImpressaoBoleto::Mensagem(const QString& texto, ui::MsgDlgType icone
 
 void TF_eDocImpressaoBoleto::NovaPastaExecucao()
 {
+    core::RemoveTemporariosAntigos(QStringLiteral("boletos-??????"), 24);
     QTemporaryDir pasta(QDir(QDir::tempPath()).filePath(QStringLiteral("boletos-XXXXXX")));
     // The merged file is opened by another program after the run: it stays.
     pasta.setAutoRemove(false);
