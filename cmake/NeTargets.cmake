@@ -169,8 +169,12 @@ function(ne_add_test_paths)
       "const char* SourceDir() { return \"${CMAKE_SOURCE_DIR}\"; }\n"
       "const char* BuildDir() { return \"${CMAKE_BINARY_DIR}\"; }\n"
       "const char* BuildTestOutputDir() { return \"${CMAKE_BINARY_DIR}/test-output\"; }\n"
+      "const char* ModulePath() { return \"$<TARGET_FILE:notaentrada>\"; }\n"
+      "const char* HostPath() { return \"$<TARGET_FILE:notaentrada-host>\"; }\n"
       "}\n")
-  ne_write_if_changed(${source} "${content}")
+  # Written at generation, when the module's and the host's files are known;
+  # CMake leaves an unchanged file untouched, so nothing recompiles.
+  file(GENERATE OUTPUT ${source} CONTENT "${content}")
   add_library(ne_test_paths STATIC ${source})
   target_include_directories(ne_test_paths PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 endfunction()

@@ -5,6 +5,7 @@
 // The command line is in command_line.h; only the workbench needs a screen.
 #include "command_line.h"
 #include "host_session.h"
+#include "module_default_path.h"
 
 #include "platform/data/params.h"
 #include "platform/report/text_print.h"
@@ -57,7 +58,7 @@ QString ModulePath(const ne::host::CommandLine& line)
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/../libnotaentrada.so");
     if (QFileInfo::exists(beside))
         return beside;
-    return QStringLiteral(NE_MODULE_DEFAULT_PATH);
+    return QString::fromLocal8Bit(ne::host::ModuleDefaultPath());
 }
 
 bool WithoutDisplay()

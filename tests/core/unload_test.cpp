@@ -4,6 +4,7 @@
 // (nothing of the module's code, an event filter, a window, a hotkey or a
 // timer, may stay behind in the host's application).
 #include "support/stand_in_db.h"
+#include "support/test_paths.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,7 +23,7 @@ TEST(Unload, AHostThatGoesOnAfterUnloadingTheModuleShowsItsOwnWindow)
     QApplication application(argc, argv);
     ne::test::StandInDb host(QStringLiteral("Host_Base"));
 
-    void* module = dlopen(NE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(ne::testing::ModulePath(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     const auto exported = [&](const char* symbol) {
         void* address = dlsym(module, symbol);
@@ -36,7 +37,7 @@ TEST(Unload, AHostThatGoesOnAfterUnloadingTheModuleShowsItsOwnWindow)
     reinterpret_cast<void (*)()>(exported("LibExit"))();
     EXPECT_STREQ(lastError(), "");
     ASSERT_EQ(dlclose(module), 0) << dlerror();
-    ASSERT_EQ(dlopen(NE_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed loaded";
+    ASSERT_EQ(dlopen(ne::testing::ModulePath(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed loaded";
 
     // Showing, focus, typing and resizing: each passes the application's
     // event filters.

@@ -4,6 +4,7 @@
 // shows the host every export it is called through.
 #include "support/office_files.h"
 #include "support/stand_in_db.h"
+#include "support/test_paths.h"
 #include "fakes/manager_servidor_fake.h"
 
 #include "platform/data/connection.h"
@@ -54,7 +55,7 @@ HostRun Host(const QStringList& args, Screen screen = Screen::Offscreen,
     environment.insert("NE_PASSWORD", "senha-da-sessao-42");
     for (const auto& [name, value] : environmentChanges)
         value.isEmpty() ? environment.remove(name) : environment.insert(name, value);
-    environment.insert("NE_MODULE", NE_MODULE_PATH);
+    environment.insert("NE_MODULE", ne::testing::ModulePath());
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(name);
     if (screen == Screen::Offscreen)
@@ -65,7 +66,7 @@ HostRun Host(const QStringList& args, Screen screen = Screen::Offscreen,
     if (!environment.contains("XDG_RUNTIME_DIR"))
         environment.insert("XDG_RUNTIME_DIR", runtime.path());
     process.setProcessEnvironment(environment);
-    process.start(NE_HOST_PATH, args);
+    process.start(ne::testing::HostPath(), args);
     bool finished = false;
     if (QCoreApplication::instance()) {
         // A fake the test started answers the host on this thread's events.
@@ -817,7 +818,7 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
 TEST(Module, ExportsEveryEntryPointOfTheHost)
 {
     QProcess nm;
-    nm.start("nm", {"-D", "--defined-only", NE_MODULE_PATH});
+    nm.start("nm", {"-D", "--defined-only", ne::testing::ModulePath()});
     ASSERT_TRUE(nm.waitForFinished(30000));
     QStringList exported;
     for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split('\n')) {

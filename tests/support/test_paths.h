@@ -12,5 +12,8 @@ const char* SourceDir();
 const char* BuildDir();
 // The build's test-output folder (screenshots, PDFs a person may look at).
 const char* BuildTestOutputDir();
+// The module as the host loads it, and the stand-in host program.
+const char* ModulePath();
+const char* HostPath();
 
 } // namespace ne::testing
