@@ -16,7 +16,7 @@ constexpr double kCellPadding = 0.5;
 
 } // namespace
 
-ReportFrame::ReportFrame(Generation generation) : generation_(generation)
+ReportFrame::ReportFrame(Generation generation)
 {
     Page().paper = PaperSize::A4();
     Page().orientation = Orientation::Portrait;

@@ -46,7 +46,6 @@ protected:
 private:
     void LoadLogo();
 
-    Generation generation_;
     Band* pageHeader_ = nullptr;
     Band* pageFooter_ = nullptr;
     ImageItem* logo_ = nullptr;

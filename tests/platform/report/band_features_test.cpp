@@ -28,14 +28,6 @@ QStringList TextsOf(const std::vector<PageModel>& pages, const QString& itemName
     return texts;
 }
 
-QStringList AllTexts(const std::vector<PageModel>& pages)
-{
-    QStringList texts;
-    for (const PageModel& page : pages)
-        texts << page.Texts();
-    return texts;
-}
-
 Band& AddPageHeader(Report& report)
 {
     Band& header = report.AddBand(BandKind::PageHeader, QStringLiteral("Header"), 10);
