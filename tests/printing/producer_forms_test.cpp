@@ -7,7 +7,10 @@
 
 #include "printing/producer_numbering.h"
 
+#include "core/routine_query.h"
+
 #include "platform/data/params.h"
+#include "platform/data/query.h"
 #include "platform/data/types.h"
 
 #include <QThread>
@@ -131,6 +134,27 @@ TEST_F(ProducerForms, TheFirstPrintNumbersSeriesInvoiceAndLedgerTogetherAndARepr
     EXPECT_EQ(Serie(), 1300);
     EXPECT_EQ(NumeroDaNota(nota.chave), 1235);
     EXPECT_EQ(DocumentosDoRazao(nota.chave), QStringLiteral("5,5"));
+}
+
+TEST_F(ProducerForms, TheWorkbenchsInvoiceReadsTheNumberGivenSoASaveKeepsIt)
+{
+    const NotaDeTeste nota = CriaNotaDeProdutor(7608);
+    Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CODIGO_CLIENTE = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2")
+                .arg(dono.property("CODIGO_CLIENTE").toDouble())
+                .arg(nota.chave));
+    QObject workbench;
+    std::unique_ptr<data::Query> notas = core::ConsultaDataBase(
+        QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, USO_INTERNO, CODIGO_CLIENTE, "
+                       "SEQUENCIAL_TRANSPORTADORA FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 7608"));
+    notas->setObjectName(QStringLiteral("Q_Nota_Entrada"));
+    notas->setParent(&workbench);
+    notas->Open();
+    ExportDe(kFenwarth)(&workbench, &motor, nota.chave);
+    EXPECT_EQ(QString::fromUtf8(UltimoErroDaExportacao()), QString());
+    EXPECT_EQ(NumeroDaNota(nota.chave), 1235);
+    EXPECT_EQ(notas->FieldByName(u"NOTA_ENTRADA").AsFloat(), 1235);
+    EXPECT_EQ(notas->FieldByName(u"USO_INTERNO").AsString(), QStringLiteral("I"));
+    notas->setParent(nullptr);
 }
 
 TEST_F(ProducerForms, TheSeriesNextNumber)
