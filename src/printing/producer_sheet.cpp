@@ -124,15 +124,27 @@ QString NumeroImpresso(double numero)
 }
 
 // The caller's invoice record reads the number just given: saving that
-// record later writes its NOTA_ENTRADA back, and a stale value would undo
-// the number. A record with changes not yet saved is left as it is.
-void AcompanhaNumeroNoDono(QObject* owner, double chave)
+// record later writes its NOTA_ENTRADA (and its rural property) back, and a
+// stale value would undo them. A record being edited takes them into the
+// edit, which keeps what was typed; a saved record is read again; one whose
+// changes wait in the cache is left as it is.
+void AcompanhaNumeroNoDono(QObject* owner, const NotaProdutor& nota, double numero)
 {
     auto* notas = owner ? owner->findChild<data::DataSet*>(QStringLiteral("Q_Nota_Entrada")) : nullptr;
-    if (!notas || !notas->Active() || notas->IsEmpty() || notas->Editing() || notas->UpdatesPending())
+    if (!notas || !notas->Active() || notas->IsEmpty())
         return;
     const data::Field* sequencial = notas->FindField(u"SEQUENCIAL_NOTA_ENTRADA");
-    if (sequencial && sequencial->AsFloat() == chave)
+    if (!sequencial || sequencial->AsFloat() != nota.sequencialNotaEntrada)
+        return;
+    if (notas->Editing()) {
+        if (data::Field* numeroNaTela = notas->FindField(u"NOTA_ENTRADA"))
+            numeroNaTela->SetAsFloat(numero);
+        data::Field* propriedade = notas->FindField(u"ID_PROPRIEDADE_RURAL");
+        if (propriedade && nota.propriedadeRural)
+            propriedade->SetAsFloat(*nota.propriedadeRural);
+        return;
+    }
+    if (!notas->UpdatesPending())
         notas->Refresh();
 }
 
@@ -148,7 +160,7 @@ double NumeroDaNota(const LayoutProdutor& layout, const data::DataSet& nota,
     if (propriedade)
         produtor.propriedadeRural = propriedade->id;
     const double numero = NumeraNota(*core::DataModule_Library->Database1, produtor);
-    AcompanhaNumeroNoDono(owner, produtor.sequencialNotaEntrada);
+    AcompanhaNumeroNoDono(owner, produtor, numero);
     return numero;
 }
 
