@@ -81,7 +81,9 @@ WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)")
 }
 
 // The invoice with the client and carrier the caller names: the carrier is
-// the invoice's own, or the caller's when the invoice has none.
+// the invoice's own, or the caller's when the invoice has none. The dates
+// print as the day alone: an entry time would run past the right edge of
+// the narrow client form.
 QString SqlNotaClienteDoDono(const LayoutNota& layout)
 {
     return QStringLiteral(R"(SELECT %1 NE.SEQUENCIAL_NOTA_ENTRADA, NE.NOTA_ENTRADA, NE.CODIGO_FORNECEDOR, NE.CODIGO_EMPRESA,

@@ -123,10 +123,35 @@ QString NumeroImpresso(double numero)
     return QString::number(static_cast<qint64>(std::llround(numero))).right(6);
 }
 
+// The caller's invoice record reads the number just given: saving that
+// record later writes its NOTA_ENTRADA (and its rural property) back, and a
+// stale value would undo them. A record being edited takes them into the
+// edit, which keeps what was typed; a saved record is read again; one whose
+// changes wait in the cache is left as it is.
+void AcompanhaNumeroNoDono(QObject* owner, const NotaProdutor& nota, double numero)
+{
+    auto* notas = owner ? owner->findChild<data::DataSet*>(QStringLiteral("Q_Nota_Entrada")) : nullptr;
+    if (!notas || !notas->Active() || notas->IsEmpty())
+        return;
+    const data::Field* sequencial = notas->FindField(u"SEQUENCIAL_NOTA_ENTRADA");
+    if (!sequencial || sequencial->AsFloat() != nota.sequencialNotaEntrada)
+        return;
+    if (notas->Editing()) {
+        if (data::Field* numeroNaTela = notas->FindField(u"NOTA_ENTRADA"))
+            numeroNaTela->SetAsFloat(numero);
+        data::Field* propriedade = notas->FindField(u"ID_PROPRIEDADE_RURAL");
+        if (propriedade && nota.propriedadeRural)
+            propriedade->SetAsFloat(*nota.propriedadeRural);
+        return;
+    }
+    if (!notas->UpdatesPending())
+        notas->Refresh();
+}
+
 // The invoice row's number: its own once printed; else the series' next,
 // given now.
 double NumeroDaNota(const LayoutProdutor& layout, const data::DataSet& nota,
-                    const std::optional<Propriedade>& propriedade)
+                    const std::optional<Propriedade>& propriedade, QObject* owner)
 {
     if (!nota.FieldByName(u"USO_INTERNO").IsNull())
         return nota.FieldByName(u"NOTA_ENTRADA").AsFloat();
@@ -134,7 +159,9 @@ double NumeroDaNota(const LayoutProdutor& layout, const data::DataSet& nota,
                           nota.FieldByName(u"CODIGO_EMPRESA").AsFloat(), layout.tag, std::nullopt};
     if (propriedade)
         produtor.propriedadeRural = propriedade->id;
-    return NumeraNota(*core::DataModule_Library->Database1, produtor);
+    const double numero = NumeraNota(*core::DataModule_Library->Database1, produtor);
+    AcompanhaNumeroNoDono(owner, produtor, numero);
+    return numero;
 }
 
 QVariantMap ValoresDaNota(const data::DataSet& nota, const std::optional<Propriedade>& propriedade, double numero)
@@ -253,7 +280,7 @@ void ImprimeLayoutProdutor(const LayoutProdutor& layout, QObject* owner, void* p
             ne::Abort();
         // The key and the client select one invoice at most.
         if (!nota->Eof()) {
-            const double numero = NumeroDaNota(layout, *nota, propriedade);
+            const double numero = NumeroDaNota(layout, *nota, propriedade, owner);
             auto itens = AbreComChave(SqlItens(layout), sequencialNotaEntrada);
             itens->Open();
             FolhasDaNota(layout, motor, *nota, ValoresDaNota(*nota, propriedade, numero)).Compoe(*itens);

@@ -7,7 +7,10 @@
 
 #include "printing/producer_numbering.h"
 
+#include "core/routine_query.h"
+
 #include "platform/data/params.h"
+#include "platform/data/query.h"
 #include "platform/data/types.h"
 
 #include <QThread>
@@ -131,6 +134,46 @@ TEST_F(ProducerForms, TheFirstPrintNumbersSeriesInvoiceAndLedgerTogetherAndARepr
     EXPECT_EQ(Serie(), 1300);
     EXPECT_EQ(NumeroDaNota(nota.chave), 1235);
     EXPECT_EQ(DocumentosDoRazao(nota.chave), QStringLiteral("5,5"));
+}
+
+// The workbench's record writes its NOTA_ENTRADA back when it is saved: it
+// must hold the number the first print gave, and keep what the clerk typed.
+TEST_F(ProducerForms, TheWorkbenchsInvoiceTakesTheNumberGivenSoASaveKeepsIt)
+{
+    struct Caso {
+        const char* nome;
+        double chave;
+        bool editando;
+        double numero;
+    };
+    for (const Caso& caso : {Caso{"saved record", 7608, false, 1235}, Caso{"record being edited", 7609, true, 1236}}) {
+        SCOPED_TRACE(caso.nome);
+        const NotaDeTeste nota = CriaNotaDeProdutor(caso.chave);
+        QObject workbench;
+        std::unique_ptr<data::Query> notas = core::ConsultaDataBase(
+            QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, USO_INTERNO, OBSERVACOES, CODIGO_CLIENTE, "
+                           "SEQUENCIAL_TRANSPORTADORA FROM VORNA_MAT.NOTA_ENTRADA "
+                           "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                .arg(caso.chave));
+        notas->setObjectName(QStringLiteral("Q_Nota_Entrada"));
+        notas->setParent(&workbench);
+        notas->SetCachedUpdates(true);
+        notas->Open();
+        if (caso.editando) {
+            notas->Edit();
+            notas->FieldByName(u"OBSERVACOES").SetAsString(QStringLiteral("digitado"));
+        }
+        ExportDe(kFenwarth)(&workbench, &motor, nota.chave);
+        EXPECT_EQ(QString::fromUtf8(UltimoErroDaExportacao()), QString());
+        EXPECT_EQ(NumeroDaNota(nota.chave), caso.numero);
+        EXPECT_EQ(notas->FieldByName(u"NOTA_ENTRADA").AsFloat(), caso.numero);
+        EXPECT_EQ(notas->Editing(), caso.editando);
+        if (caso.editando)
+            EXPECT_EQ(notas->FieldByName(u"OBSERVACOES").AsString(), QStringLiteral("digitado"));
+        else
+            EXPECT_EQ(notas->FieldByName(u"USO_INTERNO").AsString(), QStringLiteral("I"));
+        notas->setParent(nullptr);
+    }
 }
 
 TEST_F(ProducerForms, TheSeriesNextNumber)
