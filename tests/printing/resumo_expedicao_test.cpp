@@ -67,7 +67,7 @@ protected:
 };
 
 // The manager's run of three load lists ends with their summary, titled
-// with the three numbers.
+// with the three numbers in the order the search lists them (newest first).
 TEST_F(ResumoExpedicao, TheTitleListsEveryLoadListPrintedTogether)
 {
     const QString caminho = report::test::OutputPath(QStringLiteral("resumo_tres_romaneios.txt"));
@@ -76,7 +76,7 @@ TEST_F(ResumoExpedicao, TheTitleListsEveryLoadListPrintedTogether)
     QFile arquivo(caminho);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     const QString diario = QString::fromUtf8(arquivo.readAll());
-    EXPECT_TRUE(diario.contains(QStringLiteral("Romaneio (s)\n7101, 7102, 7103\n"))) << diario.toStdString();
+    EXPECT_TRUE(diario.contains(QStringLiteral("Romaneio (s)\n7103, 7102, 7101\n"))) << diario.toStdString();
 }
 
 // Boxes only: no pieces section, the grand total right after the boxes'

@@ -100,7 +100,7 @@ TEST_F(RomaneioCarregamento, ManagersRunPrintsEachLoadListThenTheSummaryOfBoth)
     EXPECT_TRUE(diario.contains(QStringLiteral("Invoice:")));
     EXPECT_FALSE(diario.contains(QStringLiteral("7103")));
     EXPECT_FALSE(diario.contains(QStringLiteral("Fecha vencimiento desde:.")));
-    for (const char* texto : {"Resumo por Produto", "Romaneio (s)", "7101, 7102", "Total Caixas:", "Total Peças:",
+    for (const char* texto : {"Resumo por Produto", "Romaneio (s)", "7102, 7101", "Total Caixas:", "Total Peças:",
                               "Total:", "Quorvane - Sistemas Corporativos"})
         EXPECT_TRUE(diario.contains(QString::fromUtf8(texto))) << texto;
 
