@@ -238,10 +238,9 @@ std::vector<int> TF_Rel_Expedicao::Selecionados() const
 
 void TF_Rel_Expedicao::ColetaSelecionados()
 {
-    // In number order, as the summary's title lists them.
-    std::vector<int> numeros = Selecionados();
-    std::sort(numeros.begin(), numeros.end());
-    for (const int numero : numeros) {
+    // In the grid's order (newest load list first): the summary's title
+    // lists them so.
+    for (const int numero : Selecionados()) {
         if (!clausula_in.isEmpty())
             clausula_in += u',';
         clausula_in += QString::number(numero);

@@ -402,7 +402,10 @@ std::function<void(bool)> MontaDetalhe(report::Report& r, const Titulos& t)
     DataField& dias = d.Campo("LIMITE_DATA_PRODUCAO", 0, 0.25, 12);
     DataField& sif = d.Campo("SIF_BLOQUEADO", 0, 0.25, 35);
     sif.SetStretch(true);
+    // The campaign's text is longer than what is left of the line: it wraps
+    // in its column and the item's line grows with it.
     DataField& campanha = d.Campo("ID_CAMPANHA_FIFO", 0, 0.25, 30);
+    campanha.SetStretch(true);
 
     // The columns of the item lines: the line's preferences take room from
     // the description.

@@ -168,19 +168,23 @@ struct Coluna {
     QString formato;
 };
 
-// What a section lists: its headings, its rows and its totals, framed or not.
+// What a section lists: its headings, its rows and its totals, framed or not,
+// and its header's height (mm) while it has rows.
 struct Secao {
     std::span<const Titulo> titulos;
     std::span<const Coluna> linha;
     std::span<const Coluna> total;
     bool moldura;
+    double alturaCabecalho;
 };
+
+constexpr double kPixel = 25.4 / 96;
 
 // By product: the totals beside those under restriction.
 const Titulo kTitulosProduto[] = {
-    {nullptr, 15, 1, 40},           {"TOTAL", 96, 1, 55, true},   {"TOTAL RESTRIÇÕES", 152, 1, 38, true},
-    {"Produto", 0, 7, 14},          {"Descrição", 15, 7, 80},     {"Unidades", 96, 7, 25, true},
-    {"Peso", 122, 7, 29, true},     {"Unidades", 152, 7, 16, true}, {"Peso", 169, 7, 21, true},
+    {nullptr, 15, 4, 40},            {"TOTAL", 96, 4, 55, true},     {"TOTAL RESTRIÇÕES", 152, 4, 38, true},
+    {"Produto", 0, 12.5, 14},        {"Descrição", 15, 12.5, 80},    {"Unidades", 96, 12.5, 25, true},
+    {"Peso", 122, 12.5, 29, true},   {"Unidades", 152, 12.5, 16, true}, {"Peso", 169, 12.5, 21, true},
 };
 const Coluna kLinhaProduto[] = {
     {"CODIGO_PRODUTO", 0, 14, {}},
@@ -196,7 +200,7 @@ const Coluna kTotalProduto[] = {
     {"QTDE_UNIDADE_RESTRICAO_ACUMUL", 152, 16, kQuantidade},
     {"QTDE_QUILOS_RESTRICAO_ACUMUL", 169, 21, kPeso},
 };
-const Secao kPorProduto{kTitulosProduto, kLinhaProduto, kTotalProduto, true};
+const Secao kPorProduto{kTitulosProduto, kLinhaProduto, kTotalProduto, true, 79 * kPixel};
 
 // By product line.
 const Titulo kTitulosLinha[] = {
@@ -215,7 +219,7 @@ const Coluna kTotalLinha[] = {
     {"QUANTIDADE_ACUMULADA", 96, 40, kQuantidade},
     {"PESO_ACUMULADO", 140, 40, kPeso},
 };
-const Secao kPorLinha{kTitulosLinha, kLinhaLinha, kTotalLinha, false};
+const Secao kPorLinha{kTitulosLinha, kLinhaLinha, kTotalLinha, false, 14};
 
 // A grand total of the boxes' and pieces' sections: the sum of `campo`
 // over both, under its column.
@@ -260,11 +264,11 @@ report::SubReport& MontaSecao(Band& detalhe, std::vector<std::unique_ptr<report:
         titulos.push_back(
             &Rotulo(cab, t.texto ? QString::fromUtf8(t.texto) : tipo, t.x, t.y, t.largura, t.direita));
     if (secao.moldura)
-        titulos.push_back(&cab.Add<report::Shape>(nome + QStringLiteral("Frame"), QRectF(0, 0.5, kLargura, 12)));
+        titulos.push_back(&cab.Add<report::Shape>(nome + QStringLiteral("Frame"), QRectF(0, 0.5, kLargura, 19.5)));
     // A section without rows keeps a thin header and its footer.
     for (report::ReportItem* t : titulos)
         t->SetEnabled(!vazio);
-    cab.SetHeight(vazio ? 5 * 25.4 / 96 : 14);
+    cab.SetHeight(vazio ? 5 * kPixel : secao.alturaCabecalho);
     Band& linha = sub.AddBand(BandKind::Detail, nome + QStringLiteral("Detail"), 4.5);
     Band& rodape = sub.AddBand(BandKind::Summary, nome + QStringLiteral("Footer"), 6);
     Rotulo(rodape, tipo == u"Caixa" ? QStringLiteral("Total Caixas:") : QStringLiteral("Total Peças:"), 60, 1, 34);

@@ -350,7 +350,7 @@ TEST(Host, ReportRomaneioPrintsTheLoadListsOnTheBandReportAndTheDotMatrixEngine)
     ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
     EXPECT_TRUE(report.out.contains(QRegularExpression("Romaneio para carregamento de 7101, 7102: \\d+ página\\(s\\).")))
         << report.out.toStdString();
-    for (const char* text : {"Expedição - Romaneio:", "SIF ñ Permitidos", "Romaneio (s)\n7101, 7102\n"})
+    for (const char* text : {"Expedição - Romaneio:", "SIF ñ Permitidos", "Romaneio (s)\n7102, 7101\n"})
         EXPECT_TRUE(read(pages).contains(QString::fromUtf8(text))) << text;
 
     const QString journal = base.folder.filePath("romaneio.journal");

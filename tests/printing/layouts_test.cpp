@@ -271,6 +271,19 @@ TEST_F(PrintingTest, AnInvoiceWithoutCarrierPrintsTheDefaults)
         EXPECT_TRUE(diario.contains(QString::fromUtf8(esperado))) << esperado << "\n" << diario.toStdString();
 }
 
+// The nature of operation is printed by its name; its description is the
+// fiscal register's wording and may differ.
+TEST_F(PrintingTest, TheNatureOfOperationPrintsByItsName)
+{
+    motor.SetTag(1);
+    NotaDeTeste nota;
+    CriaNota(nota);
+    Executa(QStringLiteral("UPDATE VORNA_MAT.NATUREZA_OPERACAO SET NOME = 'COMPRA P/ REVENDA' "
+                           "WHERE CODIGO_NATUREZA_OPERACAO = '1102'"));
+    EXPECT_EQ(Imprime(QStringLiteral("ex_ImprimeNotaEntradaOstiva"), nota.chave), QString());
+    ConfereDiario({"1:11:12 - |COMPRA P/ REVENDA|\n"}, {"COMERCIALIZA"});
+}
+
 TEST_F(PrintingTest, AClientLayoutWithoutTheCallersInvoiceReportsItAndLeavesNoJobOpen)
 {
     QObject semNota;

@@ -67,7 +67,7 @@ protected:
 };
 
 // The manager's run of three load lists ends with their summary, titled
-// with the three numbers.
+// with the three numbers in the order the search lists them (newest first).
 TEST_F(ResumoExpedicao, TheTitleListsEveryLoadListPrintedTogether)
 {
     const QString caminho = report::test::OutputPath(QStringLiteral("resumo_tres_romaneios.txt"));
@@ -76,7 +76,7 @@ TEST_F(ResumoExpedicao, TheTitleListsEveryLoadListPrintedTogether)
     QFile arquivo(caminho);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     const QString diario = QString::fromUtf8(arquivo.readAll());
-    EXPECT_TRUE(diario.contains(QStringLiteral("Romaneio (s)\n7101, 7102, 7103\n"))) << diario.toStdString();
+    EXPECT_TRUE(diario.contains(QStringLiteral("Romaneio (s)\n7103, 7102, 7101\n"))) << diario.toStdString();
 }
 
 // Boxes only: no pieces section, the grand total right after the boxes'
@@ -104,7 +104,8 @@ TEST_F(ResumoExpedicao, WithoutPiecesTheTotalFollowsTheBoxesAndLinesOnlyWhenAske
     }
 }
 
-// Pieces only: the boxes' headings go and their header shrinks to 5 pixels.
+// Pieces only: the boxes' headings go and their header shrinks to 5 pixels;
+// the pieces' header, with rows, stays 79 pixels high.
 TEST_F(ResumoExpedicao, WithoutBoxesTheirHeadingsGoAndTheHeaderShrinks)
 {
     Executa(QStringLiteral(R"(INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA)
@@ -117,11 +118,18 @@ TEST_F(ResumoExpedicao, WithoutBoxesTheirHeadingsGoAndTheHeaderShrinks)
     Imprimindo({7160});
     TF_Relatorio_Resumo_Expedicao resumo(QStringLiteral("7160"), false);
     const report::Band* cabecalho = nullptr;
-    for (const report::Band* banda : resumo.AllBands())
+    const report::Band* cabecalhoPecas = nullptr;
+    for (const report::Band* banda : resumo.AllBands()) {
         if (banda->Name() == u"QRSubDetailCaixaHeader")
             cabecalho = banda;
+        if (banda->Name() == u"QRSubDetailPecaHeader")
+            cabecalhoPecas = banda;
+    }
     ASSERT_NE(cabecalho, nullptr);
+    ASSERT_NE(cabecalhoPecas, nullptr);
     EXPECT_NEAR(cabecalho->Height(), 5 * 25.4 / 96, 0.001);
+    // A section with rows keeps its full header of 79 pixels.
+    EXPECT_NEAR(cabecalhoPecas->Height(), 79 * 25.4 / 96, 0.001);
     for (const auto& item : cabecalho->Items())
         EXPECT_FALSE(item->Enabled()) << item->Name().toStdString();
     const QStringList textos = Textos(resumo);

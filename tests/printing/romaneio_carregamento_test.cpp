@@ -100,7 +100,7 @@ TEST_F(RomaneioCarregamento, ManagersRunPrintsEachLoadListThenTheSummaryOfBoth)
     EXPECT_TRUE(diario.contains(QStringLiteral("Invoice:")));
     EXPECT_FALSE(diario.contains(QStringLiteral("7103")));
     EXPECT_FALSE(diario.contains(QStringLiteral("Fecha vencimiento desde:.")));
-    for (const char* texto : {"Resumo por Produto", "Romaneio (s)", "7101, 7102", "Total Caixas:", "Total Peças:",
+    for (const char* texto : {"Resumo por Produto", "Romaneio (s)", "7102, 7101", "Total Caixas:", "Total Peças:",
                               "Total:", "Quorvane - Sistemas Corporativos"})
         EXPECT_TRUE(diario.contains(QString::fromUtf8(texto))) << texto;
 
@@ -176,6 +176,29 @@ TEST_F(RomaneioCarregamento, SlaughterBatchesOnlyForTheCountryThatAsksForThem)
     const QString com = Diario(QStringLiteral("romaneio_7102_5860"), {7102});
     for (const char* texto : {"Fecha vencimiento desde:.", "hasta:", "Fecha Faena", "L2612-01", "Fazenda Santa Rita"})
         EXPECT_TRUE(com.contains(QString::fromUtf8(texto))) << texto;
+}
+
+// Only the item of a campaign says which production dates its boxes must
+// come from, whole also where the line's preferences leave it a narrow column.
+TEST_F(RomaneioCarregamento, AnItemOfACampaignPrintsItsProductionDates)
+{
+    const auto dia = [](int dias) { return QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")); };
+    const QString campanha = QStringLiteral("Campanha FIFO: 7102 (Dt.Prod: %1 a %2)").arg(dia(-12), dia(-5));
+    for (const bool preferencias : {false, true}) {
+        SCOPED_TRACE(preferencias);
+        OpcoesRomaneio opcoes;
+        opcoes.preferenciasDaLinha = preferencias;
+        const QString diario = Diario(QStringLiteral("romaneio_campanha_%1").arg(preferencias), {7102}, opcoes);
+        EXPECT_EQ(diario.count(QStringLiteral("Campanha FIFO: ")), 1) << diario.toStdString();
+        EXPECT_TRUE(diario.contains(campanha)) << diario.toStdString();
+
+        const QString pdf = OutputPath(QStringLiteral("romaneio_campanha_%1.pdf").arg(preferencias));
+        ImprimeRomaneioCarregamento({1, Hoje(), {7102}, opcoes, {SaidaRelatorio::Tipo::Pdf, pdf, {}}});
+        QString texto;
+        for (int pagina = 1; pagina <= report::test::PdfPageCount(pdf); ++pagina)
+            texto += report::test::PdfPageText(pdf, pagina);
+        EXPECT_TRUE(texto.simplified().contains(campanha)) << texto.toStdString();
+    }
 }
 
 TEST_F(RomaneioCarregamento, LinePreferencesNarrowTheDescriptionAndShowTheirColumns)

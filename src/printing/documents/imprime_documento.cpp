@@ -166,7 +166,9 @@ void TF_ImprimeDocumento::CriaPesquisa(Parametro& parametro, int modelo, int x, 
             edit->OnExit = [this, modelo, nome] { ParametroExit(modelo, nome); };
         }
     }
-    if (auto* controle = dynamic_cast<ui::Control*>(parametro.controle)) {
+    // F3 searches from a text or a list; a date's search is only its button.
+    auto* controle = dynamic_cast<ui::Control*>(parametro.controle);
+    if (controle && !dynamic_cast<ui::DateEdit*>(parametro.controle)) {
         controle->OnKeyDown = [botao](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_F3)
                 botao->FireClick();

@@ -214,8 +214,8 @@ Conferida na portaria.', 'Devolução parcial da NF 7511', 'Caixas amassadas'))"
             IMPOSTO_DEBITADO) VALUES (970003, 97000, 4, 1, '5202', 120.00, 7.60, 9.12))"),
         // Açougue Vila Nova gives back two boxes of the ribs it bought on
         // exit note 97001; the company enters them on its own NF-e.
-        QStringLiteral(R"(INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, TIPO_NATUREZA)
-            VALUES ('1202', 'DEVOLUÇÃO DE VENDA DE MERCADORIA', 'E'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA)
+            VALUES ('1202', 'DEVOLUÇÃO DE VENDA DE MERCADORIA', 'DEVOLUÇÃO DE VENDA DE MERCADORIA', 'E'))"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA,
             SIMPLES_NACIONAL, CPF_CNPJ, RG_INSCRICAO, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, UF, FONE)
             VALUES (9700, 9700, 'Açougue Vila Nova Ltda', 'J', 1, 1, '97.000.097/0001-74', '9070809010',

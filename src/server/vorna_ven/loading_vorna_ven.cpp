@@ -9,7 +9,7 @@
 // no invoice, products of one line without loading place; 7102 ships an
 // export invoice in a container, from loading places 0 and 2, with batch
 // rows, a product sold by weight and a line dispatched by validity date
-// (PEPS 2); 7103 is sealed.
+// (PEPS 2) and an item of a first-in-first-out campaign; 7103 is sealed.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -41,6 +41,16 @@ const SchemaRegistrar kLoadingVornaVen({
         QStringLiteral("ALTER TABLE VORNA_VEN.ITEM_PEDIDO ADD EXPEDIDO NUMBER(1) DEFAULT 0"),
         // A labelled item is a label line, not goods.
         QStringLiteral("ALTER TABLE VORNA_VEN.ITEM_PEDIDO ADD ROTULO VARCHAR2(30)"),
+        // A first-in-first-out campaign the sales side attaches to an order
+        // item: for each of its products, the production dates the boxes
+        // that go out must come from.
+        QStringLiteral("ALTER TABLE VORNA_VEN.ITEM_PEDIDO ADD ID_CAMPANHA_FIFO NUMBER(10)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.ITEM_CAMPANHA_FIFO (
+            ID_CAMPANHA_FIFO NUMBER(10) NOT NULL,
+            SEQUENCIAL_PRODUTO NUMBER(10) NOT NULL,
+            DATA_PRODUCAO_INICIAL DATE,
+            DATA_PRODUCAO_FINAL DATE,
+            PRIMARY KEY (ID_CAMPANHA_FIFO, SEQUENCIAL_PRODUTO)))"),
         QStringLiteral(R"(CREATE TABLE VORNA_VEN.ITEM_PEDIDO_LOTE (
             SEQUENCIAL_ITEM_PEDIDO_LOTE NUMBER(10) NOT NULL,
             SEQUENCIAL_ITEM_PEDIDO NUMBER(10) NOT NULL,
@@ -202,6 +212,11 @@ const SchemaRegistrar kLoadingVornaVen({
             QUANTIDADE, MODO_EMBARQUE, EXPEDIDO) VALUES (710221, 71022, 74, 60, 'L', 0))"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,
             QUANTIDADE, MODO_EMBARQUE, EXPEDIDO) VALUES (710311, 71031, 71, 5, 'L', 0))"),
+        // The pork loin of 7102 goes out under campaign 7102: boxes made
+        // from twelve to five days ago.
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.ITEM_CAMPANHA_FIFO (ID_CAMPANHA_FIFO, SEQUENCIAL_PRODUTO,
+            DATA_PRODUCAO_INICIAL, DATA_PRODUCAO_FINAL) VALUES (7102, 74, TRUNC(SYSDATE) - 12, TRUNC(SYSDATE) - 5))"),
+        QStringLiteral("UPDATE VORNA_VEN.ITEM_PEDIDO SET ID_CAMPANHA_FIFO = 7102 WHERE SEQUENCIAL_ITEM_PEDIDO = 710221"),
         QStringLiteral(R"(INSERT INTO VORNA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_LOTE, DATA_PRODUCAO, DATA_VALIDADE,
             DATA_ABATE, CODIGO_SIF, ORIGEM) VALUES (7101, 'L2612-01', TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) + 80,
             TRUNC(SYSDATE) - 11, 1234, 'Fazenda Boa Vista'))"),
