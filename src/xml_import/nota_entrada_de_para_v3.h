@@ -420,6 +420,9 @@ protected:
         bool geraTributacaoItens = false;
         // The box quantities of the transfer orders the invoice receives.
         bool atualizaCaixasTransferencia = true;
+        // An advance linked to the invoice is refused when the invoice has no
+        // total, or when what its payables already settle exceeds it.
+        bool confereAdiantamentosVinculados = true;
         // The earlier CT-e layouts also carry paper notes without a key: each
         // is linked to the producer note it is, or stored as the CT-e
         // describes it; a key that names no NF-e of the company is not kept,
@@ -527,6 +530,8 @@ private:
     int LinhasComViagem();
     void GravaOrdensCompra(double sequencial);
     void GravaTitulos(double sequencial, data::SequenceBlock& chaves);
+    // An advance row linked to the invoice: refused past what its total allows.
+    void ConfereAdiantamentoVinculado(double sequencial) const;
     // The key the invoice is stored under.
     QString ChaveGravada() const;
     // The steps the invoice will owe once its unit of work commits.
