@@ -242,6 +242,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
     btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
     edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
     edt_CategoriaEntrada->OnChange = [this] { edt_CategoriaEntradaChange(); };
+    edt_Data->OnChange = [this] { edt_DataChange(); };
     LigaOrdensEPaineis();
     LigaDistribuicao();
     LigaBotoesDaGrade();
@@ -650,6 +651,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaChange()
     bool numero = false;
     const int categoria = edt_CategoriaEntrada->Text().toInt(&numero);
     lbPreenchimento->SetVisible(edt_Data->IsEmpty() || !numero || categoria == 0);
+}
+
+// The entry date decides whether the automatic entry taxes apply, and with
+// the category whether the items can be shown.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_DataChange()
+{
+    edt_CategoriaEntradaChange();
+    HabilitaDesabilitaImpostoEntradaAutomatico();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaImpostoEntradaAutomatico()

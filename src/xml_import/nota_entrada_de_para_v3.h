@@ -202,6 +202,7 @@ public:
     // Applies the category given; the first valid one builds the rows.
     void edt_CategoriaEntradaExit();
     void edt_CategoriaEntradaChange();
+    void edt_DataChange();
     // Whether the automatic entry-tax rules map this invoice: by the entry
     // date against the configured start, whatever the category.
     void HabilitaDesabilitaImpostoEntradaAutomatico();
