@@ -203,6 +203,18 @@ public:
     void edt_CategoriaEntradaExit();
     void edt_CategoriaEntradaChange();
     void edt_DataChange();
+    // The steps of the category's exit, in their order.
+    // The typed category (its name shown beside it); none when not a number.
+    std::optional<int> MostraCategoriaDigitada();
+    // Opens the category; an unknown one is refused.
+    void AbreCategoria(int categoria);
+    void GuardaCategoria(int categoria);
+    // The first valid category builds the rows; a failure leaves none.
+    void MontaItensDaCategoria();
+    void AplicaFlagsDaCategoria();
+    void AjustaColunasDosItens(bool categoriaAberta);
+    void MostraBandasEDistribuicaoDaCategoria();
+    int FlagCategoria(const char16_t* campo) const;
     // Whether the automatic entry-tax rules map this invoice: by the entry
     // date against the configured start, whatever the category.
     void HabilitaDesabilitaImpostoEntradaAutomatico();
