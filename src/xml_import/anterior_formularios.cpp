@@ -46,6 +46,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     r.basesZeradasPeloLiquido = primeira;
     r.geraTributacaoItens = primeira;
     r.atualizaCaixasTransferencia = !primeira;
+    r.confereAdiantamentosVinculados = false;
     r.referenciasEmPapel = true;
     r.totaisEmReais = !primeira;
     recusasEmCaixa_ = true;

@@ -1625,6 +1625,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaOrdensCompra(double sequenci
     }
 }
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConfereAdiantamentoVinculado(double sequencial) const
+{
+    // What the invoice's own payables already settle (withheld taxes apart).
+    const auto pago = GravLinhas(QStringLiteral("SELECT NVL(SUM(VN.VALOR_PAGO), 0) FROM VORNA_MAT.VENCIMENTOS_NOTA VN "
+                                                "JOIN VORNA_FIN.TITULO_PAGAR TP ON TP.SEQUENCIAL_TITULO_PAGAR = "
+                                                "VN.SEQUENCIAL_TITULO_PAGAR WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND "
+                                                "TP.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL"),
+                                 {{"SEQ", sequencial}});
+    const Decimal soma = Decimal::FromDouble(pago.empty() ? 0.0 : NumeroDe(pago.front()[0]));
+    const Decimal total = Decimal::FromDouble(nValotTotalNF);
+    if (soma.IsZero() && total.IsZero())
+        GravFalha(nNF + QStringLiteral("Atenção! Não é possível adicionar título, pois o valor total da nota é igual a "
+                                       "zero!"));
+    if (soma > total)
+        GravFalha(nNF + QStringLiteral("Atenção! Não é possível adicionar título, pois a somatória dos títulos é "
+                                       "superior ao valor total da nota!"));
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, data::SequenceBlock& chaves)
 {
     if (RxMTitulos->IsEmpty())
@@ -1673,6 +1691,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, d
             db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = :SEQ WHERE "
                                       "SEQUENCIAL_TITULO_PAGAR = :T"),
                        p);
+            if (regrasGravacao_.confereAdiantamentosVinculados)
+                ConfereAdiantamentoVinculado(sequencial);
         } else {
             QVariant especie;
             const auto daCategoria = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_TITULO FROM "

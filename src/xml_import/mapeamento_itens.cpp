@@ -242,6 +242,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
     btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
     edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
     edt_CategoriaEntrada->OnChange = [this] { edt_CategoriaEntradaChange(); };
+    edt_Data->OnChange = [this] { edt_DataChange(); };
     LigaOrdensEPaineis();
     LigaDistribuicao();
     LigaBotoesDaGrade();
@@ -652,6 +653,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaChange()
     lbPreenchimento->SetVisible(edt_Data->IsEmpty() || !numero || categoria == 0);
 }
 
+// The entry date decides whether the automatic entry taxes apply, and with
+// the category whether the items can be shown.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_DataChange()
+{
+    edt_CategoriaEntradaChange();
+    HabilitaDesabilitaImpostoEntradaAutomatico();
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaImpostoEntradaAutomatico()
 {
     if (!AdmiteImpostoEntradaAutomatico() || !entry_invoice::ImpostoEntradaAutomatico()) {
@@ -685,115 +694,151 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
 {
     vRealizaApontamentoRetornoNotaRemessa = 0;
     vIdModalidadeTransporte = 0;
-    const QString texto = edt_CategoriaEntrada->Text().trimmed();
+    const std::optional<int> categoria = MostraCategoriaDigitada();
+    bool aberta = q_CategoriaEntrada->Active();
+    if (categoria && *categoria > 0) {
+        AbreCategoria(*categoria);
+        aberta = true;
+        GuardaCategoria(*categoria);
+        // The mode in force when the rows are built decides how they are mapped.
+        HabilitaDesabilitaImpostoEntradaAutomatico();
+        if (old_Categoria == 0)
+            MontaItensDaCategoria();
+        AplicaFlagsDaCategoria();
+    }
+    AjustaColunasDosItens(aberta);
+    edt_CategoriaEntradaChange();
+    HabilitaDesabilitaImpostoEntradaAutomatico();
+    if (vTipoDocumentoXML == u"NFe")
+        carregaIBSCBSTotal();
+    if (aberta && !q_CategoriaEntrada->IsEmpty())
+        MostraBandasEDistribuicaoDaCategoria();
+}
+
+int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FlagCategoria(const char16_t* campo) const
+{
+    return q_CategoriaEntrada->FieldByName(campo).AsInteger();
+}
+
+std::optional<int> TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MostraCategoriaDigitada()
+{
     bool numero = false;
-    const int categoria = texto.toInt(&numero);
+    const int categoria = edt_CategoriaEntrada->Text().trimmed().toInt(&numero);
     const QVariant descricao = numero ? core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"),
                                                          QStringLiteral("DESCRICAO"),
                                                          QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {}, categoria)
                                       : QVariant();
     lblCategoria->SetCaption(descricao.isNull() ? QString() : descricao.toString());
-    bool aberta = q_CategoriaEntrada->Active();
-    if (numero && categoria > 0) {
-        if (categoria != old_Categoria)
-            permiteAlterarAliqPISCOFINS = false;
-        q_CategoriaEntrada->Close();
-        q_CategoriaEntrada->ParamByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(categoria);
-        q_CategoriaEntrada->Open();
-        aberta = true;
-        const auto flag = [this](const char16_t* campo) { return q_CategoriaEntrada->FieldByName(campo).AsInteger(); };
-        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("QtdeCxPc")))
-            c->SetVisible(!q_CategoriaEntrada->IsEmpty() && flag(u"UTILIZA_QUANTIDADE_CAIXA") == 1);
-        if (q_CategoriaEntrada->IsEmpty()) {
-            edt_CategoriaEntrada->SetFocus();
-            const QString texto = QStringLiteral("Categoria de entrada não cadastrada");
-            if (!recusasEmCaixa_)
-                Falha(texto);
-            prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto,
-                           .caption = QStringLiteral(".:: Informação ::."),
-                           .icon = ui::mtInformation});
-            Abort();
-        }
-        SeqCategoriaEntrada = categoria;
-        vPermiteTrasporteInterestadual = flag(u"PERMITIR_TRANSP_INTERESTADUAL");
-        devolucaoCategoria_ = flag(u"DEVOLUCAO");
-        descricaoCategoria_ = q_CategoriaEntrada->FieldByName(u"DESCRICAO").AsString();
-        // The mode in force when the rows are built decides how they are mapped.
-        HabilitaDesabilitaImpostoEntradaAutomatico();
-        if (old_Categoria == 0) {
-            try {
-                buscaDeParaCategoria();
-            } catch (const EAbort&) {
-                // The field check that stopped it has spoken; nothing half built is kept.
-                RxMemoryData->EmptyTable();
-                old_Categoria = 0;
-                throw;
-            } catch (const std::exception& e) {
-                prompts_->Ask({.text = QString::fromUtf8(e.what()), .icon = ui::mtError});
-                RxMemoryData->EmptyTable();
-                old_Categoria = 0;
-                Abort();
-            }
-            // The document's orders join the list once, with the rows built;
-            // a category given again resets the panels instead.
-            if (old_Categoria != 0)
-                consolidaOrdensCompra();
-            // Rows a rule could not map are not to be saved: the import ends here.
-            if (regraFalhou_) {
-                descartaAoFechar_ = true;
-                PostClose();
-            }
-        }
-        vRealizaApontamentoRetornoNotaRemessa = flag(u"REALIZAR_APONTAMENTO_RET_REM");
-        vCategoriaServico = flag(u"SERVICOS");
-        vIdModalidadeTransporte = flag(u"ID_MODALIDADE_TRANSPORTE");
-        const bool estoqueEditavel = flag(u"DEVOLUCAO") == 1 || flag(u"NOTA_COMPLEMENTO") == 1;
-        for (const char* coluna : {"QuantidadeConvertida", "QuantidadeCompra"})
-            if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QString::fromLatin1(coluna)))
-                c->SetReadOnly(!estoqueEditavel);
-        V_Categoria_CreditaICMS = flag(u"CREDITA_ICMS");
-        V_Categoria_CreditaIPI = flag(u"CREDITA_IPI");
-        geraTitulosAutomaticos();
+    return numero ? std::optional<int>(categoria) : std::nullopt;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AbreCategoria(int categoria)
+{
+    if (categoria != old_Categoria)
+        permiteAlterarAliqPISCOFINS = false;
+    q_CategoriaEntrada->Close();
+    q_CategoriaEntrada->ParamByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(categoria);
+    q_CategoriaEntrada->Open();
+    if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("QtdeCxPc")))
+        c->SetVisible(!q_CategoriaEntrada->IsEmpty() && FlagCategoria(u"UTILIZA_QUANTIDADE_CAIXA") == 1);
+    if (q_CategoriaEntrada->IsEmpty()) {
+        edt_CategoriaEntrada->SetFocus();
+        const QString texto = QStringLiteral("Categoria de entrada não cadastrada");
+        if (!recusasEmCaixa_)
+            Falha(texto);
+        prompts_->Ask({.text = regrasGravacao_.prefixoAviso + texto,
+                       .caption = QStringLiteral(".:: Informação ::."),
+                       .icon = ui::mtInformation});
+        Abort();
     }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GuardaCategoria(int categoria)
+{
+    SeqCategoriaEntrada = categoria;
+    vPermiteTrasporteInterestadual = FlagCategoria(u"PERMITIR_TRANSP_INTERESTADUAL");
+    devolucaoCategoria_ = FlagCategoria(u"DEVOLUCAO");
+    descricaoCategoria_ = q_CategoriaEntrada->FieldByName(u"DESCRICAO").AsString();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaItensDaCategoria()
+{
+    try {
+        buscaDeParaCategoria();
+    } catch (const EAbort&) {
+        // The field check that stopped it has spoken; nothing half built is kept.
+        RxMemoryData->EmptyTable();
+        old_Categoria = 0;
+        throw;
+    } catch (const std::exception& e) {
+        prompts_->Ask({.text = QString::fromUtf8(e.what()), .icon = ui::mtError});
+        RxMemoryData->EmptyTable();
+        old_Categoria = 0;
+        Abort();
+    }
+    // The document's orders join the list once, with the rows built;
+    // a category given again resets the panels instead.
+    if (old_Categoria != 0)
+        consolidaOrdensCompra();
+    // Rows a rule could not map are not to be saved: the import ends here.
+    if (regraFalhou_) {
+        descartaAoFechar_ = true;
+        PostClose();
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaFlagsDaCategoria()
+{
+    vRealizaApontamentoRetornoNotaRemessa = FlagCategoria(u"REALIZAR_APONTAMENTO_RET_REM");
+    vCategoriaServico = FlagCategoria(u"SERVICOS");
+    vIdModalidadeTransporte = FlagCategoria(u"ID_MODALIDADE_TRANSPORTE");
+    const bool estoqueEditavel = FlagCategoria(u"DEVOLUCAO") == 1 || FlagCategoria(u"NOTA_COMPLEMENTO") == 1;
+    for (const char* coluna : {"QuantidadeConvertida", "QuantidadeCompra"})
+        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QString::fromLatin1(coluna)))
+            c->SetReadOnly(!estoqueEditavel);
+    V_Categoria_CreditaICMS = FlagCategoria(u"CREDITA_ICMS");
+    V_Categoria_CreditaIPI = FlagCategoria(u"CREDITA_IPI");
+    geraTitulosAutomaticos();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AjustaColunasDosItens(bool categoriaAberta)
+{
     if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("NotaRemessa")))
         c->SetVisible(vRealizaApontamentoRetornoNotaRemessa == 1);
-    if (!RxMemoryData->IsEmpty()) {
-        const auto situacao = Fonte().SituacaoIcms(RxMemoryData->FieldByName(u"IcmsDe").AsString());
-        const bool reduz = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao != 0;
-        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("ReducaoIcms")))
-            c->SetVisible(reduz);
-        // A taxed situation without a base reduction carries no reduction into the row being grouped.
-        const bool semReducao = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao == 0;
-        if (semReducao && RxMemoryDataAux->Editing()) {
-            if (!RxMemoryData->Editing())
-                RxMemoryData->Edit();
-            RxMemoryData->FieldByName(u"ReducaoIcms").SetAsFloat(0);
-            RxMemoryDataAux->FieldByName(u"ReducaoIcms").SetAsFloat(0);
-        }
-        if (aberta && !q_CategoriaEntrada->IsEmpty()) {
-            limpaDadosCategoria();
-            aplicaOpcoesCategoria();
-        }
+    if (RxMemoryData->IsEmpty())
+        return;
+    const auto situacao = Fonte().SituacaoIcms(RxMemoryData->FieldByName(u"IcmsDe").AsString());
+    const bool reduz = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao != 0;
+    if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("ReducaoIcms")))
+        c->SetVisible(reduz);
+    // A taxed situation without a base reduction carries no reduction into the row being grouped.
+    const bool semReducao = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao == 0;
+    if (semReducao && RxMemoryDataAux->Editing()) {
+        if (!RxMemoryData->Editing())
+            RxMemoryData->Edit();
+        RxMemoryData->FieldByName(u"ReducaoIcms").SetAsFloat(0);
+        RxMemoryDataAux->FieldByName(u"ReducaoIcms").SetAsFloat(0);
     }
-    edt_CategoriaEntradaChange();
-    HabilitaDesabilitaImpostoEntradaAutomatico();
-    if (vTipoDocumentoXML == u"NFe")
-        carregaIBSCBSTotal();
-    if (aberta && !q_CategoriaEntrada->IsEmpty()) {
-        const bool reforma = [&] {
-            const QVariant inicio = core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA"));
-            return !inicio.isNull() && edt_DataEmi->Date().isValid() &&
-                   edt_DataEmi->Date() >= inicio.toDateTime().date();
-        }();
-        const bool mostra = reforma && q_CategoriaEntrada->FieldByName(u"DEVOLUCAO").AsInteger() == 0;
-        for (const char* banda : {"IBSCBS", "IBSUF", "IBSMun", "CBS"})
-            cxGrid1DBBandedTableView1->SetBandVisible(QString::fromLatin1(banda), mostra);
-        // A trip-expense line is completed in its editor, not in the grid.
-        const bool viagem = q_CategoriaEntrada->FieldByName(u"UTILIZA_DESPESA_VIAGEM").AsInteger() == 1;
-        for (const char* coluna : {"CodigoContaContabil", "CodigoObjetoCusto", "Valor"})
-            if (ui::GridColumn* c = cxGridDBDistribuicaoFinanceira->Column(QString::fromLatin1(coluna)))
-                c->SetReadOnly(viagem);
+    if (categoriaAberta && !q_CategoriaEntrada->IsEmpty()) {
+        limpaDadosCategoria();
+        aplicaOpcoesCategoria();
     }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MostraBandasEDistribuicaoDaCategoria()
+{
+    const bool reforma = [&] {
+        const QVariant inicio = core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA"));
+        return !inicio.isNull() && edt_DataEmi->Date().isValid() && edt_DataEmi->Date() >= inicio.toDateTime().date();
+    }();
+    const bool mostra = reforma && FlagCategoria(u"DEVOLUCAO") == 0;
+    for (const char* banda : {"IBSCBS", "IBSUF", "IBSMun", "CBS"})
+        cxGrid1DBBandedTableView1->SetBandVisible(QString::fromLatin1(banda), mostra);
+    // A trip-expense line is completed in its editor, not in the grid.
+    const bool viagem = FlagCategoria(u"UTILIZA_DESPESA_VIAGEM") == 1;
+    for (const char* coluna : {"CodigoContaContabil", "CodigoObjetoCusto", "Valor"})
+        if (ui::GridColumn* c = cxGridDBDistribuicaoFinanceira->Column(QString::fromLatin1(coluna)))
+            c->SetReadOnly(viagem);
 }
 
 // ---- the mapping -----------------------------------------------------------------------

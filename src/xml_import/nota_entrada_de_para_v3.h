@@ -202,6 +202,19 @@ public:
     // Applies the category given; the first valid one builds the rows.
     void edt_CategoriaEntradaExit();
     void edt_CategoriaEntradaChange();
+    void edt_DataChange();
+    // The steps of the category's exit, in their order.
+    // The typed category (its name shown beside it); none when not a number.
+    std::optional<int> MostraCategoriaDigitada();
+    // Opens the category; an unknown one is refused.
+    void AbreCategoria(int categoria);
+    void GuardaCategoria(int categoria);
+    // The first valid category builds the rows; a failure leaves none.
+    void MontaItensDaCategoria();
+    void AplicaFlagsDaCategoria();
+    void AjustaColunasDosItens(bool categoriaAberta);
+    void MostraBandasEDistribuicaoDaCategoria();
+    int FlagCategoria(const char16_t* campo) const;
     // Whether the automatic entry-tax rules map this invoice: by the entry
     // date against the configured start, whatever the category.
     void HabilitaDesabilitaImpostoEntradaAutomatico();
@@ -420,6 +433,9 @@ protected:
         bool geraTributacaoItens = false;
         // The box quantities of the transfer orders the invoice receives.
         bool atualizaCaixasTransferencia = true;
+        // An advance linked to the invoice is refused when the invoice has no
+        // total, or when what its payables already settle exceeds it.
+        bool confereAdiantamentosVinculados = true;
         // The earlier CT-e layouts also carry paper notes without a key: each
         // is linked to the producer note it is, or stored as the CT-e
         // describes it; a key that names no NF-e of the company is not kept,
@@ -527,6 +543,8 @@ private:
     int LinhasComViagem();
     void GravaOrdensCompra(double sequencial);
     void GravaTitulos(double sequencial, data::SequenceBlock& chaves);
+    // An advance row linked to the invoice: refused past what its total allows.
+    void ConfereAdiantamentoVinculado(double sequencial) const;
     // The key the invoice is stored under.
     QString ChaveGravada() const;
     // The steps the invoice will owe once its unit of work commits.

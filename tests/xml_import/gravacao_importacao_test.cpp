@@ -282,6 +282,53 @@ TEST_F(GravacaoImportacaoTest, AFailureAtAnyWriteStepLeavesNothing)
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChave}), 1);
 }
 
+// An advance the clerk linked is tied to the new invoice; one linked to an
+// invoice without a total is refused and nothing is stored.
+TEST_F(GravacaoImportacaoTest, ALinkedAdvanceNeedsTheInvoicesTotal)
+{
+    Executa(db, "INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                "VALOR_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM) VALUES (98021, 1, 'AD-21', :P0, :P0, "
+                ":P1, 9102, 'A')",
+            {1000.0, QDateTime(QDate(2023, 12, 15), QTime(0, 0))});
+    for (const bool semTotal : {true, false}) {
+        SCOPED_TRACE(semTotal);
+        // Declined when offered: the clerk links it by hand below.
+        dialogs.Expect(QStringLiteral("Foi localizado um título de adiantamento lançado para esse fornecedor."),
+                       ui::mrNo);
+        auto form = NfeMapeada();
+        data::MemTable& titulos = *form->RxMTitulos;
+        titulos.First();
+        titulos.Edit();
+        titulos.FieldByName(u"Adiantamento").SetAsInteger(1);
+        titulos.FieldByName(u"SequencialTitulo").SetAsFloat(98021);
+        titulos.Post();
+        const long long antes = Gravado();
+        if (semTotal) {
+            form->nValotTotalNF = 0;
+            EXPECT_EQ(Importa(*form), QStringLiteral("Erro ao importar nota 664350 - Atenção! Não é possível "
+                                                     "adicionar título, pois o valor total da nota é igual a zero!"));
+            EXPECT_EQ(Gravado(), antes);
+            EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 98021 AND "
+                            "SEQUENCIAL_NOTA_ENTRADA IS NULL"),
+                      1);
+        } else {
+            EsperaSucesso();
+            EXPECT_EQ(Importa(*form), QString()) << erros.join(u'\n').toStdString();
+            EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR T JOIN VORNA_MAT.NOTA_ENTRADA N ON "
+                            "N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA WHERE T.SEQUENCIAL_TITULO_PAGAR = "
+                            "98021 AND N.CHAVE_ACESSO_NFE = :P0",
+                            {kChave}),
+                      1);
+            EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR T JOIN VORNA_MAT.NOTA_ENTRADA N ON "
+                            "N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA WHERE N.CHAVE_ACESSO_NFE = :P0",
+                            {kChave}),
+                      3)
+                << "the advance stands for the first duplicate";
+        }
+        dialogs.VerifyDone();
+    }
+}
+
 TEST_F(GravacaoImportacaoTest, AStoredKeyIsRefusedAndTheSaveNeverJoinsOpenWork)
 {
     {

@@ -208,6 +208,28 @@ TEST_F(MapeamentoCategoriaTest, TheRulesFollowTheEntryDateWhateverTheCategory)
     }
 }
 
+// The entry date typed by the clerk: the automatic mode and the note that
+// items wait for a date and a category follow it at once.
+TEST_F(MapeamentoCategoriaTest, TypingTheEntryDateSetsTheModeAndTheNote)
+{
+    Automatico(QDate(2021, 3, 1));
+    auto form = Abre("nfe-4.00-3-items.xml", QStringLiteral("NFE"));
+    form->edt_CategoriaEntrada->SetText(QString::number(kCategoriaTeste));
+    EXPECT_TRUE(form->lbPreenchimento->isVisibleTo(form.get())) << "no entry date yet";
+    EXPECT_FALSE(form->vImpostoEntradaAutomatico);
+
+    ui::testing::ReplaceText(form.get(), QStringLiteral("edt_Data"), QStringLiteral("01032021"));
+    ui::testing::PressKey(form.get(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(form->edt_Data->Date(), QDate(2021, 3, 1));
+    EXPECT_FALSE(form->lbPreenchimento->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->vImpostoEntradaAutomatico);
+    EXPECT_TRUE(form->btnVisualizaRegrasImpostos->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->RxMemoryData->IsEmpty()) << "the items wait for the category's confirmation";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    dialogs.VerifyDone();
+}
+
 // Codes a clerk types into the grid, each refused with its own message.
 TEST_F(MapeamentoCategoriaTest, TheCodeChecksOfTheGrid)
 {
