@@ -153,8 +153,8 @@ TEST_F(ProducerForms, TheWorkbenchsInvoiceTakesTheNumberGivenSoASaveKeepsIt)
         std::unique_ptr<data::Query> notas = core::ConsultaDataBase(
             QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, USO_INTERNO, OBSERVACOES, CODIGO_CLIENTE, "
                            "SEQUENCIAL_TRANSPORTADORA FROM VORNA_MAT.NOTA_ENTRADA "
-                           "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                .arg(caso.chave));
+                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+        notas->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(caso.chave);
         notas->setObjectName(QStringLiteral("Q_Nota_Entrada"));
         notas->setParent(&workbench);
         notas->SetCachedUpdates(true);
