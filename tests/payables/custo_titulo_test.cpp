@@ -523,6 +523,27 @@ TEST_F(CompensacaoNotaTest, OffsetsOfACoveredInvoiceGoToTheCurrentPayableAndANew
               50);
 }
 
+// Coming back to the financial tab shows the offsets stored meanwhile.
+TEST_F(CompensacaoNotaTest, TheFinancialTabReadsTheOffsetsAgain)
+{
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, "
+         "VALOR_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM, SEQUENCIAL_ESPECIE_TITULO, "
+         "SEQUENCIAL_NOTA_ENTRADA, CODIGO_INDICE) VALUES (8920, 1, '8910-1', 250.00, 250.00, TRUNC(SYSDATE) - 1, "
+         "TRUNC(SYSDATE) + 30, 101, 'M', 2, 8910, 1)");
+    GravaCompensacoes(8910, 8920, {8801});
+    bancada.Altera(8910, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.tbsTituloReceber->TabVisible());
+        f.PageControl1->SetActivePage(f.tbsFinanceiro);
+        EXPECT_EQ(TitulosCompensadosDaNota(f).RecordCount(), 1);
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        GravaCompensacoes(8910, 8920, {8802});
+        f.PageControl1->SetActivePage(f.tbsFinanceiro);
+        EXPECT_EQ(TitulosCompensadosDaNota(f).RecordCount(), 2);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // An ICMS transfer of no value owes the ICMS it credits, exempt lines and
 // other taxes apart.
 TEST_F(CustoTituloTest, AnIcmsTransferOfNoValueOwesItsCreditedIcms)
