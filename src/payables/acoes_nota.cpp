@@ -74,8 +74,9 @@ double GravaTituloNovo(TF_Titulo_Pagar& lista, data::Query& novo)
     return chave;
 }
 
-// One payable the user completes in its window.
-void AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& compensacoes)
+// One payable the user completes in its window; the key of the payable
+// stored, or 0 when the user left without one.
+double AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& compensacoes)
 {
     VerificaEspecieTituloAvulso(saldo);
     auto lista = ListaDaNota();
@@ -99,6 +100,14 @@ void AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& com
     // Left without saving: the payable stored for the window goes too.
     if (gravado > 0 && janela.nao_gravou)
         ExcluiTitulo(gravado);
+    data::Query& novo = *lista->Q_TituloPagar;
+    if (!novo.Active() || novo.IsEmpty() || novo.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").IsNull())
+        return 0;
+    const double chave = novo.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
+    const bool existe = !Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                                 {{"T", chave}})
+                             .isNull();
+    return existe ? chave : 0;
 }
 
 // The list on the invoice's current payable; null after telling the user
@@ -114,8 +123,9 @@ std::unique_ptr<TF_Titulo_Pagar> ListaNoTitulo(double titulo, const QString& sem
     return lista;
 }
 
-TitulosAlterados AdicionaTitulosDaNota(double nota)
+TitulosAlterados AdicionaTitulosDaNota(const TitulosDaNota& daNota)
 {
+    const double nota = daNota.nota;
     try {
         const QStringList impostos = ImpostosRetidosSemConfiguracao(nota);
         if (!impostos.isEmpty()) {
@@ -126,30 +136,35 @@ TitulosAlterados AdicionaTitulosDaNota(double nota)
                                   ui::mtWarning, ui::mbOK);
             return kNada;
         }
+        // The supplier's advances may cover the invoice before any new payable.
+        OfereceAdiantamentos(nota, LeSaldoNota(nota).total);
         SaldoNota saldo = LeSaldoNota(nota);
         if (saldo.coberto.IsZero() && saldo.total.IsZero()) {
             AvisoERetorna(QStringLiteral("Atenção! Não é possível adicionar título, pois o valor total da "
                                          "nota é igual a zero!"));
-            return kNada;
+            return kTitulos;
         }
         if (saldo.coberto > saldo.total) {
             AvisoERetorna(QStringLiteral("Atenção! Não é possível adicionar título, pois a somatória dos "
                                          "títulos é superior ao valor total da nota!"));
-            return kNada;
+            return kTitulos;
         }
-        // Nothing left once the withheld taxes are taken off.
-        if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal())
-            return kTitulos;
-        // The supplier's advances may cover the invoice before any new payable.
-        const std::vector<double> compensacoes = OfereceAdiantamentosECompensacao(nota);
+        const CompensacaoEscolhida compensacao = OfereceCompensacao(nota);
         saldo = LeSaldoNota(nota);
-        if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal())
-            return kTitulos;
+        // Nothing left once the withheld taxes are taken off: no payable, but
+        // the receivables chosen still offset the payable the user is on.
+        if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal()) {
+            if (compensacao.usaCompensacao)
+                VinculaCompensacoesAoTitulo(nota, daNota.titulo, compensacao.receber);
+            return kTitulosECompensados;
+        }
         const PlanoFrete plano = LePlanoFrete(nota);
-        if (plano.automatico)
-            GeraTitulosPlanoFrete(saldo, plano, compensacoes);
-        else
-            AdicionaTituloAvulso(saldo, compensacoes);
+        const double novo = plano.automatico ? GeraTitulosPlanoFrete(saldo, plano, compensacao.receber).back()
+                                             : AdicionaTituloAvulso(saldo, compensacao.receber);
+        // The receivables chosen were stored with the payable; with none
+        // chosen, the new payable takes the invoice's earlier offsets.
+        if (compensacao.usaCompensacao && compensacao.receber.empty())
+            VinculaCompensacoesAoTitulo(nota, novo, {});
         return kTitulosECompensados;
     } catch (const ERecusaTitulo& recusa) {
         Recusa(recusa);
@@ -239,7 +254,7 @@ class TitulosPagarNota : public ITitulosPagarNota {
 public:
     TitulosAlterados Adiciona(const TitulosDaNota& nota) override
     {
-        return Avisa(nota, AdicionaTitulosDaNota(nota.nota));
+        return Avisa(nota, AdicionaTitulosDaNota(nota));
     }
     TitulosAlterados Modifica(const TitulosDaNota& nota) override { return Avisa(nota, ModificaTituloDaNota(nota)); }
     TitulosAlterados Exclui(const TitulosDaNota& nota) override { return Avisa(nota, ExcluiTituloDaNota(nota)); }

@@ -17,6 +17,7 @@
 #include "platform/util/format.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ne::payables {
 namespace {
@@ -427,11 +428,23 @@ void GravaCompensacoes(double sequencialNotaEntrada, double sequencialTituloPaga
                 {{"NOTA", sequencialNotaEntrada}, {"RECEBER", receber}, {"PAGAR", sequencialTituloPagar}});
 }
 
-std::vector<double> OfereceAdiantamentosECompensacao(double sequencialNotaEntrada)
+namespace {
+
+// What the add button needs of the invoice to offer advances and offsets.
+struct NotaDosSeletores {
+    QString cgc;
+    int empresa = 0;
+    Decimal valorTotal;
+    QVariant parceiro;  // CODIGO_CLIENTE_FORNECEDOR
+    QVariant indice;
+    bool devolucao = false;
+    bool usaCompensacao = false;
+};
+
+std::optional<NotaDosSeletores> LeNotaDosSeletores(double sequencialNotaEntrada)
 {
     const std::vector<QVariant> nota = PrimeiraLinha(
-        QStringLiteral("SELECT F.CGC, N.CODIGO_EMPRESA, N.VALOR_TOTAL, (SELECT NVL(SUM(V.VALOR_PAGO), 0) FROM "
-                       "VORNA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), "
+        QStringLiteral("SELECT F.CGC, N.CODIGO_EMPRESA, N.VALOR_TOTAL, "
                        "DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR), N.CODIGO_INDICE, "
                        "NVL(C.DEVOLUCAO, 0), (SELECT P.UTILIZA_COMPENSACAO_FINANCEIRA FROM VORNA_FIN.PARAMETROS P "
                        "WHERE P.CODIGO_EMPRESA = N.CODIGO_EMPRESA) FROM VORNA_MAT.NOTA_ENTRADA N "
@@ -440,35 +453,91 @@ std::vector<double> OfereceAdiantamentosECompensacao(double sequencialNotaEntrad
                        "N.SEQUENCIAL_CATEGORIA_ENTRADA WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
         {{"NOTA", sequencialNotaEntrada}});
     if (nota.empty())
-        return {};
-    if (data::DecimalOfValue(nota[3]) < data::DecimalOfValue(nota[2])) {
-        TF_Nota_Entrada_Detalhe_Titulo_Adiantamento adiantamentos;
-        adiantamentos.vSequencialNotaEntrada = sequencialNotaEntrada;
-        adiantamentos.Abre(nota[0].toString(), nota[1].toInt());
-        adiantamentos.VinculaAdiantamentosDasOrdens(data::DecimalOfValue(nota[2]));
-        const Decimal pago = data::DecimalOfValue(Escalar(QStringLiteral("SELECT NVL(SUM(V.VALOR_PAGO), 0) FROM VORNA_MAT.VENCIMENTOS_NOTA V "
-                                                          "WHERE V.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                                           {{"NOTA", sequencialNotaEntrada}}));
-        if (pago < data::DecimalOfValue(nota[2]) && !adiantamentos.Q_Titulo_Adiantamento->IsEmpty())
-            adiantamentos.ShowModal();
-    }
-    if (nota[7].toInt() != 1 || nota[6].toInt() == 1)
-        return {};
+        return std::nullopt;
+    return NotaDosSeletores{.cgc = nota[0].toString(),
+                            .empresa = nota[1].toInt(),
+                            .valorTotal = data::DecimalOfValue(nota[2]),
+                            .parceiro = nota[3],
+                            .indice = nota[4],
+                            .devolucao = nota[5].toInt() == 1,
+                            .usaCompensacao = nota[6].toInt() == 1};
+}
+
+Decimal PagoPelaNota(double sequencialNotaEntrada)
+{
+    return data::DecimalOfValue(Escalar(QStringLiteral("SELECT NVL(SUM(V.VALOR_PAGO), 0) FROM VORNA_MAT.VENCIMENTOS_NOTA V "
+                                                       "WHERE V.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                                        {{"NOTA", sequencialNotaEntrada}}));
+}
+
+} // namespace
+
+void OfereceAdiantamentos(double sequencialNotaEntrada, const Decimal& total)
+{
+    const std::optional<NotaDosSeletores> nota = LeNotaDosSeletores(sequencialNotaEntrada);
+    if (!nota || !(PagoPelaNota(sequencialNotaEntrada) < total))
+        return;
+    TF_Nota_Entrada_Detalhe_Titulo_Adiantamento adiantamentos;
+    adiantamentos.vSequencialNotaEntrada = sequencialNotaEntrada;
+    adiantamentos.Abre(nota->cgc, nota->empresa);
+    adiantamentos.VinculaAdiantamentosDasOrdens(nota->valorTotal);
+    if (PagoPelaNota(sequencialNotaEntrada) < total && !adiantamentos.Q_Titulo_Adiantamento->IsEmpty())
+        adiantamentos.ShowModal();
+}
+
+CompensacaoEscolhida OfereceCompensacao(double sequencialNotaEntrada)
+{
+    const std::optional<NotaDosSeletores> nota = LeNotaDosSeletores(sequencialNotaEntrada);
+    CompensacaoEscolhida escolha;
+    if (!nota)
+        return escolha;
+    escolha.usaCompensacao = nota->usaCompensacao;
+    if (!nota->usaCompensacao || nota->devolucao)
+        return escolha;
+    // Receivables with nothing left open do not make the question worth asking.
     const Decimal abertos = data::DecimalOfValue(Escalar(
-        QStringLiteral("SELECT NVL(SUM(VORNA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(R.SEQUENCIAL_TITULO_RECEBER)), 0) "
-                       "FROM VORNA_FIN.TITULO_RECEBER R WHERE R.CODIGO_CLIENTE = :CLIENTE AND R.DATA_BAIXA IS NULL"),
-        {{"CLIENTE", nota[4]}}));
+        QStringLiteral("SELECT NVL(SUM(A.ABERTO), 0) FROM (SELECT "
+                       "VORNA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(R.SEQUENCIAL_TITULO_RECEBER) ABERTO "
+                       "FROM VORNA_FIN.TITULO_RECEBER R WHERE R.CODIGO_CLIENTE = :CLIENTE AND R.DATA_BAIXA IS NULL) A "
+                       "WHERE A.ABERTO > 0"),
+        {{"CLIENTE", nota->parceiro}}));
     if (abertos.Sign() <= 0 ||
         ui::MessageDlg(QStringLiteral("Existem Títulos a Receber abertos a compensar. Deseja utiliza-los?"),
                        ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-        return {};
+        return escolha;
     TF_Nota_Entrada_Detalhe_Titulos_Compensacao compensacao;
     compensacao.vSequencialNotaEntrada = sequencialNotaEntrada;
-    compensacao.Abre(nota[4], nota[5], nota[1]);
+    compensacao.Abre(nota->parceiro, nota->indice, nota->empresa);
     if (compensacao.Q_Titulo_Compensacao->IsEmpty())
-        return {};
+        return escolha;
     compensacao.ShowModal();
-    return compensacao.InseriuCompensacao == 1 ? compensacao.Selecionados : std::vector<double>{};
+    if (compensacao.InseriuCompensacao == 1)
+        escolha.receber = compensacao.Selecionados;
+    return escolha;
+}
+
+void VinculaCompensacoesAoTitulo(double sequencialNotaEntrada, double sequencialTituloPagar,
+                                 const std::vector<double>& escolhidos)
+{
+    if (sequencialTituloPagar == 0)
+        return;
+    std::vector<double> receber = escolhidos;
+    if (receber.empty()) {
+        const bool jaVinculado =
+            !Escalar(QStringLiteral("SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_COMPENSACAO WHERE SEQUENCIAL_NOTA_ENTRADA = "
+                                    ":NOTA AND SEQUENCIAL_TITULO_PAGAR = :PAGAR"),
+                     {{"NOTA", sequencialNotaEntrada}, {"PAGAR", sequencialTituloPagar}})
+                 .isNull();
+        if (jaVinculado)
+            return;
+        for (const std::vector<QVariant>& linha :
+             Linhas(QStringLiteral("SELECT DISTINCT SEQUENCIAL_TITULO_RECEBER FROM VORNA_MAT.NOTA_ENTRADA_COMPENSACAO "
+                                   "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY SEQUENCIAL_TITULO_RECEBER"),
+                    {{"NOTA", sequencialNotaEntrada}}))
+            receber.push_back(linha[0].toDouble());
+    }
+    if (!receber.empty())
+        Banco().InOneTransaction([&] { GravaCompensacoes(sequencialNotaEntrada, sequencialTituloPagar, receber); });
 }
 
 } // namespace ne::payables

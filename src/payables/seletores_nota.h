@@ -101,9 +101,23 @@ protected:
 void GravaCompensacoes(double sequencialNotaEntrada, double sequencialTituloPagar,
                        const std::vector<double>& titulosReceber);
 
-// Offers the invoice's advances and, where the company offsets receivables,
-// the partner's open receivables, before a payable is added to the invoice.
-// Returns the receivables chosen for offset (none written yet).
-std::vector<double> OfereceAdiantamentosECompensacao(double sequencialNotaEntrada);
+// Offers the supplier's advances while the invoice's due dates pay less
+// than `total`: the settled advances of its purchase orders are linked at
+// once, the rest in the picker when something is still unpaid.
+void OfereceAdiantamentos(double sequencialNotaEntrada, const Decimal& total);
+
+// Where the company offsets receivables and the invoice is no return, offers
+// the partner's open receivables. The receivables chosen are not written yet.
+struct CompensacaoEscolhida {
+    bool usaCompensacao = false;
+    std::vector<double> receber;
+};
+CompensacaoEscolhida OfereceCompensacao(double sequencialNotaEntrada);
+
+// Ties offsets to the payable an add ended on: the receivables chosen in this
+// run; with none chosen, every receivable the invoice offsets, unless that
+// payable already carries the invoice's offsets. Nothing without a payable.
+void VinculaCompensacoesAoTitulo(double sequencialNotaEntrada, double sequencialTituloPagar,
+                                 const std::vector<double>& escolhidos);
 
 } // namespace ne::payables

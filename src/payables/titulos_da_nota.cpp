@@ -40,6 +40,11 @@ const QString kRetidoDaNota = QStringLiteral(
     "WHERE TE.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND TI.RETENCAO_FONTE = 1 "
     "AND ((TI.GERA_TITULO_PAGAR = 1 AND TI.CONSIDERA_VALOR_FINANCEIRO = 1) OR TI.GERA_TITULO_PAGAR = 0)");
 
+const QString kIcmsDaTransferencia = QStringLiteral(
+    "SELECT NVL(SUM(TE.IMPOSTO_CREDITADO), 0) FROM VORNA_MAT.TRIBUTACAO_ENTRADA TE "
+    "WHERE TE.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND TE.CODIGO_TIPO_IMPOSTO = 1 AND TE.CODIGO_TIPO_TRIBUTACAO <> 2 "
+    "AND TE.IMPOSTO_CREDITADO > 0");
+
 QVariant EmpresaLocal(const SaldoNota& saldo)
 {
     const int atual = core::EmpresaAtual();
@@ -165,9 +170,12 @@ bool EspeciePermitida(const QVariant& especie)
 SaldoNota LeSaldoNota(double sequencialNotaEntrada)
 {
     const std::vector<QVariant> linha = PrimeiraLinha(
-        QStringLiteral("SELECT CODIGO_EMPRESA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, DATA_ENTRADA, VALOR_TOTAL, "
-                       "CODIGO_INDICE, NUMERO_COMPLEMENTO, SEQUENCIAL_CATEGORIA_ENTRADA "
-                       "FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+        QStringLiteral("SELECT N.CODIGO_EMPRESA, N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE, N.DATA_ENTRADA, "
+                       "N.VALOR_TOTAL, N.CODIGO_INDICE, N.NUMERO_COMPLEMENTO, N.SEQUENCIAL_CATEGORIA_ENTRADA, "
+                       "NVL(C.NOTA_TRANSFERENCIA_ICMS, 0) FROM VORNA_MAT.NOTA_ENTRADA N "
+                       "LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C "
+                       "ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA "
+                       "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
         {{"NOTA", sequencialNotaEntrada}});
     if (linha.empty())
         throw ERecusaTitulo(QStringLiteral("Nota de entrada não encontrada: grave a nota antes de adicionar títulos."));
@@ -181,6 +189,10 @@ SaldoNota LeSaldoNota(double sequencialNotaEntrada)
     saldo.indice = linha[5];
     saldo.numeroComplemento = linha[6];
     saldo.categoria = linha[7];
+    // An ICMS transfer carries no value of its own: what it owes is the ICMS
+    // it credits.
+    if (saldo.total.IsZero() && linha[8].toInt() == 1)
+        saldo.total = data::DecimalOfValue(Escalar(kIcmsDaTransferencia, {{"NOTA", sequencialNotaEntrada}}));
     saldo.coberto = data::DecimalOfValue(Escalar(kCobertoPelaNota, {{"NOTA", sequencialNotaEntrada}}));
     saldo.retido = data::DecimalOfValue(Escalar(kRetidoDaNota, {{"NOTA", sequencialNotaEntrada}}));
     return saldo;

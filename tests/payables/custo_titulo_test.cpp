@@ -13,6 +13,7 @@
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
 #include "payables/titulo_pagar_detalhe_custo.h"
+#include "payables/titulos_da_nota.h"
 
 #include "core/module_roads.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
@@ -445,6 +446,126 @@ TEST_F(CompensacaoNotaTest, OffsetsAreStoredWithThePayableAndNotWithoutIt)
     EXPECT_EQ(linhas[0][0].toInt(), 8801) << "the receivable due first";
     EXPECT_EQ(linhas[0][1].toInt(), 8910);
     dialogs.VerifyDone();
+}
+
+// The payables already cover the invoice: no payable and no warning, yet
+// the receivables chosen offset the payable the user is on; with none chosen
+// that payable keeps what it has. A later payable with nothing chosen takes
+// the invoice's earlier offsets.
+TEST_F(CompensacaoNotaTest, OffsetsOfACoveredInvoiceGoToTheCurrentPayableAndANewPayableTakesThemToo)
+{
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, "
+         "VALOR_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM, SEQUENCIAL_ESPECIE_TITULO, "
+         "SEQUENCIAL_NOTA_ENTRADA, CODIGO_INDICE) VALUES (8920, 1, '8910-1', 250.00, 250.00, TRUNC(SYSDATE) - 1, "
+         "TRUNC(SYSDATE) + 30, 101, 'M', 2, 8910, 1)");
+    const QString pergunta = QStringLiteral("Existem Títulos a Receber abertos a compensar");
+    const auto ligacoes = [this] {
+        return Linhas(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_TITULO_PAGAR FROM "
+                                     "VORNA_MAT.NOTA_ENTRADA_COMPENSACAO WHERE SEQUENCIAL_NOTA_ENTRADA = 8910 "
+                                     "ORDER BY SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_TITULO_RECEBER"));
+    };
+    dialogs.Expect(pergunta, ui::mrYes).Expect(pergunta, ui::mrNo);
+    bancada.Altera(8910, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(f.Q_Titulo_Pagar->RecordCount(), 1);
+        ui::testing::WhileModal([] {
+            auto* picker = dynamic_cast<TF_Nota_Entrada_Detalhe_Titulos_Compensacao*>(QApplication::activeModalWidget());
+            ASSERT_NE(picker, nullptr);
+            data::Query& lista = *picker->Q_Titulo_Compensacao;
+            lista.First();
+            lista.Edit();
+            lista.FieldByName(u"SELECIONADO").SetValue(1);
+            lista.Post();
+            ui::testing::ClickButton(picker, QStringLiteral("btnAdiciona"));
+        });
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 1) << "nothing is left to pay";
+        ASSERT_EQ(TitulosCompensadosDaNota(f).RecordCount(), 1);
+
+        // Nothing chosen: the payable already carries the invoice's offsets.
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    dialogs.VerifyDone();
+    auto linhas = ligacoes();
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0][0].toInt(), 8801);
+    EXPECT_EQ(linhas[0][1].toInt(), 8920);
+
+    // The invoice grows by 50.00: the new payable, with no receivable chosen,
+    // is offset by what the invoice already offsets.
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 300, TOTAL_PRODUTOS = 300 WHERE SEQUENCIAL_NOTA_ENTRADA = 8910");
+    dialogs.Expect(pergunta, ui::mrNo);
+    bancada.Altera(8910, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        QuandoAbrirJanela(
+            [](TF_Titulo_Pagar_Detalhe& janela) {
+                data::Query& t = *janela.Titulo.Q_TituloPagar;
+                EXPECT_EQ(t.FieldByName(u"VALOR").AsDecimal(), Decimal(50));
+                const QDateTime vencimento(QDate::currentDate().addDays(40), QTime(0, 0));
+                t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").SetValue(vencimento);
+                t.FieldByName(u"DATA_VENCIMENTO").SetValue(vencimento);
+                ui::testing::ClickButton(&janela, QStringLiteral("B_Grava"));
+            },
+            QDeadlineTimer(5000));
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 2);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    dialogs.VerifyDone();
+    linhas = ligacoes();
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[1][0].toInt(), 8801);
+    EXPECT_NE(linhas[1][1].toInt(), 8920) << "the new payable";
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT VALOR FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                      {{"T", linhas[1][1]}})
+                  .toInt(),
+              50);
+}
+
+// Coming back to the financial tab shows the offsets stored meanwhile.
+TEST_F(CompensacaoNotaTest, TheFinancialTabReadsTheOffsetsAgain)
+{
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, "
+         "VALOR_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM, SEQUENCIAL_ESPECIE_TITULO, "
+         "SEQUENCIAL_NOTA_ENTRADA, CODIGO_INDICE) VALUES (8920, 1, '8910-1', 250.00, 250.00, TRUNC(SYSDATE) - 1, "
+         "TRUNC(SYSDATE) + 30, 101, 'M', 2, 8910, 1)");
+    GravaCompensacoes(8910, 8920, {8801});
+    bancada.Altera(8910, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.tbsTituloReceber->TabVisible());
+        f.PageControl1->SetActivePage(f.tbsFinanceiro);
+        EXPECT_EQ(TitulosCompensadosDaNota(f).RecordCount(), 1);
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        GravaCompensacoes(8910, 8920, {8802});
+        f.PageControl1->SetActivePage(f.tbsFinanceiro);
+        EXPECT_EQ(TitulosCompensadosDaNota(f).RecordCount(), 2);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// An ICMS transfer of no value owes the ICMS it credits, exempt lines and
+// other taxes apart.
+TEST_F(CustoTituloTest, AnIcmsTransferOfNoValueOwesItsCreditedIcms)
+{
+    Exec("INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, "
+         "NOTA_TRANSFERENCIA_ICMS) VALUES (7790, 'TRANSF ICMS', 1)");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, "
+         "DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, ORIGEM) VALUES (7791, 1, 101, 7791, "
+         "TRUNC(SYSDATE), 0, 'A', 7790, 'M')");
+    // ICMS credited 18.00 and 2.50, an exempt ICMS line, an IPI line.
+    Exec("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, IMPOSTO_CREDITADO) "
+         "SELECT 77911, 7791, 1, 1, 18.00 FROM DUAL UNION ALL SELECT 77912, 7791, 1, 3, 2.50 FROM DUAL UNION ALL "
+         "SELECT 77913, 7791, 1, 2, 7.00 FROM DUAL UNION ALL SELECT 77914, 7791, 2, 1, 4.00 FROM DUAL");
+    EXPECT_EQ(LeSaldoNota(7791).total, D("20.50"));
+    // With a value of its own, that value counts.
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 7791");
+    EXPECT_EQ(LeSaldoNota(7791).total, D("100"));
+    // Another category of no value owes nothing.
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1 "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 7791");
+    EXPECT_TRUE(LeSaldoNota(7791).total.IsZero());
 }
 
 } // namespace

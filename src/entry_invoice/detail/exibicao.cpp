@@ -281,6 +281,13 @@ void TF_Nota_Entrada_Detalhe_Novo::AjustaPaineisMostrados(const Configuracao& co
 {
     const bool iva = config.Inteiro(u"CODIGO_PAIS_EMPRESA") == 5860;
     GrIcmsIpi->SetCaption(iva ? QStringLiteral("IVA") : QStringLiteral(" ICMS/IPI/PIS/COFINS/ISS "));
+    // A document of an entity of type 'E' keeps its number as typed: the
+    // company's number mask is not its own.
+    if (const data::Field* tipo = MainTable->FindField(u"TIPO_ENTIDADE"); tipo && tipo->AsString() == u"E") {
+        data::Field& numero = MainTable->FieldByName(u"NOTA_ENTRADA");
+        numero.SetDisplayFormat(QString());
+        numero.SetEditMask(QString());
+    }
 
     grpCartaFrete->SetVisible(!MainTable->FieldByName(u"SEQUENCIAL_CARTA_FRETE").IsNull() && grpCartaFrete->Visible());
     HabilitaDesabilitaCampos();
@@ -753,6 +760,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ArrumaColunaDireita(int alturaCampos)
         grupo->SetTop(y);
         y += grupo->Height() + 4;
     }
+    // The expense contract's group sits in the fields' last rows: the header
+    // never cuts it off.
+    if (!grpContratoDespesas->Widget()->isHidden())
+        alturaCampos = std::max(alturaCampos, grpContratoDespesas->Top() + grpContratoDespesas->Height() + 4);
     Panel1->SetHeight(std::max(alturaCampos, y));
 }
 

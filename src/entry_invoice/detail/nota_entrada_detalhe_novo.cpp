@@ -322,16 +322,22 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaLinhaChave(QWidget* p)
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaContratoDespesas(QWidget* p)
 {
-    // Taller header: the expense contract's fields take the last row.
+    // Taller header: the expense contract's fields take the last rows, each
+    // number beside what it names (the contract's description, the
+    // instalment's value), then the instalment's due date.
     grpContratoDespesas = new ui::GroupBox(p, QStringLiteral("grpContratoDespesas"), QStringLiteral("Contrato Despesas"));
-    grpContratoDespesas->SetBounds(398, 166, 160, 72);
+    grpContratoDespesas->SetBounds(398, 166, 160, 98);
     edtContrato = Campo(grpContratoDespesas, QStringLiteral("edtContrato"), DS_Nota, QStringLiteral("ID_CONTRATO"), 6, 18, 50);
     btnContrato = Botao(grpContratoDespesas, QStringLiteral("btnContrato"), QStringLiteral("..."), 58, 18);
-    edtParcela = Campo(grpContratoDespesas, QStringLiteral("edtParcela"), DS_Nota, QStringLiteral("NUMERO_TITULO"), 86, 18, 46);
-    btnParcela = Botao(grpContratoDespesas, QStringLiteral("btnParcela"), QStringLiteral("..."), 134, 18);
+    txtContrato = Texto(grpContratoDespesas, QStringLiteral("txtContrato"), DS_Nota, QStringLiteral("DESCRICAO_CONTRATO"),
+                        86, 18, 70);
+    edtParcela = Campo(grpContratoDespesas, QStringLiteral("edtParcela"), DS_Nota, QStringLiteral("NUMERO_TITULO"), 6, 44, 50);
+    btnParcela = Botao(grpContratoDespesas, QStringLiteral("btnParcela"), QStringLiteral("..."), 58, 44);
+    txtValor = Texto(grpContratoDespesas, QStringLiteral("txtValor"), DS_Nota, QStringLiteral("VALOR_TITULO"), 86, 44, 70);
+    txtValor->SetAlignment(ui::TextAlignment::Right);
     edtDataVencimento = new ui::DBDateEdit(grpContratoDespesas, QStringLiteral("edtDataVencimento"), DS_Nota,
                                            QStringLiteral("DATA_VENCIMENTO"));
-    edtDataVencimento->SetBounds(6, 44, 100, 22);
+    edtDataVencimento->SetBounds(6, 70, 100, 22);
 }
 
 // The groups the category chooses; MostraGruposCategoria stacks the ones shown.

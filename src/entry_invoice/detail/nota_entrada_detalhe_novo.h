@@ -205,6 +205,8 @@ public:
     ui::DBEdit* edtParcela;
     ui::SpeedButton* btnParcela;
     ui::DBDateEdit* edtDataVencimento;
+    ui::DBText* txtContrato;  // the contract's description
+    ui::DBText* txtValor;     // the instalment's value
     ui::GroupBox* grpCartaFrete;
     ui::GroupBox* groupOrdemCompraAnimais;
     ui::SpeedButton* btnAdicionaOc;

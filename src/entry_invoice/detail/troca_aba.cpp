@@ -16,6 +16,7 @@
 #include "entry_invoice/detail/historico_equipamento_nota.h"
 #include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/titulos_pagar_nota.h"
 #include "entry_invoice/detail/tributacao_nota.h"
 #include "entry_invoice/detail/workflow_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -134,6 +135,9 @@ void DetalhesNota::MostraAbaFinanceiro(double chave, bool escreve)
         });
     Custo->Reabre();
     forms::ReabrePorNota(*f.Q_Titulo_Pagar, chave);
+    // The receivables offset against the payables may have changed meanwhile.
+    if (f.tbsTituloReceber->TabVisible() && core::Road<ITitulosPagarNota>::Available())
+        ReabreTitulosCompensados(f);
 }
 
 // The tabs that only list again what the invoice holds.

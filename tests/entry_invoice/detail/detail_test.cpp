@@ -341,7 +341,9 @@ TEST_F(DetalheTest, TheCategorySwitchesTabsGroupsAndValues)
          [](TF_Nota_Entrada_Detalhe_Novo& f) {
              EXPECT_TRUE(f.grpContratoDespesas->Visible());
              EXPECT_FALSE(f.GroupBox1->Visible());
-             EXPECT_EQ(f.Panel1->Height(), 240);
+             // A taller header, as tall as the contract's group needs.
+             EXPECT_GE(f.Panel1->Height(), 240);
+             EXPECT_EQ(f.Panel1->Height(), f.grpContratoDespesas->Top() + f.grpContratoDespesas->Height() + 4);
              EXPECT_EQ(f.Estado.contrato_despesa, 1);
          }},
         {"impostos e invoices", "LIVRO_FISCAL = 1, CONTA_DEBITO = 1, UTILIZA_INVOICE = 1, INFORMAR_EQUIPAMENTO_ITEM = 1",
@@ -698,6 +700,31 @@ TEST_F(DetalheTest, TheTaxOperationMustBeOfTheKindThePartnersStateAsks)
         });
         ClickButton(bancada, QStringLiteral("B_Novo"));
         dialogs.VerifyDone();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The company's document-number mask is not that of an entity of type 'E':
+// its invoice number is typed as it comes.
+TEST_F(DetalheTest, AnEntityOfTypeEHasItsNumberTypedWithoutTheCompanysMask)
+{
+    InsereNota(8895, 88951, "A");
+    for (const char* tipo : {"J", "E"}) {
+        SCOPED_TRACE(tipo);
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET TIPO_ENTIDADE = '%1' WHERE ID_ENTIDADE = 102")
+                                 .arg(QString::fromLatin1(tipo)));
+        ListaNaNota(8895);
+        data::Field& numero = bancada->Q_Nota_Entrada->FieldByName(u"NOTA_ENTRADA");
+        numero.SetEditMask(QStringLiteral("999.999.9"));
+        numero.SetDisplayFormat(QStringLiteral("000000000"));
+        const bool semMascara = QByteArray(tipo) == "E";
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            EXPECT_EQ(numero.EditMask().isEmpty(), semMascara);
+            EXPECT_EQ(numero.DisplayText(), semMascara ? QStringLiteral("88951") : QStringLiteral("000088951"));
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Altera"));
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }

@@ -538,6 +538,16 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
         EXPECT_EQ(nota.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsInteger(), 9401);
         EXPECT_DOUBLE_EQ(nota.FieldByName(u"VALOR_TITULO").AsFloat(), 480);
         EXPECT_EQ(nota.FieldByName(u"VENCIMENTO_PARCELA").AsDateTime().date(), QDate::currentDate().addDays(20));
+        // The clerk sees what the numbers name, the whole group inside the header.
+        EXPECT_EQ(f.txtContrato->Caption(), nota.FieldByName(u"DESCRICAO_CONTRATO").AsString());
+        EXPECT_EQ(f.txtValor->Caption(), QStringLiteral("480,00"));
+        const QRect grupo(f.grpContratoDespesas->Widget()->mapTo(f.Panel1->Widget(), QPoint(0, 0)),
+                          f.grpContratoDespesas->Widget()->size());
+        EXPECT_TRUE(f.Panel1->Widget()->rect().contains(grupo));
+        for (ui::Control* c : std::initializer_list<ui::Control*>{f.txtContrato, f.txtValor, f.edtDataVencimento})
+            EXPECT_TRUE(f.grpContratoDespesas->Widget()->rect().contains(c->Widget()->geometry()))
+                << c->Widget()->objectName().toStdString();
+        ui::testing::Screenshot(&f, QStringLiteral("nota_contrato_despesas"));
         // A due date before the entry is refused; the same day passes.
         nota.FieldByName(u"VENCIMENTO_PARCELA").SetValue(nota.FieldByName(u"DATA_ENTRADA").Value());
         f.Comissao->edtDataVencimentoExit();
