@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -222,6 +223,39 @@ void SefazFake::Accept()
     }
 }
 
+// With NE_TEST_SEFAZ_DUMP naming a folder, every message received is also
+// written there as it came, named by the instant of reception (UTC, ms), the
+// process and the service, so the messages the engines send can be checked
+// by hand or by an outside tool after a test run.
+QString SefazFake::Dump(const SefazRequest& request)
+{
+    static const QString folder = qEnvironmentVariable("NE_TEST_SEFAZ_DUMP");
+    if (folder.isEmpty())
+        return {};
+    static int sequence = 0;
+    QDir().mkpath(folder);
+    const QString name = QStringLiteral("%1/%2-%3-%4-%5.xml")
+                             .arg(folder)
+                             .arg(QDateTime::currentMSecsSinceEpoch())
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(++sequence, 4, 10, QLatin1Char('0'))
+                             .arg(request.service);
+    QFile file(name);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(request.body);
+    return name;
+}
+
+// The answer beside the message it answers; ".script" when a test set it.
+void SefazFake::DumpAnswer(const QString& dumped, const QByteArray& body, bool scripted)
+{
+    if (dumped.isEmpty())
+        return;
+    QFile file(dumped.chopped(4) + (scripted ? QStringLiteral(".script.ret") : QStringLiteral(".ret")));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(body);
+}
+
 void SefazFake::Serve(Connection& connection)
 {
     const qsizetype headerEnd = connection.buffer.indexOf("\r\n\r\n");
@@ -241,6 +275,7 @@ void SefazFake::Serve(Connection& connection)
     request.client = connection.socket->peerCertificate();
     connection.buffer.remove(0, headerEnd + 4 + bodyLength);
     requests_.append(request);
+    const QString dumped = Dump(request);
     if (real_) {
         // The issuer's offset and environment, as the message states them.
         static const QRegularExpression offset(
@@ -256,8 +291,10 @@ void SefazFake::Serve(Connection& connection)
     }
 
     SefazReply reply;
+    bool fromScript = false;
     auto scripted = script_.find(request.service);
     if (scripted != script_.end() && !scripted->empty()) {
+        fromScript = true;
         reply = scripted->front();
         scripted->pop_front();
     } else if (const auto known = known_.constFind(Between(request.body, QStringLiteral("chNFe")));
@@ -301,6 +338,7 @@ void SefazFake::Serve(Connection& connection)
     if (reply.silent)
         return;
     reply.body = Real(reply.body);
+    DumpAnswer(dumped, reply.body, fromScript);
     const QByteArray status = reply.status == 200 ? "200 OK" : QByteArray::number(reply.status) + " Erro";
     const QByteArray answer = "HTTP/1.1 " + status + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
                               "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;

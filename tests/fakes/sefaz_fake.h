@@ -206,6 +206,8 @@ private:
     struct Connection;
     void Accept();
     void Serve(Connection& connection);
+    static QString Dump(const SefazRequest& request);
+    static void DumpAnswer(const QString& dumped, const QByteArray& body, bool scripted);
     SefazReply AnswerEvent(const SefazRequest& request);
     // One event of an NF-e lot, answered as if the lot held it alone.
     SefazReply AnswerOneEvent(const SefazRequest& request);

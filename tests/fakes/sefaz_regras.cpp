@@ -1123,6 +1123,16 @@ Recusa Manifesto(const QByteArray& mdfe, const Contexto& contexto)
         if (Tem(prop, "CNPJ") && !CnpjValido(Texto(prop, "CNPJ")))
             return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: CNPJ do proprietário do veículo inválido]"));
     }
+    // Every other party (contracting party, insurer, toll and payment
+    // parties, authorised readers) is held to its check digits too.
+    for (const char* campo : {"CNPJ", "CPF"})
+        for (const xmlNode* no : Descendentes(inf, campo)) {
+            const QString numero = Texto(no);
+            if (numero.isEmpty() || (qstrcmp(campo, "CNPJ") == 0 ? CnpjValido(numero) : CpfValido(numero)))
+                continue;
+            return Com("999", QStringLiteral("Rejeição: Erro não catalogado [Det: %1 %2 inválido]")
+                                  .arg(QString::fromLatin1(campo), numero));
+        }
     int nfes = 0;
     int ctes = 0;
     for (const xmlNode* no : Descendentes(inf, "chNFe")) {

@@ -508,6 +508,9 @@ TEST(RegrasSefaz, ManifestKeysCountsAndDriver)
              {"hired tractor's owner CPF", manifesto(nfe, cte, 1, 1, "12345678909", "<prop><CPF>79079079014</CPF></prop>"), "999"},
              {"hired tractor's owner CNPJ", manifesto(nfe, cte, 1, 1, "12345678909", "<prop><CNPJ>79111222000190</CNPJ></prop>"), "999"},
              {"hired tractor's good owner", manifesto(nfe, cte, 1, 1, "12345678909", "<prop><CPF>79079079006</CPF></prop>"), ""},
+             {"insurer's CNPJ", manifesto(nfe, cte, 1, 1, "12345678909").replace("</infDoc>", "</infDoc><seg><infResp><respSeg>2</respSeg><CNPJ>79444555000120</CNPJ></infResp></seg>"), "999"},
+             {"contracting party's CNPJ", manifesto(nfe, cte, 1, 1, "12345678909", "<infContratante><CNPJ>79333444000110</CNPJ></infContratante>"), "999"},
+             {"good insurer and contracting party", manifesto(nfe, cte, 1, 1, "12345678909", "<infContratante><CNPJ>79333444000107</CNPJ></infContratante>").replace("</infDoc>", "</infDoc><seg><infResp><respSeg>2</respSeg><CNPJ>79444555000182</CNPJ></infResp></seg>"), ""},
              {"own key's check digit", manifesto(nfe, cte, 1, 1, "12345678909").replace("<cDV>" + chave.right(1).toUtf8(), "<cDV>x"), "253"}},
             [](const QByteArray& m) { return Manifesto(m, ContextoDeTeste(QStringLiteral("MDFeRecepcaoSinc"))); });
 }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -58,20 +59,20 @@ QByteArray Escapado(const QString& texto)
     return texto.toHtmlEscaped().toUtf8();
 }
 
-// Now at the issuer's state's offset `fuso`; without it, in the session's
-// zone.
-QByteArray DataHoraEvento(const QString& fuso)
+// Now at the issuer's state's offset `fuso`; without it, at the standard
+// offset of the state the key `chave` was issued in (no state has kept
+// daylight saving), never at this session's clock zone: a server whose clock
+// runs in UTC would otherwise write an event hours away from the issuer's.
+QByteArray DataHoraEvento(const QString& fuso, const QString& chave)
 {
     const QDateTime agora = QDateTime::currentDateTime();
     if (!fuso.trimmed().isEmpty())
         return FormataDataHoraSefaz(fuso.trimmed(), agora).toLatin1();
-    const int minutos = agora.offsetFromUtc() / 60;
-    return (agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-            QStringLiteral("%1%2:%3")
-                .arg(QChar(minutos < 0 ? u'-' : u'+'))
-                .arg(std::abs(minutos) / 60, 2, 10, QLatin1Char('0'))
-                .arg(std::abs(minutos) % 60, 2, 10, QLatin1Char('0')))
-        .toLatin1();
+    static const QHash<QString, QString> kFusoDoEstado = {
+        {QStringLiteral("11"), QStringLiteral("-04:00")}, {QStringLiteral("12"), QStringLiteral("-05:00")},
+        {QStringLiteral("13"), QStringLiteral("-04:00")}, {QStringLiteral("14"), QStringLiteral("-04:00")},
+        {QStringLiteral("50"), QStringLiteral("-04:00")}, {QStringLiteral("51"), QStringLiteral("-04:00")}};
+    return FormataDataHoraSefaz(kFusoDoEstado.value(chave.left(2), QStringLiteral("-03:00")), agora).toLatin1();
 }
 
 void ValidaEvento(const char* arquivo, const QByteArray& xml, const QString& oque)
@@ -239,7 +240,7 @@ QByteArray MotorMDFe::Evento(const QString& chave, const char* tipo, int sequenc
     const QByteArray evento = "<eventoMDFe xmlns=\"" + kNamespace + "\" versao=\"3.00\"><infEvento Id=\"" + id +
                               "\"><cOrgao>" + chave.left(2).toLatin1() + "</cOrgao><tpAmb>" +
                               QByteArray::number(int(config_.ambiente)) + "</tpAmb><CNPJ>" + config_.cnpj.toLatin1() +
-                              "</CNPJ><chMDFe>" + chave.toLatin1() + "</chMDFe><dhEvento>" + DataHoraEvento(fuso_) +
+                              "</CNPJ><chMDFe>" + chave.toLatin1() + "</chMDFe><dhEvento>" + DataHoraEvento(fuso_, chave) +
                               "</dhEvento><tpEvento>" + tipo + "</tpEvento><nSeqEvento>" + seq +
                               "</nSeqEvento><detEvento versaoEvento=\"3.00\">" + detalhe +
                               "</detEvento></infEvento></eventoMDFe>";

@@ -147,6 +147,38 @@ void GravaTextoNota(double chave, const QString& nfe, bool notaSaida)
     }
 }
 
+// A customer's return is issued under the company's registration as
+// substitute taxpayer, which the database works out for the NF-e of the
+// entry note; it is written on the NF-e and committed unless the caller has a
+// transaction of its own open. An NF-e without entry note keeps what it had.
+void AtualizaInscricaoSubstituto(double idNotaFiscal)
+{
+    data::Database& db = Banco();
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(idNotaFiscal);
+    const std::vector<QVariant> linha = db.SelectRow(
+        QStringLiteral("SELECT VORNA_MAT.PKG_NOTA_ENTRADA.BUSCA_INSCRICAO(:ID_NOTA_FISCAL) FROM VORNA_MAT.NOTA_ENTRADA "
+                       "WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
+        params);
+    if (linha.empty())
+        return;
+    const bool propria = !db.InTransaction();
+    try {
+        if (propria)
+            db.StartTransaction();
+        params.CreateParam(data::ftString, QStringLiteral("INSCRICAO")).SetValue(linha[0]);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET INSCRICAO_SUBST_TRIBUTARIO = :INSCRICAO "
+                                  "WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
+                   params);
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+}
+
 // Characters a file name cannot hold.
 QString NomeDeArquivoSeguro(QString texto)
 {
@@ -432,8 +464,11 @@ void TF_NFe::gerarNFe(const std::vector<double>& nronf, int count, const QString
             if (!idNota.isEmpty())
                 core::InsereClausulaIn(kListaIdsNFe, idNota.toDouble());
             GaugeProgressao->StepIt();
-            if (parametros.tipoEmissor == 2)
+            if (parametros.tipoEmissor == 2) {
                 EscreveNota(lote, notasEscritas_, cabecalho, fontes, tpnf, nfini, parametros.ambiente);
+                if (tpnf == u"DS" && !idNota.isEmpty())
+                    AtualizaInscricaoSubstituto(idNota.toDouble());
+            }
         }
         PassaParaEtapa(lblMontandoNFe, lblGravandoNFe);
     }

@@ -37,6 +37,9 @@ const SchemaRegistrar kNfeTextoVornaMat({
         QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD RECUPERA_IPI NUMBER(1)"),
         // Whether the company issues bank slips for its return entries.
         QStringLiteral("ALTER TABLE VORNA_MAT.PARAMETRO_MATERIAIS ADD DEVOLUCAO_ENTRADA_BOLETO NUMBER(1)"),
+        // The company's registration as substitute taxpayer a customer's
+        // return was issued under.
+        QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD INSCRICAO_SUBST_TRIBUTARIO VARCHAR2(20)"),
     },
     {
         QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET RECUPERA_IPI = 1"),
@@ -146,6 +149,10 @@ const PackageRegistrar kNfeTextoFunctions([](ne::data::ServerRegistry& registry)
                                      "'ES', '32', 'RJ', '33', 'SP', '35', 'PR', '41', 'SC', '42', 'RS', '43', "
                                      "'MS', '50', 'MT', '51', 'GO', '52', 'DF', '53')"),
                       ne::data::ftString);
+    // The substitute-taxpayer registration of a customer's return (by its
+    // NF-e id) is the installation's own rule; the stand-in knows none.
+    registry.AddMacro(QStringLiteral("VORNA_MAT.PKG_NOTA_ENTRADA.BUSCA_INSCRICAO"),
+                      QStringLiteral("(CASE WHEN ($1) IS NULL THEN NULL END)"), ne::data::ftString);
     const QString itens =
         QStringLiteral(" FROM VORNA_MAT.ITEM_ENTRADA SI WHERE SI.SEQUENCIAL_NOTA_ENTRADA = ($1))");
     registry.AddMacro(QStringLiteral("VORNA_FIS.BASE_ICMS_SUBSTITUICAO_ENTR"),

@@ -16,6 +16,7 @@
 #include "edoc/nativo/escritor_nfe.h"
 #include "fakes/certificado_empresa.h"
 #include "fakes/sefaz_fake.h"
+#include "fakes/smtp_fake.h"
 #include "fakes/test_pki.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
@@ -176,6 +177,46 @@ TEST_F(CTeNativoJanelaTest, OnlyTheTickedCTeGoOutAndEachIsWrittenAsSefazAnswered
     QFile processado(QDir(pasta.path()).filePath(Chave(kSerie2Numero12) + "-cte.xml"));
     ASSERT_TRUE(processado.open(QIODevice::ReadOnly));
     EXPECT_EQ(autorizado[2].toString().toUtf8(), processado.readAll());
+}
+
+// Right after the send, the taker of each CT-e authorised gets it by
+// e-mail at its billing address, quietly; a taker without one (the
+// receiver of 7604, no registered party) gets nothing and no red line.
+TEST_F(CTeNativoJanelaTest, TheTakerOfACTeAuthorisedByTheSendGetsItByMail)
+{
+    test::SmtpFake smtp{test::SmtpFake::Config{}};
+    const ne::testing::ScopedEnv autoridade{"NE_SMTP_CA_BUNDLE", test::TestPki::Get().caPem.toLocal8Bit()};
+    data::Params p;
+    p.CreateParam(data::ftInteger, QStringLiteral("P")).SetAsInteger(smtp.Port());
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET SERVIDOR_SMTP = '127.0.0.1', PORTA_SMTP = :P, "
+                              "EMAIL_REMETENTE = 'fiscal@serraazul.com.br' WHERE CODIGO_EMPRESA = 1"),
+               p);
+    const auto g = CriaGerenciadorEdoc(0, 1);
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    ui::testing::WhileModal([&] {
+        ui::testing::ClickButton(janela, QStringLiteral("b_DesmarcarTodos"));
+        ui::testing::ClickCell(janela->DBTVCTe, 0, 0);
+        ui::testing::ClickCell(janela->DBTVCTe, 2, 0);
+        Envia(*janela);
+        janela->Close();
+    });
+    g->gerenciarCTe();
+
+    ASSERT_EQ(Situacao(kSerie1Numero12), QStringLiteral("A"));
+    ASSERT_EQ(Situacao(kSerie2Numero12), QStringLiteral("A"));
+    const QList<test::ReceivedMail> mails = smtp.Mails();
+    ASSERT_EQ(mails.size(), 1) << janela->Log().Texts().join(u'\n').toStdString();
+    EXPECT_EQ(mails[0].envelopeRecipients, QStringList{QStringLiteral("fretes@carnesoeste.com.br")});
+    EXPECT_EQ(mails[0].Header("Subject"), QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: 12"));
+    ASSERT_EQ(mails[0].attachments.size(), 2);
+    const QString chave = Chave(kSerie1Numero12);
+    EXPECT_EQ(mails[0].attachments[0].fileName, chave + QStringLiteral(".pdf"));
+    EXPECT_EQ(mails[0].attachments[1].fileName, chave + QStringLiteral(".xml"));
+    EXPECT_EQ(mails[0].attachments[1].content, Linha(kSerie1Numero12, QStringLiteral("ARQUIVO_CTE"))[0].toString().toUtf8());
+    for (const ui::LogLine& l : janela->Log().Lines())
+        EXPECT_FALSE(l.color == ui::LogColor::Red && l.text.contains(u"mail", Qt::CaseInsensitive))
+            << l.text.toStdString();
 }
 
 TEST_F(CTeNativoJanelaTest, AnFsdaCTeIsKeptUntilTheResolveInNormalModeTransmitsIt)

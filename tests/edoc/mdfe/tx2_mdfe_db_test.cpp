@@ -178,10 +178,10 @@ TEST_F(TX2MDFeTest, TrailersComeFromTheSlotsThatHaveACode)
 TEST_F(TX2MDFeTest, AVoucherKeepsTheContractingPartyOutAndTheNoteTurnsItsFieldsOn)
 {
     Exec(QStringLiteral("INSERT INTO VORNA_FIS.MDFE_CONTRATANTE (ID_MDFE_CONTRATANTE, ID_MDFE, CNPJ_CONTRATANTE, "
-                        "NOME_CONTRATANTE, NUMERO_CONTRATO) VALUES (7910, 7910, '79333444000110', 'ATACADO', 'C-1')"));
+                        "NOME_CONTRATANTE, NUMERO_CONTRATO) VALUES (7910, 7910, '79333444000107', 'ATACADO', 'C-1')"));
     QStringList texto = Monta();
     EXPECT_EQ(Registros(texto, QStringLiteral("INCLUIRINFCONTRATANTE")),
-              (QStringList{"INCLUIRINFCONTRATANTE", "CNPJ_rodo_173=79333444000110", "xNome_210=ATACADO",
+              (QStringList{"INCLUIRINFCONTRATANTE", "CNPJ_rodo_173=79333444000107", "xNome_210=ATACADO",
                            "NroContrato_219=C-1", "SALVARINFCONTRATANTE"}))
         << "2022.001 is in force: the contract number goes";
 

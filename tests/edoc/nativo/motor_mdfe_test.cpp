@@ -320,17 +320,20 @@ TEST_F(MotorMDFeTest, EachEventIsSignedAndRegisteredAndARepeatedSequenceIsRefuse
 }
 
 // An event's time is the real instant at the offset of the issuer's state,
-// whatever the zone of this session's clock.
+// whatever the zone of this session's clock; an engine not told the offset
+// takes the standard one of the key's state (Santa Catarina's here).
 TEST_F(MotorMDFeTest, AnEventsTimeIsTheRealInstantAtTheIssuersStateOffset)
 {
     const struct {
         const char* fuso;
         int numero;
-    } casos[] = {{"-03:00", 8021}, {"-04:00", 8022}};
+        const char* esperado;
+    } casos[] = {{"-03:00", 8021, "-03:00"}, {"-04:00", 8022, "-04:00"}, {"", 8023, "-03:00"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.fuso);
         auto motor = Motor();
-        motor.SetFusoHorario(QString::fromLatin1(caso.fuso));
+        if (*caso.fuso)
+            motor.SetFusoHorario(QString::fromLatin1(caso.fuso));
         const ManifestoTX2 m = FixtureMDFe(QStringLiteral("simples"), caso.numero);
         ASSERT_FALSE(mdfe::RetornoEnvioMDFe(Envia(motor, m), m.chave).protocolo.isEmpty());
         motor.IncluirCondutorMDFe(m.chave, QStringLiteral("MARIA DE SOUZA"), "79079079006", 1);
@@ -339,7 +342,7 @@ TEST_F(MotorMDFeTest, AnEventsTimeIsTheRealInstantAtTheIssuersStateOffset)
         const QByteArray& corpo = pedidos.back().body;
         const qsizetype de = corpo.indexOf("<dhEvento>") + 10;
         const QString dhEvento = QString::fromLatin1(corpo.mid(de, corpo.indexOf("</dhEvento>") - de));
-        EXPECT_TRUE(dhEvento.endsWith(QString::fromLatin1(caso.fuso))) << dhEvento.toStdString();
+        EXPECT_TRUE(dhEvento.endsWith(QString::fromLatin1(caso.esperado))) << dhEvento.toStdString();
         const QDateTime lido = QDateTime::fromString(dhEvento, Qt::ISODate);
         ASSERT_TRUE(lido.isValid()) << dhEvento.toStdString();
         EXPECT_LE(std::abs(lido.secsTo(QDateTime::currentDateTimeUtc())), 120) << dhEvento.toStdString();

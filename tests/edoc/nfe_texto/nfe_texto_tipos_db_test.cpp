@@ -355,6 +355,37 @@ TEST_F(NFeTextoTiposTest, EachKindWritesItsDemoNoteAsTheEmitterReadsItAndStoresI
     }
 }
 
+// A customer's return takes on its NF-e the substitute-taxpayer registration
+// the database answers for it (the stand-in knows none, so none is left);
+// other kinds of note leave their NF-e as it was.
+TEST_F(NFeTextoTiposTest, ACustomersReturnTakesTheSubstituteRegistrationTheDatabaseAnswersOnItsNFe)
+{
+    for (const double id : {9700971.0, 9700972.0})
+        Exec(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, "
+                            "INSCRICAO_SUBST_TRIBUTARIO) VALUES (:ID, 1, 'D', '254000111')"),
+             {{"ID", id}});
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 9700971 WHERE SEQUENCIAL_NOTA_ENTRADA = 9700"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 9700972 WHERE SEQUENCIAL_NOTA_ENTRADA = 9790"));
+    const auto inscricao = [&](double id) {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
+        return standIn.Db()
+            .SelectRow(QStringLiteral("SELECT INSCRICAO_SUBST_TRIBUTARIO FROM VORNA_NFE.NOTA_FISCAL "
+                                      "WHERE ID_NOTA_FISCAL = :ID"),
+                       params)
+            .front();
+    };
+    ui::UnattendedPrompts semTela;
+    TF_NFe cooperado(nullptr, semTela);
+    cooperado.gerarNFe({9790}, 1, QStringLiteral("EC"), -1, 0);
+    ASSERT_FALSE(cooperado.ArquivoGerado().isEmpty());
+    EXPECT_EQ(inscricao(9700972).toString(), QStringLiteral("254000111"));
+    TF_NFe devolucao(nullptr, semTela);
+    devolucao.gerarNFe({9700}, 1, QStringLiteral("DS"), -1, 0);
+    ASSERT_FALSE(devolucao.ArquivoGerado().isEmpty());
+    EXPECT_TRUE(inscricao(9700971).isNull()) << inscricao(9700971).toString().toStdString();
+}
+
 TEST_F(NFeTextoTiposTest, AReturnedNoteWithoutAccessKeyIsReferredToByItsNumber)
 {
     Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9751"));
