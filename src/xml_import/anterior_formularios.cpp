@@ -55,6 +55,8 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     ordensFicamNaCategoria_ = true;
     mapeamentoAnterior_ = true;
     custoSoNaGravacao_ = primeira;
+    trocaProdutoSimples_ = primeira;
+    excecaoTransporteInterestadual_ = false;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 

@@ -302,7 +302,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::revalidaProdutosMapeados()
             const QString texto = QStringLiteral("Material não existe ou está bloqueado!");
             if (vImportacaoMultiCTe)
                 throw std::runtime_error(texto.toStdString());
-            prompts_->Ask({.text = texto, .caption = QStringLiteral("Material"), .icon = ui::mtInformation});
+            prompts_->Ask({.text = (recusasEmCaixa_ ? regrasGravacao_.prefixoAviso : QString()) + texto,
+                           .caption = QStringLiteral("Material"),
+                           .icon = ui::mtInformation});
             if (!t.Editing())
                 t.Edit();
             t.FieldByName(u"ProdutoPara").Clear();
