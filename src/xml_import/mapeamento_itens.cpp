@@ -367,6 +367,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaIcmsIpi(data::MemTable& t)
             RecusaCodigo(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
     };
     CampoItem(t, u"IcmsPara").OnChange = [this](data::Field& f) {
+        if (!aliquotasPeloCodigo_)
+            return;
         if (vTipoDocumentoXML == u"NFe") {
             SomenteLeitura("AliquotaIcms", true);
             return;
@@ -384,7 +386,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaIcmsIpi(data::MemTable& t)
             RecusaCodigo(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
     };
     CampoItem(t, u"IpiPara").OnChange = [this](data::Field& f) {
-        if (!Confere)
+        if (!Confere || !aliquotasPeloCodigo_)
             return;
         if (vTipoDocumentoXML == u"NFe") {
             SomenteLeitura("AliquotaIPI", true);
@@ -409,6 +411,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaPisCofins(data::MemTable& t)
         if (!DeEntrada(situacao))
             RecusaCodigo(QStringLiteral("PIS/Cofins inválido."),
                    recusasEmCaixa_ ? QStringLiteral("IPI") : QStringLiteral("PIS/Cofins"));
+        // Without rate columns the clerk could neither see nor mend a
+        // default put over the document's rates.
+        if (!aliquotasPeloCodigo_)
+            return;
         // The code's own default: non-cumulative before cumulative; a code
         // that is not taxed defaults to 0, a taxed one without rates to nothing.
         const auto padrao = [&](const std::optional<double>& naoCumulativo,
@@ -435,6 +441,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaPisCofins(data::MemTable& t)
                u"BaseCalculoCofins");
     };
     CampoItem(t, u"CofinsPara").OnChange = [this](data::Field& f) {
+        if (!aliquotasPeloCodigo_)
+            return;
         bool leitura = true;
         if (vTipoDocumentoXML != u"NFe") {
             const auto codigo = Fonte().SituacaoPisCofins(f.AsString());

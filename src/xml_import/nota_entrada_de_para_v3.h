@@ -473,6 +473,9 @@ protected:
     // asked for it (only for the document's unit), and the other rows are
     // not refreshed when a code is typed.
     bool trocaProdutoSimples_ = false;
+    // The oldest form shows no rate columns: its ICMS, IPI and PIS/COFINS
+    // codes leave the rates the document gave as they are.
+    bool aliquotasPeloCodigo_ = true;
     // The category's interstate-transport exception lets any entry CFOP of
     // the right kind through; the earlier forms do not know it.
     bool excecaoTransporteInterestadual_ = true;

@@ -664,6 +664,45 @@ TEST_F(GravacaoAnteriorTest, EachGenerationsMaterialChangeTakesItsUnitAndTellsAn
     confere(*segunda, "CX", QStringLiteral(" - "));
 }
 
+// Only the second form shows rate columns and lets a CT-e line's codes decide
+// its rates; the oldest keeps the rates the document gave.
+TEST_F(GravacaoAnteriorTest, OnlyTheSecondFormsCodesDecideTheRates)
+{
+    const auto confere = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, bool segunda) {
+        SCOPED_TRACE(form.objectName().toStdString());
+        ui::DBGrid& grade = *form.cxGrid1DBBandedTableView1;
+        for (const char* coluna : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins", "UnidadeEstoque",
+                                   "QuantidadeCompra", "ProdutoValorLiquido", "AgruparMaterial"}) {
+            ASSERT_NE(grade.Column(QString::fromLatin1(coluna)), nullptr) << coluna;
+            EXPECT_EQ(grade.Column(QString::fromLatin1(coluna))->Visible(), segunda) << coluna;
+        }
+        data::MemTable& t = *form.RxMemoryData;
+        t.First();
+        t.Edit();
+        t.FieldByName(u"AliquotaIcms").SetAsFloat(12);
+        t.FieldByName(u"AliquotaPis").SetAsFloat(1.65);
+        t.FieldByName(u"AliquotaCofins").SetAsFloat(7.6);
+        // An exempt ICMS code and a PIS/COFINS code without credit.
+        t.FieldByName(u"IcmsPara").SetAsString(QStringLiteral("040"));
+        t.FieldByName(u"CofinsPara").SetAsString(QStringLiteral("70"));
+        t.Post();
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"AliquotaIcms").AsFloat(), segunda ? 0 : 12);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"AliquotaPis").AsFloat(), segunda ? 0 : 1.65);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"AliquotaCofins").AsFloat(), segunda ? 0 : 7.6);
+        if (segunda) {
+            EXPECT_TRUE(grade.Column(QStringLiteral("AliquotaIcms"))->ReadOnly());
+            EXPECT_TRUE(grade.Column(QStringLiteral("AliquotaPis"))->ReadOnly());
+        }
+    };
+    auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("cte-1.04.xml"), false, QString(),
+                                                           QDate::currentDate());
+    confere(*primeira, false);
+    auto segunda = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(
+        FixtureAnterior(QStringLiteral("cte-2.00-frete.xml")).toStdString(), false, kChaveCTe200,
+        QDate::currentDate());
+    confere(*segunda, true);
+}
+
 // An unknown entry category is told in a box and builds no row; a known one
 // given next builds them.
 TEST_F(GravacaoAnteriorTest, AnUnknownCategoryIsToldInABoxAndBuildsNothing)
