@@ -476,6 +476,10 @@ protected:
     // The oldest form shows no rate columns: its ICMS, IPI and PIS/COFINS
     // codes leave the rates the document gave as they are.
     bool aliquotasPeloCodigo_ = true;
+    // The earlier forms take, from a direct purchase order, only its
+    // application: the warehouse stays the material's own, and a material
+    // whose warehouse is not the company's gets neither from the orders.
+    bool ordemDiretaPeloAlmoxarifadoDoMaterial_ = false;
     // The category's interstate-transport exception lets any entry CFOP of
     // the right kind through; the earlier forms do not know it.
     bool excecaoTransporteInterestadual_ = true;

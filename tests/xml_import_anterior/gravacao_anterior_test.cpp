@@ -847,6 +847,37 @@ TEST_F(GravacaoAnteriorTest, OrdersCitedByTheItemsAreLinkedAndTheirItemsShown)
     EXPECT_TRUE(primeira->qryItensCompra->IsEmpty());
 }
 
+// A direct order gives the earlier forms the item's application only: the
+// warehouse stays the material's, and a material kept in another company's
+// warehouse takes neither from the orders.
+TEST_F(GravacaoAnteriorTest, ADirectOrderGivesTheApplicationAndTheMaterialKeepsItsWarehouse)
+{
+    for (const auto& [almox, empresa] : {std::pair{7, 1}, std::pair{8, 2}})
+        if (Linha(db, "SELECT 1 FROM VORNA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = :P0", {almox}).empty())
+            Executa(db, "INSERT INTO VORNA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES "
+                        "(:P0, 'OUTRO', :P1)",
+                    {almox, empresa});
+    OrdemDeCompra(db, 2017, 13, 7105);
+    Executa(db, "UPDATE VORNA_MAT.ORDEM_COMPRA SET DIRETA = 1 WHERE ANO_ORDEM_COMPRA = 2017 AND NUMERO_ORDEM_COMPRA = 13");
+    Executa(db, "UPDATE VORNA_MAT.ITEM_COMPRA SET TIPO_APLICACAO = 'A', CODIGO_ALMOXARIFADO = 7 WHERE "
+                "ANO_ORDEM_COMPRA = 2017 AND NUMERO_ORDEM_COMPRA = 13");
+    std::string citando = Amostra("nfe-3.10.xml");
+    citando.replace(citando.find("<xPed>14972</xPed>"), 18, "<xPed>2017/13</xPed>");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(citando, true, kChaveNFe310, QDate::currentDate());
+    ASSERT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/13")});
+    data::MemTable& t = *form->RxMemoryData;
+    t.First();
+    ASSERT_EQ(t.FieldByName(u"ProdutoPara").AsString(), QStringLiteral("7105"));
+    EXPECT_EQ(t.FieldByName(u"AplicacaoDireta").AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"CodigoAlmoxarifado").AsFloat(), 1);
+    Executa(db, "UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 8 WHERE CODIGO_MATERIAL = 7105");
+    form->rxmDataProdutoChange();
+    if (t.Editing())
+        t.Post();
+    EXPECT_EQ(t.FieldByName(u"AplicacaoDireta").AsInteger(), 0);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"CodigoAlmoxarifado").AsFloat(), 0);
+}
+
 // The picker offers the supplier's open orders, its head office's branches'
 // included, and adds the picked one as year/number beside the cited one.
 TEST_F(GravacaoAnteriorTest, PickerOffersOpenOrdersOfTheSupplierFamilyAndAddsTheKey)
