@@ -56,6 +56,10 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     ordensFicamNaCategoria_ = true;
     mapeamentoAnterior_ = true;
     custoSoNaGravacao_ = primeira;
+    trocaProdutoSimples_ = primeira;
+    aliquotasPeloCodigo_ = !primeira;
+    ordemDiretaPeloAlmoxarifadoDoMaterial_ = true;
+    excecaoTransporteInterestadual_ = false;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 
@@ -176,6 +180,12 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     DS_ItensCompra = new data::DataSource(this);
     DS_ItensCompra->setObjectName(QStringLiteral("DS_ItensCompra"));
     DS_ItensCompra->SetDataSet(qryItensCompra);
+    // The oldest form's grid has no net value, purchase quantity, stock
+    // unit, grouping flag or rate columns.
+    for (const char* coluna : {"ProdutoValorLiquido", "QuantidadeCompra", "UnidadeEstoque", "AgruparMaterial",
+                               "AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QString::fromLatin1(coluna)))
+            c->SetVisible(false);
     // The items grid moves onto the first page; the order items take the second.
     auto* pnItens = dynamic_cast<ui::Panel*>(findChild<QWidget*>(QStringLiteral("pnItens")));
     pgcItens = new ui::PageControl(pnItens->parentWidget(), QStringLiteral("pgcItens"));

@@ -292,7 +292,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaMaterial(data::MemTable& t)
     // do not come this way.
     CampoItem(t, u"ProdutoPara").OnSetText = [this](data::Field& f, const QString& texto) {
         data::DataSet& itens = f.Owner();
-        if (!texto.trimmed().isEmpty()) {
+        if (!texto.trimmed().isEmpty() && !trocaProdutoSimples_) {
             // The grid does not follow the rows the check walks: its open
             // editor is the one storing this code.
             itens.DisableControls();
@@ -303,10 +303,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaMaterial(data::MemTable& t)
         }
         f.SetAsString(texto);
         // A code the change handler emptied (no such usable material) is
-        // told to the clerk who typed it, instead of vanishing unexplained.
-        if (!texto.trimmed().isEmpty() && f.AsString().trimmed().isEmpty())
-            prompts_->Ask({.text = (recusasEmCaixa_ ? regrasGravacao_.prefixoAviso : QString()) +
-                                   QStringLiteral("Material não existe ou está bloqueado!"),
+        // told to the clerk who typed it, instead of vanishing unexplained
+        // (the earlier forms' change handler has told it already).
+        if (!recusasEmCaixa_ && !texto.trimmed().isEmpty() && f.AsString().trimmed().isEmpty())
+            prompts_->Ask({.text = QStringLiteral("Material não existe ou está bloqueado!"),
                            .caption = QStringLiteral("Material"),
                            .icon = ui::mtInformation});
     };
@@ -368,6 +368,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaIcmsIpi(data::MemTable& t)
             RecusaCodigo(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
     };
     CampoItem(t, u"IcmsPara").OnChange = [this](data::Field& f) {
+        if (!aliquotasPeloCodigo_)
+            return;
         if (vTipoDocumentoXML == u"NFe") {
             SomenteLeitura("AliquotaIcms", true);
             return;
@@ -385,7 +387,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaIcmsIpi(data::MemTable& t)
             RecusaCodigo(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
     };
     CampoItem(t, u"IpiPara").OnChange = [this](data::Field& f) {
-        if (!Confere)
+        if (!Confere || !aliquotasPeloCodigo_)
             return;
         if (vTipoDocumentoXML == u"NFe") {
             SomenteLeitura("AliquotaIPI", true);
@@ -410,6 +412,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaPisCofins(data::MemTable& t)
         if (!DeEntrada(situacao))
             RecusaCodigo(QStringLiteral("PIS/Cofins inválido."),
                    recusasEmCaixa_ ? QStringLiteral("IPI") : QStringLiteral("PIS/Cofins"));
+        // Without rate columns the clerk could neither see nor mend a
+        // default put over the document's rates.
+        if (!aliquotasPeloCodigo_)
+            return;
         // The code's own default: non-cumulative before cumulative; a code
         // that is not taxed defaults to 0, a taxed one without rates to nothing.
         const auto padrao = [&](const std::optional<double>& naoCumulativo,
@@ -436,6 +442,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaPisCofins(data::MemTable& t)
                u"BaseCalculoCofins");
     };
     CampoItem(t, u"CofinsPara").OnChange = [this](data::Field& f) {
+        if (!aliquotasPeloCodigo_)
+            return;
         bool leitura = true;
         if (vTipoDocumentoXML != u"NFe") {
             const auto codigo = Fonte().SituacaoPisCofins(f.AsString());
@@ -488,15 +496,27 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
     if (!material || material->situacao != u"D") {
         CampoItem(t, u"ProdutoPara").Clear();
         CampoItem(t, u"DescricaoProdutoPara").Clear();
+        // The earlier forms tell it wherever the code came from (the
+        // category's mapping, a lookup, an order); the current form tells
+        // only the clerk who typed it.
+        if (recusasEmCaixa_)
+            prompts_->Ask({.text = regrasGravacao_.prefixoAviso + QStringLiteral("Material não existe ou está bloqueado!"),
+                           .caption = QStringLiteral("Material"),
+                           .icon = ui::mtInformation});
         return;
     }
     if (!t.Editing())
         t.Edit();
     CampoItem(t, u"DescricaoProdutoPara").SetAsString(material->nome);
     CampoItem(t, u"UnidadeEstoque").SetAsString(material->unidadeEstoque);
+    // The oldest form stores the material in its own unit; the others in
+    // the document's unit when it is registered for the material.
     const QString unidadeDocumento = CampoItem(t, u"UnidadeMedida").AsString().toUpper();
-    const bool unidadeDoMaterial = fonte.UnidadeExiste(unidadeDocumento) && fonte.TemConversao(codigo, unidadeDocumento);
+    const bool unidadeDoMaterial = !trocaProdutoSimples_ && fonte.UnidadeExiste(unidadeDocumento) &&
+                                   fonte.TemConversao(codigo, unidadeDocumento);
     CampoItem(t, u"UnidadeMaterial").SetAsString(unidadeDoMaterial ? unidadeDocumento : material->unidadeEstoque);
+    // The factor of that unit first: a line without a document unit (a CT-e
+    // component) still gets its stock quantity.
     const QString unidade = CampoItem(t, u"UnidadeMaterial").AsString();
     if (!unidade.isEmpty())
         AtualizaFatorConversao(codigo, unidade);
@@ -579,6 +599,11 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAlmoxarifadoMaterial(double
 
 // ---- CFOP ----------------------------------------------------------------------------
 
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExcecaoTransporteInterestadual()
+{
+    return excecaoTransporteInterestadual_ && vPermiteTrasporteInterestadual == 1 && Fonte().ExcecaoUf(UfDestinatario);
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::montaRegraCfop()
 {
     if (vTipoDocumentoXML != u"NFe")
@@ -606,7 +631,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CfopPermitido(const QString& cfop
         if (ExisteRegraNFE)
             return cfop.startsWith(QChar(u'0' + (digito - 4)));
     }
-    if (vPermiteTrasporteInterestadual == 1 && fonte.ExcecaoUf(UfDestinatario))
+    if (ExcecaoTransporteInterestadual())
         return true;
     const QString tipo = fonte.UfFornecedor() == fonte.UfEmpresa() ? QStringLiteral("DE") : QStringLiteral("FE");
     return *natureza == tipo;
@@ -624,7 +649,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaCfopDePara(const QString& c
         const int de = PrimeiroDigito(cfopDe);
         if (de >= 5 && de <= 7)
             exigido = de - 4;
-    } else if (!(vPermiteTrasporteInterestadual == 1 && Fonte().ExcecaoUf(UfDestinatario))) {
+    } else if (!ExcecaoTransporteInterestadual()) {
         exigido = UF == UfDestinatario ? 1 : 2;
     }
     if (exigido == 0 || PrimeiroDigito(cfopPara) == exigido)

@@ -485,6 +485,20 @@ protected:
     // when the invoice is saved, so its material search writes the code
     // alone and the grid is never shown.
     bool custoSoNaGravacao_ = false;
+    // The oldest form's material change: the material's own unit, no factor
+    // asked for it (only for the document's unit), and the other rows are
+    // not refreshed when a code is typed.
+    bool trocaProdutoSimples_ = false;
+    // The oldest form shows no rate columns: its ICMS, IPI and PIS/COFINS
+    // codes leave the rates the document gave as they are.
+    bool aliquotasPeloCodigo_ = true;
+    // The earlier forms take, from a direct purchase order, only its
+    // application: the warehouse stays the material's own, and a material
+    // whose warehouse is not the company's gets neither from the orders.
+    bool ordemDiretaPeloAlmoxarifadoDoMaterial_ = false;
+    // The category's interstate-transport exception lets any entry CFOP of
+    // the right kind through; the earlier forms do not know it.
+    bool excecaoTransporteInterestadual_ = true;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;
@@ -615,6 +629,8 @@ private:
     // The close discards the import without offering to save it.
     bool descartaAoFechar_ = false;
     bool CfopPermitido(const QString& cfop, const QString& cfopDe);
+    // Whether the category's interstate-transport exception applies.
+    bool ExcecaoTransporteInterestadual();
     QDate DataEntrada() const;
     int Enquadramento() const;
     QString EnquadramentoDescricao() const;

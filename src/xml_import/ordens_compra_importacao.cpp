@@ -228,7 +228,21 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicacaoPelasOrdens(const QStrin
     Valor(p, QStringLiteral("MATERIAL"), core::TextoParaValor(material, 0));
     const QString ordens = ListaOrdens(p);
     std::vector<std::vector<QVariant>> linhas;
-    if (ordemCompraDireta == 1) {
+    if (ordemCompraDireta == 1 && ordemDiretaPeloAlmoxarifadoDoMaterial_) {
+        Valor(p, QStringLiteral("EMPRESA"), CodigoEmpresa);
+        linhas = LinhasDe(
+            QStringLiteral("SELECT CASE I.TIPO_APLICACAO WHEN 'A' THEN 1 WHEN 'E' THEN 0 "
+                           "ELSE NVL(M.APLICACAO_DIRETA, 0) END, M.CODIGO_ALMOXARIFADO, A.CODIGO_EMPRESA "
+                           "FROM VORNA_MAT.ITEM_COMPRA I "
+                           "JOIN VORNA_MAT.ORDEM_COMPRA O ON O.ANO_ORDEM_COMPRA = I.ANO_ORDEM_COMPRA "
+                           "AND O.NUMERO_ORDEM_COMPRA = I.NUMERO_ORDEM_COMPRA "
+                           "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL "
+                           "JOIN VORNA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO "
+                           "AND A.CODIGO_EMPRESA = :EMPRESA "
+                           "WHERE I.CODIGO_MATERIAL = :MATERIAL AND O.CODIGO_EMPRESA = :EMPRESA AND ") +
+                ordens + QStringLiteral(" ORDER BY I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA, I.ID_ITEM_COMPRA"),
+            p);
+    } else if (ordemCompraDireta == 1) {
         Valor(p, QStringLiteral("EMPRESA"), CodigoEmpresa);
         linhas = LinhasDe(
             QStringLiteral("SELECT CASE I.TIPO_APLICACAO WHEN 'A' THEN 1 WHEN 'E' THEN 0 "
@@ -302,7 +316,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::revalidaProdutosMapeados()
             const QString texto = QStringLiteral("Material não existe ou está bloqueado!");
             if (vImportacaoMultiCTe)
                 throw std::runtime_error(texto.toStdString());
-            prompts_->Ask({.text = texto, .caption = QStringLiteral("Material"), .icon = ui::mtInformation});
+            prompts_->Ask({.text = (recusasEmCaixa_ ? regrasGravacao_.prefixoAviso : QString()) + texto,
+                           .caption = QStringLiteral("Material"),
+                           .icon = ui::mtInformation});
             if (!t.Editing())
                 t.Edit();
             t.FieldByName(u"ProdutoPara").Clear();
@@ -338,6 +354,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::revalidaProdutosMapeados()
                 }
             } else if (ordemCompraDireta == 1) {
                 aplicacao = 0; // a material in none of the direct orders
+                if (ordemDiretaPeloAlmoxarifadoDoMaterial_)
+                    almoxarifado = 0;
             }
         }
         if (!t.Editing())

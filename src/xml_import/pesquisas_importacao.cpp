@@ -193,7 +193,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::PesquisaCfop()
     }
     QString sql = QStringLiteral("SELECT N.CODIGO_NATUREZA_OPERACAO \"Código\", N.NOME \"Descrição\" "
                                  "FROM VORNA_MAT.NATUREZA_OPERACAO N WHERE N.OPERACAO = 'E'");
-    if (!(vPermiteTrasporteInterestadual == 1 && Fonte().ExcecaoUf(UfDestinatario))) {
+    if (!ExcecaoTransporteInterestadual()) {
         sql += QStringLiteral(" AND N.TIPO_NATUREZA = :TIPO");
         Parametro(p, "TIPO", Fonte().UfFornecedor() == Fonte().UfEmpresa() ? QStringLiteral("DE")
                                                                            : QStringLiteral("FE"));

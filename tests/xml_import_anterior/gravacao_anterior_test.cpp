@@ -563,6 +563,14 @@ TEST_F(GravacaoAnteriorTest, CompanyCfopIsJudgedAsEachGenerationDoes)
         EXPECT_EQ(itens.FieldByName(u"CfopPara").AsString(), antes);
         return dialogs.Seen().back();
     };
+    // The current form's interstate-transport exception of a category is
+    // unknown to the earlier forms: it lets nothing through here.
+    Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET PERMITIR_TRANSP_INTERESTADUAL = 1 WHERE "
+                "SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
+            {testing::kCategoriaTeste});
+    Executa(db, "INSERT INTO VORNA_MAT.CATEGORIA_EXCECAO_UF_CFOP (SEQUENCIAL_CATEGORIA_ENTRADA, UF) SELECT :P0, UF "
+                "FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1",
+            {testing::kCategoriaTeste});
     {
         // The supplier is of another state than the company: an inside CFOP
         // does not fit, whatever the document's CFOP.
@@ -599,6 +607,100 @@ TEST_F(GravacaoAnteriorTest, CompanyCfopIsJudgedAsEachGenerationDoes)
         segunda->RxMemoryData->FieldByName(u"CfopPara").SetAsString(QStringLiteral("1353"));
         segunda->RxMemoryData->Post();
     }
+}
+
+// A material given to a row, by the clerk or by the program: the oldest form
+// keeps it in its own unit, the second in the document's unit when that is
+// registered for it; both take the document unit's factor. A material that
+// cannot be used is told in each generation's words wherever it came from.
+TEST_F(GravacaoAnteriorTest, EachGenerationsMaterialChangeTakesItsUnitAndTellsAnUnusableOne)
+{
+    if (Linha(db, "SELECT 1 FROM VORNA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = 'CX'", {}).empty())
+        Executa(db, "INSERT INTO VORNA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('CX', 'CAIXA')");
+    testing::Material(db, 7107, "LINHA DE COSTURA", "KG", 73, {{"KG", 1}, {"CX", 12}});
+    testing::Material(db, 7108, "LINHA BLOQUEADA", "KG", 73, {{"KG", 1}}, "B");
+    const auto confere = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const char* unidadeMaterial,
+                             const QString& prefixo) {
+        SCOPED_TRACE(form.objectName().toStdString());
+        data::MemTable& t = *form.RxMemoryData;
+        t.First();
+        t.Edit();
+        t.FieldByName(u"UnidadeMedida").SetAsString(QStringLiteral("CX"));
+        t.FieldByName(u"ProdutoQtde").SetAsFloat(3);
+        t.FieldByName(u"ProdutoPara").SetAsString(QStringLiteral("7107"));
+        if (t.Editing())
+            t.Post();
+        EXPECT_EQ(t.FieldByName(u"DescricaoProdutoPara").AsString(), QStringLiteral("LINHA DE COSTURA"));
+        EXPECT_EQ(t.FieldByName(u"UnidadeMaterial").AsString(), QString::fromLatin1(unidadeMaterial));
+        EXPECT_EQ(t.FieldByName(u"UnidadeEstoque").AsString(), QStringLiteral("KG"));
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"FatorConversao").AsFloat(), 12);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"QuantidadeConvertida").AsFloat(), 36);
+        // Given by the program (as the category's mapping does): told once.
+        dialogs.Expect(prefixo + QStringLiteral("Material não existe ou está bloqueado!"));
+        t.Edit();
+        t.FieldByName(u"ProdutoPara").SetAsString(QStringLiteral("7108"));
+        if (t.Editing())
+            t.Post();
+        dialogs.VerifyDone();
+        EXPECT_EQ(dialogs.Seen().back().caption, QStringLiteral("Material"));
+        EXPECT_TRUE(t.FieldByName(u"ProdutoPara").AsString().isEmpty());
+        EXPECT_TRUE(t.FieldByName(u"DescricaoProdutoPara").AsString().isEmpty());
+        // Typed by the clerk: told once too, not by the change and again by the cell.
+        const std::size_t vistos = dialogs.Seen().size();
+        dialogs.Expect(prefixo + QStringLiteral("Material não existe ou está bloqueado!"));
+        t.Edit();
+        t.FieldByName(u"ProdutoPara").SetText(QStringLiteral("7108"));
+        if (t.Editing())
+            t.Post();
+        dialogs.VerifyDone();
+        EXPECT_EQ(dialogs.Seen().size(), vistos + 1);
+        EXPECT_TRUE(t.FieldByName(u"ProdutoPara").AsString().isEmpty());
+    };
+    auto primeira =
+        Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200, QDate::currentDate());
+    confere(*primeira, "KG", QString());
+    auto segunda =
+        Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310, QDate::currentDate());
+    confere(*segunda, "CX", QStringLiteral(" - "));
+}
+
+// Only the second form shows rate columns and lets a CT-e line's codes decide
+// its rates; the oldest keeps the rates the document gave.
+TEST_F(GravacaoAnteriorTest, OnlyTheSecondFormsCodesDecideTheRates)
+{
+    const auto confere = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, bool segunda) {
+        SCOPED_TRACE(form.objectName().toStdString());
+        ui::DBGrid& grade = *form.cxGrid1DBBandedTableView1;
+        for (const char* coluna : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins", "UnidadeEstoque",
+                                   "QuantidadeCompra", "ProdutoValorLiquido", "AgruparMaterial"}) {
+            ASSERT_NE(grade.Column(QString::fromLatin1(coluna)), nullptr) << coluna;
+            EXPECT_EQ(grade.Column(QString::fromLatin1(coluna))->Visible(), segunda) << coluna;
+        }
+        data::MemTable& t = *form.RxMemoryData;
+        t.First();
+        t.Edit();
+        t.FieldByName(u"AliquotaIcms").SetAsFloat(12);
+        t.FieldByName(u"AliquotaPis").SetAsFloat(1.65);
+        t.FieldByName(u"AliquotaCofins").SetAsFloat(7.6);
+        // An exempt ICMS code and a PIS/COFINS code without credit.
+        t.FieldByName(u"IcmsPara").SetAsString(QStringLiteral("040"));
+        t.FieldByName(u"CofinsPara").SetAsString(QStringLiteral("70"));
+        t.Post();
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"AliquotaIcms").AsFloat(), segunda ? 0 : 12);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"AliquotaPis").AsFloat(), segunda ? 0 : 1.65);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"AliquotaCofins").AsFloat(), segunda ? 0 : 7.6);
+        if (segunda) {
+            EXPECT_TRUE(grade.Column(QStringLiteral("AliquotaIcms"))->ReadOnly());
+            EXPECT_TRUE(grade.Column(QStringLiteral("AliquotaPis"))->ReadOnly());
+        }
+    };
+    auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("cte-1.04.xml"), false, QString(),
+                                                           QDate::currentDate());
+    confere(*primeira, false);
+    auto segunda = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(
+        FixtureAnterior(QStringLiteral("cte-2.00-frete.xml")).toStdString(), false, kChaveCTe200,
+        QDate::currentDate());
+    confere(*segunda, true);
 }
 
 // An unknown entry category is told in a box and builds no row; a known one
@@ -743,6 +845,37 @@ TEST_F(GravacaoAnteriorTest, OrdersCitedByTheItemsAreLinkedAndTheirItemsShown)
     primeira->B_LimpaOC->Click();
     EXPECT_TRUE(primeira->Memo_OrdemCompra->Lines().isEmpty());
     EXPECT_TRUE(primeira->qryItensCompra->IsEmpty());
+}
+
+// A direct order gives the earlier forms the item's application only: the
+// warehouse stays the material's, and a material kept in another company's
+// warehouse takes neither from the orders.
+TEST_F(GravacaoAnteriorTest, ADirectOrderGivesTheApplicationAndTheMaterialKeepsItsWarehouse)
+{
+    for (const auto& [almox, empresa] : {std::pair{7, 1}, std::pair{8, 2}})
+        if (Linha(db, "SELECT 1 FROM VORNA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = :P0", {almox}).empty())
+            Executa(db, "INSERT INTO VORNA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES "
+                        "(:P0, 'OUTRO', :P1)",
+                    {almox, empresa});
+    OrdemDeCompra(db, 2017, 13, 7105);
+    Executa(db, "UPDATE VORNA_MAT.ORDEM_COMPRA SET DIRETA = 1 WHERE ANO_ORDEM_COMPRA = 2017 AND NUMERO_ORDEM_COMPRA = 13");
+    Executa(db, "UPDATE VORNA_MAT.ITEM_COMPRA SET TIPO_APLICACAO = 'A', CODIGO_ALMOXARIFADO = 7 WHERE "
+                "ANO_ORDEM_COMPRA = 2017 AND NUMERO_ORDEM_COMPRA = 13");
+    std::string citando = Amostra("nfe-3.10.xml");
+    citando.replace(citando.find("<xPed>14972</xPed>"), 18, "<xPed>2017/13</xPed>");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(citando, true, kChaveNFe310, QDate::currentDate());
+    ASSERT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/13")});
+    data::MemTable& t = *form->RxMemoryData;
+    t.First();
+    ASSERT_EQ(t.FieldByName(u"ProdutoPara").AsString(), QStringLiteral("7105"));
+    EXPECT_EQ(t.FieldByName(u"AplicacaoDireta").AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"CodigoAlmoxarifado").AsFloat(), 1);
+    Executa(db, "UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 8 WHERE CODIGO_MATERIAL = 7105");
+    form->rxmDataProdutoChange();
+    if (t.Editing())
+        t.Post();
+    EXPECT_EQ(t.FieldByName(u"AplicacaoDireta").AsInteger(), 0);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"CodigoAlmoxarifado").AsFloat(), 0);
 }
 
 // The picker offers the supplier's open orders, its head office's branches'
