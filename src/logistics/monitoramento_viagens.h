@@ -137,6 +137,7 @@ public:
     bool enviarEntrega(double idApi, const QString& recurso);
     bool enviarNotasFiscais(double idApi, const QString& recurso);
     bool enviarItensNotasFiscais(double idApi, const QString& recurso);
+    void enviarItensDaNotaFiscal(double idApi);
     bool cancelarViagemFaturada(double idApi, const QString& recurso);
     // ---- Ravex routing
     void btnProcessaRetornoClick();

@@ -306,16 +306,12 @@ bool TF_IntegracaoMonitoramentoViagens::enviarEntrega(double idApi, const QStrin
     }
 }
 
-bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double idApi, const QString& recurso)
+namespace {
+
+// The invoice as the delivery tracking takes it, with its freight CT-e when
+// it has one.
+json CorpoNotaRavex(const LinhaDados& n, const LinhaDados& parametros)
 {
-    if (!VerificaRecurso(idApi, recurso, recurso))
-        Abort();
-    LinhaDados n;
-    for (const LinhaDados& nota : Q_NotasFiscais)
-        if (nota.value(QStringLiteral("ID_NOTA_FISCAL")).toDouble() == vSequencialNota)
-            n = nota;
-    QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":id_viagem_monitoramento"), CampoTexto(n, "ID_VIAGEM_MONITORAMENTO"));
-    endereco = SubstituiMarcador(endereco, QStringLiteral(":id_entrega_monitoramento"), CampoTexto(n, "NUMEROPEDIDO"));
     json corpo;
     corpo["sequencia"] = "1";
     corpo["numero"] = RvTexto(n, "NUMERO");
@@ -336,12 +332,28 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double idApi, const Q
         corpo["dataEmissaoCte"] = HoraIso(n.value(QStringLiteral("DATA_EMISSAO_CTE")).toDateTime());
         corpo["valorCte"] = CampoTexto(n, "VALOR_CTE").isEmpty() ? std::string("0") : RvDecimal(n, "VALOR_CTE");
     }
-    corpo["remetenteId"] = Q_Parametros.value(QStringLiteral("ID_EMBARCADOR_RAVEX")).toString().toStdString();
+    corpo["remetenteId"] = parametros.value(QStringLiteral("ID_EMBARCADOR_RAVEX")).toString().toStdString();
     corpo["quantidadeEstimadaItens"] = RvDecimal(n, "QUANTIDADE_VOLUMES");
     corpo["gerenteId"] = 0;
     corpo["supervisorId"] = 0;
     corpo["vendedorId"] = 0;
     corpo["numeroPedido"] = RvTexto(n, "NUMEROPEDIDO");
+    return corpo;
+}
+
+} // namespace
+
+bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double idApi, const QString& recurso)
+{
+    if (!VerificaRecurso(idApi, recurso, recurso))
+        Abort();
+    LinhaDados n;
+    for (const LinhaDados& nota : Q_NotasFiscais)
+        if (nota.value(QStringLiteral("ID_NOTA_FISCAL")).toDouble() == vSequencialNota)
+            n = nota;
+    QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":id_viagem_monitoramento"), CampoTexto(n, "ID_VIAGEM_MONITORAMENTO"));
+    endereco = SubstituiMarcador(endereco, QStringLiteral(":id_entrega_monitoramento"), CampoTexto(n, "NUMEROPEDIDO"));
+    const json corpo = CorpoNotaRavex(n, Q_Parametros);
     const QString envio = QString::fromStdString(corpo.dump());
     const QString chave = FloatToStr(vSequencialNota);
     ClienteRest::Resposta resposta;
@@ -368,6 +380,13 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double idApi, const Q
         falhaNotas_ = true;
         return false;
     }
+    enviarItensDaNotaFiscal(idApi);
+    return true;
+}
+
+// Each item of the invoice not integrated yet, until one fails to go.
+void TF_IntegracaoMonitoramentoViagens::enviarItensDaNotaFiscal(double idApi)
+{
     openQuerys(QStringLiteral("MonitoramentoRavex"));
     AbreItens(*this);
     exibirLog(QStringLiteral("Enviando Itens da Nota Fiscal"));
@@ -383,7 +402,6 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double idApi, const Q
                       CorDestaque());
         }
     }
-    return true;
 }
 
 bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(double idApi, const QString& recurso)
