@@ -138,6 +138,8 @@ public:
     bool enviarNotasFiscais(double idApi, const QString& recurso);
     bool enviarItensNotasFiscais(double idApi, const QString& recurso);
     void enviarItensDaNotaFiscal(double idApi);
+    bool enviarEntregasRavex(double idApi);
+    void enviarNotasRavex(double idApi);
     bool cancelarViagemFaturada(double idApi, const QString& recurso);
     // ---- Ravex routing
     void btnProcessaRetornoClick();

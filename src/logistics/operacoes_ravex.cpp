@@ -520,40 +520,35 @@ bool TF_IntegracaoMonitoramentoViagens::cancelarViagemFaturada(double idApi, con
     }
 }
 
-void TF_IntegracaoMonitoramentoViagens::EnviaRavex(double idApi)
+// Each order of the load list as a delivery of the trip; false when one
+// could not be found or sent.
+bool TF_IntegracaoMonitoramentoViagens::enviarEntregasRavex(double idApi)
 {
-    falhaNotas_ = false;
-    openQuerys(QStringLiteral("MonitoramentoRavex"));
-    if (!localizarViagemFaturadaIdentificador(idApi, QStringLiteral("localizarViagemFaturadaIdentificador")))
-        return;
-    if (CampoTexto(Q_ViagemFaturada, "ID_MONITORAMENTO") == u"0" || Q_ViagemFaturada.isEmpty()) {
-        if (!enviarViagemFaturada(idApi, QStringLiteral("enviarViagemFaturada")))
-            return;
-    } else {
-        exibirLog(QStringLiteral("Viagem já está integrado com Ravex"), CorDestaque());
-    }
-    if (vErro)
-        return;
     openQuerys(QStringLiteral("MonitoramentoRavex"));
     for (const LinhaDados& e : ListaDados(Q_Entregas)) {
         vSequencialPedido = e.value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
         const QString pedido = CampoTexto(e, "SEQUENCIAL_PEDIDO");
         exibirLog(QStringLiteral("Localizando Entrega: ") + pedido);
         if (!localizarEntrega(idApi, QStringLiteral("localizarEntrega")))
-            return;
+            return false;
         exibirLog(QStringLiteral("Enviando Entrega"));
         if (CampoTexto(e, "ID_ENTREGA_MONITORAMENTO").isEmpty() && !vErro) {
             exibirLog(QStringLiteral("Entrega do pedido: ") + pedido);
             if (!enviarEntrega(idApi, QStringLiteral("enviarEntregas")))
-                return;
+                return false;
         } else if (vSequencialPedido == 0) {
             exibirLog(QStringLiteral("Entrega já está integrado com Ravex"), CorDestaque());
         } else {
             exibirLog(QStringLiteral("Entrega do pedido: ") + pedido + QStringLiteral(" já está integrado com Ravex"), CorDestaque());
         }
     }
-    if (vErro)
-        return;
+    return true;
+}
+
+// Each invoice of the load list, or the items an integrated one still
+// lacks.
+void TF_IntegracaoMonitoramentoViagens::enviarNotasRavex(double idApi)
+{
     openQuerys(QStringLiteral("MonitoramentoRavex"));
     exibirLog(QStringLiteral("Enviando Notas Fiscais"));
     for (const LinhaDados& n : ListaDados(Q_NotasFiscais)) {
@@ -580,6 +575,27 @@ void TF_IntegracaoMonitoramentoViagens::EnviaRavex(double idApi)
             }
         }
     }
+}
+
+void TF_IntegracaoMonitoramentoViagens::EnviaRavex(double idApi)
+{
+    falhaNotas_ = false;
+    openQuerys(QStringLiteral("MonitoramentoRavex"));
+    if (!localizarViagemFaturadaIdentificador(idApi, QStringLiteral("localizarViagemFaturadaIdentificador")))
+        return;
+    if (CampoTexto(Q_ViagemFaturada, "ID_MONITORAMENTO") == u"0" || Q_ViagemFaturada.isEmpty()) {
+        if (!enviarViagemFaturada(idApi, QStringLiteral("enviarViagemFaturada")))
+            return;
+    } else {
+        exibirLog(QStringLiteral("Viagem já está integrado com Ravex"), CorDestaque());
+    }
+    if (vErro)
+        return;
+    if (!enviarEntregasRavex(idApi))
+        return;
+    if (vErro)
+        return;
+    enviarNotasRavex(idApi);
     // Invoices or items left unpublished: the road does not end green.
     if (falhaNotas_) {
         vErro = true;
