@@ -185,16 +185,11 @@ bool TF_IntegracaoMonitoramentoViagens::localizarEntrega(double idApi, const QSt
                              QStringLiteral(", verifique no console de integração"));
 }
 
-bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(double idApi, const QString& recurso)
+namespace {
+
+// The load list as the trip the tracking plans, from today to tomorrow.
+json CorpoViagemRavex(const LinhaDados& v, const QDateTime& inicio)
 {
-    exibirLog(QStringLiteral("Enviando Viagem Faturada"));
-    if (!VerificaRecurso(idApi, recurso, recurso)) {
-        vErro = true;
-        return false;
-    }
-    const LinhaDados& v = Q_ViagemFaturada;
-    const std::vector<QVariant> agora = payments::Linha(Db(), QStringLiteral("SELECT SYSDATE FROM DUAL"));
-    const QDateTime inicio = agora.empty() ? QDateTime::currentDateTime() : agora.front().toDateTime();
     json corpo;
     corpo["identificador"] = RvTexto(v, "IDENTIFICADOR");
     corpo["estimativaInicio"] = HoraIso(inicio);
@@ -224,6 +219,22 @@ bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(double idApi, const
     corpo["veiculoId"] = RvTexto(v, "ID_VEICULO_RAVEX");
     corpo["viagemPlanejadaId"] = "0";
     corpo["projetoId"] = "0";
+    return corpo;
+}
+
+} // namespace
+
+bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(double idApi, const QString& recurso)
+{
+    exibirLog(QStringLiteral("Enviando Viagem Faturada"));
+    if (!VerificaRecurso(idApi, recurso, recurso)) {
+        vErro = true;
+        return false;
+    }
+    const LinhaDados& v = Q_ViagemFaturada;
+    const std::vector<QVariant> agora = payments::Linha(Db(), QStringLiteral("SELECT SYSDATE FROM DUAL"));
+    const QDateTime inicio = agora.empty() ? QDateTime::currentDateTime() : agora.front().toDateTime();
+    const json corpo = CorpoViagemRavex(v, inicio);
     const QString envio = QString::fromStdString(corpo.dump());
     try {
         const ClienteRest::Resposta resposta = Executa("POST", Endereco(), envio.toUtf8());
@@ -404,23 +415,12 @@ void TF_IntegracaoMonitoramentoViagens::enviarItensDaNotaFiscal(double idApi)
     }
 }
 
-bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(double idApi, const QString& recurso)
+namespace {
+
+// An invoice item as the tracking takes it; its weight is the quantity in
+// kilograms, or the quantity times the product's weight.
+json CorpoItemRavex(const LinhaDados& item)
 {
-    if (!VerificaRecurso(idApi, recurso, recurso))
-        Abort();
-    LinhaDados item;
-    for (const LinhaDados& i : Q_ItensNotasFiscais)
-        if (i.value(QStringLiteral("ID_ITEM_NOTA")).toDouble() == vSequencialItemNota)
-            item = i;
-    LinhaDados nota;
-    for (const LinhaDados& n : Q_NotasFiscais)
-        if (n.value(QStringLiteral("ID_NOTA_FISCAL")).toDouble() == vSequencialNota)
-            nota = n;
-    QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":id_viagem_monitoramento"),
-                                         CampoTexto(nota, "ID_VIAGEM_MONITORAMENTO"));
-    endereco = SubstituiMarcador(endereco, QStringLiteral(":id_entrega_monitoramento"), CampoTexto(nota, "NUMEROPEDIDO"));
-    endereco = SubstituiMarcador(endereco, QStringLiteral(":id_integracao_monitoramento_nota"),
-                                 CampoTexto(nota, "ID_MONITORAMENTO_NOTA"));
     const double quantidade = item.value(QStringLiteral("QUANTIDADE")).toDouble();
     const double peso = item.value(QStringLiteral("UNIDADE_MEDIDA")).toString().trimmed().toUpper() == u"KG"
                             ? quantidade
@@ -438,6 +438,29 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(double idApi, co
     corpo["validoAte"] = nullptr;
     corpo["dataFabricacao"] = nullptr;
     corpo["produtoId"] = RvTexto(item, "PRODUTO_ID");
+    return corpo;
+}
+
+} // namespace
+
+bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(double idApi, const QString& recurso)
+{
+    if (!VerificaRecurso(idApi, recurso, recurso))
+        Abort();
+    LinhaDados item;
+    for (const LinhaDados& i : Q_ItensNotasFiscais)
+        if (i.value(QStringLiteral("ID_ITEM_NOTA")).toDouble() == vSequencialItemNota)
+            item = i;
+    LinhaDados nota;
+    for (const LinhaDados& n : Q_NotasFiscais)
+        if (n.value(QStringLiteral("ID_NOTA_FISCAL")).toDouble() == vSequencialNota)
+            nota = n;
+    QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":id_viagem_monitoramento"),
+                                         CampoTexto(nota, "ID_VIAGEM_MONITORAMENTO"));
+    endereco = SubstituiMarcador(endereco, QStringLiteral(":id_entrega_monitoramento"), CampoTexto(nota, "NUMEROPEDIDO"));
+    endereco = SubstituiMarcador(endereco, QStringLiteral(":id_integracao_monitoramento_nota"),
+                                 CampoTexto(nota, "ID_MONITORAMENTO_NOTA"));
+    const json corpo = CorpoItemRavex(item);
     const QString envio = QString::fromStdString(corpo.dump());
     const QString chave = FloatToStr(vSequencialItemNota);
     try {
