@@ -261,21 +261,16 @@ void TF_IntegracaoMonitoramentoViagens::FalhaValidacao(const QString& titulo, co
     vErro = true;
 }
 
-bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const QString& integracao)
+bool TF_IntegracaoMonitoramentoViagens::ValidaApiMonitoramento(const QString& integracao, const QString& s,
+                                                                const QString& romaneio)
 {
     bool resultado = true;
     const auto falha = [&](const QString& titulo, const QString& detalhe, const QString& mensagem) {
         FalhaValidacao(titulo, detalhe, mensagem);
         resultado = false;
     };
-    Q_ValidaStatusRomaneio = Primeira(LeLinhas(
-        Db(), QStringLiteral("SELECT NVL(STATUS_MONITORAMENTO, '0') STATUS_MONITORAMENTO, ID_INTEGRACAO_APISUL FROM "
-                             "VORNA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
-        {{QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}}));
-    const QString s = Q_ValidaStatusRomaneio.value(QStringLiteral("STATUS_MONITORAMENTO"), QStringLiteral("0")).toString().trimmed();
     const QString semApi = QStringLiteral("Atenção, API para comunicação com sistema de monitoramento não parametrizada. "
                                           "Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento");
-    const QString romaneio = TextoRomaneio();
     if (integracao == u"P") {
         if (Nulo(Q_Parametros, "ID_API_CARGA_PATHFIND"))
             falha(QStringLiteral("Parametrização"), QStringLiteral("API não encontrada"), semApi);
@@ -298,40 +293,73 @@ bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const QStri
         if (Nulo(Q_Parametros, "ID_API_RAVEX"))
             falha(QStringLiteral("Parametrização"), QStringLiteral("API não encontrada"), semApi);
     }
-    if (integracao != u"X") {
-        const bool p = integracao == u"P";
-        const QString titulo = p ? QStringLiteral("Validação Romaneio Pathfind") : QStringLiteral("Validação Romaneio Trafegus");
-        if (s == u"0" && actionButton == u"Resolve")
-            falha(titulo, romaneio, QStringLiteral("Atenção, viagem não enviada, utilize o botão Envia"));
-        if (s == u"3" && (actionButton == u"Envia" || actionButton == u"Resolve"))
-            falha(titulo, romaneio, p ? QStringLiteral("Viagem Liberada") : QStringLiteral("Atenção Viagem Cancelada"));
-        if (s == u"2" && actionButton == u"Envia")
-            falha(titulo, romaneio,
-                  p ? QStringLiteral("Viagem em Liberação, utilize a opção Resolve") : QStringLiteral("Atenção Viagem Enviada!"));
+    return resultado;
+}
+
+bool TF_IntegracaoMonitoramentoViagens::ValidaSituacaoViagem(const QString& integracao, const QString& s,
+                                                             const QString& romaneio)
+{
+    bool resultado = true;
+    const auto falha = [&](const QString& titulo, const QString& mensagem) {
+        FalhaValidacao(titulo, romaneio, mensagem);
+        resultado = false;
+    };
+    const bool p = integracao == u"P";
+    const QString titulo = p ? QStringLiteral("Validação Romaneio Pathfind") : QStringLiteral("Validação Romaneio Trafegus");
+    if (s == u"0" && actionButton == u"Resolve")
+        falha(titulo, QStringLiteral("Atenção, viagem não enviada, utilize o botão Envia"));
+    if (s == u"3" && (actionButton == u"Envia" || actionButton == u"Resolve"))
+        falha(titulo, p ? QStringLiteral("Viagem Liberada") : QStringLiteral("Atenção Viagem Cancelada"));
+    if (s == u"2" && actionButton == u"Envia")
+        falha(titulo, p ? QStringLiteral("Viagem em Liberação, utilize a opção Resolve") : QStringLiteral("Atenção Viagem Enviada!"));
+    return resultado;
+}
+
+bool TF_IntegracaoMonitoramentoViagens::ValidaPedidosPathfind(bool validoAteAqui)
+{
+    const ListaDados semRota = LeLinhas(
+        Db(), QStringLiteral("SELECT ROTA_MONITORAMENTO_ID, SEQUENCIAL_PEDIDO FROM VORNA_VEN.PEDIDO WHERE "
+                             "SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND ROTA_MONITORAMENTO_ID IS NULL "
+                             "ORDER BY SEQUENCIAL_PEDIDO"),
+        {{QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}});
+    if (!semRota.empty()) {
+        FalhaValidacao(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem id de monitoramento"),
+                       QStringLiteral("Atenção, pedido ") + semRota.front().value(QStringLiteral("SEQUENCIAL_PEDIDO")).toString() +
+                           QStringLiteral(" não possui id de monitoramento informado "));
+        return false;
     }
-    if (integracao == u"P") {
-        const ListaDados semRota = LeLinhas(
-            Db(), QStringLiteral("SELECT ROTA_MONITORAMENTO_ID, SEQUENCIAL_PEDIDO FROM VORNA_VEN.PEDIDO WHERE "
-                                 "SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND ROTA_MONITORAMENTO_ID IS NULL "
-                                 "ORDER BY SEQUENCIAL_PEDIDO"),
-            {{QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}});
-        if (!semRota.empty())
-            falha(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem id de monitoramento"),
-                  QStringLiteral("Atenção, pedido ") + semRota.front().value(QStringLiteral("SEQUENCIAL_PEDIDO")).toString() +
-                      QStringLiteral(" não possui id de monitoramento informado "));
-        if (!resultado)
-            return false;
-        Q_ValidaRotaMonitoramentoPOI = LeLinhas(
-            Db(), QStringLiteral("SELECT ROTA_MONITORAMENTO_POI, ROTA_MONITORAMENTO_ID, MIN(SEQUENCIAL_PEDIDO) SEQUENCIAL_PEDIDO "
-                                 "FROM VORNA_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND "
-                                 "ROTA_MONITORAMENTO_POI IS NOT NULL GROUP BY ROTA_MONITORAMENTO_POI, ROTA_MONITORAMENTO_ID "
-                                 "ORDER BY MIN(SEQUENCIAL_PEDIDO)"),
-            {{QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}});
-        if (Q_ValidaRotaMonitoramentoPOI.empty())
-            falha(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem poi de monitoramento"),
-                  QStringLiteral("Atenção, pedido ") + Romaneio().value(QStringLiteral("SEQUENCIAL_PEDIDO")).toString() +
-                      QStringLiteral(" não possui poi de monitoramento informado "));
+    // The points are looked for only once everything else holds.
+    if (!validoAteAqui)
+        return false;
+    Q_ValidaRotaMonitoramentoPOI = LeLinhas(
+        Db(), QStringLiteral("SELECT ROTA_MONITORAMENTO_POI, ROTA_MONITORAMENTO_ID, MIN(SEQUENCIAL_PEDIDO) SEQUENCIAL_PEDIDO "
+                             "FROM VORNA_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND "
+                             "ROTA_MONITORAMENTO_POI IS NOT NULL GROUP BY ROTA_MONITORAMENTO_POI, ROTA_MONITORAMENTO_ID "
+                             "ORDER BY MIN(SEQUENCIAL_PEDIDO)"),
+        {{QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}});
+    if (Q_ValidaRotaMonitoramentoPOI.empty()) {
+        FalhaValidacao(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem poi de monitoramento"),
+                       QStringLiteral("Atenção, pedido ") + Romaneio().value(QStringLiteral("SEQUENCIAL_PEDIDO")).toString() +
+                           QStringLiteral(" não possui poi de monitoramento informado "));
+        return false;
     }
+    return true;
+}
+
+bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const QString& integracao)
+{
+    Q_ValidaStatusRomaneio = Primeira(LeLinhas(
+        Db(), QStringLiteral("SELECT NVL(STATUS_MONITORAMENTO, '0') STATUS_MONITORAMENTO, ID_INTEGRACAO_APISUL FROM "
+                             "VORNA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"),
+        {{QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}}));
+    const QString s = Q_ValidaStatusRomaneio.value(QStringLiteral("STATUS_MONITORAMENTO"), QStringLiteral("0")).toString().trimmed();
+    const QString romaneio = TextoRomaneio();
+    // Every failing check is told, not only the first.
+    bool resultado = ValidaApiMonitoramento(integracao, s, romaneio);
+    if (integracao != u"X")
+        resultado = ValidaSituacaoViagem(integracao, s, romaneio) && resultado;
+    if (integracao == u"P")
+        resultado = ValidaPedidosPathfind(resultado);
     return resultado;
 }
 
@@ -409,6 +437,66 @@ ClienteRest::Resposta TF_IntegracaoMonitoramentoViagens::Executa(const QByteArra
     return rest_.Executa(metodo, endereco, corpo, tipo, conteudo);
 }
 
+namespace {
+
+// The token the service handed back, under its layout's name.
+QString TokenDaResposta(const QByteArray& corpo, const char* nome)
+{
+    const auto documento = nlohmann::ordered_json::parse(corpo.toStdString());
+    if (!documento.is_object())
+        throw std::runtime_error("resposta não é um objeto");
+    if (!documento.contains(nome) || !documento[nome].is_string())
+        throw std::runtime_error("resposta sem token");
+    return QString::fromStdString(documento[nome].get<std::string>());
+}
+
+} // namespace
+
+ClienteRest::Resposta TF_IntegracaoMonitoramentoViagens::PedeTokenMonitoramento(const QString& layout, const QString& usuario,
+                                                                                const QString& senha)
+{
+    if (layout == u"X") {
+        QUrlQuery campos;
+        campos.addQueryItem(QStringLiteral("password"), senha);
+        campos.addQueryItem(QStringLiteral("username"), usuario);
+        campos.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("password"));
+        return Executa("POST", Endereco(), campos.query(QUrl::FullyEncoded).toUtf8(), "application/x-www-form-urlencoded");
+    }
+    nlohmann::ordered_json corpo;
+    corpo["operationCode"] = Q_ParametrosIntegracao.value(QStringLiteral("OPERADOR")).toString().toStdString();
+    corpo["userCode"] = usuario.toStdString();
+    corpo["uuid"] = senha.toStdString();
+    return Executa("POST", Endereco(), QByteArray::fromStdString(corpo.dump()), "application/json",
+                   ClienteRest::Corpo::ComSenha);
+}
+
+bool TF_IntegracaoMonitoramentoViagens::RenovaTokenMonitoramento(double idApi, const QString& recurso, const QString& layout,
+                                                                 const QString& usuario, const QString& senha)
+{
+    rest_.LimpaAutorizacao();
+    rest_.Reinicia();
+    try {
+        const ClienteRest::Resposta resposta = PedeTokenMonitoramento(layout, usuario, senha);
+        accessToken = TokenDaResposta(resposta.corpo, layout == u"X" ? "access_token" : "token");
+        payments::Executa(Db(), QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_API SET TOKEN = :token WHERE ID_INTEGRACAO_API = :id"),
+                          {{QStringLiteral("token"), accessToken}, {QStringLiteral("id"), qlonglong(idApi)}});
+        GravaLogIntegracao(recurso, 0, idApi, resposta.status, TextoRomaneio(), QString(), QString(),
+                           QStringLiteral("Atualização Token"));
+        return true;
+    } catch (const std::exception& erro) {
+        Pendente(rest_.Ultima().status, QStringLiteral("Authenticate"), QString(), QStringLiteral("Validação Token Pendente"));
+        // No answer came (the call was refused or never arrived): the
+        // reason is the failure's own text.
+        exibirLog(QStringLiteral("Erro ao executar ") + (rest_.Ultima().status == 0 ? QString::fromUtf8(erro.what())
+                                                                                    : rest_.Ultima().Texto()),
+                  Qt::red);
+        vErro = true;
+        GravaLogIntegracao(recurso, 0, idApi, 999, TextoRomaneio(), QString(), QString(),
+                           QStringLiteral("Atualização Token Falha"));
+        return false;
+    }
+}
+
 bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double idApi, const QString& recurso)
 {
     bool resultado = true;
@@ -423,57 +511,15 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double idApi, const QString
     const QString usuario = Q_ParametrosIntegracao.value(QStringLiteral("USUARIO")).toString();
     const QString senha = Q_ParametrosIntegracao.value(QStringLiteral("SENHA")).toString();
     if (layout == u"P" || layout == u"X") {
+        // The stored token serves for two hours from its pointer.
         const QString token = Q_ParametrosIntegracao.value(QStringLiteral("TOKEN")).toString();
         const QDateTime ponteiro = Q_ParametrosIntegracao.value(QStringLiteral("PONTEIRO_INTEGRACAO")).toDateTime();
         const bool valido = !token.isEmpty() && ponteiro.isValid() &&
                             QDateTime::currentDateTime() <= ponteiro.addSecs(120 * 60);
-        if (valido) {
+        if (valido)
             accessToken = token;
-        } else {
-            rest_.LimpaAutorizacao();
-            rest_.Reinicia();
-            ClienteRest::Resposta resposta;
-            try {
-                if (layout == u"X") {
-                    QUrlQuery campos;
-                    campos.addQueryItem(QStringLiteral("password"), senha);
-                    campos.addQueryItem(QStringLiteral("username"), usuario);
-                    campos.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("password"));
-                    resposta = Executa("POST", Endereco(), campos.query(QUrl::FullyEncoded).toUtf8(),
-                                       "application/x-www-form-urlencoded");
-                } else {
-                    nlohmann::ordered_json corpo;
-                    corpo["operationCode"] = Q_ParametrosIntegracao.value(QStringLiteral("OPERADOR")).toString().toStdString();
-                    corpo["userCode"] = usuario.toStdString();
-                    corpo["uuid"] = senha.toStdString();
-                    resposta = Executa("POST", Endereco(), QByteArray::fromStdString(corpo.dump()), "application/json",
-                                       ClienteRest::Corpo::ComSenha);
-                }
-                const auto documento = nlohmann::ordered_json::parse(resposta.corpo.toStdString());
-                if (!documento.is_object())
-                    throw std::runtime_error("resposta não é um objeto");
-                const char* nome = layout == u"X" ? "access_token" : "token";
-                if (!documento.contains(nome) || !documento[nome].is_string())
-                    throw std::runtime_error("resposta sem token");
-                accessToken = QString::fromStdString(documento[nome].get<std::string>());
-                payments::Executa(Db(), QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_API SET TOKEN = :token WHERE ID_INTEGRACAO_API = :id"),
-                                  {{QStringLiteral("token"), accessToken}, {QStringLiteral("id"), qlonglong(idApi)}});
-                GravaLogIntegracao(recurso, 0, idApi, resposta.status, TextoRomaneio(), QString(), QString(),
-                                   QStringLiteral("Atualização Token"));
-            } catch (const std::exception& erro) {
-                Pendente(rest_.Ultima().status, QStringLiteral("Authenticate"), QString(),
-                         QStringLiteral("Validação Token Pendente"));
-                // No answer came (the call was refused or never arrived): the
-                // reason is the failure's own text.
-                exibirLog(QStringLiteral("Erro ao executar ") + (rest_.Ultima().status == 0 ? QString::fromUtf8(erro.what())
-                                                                                            : rest_.Ultima().Texto()),
-                          Qt::red);
-                resultado = false;
-                vErro = true;
-                GravaLogIntegracao(recurso, 0, idApi, 999, TextoRomaneio(), QString(), QString(),
-                                   QStringLiteral("Atualização Token Falha"));
-            }
-        }
+        else if (!RenovaTokenMonitoramento(idApi, recurso, layout, usuario, senha))
+            resultado = false;
         rest_.DefineAutorizacao(net::BearerAuthorization(accessToken));
     } else if (layout == u"T") {
         rest_.DefineAutorizacao(net::BasicAuthorization(usuario, senha));

@@ -137,6 +137,9 @@ public:
     bool enviarEntrega(double idApi, const QString& recurso);
     bool enviarNotasFiscais(double idApi, const QString& recurso);
     bool enviarItensNotasFiscais(double idApi, const QString& recurso);
+    void enviarItensDaNotaFiscal(double idApi);
+    bool enviarEntregasRavex(double idApi);
+    void enviarNotasRavex(double idApi);
     bool cancelarViagemFaturada(double idApi, const QString& recurso);
     // ---- Ravex routing
     void btnProcessaRetornoClick();
@@ -211,6 +214,16 @@ public:
     QString TextoRomaneio() const;
     void Pendente(int status, const QString& recurso, const QString& envio, const QString& identificador);
     void FalhaValidacao(const QString& titulo, const QString& detalhe, const QString& mensagem);
+    // The load list's checks before a road: the layout's API and settings,
+    // the trip's state for the button, the Pathfind orders' route and points.
+    bool ValidaApiMonitoramento(const QString& integracao, const QString& situacao, const QString& romaneio);
+    bool ValidaSituacaoViagem(const QString& integracao, const QString& situacao, const QString& romaneio);
+    bool ValidaPedidosPathfind(bool validoAteAqui);
+    // A new token from the service, stored on the API's row; false (pending
+    // values, red line, failed log row) when none came.
+    ClienteRest::Resposta PedeTokenMonitoramento(const QString& layout, const QString& usuario, const QString& senha);
+    bool RenovaTokenMonitoramento(double idApi, const QString& recurso, const QString& layout, const QString& usuario,
+                                  const QString& senha);
     // Reopens Q_ParametrosIntegracao for the resource; false (pending values,
     // red line) when credentials or resource are missing.
     bool VerificaRecurso(double idApi, const QString& recurso, const QString& recursoPendente);

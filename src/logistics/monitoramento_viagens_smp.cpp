@@ -75,7 +75,8 @@ struct PontoApisul {
     bool empresa = false;
 };
 
-std::vector<PontoApisul> PontosApisul(data::Database& db, int empresa, double romaneio)
+// The company's own address opens the trip.
+std::vector<PontoApisul> SedeApisul(data::Database& db, int empresa)
 {
     std::vector<PontoApisul> pontos;
     const ListaDados sede = LeLinhas(db,
@@ -94,6 +95,56 @@ std::vector<PontoApisul> PontosApisul(data::Database& db, int empresa, double ro
         p.cep = l.value(QStringLiteral("CEP")).toString();
         pontos.push_back(p);
     }
+    return pontos;
+}
+
+// An order's delivery place as the service takes it; none for a place abroad.
+std::optional<PontoApisul> PontoDoPedidoApisul(const LinhaDados& l)
+{
+    const QString uf = l.value(QStringLiteral("UF")).toString().trimmed().toUpper();
+    if (uf.isEmpty() || uf == u"EX")
+        return std::nullopt;  // places abroad are not points of the trip
+    PontoApisul p;
+    p.codigo = l.value(QStringLiteral("CODIGO_CLIENTE")).toString();
+    p.nome = SemAcentosApisul(l.value(QStringLiteral("RAZAO_SOCIAL")).toString()).left(60);
+    p.numero = l.value(QStringLiteral("NUMERO")).toString().trimmed();
+    const QString sufixo = QStringLiteral(",") + p.numero;
+    p.endereco = SemAcentosApisul(l.value(QStringLiteral("ENDERECO")).toString().trimmed())
+                     .left(std::max<qsizetype>(0, 50 - sufixo.size())) +
+                 sufixo;
+    p.cidade = l.value(QStringLiteral("CIDADE")).toString().left(30);
+    p.bairro = l.value(QStringLiteral("BAIRRO")).toString().left(30);
+    p.estado = uf;
+    p.cep = core::SomenteNumeros(l.value(QStringLiteral("CEP")).toString());
+    p.latitude = l.value(QStringLiteral("LATITUDE")).toString();
+    p.longitude = l.value(QStringLiteral("LONGITUDE")).toString();
+    p.cnpj = l.value(QStringLiteral("CGC")).toString();
+    p.ordem = l.value(QStringLiteral("ORDEM_CARREGAMENTO"));
+    const QVariant valor = l.value(QStringLiteral("VALOR"));
+    if (!valor.isNull())
+        p.valor = valor.toDouble();
+    return p;
+}
+
+// Orders delivered at the same place in the same loading order are one
+// point, with their invoices' totals summed.
+void AgrupaPontoApisul(std::vector<PontoApisul>& clientes, const PontoApisul& p)
+{
+    const auto mesmo = std::find_if(clientes.begin(), clientes.end(), [&](const PontoApisul& o) {
+        return o.codigo == p.codigo && o.nome == p.nome && o.endereco == p.endereco && o.cidade == p.cidade &&
+               o.bairro == p.bairro && o.estado == p.estado && o.cep == p.cep && o.latitude == p.latitude &&
+               o.longitude == p.longitude && o.cnpj == p.cnpj && o.ordem == p.ordem;
+    });
+    if (mesmo == clientes.end()) {
+        clientes.push_back(p);
+    } else if (p.valor) {
+        mesmo->valor = mesmo->valor.value_or(0) + *p.valor;
+    }
+}
+
+std::vector<PontoApisul> PontosApisul(data::Database& db, int empresa, double romaneio)
+{
+    std::vector<PontoApisul> pontos = SedeApisul(db, empresa);
     const ListaDados pedidos = LeLinhas(db, QStringLiteral(R"(SELECT CL.CODIGO_CLIENTE, CL.RAZAO_SOCIAL, CL.CGC,
        DECODE(PD.ID_LOCAL_ENTREGA, NULL, CL.ENDERECO, LE.ENDERECO) ENDERECO,
        DECODE(PD.ID_LOCAL_ENTREGA, NULL, CL.NUMERO, LE.NUMERO) NUMERO,
@@ -113,40 +164,9 @@ std::vector<PontoApisul> PontosApisul(data::Database& db, int empresa, double ro
  ORDER BY PD.SEQUENCIAL_PEDIDO)"),
                                         {{QStringLiteral("sequencial_romaneio"), romaneio}});
     std::vector<PontoApisul> clientes;
-    for (const LinhaDados& l : pedidos) {
-        const QString uf = l.value(QStringLiteral("UF")).toString().trimmed().toUpper();
-        if (uf.isEmpty() || uf == u"EX")
-            continue;  // places abroad are not points of the trip
-        PontoApisul p;
-        p.codigo = l.value(QStringLiteral("CODIGO_CLIENTE")).toString();
-        p.nome = SemAcentosApisul(l.value(QStringLiteral("RAZAO_SOCIAL")).toString()).left(60);
-        p.numero = l.value(QStringLiteral("NUMERO")).toString().trimmed();
-        const QString sufixo = QStringLiteral(",") + p.numero;
-        p.endereco = SemAcentosApisul(l.value(QStringLiteral("ENDERECO")).toString().trimmed())
-                         .left(std::max<qsizetype>(0, 50 - sufixo.size())) +
-                     sufixo;
-        p.cidade = l.value(QStringLiteral("CIDADE")).toString().left(30);
-        p.bairro = l.value(QStringLiteral("BAIRRO")).toString().left(30);
-        p.estado = uf;
-        p.cep = core::SomenteNumeros(l.value(QStringLiteral("CEP")).toString());
-        p.latitude = l.value(QStringLiteral("LATITUDE")).toString();
-        p.longitude = l.value(QStringLiteral("LONGITUDE")).toString();
-        p.cnpj = l.value(QStringLiteral("CGC")).toString();
-        p.ordem = l.value(QStringLiteral("ORDEM_CARREGAMENTO"));
-        const QVariant valor = l.value(QStringLiteral("VALOR"));
-        if (!valor.isNull())
-            p.valor = valor.toDouble();
-        const auto mesmo = std::find_if(clientes.begin(), clientes.end(), [&](const PontoApisul& o) {
-            return o.codigo == p.codigo && o.nome == p.nome && o.endereco == p.endereco && o.cidade == p.cidade &&
-                   o.bairro == p.bairro && o.estado == p.estado && o.cep == p.cep && o.latitude == p.latitude &&
-                   o.longitude == p.longitude && o.cnpj == p.cnpj && o.ordem == p.ordem;
-        });
-        if (mesmo == clientes.end()) {
-            clientes.push_back(p);
-        } else if (p.valor) {
-            mesmo->valor = mesmo->valor.value_or(0) + *p.valor;
-        }
-    }
+    for (const LinhaDados& l : pedidos)
+        if (const std::optional<PontoApisul> p = PontoDoPedidoApisul(l))
+            AgrupaPontoApisul(clientes, *p);
     // Highest loading order first; places without one right after the company.
     std::stable_sort(clientes.begin(), clientes.end(), [](const PontoApisul& a, const PontoApisul& b) {
         if (a.ordem.isNull() != b.ordem.isNull())

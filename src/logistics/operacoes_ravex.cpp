@@ -185,16 +185,11 @@ bool TF_IntegracaoMonitoramentoViagens::localizarEntrega(double idApi, const QSt
                              QStringLiteral(", verifique no console de integração"));
 }
 
-bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(double idApi, const QString& recurso)
+namespace {
+
+// The load list as the trip the tracking plans, from today to tomorrow.
+json CorpoViagemRavex(const LinhaDados& v, const QDateTime& inicio)
 {
-    exibirLog(QStringLiteral("Enviando Viagem Faturada"));
-    if (!VerificaRecurso(idApi, recurso, recurso)) {
-        vErro = true;
-        return false;
-    }
-    const LinhaDados& v = Q_ViagemFaturada;
-    const std::vector<QVariant> agora = payments::Linha(Db(), QStringLiteral("SELECT SYSDATE FROM DUAL"));
-    const QDateTime inicio = agora.empty() ? QDateTime::currentDateTime() : agora.front().toDateTime();
     json corpo;
     corpo["identificador"] = RvTexto(v, "IDENTIFICADOR");
     corpo["estimativaInicio"] = HoraIso(inicio);
@@ -224,6 +219,22 @@ bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(double idApi, const
     corpo["veiculoId"] = RvTexto(v, "ID_VEICULO_RAVEX");
     corpo["viagemPlanejadaId"] = "0";
     corpo["projetoId"] = "0";
+    return corpo;
+}
+
+} // namespace
+
+bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(double idApi, const QString& recurso)
+{
+    exibirLog(QStringLiteral("Enviando Viagem Faturada"));
+    if (!VerificaRecurso(idApi, recurso, recurso)) {
+        vErro = true;
+        return false;
+    }
+    const LinhaDados& v = Q_ViagemFaturada;
+    const std::vector<QVariant> agora = payments::Linha(Db(), QStringLiteral("SELECT SYSDATE FROM DUAL"));
+    const QDateTime inicio = agora.empty() ? QDateTime::currentDateTime() : agora.front().toDateTime();
+    const json corpo = CorpoViagemRavex(v, inicio);
     const QString envio = QString::fromStdString(corpo.dump());
     try {
         const ClienteRest::Resposta resposta = Executa("POST", Endereco(), envio.toUtf8());
@@ -306,16 +317,12 @@ bool TF_IntegracaoMonitoramentoViagens::enviarEntrega(double idApi, const QStrin
     }
 }
 
-bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double idApi, const QString& recurso)
+namespace {
+
+// The invoice as the delivery tracking takes it, with its freight CT-e when
+// it has one.
+json CorpoNotaRavex(const LinhaDados& n, const LinhaDados& parametros)
 {
-    if (!VerificaRecurso(idApi, recurso, recurso))
-        Abort();
-    LinhaDados n;
-    for (const LinhaDados& nota : Q_NotasFiscais)
-        if (nota.value(QStringLiteral("ID_NOTA_FISCAL")).toDouble() == vSequencialNota)
-            n = nota;
-    QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":id_viagem_monitoramento"), CampoTexto(n, "ID_VIAGEM_MONITORAMENTO"));
-    endereco = SubstituiMarcador(endereco, QStringLiteral(":id_entrega_monitoramento"), CampoTexto(n, "NUMEROPEDIDO"));
     json corpo;
     corpo["sequencia"] = "1";
     corpo["numero"] = RvTexto(n, "NUMERO");
@@ -336,12 +343,28 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double idApi, const Q
         corpo["dataEmissaoCte"] = HoraIso(n.value(QStringLiteral("DATA_EMISSAO_CTE")).toDateTime());
         corpo["valorCte"] = CampoTexto(n, "VALOR_CTE").isEmpty() ? std::string("0") : RvDecimal(n, "VALOR_CTE");
     }
-    corpo["remetenteId"] = Q_Parametros.value(QStringLiteral("ID_EMBARCADOR_RAVEX")).toString().toStdString();
+    corpo["remetenteId"] = parametros.value(QStringLiteral("ID_EMBARCADOR_RAVEX")).toString().toStdString();
     corpo["quantidadeEstimadaItens"] = RvDecimal(n, "QUANTIDADE_VOLUMES");
     corpo["gerenteId"] = 0;
     corpo["supervisorId"] = 0;
     corpo["vendedorId"] = 0;
     corpo["numeroPedido"] = RvTexto(n, "NUMEROPEDIDO");
+    return corpo;
+}
+
+} // namespace
+
+bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double idApi, const QString& recurso)
+{
+    if (!VerificaRecurso(idApi, recurso, recurso))
+        Abort();
+    LinhaDados n;
+    for (const LinhaDados& nota : Q_NotasFiscais)
+        if (nota.value(QStringLiteral("ID_NOTA_FISCAL")).toDouble() == vSequencialNota)
+            n = nota;
+    QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":id_viagem_monitoramento"), CampoTexto(n, "ID_VIAGEM_MONITORAMENTO"));
+    endereco = SubstituiMarcador(endereco, QStringLiteral(":id_entrega_monitoramento"), CampoTexto(n, "NUMEROPEDIDO"));
+    const json corpo = CorpoNotaRavex(n, Q_Parametros);
     const QString envio = QString::fromStdString(corpo.dump());
     const QString chave = FloatToStr(vSequencialNota);
     ClienteRest::Resposta resposta;
@@ -368,6 +391,13 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double idApi, const Q
         falhaNotas_ = true;
         return false;
     }
+    enviarItensDaNotaFiscal(idApi);
+    return true;
+}
+
+// Each item of the invoice not integrated yet, until one fails to go.
+void TF_IntegracaoMonitoramentoViagens::enviarItensDaNotaFiscal(double idApi)
+{
     openQuerys(QStringLiteral("MonitoramentoRavex"));
     AbreItens(*this);
     exibirLog(QStringLiteral("Enviando Itens da Nota Fiscal"));
@@ -383,8 +413,35 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double idApi, const Q
                       CorDestaque());
         }
     }
-    return true;
 }
+
+namespace {
+
+// An invoice item as the tracking takes it; its weight is the quantity in
+// kilograms, or the quantity times the product's weight.
+json CorpoItemRavex(const LinhaDados& item)
+{
+    const double quantidade = item.value(QStringLiteral("QUANTIDADE")).toDouble();
+    const double peso = item.value(QStringLiteral("UNIDADE_MEDIDA")).toString().trimmed().toUpper() == u"KG"
+                            ? quantidade
+                            : quantidade * item.value(QStringLiteral("PESO_PRODUTO")).toDouble();
+    json corpo;
+    corpo["sequencia"] = RvTexto(item, "SEQUENCIA");
+    corpo["referenciaItem"] = RvTexto(item, "CODIGO_PRODUTO");
+    corpo["descricaoItem"] = RvTexto(item, "DESCRICAO");
+    corpo["unidade"] = RvTexto(item, "UNIDADE_MEDIDA");
+    corpo["valorUnitario"] = RvDecimal(item, "VALOR_UNITARIO");
+    corpo["quantidade"] = RvDecimal(item, "QUANTIDADE_VOLUMES");
+    corpo["pesoBruto"] = TextoDecimal(FloatToStr(peso)).toStdString();
+    corpo["pesoLiquido"] = TextoDecimal(FloatToStr(peso)).toStdString();
+    corpo["prioridade"] = RvTexto(item, "SEQUENCIA");
+    corpo["validoAte"] = nullptr;
+    corpo["dataFabricacao"] = nullptr;
+    corpo["produtoId"] = RvTexto(item, "PRODUTO_ID");
+    return corpo;
+}
+
+} // namespace
 
 bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(double idApi, const QString& recurso)
 {
@@ -403,23 +460,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(double idApi, co
     endereco = SubstituiMarcador(endereco, QStringLiteral(":id_entrega_monitoramento"), CampoTexto(nota, "NUMEROPEDIDO"));
     endereco = SubstituiMarcador(endereco, QStringLiteral(":id_integracao_monitoramento_nota"),
                                  CampoTexto(nota, "ID_MONITORAMENTO_NOTA"));
-    const double quantidade = item.value(QStringLiteral("QUANTIDADE")).toDouble();
-    const double peso = item.value(QStringLiteral("UNIDADE_MEDIDA")).toString().trimmed().toUpper() == u"KG"
-                            ? quantidade
-                            : quantidade * item.value(QStringLiteral("PESO_PRODUTO")).toDouble();
-    json corpo;
-    corpo["sequencia"] = RvTexto(item, "SEQUENCIA");
-    corpo["referenciaItem"] = RvTexto(item, "CODIGO_PRODUTO");
-    corpo["descricaoItem"] = RvTexto(item, "DESCRICAO");
-    corpo["unidade"] = RvTexto(item, "UNIDADE_MEDIDA");
-    corpo["valorUnitario"] = RvDecimal(item, "VALOR_UNITARIO");
-    corpo["quantidade"] = RvDecimal(item, "QUANTIDADE_VOLUMES");
-    corpo["pesoBruto"] = TextoDecimal(FloatToStr(peso)).toStdString();
-    corpo["pesoLiquido"] = TextoDecimal(FloatToStr(peso)).toStdString();
-    corpo["prioridade"] = RvTexto(item, "SEQUENCIA");
-    corpo["validoAte"] = nullptr;
-    corpo["dataFabricacao"] = nullptr;
-    corpo["produtoId"] = RvTexto(item, "PRODUTO_ID");
+    const json corpo = CorpoItemRavex(item);
     const QString envio = QString::fromStdString(corpo.dump());
     const QString chave = FloatToStr(vSequencialItemNota);
     try {
@@ -502,40 +543,35 @@ bool TF_IntegracaoMonitoramentoViagens::cancelarViagemFaturada(double idApi, con
     }
 }
 
-void TF_IntegracaoMonitoramentoViagens::EnviaRavex(double idApi)
+// Each order of the load list as a delivery of the trip; false when one
+// could not be found or sent.
+bool TF_IntegracaoMonitoramentoViagens::enviarEntregasRavex(double idApi)
 {
-    falhaNotas_ = false;
-    openQuerys(QStringLiteral("MonitoramentoRavex"));
-    if (!localizarViagemFaturadaIdentificador(idApi, QStringLiteral("localizarViagemFaturadaIdentificador")))
-        return;
-    if (CampoTexto(Q_ViagemFaturada, "ID_MONITORAMENTO") == u"0" || Q_ViagemFaturada.isEmpty()) {
-        if (!enviarViagemFaturada(idApi, QStringLiteral("enviarViagemFaturada")))
-            return;
-    } else {
-        exibirLog(QStringLiteral("Viagem já está integrado com Ravex"), CorDestaque());
-    }
-    if (vErro)
-        return;
     openQuerys(QStringLiteral("MonitoramentoRavex"));
     for (const LinhaDados& e : ListaDados(Q_Entregas)) {
         vSequencialPedido = e.value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
         const QString pedido = CampoTexto(e, "SEQUENCIAL_PEDIDO");
         exibirLog(QStringLiteral("Localizando Entrega: ") + pedido);
         if (!localizarEntrega(idApi, QStringLiteral("localizarEntrega")))
-            return;
+            return false;
         exibirLog(QStringLiteral("Enviando Entrega"));
         if (CampoTexto(e, "ID_ENTREGA_MONITORAMENTO").isEmpty() && !vErro) {
             exibirLog(QStringLiteral("Entrega do pedido: ") + pedido);
             if (!enviarEntrega(idApi, QStringLiteral("enviarEntregas")))
-                return;
+                return false;
         } else if (vSequencialPedido == 0) {
             exibirLog(QStringLiteral("Entrega já está integrado com Ravex"), CorDestaque());
         } else {
             exibirLog(QStringLiteral("Entrega do pedido: ") + pedido + QStringLiteral(" já está integrado com Ravex"), CorDestaque());
         }
     }
-    if (vErro)
-        return;
+    return true;
+}
+
+// Each invoice of the load list, or the items an integrated one still
+// lacks.
+void TF_IntegracaoMonitoramentoViagens::enviarNotasRavex(double idApi)
+{
     openQuerys(QStringLiteral("MonitoramentoRavex"));
     exibirLog(QStringLiteral("Enviando Notas Fiscais"));
     for (const LinhaDados& n : ListaDados(Q_NotasFiscais)) {
@@ -562,6 +598,27 @@ void TF_IntegracaoMonitoramentoViagens::EnviaRavex(double idApi)
             }
         }
     }
+}
+
+void TF_IntegracaoMonitoramentoViagens::EnviaRavex(double idApi)
+{
+    falhaNotas_ = false;
+    openQuerys(QStringLiteral("MonitoramentoRavex"));
+    if (!localizarViagemFaturadaIdentificador(idApi, QStringLiteral("localizarViagemFaturadaIdentificador")))
+        return;
+    if (CampoTexto(Q_ViagemFaturada, "ID_MONITORAMENTO") == u"0" || Q_ViagemFaturada.isEmpty()) {
+        if (!enviarViagemFaturada(idApi, QStringLiteral("enviarViagemFaturada")))
+            return;
+    } else {
+        exibirLog(QStringLiteral("Viagem já está integrado com Ravex"), CorDestaque());
+    }
+    if (vErro)
+        return;
+    if (!enviarEntregasRavex(idApi))
+        return;
+    if (vErro)
+        return;
+    enviarNotasRavex(idApi);
     // Invoices or items left unpublished: the road does not end green.
     if (falhaNotas_) {
         vErro = true;

@@ -252,6 +252,52 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(double idApi, const QString& 
     }
 }
 
+namespace {
+
+// Why a stop's order cannot join the route's load list; empty when it can.
+QString RecusaPedidoDaRota(data::Database& db, const ListaDados& doPedido, int empresa)
+{
+    if (doPedido.empty())
+        return QStringLiteral("Pedido não é da empresa corrente");
+    if (!LeLinhas(db, QStringLiteral("SELECT 1 X FROM VORNA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :r AND CODIGO_EMPRESA = :e"),
+                  {{QStringLiteral("r"), doPedido.front().value(QStringLiteral("SEQUENCIAL_ROMANEIO"))},
+                   {QStringLiteral("e"), empresa}})
+             .empty())
+        return QStringLiteral("Pedido já está vinculado a um romaneio");
+    return {};
+}
+
+// The stop as the routing returned it, and the order in the load list at
+// its loading position.
+struct ParadaDaRota {
+    double idRetorno = 0;
+    int empresa = 0;
+    QString placa;
+    double sequencia = 0;
+    double pedido = 0;
+    double romaneio = 0;
+    QString usuario;
+    int posicao = 0;
+};
+
+void VinculaPedidoDaRota(data::Database& db, const ParadaDaRota& p)
+{
+    payments::Executa(db,
+                      QStringLiteral("INSERT INTO VORNA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, "
+                                     "ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO) VALUES "
+                                     "(VORNA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO.NEXTVAL, :retorno, :empresa, :placa, :sequencia, :pedido)"),
+                      {{QStringLiteral("retorno"), p.idRetorno}, {QStringLiteral("empresa"), p.empresa},
+                       {QStringLiteral("placa"), p.placa}, {QStringLiteral("sequencia"), p.sequencia},
+                       {QStringLiteral("pedido"), p.pedido}});
+    payments::Executa(db,
+                      QStringLiteral("UPDATE VORNA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :romaneio, USUARIO_INCLUSAO_ROMANEIO = :usuario, "
+                                     "DATA_INCLUSAO_ROMANEIO = SYSDATE, ORDEM_CARREGAMENTO = :posicao WHERE SEQUENCIAL_PEDIDO = :pedido"),
+                      {{QStringLiteral("romaneio"), p.romaneio}, {QStringLiteral("usuario"), p.usuario},
+                       {QStringLiteral("posicao"), p.posicao}, {QStringLiteral("pedido"), p.pedido}});
+}
+
+} // namespace
+
 bool TF_IntegracaoMonitoramentoViagens::obterItensRota(double idApi, const QString& recurso, const QString& placa,
                                                        double idRetorno)
 {
@@ -287,14 +333,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(double idApi, const QStri
         const ListaDados doPedido = LeLinhas(
             Db(), QStringLiteral("SELECT SEQUENCIAL_ROMANEIO, SITUACAO FROM VORNA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :p AND CODIGO_EMPRESA = :e"),
             {{QStringLiteral("p"), pedido}, {QStringLiteral("e"), vCodigoEmpresa}});
-        QString recusa;
-        if (doPedido.empty())
-            recusa = QStringLiteral("Pedido não é da empresa corrente");
-        else if (!LeLinhas(Db(), QStringLiteral("SELECT 1 X FROM VORNA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :r AND CODIGO_EMPRESA = :e"),
-                           {{QStringLiteral("r"), doPedido.front().value(QStringLiteral("SEQUENCIAL_ROMANEIO"))},
-                            {QStringLiteral("e"), vCodigoEmpresa}})
-                      .empty())
-            recusa = QStringLiteral("Pedido já está vinculado a um romaneio");
+        const QString recusa = RecusaPedidoDaRota(Db(), doPedido, vCodigoEmpresa);
         if (!recusa.isEmpty()) {
             exibirLog(recusa, Qt::red);
             GravaLogIntegracao(recurso, 0, idApi, 999, primeiroId, QStringLiteral("{}"), resposta.Texto(),
@@ -309,18 +348,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(double idApi, const QStri
             GravaLogIntegracao(recurso, 0, idApi, 999, primeiroId, QStringLiteral("{}"), resposta.Texto(), texto);
             continue;
         }
-        payments::Executa(Db(),
-                          QStringLiteral("INSERT INTO VORNA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, "
-                                         "ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO) VALUES "
-                                         "(VORNA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO.NEXTVAL, :retorno, :empresa, :placa, :sequencia, :pedido)"),
-                          {{QStringLiteral("retorno"), idRetorno}, {QStringLiteral("empresa"), vCodigoEmpresa},
-                           {QStringLiteral("placa"), placa}, {QStringLiteral("sequencia"), sequencia},
-                           {QStringLiteral("pedido"), pedido}});
-        payments::Executa(Db(),
-                          QStringLiteral("UPDATE VORNA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :romaneio, USUARIO_INCLUSAO_ROMANEIO = :usuario, "
-                                         "DATA_INCLUSAO_ROMANEIO = SYSDATE, ORDEM_CARREGAMENTO = :posicao WHERE SEQUENCIAL_PEDIDO = :pedido"),
-                          {{QStringLiteral("romaneio"), vSequencialRomaneio}, {QStringLiteral("usuario"), usuario},
-                           {QStringLiteral("posicao"), posicao}, {QStringLiteral("pedido"), pedido}});
+        VinculaPedidoDaRota(Db(), {idRetorno, vCodigoEmpresa, placa, sequencia, pedido, vSequencialRomaneio, usuario, posicao});
         GravaLogIntegracao(recurso, 0, idApi, 200, primeiroId, QStringLiteral("{}"), resposta.Texto(),
                            QStringLiteral("Atualização de Ítens Rotas Concluído"));
     }

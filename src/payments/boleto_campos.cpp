@@ -191,22 +191,41 @@ const MapaCampos& MapaCamposConvenio()
     return mapa;
 }
 
+// A field the selection lacks goes with its kind's empty value; a money
+// field of the print is left out.
+void AdicionaCampoAusente(ordered_json& objeto, const std::string& chave, const CampoJson& campo, bool impressao)
+{
+    switch (campo.tipo) {
+    case T::String: objeto[chave] = ""; break;
+    case T::Boolean: objeto[chave] = false; break;
+    case T::Date:
+    case T::DateTime: objeto[chave] = nullptr; break;
+    case T::Money:
+        if (!impressao)
+            objeto[chave] = 0;
+        break;
+    default: objeto[chave] = 0; break;
+    }
+}
+
+// Dates as the slip service reads them; the print's time has a colon
+// before its milliseconds.
+ordered_json DataDoCampo(const data::Field& f, const CampoJson& campo, bool impressao)
+{
+    if (f.AsString().trimmed().isEmpty())
+        return nullptr;
+    const QString formato = campo.tipo == T::Date ? QStringLiteral("dd-MM-yyyy")
+                            : impressao          ? QStringLiteral("dd-MM-yyyy'T'HH:mm:ss:zzz")
+                                                 : QStringLiteral("dd-MM-yyyy'T'HH:mm:ss.zzz");
+    return Utf8(f.AsDateTime().toString(formato));
+}
+
 void AdicionaCampo(ordered_json& objeto, const data::DataSet& dados, const CampoJson& campo, bool impressao)
 {
     const std::string chave = Utf8(campo.chave);
     const data::Field* f = campo.coluna.isEmpty() ? nullptr : dados.FindField(campo.coluna);
     if (!f) {
-        switch (campo.tipo) {
-        case T::String: objeto[chave] = ""; break;
-        case T::Boolean: objeto[chave] = false; break;
-        case T::Date:
-        case T::DateTime: objeto[chave] = nullptr; break;
-        case T::Money:
-            if (!impressao)
-                objeto[chave] = 0;
-            break;
-        default: objeto[chave] = 0; break;
-        }
+        AdicionaCampoAusente(objeto, chave, campo, impressao);
         return;
     }
     const FieldType tipo = f->DataType();
@@ -238,17 +257,7 @@ void AdicionaCampo(ordered_json& objeto, const data::DataSet& dados, const Campo
         }
         break;
     case T::Date:
-    case T::DateTime: {
-        if (f->AsString().trimmed().isEmpty()) {
-            objeto[chave] = nullptr;
-            break;
-        }
-        const QString formato = campo.tipo == T::Date ? QStringLiteral("dd-MM-yyyy")
-                                : impressao          ? QStringLiteral("dd-MM-yyyy'T'HH:mm:ss:zzz")
-                                                     : QStringLiteral("dd-MM-yyyy'T'HH:mm:ss.zzz");
-        objeto[chave] = Utf8(f->AsDateTime().toString(formato));
-        break;
-    }
+    case T::DateTime: objeto[chave] = DataDoCampo(*f, campo, impressao); break;
     case T::Money:
         if (!impressao && Flutuante(tipo))
             objeto[chave] = Utf8(FormatFloat(u"#,##0.00", f->AsFloat()));

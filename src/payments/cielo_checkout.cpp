@@ -11,7 +11,26 @@
 #include <stdexcept>
 
 namespace ne::payments {
+
+// What an operation reads of the order.
+struct PedidoDoCheckout {
+    QString numero;
+    double sequencial = 0;
+    QString idLink;
+    QString orderNumber;
+    QString cartaoSituacao;
+    int tipoIntegracao = 0;
+    QString idApi;
+    QString valorTotal;      // cents text
+    QString peso;            // thousandths text
+    QString valorEnviado;    // cents text
+    QString valorTotalNota;  // cents text
+    QString descricaoProdutos;
+};
+
 namespace {
+
+using Pedido = PedidoDoCheckout;
 
 const QString kRespostaVazia = QStringLiteral("Retorno da API vazio. Por favor verifique.");
 constexpr qint64 kValidadePreAutorizacao = 360LL * 3600;  // 15 days, in seconds
@@ -115,21 +134,6 @@ void InsereHistorico(data::Database& db, double pedido, const QString& operacao,
                p);
 }
 
-// What an operation reads of the order.
-struct Pedido {
-    QString numero;
-    double sequencial = 0;
-    QString idLink;
-    QString orderNumber;
-    QString cartaoSituacao;
-    int tipoIntegracao = 0;
-    QString idApi;
-    QString valorTotal;      // cents text
-    QString peso;            // thousandths text
-    QString valorEnviado;    // cents text
-    QString valorTotalNota;  // cents text
-    QString descricaoProdutos;
-};
 
 double Numero(const QVariant& v)
 {
@@ -498,14 +502,114 @@ void TCieloCheckout::GravaRetornoTransacao(double pedido, const QString& respost
     });
 }
 
-QString TCieloCheckout::ExecutaOperacao(Operacao operacao, const QString& AIdPedido, QString& AJsonRetorno)
+void TCieloCheckout::ValidaOperacao(Operacao operacao, const PedidoDoCheckout& p)
+{
+    if (p.tipoIntegracao != 1)
+        Falha(QStringLiteral("Espécie de Cobrança não configurada para Checkout Cielo, Verifique."));
+    const bool porLink = operacao == Operacao::Atualizar || operacao == Operacao::Consultar ||
+                         operacao == Operacao::Excluir || operacao == Operacao::PagamentoIDLink;
+    const bool porOrderNumber = operacao == Operacao::PagamentoOrderNumber || operacao == Operacao::Capturar ||
+                                operacao == Operacao::Cancelar;
+    if (porLink && p.idLink.trimmed().isEmpty())
+        Falha(QStringLiteral("ID Link Checkout Cielo não localizado, Verifique."));
+    if (operacao == Operacao::Cancelar && p.cartaoSituacao == u"C")
+        Falha(QStringLiteral("A Transação já está cancelado no sistema Cielo, Verifique."));
+    if (porOrderNumber && p.orderNumber.isEmpty())
+        Falha(QStringLiteral("Order Number Link não gerado para o pedido, Verifique."));
+    const bool transacao = operacao == Operacao::Capturar || operacao == Operacao::Cancelar;
+    if (transacao && p.valorEnviado.toLongLong() < p.valorTotalNota.toLongLong())
+        Falha(QStringLiteral("O Valor Total da Nota Fiscal é maior que o Valor enviado para Pagamento Cartão de "
+                             "Crédito, Verifique."));
+}
+
+QString TCieloCheckout::CaminhoOperacao(Operacao operacao, const PedidoDoCheckout& p)
+{
+    switch (operacao) {
+    case Operacao::Criar: return {};
+    case Operacao::Atualizar: case Operacao::Consultar: case Operacao::Excluir: return p.idLink;
+    case Operacao::PagamentoIDLink: return p.idLink + QStringLiteral("/payments");
+    case Operacao::PagamentoOrderNumber: return p.orderNumber;
+    case Operacao::Capturar: case Operacao::Cancelar: {
+        QString caminho =
+            p.orderNumber + (operacao == Operacao::Capturar ? QStringLiteral("/capture") : QStringLiteral("/void"));
+        // Less than was authorised: only the note's amount is captured or
+        // given back.
+        if (p.valorEnviado.toLongLong() != p.valorTotalNota.toLongLong())
+            caminho += QStringLiteral("?amount=") + p.valorTotalNota;
+        return caminho;
+    }
+    }
+    return {};
+}
+
+QString TCieloCheckout::EnviaOperacao(TQuorvaneCheckoutConn& conexao, Operacao operacao, const PedidoDoCheckout& p,
+                                      const QString& AIdPedido, QString& AJsonRetorno)
 {
     static const char* const nomes[] = {"CriarLinkPagamento", "AtualizarLinkPagamento", "ConsultarLinkPagamento",
                                         "ExcluirLinkPagamento", "ConsultarPagamentoIDLink",
                                         "ConsultarPagamentoCheckoutOrderNumber", "CapturarTransacao", "CancelarTransacao"};
+    static const char* const letras[] = {"I", "U", "G", "D", "G", "G", "U", "U"};
     const QString recurso = QString::fromLatin1(nomes[int(operacao)]);
+    const QString letra = QString::fromLatin1(letras[int(operacao)]);
+    // A resource the API's setup leaves off sends nothing; what the caller
+    // holds as the answer is still recorded.
+    if (!conexao.RecursoHabilitado(p.idApi, recurso))
+        return QStringLiteral("OK");
+    try {
+        const bool vigente =
+            operacao == Operacao::PagamentoIDLink ? AutorizacaoVigente(conexao.Conexao(), p.sequencial) : true;
+        AtualizaToken(conexao, p.idApi, AIdPedido, false);
+        const QString caminho = CaminhoOperacao(operacao, p);
+        const ordered_json corpo = operacao == Operacao::Criar       ? DocumentoProduto(p, true)
+                                   : operacao == Operacao::Atualizar ? DocumentoProduto(p, false)
+                                                                     : ordered_json::object();
+        const QString servico = conexao.RetornaNomeServico(p.idApi, recurso);
+        const bool verifica = operacao == Operacao::PagamentoIDLink;
+        int status = 0;
+        QString resultado = conexao.RequestJson(p.idApi, letra, servico, recurso, AIdPedido, corpo, caminho, status,
+                                                AJsonRetorno, letra, TAutenticacao::OAUTH2, verifica, vigente);
+        // A token the API no longer takes is renewed once and the
+        // request repeated once.
+        if (status == 401) {
+            AtualizaToken(conexao, p.idApi, AIdPedido, true);
+            resultado = conexao.RequestJson(p.idApi, letra, servico, recurso, AIdPedido, corpo, caminho, status,
+                                            AJsonRetorno, letra, TAutenticacao::OAUTH2, verifica, vigente);
+        }
+        return resultado;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+QString TCieloCheckout::GravaRetornoOperacao(Operacao operacao, const PedidoDoCheckout& p, const QString& AJsonRetorno,
+                                             data::Database& db)
+{
+    const double sequencial = p.sequencial;
+    try {
+        switch (operacao) {
+        case Operacao::Criar: GravaRetornoLink(sequencial, AJsonRetorno, db, QStringLiteral("I")); break;
+        case Operacao::Atualizar: GravaRetornoLink(sequencial, AJsonRetorno, db, QStringLiteral("U")); break;
+        case Operacao::Consultar: GravaRetornoLink(sequencial, AJsonRetorno, db, QStringLiteral("G")); break;
+        case Operacao::Excluir: GravaRetornoLink(sequencial, AJsonRetorno, db, QStringLiteral("D")); break;
+        case Operacao::PagamentoIDLink: GravaRetornoPagamentoIDLink(sequencial, AJsonRetorno, db); break;
+        case Operacao::PagamentoOrderNumber: GravaRetornoPagamentoOrderNumber(sequencial, AJsonRetorno, db); break;
+        case Operacao::Capturar:
+            GravaRetornoTransacao(sequencial, AJsonRetorno, db, QStringLiteral("U"), p.valorTotalNota);
+            break;
+        case Operacao::Cancelar:
+            GravaRetornoTransacao(sequencial, AJsonRetorno, db, QStringLiteral("D"), p.valorTotalNota);
+            break;
+        }
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("OK");
+}
+
+QString TCieloCheckout::ExecutaOperacao(Operacao operacao, const QString& AIdPedido, QString& AJsonRetorno)
+{
     const double sequencial = StrToFloatDef(AIdPedido, 0);
-    QString resultado = QStringLiteral("OK");
+    QString resultado;
     TQuorvaneCheckoutConn conexao;
     try {
         data::Database& db = conexao.Conexao();
@@ -517,81 +621,10 @@ QString TCieloCheckout::ExecutaOperacao(Operacao operacao, const QString& AIdPed
         Pedido p;
         if (!LePedido(db, sequencial, p))
             Falha(QStringLiteral("Pedido não foi encontrado, Verifique."));
-        if (p.tipoIntegracao != 1)
-            Falha(QStringLiteral("Espécie de Cobrança não configurada para Checkout Cielo, Verifique."));
-        const bool porLink = operacao == Operacao::Atualizar || operacao == Operacao::Consultar ||
-                             operacao == Operacao::Excluir || operacao == Operacao::PagamentoIDLink;
-        const bool porOrderNumber = operacao == Operacao::PagamentoOrderNumber || operacao == Operacao::Capturar ||
-                                    operacao == Operacao::Cancelar;
-        if (porLink && p.idLink.trimmed().isEmpty())
-            Falha(QStringLiteral("ID Link Checkout Cielo não localizado, Verifique."));
-        if (operacao == Operacao::Cancelar && p.cartaoSituacao == u"C")
-            Falha(QStringLiteral("A Transação já está cancelado no sistema Cielo, Verifique."));
-        if (porOrderNumber && p.orderNumber.isEmpty())
-            Falha(QStringLiteral("Order Number Link não gerado para o pedido, Verifique."));
-        const bool transacao = operacao == Operacao::Capturar || operacao == Operacao::Cancelar;
-        if (transacao && p.valorEnviado.toLongLong() < p.valorTotalNota.toLongLong())
-            Falha(QStringLiteral("O Valor Total da Nota Fiscal é maior que o Valor enviado para Pagamento Cartão de "
-                                 "Crédito, Verifique."));
-
-        static const char* const letras[] = {"I", "U", "G", "D", "G", "G", "U", "U"};
-        const QString letra = QString::fromLatin1(letras[int(operacao)]);
-        if (conexao.RecursoHabilitado(p.idApi, recurso)) {
-            try {
-                const bool vigente = operacao == Operacao::PagamentoIDLink ? AutorizacaoVigente(db, sequencial) : true;
-                AtualizaToken(conexao, p.idApi, AIdPedido, false);
-                QString caminho;
-                switch (operacao) {
-                case Operacao::Criar: break;
-                case Operacao::Atualizar: case Operacao::Consultar: case Operacao::Excluir: caminho = p.idLink; break;
-                case Operacao::PagamentoIDLink: caminho = p.idLink + QStringLiteral("/payments"); break;
-                case Operacao::PagamentoOrderNumber: caminho = p.orderNumber; break;
-                case Operacao::Capturar: case Operacao::Cancelar: {
-                    caminho = p.orderNumber + (operacao == Operacao::Capturar ? QStringLiteral("/capture") : QStringLiteral("/void"));
-                    if (p.valorEnviado.toLongLong() != p.valorTotalNota.toLongLong())
-                        caminho += QStringLiteral("?amount=") + p.valorTotalNota;
-                    break;
-                }
-                }
-                const ordered_json corpo = operacao == Operacao::Criar       ? DocumentoProduto(p, true)
-                                           : operacao == Operacao::Atualizar ? DocumentoProduto(p, false)
-                                                                             : ordered_json::object();
-                const QString servico = conexao.RetornaNomeServico(p.idApi, recurso);
-                const bool verifica = operacao == Operacao::PagamentoIDLink;
-                int status = 0;
-                resultado = conexao.RequestJson(p.idApi, letra, servico, recurso, AIdPedido, corpo, caminho, status,
-                                                AJsonRetorno, letra, TAutenticacao::OAUTH2, verifica, vigente);
-                // A token the API no longer takes is renewed once and the
-                // request repeated once.
-                if (status == 401) {
-                    AtualizaToken(conexao, p.idApi, AIdPedido, true);
-                    resultado = conexao.RequestJson(p.idApi, letra, servico, recurso, AIdPedido, corpo, caminho, status,
-                                                    AJsonRetorno, letra, TAutenticacao::OAUTH2, verifica, vigente);
-                }
-            } catch (const std::exception& e) {
-                resultado = QString::fromUtf8(e.what());
-            }
-        }
-        if (resultado == u"OK") {
-            try {
-                switch (operacao) {
-                case Operacao::Criar: GravaRetornoLink(sequencial, AJsonRetorno, db, QStringLiteral("I")); break;
-                case Operacao::Atualizar: GravaRetornoLink(sequencial, AJsonRetorno, db, QStringLiteral("U")); break;
-                case Operacao::Consultar: GravaRetornoLink(sequencial, AJsonRetorno, db, QStringLiteral("G")); break;
-                case Operacao::Excluir: GravaRetornoLink(sequencial, AJsonRetorno, db, QStringLiteral("D")); break;
-                case Operacao::PagamentoIDLink: GravaRetornoPagamentoIDLink(sequencial, AJsonRetorno, db); break;
-                case Operacao::PagamentoOrderNumber: GravaRetornoPagamentoOrderNumber(sequencial, AJsonRetorno, db); break;
-                case Operacao::Capturar:
-                    GravaRetornoTransacao(sequencial, AJsonRetorno, db, QStringLiteral("U"), p.valorTotalNota);
-                    break;
-                case Operacao::Cancelar:
-                    GravaRetornoTransacao(sequencial, AJsonRetorno, db, QStringLiteral("D"), p.valorTotalNota);
-                    break;
-                }
-            } catch (const std::exception& e) {
-                resultado = QString::fromUtf8(e.what());
-            }
-        }
+        ValidaOperacao(operacao, p);
+        resultado = EnviaOperacao(conexao, operacao, p, AIdPedido, AJsonRetorno);
+        if (resultado == u"OK")
+            resultado = GravaRetornoOperacao(operacao, p, AJsonRetorno, db);
     } catch (const std::exception& e) {
         resultado = QString::fromUtf8(e.what());
     }

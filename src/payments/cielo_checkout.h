@@ -11,6 +11,7 @@
 namespace ne::payments {
 
 class TQuorvaneCheckoutConn;
+struct PedidoDoCheckout;
 
 class TCieloCheckout {
 public:
@@ -36,6 +37,15 @@ public:
 private:
     enum class Operacao { Criar, Atualizar, Consultar, Excluir, PagamentoIDLink, PagamentoOrderNumber, Capturar, Cancelar };
     QString ExecutaOperacao(Operacao operacao, const QString& AIdPedido, QString& AJsonRetorno);
+    // The steps of an operation: the order's preconditions, the request's
+    // path, the request itself (with one token renewal) and the recording of
+    // its answer; the last two answer "OK" or the error text.
+    static void ValidaOperacao(Operacao operacao, const PedidoDoCheckout& p);
+    static QString CaminhoOperacao(Operacao operacao, const PedidoDoCheckout& p);
+    QString EnviaOperacao(TQuorvaneCheckoutConn& conexao, Operacao operacao, const PedidoDoCheckout& p,
+                          const QString& AIdPedido, QString& AJsonRetorno);
+    QString GravaRetornoOperacao(Operacao operacao, const PedidoDoCheckout& p, const QString& AJsonRetorno,
+                                 data::Database& db);
     void AtualizaToken(TQuorvaneCheckoutConn& conexao, const QString& idApi, const QString& idPedido, bool forca);
     bool AutorizacaoVigente(data::Database& db, double pedido);
     void GravaRetornoLink(double pedido, const QString& resposta, data::Database& db, const QString& operacao);

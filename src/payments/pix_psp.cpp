@@ -263,68 +263,64 @@ void PixPSP::ConfigurarHeaders(net::HeaderList& headers, const QByteArray&, cons
     headers.append(qMakePair(QByteArray("Accept-Encoding"), QByteArray("gzip, compress, deflate")));
 }
 
-RespostaHttp PixPSP::TransmitirHttp(QByteArray metodo, QString url, QByteArray corpo, const QByteArray& tipoConteudo,
-                                    const std::optional<QString>& bearer)
+net::HttpResponse PixPSP::EnviaPedidoHttp(QByteArray& metodo, QString& url, QByteArray& corpo,
+                                          const QByteArray& tipoConteudo, const std::optional<QString>& bearer)
 {
-    if (!loc_)
-        Falha(EPixException(QStringLiteral("Componente ACBrPSP não atribuido")));
-    Log(QStringLiteral("TransmitirHttp( %1, %2 )").arg(QString::fromLatin1(metodo), url), 2);
-    const QUrl origem(url);
-    RespostaHttp resposta;
-    net::HttpResponse r;
-    for (int salto = 0;; ++salto) {
-        net::HeaderList headers;
-        const std::optional<QString> portador = bearer ? bearer : (token_.Vazio() ? std::nullopt : std::optional(token_.Revela().Texto()));
-        if (portador && !portador->isEmpty())
-            headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + portador->toUtf8()));
-        if (!corpo.isEmpty() || metodo != "GET")
-            headers.append(qMakePair(QByteArray("Content-Type"), tipoConteudo));
-        ConfigurarHeaders(headers, metodo, url);
-        if (quandoTransmitirHttp)
-            quandoTransmitirHttp(url, metodo, headers, corpo);
-        Log(QStringLiteral("  Req.Headers: ") + Mascara(headers), 3);
-        if (!corpo.isEmpty())
-            Log(QStringLiteral("  Req.Body: ") + CorpoParaLog(corpo, tipoConteudo), 3);
-        net::HttpRequestOptions pedido;
-        pedido.method = metodo;
-        pedido.url = QUrl(url);
-        pedido.headers = headers;
-        pedido.body = corpo;
-        pedido.hasBody = metodo != "GET";
-        if (loc_->timeOutMs > 0)
-            pedido.connectTimeoutMs = pedido.totalTimeoutMs = loc_->timeOutMs;
-        pedido.caBundle = caBundle;
-        std::unique_ptr<net::ClientCertificate> certificado;
-        if (UsarCertificado(metodo, url)) {
-            certificado = Certificado();
-            pedido.certificate = certificado.get();
-            Log(QStringLiteral("  TLS: certificado de cliente em uso"), 4);
-        }
-        try {
-            r = net::HttpRequest(pedido);
-        } catch (const net::ENetError& e) {
-            FalhaHttp(e.Message());
-        }
-        Log(QStringLiteral("  ResultCode: %1").arg(r.status), 2);
-        if (!Redirecao(r.status) || salto >= 11)
-            break;
-        QByteArray destino = r.Header("Location");
-        destino = destino.left(destino.indexOf(';') < 0 ? destino.size() : destino.indexOf(';')).trimmed();
-        if (destino.isEmpty())
-            break;
-        const QUrl proximo = QUrl(url).resolved(QUrl::fromEncoded(destino));
-        // Headers, token and certificate go nowhere but to the PSP itself.
-        if (!MesmoServidor(origem, proximo)) {
-            Log(QStringLiteral("  Redirect recusado para outro servidor: %1").arg(proximo.host()), 2);
-            break;
-        }
-        Log(QStringLiteral("  Redirect: %1").arg(salto + 1), 3);
-        if (r.status == 303 || ((r.status == 301 || r.status == 302) && metodo == "POST")) {
-            metodo = "GET";
-            corpo.clear();
-        }
-        url = proximo.toString(QUrl::FullyEncoded);
+    net::HeaderList headers;
+    const std::optional<QString> portador = bearer ? bearer : (token_.Vazio() ? std::nullopt : std::optional(token_.Revela().Texto()));
+    if (portador && !portador->isEmpty())
+        headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + portador->toUtf8()));
+    if (!corpo.isEmpty() || metodo != "GET")
+        headers.append(qMakePair(QByteArray("Content-Type"), tipoConteudo));
+    ConfigurarHeaders(headers, metodo, url);
+    if (quandoTransmitirHttp)
+        quandoTransmitirHttp(url, metodo, headers, corpo);
+    Log(QStringLiteral("  Req.Headers: ") + Mascara(headers), 3);
+    if (!corpo.isEmpty())
+        Log(QStringLiteral("  Req.Body: ") + CorpoParaLog(corpo, tipoConteudo), 3);
+    net::HttpRequestOptions pedido;
+    pedido.method = metodo;
+    pedido.url = QUrl(url);
+    pedido.headers = headers;
+    pedido.body = corpo;
+    pedido.hasBody = metodo != "GET";
+    if (loc_->timeOutMs > 0)
+        pedido.connectTimeoutMs = pedido.totalTimeoutMs = loc_->timeOutMs;
+    pedido.caBundle = caBundle;
+    std::unique_ptr<net::ClientCertificate> certificado;
+    if (UsarCertificado(metodo, url)) {
+        certificado = Certificado();
+        pedido.certificate = certificado.get();
+        Log(QStringLiteral("  TLS: certificado de cliente em uso"), 4);
     }
+    net::HttpResponse r;
+    try {
+        r = net::HttpRequest(pedido);
+    } catch (const net::ENetError& e) {
+        FalhaHttp(e.Message());
+    }
+    Log(QStringLiteral("  ResultCode: %1").arg(r.status), 2);
+    return r;
+}
+
+std::optional<QUrl> PixPSP::DestinoDaRedirecao(const net::HttpResponse& r, const QString& url, const QUrl& origem) const
+{
+    QByteArray destino = r.Header("Location");
+    destino = destino.left(destino.indexOf(';') < 0 ? destino.size() : destino.indexOf(';')).trimmed();
+    if (destino.isEmpty())
+        return std::nullopt;
+    const QUrl proximo = QUrl(url).resolved(QUrl::fromEncoded(destino));
+    // Headers, token and certificate go nowhere but to the PSP itself.
+    if (!MesmoServidor(origem, proximo)) {
+        Log(QStringLiteral("  Redirect recusado para outro servidor: %1").arg(proximo.host()), 2);
+        return std::nullopt;
+    }
+    return proximo;
+}
+
+RespostaHttp PixPSP::RespostaRecebida(const net::HttpResponse& r, const QString& url, const QByteArray& metodo)
+{
+    RespostaHttp resposta;
     resposta.status = r.status;
     resposta.corpo = r.body;
     const QByteArray codificacao = r.Header("Content-Encoding").toLower();
@@ -337,6 +333,31 @@ RespostaHttp PixPSP::TransmitirHttp(QByteArray metodo, QString url, QByteArray c
         quandoReceberRespostaHttp(url, metodo, r.headers, resposta.status, resposta.corpo);
     Log(QStringLiteral("  Resp.Body: ") + RespostaParaLog(resposta.corpo), 3);
     return resposta;
+}
+
+RespostaHttp PixPSP::TransmitirHttp(QByteArray metodo, QString url, QByteArray corpo, const QByteArray& tipoConteudo,
+                                    const std::optional<QString>& bearer)
+{
+    if (!loc_)
+        Falha(EPixException(QStringLiteral("Componente ACBrPSP não atribuido")));
+    Log(QStringLiteral("TransmitirHttp( %1, %2 )").arg(QString::fromLatin1(metodo), url), 2);
+    const QUrl origem(url);
+    net::HttpResponse r;
+    for (int salto = 0;; ++salto) {
+        r = EnviaPedidoHttp(metodo, url, corpo, tipoConteudo, bearer);
+        if (!Redirecao(r.status) || salto >= 11)
+            break;
+        const std::optional<QUrl> proximo = DestinoDaRedirecao(r, url, origem);
+        if (!proximo)
+            break;
+        Log(QStringLiteral("  Redirect: %1").arg(salto + 1), 3);
+        if (r.status == 303 || ((r.status == 301 || r.status == 302) && metodo == "POST")) {
+            metodo = "GET";
+            corpo.clear();
+        }
+        url = proximo->toString(QUrl::FullyEncoded);
+    }
+    return RespostaRecebida(r, url, metodo);
 }
 
 RespostaHttp PixPSP::AcessarEndPoint(const QByteArray& metodo, const QString& endpoint, const QStringList& caminho,

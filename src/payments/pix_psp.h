@@ -120,6 +120,15 @@ protected:
     bool autenticado_ = false;
 
 private:
+    // One hop of a transmission (its headers, logs and client certificate);
+    // the hook may change the method, address and body.
+    net::HttpResponse EnviaPedidoHttp(QByteArray& metodo, QString& url, QByteArray& corpo, const QByteArray& tipoConteudo,
+                                      const std::optional<QString>& bearer);
+    // Where a redirect leads, when it stays on the PSP's own host.
+    std::optional<QUrl> DestinoDaRedirecao(const net::HttpResponse& r, const QString& url, const QUrl& origem) const;
+    // The answer's body decompressed, through the answer hook, logged.
+    RespostaHttp RespostaRecebida(const net::HttpResponse& r, const QString& url, const QByteArray& metodo);
+
     PixCDLoc* loc_;
     QString chave_;
     TipoChave tipoChave_ = TipoChave::Nenhuma;

@@ -326,13 +326,15 @@ void GravaRetornoAverbacao(const XMLAverbacao& retorno, bool cancelamento, doubl
                                    ":PROTOCOLO, USUARIO_CANCELAMENTO = :USUARIO, DATA_CANCELAMENTO = :DATA, "
                                    "SITUACAO_AVERBACAO = 'C' WHERE ID_CTE_SEGURO = :SEGURO"),
                     p);
-            // The manifests' row holds the number the endorsement had, not the
-            // cancellation's protocol.
+            // The manifests' row holds the number the endorsement had; the
+            // insurer may answer the cancellation with that same number, and
+            // a CT-e endorsed elsewhere has none on its own row.
             const std::vector<QVariant> linha = db.SelectRow(
                 QStringLiteral("SELECT MIN(A.ID_MDFE_SEGURO_AVERBACAO) FROM VORNA_FIS.MDFE_SEGURO_AVERBACAO A "
                                "JOIN VORNA_FIS.MDFE_SEGURO MS ON MS.ID_MDFE_SEGURO = A.ID_MDFE_SEGURO "
                                "JOIN VORNA_FIS.MDFE_DOCUMENTO MD ON MD.ID_MDFE = MS.ID_MDFE "
-                               "WHERE MD.ID_CTE = :ID AND A.NUMERO_AVERBACAO = :ANTERIOR"),
+                               "WHERE MD.ID_CTE = :ID AND (A.NUMERO_AVERBACAO = :ANTERIOR "
+                               "OR A.NUMERO_AVERBACAO = :PROTOCOLO)"),
                 p);
             if (!linha.empty() && !linha[0].isNull()) {
                 data::Params exclui;

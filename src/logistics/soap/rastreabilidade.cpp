@@ -604,11 +604,10 @@ QString XmlRomaneio(const RomaneioRastreado& romaneio)
     return Escritor::Documento(doc);
 }
 
-void IntegrarSafeTrace(Database& db, int empresa, double romaneio, const ConexaoRastreabilidade& conexao)
+namespace {
+
+void ExigeParametrosSafeTrace(const Parametros& par)
 {
-    const Parametros par = LeParametros(db, empresa);
-    if (!par.integra)
-        return;
     if (par.url.isEmpty())
         throw ERastreabilidade(QStringLiteral("URL do webservice não está parametrizado!"));
     if (par.usuario.isEmpty())
@@ -618,6 +617,63 @@ void IntegrarSafeTrace(Database& db, int empresa, double romaneio, const Conexao
     if (par.destinatario.trimmed().isEmpty())
         throw ERastreabilidade(QStringLiteral(
             "O email do destinatário de Notificação em caso de falha de envio/estrutura não está parametrizado!"));
+}
+
+// The load list's XML (every order built so far) and the order's own, each
+// failure told by what it was.
+void GravaXmlsSafeTrace(Database& db, double romaneio, double idPedido, const RomaneioRastreado& todos,
+                        const PedidoRastreado& pedido)
+{
+    QString xmlRomaneio;
+    QString xmlPedido;
+    try {
+        xmlRomaneio = XmlRomaneio(todos);
+        xmlPedido = XmlPedido(pedido);
+    } catch (const std::exception& e) {
+        throw ERastreabilidade(QStringLiteral("Erro na gravação do XML de Integração Safe Trace - Serialização dos dados - ") +
+                               QString::fromUtf8(e.what()));
+    }
+    try {
+        GravaXml(db, "VORNA_VEN.SAFETRACE", "SEQUENCIAL_ROMANEIO", romaneio, xmlRomaneio, "VORNA_VEN.SQ_SAFETRACE");
+        GravaXml(db, "VORNA_VEN.SAFETRACE_PEDIDO", "SEQUENCIAL_PEDIDO", idPedido, xmlPedido,
+                 "VORNA_VEN.SQ_SAFETRACE_PEDIDO");
+    } catch (const ERastreabilidade&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ERastreabilidade(QStringLiteral("Erro na gravação do XML de Integração Safe Trace ") +
+                               QString::fromUtf8(e.what()));
+    }
+}
+
+// A failed export leaves the load list pending and e-mails the notice; the
+// notice's own failure is shown and never hides the export's.
+void PendenteSafeTrace(Database& db, const Parametros& par, const QString& ultimaResposta, int empresa, double romaneio,
+                       const ConexaoRastreabilidade& conexao)
+{
+    Situacao(db, romaneio, QStringLiteral("P"));
+    try {
+        Notifica(db, par, ultimaResposta, empresa, romaneio);
+    } catch (const std::exception& erro) {
+        ui::PromptService& prompts = conexao.prompts ? *conexao.prompts : ui::InteractivePrompts();
+        try {
+            prompts.Ask({.text = QStringLiteral("Erro ao gerar Notificação. Erro: ") + QString::fromUtf8(erro.what()),
+                         .icon = ui::mtError,
+                         .buttons = ui::mbOK,
+                         .unattended = ui::mrOk});
+        } catch (const std::exception&) {
+            // Nobody to tell: the export's own error follows.
+        }
+    }
+}
+
+} // namespace
+
+void IntegrarSafeTrace(Database& db, int empresa, double romaneio, const ConexaoRastreabilidade& conexao)
+{
+    const Parametros par = LeParametros(db, empresa);
+    if (!par.integra)
+        return;
+    ExigeParametrosSafeTrace(par);
     QString ultimaResposta;
     try {
         RomaneioRastreado todos;
@@ -636,28 +692,7 @@ void IntegrarSafeTrace(Database& db, int empresa, double romaneio, const Conexao
                                        QString::fromUtf8(e.what()));
             }
             todos.pedidos.push_back(pedido);
-            QString xmlRomaneio;
-            QString xmlPedido;
-            try {
-                xmlRomaneio = XmlRomaneio(todos);
-                xmlPedido = XmlPedido(pedido);
-            } catch (const std::exception& e) {
-                throw ERastreabilidade(
-                    QStringLiteral("Erro na gravação do XML de Integração Safe Trace - Serialização dos dados - ") +
-                    QString::fromUtf8(e.what()));
-            }
-            try {
-                // The load list's row holds every order built so far.
-                GravaXml(db, "VORNA_VEN.SAFETRACE", "SEQUENCIAL_ROMANEIO", romaneio, xmlRomaneio,
-                         "VORNA_VEN.SQ_SAFETRACE");
-                GravaXml(db, "VORNA_VEN.SAFETRACE_PEDIDO", "SEQUENCIAL_PEDIDO", linha[0].toDouble(), xmlPedido,
-                         "VORNA_VEN.SQ_SAFETRACE_PEDIDO");
-            } catch (const ERastreabilidade&) {
-                throw;
-            } catch (const std::exception& e) {
-                throw ERastreabilidade(QStringLiteral("Erro na gravação do XML de Integração Safe Trace ") +
-                                       QString::fromUtf8(e.what()));
-            }
+            GravaXmlsSafeTrace(db, romaneio, linha[0].toDouble(), todos, pedido);
             ultimaResposta = Envia(db, par, conexao, linha[0].toDouble());
             if (net::EnvioFalhou(ultimaResposta))
                 throw ERastreabilidade(ultimaResposta + QStringLiteral(" Pedido: ") +
@@ -666,21 +701,7 @@ void IntegrarSafeTrace(Database& db, int empresa, double romaneio, const Conexao
         }
     } catch (const std::exception& e) {
         const QString motivo = QString::fromUtf8(e.what());
-        Situacao(db, romaneio, QStringLiteral("P"));
-        try {
-            Notifica(db, par, ultimaResposta, empresa, romaneio);
-        } catch (const std::exception& erro) {
-            // The notice's own failure is shown and never hides the export's.
-            ui::PromptService& prompts = conexao.prompts ? *conexao.prompts : ui::InteractivePrompts();
-            try {
-                prompts.Ask({.text = QStringLiteral("Erro ao gerar Notificação. Erro: ") + QString::fromUtf8(erro.what()),
-                             .icon = ui::mtError,
-                             .buttons = ui::mbOK,
-                             .unattended = ui::mrOk});
-            } catch (const std::exception&) {
-                // Nobody to tell: the export's own error follows.
-            }
-        }
+        PendenteSafeTrace(db, par, ultimaResposta, empresa, romaneio, conexao);
         throw ERastreabilidade(QStringLiteral("Falha no envio do XML. Erro: ") + motivo);
     }
 }

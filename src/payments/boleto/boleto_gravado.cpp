@@ -25,37 +25,30 @@ QString NomeArquivoBoleto(double titulo)
         .arg(QString::number(titulo, 'f', 0), QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss")));
 }
 
-} // namespace
-
-void gravarBoletoGerado(data::Database& db, const BoletoParaGravar& boleto)
+// A credit bureau's item keeps the slip in its own row, not the title.
+void GravaBoletoItemSerasa(data::Database& db, const BoletoParaGravar& boleto, const QByteArray& pdf)
 {
-    QFile arquivo(boleto.caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível ler o boleto %1: %2").arg(boleto.caminho, arquivo.errorString()).toStdString());
-    const QByteArray pdf = arquivo.readAll();
-
-    if (boleto.idSerasaPefinItem != 0) {
-        data::Params item;
-        item.CreateParam(data::ftBlob, QStringLiteral("PDF")).SetAsBlob(pdf);
-        Texto(item, QStringLiteral("NOME"), QFileInfo(boleto.caminho).fileName());
-        Texto(item, QStringLiteral("LINHA_DIGITAVEL"), boleto.linhaDigitavel);
-        QStringList linhas;
-        for (int i = 1; i <= 8; ++i) {
-            const QString nome = QStringLiteral("LINHA_INSTRUCAO_%1").arg(i);
-            linhas << nome + QStringLiteral(" = :") + nome;
-            Texto(item, nome, boleto.linhas.value(i - 1));
-        }
-        Texto(item, QStringLiteral("LOCAL_PAGAMENTO"), boleto.localPagamento.left(70));
-        item.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(boleto.idSerasaPefinItem);
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.SERASA_PEFIN_ITEM SET BOLETO_IMPRESSO = :PDF, NOME_ARQUIVO = :NOME, "
-                                  "LINHA_DIGITAVEL = :LINHA_DIGITAVEL, %1, LOCAL_PAGAMENTO = :LOCAL_PAGAMENTO "
-                                  "WHERE ID_SERASA_PEFIN_ITEM = :ID")
-                       .arg(linhas.join(QStringLiteral(", "))),
-                   item);
-        return;
+    data::Params item;
+    item.CreateParam(data::ftBlob, QStringLiteral("PDF")).SetAsBlob(pdf);
+    Texto(item, QStringLiteral("NOME"), QFileInfo(boleto.caminho).fileName());
+    Texto(item, QStringLiteral("LINHA_DIGITAVEL"), boleto.linhaDigitavel);
+    QStringList linhas;
+    for (int i = 1; i <= 8; ++i) {
+        const QString nome = QStringLiteral("LINHA_INSTRUCAO_%1").arg(i);
+        linhas << nome + QStringLiteral(" = :") + nome;
+        Texto(item, nome, boleto.linhas.value(i - 1));
     }
+    Texto(item, QStringLiteral("LOCAL_PAGAMENTO"), boleto.localPagamento.left(70));
+    item.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(boleto.idSerasaPefinItem);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.SERASA_PEFIN_ITEM SET BOLETO_IMPRESSO = :PDF, NOME_ARQUIVO = :NOME, "
+                              "LINHA_DIGITAVEL = :LINHA_DIGITAVEL, %1, LOCAL_PAGAMENTO = :LOCAL_PAGAMENTO "
+                              "WHERE ID_SERASA_PEFIN_ITEM = :ID")
+                   .arg(linhas.join(QStringLiteral(", "))),
+               item);
+}
 
+void InsereBoletoDoTitulo(data::Database& db, const BoletoParaGravar& boleto, const QByteArray& pdf)
+{
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("ID"))
         .SetAsFloat(RetornaSequencial(db, QStringLiteral("VORNA_FIN.SQ_TITULO_RECEBER_BOLETO")));
@@ -89,6 +82,11 @@ void gravarBoletoGerado(data::Database& db, const BoletoParaGravar& boleto)
                               ":JUSTIFICATIVA, :COPIA_COLA, :ID_LOCATION, :LOCATION, :ID_TX, :CHAVE_PIX)")
                    .arg(colunasLinhas.join(QStringLiteral(", ")), valoresLinhas.join(QStringLiteral(", "))),
                params);
+}
+
+// The title shows the typeable line and the PIX of its last slip.
+void AtualizaTituloDoBoleto(data::Database& db, const BoletoParaGravar& boleto)
+{
     Executa(db,
             QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET LINHA_DIGITAVEL_BOLETO = :linha, "
                            "QR_CODE_COPIA_COLA = :copia_cola, QR_CODE_ID_LOCATION = :id_location, "
@@ -101,6 +99,24 @@ void gravarBoletoGerado(data::Database& db, const BoletoParaGravar& boleto)
              {QStringLiteral("id_tx"), boleto.pix.IdTX},
              {QStringLiteral("chave_pix"), boleto.chavePix},
              {QStringLiteral("titulo"), boleto.titulo}});
+}
+
+} // namespace
+
+void gravarBoletoGerado(data::Database& db, const BoletoParaGravar& boleto)
+{
+    QFile arquivo(boleto.caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível ler o boleto %1: %2").arg(boleto.caminho, arquivo.errorString()).toStdString());
+    const QByteArray pdf = arquivo.readAll();
+
+    if (boleto.idSerasaPefinItem != 0) {
+        GravaBoletoItemSerasa(db, boleto, pdf);
+        return;
+    }
+    InsereBoletoDoTitulo(db, boleto, pdf);
+    AtualizaTituloDoBoleto(db, boleto);
 }
 
 QString carregarBoleto(data::Database& db, double titulo, const QString& pasta)

@@ -251,33 +251,27 @@ bool TF_eDocImpressaoBoleto::TrataTitulo(Execucao& execucao, const QVariantMap& 
     return ok;
 }
 
-bool TF_eDocImpressaoBoleto::GeraTitulo(Execucao& execucao, const QVariantMap& linha, bool notificar,
-                                        QString& caminho)
+void TF_eDocImpressaoBoleto::ImprimeCobreBemX(const QVariantMap& linha, const ParametrosPreenchimento& doTitulo,
+                                             const QString& nossoNumero)
 {
-    const double titulo = linha.value(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).toDouble();
-    const QString nossoNumero = gerarNossoNumero(db_, titulo);
-    verificarFaixaNossoNumero(db_, prompts_, BancoNossoNumero(linha), ContaNossoNumero(linha));
-    const QVariantMap cobranca = ParametrosCobranca(db_, linha.value(QStringLiteral("EMPRESA_LOCAL")),
-                                                    ContaNossoNumero(linha),
-                                                    linha.value(QStringLiteral("ID_ESPECIE_COBRANCA")));
-    const ParametrosPreenchimento doTitulo = ParametrosDoTitulo(db_, linha, execucao.parametros, nossoNumero);
-
-    if (linha.value(QStringLiteral("UTILIZA_COBREBEMX")).toInt() == 1) {
-        // The component prints the slip itself; nothing is stored or listed,
-        // and the run goes on with the next title.
-        // Without the station's component the module's own takes its place,
-        // drawing over the title's account and bank.
-        if (!cobreBemX) {
-            if (pastaExecucao_.isEmpty())
-                NovaPastaExecucao();
-            CobreBemXLocal local(PreencheTitulo(linha, doTitulo), pastaExecucao_);
-            imprimirBoletoCobreBemX(local, linha, ParametrosCom(db_, linha, doTitulo, nossoNumero));
-            return true;
-        }
-        imprimirBoletoCobreBemX(*cobreBemX, linha, ParametrosCom(db_, linha, doTitulo, nossoNumero));
-        return true;
+    // Without the station's component the module's own takes its place,
+    // drawing over the title's account and bank.
+    if (!cobreBemX) {
+        if (pastaExecucao_.isEmpty())
+            NovaPastaExecucao();
+        CobreBemXLocal local(PreencheTitulo(linha, doTitulo), pastaExecucao_);
+        imprimirBoletoCobreBemX(local, linha, ParametrosCom(db_, linha, doTitulo, nossoNumero));
+        return;
     }
+    imprimirBoletoCobreBemX(*cobreBemX, linha, ParametrosCom(db_, linha, doTitulo, nossoNumero));
+}
 
+// A slip of an account whose homologated setup changed is refused with the
+// differences printed; a warning of the homologation is shown and the slip
+// goes on.
+bool TF_eDocImpressaoBoleto::HomologacaoPermiteBoleto(const QVariantMap& linha, const ParametrosPreenchimento& doTitulo,
+                                                     double titulo)
+{
     const AvisoHomologacao aviso = validarHomologacaoBoleto(db_, OrigemHomologacao(linha, doTitulo));
     if (aviso.divergencia) {
         Mensagem(QStringLiteral("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi "
@@ -302,6 +296,28 @@ bool TF_eDocImpressaoBoleto::GeraTitulo(Execucao& execucao, const QVariantMap& l
         prompt.unattended = ui::mrOk;
         prompts_.Ask(prompt);
     }
+    return true;
+}
+
+bool TF_eDocImpressaoBoleto::GeraTitulo(Execucao& execucao, const QVariantMap& linha, bool notificar,
+                                        QString& caminho)
+{
+    const double titulo = linha.value(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).toDouble();
+    const QString nossoNumero = gerarNossoNumero(db_, titulo);
+    verificarFaixaNossoNumero(db_, prompts_, BancoNossoNumero(linha), ContaNossoNumero(linha));
+    const QVariantMap cobranca = ParametrosCobranca(db_, linha.value(QStringLiteral("EMPRESA_LOCAL")),
+                                                    ContaNossoNumero(linha),
+                                                    linha.value(QStringLiteral("ID_ESPECIE_COBRANCA")));
+    const ParametrosPreenchimento doTitulo = ParametrosDoTitulo(db_, linha, execucao.parametros, nossoNumero);
+
+    if (linha.value(QStringLiteral("UTILIZA_COBREBEMX")).toInt() == 1) {
+        // The component prints the slip itself; nothing is stored or listed,
+        // and the run goes on with the next title.
+        ImprimeCobreBemX(linha, doTitulo, nossoNumero);
+        return true;
+    }
+    if (!HomologacaoPermiteBoleto(linha, doTitulo, titulo))
+        return false;
 
     // No transaction is open while the PIX service is asked.
     const std::optional<BoletoParaGravar> gravar = MontaBoleto(db_, linha, doTitulo, cobranca, execucao.opcoes);

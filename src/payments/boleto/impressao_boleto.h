@@ -21,6 +21,8 @@
 
 namespace ne::payments::boleto {
 
+struct ParametrosPreenchimento;
+
 enum TOperacaoBoleto { opEnviar = 0, opReenviar = 1, opVisualizar = 2 };
 
 // The tab of the manager window the call comes from: its NF-e and NFS-e tabs
@@ -80,6 +82,8 @@ private:
     bool ChecaTitulos(const QList<QVariantMap>& linhas, bool somenteLinhaDigitavel);
     bool TrataTitulo(Execucao& execucao, const QVariantMap& linha);
     bool GeraTitulo(Execucao& execucao, const QVariantMap& linha, bool notificar, QString& caminho);
+    void ImprimeCobreBemX(const QVariantMap& linha, const ParametrosPreenchimento& doTitulo, const QString& nossoNumero);
+    bool HomologacaoPermiteBoleto(const QVariantMap& linha, const ParametrosPreenchimento& doTitulo, double titulo);
     void Mensagem(const QString& texto, ui::MsgDlgType icone);
     void NovaPastaExecucao();
 

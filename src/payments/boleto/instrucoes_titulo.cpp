@@ -15,16 +15,8 @@ Decimal DecimalOuZero(const QVariant& valor)
     return valor.isNull() ? Decimal() : Decimal::FromDouble(valor.toDouble());
 }
 
-} // namespace
-
-InstrucoesBoleto InstrucoesDoTitulo(data::Database& db, const QVariantMap& linha, const QString& metodoFaturamento,
-                                    int opcaoValor, const QString& cnpjCedente)
+void LeModeloInstrucoes(data::Database& db, const QVariantMap& linha, const QVariant& banco, DadosInstrucoes& dados)
 {
-    const QVariant titulo = linha.value(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
-    const QVariant correspondente = linha.value(QStringLiteral("BANCO_CORRESPONDENTE"));
-    const QVariant banco = correspondente.isNull() ? linha.value(QStringLiteral("CODIGO_BANCO")) : correspondente;
-
-    DadosInstrucoes dados;
     // The account's own template when it uses one, else the bank's.
     const std::vector<QVariant> modelo = Linha(
         db,
@@ -39,6 +31,10 @@ InstrucoesBoleto InstrucoesDoTitulo(data::Database& db, const QVariantMap& linha
         dados.observacaoBoleto = TextoOuVazio(modelo[0]);
         dados.gerarObsPadraoVariaveis = modelo[1].toInt();
     }
+}
+
+void LeOrigemDoTitulo(data::Database& db, const QVariant& titulo, DadosInstrucoes& dados)
+{
     // The first invoice and the first order the title came from; the fine's
     // rate is the species' (the title's own only gives the fine's value).
     const std::vector<QVariant> origem = Linha(
@@ -65,6 +61,11 @@ InstrucoesBoleto InstrucoesDoTitulo(data::Database& db, const QVariantMap& linha
         dados.notaSaida = TextoOuVazio(origem[5]);
         dados.numeroPedido = TextoOuVazio(origem[6]);
     }
+}
+
+// What the selection's row itself gives.
+void LeLinhaDoTitulo(const QVariantMap& linha, const QVariant& correspondente, DadosInstrucoes& dados)
+{
     const auto valor = [&linha](const char* coluna) { return DecimalOuZero(linha.value(QString::fromLatin1(coluna))); };
     dados.valorMulta = valor("VALOR_MULTA");
     dados.moraDiaria = valor("MORA_DIARIA");
@@ -75,11 +76,26 @@ InstrucoesBoleto InstrucoesDoTitulo(data::Database& db, const QVariantMap& linha
     dados.dataDesconto = TextoOuVazio(linha.value(QStringLiteral("DATA_DESCONTO")));
     dados.dataProtesto = TextoOuVazio(linha.value(QStringLiteral("DATA_PROTESTO")));
     dados.codigoClienteRepresentante = TextoOuVazio(linha.value(QStringLiteral("CODIGO_CLIENTE_REPRESENTANTE")));
-    dados.opcaoValor = opcaoValor;
-    dados.metodoFaturamento = metodoFaturamento;
     dados.codigoBanco = linha.value(QStringLiteral("CODIGO_BANCO")).toInt();
     dados.bancoCorrespondente = TextoOuVazio(correspondente);
     dados.empresaLocal = linha.value(QStringLiteral("EMPRESA_LOCAL")).toInt();
+}
+
+} // namespace
+
+InstrucoesBoleto InstrucoesDoTitulo(data::Database& db, const QVariantMap& linha, const QString& metodoFaturamento,
+                                    int opcaoValor, const QString& cnpjCedente)
+{
+    const QVariant titulo = linha.value(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+    const QVariant correspondente = linha.value(QStringLiteral("BANCO_CORRESPONDENTE"));
+    const QVariant banco = correspondente.isNull() ? linha.value(QStringLiteral("CODIGO_BANCO")) : correspondente;
+
+    DadosInstrucoes dados;
+    LeModeloInstrucoes(db, linha, banco, dados);
+    LeOrigemDoTitulo(db, titulo, dados);
+    LeLinhaDoTitulo(linha, correspondente, dados);
+    dados.opcaoValor = opcaoValor;
+    dados.metodoFaturamento = metodoFaturamento;
     dados.cnpjCedente = cnpjCedente;
     return MontaInstrucoes(dados);
 }

@@ -60,50 +60,35 @@ QString emailsFinanceirosEntidade(data::Database& db, const QVariant& idEntidade
     return emails.join(u';');
 }
 
-bool GerarNotificacaoEnvioBoleto(data::Database& db, double titulo, const QString& caminho, bool enviar,
-                                 AvisosNotificacao& avisos)
-{
-    if (!enviar)
-        return true;
-    // A company that does not send its slips by e-mail has nothing to queue.
-    if (Linha(db,
-              QStringLiteral("SELECT P.ENVIAR_EMAIL_BOLETO FROM VORNA_FIN.TITULO_RECEBER T JOIN VORNA_FIN.PARAMETROS P "
-                             "ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA WHERE T.SEQUENCIAL_TITULO_RECEBER = :titulo "
-                             "AND P.ENVIAR_EMAIL_BOLETO = 1"),
-              {{QStringLiteral("titulo"), titulo}})
-            .empty())
-        return true;
-    data::Query dados;
-    dados.SetDatabase(&db);
-    dados.SQL().SetText(QString::fromLatin1(kDadosEmail));
-    dados.ParamByName(u"SEQUENCIAL_TITULO_RECEBER").SetAsFloat(titulo);
-    dados.Open();
-    if (dados.Eof()) {
-        Avisa(avisos, QStringLiteral("Esta empresa não está com parâmetros de Notificação configurados."),
-              QStringLiteral("ATENÇÃO! Esta empresa não está com parâmetros de Notificação configurados."));
-        return false;
-    }
-    const auto campo = [&dados](const char* nome) { return dados.FieldByName(QString::fromLatin1(nome)).Value(); };
-    const auto texto = [&campo](const char* nome) { return campo(nome).isNull() ? QString() : campo(nome).toString(); };
-    const QString destinatarios = emailsFinanceirosEntidade(db, campo("ID_ENTIDADE"));
-    const QString remetente = texto("REMETENTE_DEFAULT").trimmed();
-    if (destinatarios.trimmed().isEmpty() || remetente.isEmpty()) {
-        // Nothing was queued: the caller must know, even when the warning
-        // for this invoice was already given in the run.
-        const QString nota = texto("NOTA_SAIDA") + QStringLiteral(" série ") + texto("SERIE");
-        if (avisos.notasAvisadas.contains(nota))
-            return false;
-        avisos.notasAvisadas.insert(nota);
-        if (remetente.isEmpty())
-            Avisa(avisos,
-                  QStringLiteral("É necessário informar o email do remetente(Processo Notificação 1) para a NFe ") + nota);
-        if (destinatarios.trimmed().isEmpty())
-            Avisa(avisos, QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos "
-                                         "emails da Entidade) para a NFe ") +
-                              nota);
-        return false;
-    }
+namespace {
 
+QString TextoDe(data::Query& dados, const char* nome)
+{
+    const QVariant v = dados.FieldByName(QString::fromLatin1(nome)).Value();
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Tells once per invoice of the run which address is missing.
+void AvisaSemEndereco(data::Query& dados, bool semRemetente, bool semDestinatario, AvisosNotificacao& avisos)
+{
+    const QString nota = TextoDe(dados, "NOTA_SAIDA") + QStringLiteral(" série ") + TextoDe(dados, "SERIE");
+    if (avisos.notasAvisadas.contains(nota))
+        return;
+    avisos.notasAvisadas.insert(nota);
+    if (semRemetente)
+        Avisa(avisos, QStringLiteral("É necessário informar o email do remetente(Processo Notificação 1) para a NFe ") + nota);
+    if (semDestinatario)
+        Avisa(avisos, QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos "
+                                     "emails da Entidade) para a NFe ") +
+                          nota);
+}
+
+// The e-mail of the title's slip, its text's tags filled from the title,
+// its client and its company.
+std::shared_ptr<forms::TNotificacoes> NotificacaoDoTitulo(data::Query& dados, double titulo, const QString& remetente,
+                                                          const QString& destinatarios)
+{
+    const auto campo = [&dados](const char* nome) { return dados.FieldByName(QString::fromLatin1(nome)).Value(); };
     auto notificacao = std::make_shared<forms::TNotificacoes>();
     notificacao->chave = titulo;
     notificacao->tabela = QStringLiteral("VORNA_FIN.TITULO_RECEBER");
@@ -128,18 +113,59 @@ bool GerarNotificacaoEnvioBoleto(data::Database& db, double titulo, const QStrin
     entidade.adicionarTag(QStringLiteral("<TITULO_DATA_VENCIMENTO>"),
                           dados.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDateTime().date().toString(
                               QStringLiteral("dd/MM/yyyy")));
-    entidade.adicionarTag(QStringLiteral("<TITULO_NUMERO_NOTA>"), texto("NOTA_SAIDA"));
+    entidade.adicionarTag(QStringLiteral("<TITULO_NUMERO_NOTA>"), TextoDe(dados, "NOTA_SAIDA"));
+    return notificacao;
+}
 
-    forms::TF_Notify composer;
-    const QString anexo = caminho.isEmpty() ? carregarBoleto(db, titulo) : caminho;
-    if (!anexo.isEmpty()) {
-        auto arquivo = std::make_shared<forms::TAnexo>();
-        arquivo->nomeArquivo = QFileInfo(anexo).fileName();
-        arquivo->caminhoArquivo = anexo;
-        arquivo->tamanhoArquivo = composer.getTamanhoArquivoFormatado(anexo);
-        notificacao->ListaAnexos.push_back(arquivo);
-        entidade.adicionarTag(QStringLiteral("<LISTA_ANEXO>"), arquivo->nomeArquivo);
+// The slip's file goes with the e-mail, and its name in the text.
+void AnexaBoleto(forms::TNotificacoes& notificacao, const QString& anexo, forms::TF_Notify& composer)
+{
+    if (anexo.isEmpty())
+        return;
+    auto arquivo = std::make_shared<forms::TAnexo>();
+    arquivo->nomeArquivo = QFileInfo(anexo).fileName();
+    arquivo->caminhoArquivo = anexo;
+    arquivo->tamanhoArquivo = composer.getTamanhoArquivoFormatado(anexo);
+    notificacao.ListaAnexos.push_back(arquivo);
+    notificacao.Entidade->adicionarTag(QStringLiteral("<LISTA_ANEXO>"), arquivo->nomeArquivo);
+}
+
+} // namespace
+
+bool GerarNotificacaoEnvioBoleto(data::Database& db, double titulo, const QString& caminho, bool enviar,
+                                 AvisosNotificacao& avisos)
+{
+    if (!enviar)
+        return true;
+    // A company that does not send its slips by e-mail has nothing to queue.
+    if (Linha(db,
+              QStringLiteral("SELECT P.ENVIAR_EMAIL_BOLETO FROM VORNA_FIN.TITULO_RECEBER T JOIN VORNA_FIN.PARAMETROS P "
+                             "ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA WHERE T.SEQUENCIAL_TITULO_RECEBER = :titulo "
+                             "AND P.ENVIAR_EMAIL_BOLETO = 1"),
+              {{QStringLiteral("titulo"), titulo}})
+            .empty())
+        return true;
+    data::Query dados;
+    dados.SetDatabase(&db);
+    dados.SQL().SetText(QString::fromLatin1(kDadosEmail));
+    dados.ParamByName(u"SEQUENCIAL_TITULO_RECEBER").SetAsFloat(titulo);
+    dados.Open();
+    if (dados.Eof()) {
+        Avisa(avisos, QStringLiteral("Esta empresa não está com parâmetros de Notificação configurados."),
+              QStringLiteral("ATENÇÃO! Esta empresa não está com parâmetros de Notificação configurados."));
+        return false;
     }
+    const QString destinatarios = emailsFinanceirosEntidade(db, dados.FieldByName(QStringLiteral("ID_ENTIDADE")).Value());
+    const QString remetente = TextoDe(dados, "REMETENTE_DEFAULT").trimmed();
+    if (destinatarios.trimmed().isEmpty() || remetente.isEmpty()) {
+        // Nothing was queued: the caller must know, even when the warning
+        // for this invoice was already given in the run.
+        AvisaSemEndereco(dados, remetente.isEmpty(), destinatarios.trimmed().isEmpty(), avisos);
+        return false;
+    }
+    const std::shared_ptr<forms::TNotificacoes> notificacao = NotificacaoDoTitulo(dados, titulo, remetente, destinatarios);
+    forms::TF_Notify composer;
+    AnexaBoleto(*notificacao, caminho.isEmpty() ? carregarBoleto(db, titulo) : caminho, composer);
     return composer.notificar({notificacao});
 }
 

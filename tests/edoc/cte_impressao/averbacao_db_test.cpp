@@ -146,6 +146,21 @@ TEST_F(AverbacaoTest, ACancelledCTeCancelsItsEndorsementAndTheManifestsRowGoes)
     EXPECT_FALSE(AverbacoesDoManifesto().contains(QStringLiteral("77610000000000000001")))
         << "the row of the number the CT-e held before";
     EXPECT_TRUE(NoLog(QStringLiteral("CTe 7761 Cancelamento Averbação com Sucesso!"), ui::LogColor::Green));
+
+    // Endorsed elsewhere, its own row holding no number: the manifest's row
+    // of the number the insurer answers the cancellation with goes.
+    const QString protocolo = seguradora.ProximoProtocolo();
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE_SEGURO SET SITUACAO_AVERBACAO = 'P', NUMERO_AVERBACAO = NULL "
+                              "WHERE ID_CTE = 7761"));
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("NUMERO")).SetAsString(protocolo);
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDFE_SEGURO_AVERBACAO (ID_MDFE_SEGURO_AVERBACAO, ID_MDFE_SEGURO, "
+                              "NUMERO_AVERBACAO) VALUES (7769, 7760, :NUMERO)"),
+               p);
+    Averba({kCancelado});
+    ASSERT_EQ(seguradora.Chamadas().size(), 2);
+    EXPECT_EQ(Seguro(kCancelado, "SITUACAO_AVERBACAO").toString(), QStringLiteral("C"));
+    EXPECT_FALSE(AverbacoesDoManifesto().contains(protocolo)) << AverbacoesDoManifesto().join(u' ').toStdString();
 }
 
 TEST_F(AverbacaoTest, APendingCancellationIsRetriedOnlyWhileTheInsurersWindowLasts)
