@@ -166,7 +166,8 @@ TEST_F(CartaFreteTest, TheLetterCarriesTheCargoTheInvoicesTheDriverAndWhoPrinted
     const qsizetype natureza = textos.indexOf(QStringLiteral("Natureza Carga"));
     ASSERT_GE(natureza, 0);
     ASSERT_LT(natureza + 1, textos.size());
-    EXPECT_TRUE(textos[natureza + 1].startsWith(QStringLiteral("CARNE BOVINA"))) << textos[natureza + 1].toStdString();
+    // Longer than its box: shown whole in a smaller type.
+    EXPECT_EQ(textos[natureza + 1], QStringLiteral("CARNE BOVINA RESFRIADA"));
     EXPECT_TRUE(textos.contains(QStringLiteral("MARIA CONFERENTE"))) << textos.join(u'|').toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("4457750")));
     EXPECT_TRUE(textos.contains(QStringLiteral("49991237750")));
