@@ -4,6 +4,7 @@
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
 #include "platform/report/row_source.h"
+#include "platform/report/text_layout.h"
 
 #include <QHash>
 #include <QLocale>
@@ -108,12 +109,25 @@ public:
     {
         band_.Add<report::Shape>(Nome(), QRectF(x, y, w, h)).SetPen(0.25);
     }
+    // A value longer than its box (a party's address, the cargo's
+    // quantities) takes a smaller type rather than losing its end.
     void Campo(double x, double y, double w, double h, const QString& titulo, const QString& valor,
                Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
     {
         Moldura(x, y, w, h);
         Rotulo(x, y + 0.3, w, 2.6, titulo, 5);
-        Rotulo(x, y + 2.6, w, h - 2.8, valor, 7.5, false, alinhamento).SetWordWrap(h > 8);
+        const double largura = w - 1.6, altura = h - 2.8;
+        // One line even in the smallest type is too long: it wraps.
+        const bool quebra = h > 8 || report::TextWidthMm(valor, report::ReportFont(5)) > largura;
+        double pontos = 7.5;
+        const auto cabe = [&](double p) {
+            const QFont fonte = report::ReportFont(p);
+            return quebra ? report::LayOutText(valor, fonte, largura, Qt::TextWordWrap).heightMm <= altura
+                          : report::TextWidthMm(valor, fonte) <= largura;
+        };
+        while (pontos > 5 && !valor.isEmpty() && !cabe(pontos))
+            pontos -= 0.25;
+        Rotulo(x, y + 2.6, w, altura, valor, pontos, false, alinhamento).SetWordWrap(quebra);
     }
     void Secao(double y, const QString& titulo) { Rotulo(0, y, 120, 3.4, titulo, 6, true); }
 

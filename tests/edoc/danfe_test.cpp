@@ -190,6 +190,11 @@ TEST_F(DanfeTest, DacteOfACTe400ShowsItsCargoTaxDocumentsAndTheHomologationMark)
           ChaveFormatada(QStringLiteral("02394910232349239234934138491040891884149930"))})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("CONTINGÊNCIA")));
+    // Values longer than their boxes lose nothing: the recipient's town at
+    // the end of its address, the last of the cargo's five quantities.
+    const QString corrido = texto.simplified();
+    for (const char* inteiro : {"VARGEM GRANDE PAULISTA/SP", "PESO BASE DE CALCULO 209,8000"})
+        EXPECT_TRUE(corrido.contains(QString::fromUtf8(inteiro))) << inteiro << "\n" << texto.toStdString();
     report::test::SaveFirstPagePng(pdf);
 }
 
