@@ -335,9 +335,12 @@ void DesenhaDanfce(const QByteArray& xml, const std::function<void(report::Repor
     r.Desenho(36, DesenhoQrCode(qrCode));
     resumo.SetHeight(r.Altura() + 2);
     // A coupon that fits one strip ends under its QR code: a roll printer
-    // cuts there instead of feeding a sheet's length of blank paper.
+    // cuts there instead of feeding a sheet's length of blank paper. Each
+    // item takes two lines (7 mm or more), so a coupon of more items than a
+    // sheet holds runs on sheets without being measured.
     report::PageCollector medida;
-    relatorio.Render(medida);
+    if (quantidadeItens <= 42)
+        relatorio.Render(medida);
     if (medida.Pages().size() == 1) {
         // The last band's foot lies below its last item.
         double fim = 0;
