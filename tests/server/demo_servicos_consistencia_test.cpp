@@ -25,6 +25,7 @@
 #include "platform/ui/prompts.h"
 #include "server/demo_documents.h"
 #include "support/stand_in_db.h"
+#include "support/test_output.h"
 
 #include <QDate>
 #include <QDir>
@@ -52,7 +53,7 @@ using namespace ne;
 QString TextoDoPdf(const QByteArray& pdf);
 
 // The PDF a preview drew, named on the coupon's tape, shows the coupon's key;
-// it is removed once read.
+// it is removed once read, a copy kept in the test output to look at.
 void PreviewMostraAChave(const QStringList& fita, const QString& chave)
 {
     QString pdf;
@@ -63,6 +64,9 @@ void PreviewMostraAChave(const QStringList& fita, const QString& chave)
     QFile arquivo(pdf);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_TRUE(TextoDoPdf(arquivo.readAll()).remove(u' ').contains(chave));
+    const QString copia = ne::testing::TestOutputDir() + QStringLiteral("/preview-") + chave + QStringLiteral(".pdf");
+    QFile::remove(copia);
+    arquivo.copy(copia);
     arquivo.remove();
 }
 

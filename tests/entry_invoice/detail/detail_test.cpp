@@ -34,6 +34,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -786,6 +787,39 @@ TEST_F(DetalheTest, TheItemsTabFindsTicksAndShowsTheOrderHistoryOfTheCurrentItem
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The tax tab on a 1366x768 screen and on the test's narrower one: the
+// ICMS/IPI group and the other taxes' group side by side, each with its
+// grid, wholly in view. (The test screen is 800x800: the tab is given the
+// size it has in the form spread over the larger screen.)
+TEST_F(DetalheTest, TheTaxTabShowsEveryGroupOnALaptopScreen)
+{
+    InsereNota(8882, 88821, "A");
+    Altera(8882, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.TabSheetImpostos);
+        f.GrOutrosImpostos->SetVisible(true);
+        QApplication::processEvents();
+        ui::TabSheet& aba = *f.TabSheetImpostos;
+        const QSize emVolta = f.size() - aba.size();
+        const struct {
+            QSize tela;
+            const char* foto;
+        } telas[] = {{{1366, 728}, "detalhe_impostos_1366x768"}, {f.size(), "detalhe_impostos_tela_de_teste"}};
+        for (const auto& tela : telas) {
+            SCOPED_TRACE(tela.tela.width());
+            aba.resize(tela.tela - emVolta);
+            for (ui::GroupBox* grupo : {f.GrIcmsIpi, f.GrOutrosImpostos}) {
+                EXPECT_TRUE(aba.rect().contains(grupo->geometry())) << grupo->objectName().toStdString();
+                for (QWidget* grade : grupo->findChildren<QTableView*>())
+                    EXPECT_TRUE(grupo->rect().contains(grade->geometry())) << grade->objectName().toStdString();
+            }
+            EXPECT_LT(f.GrIcmsIpi->geometry().right(), f.GrOutrosImpostos->geometry().left());
+            ui::testing::Screenshot(&aba, QString::fromLatin1(tela.foto));
+        }
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
 }
 
 // The items grid keeps the product and its box in view while the user reads
