@@ -328,7 +328,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaUnidadeEFator(data::MemTable&
             return;
         data::DataSet& d = f.Owner();
         const Decimal qtde = CampoItem(d, u"ProdutoQtde").AsDecimal();
-        CampoItem(d, u"QuantidadeCompra").SetAsDecimal(qtde);
+        if (!trocaProdutoSimples_)
+            CampoItem(d, u"QuantidadeCompra").SetAsDecimal(qtde);
         CampoItem(d, u"QuantidadeConvertida")
             .SetAsDecimal((f.AsDecimal() * qtde).Round(3, RoundingMode::HalfEven));
     };

@@ -495,7 +495,8 @@ protected:
     bool custoSoNaGravacao_ = false;
     // The oldest form's material change: the material's own unit, no factor
     // asked for it (only for the document's unit), and the other rows are
-    // not refreshed when a code is typed.
+    // not refreshed when a code is typed. Its factor gives the stock quantity
+    // alone: that form keeps no purchase quantity.
     bool trocaProdutoSimples_ = false;
     // The oldest form shows no rate columns: its ICMS, IPI and PIS/COFINS
     // codes leave the rates the document gave as they are.

@@ -620,7 +620,7 @@ TEST_F(GravacaoAnteriorTest, EachGenerationsMaterialChangeTakesItsUnitAndTellsAn
     testing::Material(db, 7107, "LINHA DE COSTURA", "KG", 73, {{"KG", 1}, {"CX", 12}});
     testing::Material(db, 7108, "LINHA BLOQUEADA", "KG", 73, {{"KG", 1}}, "B");
     const auto confere = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const char* unidadeMaterial,
-                             const QString& prefixo) {
+                             const QString& prefixo, const QVariant& quantidadeCompra) {
         SCOPED_TRACE(form.objectName().toStdString());
         data::MemTable& t = *form.RxMemoryData;
         t.First();
@@ -635,6 +635,8 @@ TEST_F(GravacaoAnteriorTest, EachGenerationsMaterialChangeTakesItsUnitAndTellsAn
         EXPECT_EQ(t.FieldByName(u"UnidadeEstoque").AsString(), QStringLiteral("KG"));
         EXPECT_DOUBLE_EQ(t.FieldByName(u"FatorConversao").AsFloat(), 12);
         EXPECT_DOUBLE_EQ(t.FieldByName(u"QuantidadeConvertida").AsFloat(), 36);
+        // Only the second form keeps the purchase quantity beside it.
+        EXPECT_EQ(t.FieldByName(u"QuantidadeCompra").Value(), quantidadeCompra);
         // Given by the program (as the category's mapping does): told once.
         dialogs.Expect(prefixo + QStringLiteral("Material não existe ou está bloqueado!"));
         t.Edit();
@@ -658,10 +660,10 @@ TEST_F(GravacaoAnteriorTest, EachGenerationsMaterialChangeTakesItsUnitAndTellsAn
     };
     auto primeira =
         Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200, QDate::currentDate());
-    confere(*primeira, "KG", QString());
+    confere(*primeira, "KG", QString(), QVariant());
     auto segunda =
         Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310, QDate::currentDate());
-    confere(*segunda, "CX", QStringLiteral(" - "));
+    confere(*segunda, "CX", QStringLiteral(" - "), QVariant(3.0));
 }
 
 // The stock quantity an item stores: the NF-e 3.10 form asks its category
