@@ -1219,7 +1219,7 @@ const QString& SqlItemEntrada()
                QStringLiteral(
                    ") VALUES (:ALMOX, :MATERIAL, :NOTA, :QTD, :UNIT, :TOTAL, :IPI, :ICMS, 0, 0, 0, 0, :UNIDADE, "
                    ":QTD_CONV, :REDUCAO, :CRED_IPI, :CRED_ICMS, :MERCADORIA, :VALOR_IPI, :SEQ, :UNIT_ITEM, 0, "
-                   ":DESCONTO, :UNID_ENTRADA, :QTD, :APLICACAO, :CFOP, :CST, :CRED_PIS, :CRED_PIS, :ALIQ_PIS, "
+                   ":DESCONTO, :UNID_ENTRADA, :QTD_UND, :APLICACAO, :CFOP, :CST, :CRED_PIS, :CRED_PIS, :ALIQ_PIS, "
                    ":ALIQ_COFINS, :BASE_ICMS, :ICMS, :VALOR_ICMS, :BASE_ST, :ALIQ_ST, :VALOR_ST, :CST_IPI, :BASE_IPI, "
                    ":ALIQ_IPI, :CST_PIS, :CST_PIS, :BASE_PIS, :ALIQ_PIS, :VALOR_PIS, :BASE_COFINS, :ALIQ_COFINS, "
                    ":VALOR_COFINS, 0, 0, :CRED_ST, :RED_ST, :FRETE, "
@@ -1391,7 +1391,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDoItem(data::Params& p,
     GravP(p, "IPI", aux.FieldByName(u"AliquotaIPI").AsFloat());
     GravP(p, "ICMS", t.aliqIcms);
     GravP(p, "UNIDADE", aux.FieldByName(u"UnidadeMaterial").AsString());
-    GravP(p, "QTD_CONV", convertida > 0 ? aux.FieldByName(u"ProdutoQtde").AsFloat() : 0.0);
+    const double documento = convertida > 0 ? aux.FieldByName(u"ProdutoQtde").AsFloat() : 0.0;
+    GravP(p, "QTD_CONV", documento);
+    GravP(p, "QTD_UND", quantidadeEstoquePelaCategoria_
+                            ? retornaQtd(aux.FieldByName(u"ProdutoPara").AsFloat(), documento,
+                                         convertida > 0 ? convertida : 0.0, aux.FieldByName(u"UnidadeMaterial").AsString())
+                            : (convertida > 0 ? convertida : 0.0));
     GravP(p, "REDUCAO", aux.FieldByName(u"ReducaoIcms").AsFloat());
     GravP(p, "CRED_IPI", V_Categoria_CreditaIPI);
     GravP(p, "CRED_ICMS", V_Categoria_CreditaICMS);
@@ -1436,6 +1441,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDoItem(data::Params& p,
     GravGrupo(p, aux, kItemStRetido, true);
     GravGrupo(p, aux, kItemIbs, ibsCbs);
     GravP(p, "GOV", ibsCbs ? QVariant(0) : GravNulo());
+}
+
+double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaQtd(double codigoMaterial, double produtoQtde,
+                                                           double qtdeConvertida, const QString& unidade)
+{
+    if (calcula_qtd != 0)
+        return qtdeConvertida;
+    const auto linhas = GravLinhas(
+        QStringLiteral("SELECT VORNA_MAT.F_FATOR_CONVERSAO_COMPRA(:MATERIAL, :UNIDADE) FATOR_CONVERSAO FROM DUAL"),
+        {{"MATERIAL", qlonglong(codigoMaterial)}, {"UNIDADE", unidade}});
+    const double fator = linhas.empty() || linhas[0].empty() ? 0.0 : linhas[0][0].toDouble();
+    return fator * produtoQtde;
 }
 
 bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, data::SequenceBlock& chaves,
