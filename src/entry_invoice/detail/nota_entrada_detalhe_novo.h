@@ -345,6 +345,17 @@ public:
 
     // ---- screen lock, category, save
     void ativaDesativaTela(bool status);
+    // Its steps: the close/reopen captions; which numbers are open before the
+    // lock; the editing panels and tabs; the related documents, open where the
+    // category lets them be typed; the locked look; the actions the invoice's
+    // state allows; an imported invoice's fiscal data kept as received.
+    void MostraLegendaFechar(bool fechar);
+    std::vector<std::pair<ui::DBNumEdit*, bool>> NumerosAbertos();
+    void HabilitaPaineisEdicao(bool status);
+    void HabilitaDocumentosRelacionados();
+    void PintaCamposTravados(bool status, const std::vector<std::pair<ui::DBNumEdit*, bool>>& numeros);
+    void AplicaBloqueioSituacao(const BloqueioSituacao& bloqueio);
+    void TravaDadosFiscaisImportados(const QString& situacao);
     // `foiEscolhida`: picked in the lookup, after which the partner's CNPJ
     // takes the focus; leaving the field by Tab goes on in the Tab order.
     void DBEdit28Exit(bool foiEscolhida = false);
@@ -495,6 +506,16 @@ private:
     void MostraQuadros();
     void ArrumaCabecalhoEFoca();
     void AplicaCategoria(const CategoriaNota& categoria, const VisaoCategoria& visao);
+    // Its steps: the category's flags on the state and the invoice; a new
+    // invoice's document model; the value fields, open or zeroed and closed
+    // for a fixed-asset credit; the destination state; the tax tabs.
+    void CopiaCategoriaParaNota(const CategoriaNota& categoria, bool novo);
+    void TrazModeloDocumentoCategoria();
+    QList<ui::DBNumEdit*> CamposValoresNota() const;
+    void AbreValoresNota();
+    void ZeraValoresCreditoAtivo();
+    void MostraUfDestino(bool visivel);
+    void MostraAbasImpostos(const VisaoCategoria& visao);
     void LeFlagsCategoria();
     // The category flags both the show and the category exit copy.
     void CopiaFlagsCategoria(const CategoriaNota& categoria);

@@ -33,6 +33,8 @@ class DBGrid;
 
 namespace ne::entry_invoice {
 
+enum class SituacaoNaSefaz;
+
 // The inbox and multi CT-e actions (download, import, manifestation ...).
 class IAcoesDocumentosRecebidos {
 public:
@@ -193,6 +195,19 @@ public:
     // "Gerar Nota Entrada": the one authorised document ticked in the inbox,
     // checked at SEFAZ, becomes a new incoming invoice in the import form.
     void b_importa_notaClick();
+    // Its steps: the ticked authorised key; SEFAZ's word on it (the answer
+    // kept for the hand-over); a refusal for an unreadable or cancelled
+    // state; the complete XML fetched when the inbox lacks it (false when it
+    // could not be stored); a refusal for a cancellation the inbox knows or a
+    // manifestation event that forbids an entry. Each refusal writes its line.
+    QString ChaveAutorizadaMarcada();
+    SituacaoNaSefaz ConsultaSituacaoNaSefaz(const QString& especie, double empresa, const QString& chave,
+                                            QByteArray& resposta);
+    bool RecusaSituacaoNaSefaz(SituacaoNaSefaz situacao, const QString& especie, const QString& chave,
+                               double idRetorno);
+    bool BaixaXmlPendente(const QString& chave, const QString& especie, const QString& temXml, double idRetorno);
+    bool RecusaCanceladaNaCaixa(const QString& chave);
+    bool RecusaEventoDoManifesto(const QString& evento, const QString& chave);
     // Hands one document to the import form; false when it was refused
     // (the log says why).
     bool GeraNotaEntradaXml(double empresa, const QString& chave, const QString& documento, const QString& especie,
