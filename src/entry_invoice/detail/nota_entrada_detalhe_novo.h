@@ -525,6 +525,16 @@ private:
     void AtualizaSolicitante();
     void HabilitaDesabilitaCampos();
     void ValidaParceiro(bool cliente);
+    // Its steps: the partner's columns and register; whether the typed code
+    // or CNPJ calls for loading it at all; the register of a CNPJ (the user
+    // picks one of several); the partner written on the invoice, refused when
+    // missing or inactive; a supplier's rural property offered when it has one.
+    struct ColunasParceiro;
+    static ColunasParceiro ColunasDoParceiro(bool cliente);
+    bool ParceiroACarregar(bool cliente, const ColunasParceiro& colunas, double codigo, const QString& cnpj);
+    std::vector<QVariant> ParceiroDoCnpj(const ColunasParceiro& colunas, const QString& selecao, const QString& cnpj);
+    void GravaParceiroNaNota(const ColunasParceiro& colunas, const std::vector<QVariant>& parceiro);
+    void OferecePropriedadeRural(const QVariant& entidade);
     // The partner code typed, or the one picked in the lookup.
     double CodigoParceiroDigitado() const;
     bool ParceiroCliente() const;

@@ -34,6 +34,7 @@ class DBGrid;
 namespace ne::entry_invoice {
 
 enum class SituacaoNaSefaz;
+struct DocumentoMultiCte;
 
 // The inbox and multi CT-e actions (download, import, manifestation ...).
 class IAcoesDocumentosRecebidos {
@@ -248,6 +249,12 @@ public:
     void btnImportarMultiCTEClick();
     // The unattended import of one CT-e of the current row.
     void ImportaMultiCTe(double empresa, const QString& chave, const QString& documento);
+    // Its steps: the document as the import takes it (the company's state,
+    // the tab's account and cost object); its stored XML, of a layout the
+    // import reads; the import itself, with nobody asked.
+    DocumentoMultiCte DocumentoDoMultiCte(double empresa, const QString& chave);
+    void LeXmlMultiCte(DocumentoMultiCte& cte, const QString& chave);
+    void ImportaMultiCTeSemUsuario(const DocumentoMultiCte& cte, const QString& chave);
     // Writes `mensagem` into the error column of the row with that integration
     // protocol (the table by the current row's kind), in a short transaction
     // of its own once any open unit of work has ended.
