@@ -78,6 +78,21 @@ QString TF_Nota_Entrada_Novo::VersaoLayoutXml(const QByteArray& xml, const QStri
     return leitor.attributes().value(QStringLiteral("versao")).toString();
 }
 
+QString TF_Nota_Entrada_Novo::NotaDaChaveExistente(double empresa, const QString& chave)
+{
+    const std::vector<QVariant> existente = PrimeiraLinha(
+        QStringLiteral("SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM VORNA_MAT.NOTA_ENTRADA N "
+                       "WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE AND ") +
+            kImportacaoConcluida,
+        {{"EMPRESA", empresa}, {"CHAVE", chave}});
+    if (existente.empty())
+        return {};
+    return QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\n"
+                          "Documento: ") +
+           existente[0].toString() + QStringLiteral("\nData de Entrada: ") + existente[1].toString() +
+           QStringLiteral("\nChave de Acesso: ") + chave;
+}
+
 bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& chave, const QString& documento,
                                               const QString& especie, const QByteArray& respostaSefaz)
 {
@@ -123,16 +138,8 @@ bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& cha
     }
 
     // A key that already has an invoice of the company, NF-e or CT-e.
-    const std::vector<QVariant> existente = PrimeiraLinha(
-        QStringLiteral("SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM VORNA_MAT.NOTA_ENTRADA N "
-                       "WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE AND ") +
-            kImportacaoConcluida,
-        {{"EMPRESA", empresa}, {"CHAVE", chave}});
-    if (!existente.empty())
-        return recusa(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\n"
-                                     "Documento: ") +
-                      existente[0].toString() + QStringLiteral("\nData de Entrada: ") + existente[1].toString() +
-                      QStringLiteral("\nChave de Acesso: ") + chave);
+    if (const QString existente = NotaDaChaveExistente(empresa, chave); !existente.isEmpty())
+        return recusa(existente);
     if (especie == u"NFE") {
         const std::vector<QVariant> fornecedor = PrimeiraLinha(
             QStringLiteral("SELECT F.CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR F JOIN VORNA_VEN.ENTIDADE E "

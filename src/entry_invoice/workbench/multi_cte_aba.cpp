@@ -291,28 +291,6 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick()
         AbreNotaImportada(empresa, nova.toDouble());
 }
 
-namespace {
-
-// A key with an invoice of the company is done with: a second press never
-// makes a second invoice. One an import stored and did not finish goes on
-// to the import, which completes it.
-void RecusaChaveJaImportada(double empresa, const QString& chave)
-{
-    const std::vector<QVariant> existente = PrimeiraLinha(
-        QStringLiteral("SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM VORNA_MAT.NOTA_ENTRADA N "
-                       "WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE AND ") +
-            kImportacaoConcluida,
-        {{"EMPRESA", empresa}, {"CHAVE", chave}});
-    if (!existente.empty())
-        throw RecusaMultiCte{
-            QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\n"
-                           "Documento: ") +
-            existente[0].toString() + QStringLiteral("\nData de Entrada: ") + existente[1].toString() +
-            QStringLiteral("\nChave de Acesso: ") + chave};
-}
-
-} // namespace
-
 DocumentoMultiCte TF_Nota_Entrada_Novo::DocumentoDoMultiCte(double empresa, const QString& chave)
 {
     data::Query& q = *Q_MultiCTE;
@@ -398,7 +376,11 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(double empresa, const QString& chave,
     Q_UNUSED(documento);
     DocumentoMultiCte cte = DocumentoDoMultiCte(empresa, chave);
     LeXmlMultiCte(cte, chave);
-    RecusaChaveJaImportada(empresa, chave);
+    // A key with an invoice of the company is done with: a second press never
+    // makes a second invoice. One an import stored and did not finish goes on
+    // to the import, which completes it.
+    if (const QString existente = NotaDaChaveExistente(empresa, chave); !existente.isEmpty())
+        throw RecusaMultiCte{existente};
     ImportaMultiCTeSemUsuario(cte, chave);
 }
 

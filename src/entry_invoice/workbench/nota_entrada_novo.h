@@ -213,6 +213,9 @@ public:
     // (the log says why).
     bool GeraNotaEntradaXml(double empresa, const QString& chave, const QString& documento, const QString& especie,
                             const QByteArray& respostaSefaz = {});
+    // The refusal for a key the company already has a finished invoice of
+    // (its number and entry date); empty when it has none.
+    static QString NotaDaChaveExistente(double empresa, const QString& chave);
     // The layout version of a stored document ("4.00"); a CT-e's root
     // versao. Stops with its own line for a GTV-e.
     QString VersaoLayoutXml(const QByteArray& xml, const QString& especie);
