@@ -286,13 +286,16 @@ TEST_F(ReclassificacaoTest, ALoadListCarriesItsFirstOrderAndTheItemsOfBoth)
     Exec("INSERT INTO VORNA_VEN.CONTA_CORRENTE_PRODUTO (SEQ_CONTA_CORRENTE, SEQUENCIAL_PRODUTO) VALUES (501, 9101)");
     for (int pedido : {7701, 7702}) {
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, DATA_EMISSAO) "
-                            "VALUES (%1, %2, 770, TO_DATE('2026-12-0%3', 'YYYY-MM-DD'))")
-                 .arg(pedido).arg(pedido == 7701 ? 2 : 1).arg(pedido == 7701 ? 5 : 4));
+                            "VALUES (:PEDIDO, :EMPRESA, 770, TO_DATE(:EMISSAO, 'YYYY-MM-DD'))"),
+             ne::test::Valores({{"PEDIDO", pedido},
+                                {"EMPRESA", pedido == 7701 ? 2 : 1},
+                                {"EMISSAO", pedido == 7701 ? QStringLiteral("2026-12-05") : QStringLiteral("2026-12-04")}}));
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
-                            "QUANTIDADE, SEQ_CONTA_CORRENTE_ENTRADA) VALUES (%1, %1, 9101, 1, 501)").arg(pedido));
+                            "QUANTIDADE, SEQ_CONTA_CORRENTE_ENTRADA) VALUES (:PEDIDO, :PEDIDO, 9101, 1, 501)"),
+             ne::test::Valores({{"PEDIDO", pedido}}));
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, "
-                            "SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, PESO) VALUES (%1, %1, %2, 3, 20)")
-                 .arg(pedido).arg(pedido == 7701 ? 9102 : 9103));
+                            "SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, PESO) VALUES (:PEDIDO, :PEDIDO, :PRODUTO, 3, 20)"),
+             ne::test::Valores({{"PEDIDO", pedido}, {"PRODUTO", pedido == 7701 ? 9102 : 9103}}));
     }
     bool cabecalho = false;
     bool itens = false;

@@ -25,6 +25,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/util/abort.h"
 #include "server/demo_documents.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -676,7 +677,8 @@ TEST_F(DetalheTest, TheTaxOperationMustBeOfTheKindThePartnersStateAsks)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = %1").arg(caso.pais));
+        data::Params pais = ne::test::Valores({{"PAIS", caso.pais}});
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = :PAIS"), pais);
         if (caso.recusa)
             dialogs.Expect(QString::fromUtf8(caso.recusa));
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);

@@ -34,6 +34,7 @@
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "support/server_log.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -82,17 +83,17 @@ protected:
             bancada->Free();
     }
 
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     void Exec(const char* sql) { Exec(QString::fromUtf8(sql)); }
-    QVariant Scalar(const QString& sql)
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
     }
     int Conta(const QString& tabela, int chave)
     {
-        return Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2").arg(tabela).arg(chave))
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA").arg(tabela),
+                      ne::test::Valores({{"NOTA", chave}}))
             .toInt();
     }
 
@@ -696,12 +697,14 @@ TEST_F(DialogosTest, AnAttachmentIsStoredWithItsBytesAndReadBackTheSame)
          "TRUNC(SYSDATE), 9540)");
     Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, ORIGEM, VALOR, "
          "NUMERO_TITULO, DATA_VENCIMENTO) VALUES (95403, 1, 102, 'P', 50, 'AC-9540B', TRUNC(SYSDATE))");
-    for (const char* titulo : {"95402", "95403"}) {
+    for (int titulo : {95402, 95403}) {
+        const data::Params doTitulo = ne::test::Valores({{"TITULO", titulo}});
         Exec(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_FORMA_PAGAMENTO (ID_ACERTO, SEQUENCIAL_TITULO_PAGAR) "
-                            "VALUES (9540, %1)").arg(QLatin1String(titulo)));
+                            "VALUES (9540, :TITULO)"),
+             doTitulo);
         Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, "
-                            "NOME_ARQUIVO, DESCRICAO) VALUES (%1, %1, 'recibo.pdf', 'Recibo do acerto')")
-                 .arg(QLatin1String(titulo)));
+                            "NOME_ARQUIVO, DESCRICAO) VALUES (:TITULO, :TITULO, 'recibo.pdf', 'Recibo do acerto')"),
+             doTitulo);
     }
     dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile, {sumido});
     dialogs.Expect(QStringLiteral("Não foi possível ler o arquivo"));

@@ -34,6 +34,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -89,11 +90,10 @@ protected:
     }
 
     TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
-    QVariant Scalar(const QString& sql)
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params nenhum;
-        const std::vector<QVariant> linha = standIn.Db().SelectRow(sql, nenhum);
+        const std::vector<QVariant> linha = standIn.Db().SelectRow(sql, params);
         return linha.empty() ? QVariant() : linha.front();
     }
     // The key of an NF-e of supplier 102 (PR), with its check digit.
@@ -207,7 +207,8 @@ protected:
     }
     int Gravadas(int numero)
     {
-        return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = %1").arg(numero))
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = :NUMERO"),
+                      ne::test::Valores({{"NUMERO", numero}}))
             .toInt();
     }
     // The save is refused for the key's state; the user leaves without saving.
@@ -415,11 +416,15 @@ TEST_F(DocumentosTest, AnUnconfiguredManagerNamesWhatIsMissingAndSendsNothing)
 TEST_F(DocumentosTest, ADuplicateLinkAndAnApportionmentAboveTheValueAreRefused)
 {
     const double nota = Scalar(QStringLiteral("SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA")).toDouble();
-    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota));
+    const data::Params daNota = ne::test::Valores({{"NOTA", nota}});
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+         daNota);
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, "
-                        "ID_INVOICE, VALOR) VALUES (9301, %1, 77, 10)").arg(nota));
+                        "ID_INVOICE, VALOR) VALUES (9301, :NOTA, 77, 10)"),
+         daNota);
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
-                        "SEQUENCIAL_NOTA_ENTRADA, TIPO, VALOR_RATEIO) VALUES (9302, %1, 'E', 60)").arg(nota));
+                        "SEQUENCIAL_NOTA_ENTRADA, TIPO, VALOR_RATEIO) VALUES (9302, :NOTA, 'E', 60)"),
+         daNota);
     const auto abortou = [](const std::function<void()>& verificacao) {
         try {
             verificacao();
@@ -655,7 +660,8 @@ TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
     }
     for (int objeto : {10, 20})
         Exec(QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) "
-                            "VALUES (42, %1)").arg(objeto));
+                            "VALUES (42, :OBJETO)"),
+             ne::test::Valores({{"OBJETO", objeto}}));
     dialogs.Expect(QStringLiteral("Conta Contábil Desativada!!"));
     dialogs.Expect(QStringLiteral("Objeto de Custo não esta Ativo!!"));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
@@ -730,7 +736,8 @@ TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
     };
     const auto notaDoBoletim = [this](int boletim) {
         return Scalar(QStringLiteral("SELECT NVL(SEQUENCIAL_NOTA_ENTRADA, 0) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
-                                     "WHERE ID_BOLETIM_OCORRENCIA_DEV = %1").arg(boletim))
+                                     "WHERE ID_BOLETIM_OCORRENCIA_DEV = :BOLETIM"),
+                      ne::test::Valores({{"BOLETIM", boletim}}))
             .toInt();
     };
     AlteraNota(9501, [&](TF_Nota_Entrada_Detalhe_Novo& f) {

@@ -29,6 +29,7 @@
 #include "platform/data/query.h"
 #include "server/vorna/usuario_banco.h"
 #include "support/report_pdf.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -86,18 +87,17 @@ protected:
     }
     ~FechamentoTest() override { teste::FechaBancada(bancada); }
 
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     void Exec(const char* sql) { Exec(QString::fromUtf8(sql)); }
-    QVariant Scalar(const QString& sql)
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
     }
     QString Situacao(int chave)
     {
-        return Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                          .arg(chave))
+        return Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                      ne::test::Valores({{"NOTA", chave}}))
             .toString();
     }
     // Every row of the invoice in those tables, as text, to compare before and after.
@@ -109,9 +109,9 @@ protected:
         for (const char* tabela : tabelas) {
             data::Query q;
             q.SetDatabase(&standIn.Db());
-            q.SQL().SetText(QStringLiteral("SELECT * FROM VORNA_MAT.%1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2 ORDER BY 1")
-                                .arg(QString::fromLatin1(tabela))
-                                .arg(chave));
+            q.SQL().SetText(QStringLiteral("SELECT * FROM VORNA_MAT.%1 WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY 1")
+                                .arg(QString::fromLatin1(tabela)));
+            q.ParamByName(u"NOTA").SetAsInteger(chave);
             q.Open();
             for (q.First(); !q.Eof(); q.Next()) {
                 QStringList valores;
@@ -392,7 +392,8 @@ TEST_F(FechamentoTest, DeletingTickedItemsIsOneUnitThatAFailureUndoesWhole)
 
     // Without the fault the same deletion takes the ticked item, and the tax lines follow.
     erros.clear();
-    Exec(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = %1").arg(proxima));
+    Exec(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :LINHA"),
+         ne::test::Valores({{"LINHA", proxima}}));
     dialogs.Expect(QStringLiteral("Deseja excluir todos os registros selecionados?"), ui::mrYes);
     Altera(9110, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), 91102.0);
@@ -459,7 +460,8 @@ TEST_F(FechamentoTest, AnEmissionAfterTheEntryOrInTheFutureIsADivergence)
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
         EXPECT_EQ(tipos, QStringList{QStringLiteral("O")});
         EXPECT_EQ(Scalar(QStringLiteral("SELECT DESCRICAO FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA "
-                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave))
+                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                         ne::test::Valores({{"NOTA", chave}}))
                       .toString(),
                   c.motivo);
         dialogs.VerifyDone();
@@ -1175,7 +1177,8 @@ TEST_F(FechamentoTest, DeletingItemsTakesTheirDependentRowsAndTheLastTakesTheDif
     ASSERT_EQ(erros.size(), 1) << "the failure is reported";
     EXPECT_EQ(contagem(), QStringLiteral("2 2 2 2 2 2 2 1 2"));
     erros.clear();
-    Exec(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = %1").arg(proxima));
+    Exec(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :LINHA"),
+         ne::test::Valores({{"LINHA", proxima}}));
 
     excluiTodos(0);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();

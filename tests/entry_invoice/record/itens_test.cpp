@@ -73,7 +73,8 @@ TEST_F(ItensTest, ANewItemStartsFromItsCategoryCountryAndTheLastItem)
     int chave = 9700;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = %1").arg(caso.paisEmpresa));
+        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = :PAIS"),
+             ne::test::Valores({{"PAIS", caso.paisEmpresa}}));
         InsereNota(++chave, caso.empresa, caso.categoria, caso.gravados);
         std::optional<bool> cfopCopiado;
         itens.AposPadroesNovoItem = [&](bool copiado) { cfopCopiado = copiado; };
@@ -126,7 +127,8 @@ TEST_F(ItensTest, AnItemOfACompanyAbroadGetsItsIpiCodeBackWhenChanged)
     int chave = 9720;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = %1").arg(caso.paisEmpresa));
+        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = :PAIS"),
+             ne::test::Valores({{"PAIS", caso.paisEmpresa}}));
         InsereNota(++chave, caso.empresa, 1, {{"1102", "000"}});
         if (caso.ipi)
             Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = '%1' "
