@@ -318,9 +318,10 @@ TEST_F(ReclassificacaoTest, ProductionTablesOfReclassificationAndOfBoning)
          "VALUES (500, 1, TO_DATE('2026-12-11 07:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'C')");
     Exec("INSERT INTO VORNA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (501, 500, 9101)");
     Exec("INSERT INTO VORNA_PCP.ITEM_TABELA_PCP (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (502, 500, 9102)");
-    for (const char* lote : {"(503, 500, 9102, 4, 30)", "(504, 500, 9102, 4, 12.5)"})
+    for (const auto& [lote, peso] : {std::pair{503, QVariant(30)}, std::pair{504, QVariant(12.5)}})
         Exec(QStringLiteral("INSERT INTO VORNA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_TABELA_PCP, SEQUENCIAL_PRODUTO, "
-                            "CODIGO_ALMOXARIFADO, PESO) VALUES %1").arg(QLatin1String(lote)));
+                            "CODIGO_ALMOXARIFADO, PESO) VALUES (:LOTE, 500, 9102, 4, :PESO)"),
+             ne::test::Valores({{"LOTE", lote}, {"PESO", peso}}));
     // A boning table: the alcatra weighed out of the carcass's order.
     Exec("INSERT INTO VORNA_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, DATA_CRIACAO, OPERACAO) "
          "VALUES (600, 2, TO_DATE('2026-12-12 07:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'D')");

@@ -132,32 +132,33 @@ protected:
                  "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, "
                  "CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, "
                  "IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, "
-                 "SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (%1, 102, 1, %1, '1', 'NF', TRUNC(SYSDATE) - 3, "
-                 "TRUNC(SYSDATE) - 2, %3, %3, %1, 'M', 'N', '%2', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)")
-                 .arg(chave)
-                 .arg(QString::fromLatin1(situacao))
-                 .arg(total));
+                 "SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (:NOTA, 102, 1, :NUMERO, '1', 'NF', "
+                 "TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 2, :TOTAL, :TOTAL, :SENHA, 'M', 'N', :SITUACAO, 1, 1, 'C', 1, 0, "
+                 "'NE', 0, 0, 0, 0, 0, 0, 0)"),
+             ne::test::Valores({{"NOTA", chave},
+                                {"NUMERO", chave},
+                                {"TOTAL", total},
+                                {"SENHA", chave},
+                                {"SITUACAO", QString::fromLatin1(situacao)}}));
     }
     void InsereItem(int chave, int item, double valor)
     {
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
                             "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
                             "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
-                            "CREDITA_ICMS) VALUES (%2, %1, 2001, 2, 1, %3, %3, %3, '2102', %3, 10, %4, 1)")
-                 .arg(chave)
-                 .arg(item)
-                 .arg(valor)
-                 .arg(valor / 10));
+                            "CREDITA_ICMS) VALUES (:ITEM, :NOTA, 2001, 2, 1, :VALOR, :VALOR, :VALOR, '2102', :VALOR, 10, "
+                            ":ICMS, 1)"),
+             ne::test::Valores({{"ITEM", item}, {"NOTA", chave}, {"VALOR", valor}, {"ICMS", valor / 10}}));
     }
     // A weighing difference with the reception: a warning only.
     void ComDiferencaDePeso(int chave)
     {
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, PESO_LIQUIDO) "
-                            "VALUES (%1, 1, 500)")
-                 .arg(chave));
-        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = %1, PESO_LIQUIDO = 480 "
-                            "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                 .arg(chave));
+                            "VALUES (:RECEPCAO, 1, 500)"),
+             ne::test::Valores({{"RECEPCAO", chave}}));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = :RECEPCAO, PESO_LIQUIDO = 480 "
+                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+             ne::test::Valores({{"RECEPCAO", chave}, {"NOTA", chave}}));
     }
 
     TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
