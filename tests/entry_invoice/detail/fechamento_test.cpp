@@ -94,6 +94,23 @@ protected:
         const std::vector<QVariant> row = standIn.Db().SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
     }
+    // A statement of a case table: `%1` stands for the key, `77%1` for the
+    // number of the key's complement (77 followed by the key).
+    void ExecComChave(const char* sql, int chave)
+    {
+        QString texto = QString::fromUtf8(sql);
+        data::Params params;
+        if (texto.contains(u"77%1")) {
+            texto.replace(QStringLiteral("77%1"), QStringLiteral(":COMPLEMENTO"));
+            params.CreateParam(data::ftUnknown, QStringLiteral("COMPLEMENTO"))
+                .SetValue(QStringLiteral("77%1").arg(chave).toInt());
+        }
+        if (texto.contains(u"%1")) {
+            texto.replace(QStringLiteral("%1"), QStringLiteral(":CHAVE"));
+            params.CreateParam(data::ftUnknown, QStringLiteral("CHAVE")).SetValue(chave);
+        }
+        Exec(texto, params);
+    }
     QString Situacao(int chave)
     {
         return Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
@@ -344,11 +361,12 @@ TEST_F(FechamentoTest, AnImportedInvoicesItemsTakeTheFormsUnitCostWhenTheirCodes
         InsereItem(chave, chave * 10 + 2, 100);
         Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = 999, QUANTIDADE_UND = 1, "
                             "QUANTIDADE_CONVERSAO = 1, UNIDADE_ENTRADA = 'UN', QUANTIDADE_CAIXA = 1, "
-                            "SITUACAO_TRIBUTARIA_IPI = '%2', CODIGO_SITUACAO_TRIBUTARIA = '%3', "
-                            "SITUACAO_TRIBUTARIA_PIS = '%4' WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                 .arg(chave)
-                 .arg(QString::fromLatin1(caso.ipi), QString::fromLatin1(caso.icms),
-                      QString::fromLatin1(caso.pisCofins)));
+                            "SITUACAO_TRIBUTARIA_IPI = :IPI, CODIGO_SITUACAO_TRIBUTARIA = :ICMS, "
+                            "SITUACAO_TRIBUTARIA_PIS = :PIS WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+             ne::test::Valores({{"IPI", QString::fromLatin1(caso.ipi)},
+                                {"ICMS", QString::fromLatin1(caso.icms)},
+                                {"PIS", QString::fromLatin1(caso.pisCofins)},
+                                {"NOTA", chave}}));
         Altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             // A company abroad: the Brazilian code checks stay out of the way.
             f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(598);
@@ -357,9 +375,9 @@ TEST_F(FechamentoTest, AnImportedInvoicesItemsTakeTheFormsUnitCostWhenTheirCodes
             EXPECT_NO_THROW(aba.AtualizaCustoMedioUnitario());
         });
         const QVariant custos = Scalar(
-            QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
-                           "AND VALOR_UNITARIO = 999")
-                .arg(chave));
+            QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                           "AND VALOR_UNITARIO = 999"),
+            ne::test::Valores({{"NOTA", chave}}));
         EXPECT_EQ(custos.toInt(), caso.recalcula ? 0 : 2);
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -373,8 +391,8 @@ TEST_F(FechamentoTest, DeletingTickedItemsIsOneUnitThatAFailureUndoesWhole)
     // A hand-typed tax line on the key the generation takes next makes it fail.
     const int proxima = Scalar("SELECT VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL FROM DUAL").toInt() + 1;
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
-                        "CODIGO_TIPO_IMPOSTO, ORIGEM) VALUES (%1, 9110, 9, 'M')")
-             .arg(proxima));
+                        "CODIGO_TIPO_IMPOSTO, ORIGEM) VALUES (:LINHA, 9110, 9, 'M')"),
+         ne::test::Valores({{"LINHA", proxima}}));
     // The header is saved before the deletion; the deletion is the items and what follows from them.
     const auto itensETributacao = {"ITEM_ENTRADA", "TRIBUTACAO_ENTRADA"};
     const QStringList antes = Linhas(9110, itensETributacao);
@@ -482,8 +500,8 @@ TEST_F(FechamentoTest, WarningsAreWrittenOffWithAJustificationOnceAListedUserCon
         supervisor = QStringLiteral("NE_BAIXA_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')).toUpper();
         standIn.Conn().Execute(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(supervisor, senha).toStdString(),
                                {});
-        Exec(QStringLiteral("INSERT INTO VORNA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, '%1')")
-                 .arg(supervisor));
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, :USUARIO)"),
+             ne::test::Valores({{"USUARIO", supervisor}}));
     } else {
         server::GravaUsuarioBanco(standIn.Db(), supervisor, senha);
     }
@@ -557,9 +575,9 @@ TEST_F(FechamentoTest, EscInTheJustificationLeavesTheWarningsAsTheyWere)
     for (const int forma : {0, 1}) {
         SCOPED_TRACE(forma ? "workflow" : "direct");
         ++chave;
-        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = %1 "
-                            "WHERE CODIGO_EMPRESA = 1")
-                 .arg(forma));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = :FORMA "
+                            "WHERE CODIGO_EMPRESA = 1"),
+             ne::test::Valores({{"FORMA", forma}}));
         InsereNota(chave, "A", 100);
         InsereItem(chave, chave * 10 + 1, 100);
         ComDiferencaDePeso(chave);
@@ -593,8 +611,8 @@ TEST_F(FechamentoTest, EscInTheJustificationLeavesTheWarningsAsTheyWere)
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
         EXPECT_EQ(Linhas(chave, {"NOTA_ENTRADA", "ITEM_ENTRADA"}), antes) << "nothing of the invoice changed";
         EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW "
-                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                             .arg(chave))
+                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                         ne::test::Valores({{"NOTA", chave}}))
                       .toInt(),
                   0)
             << "no request is filed";
@@ -749,7 +767,7 @@ TEST_F(FechamentoTest, ReopeningIsRefusedForEachProtectedInvoice)
         InsereNota(chave, "F", 100);
         InsereItem(chave, chave * 10, 100);
         for (const char* sql : caso.preparo)
-            Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), QString::number(chave)));
+            ExecComChave(sql, chave);
         dialogs.Expect(QString::fromUtf8(caso.mensagem));
         Altera(chave, [](TF_Nota_Entrada_Detalhe_Novo& f) {
             ClickButton(&f, QStringLiteral("b_conferir_nota"));
@@ -772,8 +790,8 @@ TEST_F(FechamentoTest, AFailureInTheMiddleOfACloseLeavesTheInvoiceExactlyAsBefor
     const int proxima = Scalar("SELECT VORNA_MAT.SQ_NOTA_ENTRADA_DIVERGENCIA.NEXTVAL FROM DUAL").toInt() + 1;
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, "
                         "SEQUENCIAL_NOTA_ENTRADA, CODIGO_DIVERGENCIA, TIPO, SITUACAO, DESCRICAO) "
-                        "VALUES (%1, 9170, 'ANTIGA', 'A', 'R', 'resolvida')")
-             .arg(proxima));
+                        "VALUES (:DIVERGENCIA, 9170, 'ANTIGA', 'A', 'R', 'resolvida')"),
+         ne::test::Valores({{"DIVERGENCIA", proxima}}));
     const QStringList antes = Linhas(9170);
     ASSERT_GT(Scalar("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9170").toInt(), 0);
     Altera(9170, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -915,10 +933,8 @@ TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
             for (double valor : caso.rateio)
                 Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
                                     "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
-                                    "VALUES (%1, %2, 9180, 10, %3)")
-                         .arg(++id)
-                         .arg(caso.item)
-                         .arg(valor));
+                                    "VALUES (:RATEIO, :ITEM, 9180, 10, :VALOR)"),
+                     ne::test::Valores({{"RATEIO", ++id}, {"ITEM", caso.item}, {"VALOR", valor}}));
             ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), double(caso.item)));
             if (caso.avisa)
                 dialogs.Expect(QStringLiteral("O total do rateio custo ( "));
@@ -935,9 +951,8 @@ TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
             for (double valor : {60.0, resto})
                 Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
                                     "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
-                                    "VALUES (%1, 91801, 9180, 10, %2)")
-                         .arg(++id)
-                         .arg(valor));
+                                    "VALUES (:RATEIO, 91801, 9180, 10, :VALOR)"),
+                     ne::test::Valores({{"RATEIO", ++id}, {"VALOR", valor}}));
             if (recusa) {
                 dialogs.Expect(QStringLiteral("Existem os itens (2001) com divergência de rateio de custo."));
                 EXPECT_THROW(aba.VerificaDivergenciaRateioItens(), EAbort);
@@ -1045,8 +1060,8 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
                 f.MainTable->Edit();
             f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(caso.pais);
             f.Estado.vInformarQtdeAuxMovEstoque = caso.quantidadeDigitada ? 1 : 0;
-            Exec(QStringLiteral("UPDATE VORNA_VEN.ITEM_PEDIDO SET MODO_EMBARQUE = '%1' WHERE SEQUENCIAL_PEDIDO = 9200")
-                     .arg(QString::fromLatin1(caso.embarque)));
+            Exec(QStringLiteral("UPDATE VORNA_VEN.ITEM_PEDIDO SET MODO_EMBARQUE = :EMBARQUE WHERE SEQUENCIAL_PEDIDO = 9200"),
+                 ne::test::Valores({{"EMBARQUE", QString::fromLatin1(caso.embarque)}}));
             item.First();
             item.Edit();
             item.FieldByName(u"QUANTIDADE_UND").SetValue(10);
@@ -1101,7 +1116,7 @@ TEST_F(FechamentoTest, DeletingItemsTakesTheirDependentRowsAndTheLastTakesTheDif
     };
     for (int item : {92101, 92102})
         for (const char* sql : dependentes)
-            Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), QString::number(item)));
+            ExecComChave(sql, item);
     Exec("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (ID_CONTA_CORRENTE_ESTOQUE_AJUSTE, SEQUENCIAL_NOTA_ENTRADA, "
          "CODIGO_MATERIAL, TIPO, QUANTIDADE) VALUES (9210, 9210, 2001, 'E', 1)");
     // A DIFAL tax line typed by hand and its payable, beside a payable of the invoice itself.
@@ -1162,8 +1177,8 @@ TEST_F(FechamentoTest, DeletingItemsTakesTheirDependentRowsAndTheLastTakesTheDif
     // come back with it.
     const int proxima = Scalar("SELECT VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL FROM DUAL").toInt() + 1;
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
-                        "CODIGO_TIPO_IMPOSTO, ORIGEM) VALUES (%1, 9999, 9, 'M')")
-             .arg(proxima));
+                        "CODIGO_TIPO_IMPOSTO, ORIGEM) VALUES (:LINHA, 9999, 9, 'M')"),
+         ne::test::Valores({{"LINHA", proxima}}));
     dialogs.Expect(pergunta, ui::mrYes);
     dialogs.Expect(etiquetas, ui::mrYes);
     dialogs.Expect(QStringLiteral("Atenção! Este item possui ajuste de recepção física"), ui::mrYes);
@@ -1246,7 +1261,7 @@ TEST_F(FechamentoTest, TheCloseIsRefusedByTheConsoleTheReturnWeightAndAFinishedI
         InsereNota(chave, "A", 100);
         InsereItem(chave, chave * 10, 100);
         for (const char* sql : caso.preparo)
-            Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), QString::number(chave)));
+            ExecComChave(sql, chave);
         const QStringList antes = Linhas(chave);
         dialogs.Expect(QString::fromUtf8(caso.mensagem).replace(QStringLiteral("%1"), QString::number(chave)));
         Altera(chave, [](TF_Nota_Entrada_Detalhe_Novo& f) { ClickButton(&f, QStringLiteral("b_conferir_nota")); });
@@ -1326,8 +1341,8 @@ TEST_F(FechamentoTest, AFinishedInventoryBarsEntriesBeforeItsDate)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        Exec(QStringLiteral("UPDATE VORNA_PCP.PARAMETROS SET UTILIZA_DATA_BASE_INVENTARIO = %1 WHERE CODIGO_EMPRESA = 1")
-                 .arg(caso.baseDeInventario));
+        Exec(QStringLiteral("UPDATE VORNA_PCP.PARAMETROS SET UTILIZA_DATA_BASE_INVENTARIO = :BASE WHERE CODIGO_EMPRESA = 1"),
+             ne::test::Valores({{"BASE", caso.baseDeInventario}}));
         Exec("DELETE FROM VORNA_PCP.INVENTARIO WHERE ID_INVENTARIO = 9240");
         Exec(QStringLiteral("INSERT INTO VORNA_PCP.INVENTARIO (ID_INVENTARIO, CODIGO_ALMOXARIFADO, SITUACAO, "
                             "DATA_BASE_ESTOQUE, DATA_FIM_CONTAGEM) VALUES (9240, 2, %1)")
@@ -1359,10 +1374,12 @@ TEST_F(FechamentoTest, ThePaymentProtocolPrintsEachPayableOfTheInvoice)
     for (const auto& [titulo, dias, origem] : {std::tuple{92501, 40, "M"}, {92502, 10, "M"}, {92503, 20, "A"}})
         Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
                             "VALOR_TITULO, DATA_VENCIMENTO, SEQUENCIAL_NOTA_ENTRADA, ORIGEM, NUMERO_TITULO_BANCO) "
-                            "VALUES (%1, 1, 'T%1', 150, TRUNC(SYSDATE) + %2, 9250, '%3', '2379%1')")
-                 .arg(titulo)
-                 .arg(dias)
-                 .arg(QString::fromLatin1(origem)));
+                            "VALUES (:TITULO, 1, :NUMERO, 150, TRUNC(SYSDATE) + :DIAS, 9250, :ORIGEM, :BANCO)"),
+             ne::test::Valores({{"TITULO", titulo},
+                                {"NUMERO", QStringLiteral("T%1").arg(titulo)},
+                                {"DIAS", dias},
+                                {"ORIGEM", QString::fromLatin1(origem)},
+                                {"BANCO", QStringLiteral("2379%1").arg(titulo)}}));
     ProtocoloPagamento protocolo = MontaProtocoloPagamento(9250, 1058);
     ASSERT_NE(protocolo.relatorio, nullptr);
     const QString pdf = report::test::OutputPath(QStringLiteral("protocolo_pagamento.pdf"));
@@ -1598,14 +1615,14 @@ TEST_F(FechamentoTest, AnImportClosesTheInvoiceItNames)
     InsereItem(9300, 93001, 100);
     for (int nota : {9300, 9301}) {
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, "
-                            "SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO) VALUES (%1, %1, %1)")
-                 .arg(nota));
+                            "SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO) VALUES (:NOTA, :NOTA, :NOTA)"),
+             ne::test::Valores({{"NOTA", nota}}));
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
-                            "SEQUENCIAL_PEDIDO) VALUES (%1, 1, %1, %1)")
-                 .arg(nota));
+                            "SEQUENCIAL_PEDIDO) VALUES (:SAIDA, 1, :NUMERO, :PEDIDO)"),
+             ne::test::Valores({{"SAIDA", nota}, {"NUMERO", nota}, {"PEDIDO", nota}}));
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV) "
-                            "VALUES (%1, %1)")
-                 .arg(nota));
+                            "VALUES (:NOTA, :NOTA)"),
+             ne::test::Valores({{"NOTA", nota}}));
     }
     Altera(9300, [](TF_Nota_Entrada_Detalhe_Novo& f) {
         struct Importando {
@@ -1640,9 +1657,8 @@ TEST_F(FechamentoTest, ADiscountReachesTheItemsDistributionAndUnitCost)
     for (const auto& [id, valor] : {std::pair{92701, 60}, {92702, 40}})
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
                             "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
-                            "VALUES (%1, 92701, 9270, 10, %2)")
-                 .arg(id)
-                 .arg(valor));
+                            "VALUES (:RATEIO, 92701, 9270, 10, :VALOR)"),
+             ne::test::Valores({{"RATEIO", id}, {"VALOR", valor}}));
     Altera(9270, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.MainTable->FieldByName(u"DESCONTOS").SetValue(30);
         f.TotaisExit(f.DBEdit8);
