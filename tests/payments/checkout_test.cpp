@@ -67,11 +67,12 @@ protected:
         Exec("UPDATE VORNA_VEN.PEDIDO SET ID_LINK = 'lnk-9', ORDER_NUMBER_LINK = 'ord-9', CARTAO_SITUACAO = 'A' "
              "WHERE SEQUENCIAL_PEDIDO = 6001");
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, "
-                            "OPERACAO, DATA, VALOR, STATUS) VALUES (VORNA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO.NEXTVAL, 6001, 'P', SYSDATE, %1, 7)")
-                 .arg(enviado, 0, 'f', 2));
+                            "OPERACAO, DATA, VALOR, STATUS) VALUES (VORNA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO.NEXTVAL, 6001, 'P', SYSDATE, :VALOR, 7)"),
+             ne::test::Valores({{"VALOR", enviado}}));
         if (faturado > 0) {
             Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, VALOR) "
-                                "VALUES (6001, 1, %1)").arg(faturado, 0, 'f', 2));
+                                "VALUES (6001, 1, :VALOR)"),
+                 ne::test::Valores({{"VALOR", faturado}}));
             Exec("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) "
                  "VALUES (6001, 6001)");
         }

@@ -79,10 +79,9 @@ private:
 
 // The first column of the first row of `sql`, or an invalid value when it
 // returns no row.
-inline QVariant Scalar(data::Database& db, const QString& sql)
+inline QVariant Scalar(data::Database& db, const QString& sql, const data::Params& params = {})
 {
-    const data::Params none;
-    const std::vector<QVariant> row = db.SelectRow(sql, none);
+    const std::vector<QVariant> row = db.SelectRow(sql, params);
     return row.empty() ? QVariant() : row.front();
 }
 

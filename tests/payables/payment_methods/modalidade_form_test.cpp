@@ -10,6 +10,7 @@
 
 #include "platform/data/memtable.h"
 #include "platform/ui/application.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -98,9 +99,8 @@ protected:
     }
     QString NomeDoBanco(int codigo)
     {
-        data::Params none;
-        const auto row = standIn.Db().SelectRow(
-            QStringLiteral("SELECT NOME FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = %1").arg(codigo), none);
+        const auto row = standIn.Db().SelectRow(QStringLiteral("SELECT NOME FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = :BANCO"),
+                                                ne::test::Valores({{"BANCO", codigo}}));
         return row.empty() ? QString() : row.front().toString();
     }
     void ApagaLinhas() { standIn.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE")); }
