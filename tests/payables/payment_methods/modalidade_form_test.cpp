@@ -64,6 +64,16 @@ protected:
         QTest::keyClick(campo, Qt::Key_Delete);
         QTest::keyClicks(campo, texto);
     }
+    // The payable's rows as its edit form's tab lays them out, in a window
+    // of their own; with `notaFechada` the payable's invoice is closed.
+    static void MostraLista(bool notaFechada = false)
+    {
+        ui::FormPtr<ui::Form> janela = ui::MakeForm<ui::Form>(nullptr, QStringLiteral("F_Lista_Modalidades"));
+        janela->resize(1050, 360);
+        auto* lista = new ListaModalidadesTitulo(janela.get());
+        lista->Abre(kTitulo, false, notaFechada, nullptr);
+        janela->ShowModal();
+    }
     // Leaves the field the focus is in.
     void Sai() { ui::FocusControl(form->DBEdit1); QApplication::processEvents(); }
     void Banco(const QString& banco) { Digita(form, QStringLiteral("DBEdit2"), banco); Sai(); }
@@ -897,7 +907,7 @@ TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)
         EXPECT_EQ(carteira(), std::make_pair(QStringLiteral("0,00"), 0.0)) << "covered by the row";
         lista->Close();
     });
-    AbreModalidadesTituloPagar(kTitulo, false);
+    MostraLista();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(Gravado("CODIGO_BANCO_MODALIDADE").toDouble(), 1);
     EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 3700.0);
@@ -985,7 +995,7 @@ TEST_F(ModalidadeTest, AClosedInvoicesPaymentMethodsAreOnlyLookedAt)
             ClickButton(lista, QStringLiteral("SpeedButton2"));
             lista->Close();
         });
-        AbreModalidadesTituloPagar(kTitulo, false, true);
+        MostraLista(true);
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
