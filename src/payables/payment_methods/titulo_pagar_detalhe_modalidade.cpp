@@ -269,17 +269,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit115Exit()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaCredito(ui::TabSheet* aba)
 {
+    // Each caption clears the next one: the edits are as wide as the codes they hold.
     CriaCamposRotulados(aba, DS_MainTable, {
-        {&dbeCodBancoForn, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", "Banco", 10, 10, 60},
-        {&dbAgForn, "dbAgForn", "CODIGO_AGENCIA_FORNECEDOR", "Agência", 240, 10, 70},
-        {&dbDigAgForn, "dbDigAgForn", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 314, 10, 40},
-        {&dbCcForn, "dbCcForn", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente", 360, 10, 120},
-        {&dbDigCcForn, "dbDigCcForn", "DIGITO_CONTA_FORNECEDOR", "Dígito", 484, 10, 40},
-        {&dbeCamaraCompensacao, "dbeCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara Compensação", 530, 10, 120},
-        {&dbeFinalidade, "dbeFinalidade", "FINALIDADE_DOC", "Finalidade", 660, 10, 100},
+        {&dbeCodBancoForn, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", "Banco do Fornecedor", 10, 10, 50},
+        {&dbAgForn, "dbAgForn", "CODIGO_AGENCIA_FORNECEDOR", "Agência do Fornecedor", 196, 10, 60},
+        {&dbDigAgForn, "dbDigAgForn", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 340, 10, 36},
+        {&dbCcForn, "dbCcForn", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente Fornecedor", 382, 10, 100},
+        {&dbDigCcForn, "dbDigCcForn", "DIGITO_CONTA_FORNECEDOR", "Dígito", 550, 10, 36},
+        {&dbeCamaraCompensacao, "dbeCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara Compensação", 592, 10, 50},
+        {&dbeFinalidade, "dbeFinalidade", "FINALIDADE_DOC", "Finalidade", 734, 10, 50},
     });
     lblBancoCredito = new ui::DBText(aba, QStringLiteral("lblBancoCredito"), DS_MainTable, QStringLiteral("BANCO_CREDITO"));
-    lblBancoCredito->SetBounds(74, 32, 160, 20);
+    lblBancoCredito->SetBounds(64, 32, 126, 20);
     dbeCodBancoForn->OnExit = [this] { BancoFavorecidoExit(); };
     CriaListasCredito(aba);
 }

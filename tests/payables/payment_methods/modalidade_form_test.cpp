@@ -329,6 +329,41 @@ TEST_F(ModalidadeTest, BanrisulPixTakesTheAccountOnlyForDadosBancarios)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// The payee's account is named in full on the credit sub-tab, and each
+// caption of its first row clears the next one and the tab's edge.
+TEST_F(ModalidadeTest, TheCreditSubTabNamesThePayeesAccountInCaptionsThatClearEachOther)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("1"));
+        Forma(QStringLiteral("Crédito em Conta Corrente"));
+        ui::TabSheet* aba = f.abas[SubAba::Credito];
+        ASSERT_EQ(f.pgFormaLancamento->ActivePage(), aba);
+        const auto legenda = [&](const char* campo) {
+            return ui::testing::Find<ui::Label>(aba, QStringLiteral("lb_") + QLatin1String(campo));
+        };
+        EXPECT_EQ(legenda("dbeCodBancoForn")->Caption(), QStringLiteral("Banco do Fornecedor"));
+        EXPECT_EQ(legenda("dbAgForn")->Caption(), QStringLiteral("Agência do Fornecedor"));
+        EXPECT_EQ(legenda("dbCcForn")->Caption(), QStringLiteral("Conta Corrente Fornecedor"));
+        // Every caption at once, as a bank showing the two code edits has them.
+        int fim = 0;
+        QString anterior;
+        for (const char* campo : {"dbeCodBancoForn", "dbAgForn", "dbDigAgForn", "dbCcForn", "dbDigCcForn",
+                                  "dbeCamaraCompensacao", "dbeFinalidade"}) {
+            ui::Label* l = legenda(campo);
+            EXPECT_GT(l->x(), fim) << l->Caption().toStdString() << " runs into " << anterior.toStdString();
+            fim = l->x() + l->fontMetrics().horizontalAdvance(l->Caption());
+            anterior = l->Caption();
+        }
+        EXPECT_LT(fim, aba->width()) << "the last caption is cut by the tab's edge";
+        EXPECT_LE(f.lblBancoCredito->x() + f.lblBancoCredito->width(), legenda("dbAgForn")->x())
+            << "the bank's name stays clear of the agency";
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_credito_legendas"));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // The layout choice decides what is typed; the clear buttons start the bill
 // again, emptying the edits and what the row took from them.
 TEST_F(ModalidadeTest, TheCollectionLayoutAndItsClearButtons)
