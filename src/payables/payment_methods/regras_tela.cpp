@@ -42,6 +42,11 @@ public:
     {
         tela.valores.push_back({QString::fromLatin1(coluna), valor, false});
     }
+    // Written only while the column is empty.
+    void Propoe(const char* coluna, const QVariant& valor)
+    {
+        tela.valores.push_back({QString::fromLatin1(coluna), valor, false, QVariant()});
+    }
     void Limpa(Colunas colunas)
     {
         for (const char* coluna : colunas)
@@ -435,9 +440,16 @@ void Regras::DefaultsBancoDeLista()
         Limpa({"INDICATIVO_FORMA_PAGAMENTO"});
         if (!e.modalidadeAnterior.isEmpty() && !CodigoNaLista(e.modalidadeAnterior, QString::fromLatin1(l.anteriorCredito)))
             Limpa({"ID_TIPO_CODBAR"});
-        Escreve("FINALIDADE_TED", QStringLiteral("5"));
-        Escreve("FINALIDADE_DOC", QStringLiteral("20"));
-        Escreve("COMP_TIPO_SERVICO", QStringLiteral("01"));
+        // Banrisul keeps the purposes and service type the row already has.
+        const auto transferencia = [this](const char* coluna, const QString& valor) {
+            if (e.banco == 41)
+                Propoe(coluna, valor);
+            else
+                Escreve(coluna, valor);
+        };
+        transferencia("FINALIDADE_TED", QStringLiteral("5"));
+        transferencia("FINALIDADE_DOC", QStringLiteral("20"));
+        transferencia("COMP_TIPO_SERVICO", QStringLiteral("01"));
         Escreve("INDICATIVO_FORMA_PAGAMENTO", QStringLiteral("01"));
         if (Em(l.compensacaoFixaDefaults)) {
             tela.camaraCompensacaoEditavel = false;

@@ -1299,8 +1299,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange()
         ui::MessageDlg(QStringLiteral("Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade "
                                       "selecionada não permite o envio.\r\nPor Favor verificar."),
                        ui::mtWarning, ui::mbOK);
+    // A new Banrisul PIX goes to a key unless it is paid into the account
+    // itself: the account proposed for a transfer is dropped, and the
+    // supplier's registered key comes in where none is typed.
+    const bool pixBanrisul =
+        banco == 41 && inserindo && MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"45";
+    if (pixBanrisul && MainTable->FieldByName(u"TIPO_CHAVE").AsString() != kChaveDadosBancarios)
+        for (const auto* coluna : {u"CODIGO_BANCO_FORNECEDOR", u"BANCO_CREDITO", u"CODIGO_AGENCIA_FORNECEDOR",
+                                   u"DIGITO_AGENCIA_FORNECEDOR", u"CONTA_CORRENTE_FORNECEDOR",
+                                   u"DIGITO_CONTA_FORNECEDOR", u"TIPO_CHAVE", u"CHAVE_PIX"})
+            MainTable->FieldByName(coluna).Clear();
     // A PIX transfer starts from the supplier's registered key.
-    if (regras.chavePixDoFornecedor) {
+    if (regras.chavePixDoFornecedor || pixBanrisul) {
         for (const auto* coluna : {u"CHAVE_PIX", u"TIPO_CHAVE"}) {
             data::Field& field = MainTable->FieldByName(coluna);
             if (field.AsString().isEmpty())

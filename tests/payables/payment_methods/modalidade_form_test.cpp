@@ -329,6 +329,43 @@ TEST_F(ModalidadeTest, BanrisulPixTakesTheAccountOnlyForDadosBancarios)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A new Banrisul PIX takes the supplier's registered key and drops the
+// account proposed for a transfer; paid into the account itself ("Dados
+// Bancários"), it keeps the account and its key type.
+TEST_F(ModalidadeTest, ANewBanrisulPixStartsFromTheSuppliersKey)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET TIPO_CHAVE = '02', "
+                                        "CHAVE_PIX = 'financeiro@embalagens.com.br' WHERE CODIGO_FORNECEDOR = 102"));
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        data::DataSet& linha = *f.MainTable;
+        Banco(QStringLiteral("41"));
+        Forma(QStringLiteral("CRÉDITO EM CONTA CORRENTE"));
+        EXPECT_EQ(linha.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsInteger(), 237) << "the supplier's account first";
+        Forma(QStringLiteral("TRANSFERÊNCIAS VIA PIX"));
+        EXPECT_EQ(linha.FieldByName(u"CHAVE_PIX").AsString(), u"financeiro@embalagens.com.br");
+        EXPECT_EQ(linha.FieldByName(u"TIPO_CHAVE").AsString(), u"02");
+        EXPECT_TRUE(linha.FieldByName(u"CONTA_CORRENTE_FORNECEDOR").IsNull()) << "a key names its own account";
+        EXPECT_EQ(linha.FieldByName(u"CODIGO_COMPENSACAO").AsString(), u"009");
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET TIPO_CHAVE = '05', CHAVE_PIX = NULL "
+                                        "WHERE CODIGO_FORNECEDOR = 102"));
+    rows->Abre(kTitulo);
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        data::DataSet& linha = *f.MainTable;
+        Banco(QStringLiteral("41"));
+        Forma(QStringLiteral("CRÉDITO EM CONTA CORRENTE"));
+        linha.FieldByName(u"TIPO_CHAVE").SetAsString(kChaveDadosBancarios);
+        Forma(QStringLiteral("TRANSFERÊNCIAS VIA PIX"));
+        EXPECT_EQ(linha.FieldByName(u"TIPO_CHAVE").AsString(), kChaveDadosBancarios);
+        EXPECT_EQ(linha.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsInteger(), 237) << "paid into the account itself";
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // The payee's account is named in full on the credit sub-tab, and each
 // caption of its first row clears the next one and the tab's edge.
 TEST_F(ModalidadeTest, TheCreditSubTabNamesThePayeesAccountInCaptionsThatClearEachOther)

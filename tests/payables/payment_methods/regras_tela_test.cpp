@@ -187,6 +187,24 @@ TEST(RegrasTela, NewRowDefaultsRunOncePerKindSoATypedBarCodeStays)
 
     // An existing row gets no defaults at all.
     EXPECT_FALSE(Valor(RegrasTela(Entrada(756, "30")).valores, "CODIGO_BARRA_BOLETO"));
+
+    // Banrisul's credit only proposes the purposes and service type: a row
+    // that has them keeps them; Sicoob's writes them whatever the row holds.
+    for (const int banco : {41, 756}) {
+        SCOPED_TRACE(banco);
+        const Tela t = RegrasTela(Entrada(banco, "01", true));
+        for (const auto& [coluna, valor] : {std::pair{"FINALIDADE_TED", "5"}, {"FINALIDADE_DOC", "20"},
+                                            {"COMP_TIPO_SERVICO", "01"}}) {
+            const Atribuicao* ultima = nullptr;
+            for (const Atribuicao& a : t.valores)
+                if (a.coluna == QLatin1String(coluna))
+                    ultima = &a;
+            ASSERT_NE(ultima, nullptr) << coluna;
+            EXPECT_EQ(ultima->valor, QVariant(QString::fromLatin1(valor))) << coluna;
+            EXPECT_EQ(AtribuicaoAplicavel(*ultima, QStringLiteral("10")), banco != 41) << coluna;
+            EXPECT_TRUE(AtribuicaoAplicavel(*ultima, QVariant())) << coluna;
+        }
+    }
 }
 
 TEST(FormasLancamento, ChoosingAKindWritesItsCodeAndDefaults)
