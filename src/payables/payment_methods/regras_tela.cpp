@@ -404,6 +404,9 @@ void Regras::BancoDeLista()
         Mostra(SubAba::Tributo);
         tela.favorecidoVisivel = tela.dadosFavorecidoVisiveis = false;
         Exercicio(Em("16, 18"));
+        // The reference number and the payment code belong to the federal tax alone.
+        Tela::PaineisTributo& p = Paineis("V--V--");
+        p.codigoPagamento = p.referenciaVisivel = Em("16");
     } else if (Em(l.pix)) {
         Pix(QStringLiteral("01"));
     }

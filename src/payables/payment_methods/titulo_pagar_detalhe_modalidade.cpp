@@ -859,6 +859,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposTributo()
     mostra(dbeInscricaoEstadual, p.inscricaoEstadual && seis);
     mostra(dbeDividaAtiva, p.dividaAtiva && seis);
     mostra(dbeOutrasEntidades, p.outrasEntidades);
+    mostra(dbeReferencia, p.referenciaVisivel);
     mostra(dbeHonorario, p.honorario && um({341, 237}));
     mostra(dbtCodigoPagamento, codigoPagamento);
     psqCodigoPagamento->SetVisible(codigoPagamento);

@@ -616,6 +616,15 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         EXPECT_TRUE(f.MainTable->FieldByName(u"BANCO_CREDITO").IsNull());
         Digita(&f, QStringLiteral("dbeCodBancoForn"), QString());
         Sai();
+        // A Sicoob GPS carries no reference number and no payment code;
+        // Banrisul's federal tax carries both.
+        Forma(QStringLiteral("TRIBUTO - GPS"));
+        EXPECT_FALSE(f.dbeReferencia->isVisibleTo(&f));
+        EXPECT_FALSE(f.dbtCodigoPagamento->isVisibleTo(&f));
+        Banco(QStringLiteral("41"));
+        Forma(QStringLiteral("TRIBUTO - DARF NORMAL"));
+        EXPECT_TRUE(f.dbeReferencia->isVisibleTo(&f));
+        EXPECT_TRUE(f.dbtCodigoPagamento->isVisibleTo(&f));
         // Citibank shows the branch's name.
         Banco(QStringLiteral("745"));
         Forma(QStringLiteral("DOC COMPE"));

@@ -110,6 +110,20 @@ TEST(RegrasTela, TaxFieldsAndExerciseCaptionPerKind)
     EXPECT_TRUE(RegrasTela(Entrada(237, "16")).paineisTributo->codigoPagamento);
     EXPECT_FALSE(RegrasTela(Entrada(341, "17")).paineisTributo->codigoPagamento);
     EXPECT_TRUE(RegrasTela(Entrada(341, "22")).paineisTributo->honorario);
+    // Banrisul, Sofisa, Sicoob and Sicredi ask for the reference number and
+    // the payment code of the federal tax (16) only; 18 writes the day too.
+    for (const int banco : {41, 637, 756, 748})
+        for (const char* modalidade : {"16", "17", "18"}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(banco).arg(QLatin1String(modalidade)).toStdString());
+            const Tela t = RegrasTela(Entrada(banco, modalidade));
+            ASSERT_TRUE(t.paineisTributo);
+            const bool federal = QByteArray(modalidade) == "16";
+            EXPECT_EQ(t.paineisTributo->referenciaVisivel, federal);
+            EXPECT_EQ(t.paineisTributo->codigoPagamento, federal);
+            EXPECT_FALSE(t.favorecidoVisivel);
+            EXPECT_EQ(t.legendaExercicio, QByteArray(modalidade) == "17" ? QStringLiteral("Exercício (MMAAAA)")
+                                                                       : QStringLiteral("Exercício (DDMMAAAA)"));
+        }
     // Santander shows the payable's remark beside its credits only.
     EXPECT_TRUE(RegrasTela(Entrada(33, "03")).painelObservacao);
     EXPECT_FALSE(RegrasTela(Entrada(33, "35")).painelObservacao);
