@@ -429,6 +429,13 @@ void Regras::DefaultsBancoDeLista()
         Escreve("INDICATIVO_FORMA_PAGAMENTO", QStringLiteral("01"));
         Escreve("TIPO_DOCUMENTO", QStringLiteral("OUT"));
     }
+    // Banrisul and Safra take the clearing chamber, and the PIX key type,
+    // from the kind alone; a PIX keeps the key type it was given.
+    if (e.banco == 41 || e.banco == 422) {
+        Limpa({"CODIGO_COMPENSACAO"});
+        if (!Em("45"))
+            Limpa({"TIPO_CHAVE"});
+    }
     tela.modalidadeAplicada = e.modalidade;
     if (Em(l.creditoDefaults)) {
         Limpa(kGrupoBoleto);

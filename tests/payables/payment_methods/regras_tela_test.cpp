@@ -219,6 +219,10 @@ TEST(RegrasTela, NewRowDefaultsRunOncePerKindSoATypedBarCodeStays)
             EXPECT_TRUE(AtribuicaoAplicavel(*ultima, QVariant())) << coluna;
         }
     }
+    // A new Banrisul row leaves a PIX's key type behind; the PIX keeps it.
+    EXPECT_EQ(Valor(RegrasTela(Entrada(41, "01", true)).valores, "TIPO_CHAVE"), QVariant());
+    EXPECT_FALSE(Valor(RegrasTela(Entrada(41, "45", true)).valores, "TIPO_CHAVE"));
+    EXPECT_EQ(Valor(RegrasTela(Entrada(41, "45", true)).valores, "CODIGO_COMPENSACAO"), QVariant(QStringLiteral("009")));
 }
 
 TEST(FormasLancamento, ChoosingAKindWritesItsCodeAndDefaults)
