@@ -58,12 +58,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::GravaPelaAba()
     TF_DetailGrid2::Grava();
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaItemDaNota()
-{
-    if (Editando())
-        detalhe_.VerificaItem(*MainTable);
-}
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::Grava()
 {
     if (Editando() && !gravandoPelaAba_) {

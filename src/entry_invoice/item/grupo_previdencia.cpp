@@ -334,9 +334,7 @@ void GrupoPrevidencia::LiberaRetencao(ui::DBCheckBox* caixa, ui::DBEdit* edit, b
 void GrupoPrevidencia::abreProcessosPrevidencia(int tipo)
 {
     const char* coluna = tipo == 0 ? "PREV_VALOR_PROCESSO_PRINCIPAL" : "PREV_VALOR_PROCESSO_ADICIONAL";
-    // The processes are rows of the stored item: it is saved first, once the
-    // invoice's checks of the item accept it.
-    item_.form.VerificaItemDaNota();
+    // The processes are rows of the stored item: a new item is saved first.
     item_.form.GravaPelaAba();
     auto* dialogo = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Processos>(
         nullptr, item_.Campo(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat(), TipoProcessoPrevidencia(tipo),

@@ -218,9 +218,6 @@ public:
     // The save a tab runs before its own action: without those checks, the
     // item back into edit afterwards.
     void GravaPelaAba();
-    // The invoice's checks of the item being typed, as its own save runs
-    // them; a refusal, after its message, aborts.
-    void VerificaItemDaNota();
     // The close's checks before its question (CIAP parcels, asset locations,
     // batches); false, after the message, keeps the form open.
     bool PodeFechar();

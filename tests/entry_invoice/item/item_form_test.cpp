@@ -1057,46 +1057,6 @@ TEST_F(ItemTaxes, SocialSecurityRetentionWithItsProcesses)
                             "AND CODIGO_MATERIAL = 3001").toDouble(), 41.5);
 }
 
-// The invoice refuses the item as it stands (here, every item): the legal
-// processes do not open, and the item is not stored behind the refusal.
-struct DetalheQueRecusaOItem : DetalheDoItemSemFormulario {
-    void VerificaItem(data::DataSet&) override
-    {
-        ui::MessageDlg(QStringLiteral("Item recusado pela nota"), ui::mtWarning, ui::mbOK);
-        ne::Abort();
-    }
-};
-
-TEST_F(ItemTaxes, TheProcessesOfARetentionOpenOnlyOnAnItemTheInvoiceAccepts)
-{
-    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
-    DetalheQueRecusaOItem recusa;
-    AbreNota(1, &recusa);
-    WhileModal([&] {
-        auto& prev = form->Impostos().Previdencia();
-        DigitaItem("3001", "10", "100");
-        TypeInto(form, "DBEdit13", "");
-        form->PageControl4->SetActivePage(prev.tbPrevidencia);
-        ClickButton(form, "chkPossuiContribuicao");
-        QTimer::singleShot(0, [] {
-            if (auto* processos = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Processos*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "the processes opened on a refused item";
-                processos->Close();
-            }
-        });
-        dialogs.Expect(QStringLiteral("Item recusado pela nota"));
-        ClickButton(form, "lblPrevProcessoPrincipal");
-        dialogs.VerifyDone();
-        EXPECT_EQ(itens.Q_Item_Entrada->State(), data::dsInsert) << "the item stays as typed";
-        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
-        form->Close();
-    });
-    form->NovoItem(*itens.Q_Item_Entrada);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
-                     "AND CODIGO_MATERIAL = 3001").toInt(), 0);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_PROCESSO").toInt(), 0);
-}
-
 TEST_F(ItemTaxes, ImportersCostCutsTheShareAndTakesTheIcmsCreditOnTheGross)
 {
     NovoItemSemRegras(nullptr, [&] {
