@@ -603,7 +603,15 @@ Tela RegrasTela(const EntradaTela& entrada)
         break;
     default: break;
     }
-    return regras.tela;
+    // The slip sub-tab of Sicredi, and of Bradesco's older layout, has a name of its own.
+    Tela& tela = regras.tela;
+    if (tela.subAba == SubAba::Boleto && tela.legendaSubAba.isEmpty()) {
+        if (entrada.banco == 748)
+            tela.legendaSubAba = QStringLiteral("Liquidação de Títulos Sicredi");
+        else if (entrada.banco == 237 && entrada.leiautePagfor != kLeiauteCnab240)
+            tela.legendaSubAba = QStringLiteral("Título de Terceiro");
+    }
+    return tela;
 }
 
 } // namespace ne::payments

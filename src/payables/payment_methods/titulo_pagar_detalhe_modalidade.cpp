@@ -31,6 +31,22 @@ namespace {
 // The purposes of a DOC/TED between accounts of the same holder.
 const QString kFinalidadesMesmaTitularidade[] = {QStringLiteral("1"), QStringLiteral("12")};
 
+// The sub-tab's caption where the bank gives it none of its own.
+QString LegendaPadrao(SubAba aba)
+{
+    switch (aba) {
+    case SubAba::Credito: return QStringLiteral("Crédito em Conta Corrente");
+    case SubAba::Boleto: return QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
+    case SubAba::Tributo: return QStringLiteral("Tributo");
+    case SubAba::Ipva: return QStringLiteral("Ipva");
+    case SubAba::ContasCodigoBarras: return QStringLiteral("Contas e Tributos com Código de Barras");
+    case SubAba::Pix: return QStringLiteral("Pix");
+    case SubAba::DDA: return QStringLiteral("Rastreamento de Títulos (DDA)");
+    case SubAba::ChequeOp: return QStringLiteral("Cheque OP");
+    }
+    return {};
+}
+
 QVariant Fornecedor(const QString& coluna, double codigoFornecedor)
 {
     return core::BuscaCampo(QStringLiteral("VORNA_MAT.FORNECEDOR"), coluna, QStringLiteral("CODIGO_FORNECEDOR"), {},
@@ -168,14 +184,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
         {SubAba::Ipva, "TabIpva"}, {SubAba::ContasCodigoBarras, "TabContasTributosComCodigoBarras"},
         {SubAba::Pix, "TabPix"}, {SubAba::DDA, "TabDDA"}, {SubAba::ChequeOp, "TabSheet_ChequeOp"},
     };
-    const QString legendas[] = {
-        QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("Liquidação de Títulos em Carteira de Cobrança"),
-        QStringLiteral("Tributo"), QStringLiteral("Ipva"), QStringLiteral("Contas e Tributos com Código de Barras"),
-        QStringLiteral("Pix"), QStringLiteral("Rastreamento de Títulos (DDA)"), QStringLiteral("Cheque OP"),
-    };
-    int i = 0;
     for (const auto& [aba, nome] : nomes)
-        abas[aba] = new ui::TabSheet(pgFormaLancamento, QString::fromLatin1(nome), legendas[i++]);
+        abas[aba] = new ui::TabSheet(pgFormaLancamento, QString::fromLatin1(nome), LegendaPadrao(aba));
     CriaAbaCredito(abas[SubAba::Credito]);
     CriaAbaBoleto(abas[SubAba::Boleto]);
     CriaAbaTributo(abas[SubAba::Tributo]);
@@ -1362,8 +1372,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         for (auto& [familia, aba] : abas)
             aba->SetTabVisible(tela_.subAbasVisiveis.contains(familia));
         pgFormaLancamento->SetActivePage(abas[*tela_.subAba]);
-        if (!tela_.legendaSubAba.isEmpty())
-            abas[*tela_.subAba]->SetCaption(tela_.legendaSubAba);
+        // A bank without a name of its own for the sub-tab shows the usual one,
+        // not the one the previous bank gave it.
+        abas[*tela_.subAba]->SetCaption(tela_.legendaSubAba.isEmpty() ? LegendaPadrao(*tela_.subAba)
+                                                                      : tela_.legendaSubAba);
     }
     pnlFavorecido->SetVisible(tela_.favorecidoVisivel);
     pnlDadosFavorecido->SetVisible(tela_.dadosFavorecidoVisiveis);

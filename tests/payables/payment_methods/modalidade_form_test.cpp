@@ -625,6 +625,13 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         Forma(QStringLiteral("TRIBUTO - DARF NORMAL"));
         EXPECT_TRUE(f.dbeReferencia->isVisibleTo(&f));
         EXPECT_TRUE(f.dbtCodigoPagamento->isVisibleTo(&f));
+        // Sicredi names its slip sub-tab; the next bank shows the usual name again.
+        Banco(QStringLiteral("748"));
+        Forma(QStringLiteral("LIQUIDAÇÃO DE TÍTULOS SICREDI"));
+        EXPECT_EQ(f.abas[SubAba::Boleto]->Caption(), QStringLiteral("Liquidação de Títulos Sicredi"));
+        Banco(QStringLiteral("756"));
+        Forma(QStringLiteral("PAGAMENTO DE TÍTULOS DE OUTROS BANCOS"));
+        EXPECT_EQ(f.abas[SubAba::Boleto]->Caption(), QStringLiteral("Liquidação de Títulos em Carteira de Cobrança"));
         // Citibank shows the branch's name.
         Banco(QStringLiteral("745"));
         Forma(QStringLiteral("DOC COMPE"));

@@ -77,6 +77,29 @@ TEST(RegrasTela, SubTabAndPayeePanelsPerBankAndKind)
     }
 }
 
+// The slip sub-tab's caption: Sicredi's and Bradesco's older layout name it
+// their own way, Safra's settlement too; the others keep the usual caption.
+TEST(RegrasTela, SlipSubTabCaptionPerBank)
+{
+    const struct {
+        EntradaTela entrada;
+        const char* legenda;  // empty: the usual caption
+    } casos[] = {
+        {Entrada(748, "30"), "Liquidação de Títulos Sicredi"},
+        {Entrada(237, "31", false, "PAGFOR"), "Título de Terceiro"},
+        {Entrada(237, "31"), ""},
+        {Entrada(422, "COB"), "Liquidação de cobrança"},
+        {Entrada(756, "30"), ""},
+        {Entrada(1, "31"), ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.entrada.banco).arg(c.entrada.modalidade).toStdString());
+        const Tela t = RegrasTela(c.entrada);
+        EXPECT_EQ(t.subAba, SubAba::Boleto);
+        EXPECT_EQ(t.legendaSubAba, QString::fromUtf8(c.legenda));
+    }
+}
+
 // The tax fields each kind asks for, by bank, with the exercise's caption.
 TEST(RegrasTela, TaxFieldsAndExerciseCaptionPerKind)
 {
