@@ -132,6 +132,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
                                             QStringLiteral("&Atualizar Fornecedor"),
                                             QStringLiteral("Atualizar dados de conta corrente no cadastro do fornecedor"));
     B_AtualizaCadForn->OnClick = [this] { B_AtualizaCadFornClick(); };
+    // Its caption is longer than the tool bar's other buttons'.
+    B_AtualizaCadForn->setFixedWidth(std::max(ToolBar1->ButtonSize().width(), B_AtualizaCadForn->sizeHint().width()));
     B_Leitor = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
                                    QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
     lblLeitor = new ui::Label(this, QStringLiteral("lblLeitor"), QStringLiteral("Leitor CodBar desativado"));

@@ -394,6 +394,7 @@ TEST_F(ModalidadeTest, TheCreditSubTabNamesThePayeesAccountInCaptionsThatClearEa
         EXPECT_LT(fim, aba->width()) << "the last caption is cut by the tab's edge";
         EXPECT_LE(f.lblBancoCredito->x() + f.lblBancoCredito->width(), legenda("dbAgForn")->x())
             << "the bank's name stays clear of the agency";
+        EXPECT_GE(f.B_AtualizaCadForn->width(), f.B_AtualizaCadForn->sizeHint().width()) << "the tool bar's caption whole";
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_credito_legendas"));
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         f.Close();
