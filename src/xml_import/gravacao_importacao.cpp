@@ -1664,104 +1664,143 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, d
 {
     if (RxMTitulos->IsEmpty())
         return;
-    data::Database& db = BancoImportacao();
-        const QString usuario = core::UsuarioAtual().trimmed().toUpper();
+    const QVariant empresaLocal = EmpresaLocalDosTitulos();
+    int posicao = 0;
+    for (const auto& [vencimento, recno] : TitulosPorVencimento()) {
+        ++posicao;
+        GravVaiPara(*RxMTitulos, recno);
+        const QVariant fornecedor = RxMTitulos->FieldByName(u"Fornecedor").Value();
+        VerificaFornecedorDoTitulo(fornecedor);
+        double chaveTitulo = 0;
+        if (RxMTitulos->FieldByName(u"Adiantamento").AsInteger() == 1) {
+            chaveTitulo = RxMTitulos->FieldByName(u"SequencialTitulo").AsFloat();
+            VinculaAdiantamento(sequencial, chaveTitulo);
+        } else {
+            const QVariant especie = EspecieDosTitulos();
+            chaveTitulo = chaves.Next();
+            InsereTitulo(sequencial, chaveTitulo, especie, vencimento, fornecedor, posicao, empresaLocal);
+        }
+        GeraCustoDoTitulo(sequencial, chaveTitulo, vencimento, RxMTitulos->FieldByName(u"Aprovado").AsInteger() == 1);
+    }
+}
+
+// The payables' local company: the clerk's collection place, else the invoice's company.
+QVariant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EmpresaLocalDosTitulos() const
+{
     const auto local = GravLinhas(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM VORNA_FIN.PARAMETRO_LOCAL_COBRANCA "
-                                               "WHERE USUARIO = :U AND CODIGO_EMPRESA = :E"),
-                                {{"U", core::UsuarioAtual()}, {"E", CodigoEmpresa}});
-    const QVariant empresaLocal = local.empty() || local.front()[0].isNull() ? QVariant(CodigoEmpresa) : local.front()[0];
+                                                 "WHERE USUARIO = :U AND CODIGO_EMPRESA = :E"),
+                                  {{"U", core::UsuarioAtual()}, {"E", CodigoEmpresa}});
+    return local.empty() || local.front()[0].isNull() ? QVariant(CodigoEmpresa) : local.front()[0];
+}
+
+// Numbered in due-date order, the clerk's advances counted: each due date
+// with the row it comes from.
+std::vector<std::pair<QDate, int>> TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TitulosPorVencimento()
+{
+    std::vector<std::pair<QDate, int>> ordem;
+    int recno = 0;
+    for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next())
+        ordem.emplace_back(RxMTitulos->FieldByName(u"DataVencimento").AsDateTime().date(), ++recno);
+    std::stable_sort(ordem.begin(), ordem.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return ordem;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaFornecedorDoTitulo(const QVariant& fornecedor)
+{
+    const auto entidade = GravLinhas(
+        QStringLiteral("SELECT ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"), {{"F", fornecedor}});
+    if (entidade.empty() || core::EntidadeAtiva(NumeroDe(entidade.front()[0])) == 0)
+        GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
+                                                  "Cadastro de Entidades! "));
+}
+
+// An advance the clerk chose is the invoice's from now on.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VinculaAdiantamento(double sequencial, double chaveTitulo)
+{
+    data::Params p;
+    GravP(p, "SEQ", sequencial);
+    GravP(p, "T", chaveTitulo);
+    BancoImportacao().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = :SEQ WHERE "
+                                             "SEQUENCIAL_TITULO_PAGAR = :T"),
+                              p);
+    if (regrasGravacao_.confereAdiantamentosVinculados)
+        ConfereAdiantamentoVinculado(sequencial);
+}
+
+// The species of the invoice's category, else the company's default, if the
+// user may use it.
+QVariant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EspecieDosTitulos()
+{
+    const QString usuario = core::UsuarioAtual().trimmed().toUpper();
     const auto permitida = [&](const QVariant& especie) {
         return NumeroDe(especie) != 0 &&
                !GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_FIN.ESPECIE_TITULO_USUARIO WHERE ID_ESPECIE_TITULO = :S AND "
-                                        "UPPER(TRIM(USUARIO)) = :U"),
-                         {{"S", especie}, {"U", usuario}})
+                                          "UPPER(TRIM(USUARIO)) = :U"),
+                           {{"S", especie}, {"U", usuario}})
                     .empty();
     };
-    // Numbered in due-date order, the clerk's advances counted.
-    struct Titulo {
-        QDate vencimento;
-        int recno;
-    };
-    std::vector<Titulo> ordem;
-    int recno = 0;
-    for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next())
-        ordem.push_back({RxMTitulos->FieldByName(u"DataVencimento").AsDateTime().date(), ++recno});
-    std::stable_sort(ordem.begin(), ordem.end(),
-                     [](const Titulo& a, const Titulo& b) { return a.vencimento < b.vencimento; });
-    int posicao = 0;
-    for (const Titulo& titulo : ordem) {
-        ++posicao;
-        GravVaiPara(*RxMTitulos, titulo.recno);
-        const QVariant fornecedor = RxMTitulos->FieldByName(u"Fornecedor").Value();
-        const auto entidade = GravLinhas(
-            QStringLiteral("SELECT ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"), {{"F", fornecedor}});
-        if (entidade.empty() || core::EntidadeAtiva(NumeroDe(entidade.front()[0])) == 0)
-            GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
-                                           "Cadastro de Entidades! "));
-        double chaveTitulo = 0;
-        QDateTime vencimentoTitulo(titulo.vencimento, QTime(0, 0));
-        if (RxMTitulos->FieldByName(u"Adiantamento").AsInteger() == 1) {
-            chaveTitulo = RxMTitulos->FieldByName(u"SequencialTitulo").AsFloat();
-            data::Params p;
-            GravP(p, "SEQ", sequencial);
-            GravP(p, "T", chaveTitulo);
-            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = :SEQ WHERE "
-                                      "SEQUENCIAL_TITULO_PAGAR = :T"),
-                       p);
-            if (regrasGravacao_.confereAdiantamentosVinculados)
-                ConfereAdiantamentoVinculado(sequencial);
-        } else {
-            QVariant especie;
-            const auto daCategoria = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_TITULO FROM "
-                                                             "VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
-                                                             "SEQUENCIAL_CATEGORIA_ENTRADA = :C"),
-                                              {{"C", edt_CategoriaEntrada->Text().trimmed().toDouble()}});
-            if (!daCategoria.empty() && permitida(daCategoria.front()[0]))
-                especie = daCategoria.front()[0];
-            else {
-                const auto padrao = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM "
-                                                            "VORNA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E"),
-                                             {{"E", CodigoEmpresa}});
-                if (!padrao.empty() && permitida(padrao.front()[0]))
-                    especie = padrao.front()[0];
-                else
-                    ui::Stop(*prompts_, QStringLiteral("Espécie de Título não permitida para o usuário! Verifique!"));
-            }
-            chaveTitulo = chaves.Next();
-            const QDateTime vencimento(titulo.vencimento, QTime(0, 0));
-            data::Params p;
-            GravP(p, "T", chaveTitulo);
-            GravP(p, "F", fornecedor);
-            GravP(p, "EMISSAO", QDateTime(edt_Data->Date(), QTime(0, 0)));
-            GravP(p, "VENC", vencimento);
-            GravP(p, "V", Decimal::FromDouble(RxMTitulos->FieldByName(u"Valor").AsFloat()).Round(2).ToDouble());
-            GravP(p, "N", Q(lido_.NumeroNota) + u'-' + QString::number(posicao));
-            GravP(p, "S", especie);
-            GravP(p, "E", CodigoEmpresa);
-            GravP(p, "SEQ", sequencial);
-            GravP(p, "LOCAL", empresaLocal);
-            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, "
-                                      "DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_TITULO, "
-                                      "NUMERO_TITULO, MULTA, MORA_DIARIA, DESCONTO, VALOR_PAGO, SEQUENCIAL_ESPECIE_TITULO, "
-                                      "ORIGEM, ABATIMENTO, DESPESAS, CODIGO_EMPRESA, CODIGO_INDICE, NUMERO_TITULO_BANCO, "
-                                      "DESCONTO_DIARIO, SEQUENCIAL_NOTA_ENTRADA, JUROS_MULTA, JUROS_MORA, "
-                                      "CODIGO_EMPRESA_LOCAL) VALUES (:T, :F, :EMISSAO, :VENC, :VENC, :V, :V, :N, 0, 0, 0, "
-                                      "0, :S, 'M', 0, 0, :E, 1, '.', 0, :SEQ, 0, 0, :LOCAL)"),
-                       p);
-        }
-        data::Params p;
-        GravP(p, "SEQ", sequencial);
-        GravP(p, "T", chaveTitulo);
-        GravP(p, "VENC", vencimentoTitulo);
-        if (RxMTitulos->FieldByName(u"Aprovado").AsInteger() == 1)
-            db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T, :VENC); "
-                                      "VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; UPDATE VORNA_FIN.TITULO_PAGAR SET "
-                                      "SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = :T AND "
-                                      "NVL(SITUACAO_APROVACAO, ' ') <> 'A'; VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
-                       p);
-        else
-            db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T, :VENC); END;"), p);
-    }
+    const auto daCategoria = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_TITULO FROM "
+                                                       "VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
+                                                       "SEQUENCIAL_CATEGORIA_ENTRADA = :C"),
+                                        {{"C", edt_CategoriaEntrada->Text().trimmed().toDouble()}});
+    if (!daCategoria.empty() && permitida(daCategoria.front()[0]))
+        return daCategoria.front()[0];
+    const auto padrao = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM "
+                                                  "VORNA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E"),
+                                   {{"E", CodigoEmpresa}});
+    if (!padrao.empty() && permitida(padrao.front()[0]))
+        return padrao.front()[0];
+    ui::Stop(*prompts_, QStringLiteral("Espécie de Título não permitida para o usuário! Verifique!"));
+    return {};
+}
+
+// A payable of the invoice, numbered after it by its place among the due dates.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::InsereTitulo(double sequencial, double chaveTitulo,
+                                                            const QVariant& especie, const QDate& vencimento,
+                                                            const QVariant& fornecedor, int posicao,
+                                                            const QVariant& empresaLocal)
+{
+    data::Params p;
+    GravP(p, "T", chaveTitulo);
+    GravP(p, "F", fornecedor);
+    GravP(p, "EMISSAO", QDateTime(edt_Data->Date(), QTime(0, 0)));
+    GravP(p, "VENC", QDateTime(vencimento, QTime(0, 0)));
+    GravP(p, "V", Decimal::FromDouble(RxMTitulos->FieldByName(u"Valor").AsFloat()).Round(2).ToDouble());
+    GravP(p, "N", Q(lido_.NumeroNota) + u'-' + QString::number(posicao));
+    GravP(p, "S", especie);
+    GravP(p, "E", CodigoEmpresa);
+    GravP(p, "SEQ", sequencial);
+    GravP(p, "LOCAL", empresaLocal);
+    BancoImportacao().ExecSQL(
+        QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, "
+                       "DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_TITULO, "
+                       "NUMERO_TITULO, MULTA, MORA_DIARIA, DESCONTO, VALOR_PAGO, SEQUENCIAL_ESPECIE_TITULO, "
+                       "ORIGEM, ABATIMENTO, DESPESAS, CODIGO_EMPRESA, CODIGO_INDICE, NUMERO_TITULO_BANCO, "
+                       "DESCONTO_DIARIO, SEQUENCIAL_NOTA_ENTRADA, JUROS_MULTA, JUROS_MORA, "
+                       "CODIGO_EMPRESA_LOCAL) VALUES (:T, :F, :EMISSAO, :VENC, :VENC, :V, :V, :N, 0, 0, 0, "
+                       "0, :S, 'M', 0, 0, :E, 1, '.', 0, :SEQ, 0, 0, :LOCAL)"),
+        p);
+}
+
+// The payable's cost rows; an approved payable is marked approved without
+// passing the replication.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GeraCustoDoTitulo(double sequencial, double chaveTitulo,
+                                                                 const QDate& vencimento, bool aprovado)
+{
+    data::Params p;
+    GravP(p, "SEQ", sequencial);
+    GravP(p, "T", chaveTitulo);
+    GravP(p, "VENC", QDateTime(vencimento, QTime(0, 0)));
+    if (aprovado)
+        BancoImportacao().ExecSQL(
+            QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T, :VENC); "
+                           "VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; UPDATE VORNA_FIN.TITULO_PAGAR SET "
+                           "SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = :T AND "
+                           "NVL(SITUACAO_APROVACAO, ' ') <> 'A'; VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
+            p);
+    else
+        BancoImportacao().ExecSQL(
+            QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T, :VENC); END;"), p);
 }
 
 namespace {

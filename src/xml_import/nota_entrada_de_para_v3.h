@@ -16,6 +16,7 @@
 #include "forms/detail_grid.h"
 #include "platform/ui/controls.h"
 
+#include <QDate>
 #include <QVariant>
 
 #include <functional>
@@ -23,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ne {
 class Decimal;
@@ -569,6 +572,14 @@ private:
     int LinhasComViagem();
     void GravaOrdensCompra(double sequencial);
     void GravaTitulos(double sequencial, data::SequenceBlock& chaves);
+    QVariant EmpresaLocalDosTitulos() const;
+    std::vector<std::pair<QDate, int>> TitulosPorVencimento();
+    void VerificaFornecedorDoTitulo(const QVariant& fornecedor);
+    void VinculaAdiantamento(double sequencial, double chaveTitulo);
+    QVariant EspecieDosTitulos();
+    void InsereTitulo(double sequencial, double chaveTitulo, const QVariant& especie, const QDate& vencimento,
+                      const QVariant& fornecedor, int posicao, const QVariant& empresaLocal);
+    void GeraCustoDoTitulo(double sequencial, double chaveTitulo, const QDate& vencimento, bool aprovado);
     // An advance row linked to the invoice: refused past what its total allows.
     void ConfereAdiantamentoVinculado(double sequencial) const;
     // The key the invoice is stored under.

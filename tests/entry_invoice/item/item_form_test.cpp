@@ -978,7 +978,17 @@ TEST_F(ItemTaxes, SocialSecurityRetentionWithItsProcesses)
         ClickButton(form, "chkPossuiContribuicao");
         EXPECT_TRUE(prev.edtTipoImposto->isEnabled());
         EXPECT_DOUBLE_EQ(Item("PREV_BASE_CALCULO").AsFloat(), 1000) << "the goods value proposed as base";
-        TypeInto(form, "edtTipoImposto", "40");
+        // The types the invoice's category may use, chosen from the search.
+        WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal2*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            ASSERT_TRUE(pesquisa->Query->Locate(QStringLiteral("Código"), 40));
+            ClickButton(pesquisa, "B_OK");
+        });
+        ClickButton(form, "btnTipoImposto");
+        EXPECT_EQ(Item("CODIGO_TIPO_IMPOSTO").AsInteger(), 40);
+        EXPECT_FALSE(Item("DESCRICAO_TIPO_IMPOSTO").AsString().isEmpty());
+        ui::testing::Activate(form);
         TypeInto(form, "edtTipoServico", "100000001");
         TypeInto(form, "edtPrevBaseCalculo", "");
         EXPECT_FALSE(Item("DESCRICAO_TIPO_SERVICO").AsString().isEmpty());
