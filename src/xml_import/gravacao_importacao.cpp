@@ -771,16 +771,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::S
     struct Mapeamento {
         QVariant sequencial;
         QString codigo;
+        double material;
+        // Only mappings of a material that still exists are the material's;
+        // every one still holds its code for the supplier.
+        bool materialExiste;
     };
-    // Material -> its mappings for the supplier, in key order.
-    std::map<double, std::vector<Mapeamento>> mapeados;
+    // Every mapping of the supplier, in key order.
+    std::vector<Mapeamento> mapeados;
     for (const auto& l : GravLinhas(QStringLiteral("SELECT MF.CODIGO_MATERIAL, MF.SEQUENCIAL_MATERIAL_FORNECEDOR, "
-                                                   "MF.CODIGO_MATERIAL_FORNECEDOR FROM VORNA_MAT.MATERIAL_FORNECEDOR MF "
-                                                   "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL "
+                                                   "MF.CODIGO_MATERIAL_FORNECEDOR, M.CODIGO_MATERIAL "
+                                                   "FROM VORNA_MAT.MATERIAL_FORNECEDOR MF "
+                                                   "LEFT JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL "
                                                    "WHERE MF.CODIGO_FORNECEDOR = :F ORDER BY "
                                                    "MF.SEQUENCIAL_MATERIAL_FORNECEDOR"),
                                     {{"F", codFornec}}))
-        mapeados[NumeroDe(l[0])].push_back({l[1], TextoDe(l[2])});
+        mapeados.push_back({l[1], TextoDe(l[2]), NumeroDe(l[0]), !l[3].isNull()});
     for (t.First(); !t.Eof(); t.Next()) {
         const QString de = GravTexto(t, u"ProdutoDe");
         QString digitos;
@@ -790,8 +795,42 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::S
         if (digitos.isEmpty())
             continue;
         const double material = GravCampo(t, u"ProdutoPara");
-        std::vector<Mapeamento>& linhas = mapeados[material];
-        if (linhas.empty()) {
+        const auto doMaterial = [&](const Mapeamento& m) { return m.materialExiste && m.material == material; };
+        const auto primeiro = std::find_if(mapeados.begin(), mapeados.end(), doMaterial);
+        if (primeiro != mapeados.end()) {
+            if (primeiro->codigo == de)
+                continue;
+            if (std::any_of(primeiro, mapeados.end(),
+                            [&](const Mapeamento& m) { return doMaterial(m) && m.codigo == digitos; }))
+                continue;
+        }
+        // A supplier's code names one of its materials: a code learned for
+        // another material is moved to this one, so the clerk's correction is
+        // what the next import proposes.
+        bool movido = false;
+        for (Mapeamento& m : mapeados) {
+            if (m.codigo != digitos)
+                continue;
+            data::Params p;
+            GravP(p, "SEQ", m.sequencial);
+            GravP(p, "M", material);
+            GravP(p, "D", GravTexto(t, u"DescricaoProdutoPara"));
+            const long long gravadas = db.ExecSQL(
+                QStringLiteral("UPDATE VORNA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL = :M, DESCRICAO = :D, "
+                               "CODIGO_UNIDADE_MEDIDA = (SELECT UNIDADE FROM VORNA_MAT.MATERIAL WHERE "
+                               "CODIGO_MATERIAL = :M) WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQ AND EXISTS "
+                               "(SELECT 1 FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M)"),
+                p);
+            // A material that does not exist takes nothing over.
+            if (gravadas > 0) {
+                m.material = material;
+                m.materialExiste = true;
+            }
+            movido = true;
+        }
+        if (movido)
+            continue;
+        if (primeiro == mapeados.end()) {
             const double sequencial = chaves.Next();
             data::Params p;
             GravP(p, "SEQ", sequencial);
@@ -806,21 +845,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::S
                                "FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"),
                 p);
             // A material that does not exist learns nothing, and is not found next time either.
-            if (gravadas > 0)
-                linhas.push_back({sequencial, digitos});
+            if (gravadas > 0) {
+                const auto depois = std::find_if(mapeados.begin(), mapeados.end(), [&](const Mapeamento& m) {
+                    return m.sequencial.toDouble() > sequencial;
+                });
+                mapeados.insert(depois, {sequencial, digitos, material, true});
+            }
             continue;
         }
-        if (linhas.front().codigo == de)
-            continue;
-        if (std::any_of(linhas.begin(), linhas.end(), [&](const Mapeamento& m) { return m.codigo == digitos; }))
-            continue;
         data::Params p;
-        GravP(p, "SEQ", linhas.front().sequencial);
+        GravP(p, "SEQ", primeiro->sequencial);
         GravP(p, "C", digitos);
         db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = "
                                   "VORNA.SO_NUMERO(:C) WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQ"),
                    p);
-        linhas.front().codigo = digitos;
+        primeiro->codigo = digitos;
     }
 }
 

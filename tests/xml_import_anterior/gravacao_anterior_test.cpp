@@ -335,8 +335,7 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
 TEST_F(GravacaoAnteriorTest, EachGenerationsRulesReachTheStoredItems)
 {
     // Two rows of one material, 2 and 3 units: one item of 5, the value summed.
-    // The second product is not known yet: the clerk maps it to the first's material.
-    Executa(db, "DELETE FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL_FORNECEDOR = '41161957200'");
+    // The clerk maps the second product to the first's material.
     auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
                                                        QDate::currentDate());
     form->edt_DataEmi->SetDate(QDate(2014, 10, 1));
@@ -697,11 +696,9 @@ TEST_P(QuantidadeEstoqueTest, StoresTheStockQuantityAsTheCategoryDecides)
         form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
                                                       QDate::currentDate());
     // 3 boxes of 12 kg: 36 kg by the factor; the clerk says 40 came. The
-    // supplier's code is learned anew for this material.
+    // clerk maps the supplier's code to this material.
     data::MemTable& t = *form->RxMemoryData;
     t.First();
-    Executa(db, "DELETE FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL_FORNECEDOR = :P0",
-            {t.FieldByName(u"ProdutoDe").AsString()});
     t.Edit();
     t.FieldByName(u"UnidadeMedida").SetAsString(QStringLiteral("CX"));
     t.FieldByName(u"ProdutoQtde").SetAsFloat(3);
