@@ -204,8 +204,8 @@ TEST_F(CupomOperacoesTest, TheSecondCopyFollowsThePrintFormAndNeverPrintsAStaleF
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.forma) + c.tipoImpressao);
-        Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = '%1' WHERE SEQUENCIAL_PDV = 1")
-                .arg(QLatin1String(c.forma)));
+        Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = :FORMA WHERE SEQUENCIAL_PDV = 1"),
+            ne::test::Valores({{"FORMA", QString::fromLatin1(c.forma)}}));
         Configura();
         spool.trabalhos.clear();
         const qsizetype antes = servidor->Requests().size();
