@@ -9,6 +9,7 @@
 #include "platform/data/params.h"
 #include "platform/ui/prompts.h"
 #include "support/scoped_env.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include <QRegularExpression>
@@ -32,7 +33,7 @@ const QString kTextoHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HO
 
 class TX2NFeTest : public ::testing::Test {
 protected:
-    void Executa(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Executa(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
 
     QStringList Monta(int idNota, CaminhoEmissao caminho = CaminhoEmissao::Servidor)
     {
@@ -181,10 +182,21 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
     const QString nota = QStringLiteral(
         "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, TIPO_DOCUMENTO, "
         "ID_ENTIDADE_DEST, ID_MODELO_DOCUMENTO_EFD, ESPECIE, SERIE, NUMERO_DOCUMENTO, DATA_EMISSAO) VALUES "
-        "(%1, 1, %2, 'F', %3, %4, 1, '%5', '%6', %7, TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
-    Executa(nota.arg(9000581).arg(1).arg(1).arg(9000513).arg("NF", "U").arg(321));
-    Executa(nota.arg(9000582).arg(0).arg(0).arg(9000513).arg("NFP", "002").arg(4512));
-    Executa(nota.arg(9000583).arg(0).arg(0).arg(9000591).arg("NF", "1").arg(77));
+        "(:ID, 1, :EMITENTE, 'F', :TIPO, :DESTINATARIO, 1, :ESPECIE, :SERIE, :NUMERO, "
+        "TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
+    const auto notaDe = [&](int id, int emitente, int destinatario, const char* especie, const char* serie,
+                            int numero) {
+        Executa(nota, ne::test::Valores({{"ID", id},
+                                         {"EMITENTE", emitente},
+                                         {"TIPO", emitente},
+                                         {"DESTINATARIO", destinatario},
+                                         {"ESPECIE", QString::fromLatin1(especie)},
+                                         {"SERIE", QString::fromLatin1(serie)},
+                                         {"NUMERO", numero}}));
+    };
+    notaDe(9000581, 1, 9000513, "NF", "U", 321);
+    notaDe(9000582, 0, 9000513, "NFP", "002", 4512);
+    notaDe(9000583, 0, 9000591, "NF", "1", 77);
     const QString devolve = QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, "
                                            "ID_NOTA_FISCAL_DEVOLVIDA) VALUES (9000503, %1)");
     // A rural property of its own in Rio Grande do Sul, and the import entry
@@ -438,9 +450,9 @@ TEST_F(TX2NFeTest, AnOrderShippedInContainersTellsTheirCoverageAndRcdcAsTheCompa
     EXPECT_FALSE(semContainer.contains(QStringLiteral("xCampo_Z05=ValorContainer")));
 
     const QString container = QStringLiteral("INSERT INTO VORNA_VEN.FATURA_CONTAINER (ID_FATURA_CONTAINER, "
-                                             "SEQUENCIAL_PEDIDO, VALOR_COBERTURA) VALUES (%1, 9000501, %2)");
-    Executa(container.arg(9000581).arg(1000.50));
-    Executa(container.arg(9000582).arg(234.25));
+                                             "SEQUENCIAL_PEDIDO, VALOR_COBERTURA) VALUES (:ID, 9000501, :VALOR)");
+    Executa(container, ne::test::Valores({{"ID", 9000581}, {"VALOR", 1000.50}}));
+    Executa(container, ne::test::Valores({{"ID", 9000582}, {"VALOR", 234.25}}));
     const QStringList componente = Monta(kVendaCartao, CaminhoEmissao::Componente);
     // The Brazilian connection writes a decimal comma.
     EXPECT_NE(componente.join(u'\n').indexOf(QStringLiteral(
@@ -740,7 +752,8 @@ TEST_F(TX2NFeTest, TheResponsibleTechniciansHashIsTheBase64OfTheSha1OfCodeAndKey
     EXPECT_EQ(HashCSRT(kCsrtPublicado, kChavePublicada), kHashPublicado);
 
     Executa(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 1 WHERE CODIGO_EMPRESA = 1"));
-    Executa("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = '" + kChavePublicada + "' WHERE ID_NOTA_FISCAL = 9000501");
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = 9000501"),
+            ne::test::Valores({{"CHAVE", QString(kChavePublicada)}}));
     // The state's own code goes before the installation's.
     const testing::ScopedEnv geral("NE_EDOC_CSRT", "OUTROCODIGODAINSTALACAO0001");
     const testing::ScopedEnv estado("NE_EDOC_CSRT_SC", kCsrtPublicado.toLatin1());
