@@ -39,8 +39,8 @@ protected:
         int id = 61;
         for (const auto& [nome, servico] : recursos)
             Exec(QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
-                                "NOME_RECURSO, STORED_PROCEDURE) VALUES (%1, 60, '%2', '%3')")
-                     .arg(id++).arg(nome, servico));
+                                "NOME_RECURSO, STORED_PROCEDURE) VALUES (:ID, 60, :NOME, :SERVICO)"),
+                 test::Valores({{"ID", id++}, {"NOME", nome}, {"SERVICO", servico}}));
         Exec("INSERT INTO VORNA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO_INTEGRACAO_API, ID_INTEGRACAO_API) "
              "VALUES (60, 'CARTÃO DE CRÉDITO (LINK)', 1, 60)");
         Exec("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, CODIGO_PRODUTO, DESCRICAO, TIPO_UNIDADE_MEDIDA, "

@@ -86,11 +86,10 @@ inline QVariant Scalar(data::Database& db, const QString& sql, const data::Param
 }
 
 // Every row of `sql`, its columns joined by '|'.
-inline QStringList Rows(data::Database& db, const QString& sql)
+inline QStringList Rows(data::Database& db, const QString& sql, const data::Params& params = {})
 {
     QStringList rows;
-    const data::Params none;
-    auto cursor = db.OpenQuery(sql, none);
+    auto cursor = db.OpenQuery(sql, params);
     std::vector<QVariant> row;
     while (cursor->Fetch(row)) {
         QStringList columns;

@@ -1037,18 +1037,26 @@ TEST_F(ModalidadeTest, ASeparatePayeeGivesTheRowItsAccountAndLocksIt)
 TEST_F(ModalidadeTest, AClosedInvoicesPaymentMethodsAreOnlyLookedAt)
 {
     const struct {
-        const char* linha;
+        int id;
+        int banco;
+        const char* compensacao;
+        const char* finalidade;
         const char* tela;
     } casos[] = {
-        {"901, 21, 100, '01', 1, '018', '20'", "modalidade_nota_fechada"},
-        {"902, 21, 100, '01', 756, '700', '07'", "modalidade_nota_fechada_sicoob"},
+        {901, 1, "018", "20", "modalidade_nota_fechada"},
+        {902, 756, "700", "07", "modalidade_nota_fechada_sicoob"},
     };
     for (const auto& caso : casos) {
         ApagaLinhas();
+        auto linha = ne::test::Valores({{"ID", caso.id},
+                                        {"BANCO", caso.banco},
+                                        {"COMPENSACAO", QString::fromLatin1(caso.compensacao)},
+                                        {"FINALIDADE", QString::fromLatin1(caso.finalidade)}});
         standIn.Db().ExecSQL(QStringLiteral(
             "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
-            "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, CODIGO_COMPENSACAO, FINALIDADE_DOC) VALUES (%1)")
-                                 .arg(QLatin1String(caso.linha)));
+            "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, CODIGO_COMPENSACAO, FINALIDADE_DOC) "
+            "VALUES (:ID, 21, 100, '01', :BANCO, :COMPENSACAO, :FINALIDADE)"),
+                             linha);
         ui::testing::WhileModal([&] {
             auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
             ASSERT_NE(lista, nullptr);
