@@ -937,6 +937,33 @@ TEST_F(ModalidadeTest, OpeningAStoredRowWritesNothingOfTheSupplierIntoIt)
     EXPECT_EQ(Gravado("CHAVE_PIX").toString(), u"pagar@fornecedor.com.br");
 }
 
+// A Sicoob row keeps a tax reference and an INSS payment code only as a
+// federal tax; a row changed to another kind drops them when saved.
+TEST_F(ModalidadeTest, SicoobKeepsTheTaxReferenceOnlyForTheFederalTax)
+{
+    const struct {
+        const char* modalidade;
+        bool mantem;
+    } casos[] = {{"01", false}, {"17", false}, {"16", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.modalidade);
+        ApagaLinhas();
+        standIn.Db().ExecSQL(
+            QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, "
+                           "SEQUENCIAL_TITULO_PAGAR, VALOR, MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, "
+                           "NUMERO_REFERENCIA_TRIBUTO, ID_PARAMETRO_PAGAMENTO_INSS) "
+                           "VALUES (904, 21, 100, '%1', 756, '12345678', 7)")
+                .arg(QLatin1String(caso.modalidade)));
+        rows->Abre(kTitulo);
+        ui::testing::WhileModal([&] { ClickButton(form, QStringLiteral("B_Grava")); });
+        form->AlteraRegistro(*rows);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        erros.clear();
+        EXPECT_EQ(Gravado("NUMERO_REFERENCIA_TRIBUTO").isNull(), !caso.mantem);
+        EXPECT_EQ(Gravado("ID_PARAMETRO_PAGAMENTO_INSS").isNull(), !caso.mantem);
+    }
+}
+
 TEST_F(ModalidadeTest, ChoosingThePayingBankLooksUpThePayeesBank)
 {
     // The supplier keeps no bank of its own; of its entity's accounts the
