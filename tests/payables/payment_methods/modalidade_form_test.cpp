@@ -578,6 +578,16 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_ted"));
         Forma(QStringLiteral("Cheque OP - Ordem Pagamento"));
         EXPECT_TRUE(f.DBEdit1->ReadOnly()) << "a cheque's value is the payable's";
+        // The order is drawn at the payee's agency, typed on its own sub-tab.
+        EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::ChequeOp]);
+        for (QWidget* campo : std::initializer_list<QWidget*>{f.dbeInstrucao, f.dbAgFornOP, f.dbDigAgFornOP,
+                                                              f.dbeHoraConsultaOP})
+            EXPECT_TRUE(campo->isVisible()) << campo->objectName().toStdString();
+        Digita(&f, QStringLiteral("dbAgFornOP"), QStringLiteral("5678"));
+        Digita(&f, QStringLiteral("dbDigAgFornOP"), QStringLiteral("3"));
+        Sai();
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_AGENCIA_FORNECEDOR").AsString(), u"5678");
+        EXPECT_EQ(f.MainTable->FieldByName(u"DIGITO_AGENCIA_FORNECEDOR").AsString(), u"3");
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_cheque"));
         Forma(QStringLiteral("Rastreamento de Titulo (DDA)"));
         EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::DDA]);
