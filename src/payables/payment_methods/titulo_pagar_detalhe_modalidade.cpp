@@ -41,7 +41,7 @@ QString LegendaPadrao(SubAba aba)
     case SubAba::Ipva: return QStringLiteral("Ipva");
     case SubAba::ContasCodigoBarras: return QStringLiteral("Contas e Tributos com Código de Barras");
     case SubAba::Pix: return QStringLiteral("Pix");
-    case SubAba::DDA: return QStringLiteral("Rastreamento de Títulos (DDA)");
+    case SubAba::DDA: return QStringLiteral("Rastreamento de Titulos (DDA)");
     case SubAba::ChequeOp: return QStringLiteral("Cheque OP");
     }
     return {};

@@ -591,6 +591,7 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_cheque"));
         Forma(QStringLiteral("Rastreamento de Titulo (DDA)"));
         EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::DDA]);
+        EXPECT_EQ(f.abas[SubAba::DDA]->Caption(), QStringLiteral("Rastreamento de Titulos (DDA)"));
         // A tracked bill of another bank shows its bar-code parts; one of
         // Bradesco's own does not.
         Digita(&f, QStringLiteral("DBEdit115"), QStringLiteral("1"));
