@@ -41,7 +41,7 @@ QString LegendaPadrao(SubAba aba)
     case SubAba::Ipva: return QStringLiteral("Ipva");
     case SubAba::ContasCodigoBarras: return QStringLiteral("Contas e Tributos com Código de Barras");
     case SubAba::Pix: return QStringLiteral("Pix");
-    case SubAba::DDA: return QStringLiteral("Rastreamento de Títulos (DDA)");
+    case SubAba::DDA: return QStringLiteral("Rastreamento de Titulos (DDA)");
     case SubAba::ChequeOp: return QStringLiteral("Cheque OP");
     }
     return {};
@@ -198,7 +198,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
 
     CriaAbaDDA(abas[SubAba::DDA]);
 
-    CriaCamposRotulados(abas[SubAba::ChequeOp], DS_MainTable, {{&dbeInstrucao, "dbeInstrucao", "INSTRUCAO", "Instrução", 10, 10, 400}});
+    // The payment order is drawn at the payee's agency, and the bank asks
+    // for the balance at the hour given.
+    CriaCamposRotulados(abas[SubAba::ChequeOp], DS_MainTable, {
+        {&dbeInstrucao, "dbeInstrucao", "INSTRUCAO", "Instrução", 10, 10, 400},
+        {&dbAgFornOP, "dbAgFornOP", "CODIGO_AGENCIA_FORNECEDOR", "Agência Fornecedor", 10, 56, 100},
+        {&dbDigAgFornOP, "dbDigAgFornOP", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 150, 56, 36},
+        {&dbeHoraConsultaOP, "dbeHoraConsultaOP", "HORA_CONSULTA_SALDO", "Hora Consulta Saldo", 200, 56, 110},
+    });
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaDDA(ui::TabSheet* dda)
@@ -1390,7 +1397,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     memoQRCode->SetEnabled(tela_.qrCodePixEditavel);
     dbeCamaraCompensacao->SetReadOnly(!tela_.camaraCompensacaoEditavel);
     dbeCodBancoForn->SetReadOnly(!tela_.bancoFornecedorEditavel);
-    for (ui::DBEdit* agencia : {dbAgForn, dbDigAgForn})
+    for (ui::DBEdit* agencia : {dbAgForn, dbDigAgForn, dbAgFornOP, dbDigAgFornOP})
         agencia->SetReadOnly(!tela_.agenciaFornecedorEditavel);
     for (ui::DBEdit* conta : {dbCcForn, dbDigCcForn})
         conta->SetReadOnly(!tela_.contaFornecedorEditavel);
@@ -1490,7 +1497,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaBloqueios()
     // The payee's account is the one the payable names for its payee.
     if (titulo_.favorecido.codigo > 0) {
         for (ui::DBEdit* campo : {DBEditFavorecido, DBEditCnpjCpf, dbeCodBancoForn, dbAgForn, dbDigAgForn, dbCcForn,
-                                  dbDigCcForn, dbtCodBancoBoleto}) {
+                                  dbDigCcForn, dbtCodBancoBoleto, dbAgFornOP, dbDigAgFornOP}) {
             campo->SetReadOnly(true);
             campo->SetColor(ui::ColorFromName(QStringLiteral("clBtnFace")));
         }

@@ -183,6 +183,9 @@ public:
     // The payee's bank name; the bar-code parts show for a bill of another bank.
     void DBEdit115Exit();
     ui::DBEdit* dbeInstrucao;         // INSTRUCAO
+    ui::DBEdit* dbAgFornOP;           // the payment order's agency and digit
+    ui::DBEdit* dbDigAgFornOP;
+    ui::DBEdit* dbeHoraConsultaOP;    // HORA_CONSULTA_SALDO
     // the supplier's register takes the row's account or PIX key
     ui::SpeedButton* B_AtualizaCadForn;
     // serial bar-code reader

@@ -346,6 +346,14 @@ void VerificaModalidade(data::DataSet& row, const TituloPagar& titulo, Decimal v
         throw RecusaModalidade(
             QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas do banco 409-Unibanco!."),
             false, QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    // Sicoob sends a reference number and an INSS payment code only with a
+    // federal tax (DARF): left over from an earlier kind they would reach
+    // the bank's file with a payment they do not belong to.
+    if (banco == 756 && codigo != u"16")
+        for (const auto* coluna : {u"NUMERO_REFERENCIA_TRIBUTO", u"CODIGO_PARAMETRO_PAG_INSS",
+                                   u"DESCRICAO_PARAMETRO_PAG_INSS", u"ID_PARAMETRO_PAGAMENTO_INSS"})
+            if (data::Field* campo = row.FindField(coluna); campo && !campo->IsNull())
+                campo->Clear();
 }
 
 } // namespace ne::payments

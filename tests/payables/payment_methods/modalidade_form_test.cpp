@@ -578,9 +578,20 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_ted"));
         Forma(QStringLiteral("Cheque OP - Ordem Pagamento"));
         EXPECT_TRUE(f.DBEdit1->ReadOnly()) << "a cheque's value is the payable's";
+        // The order is drawn at the payee's agency, typed on its own sub-tab.
+        EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::ChequeOp]);
+        for (QWidget* campo : std::initializer_list<QWidget*>{f.dbeInstrucao, f.dbAgFornOP, f.dbDigAgFornOP,
+                                                              f.dbeHoraConsultaOP})
+            EXPECT_TRUE(campo->isVisible()) << campo->objectName().toStdString();
+        Digita(&f, QStringLiteral("dbAgFornOP"), QStringLiteral("5678"));
+        Digita(&f, QStringLiteral("dbDigAgFornOP"), QStringLiteral("3"));
+        Sai();
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_AGENCIA_FORNECEDOR").AsString(), u"5678");
+        EXPECT_EQ(f.MainTable->FieldByName(u"DIGITO_AGENCIA_FORNECEDOR").AsString(), u"3");
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_cheque"));
         Forma(QStringLiteral("Rastreamento de Titulo (DDA)"));
         EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::DDA]);
+        EXPECT_EQ(f.abas[SubAba::DDA]->Caption(), QStringLiteral("Rastreamento de Titulos (DDA)"));
         // A tracked bill of another bank shows its bar-code parts; one of
         // Bradesco's own does not.
         Digita(&f, QStringLiteral("DBEdit115"), QStringLiteral("1"));
@@ -935,6 +946,33 @@ TEST_F(ModalidadeTest, OpeningAStoredRowWritesNothingOfTheSupplierIntoIt)
     EXPECT_TRUE(Gravado("CODIGO_BANCO_FORNECEDOR").isNull()) << "a PIX row stays without the supplier's account";
     EXPECT_TRUE(Gravado("CONTA_CORRENTE_FORNECEDOR").isNull());
     EXPECT_EQ(Gravado("CHAVE_PIX").toString(), u"pagar@fornecedor.com.br");
+}
+
+// A Sicoob row keeps a tax reference and an INSS payment code only as a
+// federal tax; a row changed to another kind drops them when saved.
+TEST_F(ModalidadeTest, SicoobKeepsTheTaxReferenceOnlyForTheFederalTax)
+{
+    const struct {
+        const char* modalidade;
+        bool mantem;
+    } casos[] = {{"01", false}, {"17", false}, {"16", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.modalidade);
+        ApagaLinhas();
+        standIn.Db().ExecSQL(
+            QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, "
+                           "SEQUENCIAL_TITULO_PAGAR, VALOR, MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, "
+                           "NUMERO_REFERENCIA_TRIBUTO, ID_PARAMETRO_PAGAMENTO_INSS) "
+                           "VALUES (904, 21, 100, '%1', 756, '12345678', 7)")
+                .arg(QLatin1String(caso.modalidade)));
+        rows->Abre(kTitulo);
+        ui::testing::WhileModal([&] { ClickButton(form, QStringLiteral("B_Grava")); });
+        form->AlteraRegistro(*rows);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        erros.clear();
+        EXPECT_EQ(Gravado("NUMERO_REFERENCIA_TRIBUTO").isNull(), !caso.mantem);
+        EXPECT_EQ(Gravado("ID_PARAMETRO_PAGAMENTO_INSS").isNull(), !caso.mantem);
+    }
 }
 
 TEST_F(ModalidadeTest, ChoosingThePayingBankLooksUpThePayeesBank)
