@@ -317,10 +317,7 @@ void GravaRetornoAverbacao(const XMLAverbacao& retorno, bool cancelamento, doubl
     p.CreateParam(data::ftString, QStringLiteral("USUARIO")).SetAsString(core::UsuarioAtual());
     p.CreateParam(data::ftDateTime, QStringLiteral("DATA")).SetValue(data);
     data::Database& db = BancoAverbacao();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
+    db.InOneTransaction([&] {
         if (situacao == u"C") {
             Executa(QStringLiteral("UPDATE VORNA_FIS.CTE_SEGURO SET XML_RETORNO_CANCELAMENTO = :XML, NUMERO_AVERBACAO = "
                                    ":PROTOCOLO, USUARIO_CANCELAMENTO = :USUARIO, DATA_CANCELAMENTO = :DATA, "
@@ -370,13 +367,7 @@ void GravaRetornoAverbacao(const XMLAverbacao& retorno, bool cancelamento, doubl
             Executa(QStringLiteral("UPDATE VORNA_FIS.CTE_SEGURO SET SITUACAO_AVERBACAO = 'P' WHERE ID_CTE_SEGURO = :SEGURO"),
                     p);
         }
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
 }
 
 QString Prefixo(const QString& numero)

@@ -333,10 +333,7 @@ void ImpressaoCartaFrete::ImprimeLote(int chave, bool semValor, bool registra, b
     if (!registra)
         return;
     data::Database& db = Banco();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
+    db.InOneTransaction([&] {
         for (const double letra : letras) {
             data::Params p;
             p.CreateParam(data::ftFloat, QStringLiteral("CARTA")).SetAsFloat(letra);
@@ -346,13 +343,7 @@ void ImpressaoCartaFrete::ImprimeLote(int chave, bool semValor, bool registra, b
                                       "(VORNA_FIS.SQ_CTE_CARTA_FRETE_EMISSAO.NEXTVAL, :CARTA, :USUARIO, SYSDATE)"),
                        p);
         }
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
 }
 
 void ImpressaoCartaFrete::GeraNotasEntrada()
@@ -374,18 +365,9 @@ void ImpressaoCartaFrete::GeraNotasEntrada()
                                    .empty();
         if (temNota)
             continue;
-        const bool propria = !db.InTransaction();
-        if (propria)
-            db.StartTransaction();
-        try {
+        db.InOneTransaction([&] {
             db.ExecSQL(QStringLiteral("BEGIN VORNA_FIS.PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE(:ID_CTE); END;"), p);
-            if (propria)
-                db.Commit();
-        } catch (...) {
-            if (propria && db.InTransaction())
-                db.Rollback();
-            throw;
-        }
+        });
     }
 }
 

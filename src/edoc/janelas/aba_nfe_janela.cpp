@@ -462,20 +462,11 @@ void TF_eDocBase::ResolveNotas()
 void TF_eDocBase::ResolveNotasEpec(const std::vector<double>& idsNotas)
 {
     data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
+    db.InOneTransaction([&] {
         core::LimpaClausulaIn(1);
         core::LimpaClausulaIn(10);
         InsereSelecao(idsNotas);
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
     Reabre(*Q_NFeSelecionada);
     const Recusas recusas = ValidaSelecaoNFe(*Q_NFeSelecionada, OperacaoNFe::Resolve, formaEmissaoAtual(), {});
     if (!recusas.isEmpty())

@@ -251,20 +251,11 @@ data::Query* TF_eDocBase::selecionarCTe()
     data::Query* lista = TabSheetCTe->TabVisible() ? Q_Cte : Q_Viagem;
     // The selection list is refilled whole or not at all.
     data::Database& db = BancoJanelaCTe();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
+    db.InOneTransaction([&] {
         core::LimpaClausulaIn(1);
         // By the CT-e's id: a number repeats across series.
         InsereSelecao(LeMarcadas(*lista, QStringLiteral("ID_CTE")).ids);
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
     if (!Q_CTeSelecionado)
         Q_CTeSelecionado = forms::NovaConsulta(this, QStringLiteral("Q_CTeSelecionado"), kSelectCTeSelecionado);
     Q_CTeSelecionado->Close();

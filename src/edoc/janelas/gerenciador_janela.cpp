@@ -878,10 +878,7 @@ data::Query* TF_eDocBase::selecionarNFe()
     // The selection list is refilled whole or not at all, in one
     // transaction of its own when the caller has none.
     data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
+    db.InOneTransaction([&] {
         core::LimpaClausulaIn(1);
         core::LimpaClausulaIn(10);
         V_QtdeReentradaSelecionado = 0;
@@ -893,13 +890,7 @@ data::Query* TF_eDocBase::selecionarNFe()
                 V_QtdeReentradaSelecionado = m.reentregas;
             InsereSelecao(m.ids);
         }
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
     Reabre(*Q_NFeSelecionada);
     return Q_NFeSelecionada;
 }

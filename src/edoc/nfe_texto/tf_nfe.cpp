@@ -118,10 +118,7 @@ ParametrosEmissao LeParametrosEmissao()
 void GravaTextoNota(double chave, const QString& nfe, bool notaSaida)
 {
     data::Database& db = Banco();
-    const bool propria = !db.InTransaction();
-    try {
-        if (propria)
-            db.StartTransaction();
+    db.InOneTransaction([&] {
         data::Params params = ParametroNota(chave);
         params.CreateParam(data::ftMemo, QStringLiteral("NFE")).SetAsString(nfe);
         const long long alteradas = db.ExecSQL(
@@ -138,13 +135,7 @@ void GravaTextoNota(double chave, const QString& nfe, bool notaSaida)
                                                   "(SEQUENCIAL_NOTA_ENTRADA, NFE, DATA_CRIACAO, USUARIO_CRIACAO) "
                                                   "VALUES (:SEQUENCIAL_NOTA, :NFE, SYSDATE, USER)"),
                        params);
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
 }
 
 // A customer's return is issued under the company's registration as
@@ -162,21 +153,12 @@ void AtualizaInscricaoSubstituto(double idNotaFiscal)
         params);
     if (linha.empty())
         return;
-    const bool propria = !db.InTransaction();
-    try {
-        if (propria)
-            db.StartTransaction();
+    db.InOneTransaction([&] {
         params.CreateParam(data::ftString, QStringLiteral("INSCRICAO")).SetValue(linha[0]);
         db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET INSCRICAO_SUBST_TRIBUTARIO = :INSCRICAO "
                                   "WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
                    params);
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
 }
 
 // Characters a file name cannot hold.

@@ -52,25 +52,6 @@ QString MensagemDe(const std::exception& erro)
     return QString::fromUtf8(erro.what());
 }
 
-// The road's storage in a transaction of its own, unless the caller runs it
-// inside one of theirs, which the caller ends.
-template <typename Trabalho>
-void EmTransacao(data::Database& db, Trabalho&& trabalho)
-{
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        trabalho();
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-}
-
 ParametrosCobreBemX ParametrosCom(data::Database& db, const QVariantMap& linha, const ParametrosPreenchimento& run,
                                   const QString& nossoNumero)
 {
@@ -327,7 +308,7 @@ bool TF_eDocImpressaoBoleto::GeraTitulo(Execucao& execucao, const QVariantMap& l
                  ui::mtWarning);
         return false;
     }
-    EmTransacao(db_, [&] { gravarBoletoGerado(db_, *gravar); });
+    db_.InOneTransaction([&] { gravarBoletoGerado(db_, *gravar); });
     caminho = gravar->caminho;
     // Titles of invoices announce the slip as stored; loose titles the new file.
     const bool notificado = GerarNotificacaoEnvioBoleto(db_, titulo, execucao.origem == u"A" ? QString() : caminho,

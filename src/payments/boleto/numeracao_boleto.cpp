@@ -25,20 +25,11 @@ bool existeBoletoGerado(data::Database& db, double titulo)
 
 QString gerarNossoNumero(data::Database& db, double titulo)
 {
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
+    db.InOneTransaction([&] {
         Executa(db,
                 QStringLiteral("BEGIN VORNA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;"),
                 {{QStringLiteral("p_sequencial_titulo_receber"), titulo}});
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
     const std::vector<QVariant> numero = Linha(db,
                                                QStringLiteral("SELECT NUMERO_TITULO_BANCO FROM VORNA_FIN.TITULO_RECEBER "
                                                               "WHERE SEQUENCIAL_TITULO_RECEBER = :titulo"),
