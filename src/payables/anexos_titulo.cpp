@@ -16,6 +16,7 @@
 #include "platform/data/updatesql.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 
 #include <QFile>
@@ -245,6 +246,15 @@ AbaAnexos::AbaAnexos(ui::TabSheet* aba, TF_Titulo_Pagar_Detalhe& janela) : QObje
         if (coluna.FieldName() == u"NOME_ARQUIVO")
             AbreArquivo();
     };
+    // The list's menu does what its buttons do, under the same enabling.
+    auto* menu = new ui::PopupMenu(aba, QStringLiteral("PopupMenu_Anexos"));
+    Adiciona_Anexo = menu->AddItem(QStringLiteral("Adiciona_Anexo"), QStringLiteral("&Adiciona"), QStringLiteral("Ins"),
+                                   [this] { B_AdicionaAnexosClick(); });
+    Modifica_Anexo = menu->AddItem(QStringLiteral("Modifica_Anexo"), QStringLiteral("&Modifica"),
+                                   QStringLiteral("Alt+Enter"), [this] { B_ModificaAnexosClick(); });
+    Exclui_Anexo = menu->AddItem(QStringLiteral("Exclui_Anexo"), QStringLiteral("&Exclui"), QStringLiteral("Ctrl+Del"),
+                                 [this] { B_ExcluiAnexosClick(); });
+    cxGridAnexos->SetPopupMenu(menu);
     cxGridAnexos->OnDblClick = [this] {
         if (!SomenteLeitura)
             B_ModificaAnexosClick();
@@ -282,6 +292,9 @@ void AbaAnexos::Habilita()
     B_AdicionaAnexos->SetEnabled(!SomenteLeitura);
     B_ModificaAnexos->SetEnabled(!SomenteLeitura && temAnexos);
     B_ExcluiAnexos->SetEnabled(!SomenteLeitura && temAnexos);
+    Adiciona_Anexo->SetEnabled(B_AdicionaAnexos->Enabled());
+    Modifica_Anexo->SetEnabled(B_ModificaAnexos->Enabled());
+    Exclui_Anexo->SetEnabled(B_ExcluiAnexos->Enabled());
 }
 
 void AbaAnexos::B_AdicionaAnexosClick()

@@ -19,6 +19,7 @@ class UpdateSql;
 }
 namespace ne::ui {
 class DBGrid;
+class MenuItem;
 class TabSheet;
 }
 namespace ne::entry_invoice {
@@ -88,6 +89,9 @@ public:
     ui::Button* B_AdicionaAnexos;
     ui::Button* B_ModificaAnexos;
     ui::Button* B_ExcluiAnexos;
+    ui::MenuItem* Adiciona_Anexo;
+    ui::MenuItem* Modifica_Anexo;
+    ui::MenuItem* Exclui_Anexo;
     TF_Titulo_Pagar_Detalhe_Anexos* Dialogo;
     entry_invoice::CopiasAnexos* Copias;
     // A caller that only looks at the payable ("SIM") sees the list read-only.

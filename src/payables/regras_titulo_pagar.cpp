@@ -357,7 +357,9 @@ QString NomeArquivoTemporario(const QString& nomeArquivo)
     if (ponto < 0)
         return limpo(nomeArquivo);
     // The extension keeps its point; nothing in it may lead out of the folder.
-    return limpo(nomeArquivo.left(ponto)) + u'.' + limpo(nomeArquivo.mid(ponto + 1));
+    // A name that repeats its extension ("conta.pdf.pdf") loses the repeats.
+    const QString extensao = nomeArquivo.mid(ponto);
+    return limpo(nomeArquivo.left(ponto).remove(extensao)) + u'.' + limpo(extensao.mid(1));
 }
 
 LinhasLiquidadoEstrangeiro LinhasLiquidado(const MoedasLiquidacao& moedas)

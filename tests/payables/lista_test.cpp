@@ -485,6 +485,8 @@ TEST_F(ListaTest, OccurrencesAndAttachmentsOfAPayableInItsWindow)
         });
         ui::testing::ClickButton(janela, QStringLiteral("B_AdicionaAnexos"));
         ASSERT_EQ(anexos.Q_TituloPagarAnexos->RecordCount(), 1);
+        EXPECT_TRUE(anexos.Modifica_Anexo->Enabled() && anexos.Exclui_Anexo->Enabled())
+            << "the list's menu follows its buttons";
         copia = anexos.Copias->CopiaAnexo(anexos.Q_TituloPagarAnexos->FieldByName(u"ID_TITULO_PAGAR_ANEXOS").Value(),
                                           QStringLiteral("T"));
         EXPECT_EQ(QFileInfo(copia).fileName(), QStringLiteral("boleto_pdf_final.pdf"));

@@ -175,6 +175,8 @@ TEST(NomeArquivoTemporario, ReplacesOnlyTheNameNotTheExtensionText)
     EXPECT_EQ(NomeArquivoTemporario(QStringLiteral("pdf.relatorio.pdf")), QStringLiteral("pdf_relatorio.pdf"));
     EXPECT_EQ(NomeArquivoTemporario(QStringLiteral("../a:b|c")), QStringLiteral("_._a_b_c"));
     EXPECT_EQ(NomeArquivoTemporario(QStringLiteral("conta")), QStringLiteral("conta"));
+    EXPECT_EQ(NomeArquivoTemporario(QStringLiteral("conta.pdf 2.pdf")), QStringLiteral("conta_2.pdf"));
+    EXPECT_EQ(NomeArquivoTemporario(QStringLiteral("a.b.pdf")), NomeArquivoTemporario(QStringLiteral("a b.pdf")));
 }
 
 TEST(LinhasLiquidado, FollowTheCurrenciesSettledIn)

@@ -48,10 +48,11 @@ GrupoImportacao::GrupoImportacao(ImpostosDoItem& item) : item_(item)
                       {&DBEditDespesasAduaneiras, "DBEditDespesasAduaneiras", "DESPESAS_ADUANEIRAS", "Desp. Aduaneiras", 714, 40, 104, 108},
                       {&DBEditImpostoImportacao, "DBEditImpostoImportacao", "VALOR_IMPOSTO_IMPORTACAO", "Imposto Import.", 824, 40, 96, 100},
                       {&DBEditIof, "DBEditIof", "IOF", "IOF", 926, 40, 80, 80}});
-    lbValorAdicionalRenovacao = m.Rotulo(aba, QStringLiteral("AFRMM"), 924, 82, 82);
+    // The renewal's long caption sits on the edit's line, left of it.
+    lbValorAdicionalRenovacao = m.Rotulo(aba, QStringLiteral("Valor Adicional Renovação M. Mercante"), 654, 86, 266);
+    lbValorAdicionalRenovacao->SetAlignment(ui::TextAlignment::Right);
     DBEValorAdicionalRenovacao =
-        m.Edit(aba, "DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV", 924, 98, 82);
-    DBEValorAdicionalRenovacao->setToolTip(QStringLiteral("Valor Adicional Renovação M. Mercante"));
+        m.Edit(aba, "DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV", 924, 82, 82);
 
     QStringList vias;
     for (const char* via : {"Marítima", "Fluvial", "Lacustre", "Aérea", "Postar", "Ferroviária", "Rodoviária",
@@ -72,7 +73,7 @@ GrupoImportacao::GrupoImportacao(ImpostosDoItem& item) : item_(item)
          QStringLiteral("Importação por encomenda")},
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, f.DS_Item,
         QStringLiteral("IMPORT_TIPO_INTERMEDIADOR"));
-    rgTipoIntermediador->SetBounds(654, 82, 264, 104);
+    rgTipoIntermediador->SetBounds(654, 108, 264, 80);
     lbIntermediador = m.Rotulo(aba, QStringLiteral("Intermediador"), 924, 122);
     DBIntermediador = m.Edit(aba, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER", 924, 138, 54);
     b_Intermediador = m.Botao(aba, "b_Intermediador", 980, 138);
@@ -113,11 +114,17 @@ GrupoImportacao::GrupoImportacao(ImpostosDoItem& item) : item_(item)
     DBEdit66->OnExit = [this] { DBEdit66Exit(); };
     DBEdtExportador->OnExit = [this] { DBEdtExportadorExit(); };
     DBIntermediador->OnExit = [this] { DBIntermediadorExit(); };
-    rgTipoIntermediador->OnClick = [this] { MostraIntermediador(); };
-    rgViaTransporteIntermediador->OnClick = [this] { MostraIntermediador(); };
+    rgTipoIntermediador->OnClick = [this] { MostraTipoIntermediador(); };
+    rgViaTransporteIntermediador->OnClick = [this] { MostraViaTransporte(); };
 }
 
 void GrupoImportacao::MostraIntermediador()
+{
+    MostraTipoIntermediador();
+    MostraViaTransporte();
+}
+
+void GrupoImportacao::MostraTipoIntermediador()
 {
     const bool editando = item_.Editando();
     const auto tipo = item_.Campo(u"IMPORT_TIPO_INTERMEDIADOR").AsInteger();
@@ -129,6 +136,11 @@ void GrupoImportacao::MostraIntermediador()
         item_.Campo(u"NOME_INTERMEDIADOR").Clear();
         item_.Campo(u"IMPORT_ID_ENTIDADE_INTER").Clear();
     }
+}
+
+void GrupoImportacao::MostraViaTransporte()
+{
+    const bool editando = item_.Editando();
     const bool maritima = item_.Campo(u"TPVIA_TRANSPORTE_INTERMEDIARIO").AsInteger() == kViaMaritima;
     lbValorAdicionalRenovacao->setVisible(maritima);
     DBEValorAdicionalRenovacao->setVisible(maritima);

@@ -42,6 +42,10 @@ public:
     // The route and the intermediary's kind show their fields; called by the
     // show and by their clicks.
     void MostraIntermediador();
+    // The intermediary's kind shows or clears the intermediary; the route
+    // shows or zeroes the merchant-navy renewal.
+    void MostraTipoIntermediador();
+    void MostraViaTransporte();
     void DBEdit66Exit();
     void DBEdtExportadorExit();
     void DBIntermediadorExit();

@@ -332,7 +332,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEditsDeCodigo()
     DBEdit20->OnKeyPress = [](QChar& key) {
         // Only digits make a situation code; the editing keys (Backspace,
         // Ctrl+A to type it over) still work in the field.
-        if (key.isPrint() && !key.isDigit())
+        if (key.isPrint() && (key < u'0' || key > u'9'))
             key = QChar();
     };
     DBEdit38->OnExit = [this] { DBEdit38Exit(); };

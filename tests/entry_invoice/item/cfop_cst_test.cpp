@@ -9,6 +9,9 @@
 #include "platform/util/abort.h"
 #include "item_fixture.h"
 
+#include <QKeyEvent>
+#include <QTest>
+
 namespace {
 
 using namespace ne;
@@ -127,7 +130,12 @@ TEST_F(CfopCst, AFuelCodeTakesTheAdRemCaptionsAndItsGroupsFields)
     NoItem(true, [&] {
         TypeInto(form, "DBEdit1", "4001");
         TypeInto(form, "DBEdit13", "1000");
-        TypeInto(form, "DBEdit20", "015");
+        // Only the digits 0 to 9 make a code: letters, signs and other scripts' digits are dropped.
+        TypeInto(form, "DBEdit20", "0a1");
+        QKeyEvent arabe(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0665)));
+        QApplication::sendEvent(QApplication::focusWidget(), &arabe);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("-5"));
+        EXPECT_EQ(form->DBEdit20->text(), QStringLiteral("015"));
         TypeInto(form, "DBEdit13", "");
         EXPECT_EQ(Rotulo("Label4"), QStringLiteral("Valor ad rem"));
         EXPECT_EQ(Rotulo("Label56"), QStringLiteral("Base ICMS Monofásico"));

@@ -872,8 +872,13 @@ TEST_F(ItemTaxes, ImportDeclarationExporterAndIntermediary)
         Item("IMPORT_VALOR_ADICIONAL_RENOV").SetValue(35);
         form->Impostos().Importacao().MostraIntermediador();
         EXPECT_TRUE(Controle("DBEValorAdicionalRenovacao")->isVisible());
+        EXPECT_EQ(form->Impostos().Importacao().lbValorAdicionalRenovacao->Caption(),
+                  QStringLiteral("Valor Adicional Renovação M. Mercante"));
+        // Only the route's choice zeroes the renewal, not the intermediary's kind.
         Item("TPVIA_TRANSPORTE_INTERMEDIARIO").SetValue(7);
-        form->Impostos().Importacao().MostraIntermediador();
+        form->Impostos().Importacao().MostraTipoIntermediador();
+        EXPECT_DOUBLE_EQ(Item("IMPORT_VALOR_ADICIONAL_RENOV").AsFloat(), 35);
+        form->Impostos().Importacao().MostraViaTransporte();
         EXPECT_DOUBLE_EQ(Item("IMPORT_VALOR_ADICIONAL_RENOV").AsFloat(), 0);
         Item("UF_DESEMBARACO").SetAsString(QStringLiteral("SC"));
         form->Impostos().Importacao().DBEdit66Exit();
