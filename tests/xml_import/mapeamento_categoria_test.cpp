@@ -217,6 +217,7 @@ TEST_F(MapeamentoCategoriaTest, TypingTheEntryDateSetsTheModeAndTheNote)
     form->edt_CategoriaEntrada->SetText(QString::number(kCategoriaTeste));
     EXPECT_TRUE(form->lbPreenchimento->isVisibleTo(form.get())) << "no entry date yet";
     EXPECT_FALSE(form->vImpostoEntradaAutomatico);
+    ui::testing::Screenshot(form.get(), QStringLiteral("importacao_sem_data_entrada"));
 
     ui::testing::ReplaceText(form.get(), QStringLiteral("edt_Data"), QStringLiteral("01032021"));
     ui::testing::PressKey(form.get(), Qt::Key_Return);
@@ -226,6 +227,7 @@ TEST_F(MapeamentoCategoriaTest, TypingTheEntryDateSetsTheModeAndTheNote)
     EXPECT_TRUE(form->vImpostoEntradaAutomatico);
     EXPECT_TRUE(form->btnVisualizaRegrasImpostos->isVisibleTo(form.get()));
     EXPECT_TRUE(form->RxMemoryData->IsEmpty()) << "the items wait for the category's confirmation";
+    ui::testing::Screenshot(form.get(), QStringLiteral("importacao_data_entrada_digitada"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     dialogs.VerifyDone();
 }
