@@ -4,6 +4,7 @@
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
 #include "platform/report/row_source.h"
+#include "platform/report/text_layout.h"
 
 #include <QHash>
 #include <QLocale>
@@ -108,12 +109,25 @@ public:
     {
         band_.Add<report::Shape>(Nome(), QRectF(x, y, w, h)).SetPen(0.25);
     }
+    // A value longer than its box (a party's address, the cargo's
+    // quantities) takes a smaller type rather than losing its end.
     void Campo(double x, double y, double w, double h, const QString& titulo, const QString& valor,
                Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
     {
         Moldura(x, y, w, h);
         Rotulo(x, y + 0.3, w, 2.6, titulo, 5);
-        Rotulo(x, y + 2.6, w, h - 2.8, valor, 7.5, false, alinhamento).SetWordWrap(h > 8);
+        const double largura = w - 1.6, altura = h - 2.8;
+        // One line even in the smallest type is too long: it wraps.
+        const bool quebra = h > 8 || report::TextWidthMm(valor, report::ReportFont(5)) > largura;
+        double pontos = 7.5;
+        const auto cabe = [&](double p) {
+            const QFont fonte = report::ReportFont(p);
+            return quebra ? report::LayOutText(valor, fonte, largura, Qt::TextWordWrap).heightMm <= altura
+                          : report::TextWidthMm(valor, fonte) <= largura;
+        };
+        while (pontos > 5 && !valor.isEmpty() && !cabe(pontos))
+            pontos -= 0.25;
+        Rotulo(x, y + 2.6, w, altura, valor, pontos, false, alinhamento).SetWordWrap(quebra);
     }
     void Secao(double y, const QString& titulo) { Rotulo(0, y, 120, 3.4, titulo, 6, true); }
 
@@ -166,24 +180,49 @@ struct Coluna {
     bool quebra = false;
 };
 
-void Itens(report::Report& relatorio, const std::vector<Coluna>& colunas, const QString& titulo)
+// `grade`: the items' table as the DANFE draws it, each column between
+// rules that reach the bottom of the tallest cell of its row, and every cell
+// read from the row's first line (a description wrapping onto more lines
+// keeps code and numbers level with its start).
+void Itens(report::Report& relatorio, const std::vector<Coluna>& colunas, const QString& titulo, bool grade = false)
 {
     Band& cabecalho = relatorio.AddBand(BandKind::ColumnHeader, QStringLiteral("CabecalhoItens"), 9);
     Band& detalhe = relatorio.AddBand(BandKind::Detail, QStringLiteral("Item"), 4);
     Folha f(cabecalho);
     f.Secao(0, titulo);
+    const auto regua = [&detalhe](const QString& nome, double x) {
+        auto& linha = detalhe.Add<report::Shape>(nome, QRectF(x - 0.2, 0, 0.4, 4), report::Shape::Kind::VerticalLine);
+        linha.SetPen(0.25);
+        linha.SetToBandBottom(true);
+    };
     double x = 0;
     for (const Coluna& c : colunas) {
         f.Moldura(x, 3.6, c.largura, 5.2);
         f.Rotulo(x, 3.6, c.largura, 5.2, QString::fromUtf8(c.titulo), 5.5, true, Qt::AlignCenter).SetWordWrap(true);
+        if (grade && x > 0)
+            regua(QStringLiteral("Regua_%1").arg(QString::fromLatin1(c.campo)), x);
         auto& campo = detalhe.Add<report::DataField>(QStringLiteral("Item_%1").arg(QString::fromLatin1(c.campo)),
-                                                     QRectF(x, 0, c.largura, 4), QString::fromLatin1(c.campo));
-        campo.SetFont(report::ReportFont(6.5));
-        campo.SetAlignment(c.alinhamento | Qt::AlignVCenter);
-        campo.SetPadding(0.8);
-        // Long descriptions show whole: the item's line grows.
-        campo.SetStretch(c.quebra);
+                                                     grade ? QRectF(x, 0.5, c.largura, 3.5) : QRectF(x, 0, c.largura, 4),
+                                                     QString::fromLatin1(c.campo));
+        // The DANFE's fourteen columns take a smaller type, as its layout allows.
+        campo.SetFont(report::ReportFont(grade ? 6 : 6.5));
+        campo.SetAlignment(c.alinhamento | (grade ? Qt::AlignTop : Qt::AlignVCenter));
+        campo.SetPadding(grade ? 0.6 : 0.8);
+        // Long descriptions show whole: the item's line grows. In the DANFE's
+        // table every cell wraps so (a long code or amount is never cut), and
+        // all start on the same first line.
+        campo.SetStretch(c.quebra || grade);
         x += c.largura;
+    }
+    if (grade) {
+        // The table's sides drawn whole inside the row, and the line under
+        // it that closes the table on every page.
+        regua(QStringLiteral("Regua_Esquerda"), 0.125);
+        regua(QStringLiteral("Regua_Direita"), x - 0.125);
+        auto& pe = detalhe.Add<report::Shape>(QStringLiteral("Item_Pe"), QRectF(0, 0, x, 0.4),
+                                              report::Shape::Kind::HorizontalLine);
+        pe.SetPen(0.25);
+        pe.SetToBandBottom(true);
     }
 }
 
@@ -237,26 +276,56 @@ void DesenhaCaixas(Folha& f, const std::vector<CaixaDanfe>& caixas)
         f.Campo(c.x, c.y, c.w, 8, c.legenda, c.valor, c.alinhamento);
 }
 
-// The recipient, with the exit (or entry) date and time the note declares,
-// when it does.
+// The recipient's street, number and complement (its district, town and
+// state have boxes of their own).
+QString Logradouro(const pugi::xml_node& e)
+{
+    QStringList partes;
+    for (const char* campo : {"xLgr", "nro", "xCpl"})
+        if (!Texto(Filho(e, campo)).isEmpty())
+            partes << Texto(Filho(e, campo));
+    return partes.join(QStringLiteral(", "));
+}
+
+QString Cep(const QString& d)
+{
+    return d.size() == 8 ? d.left(5) + u'-' + d.mid(5) : d;
+}
+
+// A phone with its area code: (49) 3322-1000, (49) 99988-7766.
+QString Fone(const QString& d)
+{
+    if (d.size() == 10 || d.size() == 11)
+        return QStringLiteral("(%1) %2-%3").arg(d.left(2), d.mid(2, d.size() - 6), d.right(4));
+    return d;
+}
+
+// The recipient in three rows, with the exit (or entry) date and time the
+// note declares, when it does.
 void DesenhaDestinatarioDanfe(Folha& f, double l, const pugi::xml_node& ide, const pugi::xml_node& dest)
 {
     f.Secao(0, QStringLiteral("DESTINATÁRIO / REMETENTE"));
     const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
     const QString saidaEntrada = DataHora(Texto(Filho(ide, "dhSaiEnt")));
-    DesenhaCaixas(f, {{0, 3.6, 100, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(dest, "xNome"))},
-                      {100, 3.6, 40, QStringLiteral("CNPJ / CPF"), CnpjDe(dest)},
-                      {140, 3.6, l - 140, QStringLiteral("DATA DA EMISSÃO"), DataHora(emissao).left(10)},
-                      {0, 11.6, 100, QStringLiteral("ENDEREÇO"), Endereco(Filho(dest, "enderDest"))},
-                      {100, 11.6, 40, QStringLiteral("INSCRIÇÃO ESTADUAL"), Texto(Filho(dest, "IE"))},
-                      {140, 11.6, 28, QStringLiteral("DATA DA SAÍDA/ENTRADA"), saidaEntrada.left(10)},
-                      {168, 11.6, l - 168, QStringLiteral("HORA DA SAÍDA/ENTRADA"), saidaEntrada.mid(11, 8)}});
+    const pugi::xml_node e = Filho(dest, "enderDest");
+    DesenhaCaixas(f, {{0, 3.6, 110, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(dest, "xNome"))},
+                      {110, 3.6, 40, QStringLiteral("CNPJ / CPF"), CnpjDe(dest)},
+                      {150, 3.6, l - 150, QStringLiteral("DATA DA EMISSÃO"), DataHora(emissao).left(10)},
+                      {0, 11.6, 90, QStringLiteral("ENDEREÇO"), Logradouro(e)},
+                      {90, 11.6, 38, QStringLiteral("BAIRRO / DISTRITO"), Texto(Filho(e, "xBairro"))},
+                      {128, 11.6, 22, QStringLiteral("CEP"), Cep(Texto(Filho(e, "CEP")))},
+                      {150, 11.6, l - 150, QStringLiteral("DATA DA SAÍDA/ENTRADA"), saidaEntrada.left(10)},
+                      {0, 19.6, 70, QStringLiteral("MUNICÍPIO"), Texto(Filho(e, "xMun"))},
+                      {70, 19.6, 32, QStringLiteral("FONE / FAX"), Fone(Texto(Filho(e, "fone")))},
+                      {102, 19.6, 10, QStringLiteral("UF"), Texto(Filho(e, "UF")), Qt::AlignCenter},
+                      {112, 19.6, 38, QStringLiteral("INSCRIÇÃO ESTADUAL"), Texto(Filho(dest, "IE"))},
+                      {150, 19.6, l - 150, QStringLiteral("HORA DA SAÍDA/ENTRADA"), saidaEntrada.mid(11, 8)}});
 }
 
 // The note's totals, six a row.
 void DesenhaTotaisDanfe(Folha& f, double l, const pugi::xml_node& tot)
 {
-    f.Secao(20.6, QStringLiteral("CÁLCULO DO IMPOSTO"));
+    f.Secao(28.6, QStringLiteral("CÁLCULO DO IMPOSTO"));
     struct Total {
         const char* titulo;
         const char* campo;
@@ -269,7 +338,7 @@ void DesenhaTotaisDanfe(Folha& f, double l, const pugi::xml_node& tot)
                                     {"VALOR TOTAL DO IPI", "vIPI"}, {"VALOR TOTAL DA NOTA", "vNF"}};
     const double wTotal = l / 6;
     for (size_t i = 0; i < totais.size(); ++i)
-        f.Campo(wTotal * double(i % 6), 24.2 + 8 * double(i / 6), wTotal, 8, QString::fromUtf8(totais[i].titulo),
+        f.Campo(wTotal * double(i % 6), 32.2 + 8 * double(i / 6), wTotal, 8, QString::fromUtf8(totais[i].titulo),
                 Valor(Filho(tot, totais[i].campo)), Qt::AlignRight);
 }
 
@@ -286,10 +355,10 @@ void DesenhaTransporteDanfe(Folha& f, double l, const pugi::xml_node& inf)
                                                 {QStringLiteral("4"), QStringLiteral("4 - Próprio por conta do Destinatário")},
                                                 {QStringLiteral("9"), QStringLiteral("9 - Sem Ocorrência de Transporte")}};
     const QString modFrete = Texto(Filho(transp, "modFrete"));
-    f.Secao(41.2, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
-    DesenhaCaixas(f, {{0, 44.8, 90, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(transportadora, "xNome"))},
-                      {90, 44.8, 50, QStringLiteral("FRETE POR CONTA"), fretes.value(modFrete, modFrete)},
-                      {140, 44.8, l - 140, QStringLiteral("CNPJ / CPF"), CnpjDe(transportadora)}});
+    f.Secao(49.2, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
+    DesenhaCaixas(f, {{0, 52.8, 90, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(transportadora, "xNome"))},
+                      {90, 52.8, 50, QStringLiteral("FRETE POR CONTA"), fretes.value(modFrete, modFrete)},
+                      {140, 52.8, l - 140, QStringLiteral("CNPJ / CPF"), CnpjDe(transportadora)}});
     double quantidade = 0, pesoBruto = 0, pesoLiquido = 0;
     pugi::xml_node primeiro;
     for (pugi::xml_node vol : transp.children()) {
@@ -304,27 +373,31 @@ void DesenhaTransporteDanfe(Folha& f, double l, const pugi::xml_node& inf)
     const auto numero = [&](double v, int casas) {
         return primeiro ? Brasil().toString(v, 'f', casas) : QString();
     };
-    DesenhaCaixas(f, {{0, 52.8, 25, QStringLiteral("QUANTIDADE"), numero(quantidade, 0), Qt::AlignRight},
-                      {25, 52.8, 40, QStringLiteral("ESPÉCIE"), Texto(Filho(primeiro, "esp"))},
-                      {65, 52.8, 35, QStringLiteral("MARCA"), Texto(Filho(primeiro, "marca"))},
-                      {100, 52.8, 30, QStringLiteral("NUMERAÇÃO"), Texto(Filho(primeiro, "nVol"))},
-                      {130, 52.8, 33, QStringLiteral("PESO BRUTO"), numero(pesoBruto, 3), Qt::AlignRight},
-                      {163, 52.8, l - 163, QStringLiteral("PESO LÍQUIDO"), numero(pesoLiquido, 3), Qt::AlignRight}});
+    DesenhaCaixas(f, {{0, 60.8, 25, QStringLiteral("QUANTIDADE"), numero(quantidade, 0), Qt::AlignRight},
+                      {25, 60.8, 40, QStringLiteral("ESPÉCIE"), Texto(Filho(primeiro, "esp"))},
+                      {65, 60.8, 35, QStringLiteral("MARCA"), Texto(Filho(primeiro, "marca"))},
+                      {100, 60.8, 30, QStringLiteral("NUMERAÇÃO"), Texto(Filho(primeiro, "nVol"))},
+                      {130, 60.8, 33, QStringLiteral("PESO BRUTO"), numero(pesoBruto, 3), Qt::AlignRight},
+                      {163, 60.8, l - 163, QStringLiteral("PESO LÍQUIDO"), numero(pesoLiquido, 3), Qt::AlignRight}});
 }
 
-// Each item with its ICMS, whose group is named by its tax situation.
+// Each item with its ICMS, whose group is named by its tax situation, and
+// its IPI when the item is taxed by it.
 void LeItensDanfe(const pugi::xml_node& inf, report::MemoryRowSource& itens)
 {
     for (pugi::xml_node det : inf.children()) {
         if (std::strcmp(LocalName(det), "det") != 0)
             continue;
         const pugi::xml_node prod = Filho(det, "prod");
-        pugi::xml_node icms = Caminho(det, {"imposto", "ICMS"}).first_child();
+        const pugi::xml_node imposto = Filho(det, "imposto");
+        pugi::xml_node icms = Filho(imposto, "ICMS").first_child();
+        const pugi::xml_node ipi = Caminho(imposto, {"IPI", "IPITrib"});
         const QString cst = Texto(Filho(icms, "CST")).isEmpty() ? Texto(Filho(icms, "CSOSN")) : Texto(Filho(icms, "CST"));
         itens.AddRow({Texto(Filho(prod, "cProd")), Texto(Filho(prod, "xProd")), Texto(Filho(prod, "NCM")),
                       Texto(Filho(icms, "orig")) + cst, Texto(Filho(prod, "CFOP")), Texto(Filho(prod, "uCom")),
                       Valor(Filho(prod, "qCom"), 4), Valor(Filho(prod, "vUnCom"), 4), Valor(Filho(prod, "vProd")),
-                      Valor(Filho(icms, "vICMS")), Valor(Filho(icms, "pICMS"))});
+                      Valor(Filho(icms, "vBC")), Valor(Filho(icms, "vICMS")), Valor(Filho(ipi, "vIPI")),
+                      Valor(Filho(icms, "pICMS")), Valor(Filho(ipi, "pIPI"))});
     }
 }
 
@@ -378,23 +451,25 @@ void DesenhaDanfe(const QByteArray& xml, const std::function<void(report::Report
                              "site da Sefaz Autorizadora"));
 
     const double l = relatorio.Page().PrintableWidth();
-    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Destinatario"), 62);
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Destinatario"), 70);
     Folha f(titulo);
     DesenhaDestinatarioDanfe(f, l, ide, Filho(inf, "dest"));
     DesenhaTotaisDanfe(f, l, Caminho(inf, {"total", "ICMSTot"}));
     DesenhaTransporteDanfe(f, l, inf);
 
     report::MemoryRowSource itens(QStringList{"CODIGO", "DESCRICAO", "NCM", "CST", "CFOP", "UN", "QTDE", "VUNIT",
-                                              "VTOTAL", "VICMS", "ALIQ"});
+                                              "VTOTAL", "BCICMS", "VICMS", "VIPI", "ALIQ", "ALIQIPI"});
     LeItensDanfe(inf, itens);
     Itens(relatorio,
-          {{"CODIGO", "CÓDIGO", 20, Qt::AlignLeft}, {"DESCRICAO", "DESCRIÇÃO DO PRODUTO / SERVIÇO", 62, Qt::AlignLeft, true},
-           {"NCM", "NCM/SH", 14, Qt::AlignCenter}, {"CST", "CST", 8, Qt::AlignCenter},
-           {"CFOP", "CFOP", 9, Qt::AlignCenter}, {"UN", "UN", 9, Qt::AlignCenter},
-           {"QTDE", "QUANT.", 17, Qt::AlignRight}, {"VUNIT", "VALOR UNIT.", 18, Qt::AlignRight},
-           {"VTOTAL", "VALOR TOTAL", 17, Qt::AlignRight}, {"VICMS", "VALOR ICMS", 12, Qt::AlignRight},
-           {"ALIQ", "ALÍQ. ICMS", l - 186, Qt::AlignRight}},
-          QStringLiteral("DADOS DOS PRODUTOS / SERVIÇOS"));
+          {{"CODIGO", "CÓDIGO PRODUTO", 18, Qt::AlignLeft},
+           {"DESCRICAO", "DESCRIÇÃO DO PRODUTO / SERVIÇO", l - 143, Qt::AlignLeft},
+           {"NCM", "NCM/SH", 11, Qt::AlignCenter}, {"CST", "O/CST", 6, Qt::AlignCenter},
+           {"CFOP", "CFOP", 8, Qt::AlignCenter}, {"UN", "UN", 6, Qt::AlignCenter},
+           {"QTDE", "QUANT.", 13, Qt::AlignRight}, {"VUNIT", "VALOR UNIT.", 13, Qt::AlignRight},
+           {"VTOTAL", "VALOR TOTAL", 14, Qt::AlignRight}, {"BCICMS", "B.CÁLC. ICMS", 14, Qt::AlignRight},
+           {"VICMS", "VALOR ICMS", 12, Qt::AlignRight}, {"VIPI", "VALOR IPI", 12, Qt::AlignRight},
+           {"ALIQ", "ALÍQ. ICMS", 8, Qt::AlignRight}, {"ALIQIPI", "ALÍQ. IPI", 8, Qt::AlignRight}},
+          QStringLiteral("DADOS DOS PRODUTOS / SERVIÇOS"), true);
     relatorio.SetDataSource(&itens);
     Adicionais(relatorio, AdicionaisDanfe(inf, ide, contingenciaSemProtocolo, contingencia));
     relatorio.Page().paper = report::PaperSize::A4();

@@ -139,9 +139,6 @@ void TF_Titulo_Pagar_Detalhe::MontaCabecalho(ui::Panel* p, data::DataSource* ds)
     b_parcela = new ui::Button(p, QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"),
                                QStringLiteral("Gera as parcelas do Título"));
     b_parcela->SetBounds(8, 178, 130, 28);
-    b_modalidade = new ui::Button(p, QStringLiteral("b_modalidade"), QStringLiteral("&Modalidades de Pagamento"),
-                                  QStringLiteral("Formas de pagamento do título"));
-    b_modalidade->SetBounds(146, 178, 180, 28);
 }
 
 // The dates, amounts, charges and bank of the document.
@@ -271,7 +268,6 @@ void TF_Titulo_Pagar_Detalhe::LigaCalculos()
     };
     b_parcela->OnClick = [this] { b_parcelaClick(); };
     RG_Origem->OnClick = [this] { RG_OrigemClick(); };
-    b_modalidade->OnClick = [this] { b_modalidadeClick(); };
 }
 
 void TF_Titulo_Pagar_Detalhe::Novo()
@@ -399,7 +395,6 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
     if (SomenteConsulta()) {
         core::HabilitaComponentes(findChild<QWidget*>(QStringLiteral("Panel1")), false);
         core::HabilitaComponentes(TabSheet1, false);
-        b_modalidade->SetEnabled(true);
     }
     // Instalments are cut from a payable being entered, never from a stored
     // one opened for a change.
@@ -494,18 +489,6 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
     Titulo.Abre(parcelas_->v_new_sequencial > 0 ? parcelas_->v_new_sequencial : chave);
     t.Edit();
     Calcula_Valor_Liquido();
-}
-
-void TF_Titulo_Pagar_Detalhe::b_modalidadeClick()
-{
-    data::Query& t = *Titulo.Q_TituloPagar;
-    // Payment methods hang on a stored payable.
-    if (t.State() == data::dsInsert) {
-        Grava();
-        t.Edit();
-    }
-    payments::AbreModalidadesTituloPagar(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), SomenteConsulta(),
-                                         v_nota_entrada_fechado, &t.FieldByName(u"FINALIDADE_DOC"));
 }
 
 } // namespace ne::payables

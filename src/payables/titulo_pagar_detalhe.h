@@ -111,7 +111,6 @@ public:
     ui::DBRadioGroup* RG_Origem;
     ui::Label* lblValorLiquido;
     ui::Button* b_parcela;
-    ui::Button* b_modalidade;
     // The contract of a contract payable and the enrolment of an academic
     // one, in the same place of the header, by the origin.
     ui::Label* Label40;
@@ -135,7 +134,6 @@ public:
     // The net amount if paid today, on the server's date.
     void Calcula_Valor_Liquido();
     void b_parcelaClick();
-    void b_modalidadeClick();
 
     // The tabs of the cost split, the payee and the conversion (on
     // PageControl1), and the invoice's due-date list.

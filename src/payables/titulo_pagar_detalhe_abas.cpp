@@ -56,7 +56,7 @@ void TF_Titulo_Pagar_Detalhe::CriaAbas()
     Favorecido = std::make_unique<FavorecidoTitulo>(*this, tbFavorecido, tbs_Conversao);
     SpeedButton6 = new ui::Button(b_parcela->parentWidget(), QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"),
                                   QStringLiteral("Vencimentos da nota de entrada"));
-    SpeedButton6->SetBounds(334, 178, 110, 28);
+    SpeedButton6->SetBounds(146, 178, 110, 28);
     SpeedButton6->OnClick = [this] {
         TF_Titulo_Pagar_Vencimentos_Notas_Entrada vencimentos(this);
         vencimentos.pb_Sequencial_Nota_Entrada =

@@ -13,6 +13,8 @@
 #include "payables/custo_titulo_pagar.h"
 #include "payables/historico_pagamento.h"
 #include "payables/ocorrencias_titulo.h"
+#include "payables/payment_methods/modalidade_titulo_pagar.h"
+#include "payables/payment_methods/titulo_pagar_modalidade.h"
 #include "payables/titulo_pagar.h"
 
 #include "core/u_vorna_db.h"
@@ -246,12 +248,15 @@ void TF_Titulo_Pagar_Detalhe::FechaTituloDeNotaFechada()
         return;
     core::HabilitaComponentes(findChild<QWidget*>(QStringLiteral("Panel1")), false);
     core::HabilitaComponentes(PageControl1, false);
-    Liga({Custo->b_modifica, b_modalidade}, true);
-    Liga({Custo->b_adiciona, b_parcela, Custo->b_exclui}, false);
+    Liga({Custo->b_modifica, Modalidades->SpeedButton2}, true);
+    Liga({Custo->b_adiciona, b_parcela, Modalidades->SpeedButton3, Custo->b_exclui}, false);
     if (v_nota_entrada_fechado) {
         Liga({AdrockDBCalcEdit4, DBComboBox1}, false);
     } else {
         Escreve({edmObservacao, edmObservacaoPagEletronico}, true);
+        // A tax line's payment method may still be taken back; there is
+        // nothing to delete while it has none.
+        Modalidades->SpeedButton3->SetEnabled(!Modalidades->Q_Titulo_Modalidade->IsEmpty());
         TabSheet5->SetEnabled(true);
         Ocorrencias->Habilita(true);
     }

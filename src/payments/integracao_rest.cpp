@@ -87,11 +87,12 @@ QString UrlSemBarraFinal(const QString& url)
 RedeIntegracao RedeIntegracaoInstalacao()
 {
     RedeIntegracao rede;
+    InstallationSettings instalacao;
     rede.connectTimeoutMs =
-        PositiveInstallationSetting("NE_INTEGRACAO_TEMPO_CONEXAO_MS", QStringLiteral("integracao/tempo_conexao_ms"), 10000);
+        instalacao.PositiveValue("NE_INTEGRACAO_TEMPO_CONEXAO_MS", QStringLiteral("integracao/tempo_conexao_ms"), 10000);
     rede.totalTimeoutMs =
-        PositiveInstallationSetting("NE_INTEGRACAO_TEMPO_LIMITE_MS", QStringLiteral("integracao/tempo_limite_ms"), 30000);
-    rede.caBundle = InstallationSetting("NE_INTEGRACAO_CA_BUNDLE", QStringLiteral("integracao/ca_bundle")).trimmed();
+        instalacao.PositiveValue("NE_INTEGRACAO_TEMPO_LIMITE_MS", QStringLiteral("integracao/tempo_limite_ms"), 30000);
+    rede.caBundle = instalacao.Value("NE_INTEGRACAO_CA_BUNDLE", QStringLiteral("integracao/ca_bundle")).trimmed();
     return rede;
 }
 

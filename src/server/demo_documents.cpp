@@ -992,10 +992,14 @@ void GuardaDFeImportadosRecebidos(ne::data::Database& db, const QString& pasta)
                        "MIN(N2.SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA N2 WHERE N2.CHAVE_ACESSO_NFE = :CHAVE)"),
                    p);
         p.CreateParam(ne::data::ftMemo, QStringLiteral("XML")).SetAsMemo(dfe.xml);
+        // The key is written and searched under two names: PostgreSQL gives
+        // one parameter a single type, and the written value is text while
+        // the compared column is a varchar.
+        p.CreateParam(ne::data::ftString, QStringLiteral("CHAVE_BUSCA")).SetAsString(dfe.chave);
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, "
                                   "TIPO_CONSULTA, ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, "
                                   "MAX(ID_MDE_CONSULTARETORNO), 'NFE', :XML FROM VORNA_FIS.MDE_CONSULTARETORNO "
-                                  "WHERE CHAVE = :CHAVE"),
+                                  "WHERE CHAVE = :CHAVE_BUSCA"),
                    p);
     }
 }

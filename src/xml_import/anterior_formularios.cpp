@@ -60,6 +60,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     aliquotasPeloCodigo_ = !primeira;
     ordemDiretaPeloAlmoxarifadoDoMaterial_ = true;
     excecaoTransporteInterestadual_ = false;
+    quantidadeEstoquePelaCategoria_ = !primeira;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 

@@ -771,16 +771,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::S
     struct Mapeamento {
         QVariant sequencial;
         QString codigo;
+        double material;
+        // Only mappings of a material that still exists are the material's;
+        // every one still holds its code for the supplier.
+        bool materialExiste;
     };
-    // Material -> its mappings for the supplier, in key order.
-    std::map<double, std::vector<Mapeamento>> mapeados;
+    // Every mapping of the supplier, in key order.
+    std::vector<Mapeamento> mapeados;
     for (const auto& l : GravLinhas(QStringLiteral("SELECT MF.CODIGO_MATERIAL, MF.SEQUENCIAL_MATERIAL_FORNECEDOR, "
-                                                   "MF.CODIGO_MATERIAL_FORNECEDOR FROM VORNA_MAT.MATERIAL_FORNECEDOR MF "
-                                                   "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL "
+                                                   "MF.CODIGO_MATERIAL_FORNECEDOR, M.CODIGO_MATERIAL "
+                                                   "FROM VORNA_MAT.MATERIAL_FORNECEDOR MF "
+                                                   "LEFT JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL "
                                                    "WHERE MF.CODIGO_FORNECEDOR = :F ORDER BY "
                                                    "MF.SEQUENCIAL_MATERIAL_FORNECEDOR"),
                                     {{"F", codFornec}}))
-        mapeados[NumeroDe(l[0])].push_back({l[1], TextoDe(l[2])});
+        mapeados.push_back({l[1], TextoDe(l[2]), NumeroDe(l[0]), !l[3].isNull()});
     for (t.First(); !t.Eof(); t.Next()) {
         const QString de = GravTexto(t, u"ProdutoDe");
         QString digitos;
@@ -790,8 +795,42 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::S
         if (digitos.isEmpty())
             continue;
         const double material = GravCampo(t, u"ProdutoPara");
-        std::vector<Mapeamento>& linhas = mapeados[material];
-        if (linhas.empty()) {
+        const auto doMaterial = [&](const Mapeamento& m) { return m.materialExiste && m.material == material; };
+        const auto primeiro = std::find_if(mapeados.begin(), mapeados.end(), doMaterial);
+        if (primeiro != mapeados.end()) {
+            if (primeiro->codigo == de)
+                continue;
+            if (std::any_of(primeiro, mapeados.end(),
+                            [&](const Mapeamento& m) { return doMaterial(m) && m.codigo == digitos; }))
+                continue;
+        }
+        // A supplier's code names one of its materials: a code learned for
+        // another material is moved to this one, so the clerk's correction is
+        // what the next import proposes.
+        bool movido = false;
+        for (Mapeamento& m : mapeados) {
+            if (m.codigo != digitos)
+                continue;
+            data::Params p;
+            GravP(p, "SEQ", m.sequencial);
+            GravP(p, "M", material);
+            GravP(p, "D", GravTexto(t, u"DescricaoProdutoPara"));
+            const long long gravadas = db.ExecSQL(
+                QStringLiteral("UPDATE VORNA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL = :M, DESCRICAO = :D, "
+                               "CODIGO_UNIDADE_MEDIDA = (SELECT UNIDADE FROM VORNA_MAT.MATERIAL WHERE "
+                               "CODIGO_MATERIAL = :M) WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQ AND EXISTS "
+                               "(SELECT 1 FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M)"),
+                p);
+            // A material that does not exist takes nothing over.
+            if (gravadas > 0) {
+                m.material = material;
+                m.materialExiste = true;
+            }
+            movido = true;
+        }
+        if (movido)
+            continue;
+        if (primeiro == mapeados.end()) {
             const double sequencial = chaves.Next();
             data::Params p;
             GravP(p, "SEQ", sequencial);
@@ -806,21 +845,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::S
                                "FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"),
                 p);
             // A material that does not exist learns nothing, and is not found next time either.
-            if (gravadas > 0)
-                linhas.push_back({sequencial, digitos});
+            if (gravadas > 0) {
+                const auto depois = std::find_if(mapeados.begin(), mapeados.end(), [&](const Mapeamento& m) {
+                    return m.sequencial.toDouble() > sequencial;
+                });
+                mapeados.insert(depois, {sequencial, digitos, material, true});
+            }
             continue;
         }
-        if (linhas.front().codigo == de)
-            continue;
-        if (std::any_of(linhas.begin(), linhas.end(), [&](const Mapeamento& m) { return m.codigo == digitos; }))
-            continue;
         data::Params p;
-        GravP(p, "SEQ", linhas.front().sequencial);
+        GravP(p, "SEQ", primeiro->sequencial);
         GravP(p, "C", digitos);
         db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = "
                                   "VORNA.SO_NUMERO(:C) WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQ"),
                    p);
-        linhas.front().codigo = digitos;
+        primeiro->codigo = digitos;
     }
 }
 
@@ -1219,7 +1258,7 @@ const QString& SqlItemEntrada()
                QStringLiteral(
                    ") VALUES (:ALMOX, :MATERIAL, :NOTA, :QTD, :UNIT, :TOTAL, :IPI, :ICMS, 0, 0, 0, 0, :UNIDADE, "
                    ":QTD_CONV, :REDUCAO, :CRED_IPI, :CRED_ICMS, :MERCADORIA, :VALOR_IPI, :SEQ, :UNIT_ITEM, 0, "
-                   ":DESCONTO, :UNID_ENTRADA, :QTD, :APLICACAO, :CFOP, :CST, :CRED_PIS, :CRED_PIS, :ALIQ_PIS, "
+                   ":DESCONTO, :UNID_ENTRADA, :QTD_UND, :APLICACAO, :CFOP, :CST, :CRED_PIS, :CRED_PIS, :ALIQ_PIS, "
                    ":ALIQ_COFINS, :BASE_ICMS, :ICMS, :VALOR_ICMS, :BASE_ST, :ALIQ_ST, :VALOR_ST, :CST_IPI, :BASE_IPI, "
                    ":ALIQ_IPI, :CST_PIS, :CST_PIS, :BASE_PIS, :ALIQ_PIS, :VALOR_PIS, :BASE_COFINS, :ALIQ_COFINS, "
                    ":VALOR_COFINS, 0, 0, :CRED_ST, :RED_ST, :FRETE, "
@@ -1391,7 +1430,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDoItem(data::Params& p,
     GravP(p, "IPI", aux.FieldByName(u"AliquotaIPI").AsFloat());
     GravP(p, "ICMS", t.aliqIcms);
     GravP(p, "UNIDADE", aux.FieldByName(u"UnidadeMaterial").AsString());
-    GravP(p, "QTD_CONV", convertida > 0 ? aux.FieldByName(u"ProdutoQtde").AsFloat() : 0.0);
+    const double documento = convertida > 0 ? aux.FieldByName(u"ProdutoQtde").AsFloat() : 0.0;
+    GravP(p, "QTD_CONV", documento);
+    GravP(p, "QTD_UND", quantidadeEstoquePelaCategoria_
+                            ? retornaQtd(aux.FieldByName(u"ProdutoPara").AsFloat(), documento,
+                                         convertida > 0 ? convertida : 0.0, aux.FieldByName(u"UnidadeMaterial").AsString())
+                            : (convertida > 0 ? convertida : 0.0));
     GravP(p, "REDUCAO", aux.FieldByName(u"ReducaoIcms").AsFloat());
     GravP(p, "CRED_IPI", V_Categoria_CreditaIPI);
     GravP(p, "CRED_ICMS", V_Categoria_CreditaICMS);
@@ -1436,6 +1480,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ParametrosDoItem(data::Params& p,
     GravGrupo(p, aux, kItemStRetido, true);
     GravGrupo(p, aux, kItemIbs, ibsCbs);
     GravP(p, "GOV", ibsCbs ? QVariant(0) : GravNulo());
+}
+
+double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaQtd(double codigoMaterial, double produtoQtde,
+                                                           double qtdeConvertida, const QString& unidade)
+{
+    if (calcula_qtd != 0)
+        return qtdeConvertida;
+    const auto linhas = GravLinhas(
+        QStringLiteral("SELECT VORNA_MAT.F_FATOR_CONVERSAO_COMPRA(:MATERIAL, :UNIDADE) FATOR_CONVERSAO FROM DUAL"),
+        {{"MATERIAL", qlonglong(codigoMaterial)}, {"UNIDADE", unidade}});
+    const double fator = linhas.empty() || linhas[0].empty() ? 0.0 : linhas[0][0].toDouble();
+    return fator * produtoQtde;
 }
 
 bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, data::SequenceBlock& chaves,
@@ -1647,104 +1703,143 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, d
 {
     if (RxMTitulos->IsEmpty())
         return;
-    data::Database& db = BancoImportacao();
-        const QString usuario = core::UsuarioAtual().trimmed().toUpper();
+    const QVariant empresaLocal = EmpresaLocalDosTitulos();
+    int posicao = 0;
+    for (const auto& [vencimento, recno] : TitulosPorVencimento()) {
+        ++posicao;
+        GravVaiPara(*RxMTitulos, recno);
+        const QVariant fornecedor = RxMTitulos->FieldByName(u"Fornecedor").Value();
+        VerificaFornecedorDoTitulo(fornecedor);
+        double chaveTitulo = 0;
+        if (RxMTitulos->FieldByName(u"Adiantamento").AsInteger() == 1) {
+            chaveTitulo = RxMTitulos->FieldByName(u"SequencialTitulo").AsFloat();
+            VinculaAdiantamento(sequencial, chaveTitulo);
+        } else {
+            const QVariant especie = EspecieDosTitulos();
+            chaveTitulo = chaves.Next();
+            InsereTitulo(sequencial, chaveTitulo, especie, vencimento, fornecedor, posicao, empresaLocal);
+        }
+        GeraCustoDoTitulo(sequencial, chaveTitulo, vencimento, RxMTitulos->FieldByName(u"Aprovado").AsInteger() == 1);
+    }
+}
+
+// The payables' local company: the clerk's collection place, else the invoice's company.
+QVariant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EmpresaLocalDosTitulos() const
+{
     const auto local = GravLinhas(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM VORNA_FIN.PARAMETRO_LOCAL_COBRANCA "
-                                               "WHERE USUARIO = :U AND CODIGO_EMPRESA = :E"),
-                                {{"U", core::UsuarioAtual()}, {"E", CodigoEmpresa}});
-    const QVariant empresaLocal = local.empty() || local.front()[0].isNull() ? QVariant(CodigoEmpresa) : local.front()[0];
+                                                 "WHERE USUARIO = :U AND CODIGO_EMPRESA = :E"),
+                                  {{"U", core::UsuarioAtual()}, {"E", CodigoEmpresa}});
+    return local.empty() || local.front()[0].isNull() ? QVariant(CodigoEmpresa) : local.front()[0];
+}
+
+// Numbered in due-date order, the clerk's advances counted: each due date
+// with the row it comes from.
+std::vector<std::pair<QDate, int>> TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TitulosPorVencimento()
+{
+    std::vector<std::pair<QDate, int>> ordem;
+    int recno = 0;
+    for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next())
+        ordem.emplace_back(RxMTitulos->FieldByName(u"DataVencimento").AsDateTime().date(), ++recno);
+    std::stable_sort(ordem.begin(), ordem.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return ordem;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaFornecedorDoTitulo(const QVariant& fornecedor)
+{
+    const auto entidade = GravLinhas(
+        QStringLiteral("SELECT ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"), {{"F", fornecedor}});
+    if (entidade.empty() || core::EntidadeAtiva(NumeroDe(entidade.front()[0])) == 0)
+        GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
+                                                  "Cadastro de Entidades! "));
+}
+
+// An advance the clerk chose is the invoice's from now on.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VinculaAdiantamento(double sequencial, double chaveTitulo)
+{
+    data::Params p;
+    GravP(p, "SEQ", sequencial);
+    GravP(p, "T", chaveTitulo);
+    BancoImportacao().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = :SEQ WHERE "
+                                             "SEQUENCIAL_TITULO_PAGAR = :T"),
+                              p);
+    if (regrasGravacao_.confereAdiantamentosVinculados)
+        ConfereAdiantamentoVinculado(sequencial);
+}
+
+// The species of the invoice's category, else the company's default, if the
+// user may use it.
+QVariant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EspecieDosTitulos()
+{
+    const QString usuario = core::UsuarioAtual().trimmed().toUpper();
     const auto permitida = [&](const QVariant& especie) {
         return NumeroDe(especie) != 0 &&
                !GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_FIN.ESPECIE_TITULO_USUARIO WHERE ID_ESPECIE_TITULO = :S AND "
-                                        "UPPER(TRIM(USUARIO)) = :U"),
-                         {{"S", especie}, {"U", usuario}})
+                                          "UPPER(TRIM(USUARIO)) = :U"),
+                           {{"S", especie}, {"U", usuario}})
                     .empty();
     };
-    // Numbered in due-date order, the clerk's advances counted.
-    struct Titulo {
-        QDate vencimento;
-        int recno;
-    };
-    std::vector<Titulo> ordem;
-    int recno = 0;
-    for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next())
-        ordem.push_back({RxMTitulos->FieldByName(u"DataVencimento").AsDateTime().date(), ++recno});
-    std::stable_sort(ordem.begin(), ordem.end(),
-                     [](const Titulo& a, const Titulo& b) { return a.vencimento < b.vencimento; });
-    int posicao = 0;
-    for (const Titulo& titulo : ordem) {
-        ++posicao;
-        GravVaiPara(*RxMTitulos, titulo.recno);
-        const QVariant fornecedor = RxMTitulos->FieldByName(u"Fornecedor").Value();
-        const auto entidade = GravLinhas(
-            QStringLiteral("SELECT ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"), {{"F", fornecedor}});
-        if (entidade.empty() || core::EntidadeAtiva(NumeroDe(entidade.front()[0])) == 0)
-            GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
-                                           "Cadastro de Entidades! "));
-        double chaveTitulo = 0;
-        QDateTime vencimentoTitulo(titulo.vencimento, QTime(0, 0));
-        if (RxMTitulos->FieldByName(u"Adiantamento").AsInteger() == 1) {
-            chaveTitulo = RxMTitulos->FieldByName(u"SequencialTitulo").AsFloat();
-            data::Params p;
-            GravP(p, "SEQ", sequencial);
-            GravP(p, "T", chaveTitulo);
-            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = :SEQ WHERE "
-                                      "SEQUENCIAL_TITULO_PAGAR = :T"),
-                       p);
-            if (regrasGravacao_.confereAdiantamentosVinculados)
-                ConfereAdiantamentoVinculado(sequencial);
-        } else {
-            QVariant especie;
-            const auto daCategoria = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_TITULO FROM "
-                                                             "VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
-                                                             "SEQUENCIAL_CATEGORIA_ENTRADA = :C"),
-                                              {{"C", edt_CategoriaEntrada->Text().trimmed().toDouble()}});
-            if (!daCategoria.empty() && permitida(daCategoria.front()[0]))
-                especie = daCategoria.front()[0];
-            else {
-                const auto padrao = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM "
-                                                            "VORNA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E"),
-                                             {{"E", CodigoEmpresa}});
-                if (!padrao.empty() && permitida(padrao.front()[0]))
-                    especie = padrao.front()[0];
-                else
-                    ui::Stop(*prompts_, QStringLiteral("Espécie de Título não permitida para o usuário! Verifique!"));
-            }
-            chaveTitulo = chaves.Next();
-            const QDateTime vencimento(titulo.vencimento, QTime(0, 0));
-            data::Params p;
-            GravP(p, "T", chaveTitulo);
-            GravP(p, "F", fornecedor);
-            GravP(p, "EMISSAO", QDateTime(edt_Data->Date(), QTime(0, 0)));
-            GravP(p, "VENC", vencimento);
-            GravP(p, "V", Decimal::FromDouble(RxMTitulos->FieldByName(u"Valor").AsFloat()).Round(2).ToDouble());
-            GravP(p, "N", Q(lido_.NumeroNota) + u'-' + QString::number(posicao));
-            GravP(p, "S", especie);
-            GravP(p, "E", CodigoEmpresa);
-            GravP(p, "SEQ", sequencial);
-            GravP(p, "LOCAL", empresaLocal);
-            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, "
-                                      "DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_TITULO, "
-                                      "NUMERO_TITULO, MULTA, MORA_DIARIA, DESCONTO, VALOR_PAGO, SEQUENCIAL_ESPECIE_TITULO, "
-                                      "ORIGEM, ABATIMENTO, DESPESAS, CODIGO_EMPRESA, CODIGO_INDICE, NUMERO_TITULO_BANCO, "
-                                      "DESCONTO_DIARIO, SEQUENCIAL_NOTA_ENTRADA, JUROS_MULTA, JUROS_MORA, "
-                                      "CODIGO_EMPRESA_LOCAL) VALUES (:T, :F, :EMISSAO, :VENC, :VENC, :V, :V, :N, 0, 0, 0, "
-                                      "0, :S, 'M', 0, 0, :E, 1, '.', 0, :SEQ, 0, 0, :LOCAL)"),
-                       p);
-        }
-        data::Params p;
-        GravP(p, "SEQ", sequencial);
-        GravP(p, "T", chaveTitulo);
-        GravP(p, "VENC", vencimentoTitulo);
-        if (RxMTitulos->FieldByName(u"Aprovado").AsInteger() == 1)
-            db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T, :VENC); "
-                                      "VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; UPDATE VORNA_FIN.TITULO_PAGAR SET "
-                                      "SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = :T AND "
-                                      "NVL(SITUACAO_APROVACAO, ' ') <> 'A'; VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
-                       p);
-        else
-            db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T, :VENC); END;"), p);
-    }
+    const auto daCategoria = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_TITULO FROM "
+                                                       "VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
+                                                       "SEQUENCIAL_CATEGORIA_ENTRADA = :C"),
+                                        {{"C", edt_CategoriaEntrada->Text().trimmed().toDouble()}});
+    if (!daCategoria.empty() && permitida(daCategoria.front()[0]))
+        return daCategoria.front()[0];
+    const auto padrao = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM "
+                                                  "VORNA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E"),
+                                   {{"E", CodigoEmpresa}});
+    if (!padrao.empty() && permitida(padrao.front()[0]))
+        return padrao.front()[0];
+    ui::Stop(*prompts_, QStringLiteral("Espécie de Título não permitida para o usuário! Verifique!"));
+    return {};
+}
+
+// A payable of the invoice, numbered after it by its place among the due dates.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::InsereTitulo(double sequencial, double chaveTitulo,
+                                                            const QVariant& especie, const QDate& vencimento,
+                                                            const QVariant& fornecedor, int posicao,
+                                                            const QVariant& empresaLocal)
+{
+    data::Params p;
+    GravP(p, "T", chaveTitulo);
+    GravP(p, "F", fornecedor);
+    GravP(p, "EMISSAO", QDateTime(edt_Data->Date(), QTime(0, 0)));
+    GravP(p, "VENC", QDateTime(vencimento, QTime(0, 0)));
+    GravP(p, "V", Decimal::FromDouble(RxMTitulos->FieldByName(u"Valor").AsFloat()).Round(2).ToDouble());
+    GravP(p, "N", Q(lido_.NumeroNota) + u'-' + QString::number(posicao));
+    GravP(p, "S", especie);
+    GravP(p, "E", CodigoEmpresa);
+    GravP(p, "SEQ", sequencial);
+    GravP(p, "LOCAL", empresaLocal);
+    BancoImportacao().ExecSQL(
+        QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, "
+                       "DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_TITULO, "
+                       "NUMERO_TITULO, MULTA, MORA_DIARIA, DESCONTO, VALOR_PAGO, SEQUENCIAL_ESPECIE_TITULO, "
+                       "ORIGEM, ABATIMENTO, DESPESAS, CODIGO_EMPRESA, CODIGO_INDICE, NUMERO_TITULO_BANCO, "
+                       "DESCONTO_DIARIO, SEQUENCIAL_NOTA_ENTRADA, JUROS_MULTA, JUROS_MORA, "
+                       "CODIGO_EMPRESA_LOCAL) VALUES (:T, :F, :EMISSAO, :VENC, :VENC, :V, :V, :N, 0, 0, 0, "
+                       "0, :S, 'M', 0, 0, :E, 1, '.', 0, :SEQ, 0, 0, :LOCAL)"),
+        p);
+}
+
+// The payable's cost rows; an approved payable is marked approved without
+// passing the replication.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GeraCustoDoTitulo(double sequencial, double chaveTitulo,
+                                                                 const QDate& vencimento, bool aprovado)
+{
+    data::Params p;
+    GravP(p, "SEQ", sequencial);
+    GravP(p, "T", chaveTitulo);
+    GravP(p, "VENC", QDateTime(vencimento, QTime(0, 0)));
+    if (aprovado)
+        BancoImportacao().ExecSQL(
+            QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T, :VENC); "
+                           "VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; UPDATE VORNA_FIN.TITULO_PAGAR SET "
+                           "SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = :T AND "
+                           "NVL(SITUACAO_APROVACAO, ' ') <> 'A'; VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
+            p);
+    else
+        BancoImportacao().ExecSQL(
+            QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQ, :T, :VENC); END;"), p);
 }
 
 namespace {

@@ -328,7 +328,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaUnidadeEFator(data::MemTable&
             return;
         data::DataSet& d = f.Owner();
         const Decimal qtde = CampoItem(d, u"ProdutoQtde").AsDecimal();
-        CampoItem(d, u"QuantidadeCompra").SetAsDecimal(qtde);
+        if (!trocaProdutoSimples_)
+            CampoItem(d, u"QuantidadeCompra").SetAsDecimal(qtde);
         CampoItem(d, u"QuantidadeConvertida")
             .SetAsDecimal((f.AsDecimal() * qtde).Round(3, RoundingMode::HalfEven));
     };
@@ -916,6 +917,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     RxMemoryData->DisableControls();
     const auto reativa = qScopeGuard([this] { RxMemoryData->EnableControls(); });
     if (vTipoDocumentoXML == u"NFe") {
+        if (quantidadeEstoquePelaCategoria_)
+            calcula_qtd = core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"),
+                                           QStringLiteral("INFORMAR_QTDE_AUX_MOV_ESTOQUE"),
+                                           QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {},
+                                           qlonglong(categoria))
+                              .toDouble();
         for (std::size_t i = 0; i < lido_.itens.size(); ++i) {
             linhaInterrompida_ = int(i) + 1;
             MapeiaItemNFe(i);

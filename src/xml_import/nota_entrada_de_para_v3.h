@@ -16,6 +16,7 @@
 #include "forms/detail_grid.h"
 #include "platform/ui/controls.h"
 
+#include <QDate>
 #include <QVariant>
 
 #include <functional>
@@ -23,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ne {
 class Decimal;
@@ -193,6 +196,10 @@ public:
     int V_Categoria_CreditaIPI = 0;
     bool permiteAlterarAliqPISCOFINS = false;
     int IdClassificacaoFiscal = 0;
+    // The category's "auxiliary stock quantity" flag, read when an NF-e's
+    // rows are built (0 until then): 1 when the clerk's stock quantity is
+    // the one stored.
+    double calcula_qtd = 0;
     // The CFOP rule of an NF-e row: its entry CFOPs begin with this digit.
     bool ExisteRegraNFE = false;
     QString SQLRegraCFOPNFE;
@@ -237,6 +244,10 @@ public:
     void AtualizaFatorConversao(const QString& codigoMaterial, const QString& unidadeDanfe);
     void validaUnidadeMedida(const QString& unidadeMedida);
     bool validaAlmoxarifadoMaterial(double almoxarifado, double material);
+    // The stock quantity an item stores where the category decides it: the
+    // material's purchase factor for the unit times the document quantity,
+    // or, when the category lets the clerk give it, the converted quantity.
+    double retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida, const QString& unidade);
     // Who answers the mapping's lookups; tests give a source of their own.
     std::function<std::unique_ptr<FonteMapeamento>(data::Database&, const ContextoMapeamento&)> CriaFonte;
     FonteMapeamento& Fonte();
@@ -487,7 +498,8 @@ protected:
     bool custoSoNaGravacao_ = false;
     // The oldest form's material change: the material's own unit, no factor
     // asked for it (only for the document's unit), and the other rows are
-    // not refreshed when a code is typed.
+    // not refreshed when a code is typed. Its factor gives the stock quantity
+    // alone: that form keeps no purchase quantity.
     bool trocaProdutoSimples_ = false;
     // The oldest form shows no rate columns: its ICMS, IPI and PIS/COFINS
     // codes leave the rates the document gave as they are.
@@ -499,6 +511,9 @@ protected:
     // The category's interstate-transport exception lets any entry CFOP of
     // the right kind through; the earlier forms do not know it.
     bool excecaoTransporteInterestadual_ = true;
+    // The NF-e 3.10 form stores an item's stock quantity as its category
+    // decides (`retornaQtd`); the others store the converted quantity.
+    bool quantidadeEstoquePelaCategoria_ = false;
     // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
     // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
     QString ListaOrdens(data::Params& p) const;
@@ -557,6 +572,14 @@ private:
     int LinhasComViagem();
     void GravaOrdensCompra(double sequencial);
     void GravaTitulos(double sequencial, data::SequenceBlock& chaves);
+    QVariant EmpresaLocalDosTitulos() const;
+    std::vector<std::pair<QDate, int>> TitulosPorVencimento();
+    void VerificaFornecedorDoTitulo(const QVariant& fornecedor);
+    void VinculaAdiantamento(double sequencial, double chaveTitulo);
+    QVariant EspecieDosTitulos();
+    void InsereTitulo(double sequencial, double chaveTitulo, const QVariant& especie, const QDate& vencimento,
+                      const QVariant& fornecedor, int posicao, const QVariant& empresaLocal);
+    void GeraCustoDoTitulo(double sequencial, double chaveTitulo, const QDate& vencimento, bool aprovado);
     // An advance row linked to the invoice: refused past what its total allows.
     void ConfereAdiantamentoVinculado(double sequencial) const;
     // The key the invoice is stored under.

@@ -1,5 +1,6 @@
 // The audit log: when rows are written, and that writing one never commits
 // or rolls back the work the session has open.
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include "core/u_vorna_db.h"
@@ -29,16 +30,16 @@ protected:
 
     void Ativa(int valor)
     {
-        db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET ATIVA_LOG_AUDITORIA = %1").arg(valor));
+        ne::data::Params ativa = ne::test::Valores({{"ATIVA", valor}});
+        db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET ATIVA_LOG_AUDITORIA = :ATIVA"), ativa);
     }
     // Counted on a second session: only committed rows.
-    long long Linhas(const QString& tabela)
+    long long Linhas(const QString& tabela, const ne::data::Params& params = {})
     {
         auto other = standIn.Reconnect();
         ne::data::Database otherDb;
         otherDb.AdoptHandle(other.get());
-        ne::data::Params none;
-        return otherDb.SelectRow(QStringLiteral("SELECT COUNT(*) FROM ") + tabela, none).front().toLongLong();
+        return otherDb.SelectRow(QStringLiteral("SELECT COUNT(*) FROM ") + tabela, params).front().toLongLong();
     }
     long long LinhasLog() { return Linhas(QStringLiteral("VORNA.LOG_VORNA")); }
 };
@@ -90,14 +91,14 @@ TEST_F(AuditLog, NothingForTheSystemUser)
 TEST_F(AuditLog, OpenSaveTransactionIsNeitherCommittedNorRolledBack)
 {
     for (const bool confirma : {true, false}) {
-        const QString salvando = QStringLiteral("VORNA_MAT.NOTA_ENTRADA WHERE OBSERVACOES = 'salvando %1'")
-                                     .arg(confirma);
+        const QString salvando = QStringLiteral("VORNA_MAT.NOTA_ENTRADA WHERE OBSERVACOES = :OBSERVACOES");
+        ne::data::Params observacoes = ne::test::Valores({{"OBSERVACOES", QStringLiteral("salvando %1").arg(confirma)}});
         db.StartTransaction();
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET OBSERVACOES = 'salvando %1'").arg(confirma));
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET OBSERVACOES = :OBSERVACOES"), observacoes);
         GravaLogAuditoria(QStringLiteral("nota alterada"), QStringLiteral("update"),
                           QStringLiteral("F_Nota_Entrada_Detalhe"));
         EXPECT_TRUE(db.InTransaction());
-        EXPECT_EQ(Linhas(salvando), 0);
+        EXPECT_EQ(Linhas(salvando, observacoes), 0);
         EXPECT_EQ(ne::core::GravaLogAuditoriaPendente(), 1);
         const long long antes = LinhasLog();
         if (confirma)
@@ -106,7 +107,7 @@ TEST_F(AuditLog, OpenSaveTransactionIsNeitherCommittedNorRolledBack)
             db.Rollback();
         EXPECT_EQ(ne::core::GravaLogAuditoriaPendente(), 0);
         EXPECT_EQ(LinhasLog(), antes + 1) << "committed: " << confirma;
-        EXPECT_EQ(Linhas(salvando) > 0, confirma);
+        EXPECT_EQ(Linhas(salvando, observacoes) > 0, confirma);
     }
 }
 

@@ -1,5 +1,6 @@
 // The ICMS of invoice items with the discount and expenses spread over them,
 // and the small tax and finance lookups, on the stand-in database.
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include "core/u_vorna_db.h"
@@ -27,24 +28,20 @@ protected:
     ne::data::Database& db = standIn.Db();
     ne::ui::testing::ScriptedDialogs dialogs;  // a dialog nobody expects fails the test
 
-    void Exec(const QString& sql) { db.ExecSQL(sql); }
+    void Exec(const QString& sql, ne::data::Params params = {}) { db.ExecSQL(sql, params); }
 
     // An invoice of company 1 in currency `indice`, items (key, value,
     // stored invoice-discount share).
     void Nota(double sequencial, int indice, std::initializer_list<std::tuple<double, double, double>> itens)
     {
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
-                            "CODIGO_INDICE) VALUES (%1, 1, %2)")
-                 .arg(sequencial)
-                 .arg(indice));
+                            "CODIGO_INDICE) VALUES (:NOTA, 1, :INDICE)"),
+             ne::test::Valores({{"NOTA", sequencial}, {"INDICE", indice}}));
         for (const auto& [item, valor, desconto] : itens)
             Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, "
                                 "SEQUENCIAL_NOTA_ENTRADA, VALOR_TOTAL, DESCONTO_NOTA, DESPESAS_ACESSORIAS) "
-                                "VALUES (%1, %2, %3, %4, 0)")
-                     .arg(item)
-                     .arg(sequencial)
-                     .arg(valor)
-                     .arg(desconto));
+                                "VALUES (:ITEM, :NOTA, :VALOR, :DESCONTO, 0)"),
+                 ne::test::Valores({{"ITEM", item}, {"NOTA", sequencial}, {"VALOR", valor}, {"DESCONTO", desconto}}));
     }
 };
 
@@ -327,8 +324,8 @@ TEST_F(FiscalDb, DueDateReleaseAndCteRight)
 
     // The session's user (DEMO on SQLite, the server login on PostgreSQL).
     standIn.Conn().Session().userName = QStringLiteral("DEMO");
-    Exec(QStringLiteral("UPDATE VORNA_RH.FUNCIONARIO SET USERNAME = '%1' WHERE CODIGO_FUNCIONARIO = 1")
-             .arg(ne::core::UsuarioAtual()));
+    Exec(QStringLiteral("UPDATE VORNA_RH.FUNCIONARIO SET USERNAME = :USUARIO WHERE CODIGO_FUNCIONARIO = 1"),
+         ne::test::Valores({{"USUARIO", ne::core::UsuarioAtual()}}));
     EXPECT_NO_THROW(ne::core::VerificaPermissaoCTe());
     const auto recusa = [this] {
         dialogs.Expect(QStringLiteral("O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de "

@@ -368,8 +368,8 @@ TEST_F(CupomTest, TheIntermediaryWaitsForANoteInForceAfterTheTurnOf2021)
                            "CNPJ_INTERMEDIADOR, IDENTIFICACAO_PERFIL) VALUES (8299, 1, '47960950000121', 'LOJA8299')"));
         Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SEQUENCIAL_CATEGORIA_PEDIDO = 8299 WHERE ID_CUPOM = 8204"));
         Sql(QStringLiteral("INSERT INTO VORNA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO, VERSAO, AMBIENTE, CODIGO_EMPRESA, "
-                           "DATA_VIGENCIA) VALUES ('2020.006', 1.1, 'P', 1, TO_DATE('%1', 'YYYY-MM-DD HH24:MI:SS'))")
-                .arg(QLatin1String(c.vigencia)));
+                           "DATA_VIGENCIA) VALUES ('2020.006', 1.1, 'P', 1, TO_DATE(:VIGENCIA, 'YYYY-MM-DD HH24:MI:SS'))"),
+            ne::test::Valores({{"VIGENCIA", QString::fromLatin1(c.vigencia)}}));
         const QStringList linhas = Tx2(8204);
         standIn.Db().Rollback();
         if (c.emVigor) {
@@ -688,8 +688,8 @@ TEST_F(CupomTest, ThePrintRequestFollowsThePointOfSalesPrintForm)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.forma) + c.tipoImpressao);
-        Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = '%1' WHERE CODIGO_EMPRESA = 1")
-                .arg(QLatin1String(c.forma)));
+        Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = :FORMA WHERE CODIGO_EMPRESA = 1"),
+            ne::test::Valores({{"FORMA", QString::fromLatin1(c.forma)}}));
         Configura(cupom);
         const qsizetype antes = servidor->Requests().size();
         cupom.ImprimirNFe_NFCeManagerEdoc(chave, c.tipo, QLatin1String(c.tipoImpressao));

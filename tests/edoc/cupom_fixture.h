@@ -11,6 +11,7 @@
 #include "platform/data/params.h"
 #include "platform/office/print_spool.h"
 #include "platform/ui/prompts.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -79,7 +80,7 @@ protected:
         road.arquivos = {.abre = [this](const QString& a) { abertos << a; return true; }};
         road.spool = &spool;
     }
-    void Sql(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Sql(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     QVariant Coluna(double id, const QString& coluna)
     {
         data::Params params;

@@ -204,8 +204,8 @@ TEST_F(CupomOperacoesTest, TheSecondCopyFollowsThePrintFormAndNeverPrintsAStaleF
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.forma) + c.tipoImpressao);
-        Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = '%1' WHERE SEQUENCIAL_PDV = 1")
-                .arg(QLatin1String(c.forma)));
+        Sql(QStringLiteral("UPDATE VORNA_PDV.PDV SET FORMA_IMPRESSAO = :FORMA WHERE SEQUENCIAL_PDV = 1"),
+            ne::test::Valores({{"FORMA", QString::fromLatin1(c.forma)}}));
         Configura();
         spool.trabalhos.clear();
         const qsizetype antes = servidor->Requests().size();
@@ -453,15 +453,18 @@ TEST_F(CupomOperacoesTest, TheTx2OfAContingencyCouponSaysSinceWhenAndWhy)
                                             "TIPO_EMISSAO_NFCE = :TIPO WHERE ID_CUPOM = 8301"),
                              p);
         data::Params pdv;
+        auto& entrada = pdv.CreateParam(data::ftDateTime, QStringLiteral("ENTRADA"));
         if (c.entradaPdvSegundos)
-            pdv.CreateParam(data::ftDateTime, QStringLiteral("ENTRADA"))
-                .SetAsDateTime(emissao.addSecs(c.entradaPdvSegundos));
+            entrada.SetAsDateTime(emissao.addSecs(c.entradaPdvSegundos));
+        else
+            entrada.Clear();
+        auto& motivo = pdv.CreateParam(data::ftString, QStringLiteral("MOTIVO"));
         if (c.motivoPdv)
-            pdv.CreateParam(data::ftString, QStringLiteral("MOTIVO")).SetAsString(QString::fromUtf8(c.motivoPdv));
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PDV SET CONTINGENCIA_DATA = %1, "
-                                            "CONTINGENCIA_MOTIVO = %2 WHERE CODIGO_EMPRESA = 1 ")
-                                     .arg(c.entradaPdvSegundos ? QStringLiteral(":ENTRADA") : QStringLiteral("NULL"),
-                                          c.motivoPdv ? QStringLiteral(":MOTIVO") : QStringLiteral("NULL")) +
+            motivo.SetAsString(QString::fromUtf8(c.motivoPdv));
+        else
+            motivo.Clear();
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_PDV.PDV SET CONTINGENCIA_DATA = :ENTRADA, "
+                                            "CONTINGENCIA_MOTIVO = :MOTIVO WHERE CODIGO_EMPRESA = 1 ") +
                                  QStringLiteral(
 "AND SEQUENCIAL_PDV = (SELECT SEQUENCIAL_PDV FROM VORNA_PDV.CUPOM "
                                                 "WHERE ID_CUPOM = 8301)"),

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace ne::edoc {
@@ -71,9 +73,73 @@ TEST_F(DanfeTest, ShowsTheKeyTheProtocolThePartiesAndEveryItem)
     // The exit date and time and the carrier block of the national layout.
     for (const char* parte : {"DATA DA SAÍDA/ENTRADA", "HORA DA SAÍDA/ENTRADA", "15:41:30",
                               "TRANSPORTADOR / VOLUMES TRANSPORTADOS", "FRETE POR CONTA",
-                              "9 - Sem Ocorrência de Transporte", "PESO BRUTO"})
+                              "9 - Sem Ocorrência de Transporte", "PESO BRUTO", "BAIRRO / DISTRITO", "MUNICÍPIO",
+                              "FONE / FAX", "75038-000"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
     report::test::SaveFirstPagePng(pdf);
+}
+
+// The recipient's town, state, phone and CEP in boxes of their own, and
+// each item read across from its first line: code and numbers level with the
+// start of a description that wraps, between column rules that reach the
+// bottom of the row, its IPI beside its ICMS.
+TEST_F(DanfeTest, ItemRowsReadAcrossFromTheirFirstLineBetweenColumnRules)
+{
+    QByteArray xml = Amostra("nfe-4.00-3-items.xml");
+    xml.replace("<xPais>Alemanha</xPais>", "<xPais>Alemanha</xPais><fone>4933221000</fone>");
+    report::PageCollector paginas;
+    ASSERT_EQ(DesenharDanfe(xml, paginas), 1);
+    const report::PageModel& pagina = paginas.Pages().front();
+    const QStringList textos = pagina.Texts();
+    for (const char* esperado : {"EXTERIOR", "75038-000", "(49) 3322-1000", "Blanc-und-Fischer-Platz 1-3, Blanc-und-Fischer-Platz"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado;
+
+    struct Linha {
+        std::map<QString, const report::DrawnItem*> celulas;
+        const report::DrawnItem* pe = nullptr;
+    };
+    std::vector<Linha> linhas;
+    std::vector<const report::DrawnItem*> reguas;
+    for (const report::DrawnItem& item : pagina.items) {
+        if (item.name == u"Item_CODIGO")
+            linhas.emplace_back();
+        if (item.name.startsWith(u"Regua_"))
+            reguas.push_back(&item);
+        else if (linhas.empty())
+            continue;
+        else if (item.name == u"Item_Pe")
+            linhas.back().pe = &item;
+        else if (item.name.startsWith(u"Item_") && item.kind == report::DrawnItem::Kind::Text)
+            linhas.back().celulas[item.name.mid(5)] = &item;
+    }
+    ASSERT_EQ(linhas.size(), 3u);
+    const Linha& primeira = linhas.front();
+    const std::map<QString, QString> valores{{"CODIGO", "0141400002"}, {"NCM", "85169000"}, {"CFOP", "3101"},
+                                             {"VTOTAL", "39.021,85"}, {"BCICMS", "45.265,35"}, {"VICMS", "7.695,11"},
+                                             {"VIPI", "4.526,53"}, {"ALIQ", "17,00"}, {"ALIQIPI", "10,00"}};
+    for (const auto& [campo, valor] : valores) {
+        ASSERT_TRUE(primeira.celulas.count(campo)) << campo.toStdString();
+        EXPECT_EQ(primeira.celulas.at(campo)->text, valor) << campo.toStdString();
+    }
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const Linha& linha = linhas[i];
+        const report::DrawnItem* descricao = linha.celulas.at(QStringLiteral("DESCRICAO"));
+        ASSERT_GE(descricao->lines.size(), 2) << "the sample's descriptions wrap";
+        for (const auto& [campo, celula] : linha.celulas)
+            if (!celula->lines.empty())
+                EXPECT_NEAR(celula->lines[0].origin.y(), descricao->lines[0].origin.y(), 0.01) << campo.toStdString();
+        ASSERT_NE(linha.pe, nullptr);
+        EXPECT_GT(linha.pe->rect.top(), descricao->lines[descricao->lines.size() - 1].origin.y());
+    }
+    // The sides and the thirteen rules between the fourteen columns, each one
+    // line from the first row's top to the last row's foot.
+    ASSERT_EQ(reguas.size(), 15u);
+    const double topo = primeira.celulas.at(QStringLiteral("CODIGO"))->rect.top() - 0.5;
+    for (const report::DrawnItem* regua : reguas) {
+        EXPECT_NEAR(regua->rect.top(), topo, 1e-6) << regua->name.toStdString();
+        EXPECT_NEAR(regua->rect.bottom(), linhas.back().pe->rect.top() + 0.125, 1e-6) << regua->name.toStdString();
+    }
 }
 
 TEST_F(DanfeTest, ManyItemsBreakIntoPagesThatEachRepeatTheKey)
@@ -124,6 +190,11 @@ TEST_F(DanfeTest, DacteOfACTe400ShowsItsCargoTaxDocumentsAndTheHomologationMark)
           ChaveFormatada(QStringLiteral("02394910232349239234934138491040891884149930"))})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("CONTINGÊNCIA")));
+    // Values longer than their boxes lose nothing: the recipient's town at
+    // the end of its address, the last of the cargo's five quantities.
+    const QString corrido = texto.simplified();
+    for (const char* inteiro : {"VARGEM GRANDE PAULISTA/SP", "PESO BASE DE CALCULO 209,8000"})
+        EXPECT_TRUE(corrido.contains(QString::fromUtf8(inteiro))) << inteiro << "\n" << texto.toStdString();
     report::test::SaveFirstPagePng(pdf);
 }
 

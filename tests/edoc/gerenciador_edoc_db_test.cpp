@@ -8,6 +8,7 @@
 
 #include "fakes/test_pki.h"
 #include "gerenciador_gravado.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include <QDir>
@@ -181,23 +182,29 @@ TEST_F(GerenciadorEdocTest, ACarrierNeedsItsCertificateAndBothIniPaths)
 TEST_F(GerenciadorEdocTest, TheManagerServerSettingsAreCheckedInOrder)
 {
     db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET EDOC_DELIMITADOR = NULL WHERE CODIGO_EMPRESA = 1"));
-    const std::vector<std::pair<const char*, const char*>> passos{
-        {"EDOC_HOST = 'manager.local'", "Atenção! Host não configurado!"},
-        {"EDOC_PORTA = '8080'", "Atenção! Porta não configurada!"},
-        {"EDOC_GRUPO = 'SERRA_AZUL'", "Atenção! Grupo não configurado!"},
-        {"EDOC_USUARIO = 'integra'", "Atenção! Usuario não configurado!"},
-        {"EDOC_SENHA = 's3nh@'", "Atenção! Senha não configurada!"},
-        {"EDOC_DELIMITADOR = '|'", "Atenção! Delimitador não configurado!"},
+    const struct {
+        const char* coluna;
+        const char* valor;
+        const char* mensagem;
+    } passos[] = {
+        {"EDOC_HOST", "manager.local", "Atenção! Host não configurado!"},
+        {"EDOC_PORTA", "8080", "Atenção! Porta não configurada!"},
+        {"EDOC_GRUPO", "SERRA_AZUL", "Atenção! Grupo não configurado!"},
+        {"EDOC_USUARIO", "integra", "Atenção! Usuario não configurado!"},
+        {"EDOC_SENHA", "s3nh@", "Atenção! Senha não configurada!"},
+        {"EDOC_DELIMITADOR", "|", "Atenção! Delimitador não configurado!"},
     };
-    for (const auto& [coluna, mensagem] : passos) {
+    for (const auto& [coluna, valor, mensagem] : passos) {
         try {
             LeConfiguracaoManager(1);
             ADD_FAILURE() << "accepted without " << coluna;
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), mensagem);
         }
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET %1 WHERE CODIGO_EMPRESA = 1")
-                       .arg(QString::fromLatin1(coluna)));
+        auto params = ne::test::Valores({{"VALOR", QString::fromLatin1(valor)}});
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET %1 = :VALOR WHERE CODIGO_EMPRESA = 1")
+                       .arg(QString::fromLatin1(coluna)),
+                   params);
     }
     const ConfiguracaoManager c = LeConfiguracaoManager(1);
     EXPECT_EQ(c.cnpj, QStringLiteral("11222333000181"));

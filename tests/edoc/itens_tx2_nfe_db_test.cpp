@@ -735,17 +735,17 @@ TEST_F(ItensTX2NFeTest, EveryDemoNoteConvertsSignsAndValidatesInTheEngine)
     const QString devolvida = QStringLiteral(
         "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, TIPO_DOCUMENTO, "
         "ID_ENTIDADE_DEST, ID_MODELO_DOCUMENTO_EFD, ESPECIE, SERIE, NUMERO_DOCUMENTO, DATA_EMISSAO) VALUES "
-        "(%1, 1, %2, 'F', %2, 9000513, 1, '%3', 'U', 321, TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
-    Executa(devolvida.arg(9000581).arg(1).arg("NF"));
-    Executa(devolvida.arg(9000582).arg(0).arg("NFP"));
+        "(:ID, 1, :EMITENTE, 'F', :TIPO, 9000513, 1, :ESPECIE, 'U', 321, TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
+    Executa(devolvida, {{"ID", 9000581}, {"EMITENTE", 1}, {"TIPO", 1}, {"ESPECIE", QStringLiteral("NF")}});
+    Executa(devolvida, {{"ID", 9000582}, {"EMITENTE", 0}, {"TIPO", 0}, {"ESPECIE", QStringLiteral("NFP")}});
     // Its load list pulls a trailer, with its carrier registration.
     Executa(QStringLiteral("UPDATE VORNA_VEN.ROMANEIO SET PLACA_CARRETA = 'RAA-1B22' WHERE SEQUENCIAL_ROMANEIO = 9061"));
     Executa(QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA, ATIVO_INATIVO, "
                            "RNTC) VALUES (9000581, 'RAA-1B22', 'PR', 'A', '045123789')"));
     for (const int id : {9000581, 9000582})
         Executa(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, ID_NOTA_FISCAL_DEVOLVIDA) "
-                               "VALUES (9000503, %1)")
-                    .arg(id));
+                               "VALUES (9000503, :DEVOLVIDA)"),
+                {{"DEVOLVIDA", id}});
     for (const CaminhoEmissao caminho : {CaminhoEmissao::Componente, CaminhoEmissao::Servidor}) {
         for (const int id : {9000501, 9000502, 9000503, 9000504, 9000505, 9000506, 9000601, 9000602, 9000603}) {
             SCOPED_TRACE(caminho == CaminhoEmissao::Componente ? "component path" : "server path");

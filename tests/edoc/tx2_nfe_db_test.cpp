@@ -9,6 +9,7 @@
 #include "platform/data/params.h"
 #include "platform/ui/prompts.h"
 #include "support/scoped_env.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include <QRegularExpression>
@@ -32,7 +33,7 @@ const QString kTextoHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HO
 
 class TX2NFeTest : public ::testing::Test {
 protected:
-    void Executa(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Executa(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
 
     QStringList Monta(int idNota, CaminhoEmissao caminho = CaminhoEmissao::Servidor)
     {
@@ -162,10 +163,18 @@ std::vector<QStringList> PartesNref(const QStringList& tx2)
     return partes;
 }
 
+// A statement preparing a case, with the values it binds.
+struct Passo {
+    Passo(const char* texto) : sql(QString::fromUtf8(texto)) {}
+    Passo(QString texto, data::Params valores = {}) : sql(std::move(texto)), params(std::move(valores)) {}
+    QString sql;
+    data::Params params;
+};
+
 struct CasoReferencia {
     const char* nome;
     int nota;
-    QStringList preparo;
+    std::vector<Passo> preparo;
     QStringList parte;  // the Nref part expected; empty: the note adds none
 };
 
@@ -181,12 +190,26 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
     const QString nota = QStringLiteral(
         "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, TIPO_DOCUMENTO, "
         "ID_ENTIDADE_DEST, ID_MODELO_DOCUMENTO_EFD, ESPECIE, SERIE, NUMERO_DOCUMENTO, DATA_EMISSAO) VALUES "
-        "(%1, 1, %2, 'F', %3, %4, 1, '%5', '%6', %7, TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
-    Executa(nota.arg(9000581).arg(1).arg(1).arg(9000513).arg("NF", "U").arg(321));
-    Executa(nota.arg(9000582).arg(0).arg(0).arg(9000513).arg("NFP", "002").arg(4512));
-    Executa(nota.arg(9000583).arg(0).arg(0).arg(9000591).arg("NF", "1").arg(77));
-    const QString devolve = QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, "
-                                           "ID_NOTA_FISCAL_DEVOLVIDA) VALUES (9000503, %1)");
+        "(:ID, 1, :EMITENTE, 'F', :TIPO, :DESTINATARIO, 1, :ESPECIE, :SERIE, :NUMERO, "
+        "TO_DATE('2026-03-05', 'YYYY-MM-DD'))");
+    const auto notaDe = [&](int id, int emitente, int destinatario, const char* especie, const char* serie,
+                            int numero) {
+        Executa(nota, ne::test::Valores({{"ID", id},
+                                         {"EMITENTE", emitente},
+                                         {"TIPO", emitente},
+                                         {"DESTINATARIO", destinatario},
+                                         {"ESPECIE", QString::fromLatin1(especie)},
+                                         {"SERIE", QString::fromLatin1(serie)},
+                                         {"NUMERO", numero}}));
+    };
+    notaDe(9000581, 1, 9000513, "NF", "U", 321);
+    notaDe(9000582, 0, 9000513, "NFP", "002", 4512);
+    notaDe(9000583, 0, 9000591, "NF", "1", 77);
+    const auto devolve = [](int devolvida) {
+        return Passo(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, "
+                                    "ID_NOTA_FISCAL_DEVOLVIDA) VALUES (9000503, :DEVOLVIDA)"),
+                     ne::test::Valores({{"DEVOLVIDA", devolvida}}));
+    };
     // A rural property of its own in Rio Grande do Sul, and the import entry
     // standing for a producer's purchase with its documents.
     Executa(QStringLiteral(
@@ -194,37 +217,42 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
         "CNPJ_PROPRIEDADE, UF) VALUES (9000612, 'FAZENDA SANGA FUNDA', '431/0012345', '90.006.120/0001-80', 'RS')"));
     Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 9000502 WHERE ID_NOTA_FISCAL = 9000502"));
     const QString kChaveProdutor = QStringLiteral("43260390006120000180550010000000561000000560");
-    const QString documento = QStringLiteral(
-        "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
-        "CHAVE_ACESSO) VALUES (%1, 9000502, '%2', '") + kChaveProdutor + QStringLiteral("')");
-    const QString complementa = QStringLiteral(
-        "UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = %1, ID_NOTA_FISCAL_COMPLEMENTADA = 9000582, "
-        "ID_ENTIDADE_DEST = %2 WHERE ID_NOTA_FISCAL = 9000502");
+    const auto documento = [&](int id, const char* tipo) {
+        return Passo(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
+                                    "SEQUENCIAL_NOTA_ENTRADA, TIPO, CHAVE_ACESSO) VALUES (:ID, 9000502, :TIPO, :CHAVE)"),
+                     ne::test::Valores({{"ID", id}, {"TIPO", QString::fromLatin1(tipo)}, {"CHAVE", kChaveProdutor}}));
+    };
+    const auto complementa = [](int finalidade, int destinatario) {
+        return Passo(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET FINALIDADE_EMISSAO = :FINALIDADE, "
+                                    "ID_NOTA_FISCAL_COMPLEMENTADA = 9000582, ID_ENTIDADE_DEST = :DESTINATARIO "
+                                    "WHERE ID_NOTA_FISCAL = 9000502"),
+                     ne::test::Valores({{"FINALIDADE", finalidade}, {"DESTINATARIO", destinatario}}));
+    };
     const CasoReferencia casos[] = {
         {"a return of the company's own paper note: model 01, a series of letters as 0",
          kDevolucao,
-         {devolve.arg(9000581)},
+         {devolve(9000581)},
          {"cUF_BA04=42", "AAMM_BA05=2603", "CNPJ_BA06=11222333000181", "mod_BA07=01", "serie_BA08=0",
           "nNF_BA09=321"}},
         {"a return of a supplier's producer note: model 04, its state registration",
          kDevolucao,
-         {devolve.arg(9000582)},
+         {devolve(9000582)},
          {"cUF_BA11=42", "AAMM_BA12=2603", "CNPJ_BA13=90005030000183", "IE_BA15=255000002", "mod_BA16=04",
           "serie_BA17=2", "nNF_BA18=4512"}},
         {"a return of a natural person's common note: CPF, ISENTO, model 01",
          kDevolucao,
-         {devolve.arg(9000583)},
+         {devolve(9000583)},
          {"cUF_BA11=41", "AAMM_BA12=2603", "CPF_BA14=12345678909", "IE_BA15=ISENTO", "mod_BA16=01", "serie_BA17=1",
           "nNF_BA18=77"}},
-        {"a return of the company's own NF-e not yet authorised: not referred to", kDevolucao, {devolve.arg(9000501)}, {}},
+        {"a return of the company's own NF-e not yet authorised: not referred to", kDevolucao, {devolve(9000501)}, {}},
         {"a complementary entry note of the supplier's paper note: a paper note",
          kEntradaImportacao,
-         {complementa.arg(2).arg(9000513)},
+         {complementa(2, 9000513)},
          {"cUF_BA04=42", "AAMM_BA05=2603", "CNPJ_BA06=90005030000183", "mod_BA07=01", "serie_BA08=2",
           "nNF_BA09=4512"}},
         {"an adjustment entry note: a producer note",
          kEntradaImportacao,
-         {complementa.arg(3).arg(9000513)},
+         {complementa(3, 9000513)},
          {"cUF_BA11=42", "AAMM_BA12=2603", "CNPJ_BA13=90005030000183", "IE_BA15=255000002", "mod_BA16=04",
           "serie_BA17=2", "nNF_BA18=4512"}},
         {"a producer's paper note taken in without state registration: ISENTO, model 6 as 04, a series of "
@@ -237,7 +265,7 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
           "nNF_BA18=55"}},
         {"a complementary note of another supplier's note: no reference",
          kEntradaImportacao,
-         {complementa.arg(2).arg(9000514)},
+         {complementa(2, 9000514)},
          {}},
         {"a producer's note of a rural property with a CNPJ: the property's state, CNPJ and registration",
          kEntradaImportacao,
@@ -246,15 +274,16 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
           "TO_DATE('2026-03-05', 'YYYY-MM-DD'), '123.456.789-09', 4, '1', 56, 9000612)"},
          {"cUF_BA11=43", "AAMM_BA12=2603", "CNPJ_BA13=90006120000180", "IE_BA15=4310012345", "mod_BA16=04",
           "serie_BA17=1", "nNF_BA18=56"}},
-        {"the entry's producer document with a key: by key", kEntradaImportacao, {documento.arg(9000641, 0).arg("P")},
+        {"the entry's producer document with a key: by key", kEntradaImportacao, {documento(9000641, "P")},
          {"refNFe_BA02=" + kChaveProdutor}},
         {"the same key also in the producer-note list: referred to once",
          kEntradaImportacao,
-         {documento.arg(9000641, 0).arg("P"),
-          "INSERT INTO VORNA_NFE.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL, SEQUENCIA, CHAVE_ACESSO) "
-          "VALUES (9000502, 1, '" + kChaveProdutor + "')"},
+         {documento(9000641, "P"),
+          Passo(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL, SEQUENCIA, CHAVE_ACESSO) "
+                               "VALUES (9000502, 1, :CHAVE)"),
+                ne::test::Valores({{"CHAVE", kChaveProdutor}}))},
          {"refNFe_BA02=" + kChaveProdutor}},
-        {"a document of another kind: no reference", kEntradaImportacao, {documento.arg(9000641, 0).arg("N")}, {}},
+        {"a document of another kind: no reference", kEntradaImportacao, {documento(9000641, "N")}, {}},
         {"a producer document without a key: the supplier's producer note, model 04 unless typed",
          kEntradaImportacao,
          {"UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 9000591 WHERE ID_NOTA_FISCAL = 9000502",
@@ -275,8 +304,8 @@ TEST_F(TX2NFeTest, NotesWithoutAKeyAreReferredToAsPaperOrProducerNotes)
     for (const CasoReferencia& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const std::vector<QStringList> antes = PartesNref(Monta(caso.nota));
-        for (const QString& sql : caso.preparo)
-            Executa(sql);
+        for (const Passo& passo : caso.preparo)
+            Executa(passo.sql, passo.params);
         const std::vector<QStringList> partes = PartesNref(Monta(caso.nota));
         if (caso.parte.isEmpty()) {
             EXPECT_EQ(partes, antes);
@@ -438,9 +467,9 @@ TEST_F(TX2NFeTest, AnOrderShippedInContainersTellsTheirCoverageAndRcdcAsTheCompa
     EXPECT_FALSE(semContainer.contains(QStringLiteral("xCampo_Z05=ValorContainer")));
 
     const QString container = QStringLiteral("INSERT INTO VORNA_VEN.FATURA_CONTAINER (ID_FATURA_CONTAINER, "
-                                             "SEQUENCIAL_PEDIDO, VALOR_COBERTURA) VALUES (%1, 9000501, %2)");
-    Executa(container.arg(9000581).arg(1000.50));
-    Executa(container.arg(9000582).arg(234.25));
+                                             "SEQUENCIAL_PEDIDO, VALOR_COBERTURA) VALUES (:ID, 9000501, :VALOR)");
+    Executa(container, ne::test::Valores({{"ID", 9000581}, {"VALOR", 1000.50}}));
+    Executa(container, ne::test::Valores({{"ID", 9000582}, {"VALOR", 234.25}}));
     const QStringList componente = Monta(kVendaCartao, CaminhoEmissao::Componente);
     // The Brazilian connection writes a decimal comma.
     EXPECT_NE(componente.join(u'\n').indexOf(QStringLiteral(
@@ -740,7 +769,8 @@ TEST_F(TX2NFeTest, TheResponsibleTechniciansHashIsTheBase64OfTheSha1OfCodeAndKey
     EXPECT_EQ(HashCSRT(kCsrtPublicado, kChavePublicada), kHashPublicado);
 
     Executa(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 1 WHERE CODIGO_EMPRESA = 1"));
-    Executa("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = '" + kChavePublicada + "' WHERE ID_NOTA_FISCAL = 9000501");
+    Executa(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = 9000501"),
+            ne::test::Valores({{"CHAVE", QString(kChavePublicada)}}));
     // The state's own code goes before the installation's.
     const testing::ScopedEnv geral("NE_EDOC_CSRT", "OUTROCODIGODAINSTALACAO0001");
     const testing::ScopedEnv estado("NE_EDOC_CSRT_SC", kCsrtPublicado.toLatin1());

@@ -415,9 +415,10 @@ TEST(Host, ReportTemplatesGiveAPdfAndCertificatesNeedTheirRoutine)
     const QString user = QRegularExpression("USER NAME=(\\S+)").match(status.out).captured(1).toUpper();
     ASSERT_FALSE(user.isEmpty()) << status.out.toStdString();
     // The demo's commitment term, for the session user's group.
+    // One name per use of the user: PostgreSQL would type a shared parameter as both text and varchar.
     RunOn(db, "INSERT INTO VORNA.GRUPO_DOCUMENTO_USUARIO (ID_GRUPO_DOCUMENTO, USUARIO) SELECT 3, :USUARIO FROM DUAL "
-              "WHERE NOT EXISTS (SELECT 1 FROM VORNA.GRUPO_DOCUMENTO_USUARIO WHERE ID_GRUPO_DOCUMENTO = 3 AND USUARIO = :USUARIO)",
-          {{"USUARIO", user}});
+              "WHERE NOT EXISTS (SELECT 1 FROM VORNA.GRUPO_DOCUMENTO_USUARIO WHERE ID_GRUPO_DOCUMENTO = 3 AND USUARIO = :JA_USUARIO)",
+          {{"USUARIO", user}, {"JA_USUARIO", user}});
     const QString out = base.folder.filePath("termo");
     QDir().mkpath(out);
     const HostRun run = Host({"--db", db, "report", "documento", "9001", "--param", "SEQUENCIAL_ROMANEIO=7102", "--saida", out});

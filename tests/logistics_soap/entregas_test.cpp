@@ -13,6 +13,7 @@
 #include "core/module_roads.h"
 #include "platform/data/params.h"
 #include "platform/util/format.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include <QCoreApplication>
@@ -62,19 +63,19 @@ protected:
         config.tempoConexaoMs = 3000;
         config.tempoTotalMs = 3000;
         Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'R', UTILIZA_MONITORAMENTO_VIAGEM = 1, "
-                            "WEB_SERVICE_URL = '%1', WEB_SERVICE_USUARIO = 'frigo.login', WEB_SERVICE_SENHA = 'Pw#4890', "
+                            "WEB_SERVICE_URL = :URL, WEB_SERVICE_USUARIO = 'frigo.login', WEB_SERVICE_SENHA = 'Pw#4890', "
                             "CODIGO_CANCELAMENTO = '12', TIPO_MONITORAMENTO = 'RESFRIADO', TEMPERATURA_MINIMA = 0, "
-                            "TEMPERATURA_MAXIMA = 7 WHERE CODIGO_EMPRESA = 1")
-                 .arg(fake.BaseUrl().toString() + kCaminhoSivira));
+                            "TEMPERATURA_MAXIMA = 7 WHERE CODIGO_EMPRESA = 1"),
+             test::Valores({{"URL", fake.BaseUrl().toString() + kCaminhoSivira}}));
         Exec("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, PLACA_VEICULO, "
              "SEQUENCIAL_TRANSPORTADORA, CODIGO_MOTORISTA, ID_REGIAO_VENDA, POSSUI_ROMANEIO_TRANSBORDO, "
              "STATUS_MONITORAMENTO) VALUES (4890, 1, 'ABC1D23', 1, 7101, 1, 0, 'P')");
         // Place 7101 of client 7101; client 7102 twice without a place; client
         // 7101 once more without place and without a sales representative.
-        Pedido(48901, 7101, "7101", "1", 1);
-        Pedido(48902, 7102, "NULL", "1", 2);
-        Pedido(48903, 7102, "NULL", "1", 2);
-        Pedido(48904, 7101, "NULL", "NULL", 3);
+        Pedido(48901, 7101, 7101, 1, 1);
+        Pedido(48902, 7102, 0, 1, 2);
+        Pedido(48903, 7102, 0, 1, 2);
+        Pedido(48904, 7101, 0, 0, 3);
         Nota(48901, 48901, "I", 1000.5, 200.02);
         Nota(48902, 48902, "I", 1000.0, 200.0);
         Nota(48903, 48903, "I", 234.56, 150.04);
@@ -85,37 +86,42 @@ protected:
         Item(489021, 48902, 521, 10, 180.0);
         Item(489031, 48903, 522, 5, 90.0);
     }
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     QVariant Valor(const QString& sql)
     {
         data::Params nenhum;
         const auto l = standIn.Db().SelectRow(sql, nenhum);
         return l.empty() ? QVariant() : l.front();
     }
-    void Pedido(int pedido, int cliente, const char* local, const char* representante, int ordem)
+    // A place or a sales representative of 0 is left empty.
+    void Pedido(int pedido, int cliente, int local, int representante, int ordem)
     {
+        const auto ouNulo = [](int v) { return v ? QVariant(v) : QVariant(QMetaType(QMetaType::Int)); };
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
                             "SEQUENCIAL_ROMANEIO, ID_LOCAL_ENTREGA, CODIGO_REPRESENTANTE, ORDEM_CARREGAMENTO, "
-                            "DATA_ENTREGA) VALUES (%1, 1, %2, 4890, %3, %4, %5, "
-                            "TO_DATE('07/05/2024 %6:00', 'DD/MM/YYYY HH24:MI'))")
-                 .arg(pedido)
-                 .arg(cliente)
-                 .arg(QLatin1String(local), QLatin1String(representante))
-                 .arg(ordem)
-                 .arg(8 + ordem));
+                            "DATA_ENTREGA) VALUES (:PEDIDO, 1, :CLIENTE, 4890, :LOCAL, :REPRESENTANTE, :ORDEM, "
+                            "TO_DATE(:ENTREGA, 'DD/MM/YYYY HH24:MI'))"),
+             test::Valores({{"PEDIDO", pedido},
+                            {"CLIENTE", cliente},
+                            {"LOCAL", ouNulo(local)},
+                            {"REPRESENTANTE", ouNulo(representante)},
+                            {"ORDEM", ordem},
+                            {"ENTREGA", QStringLiteral("07/05/2024 %1:00").arg(8 + ordem)}}));
     }
     void Nota(int nota, int pedido, const char* situacao, double valor, double peso)
     {
         data::Params p;
         p.CreateParam(data::ftFloat, QStringLiteral("VALOR")).SetValue(valor);
         p.CreateParam(data::ftFloat, QStringLiteral("PESO")).SetValue(peso);
+        p.CreateParam(data::ftFloat, QStringLiteral("PESO_LIQUIDO")).SetValue(peso);
+        p.CreateParam(data::ftInteger, QStringLiteral("NOTA")).SetValue(nota);
+        p.CreateParam(data::ftInteger, QStringLiteral("NUMERO")).SetValue(nota);
+        p.CreateParam(data::ftInteger, QStringLiteral("PEDIDO")).SetValue(pedido);
+        p.CreateParam(data::ftString, QStringLiteral("SITUACAO")).SetValue(QString::fromLatin1(situacao));
         standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, "
                                             "NOTA_SAIDA, SERIE, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, SITUACAO, "
-                                            "VALOR_TOTAL, PESO_BRUTO, PESO_LIQUIDO) VALUES (%1, 1, %1, '1', 4890, %2, "
-                                            "'%3', :VALOR, :PESO, :PESO)")
-                                 .arg(nota)
-                                 .arg(pedido)
-                                 .arg(QLatin1String(situacao)),
+                                            "VALOR_TOTAL, PESO_BRUTO, PESO_LIQUIDO) VALUES (:NOTA, 1, :NUMERO, '1', 4890, "
+                                            ":PEDIDO, :SITUACAO, :VALOR, :PESO, :PESO_LIQUIDO)"),
                              p);
     }
     void Item(int item, int nota, int produto, double quantidade, double peso)
@@ -123,13 +129,13 @@ protected:
         data::Params p;
         p.CreateParam(data::ftFloat, QStringLiteral("Q")).SetValue(quantidade);
         p.CreateParam(data::ftFloat, QStringLiteral("P")).SetValue(peso);
+        p.CreateParam(data::ftInteger, QStringLiteral("ITEM")).SetValue(item);
+        p.CreateParam(data::ftInteger, QStringLiteral("NOTA")).SetValue(nota);
+        p.CreateParam(data::ftInteger, QStringLiteral("PRODUTO")).SetValue(produto);
         standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, "
                                             "SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO, "
-                                            "VALOR_UNITARIO, CODIGO_UNIDADE_MEDIDA) VALUES (%1, %2, %3, :Q, :P, 2.5, "
-                                            "'KG')")
-                                 .arg(item)
-                                 .arg(nota)
-                                 .arg(produto),
+                                            "VALOR_UNITARIO, CODIGO_UNIDADE_MEDIDA) VALUES (:ITEM, :NOTA, :PRODUTO, :Q, :P, "
+                                            "2.5, 'KG')"),
                              p);
     }
     void Responde(const char* operacao, int id, const QString& mensagem)
@@ -341,12 +347,12 @@ TEST_F(EntregasTest, SettingsAndFailuresChangeNothing)
             Valor("SELECT XML_ENVIO_MONITORAMENTO FROM VORNA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 4890").isNull());
     }
     // A closed port and a service that never answers end the same way.
-    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET WEB_SERVICE_URL = 'https://127.0.0.1:%1/sivirafull/Service.asmx' "
-                        "WHERE CODIGO_EMPRESA = 1")
-             .arg(LoopbackService::ClosedPort()));
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET WEB_SERVICE_URL = :URL WHERE CODIGO_EMPRESA = 1"),
+         test::Valores({{"URL", QStringLiteral("https://127.0.0.1:%1/sivirafull/Service.asmx")
+                                    .arg(LoopbackService::ClosedPort())}}));
     EXPECT_TRUE(Envia().mensagem.startsWith(u"Falha no envio do XML. Erro: "));
-    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET WEB_SERVICE_URL = '%1' WHERE CODIGO_EMPRESA = 1")
-             .arg(fake.BaseUrl().toString() + kCaminhoSivira));
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET WEB_SERVICE_URL = :URL WHERE CODIGO_EMPRESA = 1"),
+         test::Valores({{"URL", fake.BaseUrl().toString() + kCaminhoSivira}}));
     fake.On("POST", kCaminhoSivira, [](const ReceivedRequest&) { return CannedReply{.hang = true}; });
     config.tempoTotalMs = 500;
     EXPECT_TRUE(Envia().mensagem.startsWith(u"Falha no envio do XML. Erro: "));

@@ -10,6 +10,7 @@
 #include "core/module_roads.h"
 #include "platform/data/params.h"
 #include "server/stand_in.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include "platform/ui/prompts.h"
@@ -74,7 +75,7 @@ protected:
         for (int n = 0; n < 3; ++n)
             Pedido(48910 + n, n == 1 ? 48901 : 48900, 12.5 + n);
     }
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     double Num(const QString& sql)
     {
         data::Params nenhum;
@@ -217,20 +218,26 @@ TEST_F(RastreabilidadeTest, AFailingSecondOrderStopsTheExportWithOneNotice)
 
 TEST_F(RastreabilidadeTest, MissingSettingsStopBeforeAnythingIsWritten)
 {
-    const std::pair<const char*, const char*> casos[] = {
-        {"DESTINATARIO_SAFE_TRACE = NULL",
+    const struct {
+        const char* coluna;
+        QVariant valor;
+        const char* mensagem;
+    } casos[] = {
+        {"DESTINATARIO_SAFE_TRACE", QVariant(),
          "O email do destinatário de Notificação em caso de falha de envio/estrutura não está parametrizado!"},
         // Each case keeps the one before: the checks run from the address on.
-        {"SENHA_SAFE_TRACE = NULL", "A Senha do webservice não está parametrizado!"},
-        {"USUARIO_SAFE_TRACE = '  '", "O Usuário do webservice não está parametrizado!"},
-        {"URL_SAFE_TRACE = NULL", "URL do webservice não está parametrizado!"},
+        {"SENHA_SAFE_TRACE", QVariant(), "A Senha do webservice não está parametrizado!"},
+        {"USUARIO_SAFE_TRACE", QStringLiteral("  "), "O Usuário do webservice não está parametrizado!"},
+        {"URL_SAFE_TRACE", QVariant(), "URL do webservice não está parametrizado!"},
     };
     Responde({});
-    for (const auto& [ajuste, mensagem] : casos) {
-        Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET %1 WHERE CODIGO_EMPRESA = 1").arg(QLatin1String(ajuste)));
+    for (const auto& [coluna, valor, mensagem] : casos) {
+        const QString ajuste = QString::fromLatin1(coluna);
+        Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET %1 = :VALOR WHERE CODIGO_EMPRESA = 1").arg(ajuste),
+             ne::test::Valores({{"VALOR", valor}}));
         try {
             IntegrarSafeTrace(standIn.Db(), 1, 4890, conexao);
-            ADD_FAILURE() << "ran without " << ajuste;
+            ADD_FAILURE() << "ran without " << coluna;
         } catch (const ERastreabilidade& e) {
             EXPECT_EQ(e.Mensagem(), QString::fromUtf8(mensagem));
         }

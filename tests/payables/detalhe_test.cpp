@@ -130,7 +130,9 @@ TEST_F(DetalheTest, TheShowOpensWhatThePayableAllows)
                 // Its cost rows and payment methods may still be corrected.
                 EXPECT_TRUE(janela.Custo->b_modifica->isEnabled());
                 EXPECT_FALSE(janela.Custo->b_adiciona->isEnabled());
-                EXPECT_TRUE(janela.b_modalidade->isEnabled());
+                EXPECT_TRUE(janela.Modalidades->SpeedButton2->isEnabled());
+                EXPECT_FALSE(janela.Modalidades->SpeedButton1->isEnabled());
+                EXPECT_FALSE(janela.Modalidades->SpeedButton3->isEnabled());
             }
             if (QByteArray(caso.origem) == "P") {
                 EXPECT_FALSE(janela.Consultas->TabSheet6->TabVisible()) << "a forecast pays no invoice";

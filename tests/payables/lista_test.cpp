@@ -22,6 +22,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/util/abort.h"
 #include "support/report_pdf.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -273,7 +274,8 @@ TEST_F(ListaTest, AnApprovedPayableChangesOnlyWhereTheCompanyAllows)
     ASSERT_FALSE(lista->Q_TituloPagar->IsEmpty());
     for (const int permite : {1, 0}) {
         SCOPED_TRACE(permite);
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.PARAMETROS SET ALTERA_TITULO_PAGAR = %1").arg(permite));
+        data::Params altera = ne::test::Valores({{"PERMITE", permite}});
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.PARAMETROS SET ALTERA_TITULO_PAGAR = :PERMITE"), altera);
         ui::testing::WhileModal([&] {
             auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
             ASSERT_NE(janela, nullptr);

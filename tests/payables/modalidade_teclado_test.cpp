@@ -4,6 +4,7 @@
 // its line.
 #include "pagar_fixture.h"
 
+#include "payables/payment_methods/modalidade_titulo_pagar.h"
 #include "payables/payment_methods/titulo_pagar_detalhe_modalidade.h"
 
 #include "core/string_utils.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
-#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 
@@ -33,23 +33,20 @@ const QString kCnpjErrado = QStringLiteral("23.456.789/0001-06");
 
 class ModalidadeTecladoTest : public PagarTest {
 protected:
-    // Opens the payable in its window, its payment methods with the button
-    // and a new one with "Adiciona"; `passos` run in the payment-method form.
+    // Opens the payable in its window, its payment methods with a click on
+    // their tab and a new one with "Adiciona"; `passos` run in the
+    // payment-method form.
     void NovaModalidade(const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& passos)
     {
         Altera(kTitulo, [&](TF_Titulo_Pagar_Detalhe& janela) {
+            ui::testing::ClickTab(janela.PageControl1, janela.TabSheet4);
             ui::testing::WhileModal([&] {
-                auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
-                ASSERT_NE(lista, nullptr);
-                ui::testing::WhileModal([&] {
-                    auto* forma = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
-                    ASSERT_NE(forma, nullptr);
-                    passos(*forma);
-                });
-                ClickButton(lista, QStringLiteral("SpeedButton1"));
-                lista->Close();
+                auto* forma = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
+                ASSERT_NE(forma, nullptr);
+                passos(*forma);
             });
-            ClickButton(&janela, QStringLiteral("b_modalidade"));
+            ClickButton(janela.TabSheet4, QStringLiteral("SpeedButton1"));
+            janela.Cancela();
         });
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     }
@@ -199,54 +196,38 @@ TEST_F(ModalidadeTecladoTest, TheSlipsAmountIsTypedLikeAnyAmountAndStoredAsTyped
     EXPECT_DOUBLE_EQ(Gravado("VALOR_DOCUMENTO").toDouble(), 1234.56);
 }
 
-// The payable's list of payment methods opens in the middle of the screen,
-// shows every column title whole, and Esc or Sair leave it; the form's amount
-// shows its decimals.
-TEST_F(ModalidadeTecladoTest, TheListOfPaymentMethodsIsCentredReadableAndLeftWithEscOrSair)
+// The payable's tab of payment methods shows every column title whole, and
+// its grid's Insert key opens a new one with the payable's amount.
+TEST_F(ModalidadeTecladoTest, ThePaymentMethodsTabIsReadableAndInsertOpensANewOne)
 {
     Altera(kTitulo, [&](TF_Titulo_Pagar_Detalhe& janela) {
-        for (const bool comEsc : {true, false}) {
-            SCOPED_TRACE(comEsc ? "Esc" : "Sair");
-            bool fechou = false;
-            ui::testing::WhileModal([&] {
-                auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
-                ASSERT_NE(lista, nullptr);
-                const QRect tela = lista->screen()->availableGeometry();
-                EXPECT_LE((lista->frameGeometry().center() - tela.center()).manhattanLength(), 40)
-                    << "not in a corner of the screen";
-                auto* grade = lista->findChild<ui::DBGrid*>(QStringLiteral("DBGrid3"));
-                ASSERT_NE(grade, nullptr);
-                QHeaderView* titulos = grade->horizontalHeader();
-                const int margem = 2 * titulos->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titulos);
-                for (int i = 0; i < titulos->count(); ++i) {
-                    const QString titulo = grade->model()->headerData(i, Qt::Horizontal).toString();
-                    EXPECT_GE(titulos->sectionSize(i), titulos->fontMetrics().horizontalAdvance(titulo) + margem)
-                        << titulo.toStdString();
-                }
-                if (comEsc) {
-                    ui::testing::Screenshot(lista, QStringLiteral("modalidade_teclado_lista"));
-                    // The form's amount as the payable shows it.
-                    ui::testing::WhileModal([&] {
-                        auto* forma =
-                            dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
-                        ASSERT_NE(forma, nullptr);
-                        EXPECT_EQ(forma->DBEdit1->text(), QStringLiteral("1.200,00"));
-                        forma->MainTable->Cancel();
-                        forma->Close();
-                    });
-                    ClickButton(lista, QStringLiteral("SpeedButton1"));
-                    QTest::keyClick(grade, Qt::Key_Escape);
-                } else {
-                    ClickButton(lista, QStringLiteral("B_Sair"));
-                }
-                QApplication::processEvents();
-                fechou = !lista->isVisible();
-                if (!fechou)
-                    lista->Close();
-            });
-            ClickButton(&janela, QStringLiteral("b_modalidade"));
-            EXPECT_TRUE(fechou);
+        ui::testing::ClickTab(janela.PageControl1, janela.TabSheet4);
+        auto* grade = janela.TabSheet4->findChild<ui::DBGrid*>(QStringLiteral("DBGrid3"));
+        ASSERT_NE(grade, nullptr);
+        ASSERT_TRUE(grade->isVisible());
+        QHeaderView* titulos = grade->horizontalHeader();
+        const int margem = 2 * titulos->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titulos);
+        for (int i = 0; i < titulos->count(); ++i) {
+            const QString titulo = grade->model()->headerData(i, Qt::Horizontal).toString();
+            EXPECT_GE(titulos->sectionSize(i), titulos->fontMetrics().horizontalAdvance(titulo) + margem)
+                << titulo.toStdString();
         }
+        ui::testing::Screenshot(&janela, QStringLiteral("modalidade_teclado_lista"));
+        bool abriu = false;
+        ui::testing::WhileModal([&] {
+            auto* forma = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
+            ASSERT_NE(forma, nullptr);
+            abriu = true;
+            EXPECT_EQ(forma->DBEdit1->text(), QStringLiteral("1.200,00"));
+            forma->MainTable->Cancel();
+            forma->Close();
+        });
+        ASSERT_TRUE(janela.Modalidades->SpeedButton1->isEnabled()) << "nothing covers the payable yet";
+        grade->setFocus();
+        QTest::keyClick(grade, Qt::Key_Insert);
+        QApplication::processEvents();
+        EXPECT_TRUE(abriu);
+        janela.Cancela();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }

@@ -30,6 +30,7 @@
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "support/report_pdf.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 #include "support/decimal_text.h"
@@ -82,13 +83,13 @@ protected:
     // three days later.
     void NotaEmitidaEmMarco(int chave)
     {
-        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
-                            "CODIGO_FORNECEDOR, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, "
-                            "SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (%1, 1, 101, %1, TO_DATE('01/03/2024', 'DD/MM/YYYY'), "
-                            "TO_DATE('04/03/2024', 'DD/MM/YYYY'), 100.00, 'A', 1)")
-                 .arg(chave)
-                 .toUtf8()
-                 .constData());
+        auto params = ne::test::Valores({{"CHAVE", chave}, {"NUMERO", chave}});
+        standIn.Db().ExecSQL(
+            QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
+                           "CODIGO_FORNECEDOR, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, "
+                           "SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (:CHAVE, 1, 101, :NUMERO, "
+                           "TO_DATE('01/03/2024', 'DD/MM/YYYY'), TO_DATE('04/03/2024', 'DD/MM/YYYY'), 100.00, 'A', 1)"),
+            params);
     }
     const QDate emissao{2024, 3, 1};
     const QDate entrada{2024, 3, 4};

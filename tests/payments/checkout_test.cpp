@@ -39,8 +39,8 @@ protected:
         int id = 61;
         for (const auto& [nome, servico] : recursos)
             Exec(QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
-                                "NOME_RECURSO, STORED_PROCEDURE) VALUES (%1, 60, '%2', '%3')")
-                     .arg(id++).arg(nome, servico));
+                                "NOME_RECURSO, STORED_PROCEDURE) VALUES (:ID, 60, :NOME, :SERVICO)"),
+                 test::Valores({{"ID", id++}, {"NOME", nome}, {"SERVICO", servico}}));
         Exec("INSERT INTO VORNA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO_INTEGRACAO_API, ID_INTEGRACAO_API) "
              "VALUES (60, 'CARTÃO DE CRÉDITO (LINK)', 1, 60)");
         Exec("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, CODIGO_PRODUTO, DESCRICAO, TIPO_UNIDADE_MEDIDA, "
@@ -67,11 +67,12 @@ protected:
         Exec("UPDATE VORNA_VEN.PEDIDO SET ID_LINK = 'lnk-9', ORDER_NUMBER_LINK = 'ord-9', CARTAO_SITUACAO = 'A' "
              "WHERE SEQUENCIAL_PEDIDO = 6001");
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, "
-                            "OPERACAO, DATA, VALOR, STATUS) VALUES (VORNA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO.NEXTVAL, 6001, 'P', SYSDATE, %1, 7)")
-                 .arg(enviado, 0, 'f', 2));
+                            "OPERACAO, DATA, VALOR, STATUS) VALUES (VORNA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO.NEXTVAL, 6001, 'P', SYSDATE, :VALOR, 7)"),
+             ne::test::Valores({{"VALOR", enviado}}));
         if (faturado > 0) {
             Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, VALOR) "
-                                "VALUES (6001, 1, %1)").arg(faturado, 0, 'f', 2));
+                                "VALUES (6001, 1, :VALOR)"),
+                 ne::test::Valores({{"VALOR", faturado}}));
             Exec("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) "
                  "VALUES (6001, 6001)");
         }

@@ -6,6 +6,7 @@
 #include "fakes/loopback_service.h"
 #include "fakes/test_pki.h"
 #include "server/stand_in.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include "platform/data/database.h"
@@ -50,7 +51,7 @@ protected:
         qunsetenv("NE_INTEGRACAO_TEMPO_LIMITE_MS");
         ne::server::SetExpectedRolePassword(QString());
     }
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const QString& sql, ne::data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     QVariant Scalar(const QString& sql) { return test::Scalar(standIn.Db(), sql); }
     // Every row of a statement, its columns joined by '|'.
     QStringList Rows(const QString& sql) { return test::Rows(standIn.Db(), sql); }

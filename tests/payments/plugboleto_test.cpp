@@ -143,8 +143,11 @@ protected:
     }
     QString Id(int titulo)
     {
-        return Scalar(QStringLiteral("SELECT ID_INTEGRACAO_PLUGBOLETO FROM VORNA_FIN.TITULO_RECEBER WHERE "
-                                     "SEQUENCIAL_TITULO_RECEBER = %1").arg(titulo)).toString();
+        return test::Scalar(standIn.Db(),
+                            QStringLiteral("SELECT ID_INTEGRACAO_PLUGBOLETO FROM VORNA_FIN.TITULO_RECEBER WHERE "
+                                           "SEQUENCIAL_TITULO_RECEBER = :TITULO"),
+                            test::Valores({{"TITULO", titulo}}))
+            .toString();
     }
     LogBoleto Log()
     {

@@ -286,13 +286,16 @@ TEST_F(ReclassificacaoTest, ALoadListCarriesItsFirstOrderAndTheItemsOfBoth)
     Exec("INSERT INTO VORNA_VEN.CONTA_CORRENTE_PRODUTO (SEQ_CONTA_CORRENTE, SEQUENCIAL_PRODUTO) VALUES (501, 9101)");
     for (int pedido : {7701, 7702}) {
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, DATA_EMISSAO) "
-                            "VALUES (%1, %2, 770, TO_DATE('2026-12-0%3', 'YYYY-MM-DD'))")
-                 .arg(pedido).arg(pedido == 7701 ? 2 : 1).arg(pedido == 7701 ? 5 : 4));
+                            "VALUES (:PEDIDO, :EMPRESA, 770, TO_DATE(:EMISSAO, 'YYYY-MM-DD'))"),
+             ne::test::Valores({{"PEDIDO", pedido},
+                                {"EMPRESA", pedido == 7701 ? 2 : 1},
+                                {"EMISSAO", pedido == 7701 ? QStringLiteral("2026-12-05") : QStringLiteral("2026-12-04")}}));
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
-                            "QUANTIDADE, SEQ_CONTA_CORRENTE_ENTRADA) VALUES (%1, %1, 9101, 1, 501)").arg(pedido));
+                            "QUANTIDADE, SEQ_CONTA_CORRENTE_ENTRADA) VALUES (:PEDIDO, :PEDIDO, 9101, 1, 501)"),
+             ne::test::Valores({{"PEDIDO", pedido}}));
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, "
-                            "SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, PESO) VALUES (%1, %1, %2, 3, 20)")
-                 .arg(pedido).arg(pedido == 7701 ? 9102 : 9103));
+                            "SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, PESO) VALUES (:PEDIDO, :PEDIDO, :PRODUTO, 3, 20)"),
+             ne::test::Valores({{"PEDIDO", pedido}, {"PRODUTO", pedido == 7701 ? 9102 : 9103}}));
     }
     bool cabecalho = false;
     bool itens = false;
@@ -315,9 +318,10 @@ TEST_F(ReclassificacaoTest, ProductionTablesOfReclassificationAndOfBoning)
          "VALUES (500, 1, TO_DATE('2026-12-11 07:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'C')");
     Exec("INSERT INTO VORNA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (501, 500, 9101)");
     Exec("INSERT INTO VORNA_PCP.ITEM_TABELA_PCP (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (502, 500, 9102)");
-    for (const char* lote : {"(503, 500, 9102, 4, 30)", "(504, 500, 9102, 4, 12.5)"})
+    for (const auto& [lote, peso] : {std::pair{503, QVariant(30)}, std::pair{504, QVariant(12.5)}})
         Exec(QStringLiteral("INSERT INTO VORNA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_TABELA_PCP, SEQUENCIAL_PRODUTO, "
-                            "CODIGO_ALMOXARIFADO, PESO) VALUES %1").arg(QLatin1String(lote)));
+                            "CODIGO_ALMOXARIFADO, PESO) VALUES (:LOTE, 500, 9102, 4, :PESO)"),
+             ne::test::Valores({{"LOTE", lote}, {"PESO", peso}}));
     // A boning table: the alcatra weighed out of the carcass's order.
     Exec("INSERT INTO VORNA_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, DATA_CRIACAO, OPERACAO) "
          "VALUES (600, 2, TO_DATE('2026-12-12 07:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'D')");

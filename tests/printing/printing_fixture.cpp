@@ -37,6 +37,14 @@ void ex_imprime_nota_entrada_solbrek(QObject*, void*, double);
 
 namespace ne::test {
 
+namespace {
+// An empty text is stored as no value, as the invoice screen saves it.
+QVariant TextoOuNulo(const QString& texto)
+{
+    return texto.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(texto);
+}
+} // namespace
+
 PrintExport ExportDe(const QString& nome)
 {
     static const std::map<QString, PrintExport> exportacoes = {
@@ -90,8 +98,8 @@ void PrintingTest::SetUp()
         'ABC1D23'))"));
     Executa(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 2 WHERE CODIGO_MATERIAL = 2001"));
     for (int empresa : {4, 5})
-        Executa(QStringLiteral("INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (%1, 'Marqueb %1')")
-                    .arg(empresa));
+        Executa(QStringLiteral("INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:EMPRESA, :NOME)"),
+                test::Valores({{"EMPRESA", empresa}, {"NOME", QStringLiteral("Marqueb %1").arg(empresa)}}));
     // The caller stands on the invoice, with its client and carrier.
     dono.setProperty("CODIGO_CLIENTE", 801.0);
     dono.setProperty("SEQUENCIAL_TRANSPORTADORA", 801.0);
@@ -104,9 +112,9 @@ void PrintingTest::TearDown()
     ui::App().OnException = nullptr;
 }
 
-void PrintingTest::Executa(const QString& sql)
+void PrintingTest::Executa(const QString& sql, data::Params params)
 {
-    host.Db().ExecSQL(sql);
+    host.Db().ExecSQL(sql, params);
 }
 
 void PrintingTest::CriaNota(const NotaDeTeste& nota)
@@ -115,48 +123,58 @@ void PrintingTest::CriaNota(const NotaDeTeste& nota)
         CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL,
         DESCONTOS, TOTAL_PRODUTOS, ORIGEM, VALOR_IPI, FRETE, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_CLIENTE,
         SEQUENCIAL_TRANSPORTADORA, ESPECIE_VOLUMES, PESO_BRUTO, PESO_LIQUIDO, OBSERVACOES, USO_INTERNO)
-        VALUES (%1, 801, %2, %3, '1', 'NF', TO_DATE('02/03/2026', 'DD/MM/YYYY'), TO_DATE('04/03/2026', 'DD/MM/YYYY'),
-        0, 1550, 0, 1500, 'M', 0, 50, 'F', 1, 801, %4, 'CX', 100, 90, %5, %6))")
-                .arg(nota.chave)
-                .arg(nota.empresa)
-                .arg(nota.numero)
-                .arg(nota.comTransportadora ? QStringLiteral("801") : QStringLiteral("NULL"),
-                     nota.observacao.isEmpty() ? QStringLiteral("NULL")
-                                               : u'\'' + QString(nota.observacao).replace(u'\'', QStringLiteral("''")) + u'\'',
-                     nota.usoInterno.isEmpty() ? QStringLiteral("NULL") : u'\'' + nota.usoInterno + u'\''));
+        VALUES (:CHAVE, 801, :EMPRESA, :NUMERO, '1', 'NF', TO_DATE('02/03/2026', 'DD/MM/YYYY'),
+        TO_DATE('04/03/2026', 'DD/MM/YYYY'), 0, 1550, 0, 1500, 'M', 0, 50, 'F', 1, 801, :TRANSPORTADORA, 'CX', 100, 90,
+        :OBSERVACOES, :USO_INTERNO))"),
+            test::Valores({{"CHAVE", nota.chave},
+                           {"EMPRESA", nota.empresa},
+                           {"NUMERO", nota.numero},
+                           {"TRANSPORTADORA", nota.comTransportadora ? QVariant(801) : QVariant(QMetaType(QMetaType::Int))},
+                           {"OBSERVACOES", TextoOuNulo(nota.observacao)},
+                           {"USO_INTERNO", TextoOuNulo(nota.usoInterno)}}));
     int sequencia = 0;
     for (const ItemDeTeste& item : nota.itens) {
         ++sequencia;
         Executa(QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,
             CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO, VALOR_UNITARIO_ITEM,
             VALOR_TOTAL, VALOR_IPI, ICMS, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA)
-            VALUES (%1, %2, %3, %4, %4, '%5', %6, %6, %7, 0, %8, '1102', '%9'))")
-                    .arg(nota.chave * 100 + sequencia)
-                    .arg(nota.chave)
-                    .arg(item.material)
-                    .arg(item.quantidade)
-                    .arg(item.unidade)
-                    .arg(item.valorUnitario)
-                    .arg(item.valorTotal)
-                    .arg(item.icms)
-                    .arg(item.cst));
+            VALUES (:ITEM, :NOTA, :MATERIAL, :QUANTIDADE, :QUANTIDADE_UND, :UNIDADE, :VALOR_UNITARIO,
+            :VALOR_UNITARIO_ITEM, :VALOR_TOTAL, 0, :ICMS, '1102', :CST))"),
+                test::Valores({{"ITEM", nota.chave * 100 + sequencia},
+                               {"NOTA", nota.chave},
+                               {"MATERIAL", item.material},
+                               {"QUANTIDADE", item.quantidade},
+                               {"QUANTIDADE_UND", item.quantidade},
+                               {"UNIDADE", item.unidade},
+                               {"VALOR_UNITARIO", item.valorUnitario},
+                               {"VALOR_UNITARIO_ITEM", item.valorUnitario},
+                               {"VALOR_TOTAL", item.valorTotal},
+                               {"ICMS", item.icms},
+                               {"CST", item.cst}}));
     }
-    const QStringList titulos = {QStringLiteral("T-1', 1, TO_DATE('03/04/2026', 'DD/MM/YYYY'), 775"),
-                                 QStringLiteral("T-2', 1, TO_DATE('04/05/2026', 'DD/MM/YYYY'), 775"),
-                                 QStringLiteral("T-3', 1, TO_DATE('05/06/2026', 'DD/MM/YYYY'), 10"),
-                                 QStringLiteral("T-4', 1, TO_DATE('06/07/2026', 'DD/MM/YYYY'), 10")};
+    struct Titulo {
+        const char* numero;
+        const char* vencimento;
+        int valor;
+    };
+    static constexpr Titulo titulos[] = {{"T-1", "03/04/2026", 775},
+                                         {"T-2", "04/05/2026", 775},
+                                         {"T-3", "05/06/2026", 10},
+                                         {"T-4", "06/07/2026", 10}};
     for (int i = 0; i < nota.titulosTit; ++i)
         Executa(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, "
-                               "NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_VENCIMENTO, VALOR) VALUES (%1, %2, '%3)")
-                    .arg(nota.chave * 10 + i)
-                    .arg(nota.chave)
-                    .arg(titulos.at(i)));
+                               "NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_VENCIMENTO, VALOR) "
+                               "VALUES (:TITULO, :NOTA, :NUMERO, 1, TO_DATE(:VENCIMENTO, 'DD/MM/YYYY'), :VALOR)"),
+                test::Valores({{"TITULO", nota.chave * 10 + i},
+                               {"NOTA", nota.chave},
+                               {"NUMERO", QString::fromLatin1(titulos[i].numero)},
+                               {"VENCIMENTO", QString::fromLatin1(titulos[i].vencimento)},
+                               {"VALOR", titulos[i].valor}}));
     // A payable of another species, never on the forms.
     Executa(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, "
                            "NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_VENCIMENTO, VALOR) "
-                           "VALUES (%1, %2, 'A-9', 2, TO_DATE('01/04/2026', 'DD/MM/YYYY'), 99)")
-                .arg(nota.chave * 10 + 9)
-                .arg(nota.chave));
+                           "VALUES (:TITULO, :NOTA, 'A-9', 2, TO_DATE('01/04/2026', 'DD/MM/YYYY'), 99)"),
+            test::Valores({{"TITULO", nota.chave * 10 + 9}, {"NOTA", nota.chave}}));
 }
 
 QString PrintingTest::UsoInterno(double chave)

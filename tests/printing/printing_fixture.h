@@ -2,6 +2,7 @@
 // The module over a fresh stand-in database, as the host leaves it after
 // DBSync, with invoices made for the layouts' tests and the host's text
 // engine; prints go through the module's C exports, as the host calls them.
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -53,7 +54,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    void Executa(const QString& sql);
+    void Executa(const QString& sql, data::Params params = {});
     void CriaNota(const NotaDeTeste& nota);
     QString UsoInterno(double chave);
 

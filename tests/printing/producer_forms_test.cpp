@@ -66,31 +66,30 @@ protected:
         nota.itens = Itens(itens);
         CriaNota(nota);
         Executa(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET SEQUENCIAL_MATERIAL = SEQUENCIAL_ITEM_ENTRADA "
-                               "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                    .arg(chave));
+                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :CHAVE"),
+                ne::test::Valores({{"CHAVE", chave}}));
         Executa(QStringLiteral("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_CONTA_CORRENTE, "
                                "SEQUENCIAL_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, QUANTIDADE) "
                                "SELECT SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, 1 "
-                               "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                    .arg(chave));
+                               "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :CHAVE"),
+                ne::test::Valores({{"CHAVE", chave}}));
         Executa(QStringLiteral("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_CONTA_CORRENTE, "
                                "SEQUENCIAL_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, QUANTIDADE, DOCUMENTO) "
-                               "VALUES (%1, %2, 1, 5, 77)")
-                    .arg(chave * 1000 + 999)
-                    .arg(chave * 100 + 1));
+                               "VALUES (:CONTA, :MATERIAL, 1, 5, 77)"),
+                ne::test::Valores({{"CONTA", chave * 1000 + 999}, {"MATERIAL", chave * 100 + 1}}));
         return nota;
     }
 
-    QVariant Valor(const QString& sql)
+    QVariant Valor(const QString& sql, data::Params params = {})
     {
-        const std::vector<QVariant> linha = host.Db().SelectRow(sql, {});
+        const std::vector<QVariant> linha = host.Db().SelectRow(sql, params);
         return linha.empty() ? QVariant() : linha.front();
     }
     double Serie() { return Valor(QStringLiteral("SELECT SEQUENCIA_NOTA FROM VORNA_MAT.NOTA_SAIDA_SEQUENCIA")).toDouble(); }
     double NumeroDaNota(double chave)
     {
-        return Valor(QStringLiteral("SELECT NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                         .arg(chave))
+        return Valor(QStringLiteral("SELECT NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :CHAVE"),
+                     ne::test::Valores({{"CHAVE", chave}}))
             .toDouble();
     }
     // The DOCUMENTO of the invoice's own movements, one text "a,b".
@@ -99,16 +98,16 @@ protected:
         QStringList documentos;
         for (int i = 1; i <= 2; ++i)
             documentos << Valor(QStringLiteral("SELECT DOCUMENTO FROM VORNA_MAT.CONTA_CORRENTE_ESTOQUE "
-                                               "WHERE SEQUENCIAL_CONTA_CORRENTE = %1")
-                                    .arg(chave * 100 + i))
+                                               "WHERE SEQUENCIAL_CONTA_CORRENTE = :CONTA"),
+                                ne::test::Valores({{"CONTA", chave * 100 + i}}))
                               .toString();
         return documentos.join(u',');
     }
     QString DocumentoDeOutraNota(double chave)
     {
         return Valor(QStringLiteral("SELECT DOCUMENTO FROM VORNA_MAT.CONTA_CORRENTE_ESTOQUE "
-                                    "WHERE SEQUENCIAL_CONTA_CORRENTE = %1")
-                         .arg(chave * 1000 + 999))
+                                    "WHERE SEQUENCIAL_CONTA_CORRENTE = :CONTA"),
+                     ne::test::Valores({{"CONTA", chave * 1000 + 999}}))
             .toString();
     }
 };

@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
 #include "support/report_pdf.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 #include "support/test_paths.h"
@@ -68,11 +69,12 @@ protected:
         ui::App();
     }
 
-    void Executa(const QString& sql)
+    void Executa(const QString& sql, const data::Params& params = {})
     {
         data::Query q;
         q.SetDatabase(&db_.Db());
         q.SQL().SetText(sql);
+        q.GetParams().AssignValues(params);
         q.ExecSQL();
     }
 
@@ -125,19 +127,17 @@ TEST_F(RomaneioMatricial, AFullPageAndASecondLoadingPageKeepOneFooterAPageAndOne
     for (const auto& [pedido, cliente, ordem] : {std::tuple{71501, 7101, 1}, std::tuple{71502, 7102, 2}})
         Executa(QStringLiteral(R"(INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE,
             DATA_PEDIDO, SEQUENCIAL_ROMANEIO, SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_REPRESENTANTE, SITUACAO,
-            ORDEM_CARREGAMENTO) VALUES (%1, 1, %2, TRUNC(SYSDATE), 7150, 1, 1, 'A', %3))")
-                    .arg(pedido)
-                    .arg(cliente)
-                    .arg(ordem));
+            ORDEM_CARREGAMENTO) VALUES (:PEDIDO, 1, :CLIENTE, TRUNC(SYSDATE), 7150, 1, 1, 'A', :ORDEM))"),
+                test::Valores({{"PEDIDO", pedido}, {"CLIENTE", cliente}, {"ORDEM", ordem}}));
     // 50 item lines of the first customer from the single place (one of
     // product 7), three of the second customer's pieces from place 2.
     for (int i = 1; i <= 53; ++i)
         Executa(QStringLiteral(R"(INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO,
-            SEQUENCIAL_PRODUTO, QUANTIDADE, MODO_EMBARQUE, EXPEDIDO) VALUES (%1, %2, %3, %4, 'L', 0))")
-                    .arg(7150000 + i)
-                    .arg(i <= 50 ? 71501 : 71502)
-                    .arg(i == 1 ? 7 : i <= 50 ? 71 : 74)
-                    .arg(i));
+            SEQUENCIAL_PRODUTO, QUANTIDADE, MODO_EMBARQUE, EXPEDIDO) VALUES (:ITEM, :PEDIDO, :PRODUTO, :QUANTIDADE, 'L', 0))"),
+                test::Valores({{"ITEM", 7150000 + i},
+                               {"PEDIDO", i <= 50 ? 71501 : 71502},
+                               {"PRODUTO", i == 1 ? 7 : i <= 50 ? 71 : 74},
+                               {"QUANTIDADE", i}}));
 
     int paginas = 0;
     const QString diario = Diario(QStringLiteral("romaneio_matricial_7150"), {7150}, &paginas);

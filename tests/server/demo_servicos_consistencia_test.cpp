@@ -24,7 +24,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/prompts.h"
 #include "server/demo_documents.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
+#include "support/test_output.h"
 
 #include <QDate>
 #include <QDir>
@@ -52,7 +54,7 @@ using namespace ne;
 QString TextoDoPdf(const QByteArray& pdf);
 
 // The PDF a preview drew, named on the coupon's tape, shows the coupon's key;
-// it is removed once read.
+// it is removed once read, a copy kept in the test output to look at.
 void PreviewMostraAChave(const QStringList& fita, const QString& chave)
 {
     QString pdf;
@@ -63,6 +65,9 @@ void PreviewMostraAChave(const QStringList& fita, const QString& chave)
     QFile arquivo(pdf);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_TRUE(TextoDoPdf(arquivo.readAll()).remove(u' ').contains(chave));
+    const QString copia = ne::testing::TestOutputDir() + QStringLiteral("/preview-") + chave + QStringLiteral(".pdf");
+    QFile::remove(copia);
+    arquivo.copy(copia);
     arquivo.remove();
 }
 
@@ -76,9 +81,9 @@ protected:
         servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
     }
 
-    std::vector<std::vector<QVariant>> Linhas(const QString& sql)
+    std::vector<std::vector<QVariant>> Linhas(const QString& sql, const data::Params& params = {})
     {
-        return standIn.Db().SelectRows(sql, data::Params());
+        return standIn.Db().SelectRows(sql, params);
     }
 
     // Company 1's manager as the host reaches it.
@@ -315,7 +320,8 @@ TEST_F(DemoServicosConsistencia, ACouponIssuedEitherWayIsCancelledByAnEventSefaz
         EXPECT_TRUE(servicos->Sefaz().RuleRefusals().isEmpty())
             << servicos->Sefaz().RuleRefusals().join(u'\n').toStdString();
         EXPECT_TRUE(servicos->Sefaz().SchemaRefusals().isEmpty());
-        const auto cupom = Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(caso.id));
+        const auto cupom = Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"),
+            ne::test::Valores({{"ID", caso.id}}));
         ASSERT_EQ(cupom.size(), 1u);
         const QString chave = cupom[0][0].toString().trimmed();
         ASSERT_EQ(chave.size(), 44);
@@ -348,7 +354,8 @@ TEST_F(DemoServicosConsistencia, ACouponIssuedEitherWayIsCancelledByAnEventSefaz
         EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<chNFe>") + chave));
         EXPECT_TRUE(cancelado->xmlCancelamento.contains(QStringLiteral("<nProt>") + protocolo));
         const auto gravado = Linhas(
-            QStringLiteral("SELECT SITUACAO, CANCELAMENTO_PROTOCOLO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(caso.id));
+            QStringLiteral("SELECT SITUACAO, CANCELAMENTO_PROTOCOLO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"),
+            ne::test::Valores({{"ID", caso.id}}));
         ASSERT_EQ(gravado.size(), 1u);
         EXPECT_EQ(gravado[0][0].toString().trimmed(), QStringLiteral("C"));
         EXPECT_EQ(gravado[0][1].toString().trimmed(), protocolo);
@@ -378,7 +385,8 @@ TEST_F(DemoServicosConsistencia, TheSeededCouponsAreProcessedCouponsSefazKnowsAn
     for (int id : {8301, 8302}) {
         SCOPED_TRACE(id);
         const auto cupom = Linhas(
-            QStringLiteral("SELECT CHAVE_ACESSO, NUMERO_PROTOCOLO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(id));
+            QStringLiteral("SELECT CHAVE_ACESSO, NUMERO_PROTOCOLO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"),
+            ne::test::Valores({{"ID", id}}));
         ASSERT_EQ(cupom.size(), 1u);
         const QString chave = cupom[0][0].toString().trimmed();
         const QString protocolo = cupom[0][1].toString().trimmed();
@@ -404,7 +412,8 @@ TEST_F(DemoServicosConsistencia, TheSeededCouponsAreProcessedCouponsSefazKnowsAn
     servicos.reset();
     servicos = std::make_unique<host::ServicosDemo>(standIn.Db(), true);
     for (const auto& [id, xml] : xmls) {
-        const auto chave = Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(id));
+        const auto chave = Linhas(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"),
+            ne::test::Valores({{"ID", id}}));
         const test::DocumentoManager* lembrado = servicos->Manager(1).Documento(chave.at(0)[0].toString().trimmed());
         ASSERT_NE(lembrado, nullptr);
         EXPECT_EQ(lembrado->xml, xml);
@@ -567,7 +576,8 @@ TEST_F(DemoServicosConsistencia, AnOfflineCouponCarriesItsEntryAndReasonAndANorm
             << servicos->Sefaz().RuleRefusals().join(u'\n').toStdString();
         EXPECT_TRUE(servicos->Sefaz().SchemaRefusals().isEmpty());
         const auto cupom = Linhas(
-            QStringLiteral("SELECT CHAVE_ACESSO, SITUACAO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = %1").arg(c.id));
+            QStringLiteral("SELECT CHAVE_ACESSO, SITUACAO FROM VORNA_PDV.CUPOM WHERE ID_CUPOM = :ID"),
+            ne::test::Valores({{"ID", c.id}}));
         ASSERT_EQ(cupom.size(), 1u);
         const QString chave = cupom[0][0].toString().trimmed();
         EXPECT_EQ(cupom[0][1].toString().trimmed(), QStringLiteral("A"));

@@ -1,6 +1,7 @@
 // The routines the import's save calls after it wrote the invoice: the
 // purchase orders it delivered written off on its entry date, and the boxes
 // its items brought recorded on the transfer orders it receives.
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,8 @@ TEST_F(ImportSavePackages, DeliveredOrdersAreWrittenOffOnTheEntryDateOnce)
     Chama("vorna_mat.pkg_nota_entrada.AtualizaOrdemCompra");
     const auto baixa = [&](int numero) {
         return Scalar(db, QStringLiteral("SELECT TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') FROM VORNA_MAT.ORDEM_COMPRA WHERE "
-                                         "NUMERO_ORDEM_COMPRA = %1")
-                              .arg(numero))
+                                         "NUMERO_ORDEM_COMPRA = :NUMERO"),
+                      ne::test::Valores({{"NUMERO", numero}}))
             .toString();
     };
     EXPECT_EQ(baixa(88501), QStringLiteral("05/03/2026"));

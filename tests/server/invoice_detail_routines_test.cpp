@@ -3,6 +3,7 @@
 // the remarks of the invoice's payables, the account restriction of cost
 // lines, the payment terms of purchase orders and the cost distribution by a
 // distribution table.
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include "platform/data/database.h"
@@ -40,8 +41,8 @@ TEST_F(InvoiceDetailRoutines, PayableRemarksCarryTheItemsUntilTheInvoiceReopens)
                "SEQUENCIAL_NOTA_ENTRADA, OBSERVACAO_ITENS) VALUES (8802, 1, 'OUTRA', 2, 'de outra nota')");
     const auto observacao = [this](int titulo) {
         return Scalar(QStringLiteral("SELECT OBSERVACAO_ITENS FROM VORNA_FIN.TITULO_PAGAR "
-                                     "WHERE SEQUENCIAL_TITULO_PAGAR = %1")
-                          .arg(titulo));
+                                     "WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+                      ne::test::Valores({{"TITULO", titulo}}));
     };
 
     Params params = Nota(1);

@@ -24,6 +24,13 @@ QString StandInVersion()
         }
         for (const server::BackendStatement& trigger : script.triggers)
             hash.addData((trigger.sqlite + trigger.postgres).toUtf8());
+        // Bound demo rows change the database as much by their values as by their text.
+        hash.addData(QByteArrayView("|"));
+        for (const server::BoundStatement& statement : script.boundDemo) {
+            hash.addData(statement.sql.toUtf8());
+            for (const auto& [name, value] : statement.values)
+                hash.addData((name + u'=' + value.toString() + u';').toUtf8());
+        }
     }
     hash.addData(QByteArray::number(server::kStandInBuildSteps));
     hash.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <libpq-fe.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace ne::test {
 
@@ -73,11 +75,20 @@ public:
     }
     ~PgAdmin() { PQfinish(conn_); }
 
-    // Result of the first row and column ("" when none).
-    std::string Run(const QString& sql, bool mayFail = false)
+    // Result of the first row and column ("" when none); `values` are bound
+    // to $1, $2, ... as text.
+    std::string Run(const QString& sql, bool mayFail = false, const QStringList& values = {})
     {
         const QByteArray text = sql.toUtf8();
-        PGresult* result = PQexec(conn_, text.constData());
+        std::vector<QByteArray> bytes;
+        std::vector<const char*> pointers;
+        for (const QString& value : values)
+            bytes.push_back(value.toUtf8());
+        for (const QByteArray& value : bytes)
+            pointers.push_back(value.constData());
+        PGresult* result = values.isEmpty() ? PQexec(conn_, text.constData())
+                                            : PQexecParams(conn_, text.constData(), static_cast<int>(pointers.size()),
+                                                           nullptr, pointers.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(result);
         std::string value;
         if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
@@ -97,13 +108,13 @@ QString PgTemplate(const QString& key)
 {
     const QString name = QStringLiteral("ne_tpl_") + key;
     PgAdmin admin;
-    const QString exists = QStringLiteral("SELECT 1 FROM pg_database WHERE datname = '%1'").arg(name);
-    if (admin.Run(exists) == "1")
+    const QString exists = QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1");
+    if (admin.Run(exists, false, {name}) == "1")
         return name;
     // One builder at a time across the test programs of a run.
     admin.Run(QStringLiteral("SELECT pg_advisory_lock(4242)"));
     try {
-        if (admin.Run(exists) != "1") {
+        if (admin.Run(exists, false, {name}) != "1") {
             const QString building = name + QStringLiteral("_build");
             admin.Run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
             admin.Run(QStringLiteral("CREATE DATABASE %1").arg(building));

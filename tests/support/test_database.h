@@ -79,19 +79,17 @@ private:
 
 // The first column of the first row of `sql`, or an invalid value when it
 // returns no row.
-inline QVariant Scalar(data::Database& db, const QString& sql)
+inline QVariant Scalar(data::Database& db, const QString& sql, const data::Params& params = {})
 {
-    const data::Params none;
-    const std::vector<QVariant> row = db.SelectRow(sql, none);
+    const std::vector<QVariant> row = db.SelectRow(sql, params);
     return row.empty() ? QVariant() : row.front();
 }
 
 // Every row of `sql`, its columns joined by '|'.
-inline QStringList Rows(data::Database& db, const QString& sql)
+inline QStringList Rows(data::Database& db, const QString& sql, const data::Params& params = {})
 {
     QStringList rows;
-    const data::Params none;
-    auto cursor = db.OpenQuery(sql, none);
+    auto cursor = db.OpenQuery(sql, params);
     std::vector<QVariant> row;
     while (cursor->Fetch(row)) {
         QStringList columns;

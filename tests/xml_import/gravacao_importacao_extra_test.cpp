@@ -364,6 +364,29 @@ public:
                                          "M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL WHERE MF.CODIGO_FORNECEDOR = :P0 AND "
                                          "MF.CODIGO_MATERIAL = :P1 ORDER BY MF.SEQUENCIAL_MATERIAL_FORNECEDOR",
                                          {form_.codFornec, material});
+            if (!mapeados.empty()) {
+                if (mapeados.front()[1].toString() == de)
+                    continue;
+                if (!Linhas("SELECT 1 FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :P0 AND "
+                            "CODIGO_MATERIAL = :P1 AND CODIGO_MATERIAL_FORNECEDOR = VORNA.SO_NUMERO(:P2)",
+                            {form_.codFornec, material, digitos})
+                         .empty())
+                    continue;
+            }
+            // The code learned for another material moves to this one.
+            const auto doCodigo = Linhas("SELECT SEQUENCIAL_MATERIAL_FORNECEDOR FROM VORNA_MAT.MATERIAL_FORNECEDOR "
+                                         "WHERE CODIGO_FORNECEDOR = :P0 AND CODIGO_MATERIAL_FORNECEDOR = :P1 "
+                                         "ORDER BY SEQUENCIAL_MATERIAL_FORNECEDOR",
+                                         {form_.codFornec, digitos});
+            for (const auto& l : doCodigo)
+                Executa(db_,
+                        "UPDATE VORNA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL = :P0, DESCRICAO = :P1, "
+                        "CODIGO_UNIDADE_MEDIDA = (SELECT UNIDADE FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P0) "
+                        "WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :P2 AND EXISTS (SELECT 1 FROM VORNA_MAT.MATERIAL "
+                        "WHERE CODIGO_MATERIAL = :P0)",
+                        {material, t.FieldByName(u"DescricaoProdutoPara").AsString(), l[0]});
+            if (!doCodigo.empty())
+                continue;
             if (mapeados.empty()) {
                 Executa(db_,
                         "INSERT INTO VORNA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR, "
@@ -373,13 +396,6 @@ public:
                          digitos});
                 continue;
             }
-            if (mapeados.front()[1].toString() == de)
-                continue;
-            if (!Linhas("SELECT 1 FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :P0 AND CODIGO_MATERIAL = "
-                        ":P1 AND CODIGO_MATERIAL_FORNECEDOR = VORNA.SO_NUMERO(:P2)",
-                        {form_.codFornec, material, digitos})
-                     .empty())
-                continue;
             Executa(db_,
                     "UPDATE VORNA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = VORNA.SO_NUMERO(:P0) WHERE "
                     "SEQUENCIAL_MATERIAL_FORNECEDOR = :P1",
@@ -552,7 +568,7 @@ protected:
             LinhaSorteada l;
             l.material = kPrimeiroMaterial + entre(0, 5);
             // Mostly the supplier's own code of the material, written its ways; now and
-            // then a code the supplier uses for another material (which the register refuses).
+            // then a code the supplier uses for another material (which then moves to this one).
             const QString proprio = QString::number(l.material % 100 + 40);
             l.produtoDe = entre(0, 149) == 0 ? umDe({"123", "AB-123", "555", "X-777"})
                                             : umDe({"", "AB-", "X", "SEM CODIGO"}) + (entre(0, 5) ? proprio : QString());

@@ -630,3 +630,93 @@ TEST_F(GravacaoImportacaoTest, TheDanfeIsTheManagersPdfOpenedInTheViewer)
 
 }  // namespace
 }  // namespace ne::xml_import
+
+namespace ne::xml_import {
+namespace {
+
+// The clerk maps the supplier's product to another material than the one
+// proposed; the code may be new, learned for that material under another
+// code, or learned for the material proposed.
+enum class CodigoAprendido { Novo, OutroCodigoDoMaterial, OutroMaterial };
+
+class CodigoDoFornecedorTest : public GravacaoImportacaoTest,
+                               public ::testing::WithParamInterface<CodigoAprendido> {};
+
+TEST_P(CodigoDoFornecedorTest, TheSupplierCodeEndsOnTheClerksMaterialOnce)
+{
+    auto form = NfeMapeada();
+    data::MemTable& t = *form->RxMemoryData;
+    t.First();
+    const QVariant fornecedor = form->codFornec;
+    QString codigo;
+    for (const QChar c : t.FieldByName(u"ProdutoDe").AsString())
+        if (c.isDigit())
+            codigo += c;
+    const int proposto = t.FieldByName(u"ProdutoPara").AsInteger();
+    const int escolhido = proposto == 7103 ? 7101 : 7103;
+    ASSERT_FALSE(codigo.isEmpty());
+    ASSERT_NE(proposto, 0);
+
+    const char* doCaso = "SELECT COUNT(*) FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :P0 AND "
+                         "(CODIGO_MATERIAL IN (:P1, :P2) OR CODIGO_MATERIAL_FORNECEDOR IN ('777', :P3))";
+    Executa(db,
+            "DELETE FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :P0 AND "
+            "(CODIGO_MATERIAL IN (:P1, :P2) OR CODIGO_MATERIAL_FORNECEDOR IN ('777', :P3))",
+            {fornecedor, proposto, escolhido, codigo});
+    const char* semeia = "INSERT INTO VORNA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR, "
+                         "CODIGO_MATERIAL_FORNECEDOR, CODIGO_MATERIAL, DESCRICAO) VALUES (990001, :P0, :P1, :P2, 'ANTIGA')";
+    if (GetParam() == CodigoAprendido::OutroCodigoDoMaterial)
+        Executa(db, semeia, {fornecedor, QStringLiteral("777"), escolhido});
+    if (GetParam() == CodigoAprendido::OutroMaterial)
+        Executa(db, semeia, {fornecedor, codigo, proposto});
+
+    t.Edit();
+    t.FieldByName(u"ProdutoPara").SetAsString(QString::number(escolhido));
+    if (t.Editing())
+        t.Post();
+    const QString descricao = t.FieldByName(u"DescricaoProdutoPara").AsString();
+    EsperaSucesso();
+    ASSERT_EQ(Importa(*form), QString()) << erros.join(u'\n').toStdString();
+    dialogs.VerifyDone();
+
+    // One mapping of the code, on the clerk's material; a row taken over or
+    // inserted carries that material's description and unit.
+    ASSERT_EQ(Conta(doCaso, {fornecedor, proposto, escolhido, codigo}), 1);
+    const auto mapeado = Linha(db,
+                               "SELECT SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_MATERIAL, CODIGO_MATERIAL_FORNECEDOR, "
+                               "DESCRICAO, CODIGO_UNIDADE_MEDIDA FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE "
+                               "CODIGO_FORNECEDOR = :P0 AND CODIGO_MATERIAL_FORNECEDOR = :P1",
+                               {fornecedor, codigo});
+    ASSERT_FALSE(mapeado.empty());
+    EXPECT_EQ(mapeado[1].toInt(), escolhido);
+    if (GetParam() == CodigoAprendido::Novo)
+        EXPECT_NE(mapeado[0].toLongLong(), 990001);
+    else
+        EXPECT_EQ(mapeado[0].toLongLong(), 990001);
+    if (GetParam() == CodigoAprendido::OutroCodigoDoMaterial) {
+        EXPECT_EQ(mapeado[3].toString(), QStringLiteral("ANTIGA"));
+    } else {
+        EXPECT_EQ(mapeado[3].toString(), descricao);
+        EXPECT_EQ(mapeado[4].toString(),
+                  Linha(db, "SELECT UNIDADE FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P0", {escolhido})
+                      .front()
+                      .toString());
+    }
+
+    // The next import of the document proposes the clerk's material.
+    auto outra = NfeMapeada();
+    outra->RxMemoryData->First();
+    EXPECT_EQ(outra->RxMemoryData->FieldByName(u"ProdutoPara").AsInteger(), escolhido);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CodigoDoFornecedorTest,
+                         ::testing::Values(CodigoAprendido::Novo, CodigoAprendido::OutroCodigoDoMaterial,
+                                           CodigoAprendido::OutroMaterial),
+                         [](const ::testing::TestParamInfo<CodigoAprendido>& i) {
+                             return i.param == CodigoAprendido::Novo                    ? "NewCode"
+                                    : i.param == CodigoAprendido::OutroCodigoDoMaterial ? "MaterialHadAnotherCode"
+                                                                                        : "CodeWasAnotherMaterials";
+                         });
+
+}  // namespace
+}  // namespace ne::xml_import

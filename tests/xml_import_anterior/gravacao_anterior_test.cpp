@@ -335,8 +335,7 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
 TEST_F(GravacaoAnteriorTest, EachGenerationsRulesReachTheStoredItems)
 {
     // Two rows of one material, 2 and 3 units: one item of 5, the value summed.
-    // The second product is not known yet: the clerk maps it to the first's material.
-    Executa(db, "DELETE FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL_FORNECEDOR = '41161957200'");
+    // The clerk maps the second product to the first's material.
     auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
                                                        QDate::currentDate());
     form->edt_DataEmi->SetDate(QDate(2014, 10, 1));
@@ -620,7 +619,7 @@ TEST_F(GravacaoAnteriorTest, EachGenerationsMaterialChangeTakesItsUnitAndTellsAn
     testing::Material(db, 7107, "LINHA DE COSTURA", "KG", 73, {{"KG", 1}, {"CX", 12}});
     testing::Material(db, 7108, "LINHA BLOQUEADA", "KG", 73, {{"KG", 1}}, "B");
     const auto confere = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const char* unidadeMaterial,
-                             const QString& prefixo) {
+                             const QString& prefixo, const QVariant& quantidadeCompra) {
         SCOPED_TRACE(form.objectName().toStdString());
         data::MemTable& t = *form.RxMemoryData;
         t.First();
@@ -635,6 +634,8 @@ TEST_F(GravacaoAnteriorTest, EachGenerationsMaterialChangeTakesItsUnitAndTellsAn
         EXPECT_EQ(t.FieldByName(u"UnidadeEstoque").AsString(), QStringLiteral("KG"));
         EXPECT_DOUBLE_EQ(t.FieldByName(u"FatorConversao").AsFloat(), 12);
         EXPECT_DOUBLE_EQ(t.FieldByName(u"QuantidadeConvertida").AsFloat(), 36);
+        // Only the second form keeps the purchase quantity beside it.
+        EXPECT_EQ(t.FieldByName(u"QuantidadeCompra").Value(), quantidadeCompra);
         // Given by the program (as the category's mapping does): told once.
         dialogs.Expect(prefixo + QStringLiteral("Material não existe ou está bloqueado!"));
         t.Edit();
@@ -658,11 +659,77 @@ TEST_F(GravacaoAnteriorTest, EachGenerationsMaterialChangeTakesItsUnitAndTellsAn
     };
     auto primeira =
         Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200, QDate::currentDate());
-    confere(*primeira, "KG", QString());
+    confere(*primeira, "KG", QString(), QVariant());
     auto segunda =
         Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310, QDate::currentDate());
-    confere(*segunda, "CX", QStringLiteral(" - "));
+    confere(*segunda, "CX", QStringLiteral(" - "), QVariant(3.0));
 }
+
+// The stock quantity an item stores: the NF-e 3.10 form asks its category
+// whether the clerk gives it (then the converted quantity is kept) or it is
+// the purchase factor of the item's unit times the document quantity; the
+// oldest form always keeps the converted quantity.
+struct CasoQuantidadeEstoque {
+    const char* nome;
+    bool segunda;
+    int informaQtdeAux;  // -1: the category leaves it unset
+    double quantidadeUnd;
+};
+
+class QuantidadeEstoqueTest : public GravacaoAnteriorTest,
+                              public ::testing::WithParamInterface<CasoQuantidadeEstoque> {};
+
+TEST_P(QuantidadeEstoqueTest, StoresTheStockQuantityAsTheCategoryDecides)
+{
+    const CasoQuantidadeEstoque& caso = GetParam();
+    if (Linha(db, "SELECT 1 FROM VORNA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = 'CX'", {}).empty())
+        Executa(db, "INSERT INTO VORNA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('CX', 'CAIXA')");
+    testing::Material(db, 7107, "LINHA DE COSTURA", "KG", 73, {{"KG", 1}, {"CX", 12}});
+    Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_QTDE_AUX_MOV_ESTOQUE = :P0 "
+                "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P1",
+            {caso.informaQtdeAux < 0 ? QVariant() : QVariant(caso.informaQtdeAux), testing::kCategoriaTeste});
+    std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> form;
+    if (caso.segunda)
+        form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
+                                                              QDate::currentDate());
+    else
+        form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                      QDate::currentDate());
+    // 3 boxes of 12 kg: 36 kg by the factor; the clerk says 40 came. The
+    // clerk maps the supplier's code to this material.
+    data::MemTable& t = *form->RxMemoryData;
+    t.First();
+    t.Edit();
+    t.FieldByName(u"UnidadeMedida").SetAsString(QStringLiteral("CX"));
+    t.FieldByName(u"ProdutoQtde").SetAsFloat(3);
+    t.FieldByName(u"ProdutoPara").SetAsString(QStringLiteral("7107"));
+    if (t.Editing())
+        t.Post();
+    ASSERT_DOUBLE_EQ(t.FieldByName(u"QuantidadeConvertida").AsFloat(), 36);
+    Altera(*form, 1, u"QuantidadeConvertida", 40);
+    Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+    form->abreNotaImportada = [](double, double) {};
+    dialogs.Expect(caso.segunda ? QStringLiteral("Documento 30 - Dados Importados com sucesso.")
+                                : QStringLiteral("Dados Importados com sucesso."));
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    const auto item = Linha(db,
+                            "SELECT QUANTIDADE, QUANTIDADE_CONVERSAO, QUANTIDADE_UND FROM VORNA_MAT.ITEM_ENTRADA "
+                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :P0 AND CODIGO_MATERIAL = 7107",
+                            {form->SequencialGravado()});
+    ASSERT_FALSE(item.empty());
+    EXPECT_DOUBLE_EQ(item[0].toDouble(), 40);
+    EXPECT_DOUBLE_EQ(item[1].toDouble(), 3);
+    EXPECT_DOUBLE_EQ(item[2].toDouble(), caso.quantidadeUnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geracoes, QuantidadeEstoqueTest,
+    ::testing::Values(CasoQuantidadeEstoque{"SecondFormByTheFactor", true, 0, 36},
+                      CasoQuantidadeEstoque{"SecondFormUnsetFlagByTheFactor", true, -1, 36},
+                      CasoQuantidadeEstoque{"SecondFormTheClerksQuantity", true, 1, 40},
+                      CasoQuantidadeEstoque{"FirstFormAlwaysTheConverted", false, 0, 40}),
+    [](const ::testing::TestParamInfo<CasoQuantidadeEstoque>& i) { return std::string(i.param.nome); });
 
 // Only the second form shows rate columns and lets a CT-e line's codes decide
 // its rates; the oldest keeps the rates the document gave.

@@ -16,6 +16,7 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -194,6 +195,89 @@ void GuardaProcessado(const LinhaCTe& linha, core::TRetornoManager& r, const ICo
 
 } // namespace
 
+namespace {
+
+// The consultation's answer read as the CT-e's return, as a transmission's
+// answer would be.
+void CompletaRetornoConsulta(core::TRetornoManager& r, const LinhaCTe& linha, int codigo)
+{
+    if (r.chaveAcesso.isEmpty())
+        r.chaveAcesso = linha.chave_acesso;
+    r.codigoRetorno = r.situacao.trimmed();
+    r.descricaoRetorno = r.descricaoSituacao;
+    r.situacao = SituacaoPorCodigoRetorno(codigo);
+    r.id_documento = linha.id_cte;
+    r.numero_documento = linha.numero;
+    if (r.dataAutorizacao.contains(u'T'))
+        r.dataAutorizacao = ConverteDataHoraSefaz(r.dataAutorizacao);
+}
+
+// The resolved return closes the CT-e as its state says and is shown.
+void AplicaRetornoResolve(core::TRetornoManager& r, const LinhaCTe& linha, const CTeEmProcessamento& cte,
+                          const IComponenteCTe& componente, const QByteArray& situacao, ui::RoadLog& log)
+{
+    if (r.situacao == u"P" || r.situacao.isEmpty()) {
+        // SEFAZ has not decided yet: the CT-e stays in processing.
+        log.Write(QStringLiteral("Setando parâmetros ..."));
+        log.Write(QStringLiteral("Resolvendo CTe..."));
+    } else if (r.descricaoRetorno.trimmed().isEmpty()) {
+        r.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
+    }
+    if (r.situacao == u"A")
+        GuardaProcessado(linha, r, componente, cte.guardado, situacao);
+    if (r.situacao == u"C") {
+        // Cancelled at SEFAZ while the CT-e waited here (its
+        // cancellation's closing failed): closed as that closing would.
+        FecharCTeCanceladoComponente(linha.id_cte, r.chaveAcesso, r.protocoloCancelamento, r.dataCancelamento,
+                                     situacao);
+        if (r.descricaoRetorno.trimmed().isEmpty())
+            r.descricaoRetorno = QStringLiteral("Cancelamento de CT-e homologado");
+    }
+    log.Write(QStringLiteral("Processando retorno..."));
+    AtualizarSituacaoCTe(r, true);
+    ExibirRetornoCTe(r, log);
+}
+
+// One CT-e in processing asked of SEFAZ again; a failure is its red line.
+void ResolveCTeEmProcessamento(const EnvioCTe& selecao, const LinhaCTe& linha, const CTeEmProcessamento& cte,
+                               IComponenteCTe& componente, ui::RoadLog& log)
+{
+    try {
+        log.Write(QStringLiteral("Consultando CTe ..."));
+        const QByteArray situacao = componente.ConsultarCT(linha.chave_acesso);
+        core::TRetornoManager r = LerRetornoConsultaSituacao(QString::fromUtf8(situacao));
+        const int codigo = r.situacao.trimmed().toInt();
+        // SEFAZ holds the EPEC of this CT-e: it travels on its DACTE.
+        const QString protocoloEpec =
+            cte.forma == kFormaEmissaoEPEC ? ProtocoloEpecAceito(cte.registroEpec, linha.chave_acesso) : QString();
+        if (codigo == kCTeNaoConsta && EmitidoAntesDaSefaz(cte.forma) && cte.guardado.contains("<Signature")) {
+            // The CT-e travels with its DACTE: its number must not be
+            // issued again, so the kept CT-e goes to SEFAZ now.
+            if (!protocoloEpec.isEmpty())
+                log.Write(QStringLiteral("CTe %1: transmitindo o CT-e registrado em EPEC (protocolo %2)")
+                              .arg(linha.numero, protocoloEpec));
+            const QByteArray resposta = componente.EnviarCTSincrono(cte.guardado);
+            r = LeResposta(linha, resposta, componente, selecao.forma);
+        } else if (codigo == kCTeNaoConsta && !protocoloEpec.isEmpty()) {
+            // Registered and on the road, but the CT-e it registered is not
+            // kept: typing it again would issue another CT-e under that
+            // number, so it waits in processing.
+            log.Write(QStringLiteral("CTe %1: registrado em EPEC (protocolo %2), mas o CT-e assinado não está "
+                                     "gravado; o CT-e permanece em processamento.")
+                          .arg(linha.numero, protocoloEpec),
+                      ui::LogColor::Red);
+            return;
+        } else {
+            CompletaRetornoConsulta(r, linha, codigo);
+        }
+        AplicaRetornoResolve(r, linha, cte, componente, situacao, log);
+    } catch (const std::exception& e) {
+        log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+    }
+}
+
+} // namespace
+
 void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLog& log)
 {
     if (selecao.forma.codigo != 1) {
@@ -206,66 +290,7 @@ void ResolverCTe(const EnvioCTe& selecao, IComponenteCTe& componente, ui::RoadLo
         const CTeEmProcessamento cte = LeCTe(linha.id_cte);
         if (!cte.emProcessamento)
             continue;
-        try {
-            log.Write(QStringLiteral("Consultando CTe ..."));
-            const QByteArray situacao = componente.ConsultarCT(linha.chave_acesso);
-            core::TRetornoManager r = LerRetornoConsultaSituacao(QString::fromUtf8(situacao));
-            const int codigo = r.situacao.trimmed().toInt();
-            // SEFAZ holds the EPEC of this CT-e: it travels on its DACTE.
-            const QString protocoloEpec =
-                cte.forma == kFormaEmissaoEPEC ? ProtocoloEpecAceito(cte.registroEpec, linha.chave_acesso) : QString();
-            if (codigo == kCTeNaoConsta && EmitidoAntesDaSefaz(cte.forma) && cte.guardado.contains("<Signature")) {
-                // The CT-e travels with its DACTE: its number must not be
-                // issued again, so the kept CT-e goes to SEFAZ now.
-                if (!protocoloEpec.isEmpty())
-                    log.Write(QStringLiteral("CTe %1: transmitindo o CT-e registrado em EPEC (protocolo %2)")
-                                  .arg(linha.numero, protocoloEpec));
-                const QByteArray resposta = componente.EnviarCTSincrono(cte.guardado);
-                r = LeResposta(linha, resposta, componente, selecao.forma);
-            } else if (codigo == kCTeNaoConsta && !protocoloEpec.isEmpty()) {
-                // Registered and on the road, but the CT-e it registered is not
-                // kept: typing it again would issue another CT-e under that
-                // number, so it waits in processing.
-                log.Write(QStringLiteral("CTe %1: registrado em EPEC (protocolo %2), mas o CT-e assinado não está "
-                                         "gravado; o CT-e permanece em processamento.")
-                              .arg(linha.numero, protocoloEpec),
-                          ui::LogColor::Red);
-                log.Write({});
-                continue;
-            } else {
-                if (r.chaveAcesso.isEmpty())
-                    r.chaveAcesso = linha.chave_acesso;
-                r.codigoRetorno = r.situacao.trimmed();
-                r.descricaoRetorno = r.descricaoSituacao;
-                r.situacao = SituacaoPorCodigoRetorno(codigo);
-                r.id_documento = linha.id_cte;
-                r.numero_documento = linha.numero;
-                if (r.dataAutorizacao.contains(u'T'))
-                    r.dataAutorizacao = ConverteDataHoraSefaz(r.dataAutorizacao);
-            }
-            if (r.situacao == u"P" || r.situacao.isEmpty()) {
-                // SEFAZ has not decided yet: the CT-e stays in processing.
-                log.Write(QStringLiteral("Setando parâmetros ..."));
-                log.Write(QStringLiteral("Resolvendo CTe..."));
-            } else if (r.descricaoRetorno.trimmed().isEmpty()) {
-                r.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
-            }
-            if (r.situacao == u"A")
-                GuardaProcessado(linha, r, componente, cte.guardado, situacao);
-            if (r.situacao == u"C") {
-                // Cancelled at SEFAZ while the CT-e waited here (its
-                // cancellation's closing failed): closed as that closing would.
-                FecharCTeCanceladoComponente(linha.id_cte, r.chaveAcesso, r.protocoloCancelamento, r.dataCancelamento,
-                                             situacao);
-                if (r.descricaoRetorno.trimmed().isEmpty())
-                    r.descricaoRetorno = QStringLiteral("Cancelamento de CT-e homologado");
-            }
-            log.Write(QStringLiteral("Processando retorno..."));
-            AtualizarSituacaoCTe(r, true);
-            ExibirRetornoCTe(r, log);
-        } catch (const std::exception& e) {
-            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
-        }
+        ResolveCTeEmProcessamento(selecao, linha, cte, componente, log);
         // A blank line between the CT-e in the progress log.
         log.Write({});
     }
@@ -335,6 +360,99 @@ void ExibirRetornoCTe(const core::TRetornoManager& retorno, ui::RoadLog& log)
         log.Write(linha);
 }
 
+namespace {
+
+// The CT-e's TX2 built, turned into XML and signed; `enviada` takes the key
+// the CT-e goes with. Nothing signed: the CT-e is typed again, its line told.
+std::optional<QByteArray> AssinaCTe(const LinhaCTe& linha, LinhaCTe& enviada, IComponenteCTe& componente,
+                                    ui::RoadLog& log)
+{
+    try {
+        TCTe cte;
+        cte.id_cte = linha.id_cte;
+        cte.chave_acesso = linha.chave_acesso;
+        MontarTX2CTe(cte, CaminhoCTe::Componente, log);
+        enviada.chave_acesso = cte.chave_acesso;
+        log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(" enviado a SEFAZ."));
+        log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(" aguardando retorno da SEFAZ"));
+        return componente.AssinarCT(componente.GerarXMLporTX2(*cte.CTe));
+    } catch (const std::exception& e) {
+        // Nothing went out: the CT-e is typed again, not left pending.
+        SetarSituacaoCTeDigitacao(linha.id_cte);
+        log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+        return std::nullopt;
+    }
+}
+
+// The EPEC registration as the engine filed it, kept on the CT-e too; should
+// that fail, the CT-e still waits in processing on its file.
+void GuardaRegistroEpec(const LinhaCTe& linha, const LinhaCTe& enviada, const IComponenteCTe& componente,
+                        ui::RoadLog& log)
+{
+    try {
+        SetarRegistroEpecCTe(QString::fromUtf8(RegistroEpecDoComponente(componente, enviada.chave_acesso)),
+                             linha.id_cte);
+    } catch (const std::exception& e) {
+        log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+    }
+}
+
+// The signed CT-e registered at SEFAZ by an EPEC event; `ultimo` takes its
+// return once the event was answered.
+void RegistraEmEpec(const EnvioCTe& envio, const LinhaCTe& linha, const LinhaCTe& enviada, const QByteArray& assinado,
+                    IComponenteCTe& componente, ui::RoadLog& log, core::TRetornoManager& ultimo)
+{
+    // Kept before the event leaves: once it may have reached SEFAZ,
+    // the resolve transmits this very CT-e.
+    SetarXmlCTe(QString::fromUtf8(assinado), linha.id_cte);
+    QByteArray resposta;
+    try {
+        resposta = componente.EnviarEventoEPEC(assinado, FormataDataHoraSefaz(envio.fuso, core::DataHoraServidor()));
+    } catch (const std::exception& e) {
+        log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+        if (EventoPodeTerSaido(e))
+            throw;
+        // Nothing reached SEFAZ: its number is on no DACTE yet.
+        SetarSituacaoCTeDigitacao(linha.id_cte);
+        return;
+    }
+    ultimo = LeRespostaEPEC(enviada, resposta);
+    if (ultimo.situacao == u"D")
+        SetarSituacaoCTeDigitacao(linha.id_cte);
+    ExibirRetornoCTe(ultimo, log);
+    if (ultimo.situacao == u"P")
+        GuardaRegistroEpec(linha, enviada, componente, log);
+    log.Write(QString());
+}
+
+// The signed CT-e transmitted to SEFAZ; `ultimo` takes its return.
+void TransmiteCTe(const EnvioCTe& envio, const LinhaCTe& linha, const LinhaCTe& enviada, const QByteArray& assinado,
+                  IComponenteCTe& componente, ui::RoadLog& log, core::TRetornoManager& ultimo)
+{
+    // Kept before it leaves, as SEFAZ will hold it: a session that ends
+    // before the answer is stored leaves the resolve the CT-e to pair
+    // with the protocol SEFAZ gives.
+    SetarXmlCTe(QString::fromUtf8(assinado), linha.id_cte);
+    QByteArray resposta;
+    try {
+        resposta = componente.EnviarCTSincrono(assinado);
+    } catch (const std::exception& e) {
+        // It may have reached SEFAZ: it stays in processing for the resolve.
+        log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+        throw;
+    }
+    try {
+        ultimo = LeResposta(enviada, resposta, componente, envio.forma);
+        AtualizarSituacaoCTe(ultimo, false);
+        ExibirRetornoCTe(ultimo, log);
+        log.Write(QString());
+    } catch (const std::exception& e) {
+        log.Write(MensagemDe(e), ui::LogColor::Red);
+    }
+}
+
+} // namespace
+
 core::TRetornoManager EnviarLoteCTe(const EnvioCTe& envio, IComponenteCTe& componente, ui::RoadLog& log)
 {
     core::TRetornoManager ultimo;
@@ -351,82 +469,19 @@ core::TRetornoManager EnviarLoteCTe(const EnvioCTe& envio, IComponenteCTe& compo
             continue;
         SetarFormaEmissaoCTe(linha.id_cte, envio.forma.codigo, envio.motivoContingencia);
         SetarSituacaoCTeProcessamento(linha.id_cte);
-        QByteArray assinado;
         // The key as the CT-e goes: the form it carries may have changed it.
         LinhaCTe enviada = linha;
-        try {
-            TCTe cte;
-            cte.id_cte = linha.id_cte;
-            cte.chave_acesso = linha.chave_acesso;
-            MontarTX2CTe(cte, CaminhoCTe::Componente, log);
-            enviada.chave_acesso = cte.chave_acesso;
-            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(" enviado a SEFAZ."));
-            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(" aguardando retorno da SEFAZ"));
-            assinado = componente.AssinarCT(componente.GerarXMLporTX2(*cte.CTe));
-        } catch (const std::exception& e) {
-            // Nothing went out: the CT-e is typed again, not left pending.
-            SetarSituacaoCTeDigitacao(linha.id_cte);
-            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
+        const std::optional<QByteArray> assinado = AssinaCTe(linha, enviada, componente, log);
+        if (!assinado)
             continue;
-        }
         if (envio.forma.codigo == kFormaEmissaoFSDA) {
-            ultimo = RegistraContingencia(enviada, assinado);
+            ultimo = RegistraContingencia(enviada, *assinado);
             ExibirRetornoCTe(ultimo, log);
             log.Write(QString());
-            continue;
-        }
-        if (envio.forma.codigo == kFormaEmissaoEPEC) {
-            // Kept before the event leaves: once it may have reached SEFAZ,
-            // the resolve transmits this very CT-e.
-            SetarXmlCTe(QString::fromUtf8(assinado), linha.id_cte);
-            QByteArray resposta;
-            try {
-                resposta = componente.EnviarEventoEPEC(assinado, FormataDataHoraSefaz(envio.fuso, core::DataHoraServidor()));
-            } catch (const std::exception& e) {
-                log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
-                if (EventoPodeTerSaido(e))
-                    throw;
-                // Nothing reached SEFAZ: its number is on no DACTE yet.
-                SetarSituacaoCTeDigitacao(linha.id_cte);
-                continue;
-            }
-            ultimo = LeRespostaEPEC(enviada, resposta);
-            if (ultimo.situacao == u"D")
-                SetarSituacaoCTeDigitacao(linha.id_cte);
-            ExibirRetornoCTe(ultimo, log);
-            if (ultimo.situacao == u"P") {
-                // Kept on the CT-e too, as the engine filed it; should that
-                // fail, the CT-e still waits in processing on its file.
-                try {
-                    SetarRegistroEpecCTe(QString::fromUtf8(RegistroEpecDoComponente(componente, enviada.chave_acesso)),
-                                         linha.id_cte);
-                } catch (const std::exception& e) {
-                    log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e),
-                              ui::LogColor::Red);
-                }
-            }
-            log.Write(QString());
-            continue;
-        }
-        // Kept before it leaves, as SEFAZ will hold it: a session that ends
-        // before the answer is stored leaves the resolve the CT-e to pair
-        // with the protocol SEFAZ gives.
-        SetarXmlCTe(QString::fromUtf8(assinado), linha.id_cte);
-        QByteArray resposta;
-        try {
-            resposta = componente.EnviarCTSincrono(assinado);
-        } catch (const std::exception& e) {
-            // It may have reached SEFAZ: it stays in processing for the resolve.
-            log.Write(QStringLiteral("CTe ") + linha.numero + QStringLiteral(": ") + MensagemDe(e), ui::LogColor::Red);
-            throw;
-        }
-        try {
-            ultimo = LeResposta(enviada, resposta, componente, envio.forma);
-            AtualizarSituacaoCTe(ultimo, false);
-            ExibirRetornoCTe(ultimo, log);
-            log.Write(QString());
-        } catch (const std::exception& e) {
-            log.Write(MensagemDe(e), ui::LogColor::Red);
+        } else if (envio.forma.codigo == kFormaEmissaoEPEC) {
+            RegistraEmEpec(envio, linha, enviada, *assinado, componente, log, ultimo);
+        } else {
+            TransmiteCTe(envio, linha, enviada, *assinado, componente, log, ultimo);
         }
     }
     return ultimo;

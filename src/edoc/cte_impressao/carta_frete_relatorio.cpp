@@ -7,6 +7,7 @@
 
 #include "core/u_vorna_db.h"
 #include "edoc/cte_impressao/fonte_relatorio.h"
+#include "platform/report/text_layout.h"
 
 namespace ne::edoc::cte_impressao {
 namespace {
@@ -65,12 +66,21 @@ public:
         f.SetFont(Fonte(pontos));
         return f;
     }
-    // A caption and its field under it, framed.
+    // A caption and its field under it, framed; a value longer than its box
+    // ("CARNE BOVINA RESFRIADA") takes a smaller type rather than being cut.
     void Caixa(const QString& rotulo, const char* coluna, double x, double y, double w, const QString& formato = {})
     {
         Moldura(x, y, w, 8);
         Rotulo(rotulo, x + 0.8, y + 0.2, w - 1.6, 3);
-        Campo(coluna, x + 0.8, y + 3.8, w - 1.6, formato);
+        auto& campo = Campo(coluna, x + 0.8, y + 3.8, w - 1.6, formato);
+        campo.OnPrint = [base = campo.Font()](report::ReportItem& item, const report::PrintContext& contexto) {
+            auto& texto = static_cast<report::TextItem&>(item);
+            const QString valor = texto.Text(contexto);
+            QFont fonte = base;
+            while (fonte.pointSizeF() > 5 && report::TextWidthMm(valor, fonte) > item.Rect().width())
+                fonte.setPointSizeF(fonte.pointSizeF() - 0.25);
+            texto.SetFont(fonte);
+        };
     }
     // A caption and its value on one line, the value to the right.
     void Valor(const QString& rotulo, const char* coluna, double x, double y, double w, bool negrito = false)

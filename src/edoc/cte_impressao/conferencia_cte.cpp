@@ -130,11 +130,12 @@ std::unique_ptr<report::Report> RelatorioConferencia(report::RowSource& linhas, 
         const char* formato;
     };
     const Campo campos[] = {
-        {"Número", "NUMERO_CTE", 0, 26, 30, ""},
-        {"Série", "SERIE", 31, 26, 15, ""},
-        {"Emissão", "DATA_EMISSAO", 47, 26, 28, "dd/mm/yyyy"},
-        {"Situação", "SITUACAO", 76, 26, 40, ""},
-        {"Chave de Acesso", "CHAVE_ACESSO", 0, 36, 120, ""},
+        // Every row of boxes ends at the same right edge.
+        {"Número", "NUMERO_CTE", 0, 26, 35, ""},
+        {"Série", "SERIE", 36, 26, 20, ""},
+        {"Emissão", "DATA_EMISSAO", 57, 26, 40, "dd/mm/yyyy"},
+        {"Situação", "SITUACAO", 98, 26, 92, ""},
+        {"Chave de Acesso", "CHAVE_ACESSO", 0, 36, 190, ""},
         {"Remetente", "REMETENTE_NOME", 0, 46, 120, ""},
         {"CNPJ", "REMETENTE_CNPJ", 121, 46, 69, ""},
         {"Destinatário", "DESTINATARIO_NOME", 0, 56, 120, ""},
@@ -144,9 +145,9 @@ std::unique_ptr<report::Report> RelatorioConferencia(report::RowSource& linhas, 
         {"Produto Predominante", "PRODUTO_PREDOMINANTE", 0, 76, 80, ""},
         {"Valor Total da Carga", "VALOR_TOTAL_CARGA", 81, 76, 54, "#,0.00"},
         {"Valor Total do Serviço", "VALOR_PREST_SERVICO_TOTAL", 136, 76, 54, "#,0.00"},
-        {"Base de Cálculo ICMS", "ICMS_BASE_CALCULO", 0, 86, 60, "#,0.00"},
-        {"Alíquota ICMS", "ICMS_ALIQUOTA", 61, 86, 40, "#,0.00"},
-        {"Valor ICMS", "ICMS_VALOR", 102, 86, 50, "#,0.00"},
+        {"Base de Cálculo ICMS", "ICMS_BASE_CALCULO", 0, 86, 62, "#,0.00"},
+        {"Alíquota ICMS", "ICMS_ALIQUOTA", 63, 86, 63, "#,0.00"},
+        {"Valor ICMS", "ICMS_VALOR", 127, 86, 63, "#,0.00"},
     };
     for (const Campo& c : campos) {
         detalhe.Add<report::Shape>(QStringLiteral("ppShape") + QString::fromLatin1(c.campo) + QString::number(c.y),

@@ -45,6 +45,100 @@ bool DoExecutorCFe(const QString& operacao, const QStringList& argumentos)
                        [](const QString& a) { return a.trimmed().compare(u"tipo=cfe", Qt::CaseInsensitive) == 0; });
 }
 
+using Argumentos = QHash<QString, QString>;
+
+// The caller's NAME=VALUE pairs, names in lower case.
+Argumentos LeArgumentos(const QStringList& argumentos)
+{
+    Argumentos a;
+    for (const QString& par : argumentos) {
+        const qsizetype igual = par.indexOf(u'=');
+        if (igual <= 0)
+            throw std::invalid_argument(QStringLiteral("argumento sem NOME=VALOR: \"%1\"").arg(par).toStdString());
+        a.insert(par.left(igual).trimmed().toLower(), par.mid(igual + 1));
+    }
+    return a;
+}
+
+TTipoEnvioNFCe LeTipo(const Argumentos& a)
+{
+    const QString tipoTexto = a.value(QStringLiteral("tipo"), QStringLiteral("nfce")).toLower();
+    if (tipoTexto != u"nfce" && tipoTexto != u"nfe")
+        throw std::invalid_argument("tipo deve ser nfce ou nfe");
+    return tipoTexto == u"nfe" ? TTipoEnvioNFCe::TeNFE : TTipoEnvioNFCe::teNFCE;
+}
+
+TOrigemEnvio_Log LeOrigem(const Argumentos& a)
+{
+    const QString origemTexto = a.value(QStringLiteral("origem"), QStringLiteral("pdv")).toLower();
+    return origemTexto == u"thread"    ? TOrigemEnvio_Log::oeThreadEnvio
+           : origemTexto == u"manager" ? TOrigemEnvio_Log::oeGerenciadoreDOC
+           : origemTexto == u"pdv"     ? TOrigemEnvio_Log::oePDV
+                                       : throw std::invalid_argument("origem deve ser pdv, thread ou manager");
+}
+
+TFormaEmissao LeForma(const Argumentos& a, CupomEdoc& road)
+{
+    TFormaEmissao forma;
+    forma.codigo = std::int16_t(Numero(a, QStringLiteral("forma"), 1));
+    // A contingency without a name takes the point of sale's own.
+    forma.descricao = forma.codigo == 1 ? QStringLiteral("Normal")
+                                        : a.value(QStringLiteral("descricao"), road.Parametros().contingenciaForma);
+    forma.MotivoContingencia = a.value(QStringLiteral("motivo"));
+    return forma;
+}
+
+// The operation asked for, on the coupon `id`; true when it did what it was
+// asked (the coupon issued, queried, cancelled, its XML or print produced).
+bool ExecutaOperacao(const QString& operacao, const Argumentos& a, double id, TTipoEnvioNFCe tipo,
+                     TFormaEmissao& forma, CupomEdoc& road, ui::RoadLog& log)
+{
+    const QString usuario = a.value(QStringLiteral("usuario"));
+    if (operacao == u"envia")
+        return road.EnviarNFCe(id, log, forma, tipo);
+    if (operacao == u"reenvia")
+        return road.ReenviarNFCe(id, log, forma, usuario, tipo, int(Numero(a, QStringLiteral("pendente"), 0)));
+    if (operacao == u"resolve") {
+        if (!road.validarSituacaoResolveNFCe(id, log))
+            return false;
+        road.ResolverNFCe(id, road.ChaveDoCupom(id), log, tipo);
+        return road.SituacaoDoCupom(id) == u"A";
+    }
+    if (operacao == u"consulta") {
+        road.ConsultarNFCe(id, road.ChaveDoCupom(id), log, tipo);
+        return true;
+    }
+    if (operacao == u"cancela") {
+        const QString justificativa = a.value(QStringLiteral("justificativa")).trimmed();
+        if (justificativa.isEmpty())
+            throw std::invalid_argument("cancela pede a justificativa do cancelamento");
+        return road.CancelarNFCe(id, road.ChaveDoCupom(id), justificativa, log, usuario, tipo);
+    }
+    if (operacao == u"inutiliza") {
+        const core::TRetornoManager r = road.InutilizarNFCe(
+            a.value(QStringLiteral("serie")), a.value(QStringLiteral("inicial")), a.value(QStringLiteral("final")),
+            a.value(QStringLiteral("justificativa")), true, tipo);
+        log.Write(QStringLiteral("   Protocolo de inutilização: ") + r.protocolo, ui::LogColor::Green);
+        return true;
+    }
+    if (operacao == u"email")
+        return road.EnviarEmailNFCe(id, a.value(QStringLiteral("emails")), road.ChaveDoCupom(id), log, tipo);
+    if (operacao == u"xml")
+        return !road.RecuperarXMLNFCe(road.ChaveDoCupom(id), log, id, tipo).isEmpty();
+    if (operacao == u"imprime") {
+        const QString resposta = road.ImprimirNFCe(road.ChaveDoCupom(id));
+        if (!resposta.trimmed().isEmpty())
+            log.Write(QStringLiteral("   ") + resposta.trimmed());
+        return true;
+    }
+    if (operacao == u"preview")
+        return !road.PreviewNFCe(road.ChaveDoCupom(id), log).isEmpty();
+    throw std::invalid_argument(QStringLiteral("operação desconhecida: %1 (envia, reenvia, resolve, consulta, "
+                                               "cancela, inutiliza, email, xml, imprime ou preview)")
+                                    .arg(operacao)
+                                    .toStdString());
+}
+
 } // namespace
 
 void RegistraExecutorCFe(ExecutorSemUsuario executor)
@@ -65,77 +159,17 @@ int ExecutaCupomSemUsuario(const QString& operacao, const QStringList& argumento
     // A warning of the roads (a dialog for a clerk) is a line of the tape.
     const ui::ScopedPrompts escopo(log);
     try {
-        QHash<QString, QString> a;
-        for (const QString& par : argumentos) {
-            const qsizetype igual = par.indexOf(u'=');
-            if (igual <= 0)
-                throw std::invalid_argument(QStringLiteral("argumento sem NOME=VALOR: \"%1\"").arg(par).toStdString());
-            a.insert(par.left(igual).trimmed().toLower(), par.mid(igual + 1));
-        }
+        const Argumentos a = LeArgumentos(argumentos);
         const double id = Numero(a, QStringLiteral("id"), 0);
         if (id <= 0 && operacao != u"inutiliza")
             throw std::invalid_argument("id deve ser o ID_CUPOM do cupom");
-        const QString tipoTexto = a.value(QStringLiteral("tipo"), QStringLiteral("nfce")).toLower();
-        if (tipoTexto != u"nfce" && tipoTexto != u"nfe")
-            throw std::invalid_argument("tipo deve ser nfce ou nfe");
-        const TTipoEnvioNFCe tipo = tipoTexto == u"nfe" ? TTipoEnvioNFCe::TeNFE : TTipoEnvioNFCe::teNFCE;
-        const QString origemTexto = a.value(QStringLiteral("origem"), QStringLiteral("pdv")).toLower();
-        const TOrigemEnvio_Log origem = origemTexto == u"thread"    ? TOrigemEnvio_Log::oeThreadEnvio
-                                        : origemTexto == u"manager" ? TOrigemEnvio_Log::oeGerenciadoreDOC
-                                        : origemTexto == u"pdv"
-                                            ? TOrigemEnvio_Log::oePDV
-                                            : throw std::invalid_argument("origem deve ser pdv, thread ou manager");
+        const TTipoEnvioNFCe tipo = LeTipo(a);
+        const TOrigemEnvio_Log origem = LeOrigem(a);
         CupomEdoc road(banco);
         road.setarParametrosEDocNFCe(Numero(a, QStringLiteral("empresa"), 1), TTipoConexao::tcDBE,
                                      Numero(a, QStringLiteral("pdv"), 0), origem);
-        TFormaEmissao forma;
-        forma.codigo = std::int16_t(Numero(a, QStringLiteral("forma"), 1));
-        // A contingency without a name takes the point of sale's own.
-        forma.descricao = forma.codigo == 1 ? QStringLiteral("Normal")
-                                            : a.value(QStringLiteral("descricao"), road.Parametros().contingenciaForma);
-        forma.MotivoContingencia = a.value(QStringLiteral("motivo"));
-        const QString usuario = a.value(QStringLiteral("usuario"));
-        bool emitido = false;
-        if (operacao == u"envia") {
-            emitido = road.EnviarNFCe(id, log, forma, tipo);
-        } else if (operacao == u"reenvia") {
-            emitido = road.ReenviarNFCe(id, log, forma, usuario, tipo, int(Numero(a, QStringLiteral("pendente"), 0)));
-        } else if (operacao == u"resolve") {
-            if (road.validarSituacaoResolveNFCe(id, log)) {
-                road.ResolverNFCe(id, road.ChaveDoCupom(id), log, tipo);
-                emitido = road.SituacaoDoCupom(id) == u"A";
-            }
-        } else if (operacao == u"consulta") {
-            road.ConsultarNFCe(id, road.ChaveDoCupom(id), log, tipo);
-            emitido = true;
-        } else if (operacao == u"cancela") {
-            const QString justificativa = a.value(QStringLiteral("justificativa")).trimmed();
-            if (justificativa.isEmpty())
-                throw std::invalid_argument("cancela pede a justificativa do cancelamento");
-            emitido = road.CancelarNFCe(id, road.ChaveDoCupom(id), justificativa, log, usuario, tipo);
-        } else if (operacao == u"inutiliza") {
-            const core::TRetornoManager r = road.InutilizarNFCe(
-                a.value(QStringLiteral("serie")), a.value(QStringLiteral("inicial")), a.value(QStringLiteral("final")),
-                a.value(QStringLiteral("justificativa")), true, tipo);
-            log.Write(QStringLiteral("   Protocolo de inutilização: ") + r.protocolo, ui::LogColor::Green);
-            emitido = true;
-        } else if (operacao == u"email") {
-            emitido = road.EnviarEmailNFCe(id, a.value(QStringLiteral("emails")), road.ChaveDoCupom(id), log, tipo);
-        } else if (operacao == u"xml") {
-            emitido = !road.RecuperarXMLNFCe(road.ChaveDoCupom(id), log, id, tipo).isEmpty();
-        } else if (operacao == u"imprime") {
-            const QString resposta = road.ImprimirNFCe(road.ChaveDoCupom(id));
-            if (!resposta.trimmed().isEmpty())
-                log.Write(QStringLiteral("   ") + resposta.trimmed());
-            emitido = true;
-        } else if (operacao == u"preview") {
-            emitido = !road.PreviewNFCe(road.ChaveDoCupom(id), log).isEmpty();
-        } else {
-            throw std::invalid_argument(QStringLiteral("operação desconhecida: %1 (envia, reenvia, resolve, consulta, "
-                                                       "cancela, inutiliza, email, xml, imprime ou preview)")
-                                            .arg(operacao)
-                                            .toStdString());
-        }
+        TFormaEmissao forma = LeForma(a, road);
+        const bool emitido = ExecutaOperacao(operacao, a, id, tipo, forma, road, log);
         if (origem == TOrigemEnvio_Log::oeGerenciadoreDOC)
             road.RegistrarLogNFCe(QStringLiteral("Gravar"), log, id, ui::LogColor::Black);
         return emitido ? 1 : 0;

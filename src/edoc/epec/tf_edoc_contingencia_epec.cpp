@@ -151,7 +151,7 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(QWidget* owner, double codigoEm
     grdNotas->AddColumn(QStringLiteral("MODELO"), QStringLiteral("Mod."), 40);
     grdNotas->AddColumn(QStringLiteral("ESPECIE"), QStringLiteral("Esp."), 40);
     grdNotas->AddColumn(QStringLiteral("SERIE"), QStringLiteral("Serie "), 40);
-    grdNotas->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 80);
+    grdNotas->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 90);
     grdNotas->AddColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("Chave"), 70);
     grdNotas->AddColumn(QStringLiteral("MODO"), QStringLiteral("Modo "), 150);
     grdNotas->AddColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"), 120);

@@ -71,7 +71,7 @@ void TF_eDocBase::MontaAbaMDFe()
                                        {"ID_MDFE", "ID", 0},
                                        {"DESCRICAO_SITUACAO", "Situação", 120},
                                        {"MODO", "Modo", 150},
-                                       {"DESCRICAO_TIPO_EMITENTE", "Tipo MDFe", 290},
+                                       {"DESCRICAO_TIPO_EMITENTE", "Tipo MDFe", 390},
                                        {"EMITENTE_ID_ENTIDADE", "Entidade", 0},
                                        {"EMITENTE_RAZAO_SOCIAL", "Emitente", 200},
                                        {"PLACA_VEICULO", "Placa", 80},

@@ -198,10 +198,11 @@ QString ChaveDaLinhaEnvioMDFe(const QString& linha, const QString& delimitador)
     return {};
 }
 
-core::TRetornoManager enviarLoteMDFe(ContextoMDFe& contexto, const std::vector<MDFeSelecionado>& selecao)
+namespace {
+
+// Sending is refused while the engine numbers the manifests itself.
+void RecusaNumeracaoAutomatica(const ClienteManager& cliente)
 {
-    const ClienteManager& cliente = contexto.cliente;
-    const QString delimitador = cliente.Delimitador();
     const QString configuracao = cliente.Modo(kTipo, {{QStringLiteral("GetConfig"), QStringLiteral("1")}});
     for (QString linha : configuracao.split(u'\n')) {
         linha.remove(u'\r');
@@ -212,15 +213,19 @@ core::TRetornoManager enviarLoteMDFe(ContextoMDFe& contexto, const std::vector<M
                                                     "      automática ativa no ManagerEdoc.")
                                          .toStdString());
     }
-    // A hash that cannot be formed stops the batch before any manifest
-    // leaves typing.
-    for (const MDFeSelecionado& m : selecao)
-        ExigeCodigoCSRTMDFe(m.id);
+}
 
+struct LoteMDFe {
+    QStringList texto;
+    std::vector<TMDFe> manifestos;
+};
+
+// Each manifest put in processing and its TX2 added to one batch.
+LoteMDFe MontaLote(ContextoMDFe& contexto, const std::vector<MDFeSelecionado>& selecao)
+{
     contexto.log.Write(QStringLiteral("Montando lote de envio MDFe..."));
     const double lote = numeroLoteMDFe();
-    QStringList texto{tx2::kFormato};
-    std::vector<TMDFe> manifestos;
+    LoteMDFe montado{.texto = QStringList{tx2::kFormato}, .manifestos = {}};
     for (const MDFeSelecionado& m : selecao) {
         TMDFe mdfe;
         mdfe.id_mdfe = m.id;
@@ -228,17 +233,19 @@ core::TRetornoManager enviarLoteMDFe(ContextoMDFe& contexto, const std::vector<M
         setarFormaEmissaoMDFe(mdfe, contexto.forma, contexto.motivoContingencia);
         setarSituacaoMDFeProcessamento(m.id);
         montarTX2MDFe(mdfe, lote);
-        texto << mdfe.MDFe;
-        manifestos.push_back(mdfe);
+        montado.texto << mdfe.MDFe;
+        montado.manifestos.push_back(mdfe);
         contexto.log.Write(QStringLiteral("MDFe ") + m.numero + QStringLiteral(" adicionado ao lote."));
     }
-    contexto.log.Write(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
-    const QString numeroAuditado = selecao.empty() ? QString() : selecao.back().numero;
-    const QString resposta =
-        cliente.Post(QStringLiteral("/ManagerAPIWeb/mdfe/envia"), {{QStringLiteral("arquivo"), tx2::Texto(texto)}});
-    Auditoria(Auditado(QStringLiteral("Retorno MDFE - "), numeroAuditado, resposta));
-    validaException(resposta, delimitador);
+    return montado;
+}
 
+// The engine's state of each manifest it took; a line without a key is its
+// refusal, told in red.
+QStringList ConsultaEnviados(ContextoMDFe& contexto, const QString& resposta, const QString& delimitador,
+                             const QString& numeroAuditado)
+{
+    const ClienteManager& cliente = contexto.cliente;
     QStringList consultas;
     for (const QString& linha : resposta.split(u'\n')) {
         if (linha.trimmed().isEmpty())
@@ -257,7 +264,13 @@ core::TRetornoManager enviarLoteMDFe(ContextoMDFe& contexto, const std::vector<M
                 consultas << QString(l).remove(u'\r');
         Auditoria(Auditado(QStringLiteral("Consulta MDFE - "), numeroAuditado, consultas.join(u'\n')));
     }
+    return consultas;
+}
 
+// Each state read back kept on its manifest and shown; the last one kept.
+core::TRetornoManager GravaRetornosDoLote(ContextoMDFe& contexto, const QStringList& consultas,
+                                          const std::vector<TMDFe>& manifestos, const QString& delimitador)
+{
     core::TRetornoManager ultimo;
     for (const QString& linha : consultas) {
         const QString chave = linha.section(delimitador, 1, 1).trimmed();
@@ -282,6 +295,30 @@ core::TRetornoManager enviarLoteMDFe(ContextoMDFe& contexto, const std::vector<M
         }
     }
     return ultimo;
+}
+
+} // namespace
+
+core::TRetornoManager enviarLoteMDFe(ContextoMDFe& contexto, const std::vector<MDFeSelecionado>& selecao)
+{
+    const ClienteManager& cliente = contexto.cliente;
+    const QString delimitador = cliente.Delimitador();
+    RecusaNumeracaoAutomatica(cliente);
+    // A hash that cannot be formed stops the batch before any manifest
+    // leaves typing.
+    for (const MDFeSelecionado& m : selecao)
+        ExigeCodigoCSRTMDFe(m.id);
+
+    const LoteMDFe lote = MontaLote(contexto, selecao);
+    contexto.log.Write(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+    const QString numeroAuditado = selecao.empty() ? QString() : selecao.back().numero;
+    const QString resposta =
+        cliente.Post(QStringLiteral("/ManagerAPIWeb/mdfe/envia"), {{QStringLiteral("arquivo"), tx2::Texto(lote.texto)}});
+    Auditoria(Auditado(QStringLiteral("Retorno MDFE - "), numeroAuditado, resposta));
+    validaException(resposta, delimitador);
+
+    const QStringList consultas = ConsultaEnviados(contexto, resposta, delimitador, numeroAuditado);
+    return GravaRetornosDoLote(contexto, consultas, lote.manifestos, delimitador);
 }
 
 core::TRetornoManager processarRetornoMDFe(const QString& linha, double id, const QString& delimitador,

@@ -4,6 +4,7 @@
 #include "platform/net/xml_nodes.h"
 #include "platform/report/exports.h"
 #include "platform/report/printing.h"
+#include "platform/report/page_sink.h"
 #include "platform/report/report.h"
 #include "platform/report/row_source.h"
 
@@ -14,6 +15,8 @@
 #include <pugixml.hpp>
 #include <qrencode.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -331,6 +334,23 @@ void DesenhaDanfce(const QByteArray& xml, const std::function<void(report::Repor
     r.Espaco(1.5);
     r.Desenho(36, DesenhoQrCode(qrCode));
     resumo.SetHeight(r.Altura() + 2);
+    // A coupon that fits one strip ends under its QR code: a roll printer
+    // cuts there instead of feeding a sheet's length of blank paper. Each
+    // item takes two lines (7 mm or more), so a coupon of more items than a
+    // sheet holds runs on sheets without being measured.
+    report::PageCollector medida;
+    if (quantidadeItens <= 42)
+        relatorio.Render(medida);
+    if (medida.Pages().size() == 1) {
+        // The last band's foot lies below its last item.
+        double fim = 0;
+        for (const report::DrawnItem& item : medida.Pages().front().items)
+            fim = std::max(fim, item.rect.bottom());
+        relatorio.Page().paper.heightMm = std::min(297.0, std::ceil(fim + 3 + relatorio.Page().margins.bottom));
+        report::PageCounter conferencia;
+        if (relatorio.Render(conferencia) != 1)
+            relatorio.Page().paper.heightMm = 297;
+    }
     saida(relatorio);
 }
 

@@ -328,32 +328,29 @@ void AvisaNota(ui::RoadLog& log, const QString& texto)
     log.Ask({.text = texto, .icon = ui::mtWarning, .buttons = ui::mbOK, .unattended = ui::mrOk});
 }
 
-// One note along the order of the header; a failure raises, and the road
-// stops there.
-void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& log, const Requisicao& requisita,
-                 ui::LogColor corRecusa, const AposCancelar& aposCancelar)
+// Only an authorised note that no open manifest carries may be cancelled;
+// otherwise the clerk is told why and the note is left as it is.
+bool NotaPodeSerCancelada(const NotaCancelamento& nota, double id, ui::RoadLog& log)
 {
-    const std::optional<NotaCancelamento> lida = LeNota(id);
-    if (!lida)
-        return;
-    const NotaCancelamento& nota = *lida;
     if (nota.situacao != u"A") {
         AvisaNota(log, QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação "
                                       "\"Autorizada\"!"));
-        return;
+        return false;
     }
     if (const std::optional<QString> manifesto = mdfe::mdfeImpedeCancelamento(0, id)) {
         AvisaNota(log, QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que "
                                       "está com a situação \"") +
                            *manifesto + QStringLiteral("\"!"));
-        return;
+        return false;
     }
-    const QString justificativa = JustificativaDaNota(nota, pedido.resposta.justificativa);
-    // A coupon is left authorised while its event is out: its point of
-    // sale, not this window, settles a cancellation whose answer was lost.
-    if (!nota.Cupom())
-        MarcaEmProcessamento(id, justificativa);
+    return true;
+}
 
+// The reversal tried before anything leaves; a failure gives the note back
+// its authorised state.
+void ExperimentaEstornoDaNota(const NotaCancelamento& nota, const PedidoCancelamentoNFe& pedido,
+                              const QString& justificativa, ui::RoadLog& log)
+{
     log.Write(QStringLiteral("Configurando Cancelamento..."));
     try {
         ExperimentaEstorno(nota, pedido.resposta, justificativa);
@@ -361,37 +358,42 @@ void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& lo
         DevolveAutorizada(nota);
         throw;
     }
+}
 
+std::runtime_error CancelamentoNaoEnviado(const NotaCancelamento& nota, const QString& motivo)
+{
+    return std::runtime_error(
+        (QStringLiteral("O cancelamento da NFe %1 não foi enviado; ela continua autorizada.\n").arg(nota.numero) +
+         motivo)
+            .toStdString());
+}
+
+// The request for the note; one that never left gives the note back its
+// authorised state and says so.
+Resultado RequisitaCancelamento(const NotaCancelamento& nota, const QString& justificativa,
+                                const Requisicao& requisita, ui::RoadLog& log)
+{
     log.Write(QStringLiteral("Carregando dados Cancelamento..."));
     log.Write(QStringLiteral("Recebendo Retorno..."));
-    Resultado r;
     try {
-        r = requisita(nota, justificativa);
+        return requisita(nota, justificativa);
     } catch (const ERecusadoAntesDoEnvio& recusa) {
         DevolveAutorizada(nota);
-        throw std::runtime_error((QStringLiteral("O cancelamento da NFe %1 não foi enviado; ela continua "
-                                                 "autorizada.\n")
-                                      .arg(nota.numero) +
-                                  Mensagem(recusa))
-                                     .toStdString());
+        throw CancelamentoNaoEnviado(nota, Mensagem(recusa));
     } catch (const net::ENetError& falha) {
         // Nobody listened: the request never left the station.
         if (!falha.Refused())
             throw;
         DevolveAutorizada(nota);
-        throw std::runtime_error((QStringLiteral("O cancelamento da NFe %1 não foi enviado; ela continua "
-                                                 "autorizada.\n")
-                                      .arg(nota.numero) +
-                                  Mensagem(falha))
-                                     .toStdString());
+        throw CancelamentoNaoEnviado(nota, Mensagem(falha));
     }
-    if (!r.cancelada) {
-        // Nothing of the database to undo: the resolve reads where the
-        // note really stands.
-        log.Write(QString(), corRecusa);
-        log.Write(r.mensagem, corRecusa);
-        return;
-    }
+}
+
+// The cancellation SEFAZ accepted recorded; a failure says where the note
+// is left (a coupon for its point of sale, a note for the resolve).
+void RegistraCancelamento(const NotaCancelamento& nota, const PedidoCancelamentoNFe& pedido,
+                          const QString& justificativa, const Resultado& r)
+{
     try {
         Fecha(nota, pedido.resposta, justificativa, r.protocolo, r.data, r.xml, nota.Cupom());
     } catch (const std::exception& falha) {
@@ -407,6 +409,35 @@ void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& lo
                                   core::MensagemErroPacote(Mensagem(falha)))
                                      .toStdString());
     }
+}
+
+// One note along the order of the header; a failure raises, and the road
+// stops there.
+void CancelaNota(const PedidoCancelamentoNFe& pedido, double id, ui::RoadLog& log, const Requisicao& requisita,
+                 ui::LogColor corRecusa, const AposCancelar& aposCancelar)
+{
+    const std::optional<NotaCancelamento> lida = LeNota(id);
+    if (!lida)
+        return;
+    const NotaCancelamento& nota = *lida;
+    if (!NotaPodeSerCancelada(nota, id, log))
+        return;
+    const QString justificativa = JustificativaDaNota(nota, pedido.resposta.justificativa);
+    // A coupon is left authorised while its event is out: its point of
+    // sale, not this window, settles a cancellation whose answer was lost.
+    if (!nota.Cupom())
+        MarcaEmProcessamento(id, justificativa);
+
+    ExperimentaEstornoDaNota(nota, pedido, justificativa, log);
+    const Resultado r = RequisitaCancelamento(nota, justificativa, requisita, log);
+    if (!r.cancelada) {
+        // Nothing of the database to undo: the resolve reads where the
+        // note really stands.
+        log.Write(QString(), corRecusa);
+        log.Write(r.mensagem, corRecusa);
+        return;
+    }
+    RegistraCancelamento(nota, pedido, justificativa, r);
     if (aposCancelar)
         aposCancelar(nota, log);
     if (r.xml.isEmpty())

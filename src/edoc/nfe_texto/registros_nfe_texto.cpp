@@ -188,11 +188,12 @@ QString LinhaAbertura(int quantidade)
     return QStringLiteral("NOTA FISCAL|") + QString::number(quantidade) + u'|' + kFimDeRegistro;
 }
 
-TextoNota MontaTextoNota(const NotaNFeTexto& nota)
+namespace {
+
+// The note's identification (A, B) and the documents it refers to.
+void EscreveIdentificacao(EscritorRegistros& escritor, const NotaNFeTexto& nota)
 {
     const LinhaNFe& c = nota.cabecalho;
-    QString texto;
-    EscritorRegistros escritor(texto);
     escritor.Registro(QStringLiteral("A"), c, {"VERSAO", "ID"});
     escritor.Inicio(QStringLiteral("B"));
     for (const char* campo : {"CUF", "CNF", "NATOP", "INDPAG", "MOD", "SERIE"})
@@ -208,6 +209,12 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
         else
             escritor.Registro(QStringLiteral("B13"), referenciada, {"REFNFE"});
     }
+}
+
+// The issuer (C), the recipient (E) and a sale's delivery place (G).
+void EscrevePartes(EscritorRegistros& escritor, const NotaNFeTexto& nota)
+{
+    const LinhaNFe& c = nota.cabecalho;
     escritor.Registro(QStringLiteral("C"), c, {"XNOME", "XFANT", "IE", "IEST", "IM", "CNAE"});
     escritor.Registro(QStringLiteral("C02"), c, {"CNPJ"});
     escritor.Registro(QStringLiteral("C05"), c,
@@ -221,7 +228,12 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
         escritor.Registro(QStringLiteral("G"), c,
                           {"CNPJENTR", "XLGRENTR", "NROENTR", "XCPLENTR", "XBAIRROENTR", "CMUNENTR", "XMUNENTR",
                            "UFENTR"});
+}
 
+// Each item with its taxes (H to S); the reason of the first item whose
+// ICMS, PIS or COFINS situation has no group, empty when all were written.
+QString EscreveItens(EscritorRegistros& escritor, const NotaNFeTexto& nota)
+{
     for (const LinhaNFe& item : nota.itens) {
         escritor.Registro(QStringLiteral("H"), item, {"NITEM", "INFADPROD"});
         escritor.Registro(QStringLiteral("I"), item,
@@ -230,24 +242,26 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
         escritor.Registro(QStringLiteral("M"), item, {});
         escritor.Registro(QStringLiteral("N"), item, {});
         if (!EscreveIcms(escritor, item))
-            return {{}, Recusa(item, QStringLiteral("ICMS"), "CST")};
+            return Recusa(item, QStringLiteral("ICMS"), "CST");
         EscreveIpi(escritor, item);
         escritor.Registro(QStringLiteral("Q"), item, {});
         if (!EscreveContribuicao(escritor, item, kPis))
-            return {{}, Recusa(item, QStringLiteral("PIS"), kPis.cst)};
+            return Recusa(item, QStringLiteral("PIS"), kPis.cst);
         if (item.value(QStringLiteral("CST_PIS")).trimmed().toInt() != 7) {
             escritor.Registro(QStringLiteral("R"), item, {"VPIS"});
             escritor.Registro(QStringLiteral("R02"), item, {"VBC_PIS", "PPIS"});
         }
         escritor.Registro(QStringLiteral("S"), item, {});
         if (!EscreveContribuicao(escritor, item, kCofins))
-            return {{}, Recusa(item, QStringLiteral("COFINS"), kCofins.cst)};
+            return Recusa(item, QStringLiteral("COFINS"), kCofins.cst);
     }
+    return {};
+}
 
-    escritor.Registro(QStringLiteral("W"), c, {});
-    escritor.Registro(QStringLiteral("W02"), c,
-                      {"VBC_ICMS", "VICMS", "VBCST_ICMS", "VST", "VPROD", "VFRETE", "VSEG", "VDESC", "VII", "VIPI",
-                       "VPIS", "VCOFINS", "VOUTRO", "VNF"});
+// The carrier (X), its vehicle and volumes, and a sale's seal.
+void EscreveTransporte(EscritorRegistros& escritor, QString& texto, const NotaNFeTexto& nota)
+{
+    const LinhaNFe& c = nota.cabecalho;
     escritor.Registro(QStringLiteral("X"), c, {"MODFRETE"});
     LinhaNFe transportador = c;
     if (transportador.value(QStringLiteral("IE_TRANS")) == u"ISENTO")
@@ -264,13 +278,22 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
     escritor.Registro(QStringLiteral("X26"), c, {"QVOL", "ESP", "MARCA", "NVOL", "PESOL", "PESOB"});
     if (nota.venda)
         escritor.Registro(QStringLiteral("X33"), c, {"NLACRE"});
-    if (nota.cobranca) {
-        escritor.Registro(QStringLiteral("Y"), c, {});
-        escritor.Registro(QStringLiteral("Y02"), nota.titulos.empty() ? LinhaNFe() : nota.titulos.front(),
-                          {"NFAT", "VORIG", "VDESC", "VLIQ"});
-        for (const LinhaNFe& titulo : nota.titulos)
-            escritor.Registro(QStringLiteral("Y07"), titulo, {"NDUP", "DVENC", "VDUP"});
-    }
+}
+
+// The bill (Y) and its duplicates.
+void EscreveCobranca(EscritorRegistros& escritor, const NotaNFeTexto& nota)
+{
+    escritor.Registro(QStringLiteral("Y"), nota.cabecalho, {});
+    escritor.Registro(QStringLiteral("Y02"), nota.titulos.empty() ? LinhaNFe() : nota.titulos.front(),
+                      {"NFAT", "VORIG", "VDESC", "VLIQ"});
+    for (const LinhaNFe& titulo : nota.titulos)
+        escritor.Registro(QStringLiteral("Y07"), titulo, {"NDUP", "DVENC", "VDUP"});
+}
+
+// The remarks for the tax office and the taxpayer (Z).
+void EscreveInformacoesAdicionais(EscritorRegistros& escritor, const NotaNFeTexto& nota)
+{
+    const LinhaNFe& c = nota.cabecalho;
     escritor.Inicio(QStringLiteral("Z"));
     escritor.Campo(Coluna(c, "INFADFISCO"));
     // The extra remarks start a sentence of their own after the note's.
@@ -279,6 +302,28 @@ TextoNota MontaTextoNota(const NotaNFeTexto& nota)
         observacoes += u' ';
     escritor.Campo(observacoes + nota.observacoesExtras);
     escritor.Fim();
+}
+
+} // namespace
+
+TextoNota MontaTextoNota(const NotaNFeTexto& nota)
+{
+    const LinhaNFe& c = nota.cabecalho;
+    QString texto;
+    EscritorRegistros escritor(texto);
+    EscreveIdentificacao(escritor, nota);
+    EscrevePartes(escritor, nota);
+    const QString recusa = EscreveItens(escritor, nota);
+    if (!recusa.isEmpty())
+        return {{}, recusa};
+    escritor.Registro(QStringLiteral("W"), c, {});
+    escritor.Registro(QStringLiteral("W02"), c,
+                      {"VBC_ICMS", "VICMS", "VBCST_ICMS", "VST", "VPROD", "VFRETE", "VSEG", "VDESC", "VII", "VIPI",
+                       "VPIS", "VCOFINS", "VOUTRO", "VNF"});
+    EscreveTransporte(escritor, texto, nota);
+    if (nota.cobranca)
+        EscreveCobranca(escritor, nota);
+    EscreveInformacoesAdicionais(escritor, nota);
     return {core::RemoveAcentos(texto), {}};
 }
 

@@ -109,90 +109,127 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit(bool porCnpj)
     Estado.v_codigo_fornecedor_old = nota.FieldByName(u"CODIGO_FORNECEDOR").AsFloat();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::ValidaParceiro(bool cliente)
+// Where the invoice keeps a client or a supplier, and the register it comes from.
+struct TF_Nota_Entrada_Detalhe_Novo::ColunasParceiro {
+    QString codigo;
+    QString cnpj;
+    QString nome;
+    QString tabela;
+    QString nomeParceiro;
+};
+
+TF_Nota_Entrada_Detalhe_Novo::ColunasParceiro TF_Nota_Entrada_Detalhe_Novo::ColunasDoParceiro(bool cliente)
+{
+    return {.codigo = cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"),
+            .cnpj = cliente ? QStringLiteral("CGC_CLIENTE") : QStringLiteral("CGC_FORNECEDOR"),
+            .nome = cliente ? QStringLiteral("RAZAO_SOCIAL_CLIENTE") : QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"),
+            .tabela = cliente ? QStringLiteral("VORNA_FIN.CLIENTE") : QStringLiteral("VORNA_MAT.FORNECEDOR"),
+            .nomeParceiro = cliente ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor")};
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::ParceiroACarregar(bool cliente, const ColunasParceiro& c, double codigo,
+                                                     const QString& cnpj)
 {
     data::Query& nota = *MainTable;
-    const QString colunaCodigo = cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR");
-    const QString colunaCnpj = cliente ? QStringLiteral("CGC_CLIENTE") : QStringLiteral("CGC_FORNECEDOR");
-    const QString colunaNome = cliente ? QStringLiteral("RAZAO_SOCIAL_CLIENTE") : QStringLiteral("RAZAO_SOCIAL_FORNECEDOR");
-    const QString tabela = cliente ? QStringLiteral("VORNA_FIN.CLIENTE") : QStringLiteral("VORNA_MAT.FORNECEDOR");
-    const QString nomeParceiro = cliente ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor");
-    const double codigo = nota.FieldByName(colunaCodigo).AsFloat();
-    const QString cnpj = nota.FieldByName(colunaCnpj).AsString().trimmed();
     const double codigoAnterior = cliente ? Estado.v_codigo_cliente_old : Estado.v_codigo_fornecedor_old;
     // The client check waits for the show to end: the show itself re-reads nothing.
     if (cliente && !Estado.V_Carrega_CPF_CNPJ)
-        return;
-    if (!parceiroPorCnpj_ && codigo != 0 && codigo == codigoAnterior && !nota.FieldByName(colunaNome).IsNull())
-        return;
+        return false;
+    if (!parceiroPorCnpj_ && codigo != 0 && codigo == codigoAnterior && !nota.FieldByName(c.nome).IsNull())
+        return false;
     // A supplier left as it was when the partner fields were entered is not
     // loaded again: its CNPJ may be shared, and the invoice already names the register.
     if (!cliente && codigo != 0 && nota.FieldByName(u"CODIGO_FORNECEDOR").AsString() == Estado.vCGCFornecedorold)
-        return;
+        return false;
     if (!parceiroPorCnpj_ && codigo == 0)
-        return;
+        return false;
     if (parceiroPorCnpj_ && cnpj.isEmpty())
+        return false;
+    return true;
+}
+
+std::vector<QVariant> TF_Nota_Entrada_Detalhe_Novo::ParceiroDoCnpj(const ColunasParceiro& c, const QString& selecao,
+                                                                   const QString& cnpj)
+{
+    // Typed with or without the mask, the register's CNPJ with or without it.
+    const QString mesmoCnpj = core::DocumentoSemMascaraSql(QStringLiteral("P.CGC")) + QStringLiteral(" = :CGC");
+    const QString cnpjSemMascara = core::DocumentoSemMascara(cnpj);
+    const int quantos = Escalar(QStringLiteral("SELECT COUNT(*) FROM ") + c.tabela + QStringLiteral(" P WHERE ") + mesmoCnpj,
+                                {{"CGC", cnpjSemMascara}})
+                            .toInt();
+    QVariant escolhido;
+    if (quantos > 1) {
+        // Several partners share the CNPJ: the user picks one.
+        escolhido = Pesquisa({QStringLiteral("SELECT P.RAZAO_SOCIAL \"Razão Social\", P.") + c.codigo +
+                                  QStringLiteral(" \"Código\", P.CGC \"CGC\", P.UF \"UF\" FROM ") + c.tabela +
+                                  QStringLiteral(" P WHERE ") + mesmoCnpj,
+                              QStringLiteral("ORDER BY P.") + c.codigo},
+                             {{u"CGC", cnpjSemMascara}}, 2, false);
+        if (escolhido.isNull())
+            Recusa(QStringLiteral("Escolha um dos cadastros deste CNPJ!"), DBEdtCNPJPessoa);
+    }
+    return escolhido.isNull()
+               ? PrimeiraLinha(selecao + mesmoCnpj, {{"CGC", cnpjSemMascara}})
+               : PrimeiraLinha(selecao + QStringLiteral("P.") + c.codigo + QStringLiteral(" = :CODIGO"),
+                               {{"CODIGO", escolhido}});
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::GravaParceiroNaNota(const ColunasParceiro& c, const std::vector<QVariant>& parceiro)
+{
+    data::Query& nota = *MainTable;
+    if (parceiro.empty()) {
+        for (const QString& coluna : {c.cnpj, c.nome})
+            nota.FieldByName(coluna).Clear();
+        Recusa(c.nomeParceiro + QStringLiteral(" não cadastrado!"), parceiroPorCnpj_ ? DBEdtCNPJPessoa : DBEdit1);
+    }
+    if (core::EntidadeAtiva(parceiro[4].toDouble()) == 0)
+        Recusa(QStringLiteral("Atenção! Esse ") + c.nomeParceiro +
+                   QStringLiteral(" encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
+               parceiroPorCnpj_ ? DBEdtCNPJPessoa : DBEdit1);
+    nota.FieldByName(c.codigo).SetValue(parceiro[0]);
+    nota.FieldByName(c.nome).SetValue(parceiro[1]);
+    nota.FieldByName(u"NOME_CLIENTE_FORNECEDOR").SetValue(parceiro[1]);
+    nota.FieldByName(u"UF_CLIENTE_FORNECEDOR").SetValue(parceiro[2]);
+    nota.FieldByName(c.cnpj).SetValue(parceiro[3]);
+    nota.FieldByName(u"ID_ENTIDADE").SetValue(parceiro[4]);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::OferecePropriedadeRural(const QVariant& entidade)
+{
+    // The rural property is offered only for a supplier that has one.
+    data::Query& nota = *MainTable;
+    const bool temPropriedade =
+        Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.V_PROPRIEDADE_RURAL R WHERE R.ID_ENTIDADE = :ENTIDADE"),
+                {{"ENTIDADE", entidade}})
+            .toInt() > 0;
+    DBEdit32->SetEnabled(temPropriedade);
+    b_propriedade->SetEnabled(temPropriedade);
+    if (!temPropriedade) {
+        nota.FieldByName(u"ID_PROPRIEDADE_RURAL").Clear();
+        nota.FieldByName(u"DESC_PROPRIEDADE_RURAL").Clear();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ValidaParceiro(bool cliente)
+{
+    data::Query& nota = *MainTable;
+    const ColunasParceiro c = ColunasDoParceiro(cliente);
+    const double codigo = nota.FieldByName(c.codigo).AsFloat();
+    const QString cnpj = nota.FieldByName(c.cnpj).AsString().trimmed();
+    if (!ParceiroACarregar(cliente, c, codigo, cnpj))
         return;
 
     nota.FieldByName(cliente ? u"CODIGO_FORNECEDOR" : u"CODIGO_CLIENTE").Clear();
-    const QString selecao = QStringLiteral("SELECT P.") + colunaCodigo + QStringLiteral(", P.RAZAO_SOCIAL, P.UF, P.CGC, "
-                                                                                       "P.ID_ENTIDADE FROM ") + tabela +
+    const QString selecao = QStringLiteral("SELECT P.") + c.codigo + QStringLiteral(", P.RAZAO_SOCIAL, P.UF, P.CGC, "
+                                                                                    "P.ID_ENTIDADE FROM ") + c.tabela +
                             QStringLiteral(" P WHERE ");
-    std::vector<QVariant> parceiro;
-    if (parceiroPorCnpj_) {
-        // Typed with or without the mask, the register's CNPJ with or without it.
-        const QString mesmoCnpj = core::DocumentoSemMascaraSql(QStringLiteral("P.CGC")) + QStringLiteral(" = :CGC");
-        const QString cnpjSemMascara = core::DocumentoSemMascara(cnpj);
-        const int quantos = Escalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabela + QStringLiteral(" P WHERE ") + mesmoCnpj,
-                                    {{"CGC", cnpjSemMascara}})
-                                .toInt();
-        QVariant escolhido;
-        if (quantos > 1) {
-            // Several partners share the CNPJ: the user picks one.
-            escolhido = Pesquisa({QStringLiteral("SELECT P.RAZAO_SOCIAL \"Razão Social\", P.") + colunaCodigo +
-                                      QStringLiteral(" \"Código\", P.CGC \"CGC\", P.UF \"UF\" FROM ") + tabela +
-                                      QStringLiteral(" P WHERE ") + mesmoCnpj,
-                                  QStringLiteral("ORDER BY P.") + colunaCodigo},
-                                 {{u"CGC", cnpjSemMascara}}, 2, false);
-            if (escolhido.isNull())
-                Recusa(QStringLiteral("Escolha um dos cadastros deste CNPJ!"), DBEdtCNPJPessoa);
-        }
-        parceiro = escolhido.isNull()
-                       ? PrimeiraLinha(selecao + mesmoCnpj, {{"CGC", cnpjSemMascara}})
-                       : PrimeiraLinha(selecao + QStringLiteral("P.") + colunaCodigo + QStringLiteral(" = :CODIGO"),
-                                       {{"CODIGO", escolhido}});
-    } else {
-        parceiro = PrimeiraLinha(selecao + QStringLiteral("P.") + colunaCodigo + QStringLiteral(" = :CODIGO"),
-                                 {{"CODIGO", codigo}});
-    }
-    if (parceiro.empty()) {
-        for (const QString& coluna : {colunaCnpj, colunaNome})
-            nota.FieldByName(coluna).Clear();
-        Recusa(nomeParceiro + QStringLiteral(" não cadastrado!"), parceiroPorCnpj_ ? DBEdtCNPJPessoa : DBEdit1);
-    }
-    if (core::EntidadeAtiva(parceiro[4].toDouble()) == 0)
-        Recusa(QStringLiteral("Atenção! Esse ") + nomeParceiro +
-                   QStringLiteral(" encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
-               parceiroPorCnpj_ ? DBEdtCNPJPessoa : DBEdit1);
-    nota.FieldByName(colunaCodigo).SetValue(parceiro[0]);
-    nota.FieldByName(colunaNome).SetValue(parceiro[1]);
-    nota.FieldByName(u"NOME_CLIENTE_FORNECEDOR").SetValue(parceiro[1]);
-    nota.FieldByName(u"UF_CLIENTE_FORNECEDOR").SetValue(parceiro[2]);
-    nota.FieldByName(colunaCnpj).SetValue(parceiro[3]);
-    nota.FieldByName(u"ID_ENTIDADE").SetValue(parceiro[4]);
-    if (!cliente) {
-        // The rural property is offered only for a supplier that has one.
-        const bool temPropriedade =
-            Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.V_PROPRIEDADE_RURAL R WHERE R.ID_ENTIDADE = :ENTIDADE"),
-                    {{"ENTIDADE", parceiro[4]}})
-                .toInt() > 0;
-        DBEdit32->SetEnabled(temPropriedade);
-        b_propriedade->SetEnabled(temPropriedade);
-        if (!temPropriedade) {
-            nota.FieldByName(u"ID_PROPRIEDADE_RURAL").Clear();
-            nota.FieldByName(u"DESC_PROPRIEDADE_RURAL").Clear();
-        }
-    }
+    const std::vector<QVariant> parceiro =
+        parceiroPorCnpj_ ? ParceiroDoCnpj(c, selecao, cnpj)
+                         : PrimeiraLinha(selecao + QStringLiteral("P.") + c.codigo + QStringLiteral(" = :CODIGO"),
+                                         {{"CODIGO", codigo}});
+    GravaParceiroNaNota(c, parceiro);
+    if (!cliente)
+        OferecePropriedadeRural(parceiro[4]);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick()

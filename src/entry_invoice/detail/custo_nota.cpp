@@ -94,7 +94,7 @@ QString ContaDoEmpenho(int referenciada)
 
 } // namespace
 
-DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
+void DistribuicaoCustoNota::CriaConsultas(TF_Nota_Entrada_Detalhe_Novo& form)
 {
     Q_DistribuicaoCusto = forms::NovaConsulta(&form, QStringLiteral("Q_DistribuicaoCusto"), kSelectCusto);
     Q_DistribuicaoCusto->SetCachedUpdates(true);
@@ -111,6 +111,10 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
     DS_DistribuicaoCusto = forms::FonteDe(&form, Q_DistribuicaoCusto);
     Q_Total_Custo = forms::NovaConsulta(&form, QStringLiteral("Q_Total_Custo"), kSelectTotal);
     DS_Total_Custo = forms::FonteDe(&form, Q_Total_Custo);
+}
+
+void DistribuicaoCustoNota::LigaEventosConsultas()
+{
     Q_Total_Custo->AfterOpen = [this](data::DataSet& q) {
         for (const char16_t* total : {u"VALOR_DISTRIBUIDO", u"A_DISTRIBUIR"})
             q.FieldByName(total).SetDisplayFormat(QStringLiteral(",0.00"));
@@ -136,7 +140,10 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
         if (Exclui8)
             Exclui8->SetEnabled(manual);
     };
+}
 
+void DistribuicaoCustoNota::MontaBotoesEGrade(TF_Nota_Entrada_Detalhe_Novo& form)
+{
     b_AdicionaCusto = new ui::SpeedButton(form.GrCusto, QStringLiteral("b_AdicionaCusto"), QStringLiteral("Adiciona"),
                                           QStringLiteral("Adiciona registro "));
     b_AdicionaCusto->SetBounds(4, 52, 80, 22);
@@ -165,6 +172,10 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
     Exclui8 = menu->AddItem(QStringLiteral("Exclui8"), QStringLiteral("Exclui"), QStringLiteral("Ctrl+Del"),
                             [this] { b_ExcluiCustoClick(); });
     grd_DistribuicaoCusto->SetPopupMenu(menu);
+}
+
+void DistribuicaoCustoNota::MontaTotais(TF_Nota_Entrada_Detalhe_Novo& form)
+{
     const auto total = [&form](const char* nome, const char* rotulo, data::DataSource* fonte, const char* coluna, int x) {
         auto* l = new ui::Label(form.GrCusto, QStringLiteral("lb") + QString::fromLatin1(nome), QString::fromUtf8(rotulo));
         l->SetBounds(x, 56, 80, 16);
@@ -175,6 +186,14 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
     total("DBTextValorNota", "Valor Nota", form.DS_Nota, "VALOR_TOTAL", 264);
     DBTextDistribuido = total("DBTextDistribuido", "Distribuído", DS_Total_Custo, "VALOR_DISTRIBUIDO", 444);
     DBTextADistribuir = total("DBTextADistribuir", "A Distribuir", DS_Total_Custo, "A_DISTRIBUIR", 624);
+}
+
+DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
+{
+    CriaConsultas(form);
+    LigaEventosConsultas();
+    MontaBotoesEGrade(form);
+    MontaTotais(form);
 
     F_Nota_Entrada_Detalhe_Custo_Novo = new TF_Nota_Entrada_Detalhe_Custo_Novo(form, DS_DistribuicaoCusto, DS_Total_Custo);
     b_AdicionaCusto->OnClick = [this] { b_AdicionaCustoClick(); };
@@ -378,57 +397,49 @@ void DistribuicaoCustoNota::b_ExcluiCustoClick()
     Reabre();
 }
 
-void DistribuicaoCustoNota::ChecaLinha()
+void DistribuicaoCustoNota::ChecaObjetoEEmpenho(const Valores& destino, int referenciada)
+{
+    TF_Nota_Entrada_Detalhe_Custo_Novo& dialogo = *F_Nota_Entrada_Detalhe_Custo_Novo;
+    const bool unificado = form_.Estado.plano_contas_unificado != 0;
+    const QString permitido =
+        unificado ? QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO E JOIN VORNA_GER.OBJETO_CUSTO O "
+                                   "ON O.CODIGO_OBJETO_CUSTO = :OBJETO AND O.ATIVO = 1 "
+                                   "WHERE E.CODIGO_EMPENHO = :EMPENHO AND ") +
+                        ObjetoDoUsuario(QStringLiteral(":OBJETO")) + QStringLiteral(" AND ") + ContaDoEmpenho(referenciada)
+                  : QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = :EMPENHO "
+                                   "AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = :OBJETO AND ") +
+                        ObjetoDoUsuario(QStringLiteral(":OBJETO"));
+    if (!forms::PrimeiraLinhaDosNomeados(permitido, destino).empty())
+        return;
+    if (!unificado)
+        Recusa(QStringLiteral("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"),
+               ui::mtWarning, dialogo.DBEdit1);
+    if (form_.VerificaContaContabil(form_.MainTable->FieldByName(u"CODIGO_EMPENHO").Value()).possuiObjetoCusto > 1)
+        Recusa(QStringLiteral("Objeto Custo e Conta Contábil não cadastrados ou não permitido para o usuário!"),
+               ui::mtWarning, dialogo.DBEdit1);
+}
+
+void DistribuicaoCustoNota::ChecaContaContabil(double empresa)
 {
     data::Query& linha = *Q_DistribuicaoCusto;
     TF_Nota_Entrada_Detalhe_Custo_Novo& dialogo = *F_Nota_Entrada_Detalhe_Custo_Novo;
-    const double empresa = form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat();
-    const QVariant empenho = linha.FieldByName(u"CODIGO_EMPENHO").Value();
-    const int referenciada = NotaReferenciada(form_.Chave());
-    const Valores destino = {{"EMPENHO", empenho},
-                             {"OBJETO", linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value()},
-                             {"EMPRESA", empresa},
-                             {"NOTA", form_.Chave()}};
-    if (!empenho.isNull() && !linha.FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull()) {
-        const bool unificado = form_.Estado.plano_contas_unificado != 0;
-        const QString permitido =
-            unificado ? QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO E JOIN VORNA_GER.OBJETO_CUSTO O "
-                                       "ON O.CODIGO_OBJETO_CUSTO = :OBJETO AND O.ATIVO = 1 "
-                                       "WHERE E.CODIGO_EMPENHO = :EMPENHO AND ") +
-                            ObjetoDoUsuario(QStringLiteral(":OBJETO")) + QStringLiteral(" AND ") + ContaDoEmpenho(referenciada)
-                      : QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = :EMPENHO "
-                                       "AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = :OBJETO AND ") +
-                            ObjetoDoUsuario(QStringLiteral(":OBJETO"));
-        if (forms::PrimeiraLinhaDosNomeados(permitido, destino).empty()) {
-            if (!unificado)
-                Recusa(QStringLiteral("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"),
-                       ui::mtWarning, dialogo.DBEdit1);
-            if (form_.VerificaContaContabil(form_.MainTable->FieldByName(u"CODIGO_EMPENHO").Value()).possuiObjetoCusto > 1)
-                Recusa(QStringLiteral("Objeto Custo e Conta Contábil não cadastrados ou não permitido para o usuário!"),
-                       ui::mtWarning, dialogo.DBEdit1);
-        }
-    }
-    // Only expense and non-operating commitments take an invoice's cost.
-    if (!empenho.isNull() && Escalar(QStringLiteral("SELECT 1 FROM DUAL WHERE ") + EmpenhoDeDespesa(QStringLiteral(":EMPENHO")),
-                                     {{"EMPENHO", empenho}})
-                                 .isNull())
-        Recusa(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"),
-               ui::mtError, dialogo.DBEdit2);
-    if (!linha.FieldByName(u"CONTA").IsNull()) {
-        const std::vector<QVariant> conta = PrimeiraLinha(
-            QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL, VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) "
-                           "FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CONTA AND (C.CODIGO_EMPRESA = :EMPRESA OR "
-                           "C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
-                           "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))"),
-            {{"CONTA", linha.FieldByName(u"CONTA").AsFloat()}, {"EMPRESA", empresa}});
-        if (conta.empty())
-            Recusa(QStringLiteral("Conta Contábil inválida !"), ui::mtError, dialogo.DBEdit3);
-        if (conta[1].toInt() != 0)
-            Recusa(QStringLiteral("Conta Contábil não é do último nível !"), ui::mtError, dialogo.DBEdit3);
-        linha.FieldByName(u"CODIGO_CONTA_CONTABIL").SetValue(conta[0]);
-    }
-    if (dialogo.plano_contas_unificado != 1 || empenho.isNull())
-        return;
+    const std::vector<QVariant> conta = PrimeiraLinha(
+        QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL, VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) "
+                       "FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CONTA AND (C.CODIGO_EMPRESA = :EMPRESA OR "
+                       "C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
+                       "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))"),
+        {{"CONTA", linha.FieldByName(u"CONTA").AsFloat()}, {"EMPRESA", empresa}});
+    if (conta.empty())
+        Recusa(QStringLiteral("Conta Contábil inválida !"), ui::mtError, dialogo.DBEdit3);
+    if (conta[1].toInt() != 0)
+        Recusa(QStringLiteral("Conta Contábil não é do último nível !"), ui::mtError, dialogo.DBEdit3);
+    linha.FieldByName(u"CODIGO_CONTA_CONTABIL").SetValue(conta[0]);
+}
+
+void DistribuicaoCustoNota::ChecaRateioDaConta(const QVariant& empenho, const Valores& destino, int referenciada)
+{
+    data::Query& linha = *Q_DistribuicaoCusto;
+    TF_Nota_Entrada_Detalhe_Custo_Novo& dialogo = *F_Nota_Entrada_Detalhe_Custo_Novo;
     const ContaContabilEmpenho conta = form_.VerificaContaContabil(empenho);
     if (conta.possuiObjetoCusto >= 1 &&
         Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L JOIN VORNA_GER.OBJETO_CUSTO O "
@@ -451,6 +462,32 @@ void DistribuicaoCustoNota::ChecaLinha()
         Recusa(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! "
                               "É necessário configurá-la no cadastro de Plano de Contas! "),
                ui::mtError, dialogo.DBEdit2);
+}
+
+void DistribuicaoCustoNota::ChecaLinha()
+{
+    data::Query& linha = *Q_DistribuicaoCusto;
+    TF_Nota_Entrada_Detalhe_Custo_Novo& dialogo = *F_Nota_Entrada_Detalhe_Custo_Novo;
+    const double empresa = form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat();
+    const QVariant empenho = linha.FieldByName(u"CODIGO_EMPENHO").Value();
+    const int referenciada = NotaReferenciada(form_.Chave());
+    const Valores destino = {{"EMPENHO", empenho},
+                             {"OBJETO", linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value()},
+                             {"EMPRESA", empresa},
+                             {"NOTA", form_.Chave()}};
+    if (!empenho.isNull() && !linha.FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull())
+        ChecaObjetoEEmpenho(destino, referenciada);
+    // Only expense and non-operating commitments take an invoice's cost.
+    if (!empenho.isNull() && Escalar(QStringLiteral("SELECT 1 FROM DUAL WHERE ") + EmpenhoDeDespesa(QStringLiteral(":EMPENHO")),
+                                     {{"EMPENHO", empenho}})
+                                 .isNull())
+        Recusa(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"),
+               ui::mtError, dialogo.DBEdit2);
+    if (!linha.FieldByName(u"CONTA").IsNull())
+        ChecaContaContabil(empresa);
+    if (dialogo.plano_contas_unificado != 1 || empenho.isNull())
+        return;
+    ChecaRateioDaConta(empenho, destino, referenciada);
 }
 
 } // namespace ne::entry_invoice

@@ -4,6 +4,8 @@
 // a ledger account) and a cost object, what is distributed and what remains.
 // Lines produced by the items' own distribution ('A') are never changed or
 // deleted here; the user's rights and approved payables restrict the rest.
+#include "entry_invoice/record/consulta.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -57,7 +59,18 @@ public:
 private:
     // The group shows all the lines up to ten, and at least two.
     void AjustaAltura();
+    // The tab's queries, their events, the buttons and grid, the totals.
+    void CriaConsultas(TF_Nota_Entrada_Detalhe_Novo& form);
+    void LigaEventosConsultas();
+    void MontaBotoesEGrade(TF_Nota_Entrada_Detalhe_Novo& form);
+    void MontaTotais(TF_Nota_Entrada_Detalhe_Novo& form);
+    // A cost line is refused before it is kept: its cost object and
+    // commitment allowed to the user, its account of the last level, and
+    // under the unified chart the account's apportionment table.
     void ChecaLinha();
+    void ChecaObjetoEEmpenho(const Valores& destino, int referenciada);
+    void ChecaContaContabil(double empresa);
+    void ChecaRateioDaConta(const QVariant& empenho, const Valores& destino, int referenciada);
     bool PodeAlterar(const char* acao) const;
     bool TituloAprovadoBloqueia(bool todosAPartirDoAtual) const;
     TF_Nota_Entrada_Detalhe_Novo& form_;

@@ -311,74 +311,67 @@ void DocumentosReferenciadosNota::RecusaSaidaDeOutroFrete(double saida)
                     outra[3].toDate().toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
-void DocumentosReferenciadosNota::ChecaReferencia()
+bool DocumentosReferenciadosNota::ChecaNotaRelacionada(bool entrada, bool inserindo)
+{
+    data::Query& linha = *form_.q_DocumentosRelacionados;
+    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo = F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+    const QVariant escolhida = !dialogo ? QVariant()
+                               : entrada ? dialogo->nota_entrada_relacionada
+                                         : dialogo->nota_saida_relacionada;
+    const bool semNumero = linha.FieldByName(u"NUMERO_DOCUMENTO").IsNull() && escolhida.isNull();
+    if (semNumero && (entrada || linha.FieldByName(u"SEQUENCIAL_ROMANEIO").IsNull()))
+        Recusa(entrada ? QStringLiteral("Operação não permitida! Uma nota de entrada deve ser informada!")
+                       : QStringLiteral("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!"));
+    if (semNumero) {
+        // A whole load list: one row per exit invoice; its own row only carried the list.
+        InsereNotasDoRomaneio();
+        if (dialogo)
+            dialogo->linhaRomaneio = linha.FieldByName(u"ID_NOTA_ENTRADA_DOCUMENTOS").Value();
+        return true;
+    }
+    const double chave = escolhida.isNull() ? ResolveNota(entrada) : escolhida.toDouble();
+    const QString coluna = entrada ? QStringLiteral("NOTA_ENTRADA_RELACIONADA") : QStringLiteral("NOTA_SAIDA_RELACIONADA");
+    // An exit invoice is looked for on a changed line too.
+    if ((inserindo || !entrada) && !Escalar(QStringLiteral("SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE "
+                                             "D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND D.%1 = :CHAVE")
+                                  .arg(coluna),
+                              {{"SEQUENCIAL", form_.Chave()}, {"CHAVE", chave}})
+                             .isNull())
+        Recusa(QStringLiteral("Documento já relacionado!"));
+    linha.FieldByName(u"TIPO").SetValue(entrada ? QStringLiteral("E") : QStringLiteral("S"));
+    linha.FieldByName(u"NOTA_ENTRADA_RELACIONADA").SetValue(entrada ? chave : 0.0);
+    linha.FieldByName(u"NOTA_SAIDA_RELACIONADA").SetValue(entrada ? 0.0 : chave);
+    if (!entrada && form_.Estado.vNF_Frete == 1)
+        RecusaSaidaDeOutroFrete(chave);
+    return false;
+}
+
+void DocumentosReferenciadosNota::ChecaNotaProdutorDaRecepcao()
+{
+    data::Query& linha = *form_.q_DocumentosRelacionados;
+    // A reception row without its producer invoice would refer to nothing.
+    if (linha.FieldByName(u"ID_NOTA_FISCAL_PRODUTOR").IsNull())
+        Recusa(QStringLiteral("Operação não permitida! Uma nota fiscal de produtor deve ser informada!"));
+    linha.FieldByName(u"TIPO").SetValue(QStringLiteral("R"));
+    linha.FieldByName(u"NOTA_ENTRADA_RELACIONADA").SetValue(0.0);
+    linha.FieldByName(u"NOTA_SAIDA_RELACIONADA").SetValue(0.0);
+}
+
+void DocumentosReferenciadosNota::ChecaRateioManual()
 {
     data::Query& linha = *form_.q_DocumentosRelacionados;
     data::Query& nota = *form_.MainTable;
-    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo = F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
-    // The document is the page's; the producer invoice's checks are the invoice kind's.
-    const QString tipoNota = nota.FieldByName(u"TIPO_DOCUMENTOS_RELACIONADOS").AsString();
-    const QString tipo = dialogo ? dialogo->TipoDaPagina() : tipoNota;
-    if (linha.FieldByName(u"SEQUENCIAL_ROMANEIO").AsFloat() == 0)
-        linha.FieldByName(u"SEQUENCIAL_ROMANEIO").Clear();
-    linha.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(form_.Chave());
-    const bool inserindo = linha.State() == data::dsInsert;
-    if (dialogo)
-        dialogo->linhaRomaneio = QVariant();
-    if (tipo == u"CT" && linha.FieldByName(u"ID_CTE").IsNull())
-        Recusa(QStringLiteral("Operação não permitida! CTe não informado!"));
-    if (tipo == u"NE" || tipo == u"NS") {
-        const bool entrada = tipo == u"NE";
-        const QVariant escolhida = !dialogo ? QVariant()
-                                   : entrada ? dialogo->nota_entrada_relacionada
-                                             : dialogo->nota_saida_relacionada;
-        const bool semNumero = linha.FieldByName(u"NUMERO_DOCUMENTO").IsNull() && escolhida.isNull();
-        if (semNumero && (entrada || linha.FieldByName(u"SEQUENCIAL_ROMANEIO").IsNull()))
-            Recusa(entrada ? QStringLiteral("Operação não permitida! Uma nota de entrada deve ser informada!")
-                           : QStringLiteral("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!"));
-        if (semNumero) {
-            // A whole load list: one row per exit invoice; its own row only carried the list.
-            InsereNotasDoRomaneio();
-            if (dialogo)
-                dialogo->linhaRomaneio = linha.FieldByName(u"ID_NOTA_ENTRADA_DOCUMENTOS").Value();
-            return;
-        }
-        const double chave = escolhida.isNull() ? ResolveNota(entrada) : escolhida.toDouble();
-        const QString coluna = entrada ? QStringLiteral("NOTA_ENTRADA_RELACIONADA") : QStringLiteral("NOTA_SAIDA_RELACIONADA");
-        // An exit invoice is looked for on a changed line too.
-        if ((inserindo || !entrada) && !Escalar(QStringLiteral("SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE "
-                                                 "D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND D.%1 = :CHAVE")
-                                      .arg(coluna),
-                                  {{"SEQUENCIAL", form_.Chave()}, {"CHAVE", chave}})
-                                 .isNull())
-            Recusa(QStringLiteral("Documento já relacionado!"));
-        linha.FieldByName(u"TIPO").SetValue(entrada ? QStringLiteral("E") : QStringLiteral("S"));
-        linha.FieldByName(u"NOTA_ENTRADA_RELACIONADA").SetValue(entrada ? chave : 0.0);
-        linha.FieldByName(u"NOTA_SAIDA_RELACIONADA").SetValue(entrada ? 0.0 : chave);
-        if (!entrada && form_.Estado.vNF_Frete == 1)
-            RecusaSaidaDeOutroFrete(chave);
-    }
-    if (tipo == u"RG") {
-        // A reception row without its producer invoice would refer to nothing.
-        if (linha.FieldByName(u"ID_NOTA_FISCAL_PRODUTOR").IsNull())
-            Recusa(QStringLiteral("Operação não permitida! Uma nota fiscal de produtor deve ser informada!"));
-        linha.FieldByName(u"TIPO").SetValue(QStringLiteral("R"));
-        linha.FieldByName(u"NOTA_ENTRADA_RELACIONADA").SetValue(0.0);
-        linha.FieldByName(u"NOTA_SAIDA_RELACIONADA").SetValue(0.0);
-    }
-    if (nota.FieldByName(u"RATEIO_MANUAL").AsInteger() == 1) {
-        if (linha.FieldByName(u"VALOR_RATEIO").AsFloat() == 0)
-            Recusa(QStringLiteral("Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos "
-                                  "referenciados é obrigatório preencher o Valor de Rateio!"),
-                   ui::mtError);
-        validaValorRateioDocRel(form_.Chave(), linha.FieldByName(u"ID_NOTA_ENTRADA_DOCUMENTOS").Value(),
-                                linha.FieldByName(u"VALOR_RATEIO").AsFloat(), nota.FieldByName(u"VALOR_TOTAL").AsFloat());
-    }
-    if (tipoNota != u"NP") {
-        linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").Clear();
-        linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").Clear();
-        return;
-    }
+    if (linha.FieldByName(u"VALOR_RATEIO").AsFloat() == 0)
+        Recusa(QStringLiteral("Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos "
+                              "referenciados é obrigatório preencher o Valor de Rateio!"),
+               ui::mtError);
+    validaValorRateioDocRel(form_.Chave(), linha.FieldByName(u"ID_NOTA_ENTRADA_DOCUMENTOS").Value(),
+                            linha.FieldByName(u"VALOR_RATEIO").AsFloat(), nota.FieldByName(u"VALOR_TOTAL").AsFloat());
+}
+
+void DocumentosReferenciadosNota::ChecaNotaDoPecuarista()
+{
+    data::Query& linha = *form_.q_DocumentosRelacionados;
     linha.FieldByName(u"TIPO").SetValue(QStringLiteral("P"));
     VerificaPropriedadeDoPecuarista(linha);
     const std::pair<const char16_t*, const char*> obrigatorios[] = {
@@ -396,6 +389,36 @@ void DocumentosReferenciadosNota::ChecaReferencia()
     if (linha.FieldByName(u"ESPECIE").AsString() == u"NFe" && linha.FieldByName(u"CHAVE_ACESSO").AsString().isEmpty())
         Recusa(QStringLiteral("A chave de acesso deve ser informada quando espécie for NFe! "), ui::mtError);
     VerificaChaveNotaProdutor(linha);
+}
+
+void DocumentosReferenciadosNota::ChecaReferencia()
+{
+    data::Query& linha = *form_.q_DocumentosRelacionados;
+    data::Query& nota = *form_.MainTable;
+    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo = F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+    // The document is the page's; the producer invoice's checks are the invoice kind's.
+    const QString tipoNota = nota.FieldByName(u"TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    const QString tipo = dialogo ? dialogo->TipoDaPagina() : tipoNota;
+    if (linha.FieldByName(u"SEQUENCIAL_ROMANEIO").AsFloat() == 0)
+        linha.FieldByName(u"SEQUENCIAL_ROMANEIO").Clear();
+    linha.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(form_.Chave());
+    const bool inserindo = linha.State() == data::dsInsert;
+    if (dialogo)
+        dialogo->linhaRomaneio = QVariant();
+    if (tipo == u"CT" && linha.FieldByName(u"ID_CTE").IsNull())
+        Recusa(QStringLiteral("Operação não permitida! CTe não informado!"));
+    if ((tipo == u"NE" || tipo == u"NS") && ChecaNotaRelacionada(tipo == u"NE", inserindo))
+        return;
+    if (tipo == u"RG")
+        ChecaNotaProdutorDaRecepcao();
+    if (nota.FieldByName(u"RATEIO_MANUAL").AsInteger() == 1)
+        ChecaRateioManual();
+    if (tipoNota != u"NP") {
+        linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").Clear();
+        linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").Clear();
+        return;
+    }
+    ChecaNotaDoPecuarista();
 }
 
 } // namespace ne::entry_invoice

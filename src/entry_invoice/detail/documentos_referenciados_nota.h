@@ -44,6 +44,14 @@ public:
 private:
     void AbreDialogo(bool novo);
     void ChecaReferencia();
+    // Its steps by the row's kind: an entry or exit invoice (true when the
+    // row carried a whole load list, which became rows of its own); a
+    // reception's producer invoice; the manual apportionment's value; a
+    // rancher's producer invoice with its required fields.
+    bool ChecaNotaRelacionada(bool entrada, bool inserindo);
+    void ChecaNotaProdutorDaRecepcao();
+    void ChecaRateioManual();
+    void ChecaNotaDoPecuarista();
     // The key of the entry or exit invoice the row names by number and
     // series; refuses (message, silent stop) none, several, the invoice
     // itself, or a cancelled or denied one.

@@ -445,21 +445,23 @@ void TF_Nota_Entrada_Detalhe_Novo::HabilitaDesabilitaCampos()
 
 // ------------------------------------------------------------ screen lock
 
-void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
+void TF_Nota_Entrada_Detalhe_Novo::MostraLegendaFechar(bool fechar)
 {
-    const QString situacao = Situacao();
-    const BloqueioSituacao bloqueio = DecideBloqueio(situacao);
-    const bool legendaFechar = status || situacao == u"O";
-    b_conferir_nota->SetCaption(legendaFechar ? QStringLiteral("&Fechar Nota") : QStringLiteral("&Reabrir Nota"));
-    FecharNota1->SetCaption(legendaFechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
+    b_conferir_nota->SetCaption(fechar ? QStringLiteral("&Fechar Nota") : QStringLiteral("&Reabrir Nota"));
+    FecharNota1->SetCaption(fechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
+}
 
-    // The numbers lock read-only, as the other fields do; whether each one is
-    // open at all stays the category's, the items' and the numbering's call.
+std::vector<std::pair<ui::DBNumEdit*, bool>> TF_Nota_Entrada_Detalhe_Novo::NumerosAbertos()
+{
     std::vector<std::pair<ui::DBNumEdit*, bool>> numeros;
     for (ui::DBNumEdit* n : {DBEdit4, DBEdit7, DBEdit8, DBEdit9, DBEdit6, DBEdit26, DBEdit27, DBEdit29, Edt_VAlorFCPST,
                              DBEdit10})
         numeros.emplace_back(n, !n->testAttribute(Qt::WA_ForceDisabled));
+    return numeros;
+}
 
+void TF_Nota_Entrada_Detalhe_Novo::HabilitaPaineisEdicao(bool status)
+{
     for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel7, GroupBox2, grdItens, Panel8, GrIcmsIpi,
                                                       GrOutrosImpostos, pnDistribuicaoFinanceiraTopo, GrCusto,
                                                       grdTitulos, GrTitulo, Panel3, PnlTransporte, PnlQuantVol,
@@ -476,15 +478,20 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
             c->SetEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{TabSheetConferencia, tbsHistoricoBem, tbsInvoices, tbsGTA})
         core::HabilitaComponentes(w, status);
-    if (situacao != u"F") {
-        const QVariant manual = core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"),
-                                                 QStringLiteral("PERMITIR_DIGITACAO_MANUAL"),
-                                                 QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {},
-                                                 MainTable->FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-        core::HabilitaComponentes(tbsDocumentosRelacionados, manual.toString() == u"1");
-    }
-    pnTopoEsquerdo->SetEnabled(status);
-    core::HabilitaComponentes(Panel22, status);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::HabilitaDocumentosRelacionados()
+{
+    const QVariant manual = core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"),
+                                             QStringLiteral("PERMITIR_DIGITACAO_MANUAL"),
+                                             QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {},
+                                             MainTable->FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+    core::HabilitaComponentes(tbsDocumentosRelacionados, manual.toString() == u"1");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::PintaCamposTravados(bool status,
+                                                       const std::vector<std::pair<ui::DBNumEdit*, bool>>& numeros)
+{
     // A locked field looks like the locked fields beside it, not like one to
     // type into: the numbers, and the fields of the header's right column
     // (the reception, the requester), which the lock leaves read-only.
@@ -505,14 +512,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     for (QWidget* painel : std::initializer_list<QWidget*>{pnDireito, PnlTransporte, PnlQuantVol, tbsContabil})
         for (ui::DBEdit* campo : painel->findChildren<ui::DBEdit*>())
             pinta(campo);
-    if (Detalhes)
-        Detalhes->Referencias->HabilitaTipo();
-    if (!status) {
-        // A locked invoice's items and costs still open, for viewing.
-        b_modifica_item->SetEnabled(true);
-        b_ModificaCusto->SetEnabled(true);
-        b_modifica_vencimento->SetEnabled(Estado.v_credito_icms_ativo_permanente == 0);
-    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AplicaBloqueioSituacao(const BloqueioSituacao& bloqueio)
+{
     b_baixar->SetEnabled(bloqueio.baixarHabilitado && !b_reabrir->Enabled());
     b_reabrir->SetEnabled(false);
     BaixarDivergncias1->SetEnabled(bloqueio.baixarHabilitado);
@@ -523,21 +526,52 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     for (ui::Control* c : std::initializer_list<ui::Control*>{edtContrato, btnContrato, edtParcela, btnParcela,
                                                               edtDataVencimento})
         c->SetEnabled(bloqueio.camposContrato);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::TravaDadosFiscaisImportados(const QString& situacao)
+{
+    // An imported invoice keeps its fiscal data as the document says.
+    for (QWidget* w : std::initializer_list<QWidget*>{PnlTransporte, PnRecepcao, PnlContaCorrente, PnlQuantVol})
+        core::HabilitaComponentes(w, false);
+    b_add_item->SetEnabled(false);
+    if (!SituacaoBloqueada(situacao)) {
+        DBEdit27->SetEnabled(true);
+        DBEdit27->SetReadOnly(false);
+    }
+    b_add_ordem->SetEnabled(false);
+    groupOrdemCompraAnimais->SetEnabled(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
+{
+    const QString situacao = Situacao();
+    const BloqueioSituacao bloqueio = DecideBloqueio(situacao);
+    MostraLegendaFechar(status || situacao == u"O");
+
+    // The numbers lock read-only, as the other fields do; whether each one is
+    // open at all stays the category's, the items' and the numbering's call.
+    const std::vector<std::pair<ui::DBNumEdit*, bool>> numeros = NumerosAbertos();
+    HabilitaPaineisEdicao(status);
+    if (situacao != u"F")
+        HabilitaDocumentosRelacionados();
+    pnTopoEsquerdo->SetEnabled(status);
+    core::HabilitaComponentes(Panel22, status);
+    PintaCamposTravados(status, numeros);
+    if (Detalhes)
+        Detalhes->Referencias->HabilitaTipo();
+    if (!status) {
+        // A locked invoice's items and costs still open, for viewing.
+        b_modifica_item->SetEnabled(true);
+        b_ModificaCusto->SetEnabled(true);
+        b_modifica_vencimento->SetEnabled(Estado.v_credito_icms_ativo_permanente == 0);
+    }
+    AplicaBloqueioSituacao(bloqueio);
 
     if (!ImportadaEmEdicao()) {
         if (bloqueio.habilitaOrdem)
             b_add_ordem->SetEnabled(true);
     } else {
-        // An imported invoice keeps its fiscal data as the document says.
-        for (QWidget* w : std::initializer_list<QWidget*>{PnlTransporte, PnRecepcao, PnlContaCorrente, PnlQuantVol})
-            core::HabilitaComponentes(w, false);
-        b_add_item->SetEnabled(false);
-        if (!SituacaoBloqueada(situacao)) {
-            DBEdit27->SetEnabled(true);
-            DBEdit27->SetReadOnly(false);
-        }
-        b_add_ordem->SetEnabled(false);
-        groupOrdemCompraAnimais->SetEnabled(true);
+        TravaDadosFiscaisImportados(situacao);
     }
     // A locked invoice takes no cattle order and gives none back.
     btnAdicionaOc->SetEnabled(status && groupOrdemCompraAnimais->Enabled());
@@ -638,75 +672,105 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(bool foiEscolhida)
     Documento->exibeConsultaChaveAcesso();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const VisaoCategoria& v)
+void TF_Nota_Entrada_Detalhe_Novo::CopiaCategoriaParaNota(const CategoriaNota& c, bool novo)
 {
     data::Query& nota = *MainTable;
-    const bool novo = Inserindo();
-    const auto set = [&nota](const char16_t* coluna, const QVariant& valor) { nota.FieldByName(coluna).SetValue(valor); };
-
     Estado.vNFE_Produtor_Rural = c.nfeProdutorRural;
     CopiaFlagsCategoria(c);
     Estado.utilizaQuantidadeCaixa = c.utilizaQuantidadeCaixa;
     Estado.vNF_Frete = c.frete;
     Estado.solicitarBoletimOcorrencia = c.solicitarBoletimOcorrencia;
     if (novo) {
-        set(u"EH_FRETE", c.frete);
-        set(u"CREDITO_CIAP", c.creditoCiap);
-        set(u"EXIGE_OS_MNT_APLICACAO_DIRETA", c.exigeOsMntAplicacaoDireta);
+        nota.FieldByName(u"EH_FRETE").SetValue(c.frete);
+        nota.FieldByName(u"CREDITO_CIAP").SetValue(c.creditoCiap);
+        nota.FieldByName(u"EXIGE_OS_MNT_APLICACAO_DIRETA").SetValue(c.exigeOsMntAplicacaoDireta);
     }
-    set(u"IMPRIME_NOTA", c.imprimeNotaDevolucao);
+    nota.FieldByName(u"IMPRIME_NOTA").SetValue(c.imprimeNotaDevolucao);
+}
 
-    if (novo) {
-        // The category's document model and its default series.
-        const std::vector<QVariant> modelo = PrimeiraLinha(
-            QStringLiteral("SELECT M.CODIGO, M.DESCRICAO, M.ID_MODELO_DOCUMENTO_EFD FROM VORNA_FIS.MODELO_DOCUMENTO_EFD M "
-                           "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.ID_MODELO_DOCUMENTO_EFD = M.ID_MODELO_DOCUMENTO_EFD "
-                           "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
-            {{"CATEGORIA", nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value()}});
-        if (!modelo.empty()) {
-            set(u"CODIGO_MODELO_DOCUMENTO", modelo[0]);
-            set(u"DESCRICAO_MODELO_DOCUMENTO", modelo[1]);
-            set(u"ID_MODELO_DOCUMENTO_EFD", modelo[2]);
-            Estado.v_codigo_modelo_documento_old = modelo[0].toString();
-        }
+void TF_Nota_Entrada_Detalhe_Novo::TrazModeloDocumentoCategoria()
+{
+    // The category's document model and its default series.
+    data::Query& nota = *MainTable;
+    const std::vector<QVariant> modelo = PrimeiraLinha(
+        QStringLiteral("SELECT M.CODIGO, M.DESCRICAO, M.ID_MODELO_DOCUMENTO_EFD FROM VORNA_FIS.MODELO_DOCUMENTO_EFD M "
+                       "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.ID_MODELO_DOCUMENTO_EFD = M.ID_MODELO_DOCUMENTO_EFD "
+                       "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
+        {{"CATEGORIA", nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value()}});
+    if (!modelo.empty()) {
+        nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").SetValue(modelo[0]);
+        nota.FieldByName(u"DESCRICAO_MODELO_DOCUMENTO").SetValue(modelo[1]);
+        nota.FieldByName(u"ID_MODELO_DOCUMENTO_EFD").SetValue(modelo[2]);
+        Estado.v_codigo_modelo_documento_old = modelo[0].toString();
     }
-    ExibeChaveAcesso();
-    Estado.v_credito_icms_ativo_permanente = c.creditoIcmsAtivoPermanente;
+}
 
-    const QList<ui::DBNumEdit*> valores{DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10};
-    if (!v.valoresBloqueados) {
-        for (ui::DBNumEdit* campo : valores)
-            HabilitaCampo(campo, true);
-        for (ui::Control* b : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
-                                                                  b_exclui_vencimento})
-            b->SetEnabled(Estado.v_credito_icms_ativo_permanente == 0);
-    } else {
-        // A fixed-asset ICMS credit note carries no values of its own.
-        for (const char16_t* coluna : {u"TOTAL_PRODUTOS", u"DESCONTOS", u"DESPESAS_ACESSORIAS", u"VALOR_SERVICO",
-                                       u"VALOR_TOTAL"})
-            set(coluna, 0);
-        for (ui::DBNumEdit* campo : valores)
-            HabilitaCampo(campo, false);
-        for (ui::Control* b : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
-                                                                  b_exclui_vencimento})
-            b->SetEnabled(false);
-    }
-    grdTitulos->SetEnabled(true);
+QList<ui::DBNumEdit*> TF_Nota_Entrada_Detalhe_Novo::CamposValoresNota() const
+{
+    return {DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10};
+}
 
-    Observacoes->MostraInformacoesFisco(v.grupoInformacoesFisco);
-    Estado.Estoque = c.estoque;
-    tbsRateioFrete->SetTabVisible(false);
-    pnDistribuicaoFinanceiraTopo->SetVisible(v.ufDestino || pnDistribuicaoFinanceiraTopo->Visible());
-    lblUFDestino->SetVisible(v.ufDestino);
-    DBEditUFDestino->SetVisible(v.ufDestino);
-    if (!v.ufDestino)
-        nota.FieldByName(u"UF_DESTINO").Clear();
+void TF_Nota_Entrada_Detalhe_Novo::AbreValoresNota()
+{
+    for (ui::DBNumEdit* campo : CamposValoresNota())
+        HabilitaCampo(campo, true);
+    for (ui::Control* b : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
+                                                              b_exclui_vencimento})
+        b->SetEnabled(Estado.v_credito_icms_ativo_permanente == 0);
+}
 
+void TF_Nota_Entrada_Detalhe_Novo::ZeraValoresCreditoAtivo()
+{
+    // A fixed-asset ICMS credit note carries no values of its own.
+    for (const char16_t* coluna : {u"TOTAL_PRODUTOS", u"DESCONTOS", u"DESPESAS_ACESSORIAS", u"VALOR_SERVICO",
+                                   u"VALOR_TOTAL"})
+        MainTable->FieldByName(coluna).SetValue(0);
+    for (ui::DBNumEdit* campo : CamposValoresNota())
+        HabilitaCampo(campo, false);
+    for (ui::Control* b : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
+                                                              b_exclui_vencimento})
+        b->SetEnabled(false);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MostraUfDestino(bool visivel)
+{
+    pnDistribuicaoFinanceiraTopo->SetVisible(visivel || pnDistribuicaoFinanceiraTopo->Visible());
+    lblUFDestino->SetVisible(visivel);
+    DBEditUFDestino->SetVisible(visivel);
+    if (!visivel)
+        MainTable->FieldByName(u"UF_DESTINO").Clear();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MostraAbasImpostos(const VisaoCategoria& v)
+{
     TabSheetImpostos->SetTabVisible(v.abaImpostos);
     GrIcmsIpi->SetVisible(v.grupoIcmsIpi);
     GrOutrosImpostos->SetVisible(v.grupoOutrosImpostos);
     tbsHistoricoBem->SetTabVisible(v.abaHistoricoBem);
     tbsInvoices->SetTabVisible(v.abaInvoices);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const VisaoCategoria& v)
+{
+    data::Query& nota = *MainTable;
+    const bool novo = Inserindo();
+    CopiaCategoriaParaNota(c, novo);
+    if (novo)
+        TrazModeloDocumentoCategoria();
+    ExibeChaveAcesso();
+    Estado.v_credito_icms_ativo_permanente = c.creditoIcmsAtivoPermanente;
+
+    if (!v.valoresBloqueados)
+        AbreValoresNota();
+    else
+        ZeraValoresCreditoAtivo();
+    grdTitulos->SetEnabled(true);
+
+    Observacoes->MostraInformacoesFisco(v.grupoInformacoesFisco);
+    Estado.Estoque = c.estoque;
+    tbsRateioFrete->SetTabVisible(false);
+    MostraUfDestino(v.ufDestino);
+    MostraAbasImpostos(v);
 
     MostraGruposCategoria(v);
     Estado.solicita_boletim_ocorrencia = v.solicita_boletim_ocorrencia;

@@ -285,23 +285,23 @@ private:
     data::Query query_;
 };
 
-} // namespace
+// What every item's share is taken from: the invoice's totals, the discount
+// to spread and the company's country.
+struct RateioDaNota {
+    double chave = 0;
+    double total = 0;
+    double despesas = 0;
+    double desconto = 0;
+    int paisEmpresa = 0;
+};
 
-void AbaItensNota::RecalculaItens()
+// The columns of the stored items, as the shares read them.
+struct ColunaItem {
+    enum : int { Item, Aliquota, Reducao, Base, Mercadoria, Frete, IpiNaBase, Ipi, Tipo, SemDesconto, Desconto, Despesas };
+};
+
+std::unique_ptr<data::Query> AbreItensDaNota(double chave)
 {
-    data::Query& nota = *form_.MainTable;
-    const double chave = form_.Chave();
-    const double totalNota = nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat() + nota.FieldByName(u"VALOR_SERVICO").AsFloat();
-    const double despesasNota = nota.FieldByName(u"DESPESAS_ACESSORIAS").AsFloat();
-    // The invoice discount is spread only while no item carries its own.
-    const bool descontoNosItens =
-        Escalar(QStringLiteral("SELECT NVL(SUM(VALOR_DESCONTO_ITEM), 0) FROM VORNA_MAT.ITEM_ENTRADA "
-                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
-                {{"SEQUENCIAL", chave}})
-            .toDouble() != 0;
-    const double descontoNota = descontoNosItens ? 0 : nota.FieldByName(u"DESCONTOS").AsFloat();
-    // The stored items as the shares read them (the list on screen is read
-    // again afterwards), and those with a cost distribution to follow.
     auto itens = core::ConsultaDataBase(QStringLiteral(
         "SELECT SEQUENCIAL_ITEM_ENTRADA, ICMS, REDUCAO_ICMS, BASE_CALCULO_ICMS, VALOR_MERCADORIA, VALOR_FRETE, "
         "DESTACA_IPI_BASE_CALCULO_ICMS, VALOR_IPI, CODIGO_TIPO_TRIBUTACAO, NAO_CONSIDERA_DESCONTO, DESCONTO_NOTA, "
@@ -309,6 +309,12 @@ void AbaItensNota::RecalculaItens()
         "ORDER BY SEQUENCIAL_ITEM_ENTRADA"));
     itens->ParamByName(u"SEQUENCIAL").SetAsFloat(chave);
     itens->Open();
+    return itens;
+}
+
+// The items whose cost distribution follows their share.
+QSet<double> ItensComDistribuicao(double chave)
+{
     auto distribuidos = core::ConsultaDataBase(QStringLiteral(
         "SELECT DISTINCT O.SEQUENCIAL_ITEM_ENTRADA FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O "
         "JOIN VORNA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = O.SEQUENCIAL_ITEM_ENTRADA "
@@ -318,30 +324,64 @@ void AbaItensNota::RecalculaItens()
     QSet<double> comDistribuicao;
     for (; !distribuidos->Eof(); distribuidos->Next())
         comDistribuicao.insert(distribuidos->Fields(0).AsFloat());
-    enum Coluna { Item, Aliquota, Reducao, Base, Mercadoria, Frete, IpiNaBase, Ipi, Tipo, SemDesconto, Desconto, Despesas };
+    return comDistribuicao;
+}
+
+// The ICMS calculation's input for the current item.
+core::TDadosICMSItem DadosIcmsDoItem(const data::Query& itens, const RateioDaNota& rateio)
+{
+    const auto v = [&itens](int coluna) { return itens.Fields(coluna).AsFloat(); };
+    core::TDadosICMSItem dados;
+    dados.Aliquota = v(ColunaItem::Aliquota);
+    dados.Reducao = v(ColunaItem::Reducao);
+    dados.BaseICMS = v(ColunaItem::Base);
+    dados.CodigoPaisEmpresa = rateio.paisEmpresa;
+    dados.DescontoNota = rateio.desconto;
+    dados.ValorMercadoria = v(ColunaItem::Mercadoria);
+    dados.TotalNota = rateio.total;
+    dados.DespesasNota = rateio.despesas;
+    dados.ValorFrete = v(ColunaItem::Frete);
+    dados.ValorIPIBase = itens.Fields(ColunaItem::IpiNaBase).AsInteger() == 1 ? v(ColunaItem::Ipi) : 0;
+    dados.TipoTributacao = v(ColunaItem::Tipo);
+    dados.CalculaValor = 1;
+    dados.AtualizaBase = 1;
+    dados.SequencialNota = rateio.chave;
+    dados.SequencialItem = v(ColunaItem::Item);
+    dados.NaoConsideraDesconto = v(ColunaItem::SemDesconto);
+    return dados;
+}
+
+} // namespace
+
+double AbaItensNota::DescontoARatear(double chave)
+{
+    // The invoice discount is spread only while no item carries its own.
+    const bool descontoNosItens =
+        Escalar(QStringLiteral("SELECT NVL(SUM(VALOR_DESCONTO_ITEM), 0) FROM VORNA_MAT.ITEM_ENTRADA "
+                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                {{"SEQUENCIAL", chave}})
+            .toDouble() != 0;
+    return descontoNosItens ? 0 : form_.MainTable->FieldByName(u"DESCONTOS").AsFloat();
+}
+
+void AbaItensNota::RecalculaItens()
+{
+    data::Query& nota = *form_.MainTable;
+    RateioDaNota rateio;
+    rateio.chave = form_.Chave();
+    rateio.total = nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat() + nota.FieldByName(u"VALOR_SERVICO").AsFloat();
+    rateio.despesas = nota.FieldByName(u"DESPESAS_ACESSORIAS").AsFloat();
+    rateio.desconto = DescontoARatear(rateio.chave);
+    // The stored items as the shares read them (the list on screen is read
+    // again afterwards), and those with a cost distribution to follow.
+    const std::unique_ptr<data::Query> itens = AbreItensDaNota(rateio.chave);
+    const QSet<double> comDistribuicao = ItensComDistribuicao(rateio.chave);
     Repetida gravaParte(kGravaParteDoItem);
     Repetida atualizaDistribuicao(kAtualizaDistribuicao);
     // The company's country is the same for every item: read once.
-    const int paisEmpresa = core::LeConfiguracao(QStringLiteral("codigo_pais_empresa")).toInt();
+    rateio.paisEmpresa = core::LeConfiguracao(QStringLiteral("codigo_pais_empresa")).toInt();
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        const auto v = [&itens](Coluna coluna) { return itens->Fields(coluna).AsFloat(); };
-        core::TDadosICMSItem dados;
-        dados.Aliquota = v(Aliquota);
-        dados.Reducao = v(Reducao);
-        dados.BaseICMS = v(Base);
-        dados.CodigoPaisEmpresa = paisEmpresa;
-        dados.DescontoNota = descontoNota;
-        dados.ValorMercadoria = v(Mercadoria);
-        dados.TotalNota = totalNota;
-        dados.DespesasNota = despesasNota;
-        dados.ValorFrete = v(Frete);
-        dados.ValorIPIBase = itens->Fields(IpiNaBase).AsInteger() == 1 ? v(Ipi) : 0;
-        dados.TipoTributacao = v(Tipo);
-        dados.CalculaValor = 1;
-        dados.AtualizaBase = 1;
-        dados.SequencialNota = chave;
-        dados.SequencialItem = v(Item);
-        dados.NaoConsideraDesconto = v(SemDesconto);
+        const core::TDadosICMSItem dados = DadosIcmsDoItem(*itens, rateio);
         const core::TResultadoICMSItem icms = core::CalculaICMSItem(dados);
         const double despesas = icms.DespesasItem.ToDouble(), desconto = icms.DescontoItem.ToDouble();
         gravaParte.Executa({{"DESPESAS", despesas},
@@ -354,12 +394,12 @@ void AbaItensNota::RecalculaItens()
         // An item without a distribution has none to follow.
         if (comDistribuicao.contains(dados.SequencialItem))
             atualizaDistribuicao.Executa({{"ITEM", dados.SequencialItem},
-                                          {"OLD_DESCONTO_NOTA", v(Desconto)},
-                                          {"OLD_DESPESAS_ACESSORIAS", v(Despesas)},
+                                          {"OLD_DESCONTO_NOTA", itens->Fields(ColunaItem::Desconto).AsFloat()},
+                                          {"OLD_DESPESAS_ACESSORIAS", itens->Fields(ColunaItem::Despesas).AsFloat()},
                                           {"NEW_DESCONTO_NOTA", desconto},
                                           {"NEW_DESPESAS_ACESSORIAS", despesas}});
     }
-    CorrigeMaiorItem(descontoNota, despesasNota, totalNota);
+    CorrigeMaiorItem(rateio.desconto, rateio.despesas, rateio.total);
     if (nota.FieldByName(u"DESCONTOS").AsFloat() > 0)
         CorrigeCustoUnitario();
 }

@@ -89,6 +89,8 @@ private:
     std::vector<ItemMarcado> ItensSelecionados() const;
     void FocaNoEditor(const QString& coluna);
     void RecalculaItens();
+    // The invoice discount the items share: none while an item carries its own.
+    double DescontoARatear(double chave);
     // When the items add up to the invoice, the largest one takes what
     // rounding left of the discount and expenses.
     void CorrigeMaiorItem(double descontoNota, double despesasNota, double totalNota);

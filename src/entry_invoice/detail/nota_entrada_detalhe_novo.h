@@ -345,6 +345,17 @@ public:
 
     // ---- screen lock, category, save
     void ativaDesativaTela(bool status);
+    // Its steps: the close/reopen captions; which numbers are open before the
+    // lock; the editing panels and tabs; the related documents, open where the
+    // category lets them be typed; the locked look; the actions the invoice's
+    // state allows; an imported invoice's fiscal data kept as received.
+    void MostraLegendaFechar(bool fechar);
+    std::vector<std::pair<ui::DBNumEdit*, bool>> NumerosAbertos();
+    void HabilitaPaineisEdicao(bool status);
+    void HabilitaDocumentosRelacionados();
+    void PintaCamposTravados(bool status, const std::vector<std::pair<ui::DBNumEdit*, bool>>& numeros);
+    void AplicaBloqueioSituacao(const BloqueioSituacao& bloqueio);
+    void TravaDadosFiscaisImportados(const QString& situacao);
     // `foiEscolhida`: picked in the lookup, after which the partner's CNPJ
     // takes the focus; leaving the field by Tab goes on in the Tab order.
     void DBEdit28Exit(bool foiEscolhida = false);
@@ -495,6 +506,16 @@ private:
     void MostraQuadros();
     void ArrumaCabecalhoEFoca();
     void AplicaCategoria(const CategoriaNota& categoria, const VisaoCategoria& visao);
+    // Its steps: the category's flags on the state and the invoice; a new
+    // invoice's document model; the value fields, open or zeroed and closed
+    // for a fixed-asset credit; the destination state; the tax tabs.
+    void CopiaCategoriaParaNota(const CategoriaNota& categoria, bool novo);
+    void TrazModeloDocumentoCategoria();
+    QList<ui::DBNumEdit*> CamposValoresNota() const;
+    void AbreValoresNota();
+    void ZeraValoresCreditoAtivo();
+    void MostraUfDestino(bool visivel);
+    void MostraAbasImpostos(const VisaoCategoria& visao);
     void LeFlagsCategoria();
     // The category flags both the show and the category exit copy.
     void CopiaFlagsCategoria(const CategoriaNota& categoria);
@@ -504,6 +525,16 @@ private:
     void AtualizaSolicitante();
     void HabilitaDesabilitaCampos();
     void ValidaParceiro(bool cliente);
+    // Its steps: the partner's columns and register; whether the typed code
+    // or CNPJ calls for loading it at all; the register of a CNPJ (the user
+    // picks one of several); the partner written on the invoice, refused when
+    // missing or inactive; a supplier's rural property offered when it has one.
+    struct ColunasParceiro;
+    static ColunasParceiro ColunasDoParceiro(bool cliente);
+    bool ParceiroACarregar(bool cliente, const ColunasParceiro& colunas, double codigo, const QString& cnpj);
+    std::vector<QVariant> ParceiroDoCnpj(const ColunasParceiro& colunas, const QString& selecao, const QString& cnpj);
+    void GravaParceiroNaNota(const ColunasParceiro& colunas, const std::vector<QVariant>& parceiro);
+    void OferecePropriedadeRural(const QVariant& entidade);
     // The partner code typed, or the one picked in the lookup.
     double CodigoParceiroDigitado() const;
     bool ParceiroCliente() const;

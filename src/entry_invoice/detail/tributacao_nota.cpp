@@ -15,7 +15,11 @@
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
+#include <QEvent>
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace ne::entry_invoice {
 
@@ -88,6 +92,26 @@ bool Brasileira(int codigoPais)
 {
     return codigoPais == 55 || codigoPais == 1058;
 }
+
+// The tab's two groups share its width half and half, and their grids fill
+// them: on a screen narrower than the form was drawn for (1366x768) the
+// other taxes stay in view beside ICMS/IPI instead of past the edge.
+class GruposLadoALado : public QObject {
+public:
+    GruposLadoALado(QWidget* aba, std::function<void()> distribui) : QObject(aba), distribui_(std::move(distribui))
+    {
+        aba->installEventFilter(this);
+    }
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Resize)
+            distribui_();
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    std::function<void()> distribui_;
+};
 
 } // namespace
 
@@ -249,6 +273,16 @@ void TributacaoNota::MontaGrades()
         .SetDisplayFormat(QStringLiteral("##,###,##0.0000"));
     view_OutrosImpostos->AddColumn(QStringLiteral("IMPOSTO_CREDITADO"), QStringLiteral("Valor"), 100)
         .SetDisplayFormat(QStringLiteral("##,###,##0.00"));
+    new GruposLadoALado(form_.TabSheetImpostos, [this] {
+        constexpr int margem = 4, entre = 6, topo = 40, grade = 48;
+        const QRect aba = form_.TabSheetImpostos->rect();
+        const int largura = std::max(280, (aba.width() - 2 * margem - entre) / 2);
+        const int altura = std::max(160, std::min(aba.height() - topo - margem, 250));
+        form_.GrIcmsIpi->SetBounds(margem, topo, largura, altura);
+        form_.GrOutrosImpostos->SetBounds(margem + largura + entre, topo, largura, altura);
+        view_Tributacao->SetBounds(4, grade, largura - 8, altura - grade - 6);
+        view_OutrosImpostos->SetBounds(4, grade, largura - 8, altura - grade - 6);
+    });
     view_OutrosImpostos->OnDblClick = [this] {
         if (form_.b_modifica_tributacao->Enabled())
             b_modifica_tributacaoClick();

@@ -8,6 +8,7 @@
 #include "entry_invoice/tax_rules/retencoes_item.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/field.h"
+#include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/data/storedproc.h"
 #include "platform/ui/dialogs.h"
@@ -194,10 +195,10 @@ void GrupoPrevidencia::AplicaAliquotasDiversas(bool permite)
 void GrupoPrevidencia::PesquisaTipoImposto()
 {
     edtTipoImposto->SetFocus();
-    // The search takes a statement only: the category is the invoice's own number.
-    const QString sql = SqlTiposImposto({}).replace(
-        QStringLiteral(":categoria"), QString::number(item_.CampoNota(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsInteger()));
-    const QVariant codigo = forms::F_PesquisaGlobal2->Open(sql, 1, 2, 1, forms::pgWordSearch);
+    data::Params categoria;
+    categoria.CreateParam(data::ftFloat, QStringLiteral("categoria"))
+        .SetAsFloat(item_.CampoNota(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
+    const QVariant codigo = forms::F_PesquisaGlobal2->Open(SqlTiposImposto({}), 1, 2, 1, forms::pgWordSearch, categoria);
     if (codigo.isNull() || !item_.Editando())
         return;
     item_.Grava(u"CODIGO_TIPO_IMPOSTO", codigo);

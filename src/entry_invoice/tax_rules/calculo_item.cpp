@@ -87,10 +87,14 @@ ResultadoImpostos CalculaImpostosPorClasse(const EntradaImpostos& e, const Atual
     if (atualiza.basePisCofins && !e.notaComplemento) {
         // The discount always leaves the PIS/COFINS base.
         basePis = baseCofins = e.mercadoria + e.despesas - e.desconto + e.frete;
-        if (e.basesSemIcms) {
-            basePis = e.basesSemIcms->pis;
-            baseCofins = e.basesSemIcms->cofins;
-        }
+        r.basePis = basePis;
+        r.baseCofins = baseCofins;
+    }
+    // A supplier's court injunction keeps the highlighted ICMS out of the
+    // bases whatever asked for the recalculation.
+    if (e.basesSemIcms) {
+        basePis = e.basesSemIcms->pis;
+        baseCofins = e.basesSemIcms->cofins;
         r.basePis = basePis;
         r.baseCofins = baseCofins;
     }

@@ -78,6 +78,21 @@ QString TF_Nota_Entrada_Novo::VersaoLayoutXml(const QByteArray& xml, const QStri
     return leitor.attributes().value(QStringLiteral("versao")).toString();
 }
 
+QString TF_Nota_Entrada_Novo::NotaDaChaveExistente(double empresa, const QString& chave)
+{
+    const std::vector<QVariant> existente = PrimeiraLinha(
+        QStringLiteral("SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM VORNA_MAT.NOTA_ENTRADA N "
+                       "WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE AND ") +
+            kImportacaoConcluida,
+        {{"EMPRESA", empresa}, {"CHAVE", chave}});
+    if (existente.empty())
+        return {};
+    return QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\n"
+                          "Documento: ") +
+           existente[0].toString() + QStringLiteral("\nData de Entrada: ") + existente[1].toString() +
+           QStringLiteral("\nChave de Acesso: ") + chave;
+}
+
 bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& chave, const QString& documento,
                                               const QString& especie, const QByteArray& respostaSefaz)
 {
@@ -123,16 +138,8 @@ bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& cha
     }
 
     // A key that already has an invoice of the company, NF-e or CT-e.
-    const std::vector<QVariant> existente = PrimeiraLinha(
-        QStringLiteral("SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM VORNA_MAT.NOTA_ENTRADA N "
-                       "WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE AND ") +
-            kImportacaoConcluida,
-        {{"EMPRESA", empresa}, {"CHAVE", chave}});
-    if (!existente.empty())
-        return recusa(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\n"
-                                     "Documento: ") +
-                      existente[0].toString() + QStringLiteral("\nData de Entrada: ") + existente[1].toString() +
-                      QStringLiteral("\nChave de Acesso: ") + chave);
+    if (const QString existente = NotaDaChaveExistente(empresa, chave); !existente.isEmpty())
+        return recusa(existente);
     if (especie == u"NFE") {
         const std::vector<QVariant> fornecedor = PrimeiraLinha(
             QStringLiteral("SELECT F.CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR F JOIN VORNA_VEN.ENTIDADE E "
@@ -146,6 +153,90 @@ bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& cha
     }
     Q_UNUSED(documento);
     formulario->Mostra();
+    return true;
+}
+
+QString TF_Nota_Entrada_Novo::ChaveAutorizadaMarcada()
+{
+    QString chave;
+    for (const Marcado& m : Marcados())
+        if (m.situacao == u"AUTORIZADA")
+            chave = m.chave;
+    return chave;
+}
+
+SituacaoNaSefaz TF_Nota_Entrada_Novo::ConsultaSituacaoNaSefaz(const QString& especie, double empresa,
+                                                             const QString& chave, QByteArray& resposta)
+{
+    ui::WaitCursor espera;
+    if (especie == u"NFE") {
+        std::unique_ptr<net::SefazClient> componente = edoc::CriaComponenteNFe(empresa);
+        const QString codigoUf = edoc::RetornaCodigoOrgaoSefaz(componente->UF());
+        EscreveResultado(QStringLiteral("Consultando situação da NFe na Sefaz."), CorResultado::Preto);
+        resposta = componente->ConsultarDistribuicaoDFeChave(codigoUf, componente->CNPJ(), chave);
+    } else {
+        std::unique_ptr<net::SefazClient> componente = edoc::CriaComponenteCTe(empresa, 0);
+        EscreveResultado(QStringLiteral("Consultando situação do CTe na Sefaz."), CorResultado::Preto);
+        resposta = componente->ConsultarSituacaoCTe(chave);
+    }
+    return LeSituacaoNaSefaz(resposta);
+}
+
+bool TF_Nota_Entrada_Novo::RecusaSituacaoNaSefaz(SituacaoNaSefaz situacao, const QString& especie,
+                                                 const QString& chave, double idRetorno)
+{
+    if (situacao == SituacaoNaSefaz::Ilegivel) {
+        EscreveResultado(QStringLiteral("Não foi possível confirmar a situação na SEFAZ. Chave de acesso: ") + chave,
+                         CorResultado::Vermelho);
+        return true;
+    }
+    if (situacao == SituacaoNaSefaz::Cancelada) {
+        Marca(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'CANCELADA' "
+                               "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                {{"ID", idRetorno}});
+        EscreveResultado((especie == u"CTE" ? QStringLiteral("Esse CTe foi cancelado na SEFAZ! Chave de acesso: ")
+                                            : QStringLiteral("Essa NFe foi cancelada na SEFAZ! Chave de acesso: ")) +
+                             chave,
+                         CorResultado::Vermelho);
+        return true;
+    }
+    return false;
+}
+
+bool TF_Nota_Entrada_Novo::BaixaXmlPendente(const QString& chave, const QString& especie, const QString& temXml,
+                                            double idRetorno)
+{
+    const std::vector<QVariant> arquivo = PrimeiraLinha(
+        QStringLiteral("SELECT CASE WHEN LENGTH(TRIM(ARQUIVO_XML)) > 0 THEN 'S' ELSE 'N' END "
+                       "FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
+        {{"CHAVE", chave}});
+    if (temXml == u"Não" || arquivo.empty() || arquivo.front().toString() == u"N") {
+        EscreveResultado(QStringLiteral("Buscando xml pendente de importação."), CorResultado::Preto);
+        return CaixaDaEmpresa().ForcaDownload(idRetorno, chave, especie,
+                                              Q_ImportaXML->FieldByName(u"NSU").AsString()) ==
+               CaixaEntrada::Download::Armazenado;
+    }
+    return true;
+}
+
+bool TF_Nota_Entrada_Novo::RecusaCanceladaNaCaixa(const QString& chave)
+{
+    const QString cancelada = ValidaSituacaoCancelada(Q_ImportaXML->FieldByName(u"SITUACAO_NFE").AsString());
+    if (cancelada.isEmpty())
+        return false;
+    EscreveResultado(cancelada + QStringLiteral(" Chave de acesso: ") + chave, CorResultado::Vermelho);
+    return true;
+}
+
+bool TF_Nota_Entrada_Novo::RecusaEventoDoManifesto(const QString& evento, const QString& chave)
+{
+    if (!QStringList{"3", "4", "DO", "OR", "X"}.contains(evento))
+        return false;
+    EscreveResultado(QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é "
+                                    "\"Desconhecimento da Operação\", \"Operação não realizada\" ou "
+                                    "\"Desacordo(CTe)\"! Chave de acesso: ") +
+                         chave,
+                     CorResultado::Vermelho);
     return true;
 }
 
@@ -164,10 +255,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick()
     }
     ExigeEmpresaSelecionada();
     redtResultado->Clear();
-    QString chave;
-    for (const Marcado& m : Marcados())
-        if (m.situacao == u"AUTORIZADA")
-            chave = m.chave;
+    const QString chave = ChaveAutorizadaMarcada();
     data::Query& q = *Q_ImportaXML;
     q.Locate(QStringLiteral("CHAVE"), chave);
     vAborta = false;
@@ -178,63 +266,15 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick()
     const double idRetorno = q.FieldByName(u"ID_MDE_CONSULTARETORNO").AsFloat();
     const double empresa = EmpresaSelecionada();
 
-    // SEFAZ's word on the document's state.
-    SituacaoNaSefaz situacao = SituacaoNaSefaz::Ilegivel;
     QByteArray resposta;
-    {
-        ui::WaitCursor espera;
-        if (especie == u"NFE") {
-            std::unique_ptr<net::SefazClient> componente = edoc::CriaComponenteNFe(empresa);
-            const QString codigoUf = edoc::RetornaCodigoOrgaoSefaz(componente->UF());
-            EscreveResultado(QStringLiteral("Consultando situação da NFe na Sefaz."), CorResultado::Preto);
-            resposta = componente->ConsultarDistribuicaoDFeChave(codigoUf, componente->CNPJ(), chave);
-        } else {
-            std::unique_ptr<net::SefazClient> componente = edoc::CriaComponenteCTe(empresa, 0);
-            EscreveResultado(QStringLiteral("Consultando situação do CTe na Sefaz."), CorResultado::Preto);
-            resposta = componente->ConsultarSituacaoCTe(chave);
-        }
-        situacao = LeSituacaoNaSefaz(resposta);
-    }
-    if (situacao == SituacaoNaSefaz::Ilegivel) {
-        EscreveResultado(QStringLiteral("Não foi possível confirmar a situação na SEFAZ. Chave de acesso: ") + chave,
-                         CorResultado::Vermelho);
-        vAborta = true;
-    } else if (situacao == SituacaoNaSefaz::Cancelada) {
-        Marca(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'CANCELADA' "
-                               "WHERE ID_MDE_CONSULTARETORNO = :ID"),
-                {{"ID", idRetorno}});
-        EscreveResultado((especie == u"CTE" ? QStringLiteral("Esse CTe foi cancelado na SEFAZ! Chave de acesso: ")
-                                            : QStringLiteral("Essa NFe foi cancelada na SEFAZ! Chave de acesso: ")) +
-                             chave,
-                         CorResultado::Vermelho);
-        vAborta = true;
-    }
-    if (!vAborta) {
-        const std::vector<QVariant> arquivo = PrimeiraLinha(
-            QStringLiteral("SELECT CASE WHEN LENGTH(TRIM(ARQUIVO_XML)) > 0 THEN 'S' ELSE 'N' END "
-                           "FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
-            {{"CHAVE", chave}});
-        if (temXml == u"Não" || arquivo.empty() || arquivo.front().toString() == u"N") {
-            EscreveResultado(QStringLiteral("Buscando xml pendente de importação."), CorResultado::Preto);
-            vAborta = CaixaDaEmpresa().ForcaDownload(idRetorno, chave, especie, q.FieldByName(u"NSU").AsString()) !=
-                      CaixaEntrada::Download::Armazenado;
-        }
-    }
-    if (!vAborta) {
-        const QString cancelada = ValidaSituacaoCancelada(q.FieldByName(u"SITUACAO_NFE").AsString());
-        if (!cancelada.isEmpty()) {
-            EscreveResultado(cancelada + QStringLiteral(" Chave de acesso: ") + chave, CorResultado::Vermelho);
-            vAborta = true;
-        }
-    }
-    if (!vAborta && QStringList{"3", "4", "DO", "OR", "X"}.contains(evento)) {
-        EscreveResultado(QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é "
-                                        "\"Desconhecimento da Operação\", \"Operação não realizada\" ou "
-                                        "\"Desacordo(CTe)\"! Chave de acesso: ") +
-                             chave,
-                         CorResultado::Vermelho);
-        vAborta = true;
-    }
+    const SituacaoNaSefaz situacao = ConsultaSituacaoNaSefaz(especie, empresa, chave, resposta);
+    vAborta = RecusaSituacaoNaSefaz(situacao, especie, chave, idRetorno);
+    if (!vAborta)
+        vAborta = !BaixaXmlPendente(chave, especie, temXml, idRetorno);
+    if (!vAborta)
+        vAborta = RecusaCanceladaNaCaixa(chave);
+    if (!vAborta)
+        vAborta = RecusaEventoDoManifesto(evento, chave);
     if (!vAborta) {
         if (!GeraNotaEntradaXml(empresa, chave, documento, especie, resposta))
             return;

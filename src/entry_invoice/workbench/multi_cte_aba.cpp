@@ -291,26 +291,29 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick()
         AbreNotaImportada(empresa, nova.toDouble());
 }
 
-void TF_Nota_Entrada_Novo::ImportaMultiCTe(double empresa, const QString& chave, const QString& documento)
+DocumentoMultiCte TF_Nota_Entrada_Novo::DocumentoDoMultiCte(double empresa, const QString& chave)
 {
-    Q_UNUSED(documento);
     data::Query& q = *Q_MultiCTE;
     const std::vector<QVariant> parametrosEDoc =
         PrimeiraLinha(QStringLiteral("SELECT UF FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA"),
                       {{"EMPRESA", empresa}});
-    DocumentoMultiCte cte{.codigoEmpresa = empresa,
-                          .ufEmpresa = parametrosEDoc.empty() ? QString() : parametrosEDoc.front().toString(),
-                          .chave = chave,
-                          .emissao = q.FieldByName(u"CTE_DATA_EMISSAO").AsDateTime(),
-                          .categoria = id_categoria_MultiCTe,
-                          .conta = Q_ParametroMultiCte->FieldByName(u"CONTA").AsFloat(),
-                          .objetoCusto = Q_ParametroMultiCte->FieldByName(u"MULTICTE_OBJETO_CUSTO").AsFloat(),
-                          .descricaoConta = Q_ParametroMultiCte->FieldByName(u"DESCR_CONTA_CONTABIL_MC").AsString(),
-                          .descricaoObjetoCusto = Q_ParametroMultiCte->FieldByName(u"DESCR_OBJETO_CUSTO_MC").AsString(),
-                          .nota = Nota};
+    return DocumentoMultiCte{.codigoEmpresa = empresa,
+                             .ufEmpresa = parametrosEDoc.empty() ? QString() : parametrosEDoc.front().toString(),
+                             .chave = chave,
+                             .emissao = q.FieldByName(u"CTE_DATA_EMISSAO").AsDateTime(),
+                             .categoria = id_categoria_MultiCTe,
+                             .conta = Q_ParametroMultiCte->FieldByName(u"CONTA").AsFloat(),
+                             .objetoCusto = Q_ParametroMultiCte->FieldByName(u"MULTICTE_OBJETO_CUSTO").AsFloat(),
+                             .descricaoConta = Q_ParametroMultiCte->FieldByName(u"DESCR_CONTA_CONTABIL_MC").AsString(),
+                             .descricaoObjetoCusto =
+                                 Q_ParametroMultiCte->FieldByName(u"DESCR_OBJETO_CUSTO_MC").AsString(),
+                             .nota = Nota};
+}
 
+void TF_Nota_Entrada_Novo::LeXmlMultiCte(DocumentoMultiCte& cte, const QString& chave)
+{
     // The stored document and its layout: only CT-e 3.00 and 4.00.
-    const QString xml = q.FieldByName(u"CTE_XML").AsString();
+    const QString xml = Q_MultiCTE->FieldByName(u"CTE_XML").AsString();
     if (xml.trimmed().isEmpty())
         throw RecusaMultiCte{QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") + chave +
                              QStringLiteral(" não encontrada!")};
@@ -330,22 +333,10 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(double empresa, const QString& chave,
     } catch (const std::exception& e) {
         throw RecusaMultiCte{QStringLiteral("Erro ao importar XML: ") + TextoDaFalhaMultiCte(e) + falha};
     }
+}
 
-    // A key with an invoice of the company is done with: a second press never
-    // makes a second invoice. One an import stored and did not finish goes on
-    // to the import, which completes it.
-    const std::vector<QVariant> existente = PrimeiraLinha(
-        QStringLiteral("SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM VORNA_MAT.NOTA_ENTRADA N "
-                       "WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE AND ") +
-            kImportacaoConcluida,
-        {{"EMPRESA", empresa}, {"CHAVE", chave}});
-    if (!existente.empty())
-        throw RecusaMultiCte{
-            QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\n"
-                           "Documento: ") +
-            existente[0].toString() + QStringLiteral("\nData de Entrada: ") + existente[1].toString() +
-            QStringLiteral("\nChave de Acesso: ") + chave};
-
+void TF_Nota_Entrada_Novo::ImportaMultiCTeSemUsuario(const DocumentoMultiCte& cte, const QString& chave)
+{
     // Nobody watches for the whole run: every message of the import form, of
     // the detail form's close and of the dialogs below them raises its text
     // (or takes its declared answer), and errors reaching the event loop go
@@ -378,6 +369,19 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(double empresa, const QString& chave,
         desfaz();
         throw;
     }
+}
+
+void TF_Nota_Entrada_Novo::ImportaMultiCTe(double empresa, const QString& chave, const QString& documento)
+{
+    Q_UNUSED(documento);
+    DocumentoMultiCte cte = DocumentoDoMultiCte(empresa, chave);
+    LeXmlMultiCte(cte, chave);
+    // A key with an invoice of the company is done with: a second press never
+    // makes a second invoice. One an import stored and did not finish goes on
+    // to the import, which completes it.
+    if (const QString existente = NotaDaChaveExistente(empresa, chave); !existente.isEmpty())
+        throw RecusaMultiCte{existente};
+    ImportaMultiCTeSemUsuario(cte, chave);
 }
 
 // ------------------------------------------------------------ positioning

@@ -33,6 +33,9 @@ class DBGrid;
 
 namespace ne::entry_invoice {
 
+enum class SituacaoNaSefaz;
+struct DocumentoMultiCte;
+
 // The inbox and multi CT-e actions (download, import, manifestation ...).
 class IAcoesDocumentosRecebidos {
 public:
@@ -193,10 +196,26 @@ public:
     // "Gerar Nota Entrada": the one authorised document ticked in the inbox,
     // checked at SEFAZ, becomes a new incoming invoice in the import form.
     void b_importa_notaClick();
+    // Its steps: the ticked authorised key; SEFAZ's word on it (the answer
+    // kept for the hand-over); a refusal for an unreadable or cancelled
+    // state; the complete XML fetched when the inbox lacks it (false when it
+    // could not be stored); a refusal for a cancellation the inbox knows or a
+    // manifestation event that forbids an entry. Each refusal writes its line.
+    QString ChaveAutorizadaMarcada();
+    SituacaoNaSefaz ConsultaSituacaoNaSefaz(const QString& especie, double empresa, const QString& chave,
+                                            QByteArray& resposta);
+    bool RecusaSituacaoNaSefaz(SituacaoNaSefaz situacao, const QString& especie, const QString& chave,
+                               double idRetorno);
+    bool BaixaXmlPendente(const QString& chave, const QString& especie, const QString& temXml, double idRetorno);
+    bool RecusaCanceladaNaCaixa(const QString& chave);
+    bool RecusaEventoDoManifesto(const QString& evento, const QString& chave);
     // Hands one document to the import form; false when it was refused
     // (the log says why).
     bool GeraNotaEntradaXml(double empresa, const QString& chave, const QString& documento, const QString& especie,
                             const QByteArray& respostaSefaz = {});
+    // The refusal for a key the company already has a finished invoice of
+    // (its number and entry date); empty when it has none.
+    static QString NotaDaChaveExistente(double empresa, const QString& chave);
     // The layout version of a stored document ("4.00"); a CT-e's root
     // versao. Stops with its own line for a GTV-e.
     QString VersaoLayoutXml(const QByteArray& xml, const QString& especie);
@@ -233,6 +252,12 @@ public:
     void btnImportarMultiCTEClick();
     // The unattended import of one CT-e of the current row.
     void ImportaMultiCTe(double empresa, const QString& chave, const QString& documento);
+    // Its steps: the document as the import takes it (the company's state,
+    // the tab's account and cost object); its stored XML, of a layout the
+    // import reads; the import itself, with nobody asked.
+    DocumentoMultiCte DocumentoDoMultiCte(double empresa, const QString& chave);
+    void LeXmlMultiCte(DocumentoMultiCte& cte, const QString& chave);
+    void ImportaMultiCTeSemUsuario(const DocumentoMultiCte& cte, const QString& chave);
     // Writes `mensagem` into the error column of the row with that integration
     // protocol (the table by the current row's kind), in a short transaction
     // of its own once any open unit of work has ended.

@@ -4,7 +4,7 @@
 #include "payables/payment_methods/titulo_pagar_detalhe_modalidade.h"
 #include "payables/payment_methods/titulo_pagar_modalidade.h"
 
-#include "platform/ui/application.h"
+#include "forms/form_building.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -45,6 +45,11 @@ ListaModalidadesTitulo::ListaModalidadesTitulo(QWidget* pai, std::function<bool(
         if (SpeedButton2->Enabled())
             SpeedButton2->Click();
     };
+    // Adiciona and Exclui look at their buttons themselves.
+    forms::MenuDaGrade(*DBGrid3, "PopupMenuModalidade",
+                       {{"Adiciona1", "Adiciona", "Ins", [this] { Adiciona(); }},
+                        {"Modifica1", "Modifica", "Enter", [this] { Modifica(); }},
+                        {"Exclui1", "Exclui", "Ctrl+Del", [this] { Exclui(); }}});
 }
 
 ListaModalidadesTitulo::~ListaModalidadesTitulo()
@@ -119,49 +124,6 @@ void ListaModalidadesTitulo::Exclui()
         return;
     Formulario().ExcluiRegistro(*Q_Titulo_Modalidade);
     Reabre();
-}
-
-namespace {
-
-// The rows of one payable in a window of their own.
-class TF_Modalidades_Titulo_Pagar : public ui::Form {
-public:
-    TF_Modalidades_Titulo_Pagar(QWidget* owner, double sequencial, bool somenteConsulta, bool notaFechada,
-                                data::Field* finalidadeTitulo)
-        : Form(owner, QStringLiteral("F_Modalidades_Titulo_Pagar")), sequencial_(sequencial),
-          somenteConsulta_(somenteConsulta), notaFechada_(notaFechada), finalidadeTitulo_(finalidadeTitulo)
-    {
-        SetCaption(QStringLiteral("Modalidade Pagamento"));
-        SetPosition(ui::FormPosition::ScreenCenter);
-        resize(1050, 360);
-        Lista = new ListaModalidadesTitulo(this);
-        Lista->DBGrid3->SetBounds(10, 10, 920, 340);
-        B_Sair = new ui::SpeedButton(this, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
-        B_Sair->SetBounds(940, 324, 100, 26);
-        B_Sair->OnClick = [this] { Close(); };
-        ui::LeaveOnEscape(*this, [this] { B_Sair->Click(); });
-    }
-
-    ListaModalidadesTitulo* Lista;
-    ui::SpeedButton* B_Sair;
-
-protected:
-    void FormShow() override { Lista->Abre(sequencial_, somenteConsulta_, notaFechada_, finalidadeTitulo_); }
-
-private:
-    double sequencial_;
-    bool somenteConsulta_, notaFechada_;
-    data::Field* finalidadeTitulo_;
-};
-
-} // namespace
-
-void AbreModalidadesTituloPagar(double sequencialTituloPagar, bool somenteConsulta, bool notaFechada,
-                                data::Field* finalidadeTitulo)
-{
-    ui::FormPtr<TF_Modalidades_Titulo_Pagar> form = ui::MakeForm<TF_Modalidades_Titulo_Pagar>(
-        ui::App().MainWindow(), sequencialTituloPagar, somenteConsulta, notaFechada, finalidadeTitulo);
-    form->ShowModal();
 }
 
 } // namespace ne::payments

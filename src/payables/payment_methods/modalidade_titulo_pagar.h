@@ -1,6 +1,6 @@
 #pragma once
-// The payment methods of one payable: the payable's edit form opens them
-// here, modally, on the module's connection.
+// The payment methods of one payable, on its edit form's tab, on the
+// module's connection.
 
 #include <QObject>
 
@@ -25,8 +25,8 @@ class TF_Titulo_Pagar_Detalhe_Modalidade;
 struct TituloPagar;
 
 // The payment-method rows of one payable laid out in `pai` (the payable's
-// tab "Modalidade Pagamento", or the window below): the grid and its add,
-// change and delete buttons. `antesDeAlterar` stores the payable first when
+// tab "Modalidade Pagamento"): the grid and its add, change and delete
+// buttons. `antesDeAlterar` stores the payable first when
 // it is being typed; false keeps the rows as they are.
 class ListaModalidadesTitulo : public QObject {
 public:
@@ -57,13 +57,5 @@ private:
     bool somenteConsulta_ = true;
     TF_Titulo_Pagar_Detalhe_Modalidade* form_ = nullptr;
 };
-
-// Shows the payment-method rows of the payable `sequencialTituloPagar` with
-// their add, change and delete buttons; with `somenteConsulta` the rows can
-// only be viewed, with `notaFechada` (the payable's invoice is closed) they
-// open read-only. `finalidadeTitulo` is the payable's FINALIDADE_DOC in the
-// edit form's row, which a DOC/TED to the same holder sets.
-void AbreModalidadesTituloPagar(double sequencialTituloPagar, bool somenteConsulta, bool notaFechada = false,
-                                data::Field* finalidadeTitulo = nullptr);
 
 } // namespace ne::payments

@@ -42,6 +42,11 @@ public:
     {
         tela.valores.push_back({QString::fromLatin1(coluna), valor, false});
     }
+    // Written only while the column is empty.
+    void Propoe(const char* coluna, const QVariant& valor)
+    {
+        tela.valores.push_back({QString::fromLatin1(coluna), valor, false, QVariant()});
+    }
     void Limpa(Colunas colunas)
     {
         for (const char* coluna : colunas)
@@ -399,6 +404,9 @@ void Regras::BancoDeLista()
         Mostra(SubAba::Tributo);
         tela.favorecidoVisivel = tela.dadosFavorecidoVisiveis = false;
         Exercicio(Em("16, 18"));
+        // The reference number and the payment code belong to the federal tax alone.
+        Tela::PaineisTributo& p = Paineis("V--V--");
+        p.codigoPagamento = p.referenciaVisivel = Em("16");
     } else if (Em(l.pix)) {
         Pix(QStringLiteral("01"));
     }
@@ -421,6 +429,13 @@ void Regras::DefaultsBancoDeLista()
         Escreve("INDICATIVO_FORMA_PAGAMENTO", QStringLiteral("01"));
         Escreve("TIPO_DOCUMENTO", QStringLiteral("OUT"));
     }
+    // Banrisul and Safra take the clearing chamber, and the PIX key type,
+    // from the kind alone; a PIX keeps the key type it was given.
+    if (e.banco == 41 || e.banco == 422) {
+        Limpa({"CODIGO_COMPENSACAO"});
+        if (!Em("45"))
+            Limpa({"TIPO_CHAVE"});
+    }
     tela.modalidadeAplicada = e.modalidade;
     if (Em(l.creditoDefaults)) {
         Limpa(kGrupoBoleto);
@@ -435,9 +450,16 @@ void Regras::DefaultsBancoDeLista()
         Limpa({"INDICATIVO_FORMA_PAGAMENTO"});
         if (!e.modalidadeAnterior.isEmpty() && !CodigoNaLista(e.modalidadeAnterior, QString::fromLatin1(l.anteriorCredito)))
             Limpa({"ID_TIPO_CODBAR"});
-        Escreve("FINALIDADE_TED", QStringLiteral("5"));
-        Escreve("FINALIDADE_DOC", QStringLiteral("20"));
-        Escreve("COMP_TIPO_SERVICO", QStringLiteral("01"));
+        // Banrisul keeps the purposes and service type the row already has.
+        const auto transferencia = [this](const char* coluna, const QString& valor) {
+            if (e.banco == 41)
+                Propoe(coluna, valor);
+            else
+                Escreve(coluna, valor);
+        };
+        transferencia("FINALIDADE_TED", QStringLiteral("5"));
+        transferencia("FINALIDADE_DOC", QStringLiteral("20"));
+        transferencia("COMP_TIPO_SERVICO", QStringLiteral("01"));
         Escreve("INDICATIVO_FORMA_PAGAMENTO", QStringLiteral("01"));
         if (Em(l.compensacaoFixaDefaults)) {
             tela.camaraCompensacaoEditavel = false;
@@ -581,7 +603,15 @@ Tela RegrasTela(const EntradaTela& entrada)
         break;
     default: break;
     }
-    return regras.tela;
+    // The slip sub-tab of Sicredi, and of Bradesco's older layout, has a name of its own.
+    Tela& tela = regras.tela;
+    if (tela.subAba == SubAba::Boleto && tela.legendaSubAba.isEmpty()) {
+        if (entrada.banco == 748)
+            tela.legendaSubAba = QStringLiteral("Liquidação de Títulos Sicredi");
+        else if (entrada.banco == 237 && entrada.leiautePagfor != kLeiauteCnab240)
+            tela.legendaSubAba = QStringLiteral("Título de Terceiro");
+    }
+    return tela;
 }
 
 } // namespace ne::payments

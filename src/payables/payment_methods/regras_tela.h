@@ -75,6 +75,7 @@ struct Tela {
         bool exercicio = true, parcela = false, receita = false, outrasEntidades = false, inscricaoEstadual = false,
              dividaAtiva = false, honorario = false, codigoPagamento = false, tipoDocumento = false;
         std::optional<bool> referenciaHabilitada;  // unset: unchanged
+        bool referenciaVisivel = true;             // the reference number
     };
     std::optional<PaineisTributo> paineisTributo;
     bool painelObservacao = false;     // the payable's electronic-payment remark (Santander credits)

@@ -31,6 +31,22 @@ namespace {
 // The purposes of a DOC/TED between accounts of the same holder.
 const QString kFinalidadesMesmaTitularidade[] = {QStringLiteral("1"), QStringLiteral("12")};
 
+// The sub-tab's caption where the bank gives it none of its own.
+QString LegendaPadrao(SubAba aba)
+{
+    switch (aba) {
+    case SubAba::Credito: return QStringLiteral("Crédito em Conta Corrente");
+    case SubAba::Boleto: return QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
+    case SubAba::Tributo: return QStringLiteral("Tributo");
+    case SubAba::Ipva: return QStringLiteral("Ipva");
+    case SubAba::ContasCodigoBarras: return QStringLiteral("Contas e Tributos com Código de Barras");
+    case SubAba::Pix: return QStringLiteral("Pix");
+    case SubAba::DDA: return QStringLiteral("Rastreamento de Títulos (DDA)");
+    case SubAba::ChequeOp: return QStringLiteral("Cheque OP");
+    }
+    return {};
+}
+
 QVariant Fornecedor(const QString& coluna, double codigoFornecedor)
 {
     return core::BuscaCampo(QStringLiteral("VORNA_MAT.FORNECEDOR"), coluna, QStringLiteral("CODIGO_FORNECEDOR"), {},
@@ -116,6 +132,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
                                             QStringLiteral("&Atualizar Fornecedor"),
                                             QStringLiteral("Atualizar dados de conta corrente no cadastro do fornecedor"));
     B_AtualizaCadForn->OnClick = [this] { B_AtualizaCadFornClick(); };
+    // Its caption is longer than the tool bar's other buttons'.
+    B_AtualizaCadForn->setFixedWidth(std::max(ToolBar1->ButtonSize().width(), B_AtualizaCadForn->sizeHint().width()));
     B_Leitor = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
                                    QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
     lblLeitor = new ui::Label(this, QStringLiteral("lblLeitor"), QStringLiteral("Leitor CodBar desativado"));
@@ -168,14 +186,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
         {SubAba::Ipva, "TabIpva"}, {SubAba::ContasCodigoBarras, "TabContasTributosComCodigoBarras"},
         {SubAba::Pix, "TabPix"}, {SubAba::DDA, "TabDDA"}, {SubAba::ChequeOp, "TabSheet_ChequeOp"},
     };
-    const QString legendas[] = {
-        QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("Liquidação de Títulos em Carteira de Cobrança"),
-        QStringLiteral("Tributo"), QStringLiteral("Ipva"), QStringLiteral("Contas e Tributos com Código de Barras"),
-        QStringLiteral("Pix"), QStringLiteral("Rastreamento de Títulos (DDA)"), QStringLiteral("Cheque OP"),
-    };
-    int i = 0;
     for (const auto& [aba, nome] : nomes)
-        abas[aba] = new ui::TabSheet(pgFormaLancamento, QString::fromLatin1(nome), legendas[i++]);
+        abas[aba] = new ui::TabSheet(pgFormaLancamento, QString::fromLatin1(nome), LegendaPadrao(aba));
     CriaAbaCredito(abas[SubAba::Credito]);
     CriaAbaBoleto(abas[SubAba::Boleto]);
     CriaAbaTributo(abas[SubAba::Tributo]);
@@ -269,17 +281,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit115Exit()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaCredito(ui::TabSheet* aba)
 {
+    // Each caption clears the next one: the edits are as wide as the codes they hold.
     CriaCamposRotulados(aba, DS_MainTable, {
-        {&dbeCodBancoForn, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", "Banco", 10, 10, 60},
-        {&dbAgForn, "dbAgForn", "CODIGO_AGENCIA_FORNECEDOR", "Agência", 240, 10, 70},
-        {&dbDigAgForn, "dbDigAgForn", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 314, 10, 40},
-        {&dbCcForn, "dbCcForn", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente", 360, 10, 120},
-        {&dbDigCcForn, "dbDigCcForn", "DIGITO_CONTA_FORNECEDOR", "Dígito", 484, 10, 40},
-        {&dbeCamaraCompensacao, "dbeCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara Compensação", 530, 10, 120},
-        {&dbeFinalidade, "dbeFinalidade", "FINALIDADE_DOC", "Finalidade", 660, 10, 100},
+        {&dbeCodBancoForn, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", "Banco do Fornecedor", 10, 10, 50},
+        {&dbAgForn, "dbAgForn", "CODIGO_AGENCIA_FORNECEDOR", "Agência do Fornecedor", 196, 10, 60},
+        {&dbDigAgForn, "dbDigAgForn", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 340, 10, 36},
+        {&dbCcForn, "dbCcForn", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente Fornecedor", 382, 10, 100},
+        {&dbDigCcForn, "dbDigCcForn", "DIGITO_CONTA_FORNECEDOR", "Dígito", 550, 10, 36},
+        {&dbeCamaraCompensacao, "dbeCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara Compensação", 592, 10, 50},
+        {&dbeFinalidade, "dbeFinalidade", "FINALIDADE_DOC", "Finalidade", 734, 10, 50},
     });
     lblBancoCredito = new ui::DBText(aba, QStringLiteral("lblBancoCredito"), DS_MainTable, QStringLiteral("BANCO_CREDITO"));
-    lblBancoCredito->SetBounds(74, 32, 160, 20);
+    lblBancoCredito->SetBounds(64, 32, 126, 20);
     dbeCodBancoForn->OnExit = [this] { BancoFavorecidoExit(); };
     CriaListasCredito(aba);
 }
@@ -858,6 +871,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposTributo()
     mostra(dbeInscricaoEstadual, p.inscricaoEstadual && seis);
     mostra(dbeDividaAtiva, p.dividaAtiva && seis);
     mostra(dbeOutrasEntidades, p.outrasEntidades);
+    mostra(dbeReferencia, p.referenciaVisivel);
     mostra(dbeHonorario, p.honorario && um({341, 237}));
     mostra(dbtCodigoPagamento, codigoPagamento);
     psqCodigoPagamento->SetVisible(codigoPagamento);
@@ -1298,8 +1312,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange()
         ui::MessageDlg(QStringLiteral("Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade "
                                       "selecionada não permite o envio.\r\nPor Favor verificar."),
                        ui::mtWarning, ui::mbOK);
+    // A new Banrisul PIX goes to a key unless it is paid into the account
+    // itself: the account proposed for a transfer is dropped, and the
+    // supplier's registered key comes in where none is typed.
+    const bool pixBanrisul =
+        banco == 41 && inserindo && MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"45";
+    if (pixBanrisul && MainTable->FieldByName(u"TIPO_CHAVE").AsString() != kChaveDadosBancarios)
+        for (const auto* coluna : {u"CODIGO_BANCO_FORNECEDOR", u"BANCO_CREDITO", u"CODIGO_AGENCIA_FORNECEDOR",
+                                   u"DIGITO_AGENCIA_FORNECEDOR", u"CONTA_CORRENTE_FORNECEDOR",
+                                   u"DIGITO_CONTA_FORNECEDOR", u"TIPO_CHAVE", u"CHAVE_PIX"})
+            MainTable->FieldByName(coluna).Clear();
     // A PIX transfer starts from the supplier's registered key.
-    if (regras.chavePixDoFornecedor) {
+    if (regras.chavePixDoFornecedor || pixBanrisul) {
         for (const auto* coluna : {u"CHAVE_PIX", u"TIPO_CHAVE"}) {
             data::Field& field = MainTable->FieldByName(coluna);
             if (field.AsString().isEmpty())
@@ -1350,8 +1374,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         for (auto& [familia, aba] : abas)
             aba->SetTabVisible(tela_.subAbasVisiveis.contains(familia));
         pgFormaLancamento->SetActivePage(abas[*tela_.subAba]);
-        if (!tela_.legendaSubAba.isEmpty())
-            abas[*tela_.subAba]->SetCaption(tela_.legendaSubAba);
+        // A bank without a name of its own for the sub-tab shows the usual one,
+        // not the one the previous bank gave it.
+        abas[*tela_.subAba]->SetCaption(tela_.legendaSubAba.isEmpty() ? LegendaPadrao(*tela_.subAba)
+                                                                      : tela_.legendaSubAba);
     }
     pnlFavorecido->SetVisible(tela_.favorecidoVisivel);
     pnlDadosFavorecido->SetVisible(tela_.dadosFavorecidoVisiveis);

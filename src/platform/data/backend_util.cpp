@@ -10,7 +10,8 @@ ColumnInfo ColumnFromDeclaredType(const QString& name, const QString& declaredTy
     column.name = name;
     const QString type = declaredType.trimmed().toUpper();
     static const QRegularExpression sizes(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\)"));
-    const auto match = sizes.match(type);
+    // Most columns carry no size: they skip the pattern, read for every query opened.
+    const QRegularExpressionMatch match = type.contains(u'(') ? sizes.match(type) : QRegularExpressionMatch();
     const int first = match.hasMatch() ? match.captured(1).toInt() : 0;
     const int second = match.hasMatch() && match.capturedLength(2) > 0 ? match.captured(2).toInt() : 0;
     if (type.isEmpty()) {

@@ -27,6 +27,10 @@ const char* DialectName(Dialect dialect);  // "SQLite" / "PostgreSQL"
 // translated statement; sequences need SqliteSupportDdl() to have run.
 void InstallSqliteFunctions(sqlite3* db);
 
+// Frees what the functions above keep per connection (a prepared step among
+// it). Call before closing the connection.
+void ReleaseSqliteFunctions(sqlite3* db);
+
 // Idempotent DDL (several statements, run with sqlite3_exec): the one-row
 // tables DUAL and VORNA__DUAL (column DUMMY = 'X') and the sequences table
 // NE_SEQUENCES (NAME text primary key, NEXT_VALUE, INCREMENT_BY). Sequence

@@ -128,8 +128,11 @@ const ServerRegistry::Entry* ServerRegistry::Find(QStringView qualifiedName) con
 
 QDateTime ServerRegistry::Now() const
 {
-    QDateTime now = QDateTime::currentDateTime().addMSecs(clockOffsetMs_);
-    return now.addMSecs(-now.time().msec());
+    // Whole seconds, as the server's clock reads; truncated on the instant
+    // so the local time is worked out once (it is asked for every row written).
+    qint64 ms = QDateTime::currentMSecsSinceEpoch() + clockOffsetMs_;
+    ms -= ((ms % 1000) + 1000) % 1000;
+    return QDateTime::fromMSecsSinceEpoch(ms);
 }
 
 std::vector<QString> ServerRegistry::Names() const

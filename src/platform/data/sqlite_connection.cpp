@@ -449,6 +449,7 @@ SqliteConnection::~SqliteConnection()
     // until then SQLite keeps the file open for them.
     statements_.reset();
     declaredTypes_.reset();
+    ReleaseSqliteFunctions(db_);
     sqlite3_close_v2(db_);
 }
 

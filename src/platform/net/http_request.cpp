@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -23,6 +23,8 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace ne::net {
 namespace {
@@ -78,23 +80,28 @@ struct Authorities {
 Authorities AuthoritiesOf(const QString& bundle)
 {
     struct Read {
-        QDateTime modified;
+        qint64 modifiedNs = -1;
         qint64 size = -1;
         Authorities authorities;
     };
     static std::mutex mutex;
     static QHash<QString, Read> read;
-    const QFileInfo file(bundle);
+    // The file's own clock and size, asked of the system directly: a request
+    // should not pay for turning them into local dates just to compare them.
+    struct stat file {};
+    const bool there = ::stat(QFile::encodeName(bundle).constData(), &file) == 0;
+    const qint64 modifiedNs = there ? qint64(file.st_mtim.tv_sec) * 1000000000 + file.st_mtim.tv_nsec : -1;
+    const qint64 size = there ? qint64(file.st_size) : -1;
     std::lock_guard lock(mutex);
     Read& entry = read[bundle];
-    if (entry.authorities.certificates.isEmpty() || entry.modified != file.lastModified() || entry.size != file.size()) {
+    if (entry.authorities.certificates.isEmpty() || entry.modifiedNs != modifiedNs || entry.size != size) {
         entry.authorities.certificates = QSslCertificate::fromPath(bundle, QSsl::Pem);
         QCryptographicHash digest(QCryptographicHash::Sha256);
         for (const QSslCertificate& authority : entry.authorities.certificates)
             digest.addData(authority.digest(QCryptographicHash::Sha256));
         entry.authorities.digest = digest.result();
-        entry.modified = file.lastModified();
-        entry.size = file.size();
+        entry.modifiedNs = modifiedNs;
+        entry.size = size;
     }
     return entry.authorities;
 }

@@ -90,7 +90,7 @@ lxw_datetime ToLxw(const QDateTime& moment)
 class XlsxWriter {
 public:
     XlsxWriter(const QString& workPath, const QString& targetPath, const XlsxOptions& options)
-        : targetPath_(targetPath), fitColumns_(options.fitColumns)
+        : targetPath_(targetPath), fitColumns_(options.fitColumns), textMargin_(options.textMargin)
     {
         const QByteArray file = QFile::encodeName(workPath);
         workbook_.reset(workbook_new(file.constData()));
@@ -110,7 +110,7 @@ public:
 
     void Header(int column, const QString& title)
     {
-        Widen(column, title.size() + 3);
+        Widen(column, title.size(), 3);
         Check(worksheet_write_string(sheet_, 0, column, title.toUtf8().constData(), bold_), targetPath_);
     }
 
@@ -119,7 +119,7 @@ public:
         const ValueKind kind = KindOfValue(value);
         if (kind == ValueKind::Null)
             return;
-        Widen(column, text.size() + 2);
+        Widen(column, text.size(), textMargin_);
         switch (kind) {
         case ValueKind::Integer:
         case ValueKind::Float:
@@ -156,11 +156,12 @@ public:
     }
 
 private:
-    void Widen(int column, qsizetype characters)
+    void Widen(int column, qsizetype characters, int margin)
     {
         if (widths_.size() <= static_cast<size_t>(column))
             widths_.resize(column + 1, 8.43);  // the spreadsheet's default width
-        widths_[column] = std::clamp<double>(characters, widths_[column], 100);
+        if (widths_[column] < characters)
+            widths_[column] = std::min<double>(characters + margin, 100);
     }
 
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook_;
@@ -170,6 +171,7 @@ private:
     lxw_format* dateTime_ = nullptr;
     QString targetPath_;
     bool fitColumns_;
+    int textMargin_;
     std::vector<double> widths_;
 };
 

@@ -29,8 +29,11 @@ std::vector<ExportColumn> ColumnsFromJson(const RowSource& rows, const QString& 
 
 struct XlsxOptions {
     QString sheetName = QStringLiteral("Relatório");
-    // Widen columns to their title and texts.
+    // Widen columns to their title and texts: a column narrower than a
+    // title gets the title's length + 3, narrower than a value's text that
+    // length + `textMargin`.
     bool fitColumns = true;
+    int textMargin = 2;
 };
 
 // One header row of titles, then every record from the first, typed by value:

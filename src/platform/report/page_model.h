@@ -45,6 +45,9 @@ struct DrawnItem {
     std::shared_ptr<const QImage> image;
     bool keepAspect = false;
     CustomDraw custom;
+    // A table's column rule: the page joins it with the rule of the row
+    // below into one line.
+    bool joinsBelow = false;
 };
 
 struct PageModel {

@@ -75,7 +75,9 @@ void ExportarExcel(RowSource& registros, const QString& caminho, int numeroTotal
         return;
     {
         ui::WaitCursor wait(ui::WaitCursor::SqlWait);
-        ExportXlsx(registros, FirstFields(registros, numeroTotalColunas), caminho);
+        // The classic export leaves room beside the longest text of each column.
+        ExportXlsx(registros, FirstFields(registros, numeroTotalColunas), caminho,
+                   {QStringLiteral("Relatório"), true, 10});
     }
     Exported();
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace ne::report {
 
@@ -178,6 +179,14 @@ void Shape::Emit(const PrintContext&, const QRectF& bandBox, std::vector<DrawnIt
     drawn.penWidthMm = penWidthMm_;
     drawn.penStyle = penStyle_;
     drawn.cornerRadiusMm = cornerRadiusMm_;
+    const double meio = penStyle_ == Qt::NoPen || penWidthMm_ <= 0 ? 0 : penWidthMm_ / 2;
+    if (toBandBottom_) {
+        if (kind_ == Kind::HorizontalLine)
+            drawn.rect.moveBottom(bandBox.bottom() - meio + drawn.rect.height() / 2);
+        else
+            drawn.rect.setBottom(std::max(drawn.rect.bottom(), bandBox.bottom()));
+        drawn.joinsBelow = kind_ == Kind::VerticalLine;
+    }
     const QRectF box = drawn.rect;
     switch (kind_) {
     case Kind::Rectangle:
@@ -198,6 +207,16 @@ void Shape::Emit(const PrintContext&, const QRectF& bandBox, std::vector<DrawnIt
         drawn.rect = QRectF(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
         break;
     }
+    // A shape whose stroke stays inside its band needs no clip: the page
+    // draws it without saving and restoring its state (a table's rules, row
+    // after row). Lines end flat, so only their width reaches aside.
+    QRectF traco = drawn.rect;
+    if (drawn.kind == DrawnItem::Kind::Line)
+        traco = traco.width() == 0 ? traco.adjusted(-meio, 0, meio, 0) : traco.adjusted(0, -meio, 0, meio);
+    else
+        traco = traco.adjusted(-meio, -meio, meio, meio);
+    if (bandBox.contains(traco))
+        drawn.clip = QRectF();
     out.push_back(std::move(drawn));
 }
 
@@ -375,6 +394,32 @@ void Band::Remove(const ReportItem& item)
 }
 
 namespace {
+
+// A table's column rules, drawn row by row, joined on the page into one
+// line a column where each row's rule starts at the bottom of the one above:
+// the page strokes a column once, not once a row.
+void JoinRules(std::vector<DrawnItem>& items)
+{
+    std::map<std::tuple<double, double, int, QRgb>, size_t> last;  // x, width, style, colour -> rule
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        DrawnItem& item = items[i];
+        if (item.joinsBelow && item.kind == DrawnItem::Kind::Line && item.clip.isNull() && item.rect.width() == 0) {
+            const auto key = std::make_tuple(item.rect.left(), item.penWidthMm, int(item.penStyle), item.color.rgba());
+            const auto found = last.find(key);
+            if (found != last.end() && std::abs(items[found->second].rect.bottom() - item.rect.top()) < 1e-6) {
+                items[found->second].rect.setBottom(item.rect.bottom());
+                continue;
+            }
+            last[key] = kept;
+        }
+        if (kept != i)
+            items[kept] = std::move(item);
+        ++kept;
+    }
+    items.resize(kept);
+}
+
 
 ReportItem* FindIn(const std::vector<std::unique_ptr<ReportItem>>& items, const QString& name)
 {
@@ -687,6 +732,7 @@ void Layout::ClosePage(bool last)
     if (footer && (!last || footer->PrintOnLastPage()) && Prepare(*footer, row))
         Emit(*footer, bodyBottom_, footer->Height());
     currentRow_ = row;
+    JoinRules(page_.items);
     sink_.AddPage(page_);
 }
 

@@ -236,6 +236,11 @@ public:
     void SetColor(const QColor& color) { color_ = color; }
     void SetFill(const QColor& color) { fill_ = color; }
     void SetCornerRadius(double mm) { cornerRadiusMm_ = mm; }
+    // A table's rules, kept to the band as printed, however far its
+    // stretching texts made it grow: a vertical line reaches down to its
+    // bottom (and is drawn with the rules of the rows above and below as one
+    // line), a horizontal one runs along it, inside the band.
+    void SetToBandBottom(bool on) { toBandBottom_ = on; }
     void Emit(const PrintContext& context, const QRectF& bandBox,
               std::vector<DrawnItem>& out) const override;
 
@@ -246,6 +251,7 @@ private:
     QColor color_ = Qt::black;
     QColor fill_;
     double cornerRadiusMm_ = 2;
+    bool toBandBottom_ = false;
 };
 
 // Anything else (bar codes, QR codes): drawn by a function, in mm.

@@ -127,7 +127,7 @@ void RealignChildren(QWidget* container)
     }
     if (docked.empty()) return;
     QRect r = container->contentsRect();
-    if (auto* tabs = qobject_cast<QGroupBox*>(container)) r.setTop(r.top() + tabs->fontMetrics().height());
+    // A group box's contents rect already leaves its caption out.
     for (Align pass : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client}) {
         for (Control* c : docked) {
             if (c->GetAlign() != pass) continue;

@@ -1,6 +1,10 @@
 #pragma once
 #include <QString>
 
+#include <memory>
+
+class QSettings;
+
 namespace ne {
 
 // An installation setting: the environment variable when it is set, else the
@@ -17,5 +21,23 @@ int PositiveInstallationSetting(const char* environmentVariable, const QString& 
 // A permission the installation grants (1, S, sim or true in any case,
 // spaces around it allowed); anything else, or nothing, withholds it.
 bool InstallationFlag(const char* environmentVariable, const QString& iniKey);
+
+// Several installation settings read together, as the functions above read
+// them: the user's file is looked for (and read) once for all of them, not
+// once per setting. Short-lived: a change to the file is seen by the next one.
+class InstallationSettings {
+public:
+    InstallationSettings();
+    ~InstallationSettings();
+    InstallationSettings(const InstallationSettings&) = delete;
+    InstallationSettings& operator=(const InstallationSettings&) = delete;
+
+    QString Value(const char* environmentVariable, const QString& iniKey, const QString& fallback = QString());
+    int PositiveValue(const char* environmentVariable, const QString& iniKey, int fallback);
+
+private:
+    bool looked_ = false;
+    std::unique_ptr<QSettings> file_;
+};
 
 } // namespace ne

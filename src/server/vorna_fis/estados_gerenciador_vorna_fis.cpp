@@ -24,12 +24,47 @@ namespace {
 constexpr const char* kCnpjMatriz = "11222333000181";
 constexpr const char* kCnpjFilial = "11222333000262";
 
+// A demo statement whose values are bound: each use of a value gets a name
+// of its own, so that PostgreSQL types each place by its own column.
+class Comando {
+public:
+    // The placeholder of `valor`, under a new name.
+    QString operator()(const QVariant& valor)
+    {
+        const QString nome = QStringLiteral("V%1").arg(comando_.values.size() + 1);
+        comando_.values.emplace_back(nome, valor);
+        return u':' + nome;
+    }
+    BoundStatement Com(const QString& sql) &&
+    {
+        comando_.sql = sql;
+        return std::move(comando_);
+    }
+
+private:
+    BoundStatement comando_;
+};
+
 // The key of a document issued `dias` days ago in emission form `forma`.
-QString Chave(const char* cnpj, int modelo, int numero, int forma, int dias = 0)
+QString Chave(Comando& c, const char* cnpj, int modelo, int numero, int forma, int dias = 0)
 {
-    const QString chave =
-        QStringLiteral("VORNA.PKG_DEMO.CHAVE_ACESSO(42, %1, '%2', %3, 1, %4)").arg(dias).arg(QLatin1String(cnpj)).arg(modelo).arg(numero);
-    return forma == 1 ? chave : QStringLiteral("VORNA.PKG_DEMO.CHAVE_NA_FORMA(%1, %2)").arg(chave).arg(forma);
+    const QString chave = QStringLiteral("VORNA.PKG_DEMO.CHAVE_ACESSO(42, %1, %2, %3, 1, %4)")
+                              .arg(c(dias), c(QString::fromLatin1(cnpj)), c(modelo), c(numero));
+    return forma == 1 ? chave : QStringLiteral("VORNA.PKG_DEMO.CHAVE_NA_FORMA(%1, %2)").arg(chave, c(forma));
+}
+
+// A statement without values.
+BoundStatement Texto(const QString& sql)
+{
+    return {sql, {}};
+}
+
+// `sql` with %1 standing for the key of that document.
+BoundStatement ComChave(const QString& sql, const char* cnpj, int modelo, int numero, int forma, int dias = 0)
+{
+    Comando c;
+    const QString chave = Chave(c, cnpj, modelo, numero, forma, dias);
+    return std::move(c).Com(sql.arg(chave));
 }
 
 struct NFe {
@@ -42,26 +77,36 @@ struct NFe {
 
 // Every one of these notes was sent, so each has its key in its form (a
 // denied one keeps the key SEFAZ refused it under).
-QString InsereNFe(const NFe& n)
+BoundStatement InsereNFe(const NFe& n)
 {
     const char* cnpj = n.empresa == 1 ? kCnpjMatriz : kCnpjFilial;
     const bool cancelada = QLatin1String(n.situacao) == QLatin1String("C");
-    return QStringLiteral(
-               "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
-               "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, DATA_CRIACAO, DATA_SAIDA_ENTRADA, TIPO_DOCUMENTO, "
-               "FINALIDADE_EMISSAO, NATUREZA_OPERACAO, DESTINO_OPERACAO, CONSUMIDOR_FINAL, ID_ENTIDADE_DEST, NOME_DEST, "
-               "ORIGEM, ID_MODELO_DOCUMENTO_EFD, BASE_ICMS, VALOR_ICMS, VALOR_PRODUTOS, VALOR_TOTAL, USUARIO_CRIACAO, "
-               "CHAVE_ACESSO, NUMERO_PROTOCOLO_CANCELAMENTO, DATA_CANCELAMENTO) VALUES (%1, %2, 1, '%3', %4, %1, '1', "
-               "TRUNC(SYSDATE), SYSDATE, TRUNC(SYSDATE), 1, 1, 'VENDA DE MERCADORIA', 1, 0, 9000511, "
-               "'MERCADO BOA CARNE LTDA', 'F', 55, %5, 0, %5, %5, 'DEMO', %6, %7, %8)")
-        .arg(n.id)
-        .arg(n.empresa)
-        .arg(QLatin1String(n.situacao))
-        .arg(n.forma)
-        .arg(n.valor, 0, 'f', 2)
-        .arg(Chave(cnpj, 55, n.id, n.forma))
-        .arg(cancelada ? QStringLiteral("'142%1'").arg(n.id, 12, 10, QLatin1Char('0')) : QStringLiteral("NULL"))
-        .arg(cancelada ? QStringLiteral("SYSDATE") : QStringLiteral("NULL"));
+    Comando c;
+    const QString valores[] = {
+        c(n.id),
+        c(n.empresa),
+        c(QString::fromLatin1(n.situacao)),
+        c(n.forma),
+        c(n.id),
+        c(n.valor),
+        c(n.valor),
+        c(n.valor),
+        Chave(c, cnpj, 55, n.id, n.forma),
+        cancelada ? c(QStringLiteral("142%1").arg(n.id, 12, 10, QLatin1Char('0'))) : QStringLiteral("NULL"),
+        cancelada ? QStringLiteral("SYSDATE") : QStringLiteral("NULL"),
+    };
+    return std::move(c).Com(
+        QStringLiteral(
+            "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
+            "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, DATA_CRIACAO, DATA_SAIDA_ENTRADA, TIPO_DOCUMENTO, "
+            "FINALIDADE_EMISSAO, NATUREZA_OPERACAO, DESTINO_OPERACAO, CONSUMIDOR_FINAL, ID_ENTIDADE_DEST, NOME_DEST, "
+            "ORIGEM, ID_MODELO_DOCUMENTO_EFD, BASE_ICMS, VALOR_ICMS, VALOR_PRODUTOS, VALOR_TOTAL, USUARIO_CRIACAO, "
+            "CHAVE_ACESSO, NUMERO_PROTOCOLO_CANCELAMENTO, DATA_CANCELAMENTO) VALUES (%1, %2, 1, %3, %4, %5, '1', "
+            "TRUNC(SYSDATE), SYSDATE, TRUNC(SYSDATE), 1, 1, 'VENDA DE MERCADORIA', 1, 0, 9000511, "
+            "'MERCADO BOA CARNE LTDA', 'F', 55, %6, 0, %7, %8, 'DEMO', %9, %10, %11)")
+            .arg(valores[0], valores[1], valores[2], valores[3], valores[4], valores[5], valores[6], valores[7],
+                 valores[8])
+            .arg(valores[9], valores[10]));
 }
 
 // A freight letter or a manifest of the demo, issued today.
@@ -170,47 +215,48 @@ BoundStatement InsereTransporte(const TipoTransporte& tipo, const Transporte& d)
 // still being typed (with the key made when it was created, as every typed
 // note has). The head office's order 9000301 has such a note too, 909783,
 // beside its authorised settlement note 8301.
-std::vector<QString> OrdensDeCompra()
+std::vector<BoundStatement> OrdensDeCompra()
 {
-    std::vector<QString> linhas{
+    std::vector<BoundStatement> linhas{
         InsereNFe({909781, 2, "A", 1, 36400.00}),
         InsereNFe({909782, 2, "D", 1, 5150.00}),
         InsereNFe({909783, 1, "D", 1, 5150.00}),
         // A settlement's notes are entry notes of the producer who sold the
         // cattle.
-        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0, ID_ENTIDADE_DEST = 9000613, "
+        Texto(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0, ID_ENTIDADE_DEST = 9000613, "
                        "NOME_DEST = 'JOAO PEDRO WEBER', NATUREZA_OPERACAO = 'COMPRA DE GADO PARA ABATE', "
                        "BASE_ICMS = 0, ORIGEM = 'FE', SEQUENCIAL_NOTA = ID_NOTA_FISCAL "
-                       "WHERE ID_NOTA_FISCAL IN (909781, 909782, 909783)"),
+                       "WHERE ID_NOTA_FISCAL IN (909781, 909782, 909783)")),
         // The head office's settlement note 8301 is the same producer's, and
         // every settlement note is an NF-e of the cattle-buying category.
-        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 9000613, NOME_DEST = 'JOAO PEDRO WEBER' "
-                       "WHERE ID_NOTA_FISCAL = 9000301 AND ID_ENTIDADE_DEST IS NULL"),
-        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET MODELO = NVL(MODELO, '55'), ESPECIE = NVL(ESPECIE, 'NFE'), "
-                       "CATEGORIA = NVL(CATEGORIA, 1) WHERE ID_NOTA_FISCAL IN (909781, 909782, 909783, 9000301)"),
-        QStringLiteral("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, DATA_ACERTO) "
-                       "VALUES (909780, 909780, TRUNC(SYSDATE) - 1)"),
+        Texto(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 9000613, NOME_DEST = 'JOAO PEDRO WEBER' "
+                       "WHERE ID_NOTA_FISCAL = 9000301 AND ID_ENTIDADE_DEST IS NULL")),
+        Texto(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET MODELO = NVL(MODELO, '55'), ESPECIE = NVL(ESPECIE, 'NFE'), "
+                       "CATEGORIA = NVL(CATEGORIA, 1) WHERE ID_NOTA_FISCAL IN (909781, 909782, 909783, 9000301)")),
+        Texto(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, DATA_ACERTO) "
+                       "VALUES (909780, 909780, TRUNC(SYSDATE) - 1)")),
     };
     // The head of cattle each note bought.
     for (const auto& [ordem, nota, cabecas, valor] :
          {std::tuple{909780, 909781, 14, 2600.00}, std::tuple{909780, 909782, 2, 2575.00},
           std::tuple{9000301, 909783, 2, 2575.00}}) {
-        linhas.push_back(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) "
-                                        "VALUES (%1, %2)")
-                             .arg(ordem)
-                             .arg(nota));
-        linhas.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, "
-                                        "DESCRICAO, UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CST_ICMS) "
-                                        "VALUES (%1, %1, '9001', 'BOI GORDO', 'CB', %2, %3, %4, '040')")
-                             .arg(nota)
-                             .arg(cabecas)
-                             .arg(valor, 0, 'f', 2)
-                             .arg(cabecas * valor, 0, 'f', 2));
+        linhas.push_back({QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) "
+                                         "VALUES (:ORDEM, :NOTA)"),
+                          {{QStringLiteral("ORDEM"), ordem}, {QStringLiteral("NOTA"), nota}}});
+        linhas.push_back({QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, "
+                                         "DESCRICAO, UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CST_ICMS) "
+                                         "VALUES (:ITEM, :NOTA, '9001', 'BOI GORDO', 'CB', :CABECAS, :UNITARIO, :TOTAL, "
+                                         "'040')"),
+                          {{QStringLiteral("ITEM"), nota},
+                           {QStringLiteral("NOTA"), nota},
+                           {QStringLiteral("CABECAS"), cabecas},
+                           {QStringLiteral("UNITARIO"), valor},
+                           {QStringLiteral("TOTAL"), cabecas * valor}}});
         // Live cattle, bought inside the state from a producer, exempt.
-        linhas.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CFOP, CST_ICMS, "
-                                        "CST_PIS, CST_COFINS, VALOR_TRIBUTOS) VALUES (%1, '01022990', '1101', '040', "
-                                        "'07', '07', 0)")
-                             .arg(nota));
+        linhas.push_back({QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CFOP, CST_ICMS, "
+                                         "CST_PIS, CST_COFINS, VALOR_TRIBUTOS) VALUES (:ITEM, '01022990', '1101', '040', "
+                                         "'07', '07', 0)"),
+                          {{QStringLiteral("ITEM"), nota}}});
     }
     return linhas;
 }
@@ -220,52 +266,63 @@ std::vector<QString> OrdensDeCompra()
 // supplier addressed to it, shows its DF-e in the manager (the note's id
 // 909760); the demo's services make its processed XML, put it among the
 // branch's received XML and give it to the branch's manager.
-std::vector<QString> DFeDaFilial()
+std::vector<BoundStatement> DFeDaFilial()
 {
-    return {QStringLiteral(
+    return {Texto(QStringLiteral(
         "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
         "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
         "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
         "TIPO_DOCUMENTOS_RELACIONADOS, ID_NOTA_FISCAL, CHAVE_ACESSO_NFE) VALUES (909760, 101, 2, 4417, '1', 'NFE', "
         "TRUNC(SYSDATE) - 125, TRUNC(SYSDATE) - 124, 8740.00, 8740.00, 909760, 'M', 'N', 'A', 1, 1, 'C', 55, 1, "
-        "'NE', 909760, VORNA.PKG_DEMO.CHAVE_ACESSO(42, 125, '12345678000195', 55, 1, 4417))")};
+        "'NE', 909760, VORNA.PKG_DEMO.CHAVE_ACESSO(42, 125, '12345678000195', 55, 1, 4417))"))};
 }
 
-std::vector<QString> Demo()
+std::vector<BoundStatement> Demo()
 {
-    std::vector<QString> demo{
+    std::vector<BoundStatement> demo{
         // Trip 7401's freight letter and the notes of its load list were
         // issued: they carry their keys like every sent document.
-        QStringLiteral("UPDATE VORNA_FIS.CTE SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 57, 8801, 1) +
-            QStringLiteral(", FORMA_EMISSAO = 1, ESPECIE = 'CTE' WHERE ID_CTE = 7401 "
-                           "AND CHAVE_ACESSO IS NULL"),
-        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 55, 74011, 1) +
-            QStringLiteral(", FORMA_EMISSAO = 1, DATA_EMISSAO = TRUNC(SYSDATE), VALOR_PRODUTOS = 1000.56, "
-                           "VALOR_TOTAL = 1000.56 WHERE ID_NOTA_FISCAL = 74011 AND CHAVE_ACESSO IS NULL"),
-        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 55, 74012, 1) +
-            QStringLiteral(", FORMA_EMISSAO = 1, DATA_EMISSAO = TRUNC(SYSDATE), VALOR_PRODUTOS = 234.00, "
-                           "VALOR_TOTAL = 234.00 WHERE ID_NOTA_FISCAL = 74012 AND CHAVE_ACESSO IS NULL"),
-        QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET CHAVE_ACESSO = (SELECT N.CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL N "
-                       "WHERE N.ID_NOTA_FISCAL = VORNA_MAT.NOTA_SAIDA.ID_NOTA_FISCAL) WHERE SEQUENCIAL_NOTA_SAIDA IN "
-                       "(74011, 74012) AND CHAVE_ACESSO IS NULL"),
+        ComChave(QStringLiteral("UPDATE VORNA_FIS.CTE SET CHAVE_ACESSO = %1"
+            ", FORMA_EMISSAO = 1, ESPECIE = 'CTE' WHERE ID_CTE = 7401 "
+            "AND CHAVE_ACESSO IS NULL"),
+            kCnpjMatriz, 57, 8801, 1),
+        ComChave(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = %1"
+            ", FORMA_EMISSAO = 1, DATA_EMISSAO = TRUNC(SYSDATE), VALOR_PRODUTOS = 1000.56, "
+            "VALOR_TOTAL = 1000.56 WHERE ID_NOTA_FISCAL = 74011 AND CHAVE_ACESSO IS NULL"),
+            kCnpjMatriz, 55, 74011, 1),
+        ComChave(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = %1"
+            ", FORMA_EMISSAO = 1, DATA_EMISSAO = TRUNC(SYSDATE), VALOR_PRODUTOS = 234.00, "
+            "VALOR_TOTAL = 234.00 WHERE ID_NOTA_FISCAL = 74012 AND CHAVE_ACESSO IS NULL"),
+            kCnpjMatriz, 55, 74012, 1),
+        Texto(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA SET CHAVE_ACESSO = (SELECT N.CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL N "
+                             "WHERE N.ID_NOTA_FISCAL = VORNA_MAT.NOTA_SAIDA.ID_NOTA_FISCAL) WHERE SEQUENCIAL_NOTA_SAIDA IN "
+                             "(74011, 74012) AND CHAVE_ACESSO IS NULL")),
         // The manifests authorised with CT-e 7702 and with the insured CT-e
         // 7760 and 7761.
-        QStringLiteral("UPDATE VORNA_FIS.MDFE SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 58, 7702, 1) +
-            QStringLiteral(", FORMA_EMISSAO = 1 WHERE ID_MDFE = 7702 AND CHAVE_ACESSO IS NULL"),
-        QStringLiteral("UPDATE VORNA_FIS.MDFE SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 58, 7760, 1, 2) +
-            QStringLiteral(", FORMA_EMISSAO = 1, DATA_EMISSAO = TRUNC(SYSDATE) - 2, MODELO_CODIGO_DOCUMENTO = '58' "
-                           "WHERE ID_MDFE = 7760 AND CHAVE_ACESSO IS NULL"),
+        ComChave(QStringLiteral("UPDATE VORNA_FIS.MDFE SET CHAVE_ACESSO = %1"
+            ", FORMA_EMISSAO = 1 WHERE ID_MDFE = 7702 AND CHAVE_ACESSO IS NULL"),
+            kCnpjMatriz, 58, 7702, 1),
+        ComChave(QStringLiteral("UPDATE VORNA_FIS.MDFE SET CHAVE_ACESSO = %1"
+            ", FORMA_EMISSAO = 1, DATA_EMISSAO = TRUNC(SYSDATE) - 2, MODELO_CODIGO_DOCUMENTO = '58' "
+            "WHERE ID_MDFE = 7760 AND CHAVE_ACESSO IS NULL"),
+            kCnpjMatriz, 58, 7760, 1, 2),
         // A document sent in contingency carries its form in its key, or
         // SEFAZ refuses it: the branch's EPEC notes and CT-e 1002 in FS-DA.
-        QStringLiteral("UPDATE VORNA_FIS.CTE SET CHAVE_ACESSO = ") + Chave(kCnpjMatriz, 57, 1002, 5, 1) +
-            QStringLiteral(" WHERE ID_CTE = 64102 AND FORMA_EMISSAO = 5"),
+        ComChave(QStringLiteral("UPDATE VORNA_FIS.CTE SET CHAVE_ACESSO = %1"
+            " WHERE ID_CTE = 64102 AND FORMA_EMISSAO = 5"),
+            kCnpjMatriz, 57, 1002, 5, 1),
         // The branch issues its service notes in Chapecó.
-        QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET INSCRICAO_MUNICIPAL = NVL(INSCRICAO_MUNICIPAL, '31870') "
-                       "WHERE CODIGO_EMPRESA = 2"),
+        Texto(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET INSCRICAO_MUNICIPAL = NVL(INSCRICAO_MUNICIPAL, '31870') "
+                             "WHERE CODIGO_EMPRESA = 2")),
     };
-    for (int i = 1; i <= 3; ++i)
-        demo.push_back(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = ") + Chave(kCnpjFilial, 55, 8100 + i, 4) +
-                       QStringLiteral(" WHERE ID_NOTA_FISCAL = %1 AND FORMA_EMISSAO = 4").arg(9000100 + i));
+    for (int i = 1; i <= 3; ++i) {
+        Comando c;
+        const QString chave = Chave(c, kCnpjFilial, 55, 8100 + i, 4);
+        const QString nota = c(9000100 + i);
+        demo.push_back(std::move(c).Com(
+            QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = %1 WHERE ID_NOTA_FISCAL = %2 AND FORMA_EMISSAO = 4")
+                .arg(chave, nota)));
+    }
     // NF-e: the branch's authorised, cancelled and denied notes, and those
     // authorised in FS-DA and at the state's SVC (SVC-AN for Santa
     // Catarina); its EPEC notes are the demo's 8101 to 8103. The head
@@ -280,65 +337,72 @@ std::vector<QString> Demo()
     // The branch's typed note, with its key and the beef it sells, so that
     // the load list can send it; and one in processing.
     demo.push_back(InsereNFe({909708, 2, "D", 1, 310.00}));
-    demo.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, "
+    demo.push_back(Texto(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, "
                                   "DESCRICAO, UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CST_ICMS) "
                                   "VALUES (909708, 909708, '9101', 'CARNE BOVINA RESFRIADA', 'KG', 10, 31.00, 310.00, "
-                                  "'040')"));
-    demo.push_back(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CFOP, CST_ICMS, CST_PIS, "
-                                  "CST_COFINS, VALOR_TRIBUTOS) VALUES (909708, '02013000', '5101', '040', '07', '07', 0)"));
+                                  "'040')")));
+    demo.push_back(Texto(QStringLiteral("INSERT INTO VORNA_NFE.ITEM_NOTA_TRIBUTOS (ID_ITEM_NOTA, NCM, CFOP, CST_ICMS, CST_PIS, "
+                                  "CST_COFINS, VALOR_TRIBUTOS) VALUES (909708, '02013000', '5101', '040', '07', '07', 0)")));
     // Exempt beef (CST 40) carries no ICMS base: SEFAZ refuses a note whose
     // base differs from its items'.
-    demo.push_back(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET BASE_ICMS = 0 WHERE ID_NOTA_FISCAL = 909708"));
+    demo.push_back(Texto(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET BASE_ICMS = 0 WHERE ID_NOTA_FISCAL = 909708")));
     demo.push_back(InsereNFe({909709, 2, "P", 1, 470.00}));
     demo.push_back(InsereNFe({909710, 1, "P", 1, 520.00}));
     // A load list on each company whose notes are in the states the others
     // lack: the branch's 909790 holds one in each, the head office's 909791
     // its denied note, one in processing and the one authorised at SVC-AN.
-    demo.push_back(QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA) "
-                                  "VALUES (909790, TRUNC(SYSDATE), 2)"));
-    demo.push_back(QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA) "
-                                  "VALUES (909791, TRUNC(SYSDATE), 1)"));
+    demo.push_back(Texto(QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA) "
+                                  "VALUES (909790, TRUNC(SYSDATE), 2)")));
+    demo.push_back(Texto(QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA) "
+                                  "VALUES (909791, TRUNC(SYSDATE), 1)")));
     for (const auto& [nota, empresa, romaneio] :
          {std::tuple{909701, 2, 909790}, std::tuple{909702, 2, 909790}, std::tuple{909703, 2, 909790},
           std::tuple{909704, 2, 909790}, std::tuple{909708, 2, 909790}, std::tuple{909709, 2, 909790},
           std::tuple{909706, 1, 909791}, std::tuple{909707, 1, 909791}, std::tuple{909710, 1, 909791}})
-        demo.push_back(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, "
-                                      "NOTA_SAIDA, SERIE, ESPECIE, SEQUENCIAL_ROMANEIO, SITUACAO, DATA_EMISSAO, "
-                                      "ID_NOTA_FISCAL, VALOR_TOTAL, CHAVE_ACESSO) SELECT %1, %2, %1, '1', 'NFE', %3, "
-                                      "'I', TRUNC(SYSDATE), %1, VALOR_TOTAL, CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL "
-                                      "WHERE ID_NOTA_FISCAL = %1")
-                           .arg(nota)
-                           .arg(empresa)
-                           .arg(romaneio));
+        demo.push_back({QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, "
+                                       "NOTA_SAIDA, SERIE, ESPECIE, SEQUENCIAL_ROMANEIO, SITUACAO, DATA_EMISSAO, "
+                                       "ID_NOTA_FISCAL, VALOR_TOTAL, CHAVE_ACESSO) SELECT :SAIDA, :EMPRESA, :NUMERO, '1', "
+                                       "'NFE', :ROMANEIO, 'I', TRUNC(SYSDATE), :NFE, VALOR_TOTAL, CHAVE_ACESSO FROM "
+                                       "VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA"),
+                        {{QStringLiteral("SAIDA"), nota},
+                         {QStringLiteral("EMPRESA"), empresa},
+                         {QStringLiteral("NUMERO"), nota},
+                         {QStringLiteral("ROMANEIO"), romaneio},
+                         {QStringLiteral("NFE"), nota},
+                         {QStringLiteral("NOTA"), nota}}});
     // NFS-e of the branch: one typed, one in processing.
     for (const auto& [id, situacao, valor] : {std::tuple{909711, "D", 360.0}, std::tuple{909712, "P", 540.0}}) {
-        demo.push_back(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, "
-                                      "SITUACAO, FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, USUARIO_CRIACAO, "
-                                      "DATA_CRIACAO, NOME_DEST, VALOR_TOTAL) VALUES (%1, 2, 0, '%2', 1, %1, '1', 1, "
-                                      "'DEMO', TRUNC(SYSDATE), 'Mercado Bom Preço Ltda', %3)")
-                           .arg(id)
-                           .arg(QLatin1String(situacao))
-                           .arg(valor, 0, 'f', 2));
-        demo.push_back(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
-                                      "SERIE, ESPECIE, CODIGO_CLIENTE, SITUACAO, DATA_EMISSAO, ID_NOTA_FISCAL, "
-                                      "CODIGO_ATIVIDADE_SERVICO) VALUES (%1, 2, %1, '1', 'NFSe', 52501, 'I', "
-                                      "TRUNC(SYSDATE), %1, '0105')")
-                           .arg(id));
-        demo.push_back(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, "
-                                      "SEQUENCIAL_NOTA_SAIDA, DESCRICAO, UNIDADE, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, "
-                                      "ALIQUOTA_ISS) VALUES (%1, %1, 'DESOSSA SOB ENCOMENDA', 'UN', 1, %2, %2, 2)")
-                           .arg(id)
-                           .arg(valor, 0, 'f', 2));
+        demo.push_back({QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, "
+                                       "SITUACAO, FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, USUARIO_CRIACAO, "
+                                       "DATA_CRIACAO, NOME_DEST, VALOR_TOTAL) VALUES (:ID, 2, 0, :SITUACAO, 1, :NUMERO, "
+                                       "'1', 1, 'DEMO', TRUNC(SYSDATE), 'Mercado Bom Preço Ltda', :VALOR)"),
+                        {{QStringLiteral("ID"), id},
+                         {QStringLiteral("SITUACAO"), QString::fromLatin1(situacao)},
+                         {QStringLiteral("NUMERO"), id},
+                         {QStringLiteral("VALOR"), valor}}});
+        demo.push_back({QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                                       "SERIE, ESPECIE, CODIGO_CLIENTE, SITUACAO, DATA_EMISSAO, ID_NOTA_FISCAL, "
+                                       "CODIGO_ATIVIDADE_SERVICO) VALUES (:ID, 2, :NUMERO, '1', 'NFSe', 52501, 'I', "
+                                       "TRUNC(SYSDATE), :NFE, '0105')"),
+                        {{QStringLiteral("ID"), id}, {QStringLiteral("NUMERO"), id}, {QStringLiteral("NFE"), id}}});
+        demo.push_back({QStringLiteral("INSERT INTO VORNA_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, "
+                                       "SEQUENCIAL_NOTA_SAIDA, DESCRICAO, UNIDADE, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, "
+                                       "ALIQUOTA_ISS) VALUES (:ITEM, :NOTA, 'DESOSSA SOB ENCOMENDA', 'UN', 1, :UNITARIO, "
+                                       ":TOTAL, 2)"),
+                        {{QStringLiteral("ITEM"), id},
+                         {QStringLiteral("NOTA"), id},
+                         {QStringLiteral("UNITARIO"), valor},
+                         {QStringLiteral("TOTAL"), valor}}});
     }
     for (const auto& partes : {OrdensDeCompra(), DFeDaFilial()})
         demo.insert(demo.end(), partes.begin(), partes.end());
     // The demo's NF-e (a key of model 55, or a load list's note) carry their
     // model and species, which the manager's lists show; service notes stay
     // as they are.
-    demo.push_back(QStringLiteral(
+    demo.push_back(Texto(QStringLiteral(
         "UPDATE VORNA_NFE.NOTA_FISCAL SET MODELO = '55', ESPECIE = 'NFE' WHERE MODELO IS NULL AND "
         "(SUBSTR(CHAVE_ACESSO, 21, 2) = '55' OR ID_NOTA_FISCAL IN (SELECT S.ID_NOTA_FISCAL FROM "
-        "VORNA_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_ROMANEIO IS NOT NULL))"));
+        "VORNA_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_ROMANEIO IS NOT NULL))")));
     return demo;
 }
 
@@ -376,8 +440,16 @@ std::vector<BoundStatement> Transportes()
     return linhas;
 }
 
+std::vector<BoundStatement> DemoEstados()
+{
+    std::vector<BoundStatement> todos = Demo();
+    for (BoundStatement& transporte : Transportes())
+        todos.push_back(std::move(transporte));
+    return todos;
+}
+
 // After every other schema's demo rows, which these complete.
-const SchemaRegistrar kEstadosGerenciador({QStringLiteral("VORNA_FIS"), 1200, {}, {}, Demo(), {}, Transportes()});
+const SchemaRegistrar kEstadosGerenciador({QStringLiteral("VORNA_FIS"), 1200, {}, {}, {}, {}, DemoEstados()});
 
 const PackageRegistrar kPkgDemoFormaEmissao([](ne::data::ServerRegistry& registry) {
     // VORNA.PKG_DEMO.CHAVE_NA_FORMA(key, form): the key of the same document

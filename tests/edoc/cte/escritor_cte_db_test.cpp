@@ -11,6 +11,7 @@
 #include "platform/net/client_certificate.h"
 #include "platform/net/xml_signature.h"
 #include "platform/ui/prompts.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include <pugixml.hpp>
@@ -148,16 +149,21 @@ TEST_F(EscritorCTeTest, ATripOrdersPreviousDocumentsAndTheirIssuerReplaceTheCTes
         p.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(idCte);
         return db.SelectRow(QStringLiteral("SELECT CHAVE_ACESSO FROM VORNA_FIS.CTE WHERE ID_CTE = :ID"), p)[0].toString();
     };
-    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_DOCANTERIOR (ID_CTE_DOCANTERIOR, ID_CTE, CHAVE_ACESSO) "
-                              "VALUES (7640, 7601, '") + chave(7602) + "')");
+    {
+        auto params = ne::test::Valores({{"CHAVE", QString(chave(7602))}});
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_DOCANTERIOR (ID_CTE_DOCANTERIOR, ID_CTE, CHAVE_ACESSO) "
+                                  "VALUES (7640, 7601, :CHAVE)"),
+                   params);
+    }
     db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.CTE SET EMISSOR_DOC_ANTERIOR_PAPEL = 3 WHERE ID_CTE = 7601"));
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, "
                               "EMISSOR_DOC_ANTERIOR_PAPEL) VALUES (7640, 7601, 7601, 0)"));
-    for (const int id : {7603, 7604})
+    for (const int id : {7603, 7604}) {
+        auto params = ne::test::Valores({{"ID", id + 40}, {"CHAVE", QString(chave(id))}});
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.VIAGEM_PEDIDO_DOCANTERIOR (ID_VIAGEM_PEDIDO_DOCANTERIOR, "
-                                  "ID_CTE_VIAGEM_PEDIDO, CHAVE_ACESSO) VALUES (%1, 7640, '")
-                       .arg(id + 40) +
-                   chave(id) + "')");
+                                  "ID_CTE_VIAGEM_PEDIDO, CHAVE_ACESSO) VALUES (:ID, 7640, :CHAVE)"),
+                   params);
+    }
     pugi::xml_document doc;
     const pugi::xml_node emi = InfCte(doc, Pronto(7601).xml).child("infCTeNorm").child("docAnt").child("emiDocAnt");
     EXPECT_STREQ(emi.child_value("CNPJ"), "76017601000179") << "the trip order names the sender";

@@ -8,6 +8,7 @@
 #include "fakes/manager_servidor_fake.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -40,7 +41,7 @@ protected:
         cliente.DefineLimites({2000, 4000});
     }
 
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     std::vector<QVariant> Linha(const QString& colunas, double id)
     {
         data::Params p;
@@ -66,8 +67,8 @@ protected:
     }
     void Layout(const char* versao)
     {
-        Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET VERSAO_CTE_MODAL = '%1' WHERE CODIGO_EMPRESA = 1")
-                 .arg(QLatin1String(versao)));
+        Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET VERSAO_CTE_MODAL = :VERSAO WHERE CODIGO_EMPRESA = 1"),
+             ne::test::Valores({{"VERSAO", QString::fromLatin1(versao)}}));
     }
     core::TRetornoManager Envia(const std::vector<double>& ids, int posicaoModo = 0)
     {

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -166,7 +168,8 @@ TEST_F(CartaFreteTest, TheLetterCarriesTheCargoTheInvoicesTheDriverAndWhoPrinted
     const qsizetype natureza = textos.indexOf(QStringLiteral("Natureza Carga"));
     ASSERT_GE(natureza, 0);
     ASSERT_LT(natureza + 1, textos.size());
-    EXPECT_TRUE(textos[natureza + 1].startsWith(QStringLiteral("CARNE BOVINA"))) << textos[natureza + 1].toStdString();
+    // Longer than its box: shown whole in a smaller type.
+    EXPECT_EQ(textos[natureza + 1], QStringLiteral("CARNE BOVINA RESFRIADA"));
     EXPECT_TRUE(textos.contains(QStringLiteral("MARIA CONFERENTE"))) << textos.join(u'|').toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("4457750")));
     EXPECT_TRUE(textos.contains(QStringLiteral("49991237750")));
@@ -320,6 +323,14 @@ TEST_F(CartaFreteTest, ConferenceCopiesCountTheirPagesFromOneAtEveryPrint)
     EXPECT_TRUE(primeira.join(u'\n').contains(
         QStringLiteral("NFe CHAVE: 42260376017601000179550010000045611361228015 NF 000004561")));
     EXPECT_TRUE(primeira.join(u'\n').contains(QStringLiteral("PEDAGIO: 180,00"))) << primeira.join(u'|').toStdString();
+    // Each row of boxes ends at the one right edge of the page's text.
+    std::map<double, double> direitaDaLinha;
+    for (const report::DrawnItem& item : saidas[0].paginas[0].items)
+        if (item.name.startsWith(u"ppShape"))
+            direitaDaLinha[item.rect.top()] = std::max(direitaDaLinha[item.rect.top()], item.rect.right());
+    ASSERT_EQ(direitaDaLinha.size(), 7u);
+    for (const auto& [topo, direita] : direitaDaLinha)
+        EXPECT_DOUBLE_EQ(direita, direitaDaLinha.begin()->second) << "row at " << topo;
     const QString pdf = report::test::OutputPath(QStringLiteral("conferencia_cte.pdf"));
     ImprimeConferenciaCTe({7601}, false, [&pdf](report::Report& relatorio, bool) {
         report::test::RenderPdf(relatorio, pdf);

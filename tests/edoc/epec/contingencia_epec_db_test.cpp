@@ -106,6 +106,8 @@ TEST_F(ContingenciaEpecTest, ListaEInverteSoAsLinhasMostradas)
         EXPECT_EQ(lista.Q_Nota->FieldByName(u"CATEGORIA").AsInteger(), 7);
         ui::testing::Screenshot(&lista, QStringLiteral("contingencia_epec"));
         ui::testing::ExpectCellsShownWhole(lista.grdNotas, QStringLiteral("Modo "));
+        // The progress memo fills its box right under the box's caption.
+        EXPECT_LE(lista.RichProgresso->geometry().top(), lista.GroupBoxProgresso->fontMetrics().height() + 6);
 
         lista.Q_Nota->SetFilter(QStringLiteral("ID_NOTA_FISCAL <> 9754"));
         lista.Q_Nota->SetFiltered(true);

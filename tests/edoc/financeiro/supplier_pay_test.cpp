@@ -9,6 +9,7 @@
 #include "edoc/nfe/ganchos_nfe.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/test_database.h"
 #include "support/ui_testing.h"
@@ -66,8 +67,8 @@ protected:
     }
     QString Situacao(int nota)
     {
-        return test::Rows(db, QStringLiteral("SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = %1")
-                                  .arg(nota))
+        return test::Rows(db, QStringLiteral("SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA"),
+                          ne::test::Valores({{"NOTA", nota}}))
             .value(0);
     }
     bool TemLinha(const QString& inicio, ui::LogColor cor) const

@@ -15,6 +15,7 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_grid.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -259,20 +260,24 @@ TEST_F(CancelamentoLeitorTest, AnOrderThatCannotReceiveTheBoxesIsRefused)
     // order 9000654; two more approved orders of load list 9000653.
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, "
                               "SEQUENCIAL_ITEM_PEDIDO, QUANTIDADE) VALUES (9000690, 9000650, 10)"));
-    for (const int pedido : {9000691, 9000692})
+    for (const int pedido : {9000691, 9000692}) {
+        auto params = ne::test::Valores({{"PEDIDO", pedido}});
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
-                                  "SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (%1, 1, 501, 9000653, 'A')")
-                       .arg(pedido));
+                                  "SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (:PEDIDO, 1, 501, 9000653, 'A')"),
+                   params);
+    }
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, UNIDADE, DESCRICAO, "
                               "ROMANEIO_COMPOSICAO) VALUES (9000691, 'CX', 'KIT CHURRASCO', 0)"));
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, UNIDADE, DESCRICAO, "
                               "ROMANEIO_COMPOSICAO) VALUES (9000692, 'CX', 'CAIXA MISTA', 1)"));
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.GRUPO_PRODUTO (ID_GRUPO_PRODUTO, SEQUENCIAL_PRODUTO, "
                               "PRODUTO_SUBSTITUIDO) VALUES (9000691, 9000691, 71)"));
-    for (const int pedido : {9000691, 9000692})
+    for (const int pedido : {9000691, 9000692}) {
+        auto params = ne::test::Valores({{"ITEM", pedido}, {"PEDIDO", pedido}, {"PRODUTO", pedido}});
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, "
-                                  "SEQUENCIAL_PRODUTO, QUANTIDADE, MODO_EMBARQUE) VALUES (%1, %1, %1, 5, 'L')")
-                       .arg(pedido));
+                                  "SEQUENCIAL_PRODUTO, QUANTIDADE, MODO_EMBARQUE) VALUES (:ITEM, :PEDIDO, :PRODUTO, 5, 'L')"),
+                   params);
+    }
     struct Caso {
         const char* pedido;
         const char* recusa;

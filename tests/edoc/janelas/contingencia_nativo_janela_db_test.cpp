@@ -17,6 +17,7 @@
 #include "platform/ui/controls.h"
 #include "support/report_pdf.h"
 #include "support/scoped_env.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -51,9 +52,10 @@ protected:
 
     QStringList Nota(double id)
     {
-        return test::Rows(db, QStringLiteral("SELECT SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, CONTINGENCIA_JUSTIFICATIVA "
-                                             "FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = %1")
-                                  .arg(qlonglong(id)))
+        return test::Rows(db,
+                          QStringLiteral("SELECT SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, CONTINGENCIA_JUSTIFICATIVA "
+                                         "FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+                          ne::test::Valores({{"ID", qlonglong(id)}}))
             .value(0)
             .split(u'|');
     }

@@ -16,6 +16,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -157,10 +158,12 @@ TEST_F(CTeServidorJanelaTest, ARangeIsVoidedForTheCompanysOwnCarrierOnceTheCheck
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, "
                               "ATIVA, CPF_CNPJ, UF) VALUES (7741, 7741, 'Rodovia Oeste Fretes', 'J', 1, "
                               "'77.417.741/0001-05', 'SC')"));
-    for (const char* id : {"7740", "7741"})
+    for (const int id : {7740, 7741}) {
+        auto params = ne::test::Valores({{"TRANSPORTADORA", id}, {"ENTIDADE", id}});
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, "
-                                  "ID_ENTIDADE, GERAR_CONHECIMENTO_TRANSPORTE) VALUES (%1, 'CARRIER', %1, 1)")
-                       .arg(QLatin1String(id)));
+                                  "ID_ENTIDADE, GERAR_CONHECIMENTO_TRANSPORTE) VALUES (:TRANSPORTADORA, 'CARRIER', :ENTIDADE, 1)"),
+                   params);
+    }
     test::ManagerServidorFake& servidor = empresa.servidor;
     core::LimpaClausulaIn(15);
     core::InsereClausulaIn(15, 7701.0);

@@ -233,9 +233,9 @@ TEST_F(MDFeDocumentosJanelaTest, TheManagerServerPrintsTheDamdfeOnThePrinterTheC
     teste::EmpresaNoServidor empresa{db};
     db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'Padrao;Expedicao Sul' "
                               "WHERE CODIGO_EMPRESA = 1"));
-    // The carrier's and the own cargo's issuer, to be read whole in the list
-    // (the rare globalised kind is longer than the column).
-    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET TIPO_EMITENTE = CASE ID_MDFE WHEN 8070 THEN 1 ELSE 2 END "
+    // The carrier's, the globalised CT-e carrier's and (the demo's own) the
+    // own cargo's issuer, each to be read whole in the list.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET TIPO_EMITENTE = CASE ID_MDFE WHEN 8070 THEN 1 ELSE 3 END "
                               "WHERE ID_MDFE IN (8070, 8072)"));
     test::ManagerServidorFake& servidor = empresa.servidor;
     for (const double id : {8070.0, 8072.0, 8073.0}) {

@@ -19,6 +19,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
 #include "support/scoped_env.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -85,9 +86,8 @@ protected:
     QString Chave(double id) { return Linha(id, QStringLiteral("CHAVE_ACESSO"))[0].toString().trimmed(); }
     void PoeSituacao(double id, const char* situacao)
     {
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET SITUACAO_MDFE = '%1' WHERE ID_MDFE = %2")
-                       .arg(QLatin1String(situacao))
-                       .arg(id));
+        auto params = ne::test::Valores({{"SITUACAO", QString::fromLatin1(situacao)}, {"ID", id}});
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDFE SET SITUACAO_MDFE = :SITUACAO WHERE ID_MDFE = :ID"), params);
     }
     // The manifests the caller lists, in this order.
     static void Lista(std::initializer_list<double> ids)

@@ -82,6 +82,11 @@ TEST_F(DanfceDoMotor, AProcessedCouponsReceiptCarriesItsItemsPaymentsKeyAndProto
         const QSizeF pagina = report::test::PdfPageSizePoints(pdf);
         EXPECT_NEAR(pagina.width(), 80 / 25.4 * 72, 1) << "an 80 mm strip";
         const int paginas = report::test::PdfPageCount(pdf);
+        // One strip ends under its QR code; a longer coupon runs on sheets.
+        if (paginas == 1)
+            EXPECT_LT(pagina.height(), 200 / 25.4 * 72) << "no sheet's length of blank roll";
+        else
+            EXPECT_NEAR(pagina.height(), 297 / 25.4 * 72, 1);
         QString texto;
         for (int p = 1; p <= paginas; ++p)
             texto += report::test::PdfPageText(pdf, p);

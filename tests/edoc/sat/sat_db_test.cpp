@@ -10,6 +10,7 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/ui/prompts.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -69,7 +70,7 @@ protected:
         roads.DefineLimites({2000, 3000});
     }
 
-    void Sql(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Sql(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     QString Fita() const { return fita.Texts().join(u'\n'); }
     bool LinhaVermelha(const QString& parte) const
     {
@@ -310,8 +311,8 @@ TEST_F(SatTest, AFailedPrintLeavesTheCouponAuthorisedWithARedLineOfItsOwn)
 
 TEST_F(SatTest, OnlyTheSatsConfirmationCancelsAnAuthorisedCoupon)
 {
-    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'A', CHAVE_ACESSO = '%1' WHERE ID_CUPOM = 8401")
-            .arg(QLatin1String(kChave)));
+    Sql(QStringLiteral("UPDATE VORNA_PDV.CUPOM SET SITUACAO = 'A', CHAVE_ACESSO = :CHAVE WHERE ID_CUPOM = 8401"),
+        ne::test::Valores({{"CHAVE", QString::fromLatin1(kChave)}}));
 
     // Refused: the SAT's text in red, the coupon authorised.
     NovoSat();

@@ -16,6 +16,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/prompts.h"
 #include "server/demo_documents.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -45,20 +46,21 @@ protected:
         teste::FechaBancada(bancada);
     }
 
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     void Exec(const char* sql) { Exec(QString::fromUtf8(sql)); }
-    QVariant Scalar(const QString& sql)
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
     }
     // The rows of a query as text, one line each.
-    QStringList Linhas(const QString& sql)
+    QStringList Linhas(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores = {})
     {
         data::Query q;
         q.SetDatabase(&standIn.Db());
         q.SQL().SetText(sql);
+        for (const auto& [nome, valor] : valores)
+            q.ParamByName(QString::fromLatin1(nome)).SetValue(valor);
         q.Open();
         QStringList linhas;
         for (q.First(); !q.Eof(); q.Next()) {
@@ -90,9 +92,9 @@ protected:
     {
         QStringList linhas;
         for (const char* tabela : {"NOTA_ENTRADA", "ITEM_ENTRADA", "TRIBUTACAO_ENTRADA", "NOTA_ENTRADA_DIVERGENCIA"})
-            linhas << Linhas(QStringLiteral("SELECT * FROM VORNA_MAT.%1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2 ORDER BY 1")
-                                 .arg(QString::fromLatin1(tabela))
-                                 .arg(chave, 0, 'f', 0));
+            linhas << Linhas(QStringLiteral("SELECT * FROM VORNA_MAT.%1 WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY 1")
+                                 .arg(QString::fromLatin1(tabela)),
+                             {{"NOTA", chave}});
         return linhas;
     }
 
@@ -133,11 +135,9 @@ protected:
             Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
                                 "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
                                 "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
-                                "CREDITA_ICMS) VALUES (%1, %2, 2001, 2, 1, %3, %3, %3, '2102', %3, 10, %4, 1)")
-                     .arg(chave * 10 + ++item, 0, 'f', 0)
-                     .arg(chave, 0, 'f', 0)
-                     .arg(valor)
-                     .arg(valor / 10));
+                                "CREDITA_ICMS) VALUES (:ITEM, :NOTA, 2001, 2, 1, :VALOR, :VALOR, :VALOR, '2102', :VALOR, 10, "
+                                ":ICMS, 1)"),
+                 ne::test::Valores({{"ITEM", chave * 10 + ++item}, {"NOTA", chave}, {"VALOR", valor}, {"ICMS", valor / 10}}));
         return chave;
     }
 
@@ -185,8 +185,8 @@ TEST_F(FechamentoPorChaveTest, ClosedByKeyWithNobodyWatchingItEndsAsTheWindowsCl
     EXPECT_TRUE(QApplication::allWidgets().isEmpty()) << "the unattended close created a widget";
     EXPECT_FALSE(r.reabriu);
     EXPECT_EQ(r.situacao, Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA "
-                                                "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                                     .arg(porChave, 0, 'f', 0))
+                                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                                 ne::test::Valores({{"NOTA", porChave}}))
                               .toString());
     EXPECT_TRUE(r.situacao == u"F" || r.situacao == u"D" || r.situacao == u"V") << r.situacao.toStdString();
     EXPECT_EQ(r.divergenciasObrigatorias > 0, r.situacao == u"D");
@@ -225,7 +225,8 @@ TEST_F(FechamentoPorChaveTest, AnUnattendedRefusalCarriesTheRoadsTextAndWritesNo
           "VALUES (%1, %1, 'R')",
           "INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_OCORR_ITEM, ID_NOTA_ENTRADA_DIVERGENCIA, "
           "ID_NOTA_ENTRADA_OCORRENCIA, ID_OCORRENCIAS_COMPRAS, SITUACAO) VALUES (%1, %1, %1, 1, 'N')"})
-        Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), k));
+        Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), QStringLiteral(":CHAVE")),
+             ne::test::Valores({{"CHAVE", chave}}));
     const QStringList antes = Tudo(chave);
     const int janelas = QApplication::allWidgets().size();
     try {
@@ -248,8 +249,8 @@ TEST_F(FechamentoPorChaveTest, AnImportsModeDoesNotReachTheNextClose)
     const double importada = CriaNota(9621, semEmissao);
     const double digitada = CriaNota(9622, semEmissao);
     EXPECT_NO_THROW(FechaSemNinguem(importada, true)) << relato.join(u'\n').toStdString();
-    EXPECT_NE(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                         .arg(importada, 0, 'f', 0))
+    EXPECT_NE(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                     ne::test::Valores({{"NOTA", importada}}))
                   .toString(),
               QStringLiteral("A"));
 
@@ -257,8 +258,8 @@ TEST_F(FechamentoPorChaveTest, AnImportsModeDoesNotReachTheNextClose)
     ContextoFechamento clerk(ui::InteractivePrompts());
     EXPECT_THROW(FechaOuReabreNota(digitada, clerk), ne::EAbort);
     EXPECT_EQ(dialogs.Pending(), 0);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                         .arg(digitada, 0, 'f', 0))
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                     ne::test::Valores({{"NOTA", digitada}}))
                   .toString(),
               QStringLiteral("A"));
 }
@@ -269,12 +270,12 @@ TEST_F(FechamentoPorChaveTest, TheCloseStoresTheTotalTheHeaderGives)
 {
     const double chave = CriaNota(9631);
     Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 50963, DESCONTOS = 500, VALOR_TOTAL = 49963 "
-                        "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-             .arg(chave, 0, 'f', 0));
+                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+         ne::test::Valores({{"NOTA", chave}}));
     FechaSemNinguem(chave);
     EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT VALOR_TOTAL FROM VORNA_MAT.NOTA_ENTRADA "
-                                           "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                                .arg(chave, 0, 'f', 0))
+                                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                            ne::test::Valores({{"NOTA", chave}}))
                          .toDouble(),
                      50463.0);
 }
@@ -305,9 +306,8 @@ TEST_F(FechamentoPorChaveTest, TheCloseAsksSefazAndConfirmsTheOperationOnce)
         const QString chave = server::ChaveAcessoDemo(orgaoFornecedor, QDate::currentDate().addDays(-3), cnpjFornecedor, 55, 1, numero);
         if (naCaixa)
             Exec(QStringLiteral("INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CHAVE, NNF, SERIE, "
-                                "SITUACAO_NFE) VALUES (%1, '%2', %1, '1', 'AUTORIZADA')")
-                     .arg(numero)
-                     .arg(chave));
+                                "SITUACAO_NFE) VALUES (:ID, :CHAVE, :NUMERO, '1', 'AUTORIZADA')"),
+                 ne::test::Valores({{"ID", numero}, {"CHAVE", chave}, {"NUMERO", numero}}));
         const double seq = CriaNota(numero, [&](data::Query& q) {
             q.FieldByName(u"ESPECIE").SetValue(QStringLiteral("NFE"));
             q.FieldByName(u"CHAVE_ACESSO_NFE").SetValue(chave);
@@ -318,8 +318,8 @@ TEST_F(FechamentoPorChaveTest, TheCloseAsksSefazAndConfirmsTheOperationOnce)
         return std::pair{seq, chave};
     };
     const auto situacao = [&](double seq) {
-        return Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                          .arg(seq, 0, 'f', 0))
+        return Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                      ne::test::Valores({{"NOTA", seq}}))
             .toString();
     };
     const auto historico = [&](const QString& chave) {

@@ -15,6 +15,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/prompts.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -37,12 +38,11 @@ protected:
     }
     ~CustoMedioItensTest() override { teste::FechaBancada(bancada); }
 
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     void Exec(const char* sql) { Exec(QString::fromUtf8(sql)); }
-    QVariant Scalar(const QString& sql)
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
     }
 
@@ -56,9 +56,10 @@ protected:
                  "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, "
                  "CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, "
                  "IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, "
-                 "SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (%1, 102, 1, %1, '1', 'NF', TRUNC(SYSDATE) - 3, "
-                 "TRUNC(SYSDATE) - 2, 300, 300, %1, 'M', 'N', 'A', 1, 1, 'C', 1, 1, 'NE', 30, 12, 0, 0, 0, 0, 0)")
-                 .arg(chave));
+                 "SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (:NOTA, 102, 1, :NUMERO, '1', 'NF', "
+                 "TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 2, 300, 300, :SENHA, 'M', 'N', 'A', 1, 1, 'C', 1, 1, 'NE', 30, 12, 0, "
+                 "0, 0, 0, 0)"),
+             ne::test::Valores({{"NOTA", chave}, {"NUMERO", chave}, {"SENHA", chave}}));
         const std::pair<int, double> itens[] = {{1, 100}, {2, 200}};
         for (const auto& [n, valor] : itens)
             Exec(QStringLiteral(
@@ -67,15 +68,16 @@ protected:
                      "UNIDADE_ENTRADA, QUANTIDADE_CAIXA, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, VALOR_TOTAL, "
                      "VALOR_IPI, IPI, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
                      "CREDITA_ICMS, SITUACAO_TRIBUTARIA_IPI, CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_PIS, "
-                     "CODIGO_BASE_CREDITO, CODIGO_TIPO_CREDITO, VALOR_IPI_NFE, BASE_CALCULO_IPI) VALUES (%1, %2, 2001, 2, "
-                     "2, 2, 2, 'UN', 1, %3, %4, %5, %6, 5, 999, '2102', %4, 10, %7, 1, '00', '000', '73', 1, 101, %6, %4)")
-                     .arg(chave * 10 + n)
-                     .arg(chave)
-                     .arg(valor / 2)
-                     .arg(valor)
-                     .arg(valor * 1.05)
-                     .arg(valor * 0.05)
-                     .arg(valor / 10));
+                     "CODIGO_BASE_CREDITO, CODIGO_TIPO_CREDITO, VALOR_IPI_NFE, BASE_CALCULO_IPI) VALUES (:ITEM, :NOTA, "
+                     "2001, 2, 2, 2, 2, 'UN', 1, :UNITARIO, :VALOR, :TOTAL, :IPI, 5, 999, '2102', :VALOR, 10, :ICMS, 1, "
+                     "'00', '000', '73', 1, 101, :IPI, :VALOR)"),
+                 ne::test::Valores({{"ITEM", chave * 10 + n},
+                                    {"NOTA", chave},
+                                    {"UNITARIO", valor / 2},
+                                    {"VALOR", valor},
+                                    {"TOTAL", valor * 1.05},
+                                    {"IPI", valor * 0.05},
+                                    {"ICMS", valor / 10}}));
     }
     // The rows of the invoice's items and tax lines and its header totals,
     // as text, without the keys that tell two invoices apart.
@@ -83,15 +85,16 @@ protected:
     {
         QStringList linhas;
         const char* consultas[] = {
-            "SELECT * FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY SEQUENCIAL_ITEM_ENTRADA",
-            "SELECT * FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
+            "SELECT * FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY SEQUENCIAL_ITEM_ENTRADA",
+            "SELECT * FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
             "ORDER BY CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO, ALIQUOTA",
             "SELECT VALOR_TOTAL, DESCONTOS, SUBSTITUICAO_ICMS, FRETE FROM VORNA_MAT.NOTA_ENTRADA "
-            "WHERE SEQUENCIAL_NOTA_ENTRADA = %1"};
+            "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"};
         for (const char* sql : consultas) {
             data::Query q;
             q.SetDatabase(&standIn.Db());
-            q.SQL().SetText(QString::fromLatin1(sql).arg(chave));
+            q.SQL().SetText(QString::fromLatin1(sql));
+            q.ParamByName(u"NOTA").SetAsInteger(chave);
             q.Open();
             for (q.First(); !q.Eof(); q.Next()) {
                 QStringList valores;
@@ -112,8 +115,8 @@ protected:
         data::Query q;
         q.SetDatabase(&standIn.Db());
         q.SQL().SetText(QStringLiteral("SELECT VALOR_UNITARIO FROM VORNA_MAT.ITEM_ENTRADA WHERE "
-                                       "SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY SEQUENCIAL_ITEM_ENTRADA")
-                            .arg(chave));
+                                       "SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY SEQUENCIAL_ITEM_ENTRADA"));
+        q.ParamByName(u"NOTA").SetAsInteger(chave);
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             custos << q.Fields(0).AsFloat();
@@ -193,9 +196,9 @@ TEST_F(CustoMedioItensTest, ARefusedItemRaisesItsTextUnattendedAndWritesNothing)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         InsereNota(++chave);
-        Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET %1 WHERE SEQUENCIAL_ITEM_ENTRADA = %2")
-                 .arg(QString::fromUtf8(caso.item2))
-                 .arg(chave * 10 + 2));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM")
+                 .arg(QString::fromUtf8(caso.item2)),
+             ne::test::Valores({{"ITEM", chave * 10 + 2}}));
         const QStringList antes = Linhas(chave);
         ui::UnattendedPrompts semNinguem;
         EntradaCustoMedio entrada;

@@ -7,6 +7,7 @@
 #include "platform/data/database.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,18 @@ namespace {
 class ComponentesTest : public ::testing::Test {
 protected:
     void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
-    void InsereNota(int chave, const char* extra = "NULL")
+    void Exec(const QString& sql, data::Params params) { standIn.Db().ExecSQL(sql, params); }
+    // An invoice of supplier 102; `complemento` is the invoice it complements (none when null).
+    void InsereNota(int chave, const QVariant& complemento = {})
     {
-        standIn.Db().ExecSQL(
+        Exec(
             QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
                            "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, "
                            "ORIGEM, CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, "
-                           "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO) VALUES (%1, 102, 1, %1, "
-                           "'1', 'NF', TRUNC(SYSDATE), TRUNC(SYSDATE), 0, 0, %1, 'M', 'N', 'A', 1, 1, 'C', 1, 0, %2, '1')")
-                .arg(chave)
-                .arg(QString::fromLatin1(extra)));
+                           "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO) VALUES (:NOTA, 102, 1, "
+                           ":NUMERO, '1', 'NF', TRUNC(SYSDATE), TRUNC(SYSDATE), 0, 0, :SENHA, 'M', 'N', 'A', 1, 1, 'C', 1, 0, "
+                           ":COMPLEMENTO, '1')"),
+            ne::test::Valores({{"NOTA", chave}, {"NUMERO", chave}, {"SENHA", chave}, {"COMPLEMENTO", complemento}}));
     }
 
     test::StandInDb standIn;
@@ -70,27 +73,25 @@ TEST_F(ComponentesTest, EachSourceCountsInItsColumnUnderTheProduct)
     Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO, QUANTIDADE, "
          "PESO) VALUES (9892, 9892, 7, 7)");
     // A complement invoice with a litre more of detergent.
-    InsereNota(9891, "9890");
+    InsereNota(9891, 9890);
     Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
          "CODIGO_ALMOXARIFADO, QUANTIDADE) VALUES (98011, 9891, 1001, 2, 1)");
     Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, "
          "QUANTIDADE) VALUES (98011, 98011, 3001, 1)");
     // Film given back on an issued return invoice; a cancelled one counts nothing.
-    for (const char* saida : {"9890, 'I'", "9891, 'C'"}) {
-        standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SITUACAO, "
-                                            "CODIGO_EMPRESA, NOTA_SAIDA) VALUES (%1, 1, 1)")
-                                 .arg(QString::fromLatin1(saida)));
-        const QString chave = QString::fromLatin1(saida).left(4);
-        standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA) "
-                                            "VALUES (%1, %1)")
-                                 .arg(chave));
-        standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ENTRADA_NOTA_DEVOLUCAO (SEQUENCIAL_NOTA_ENTRADA, "
-                                            "ID_NOTA_DEVOLUCAO) VALUES (9890, %1)")
-                                 .arg(chave));
-        standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, "
-                                            "SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO) "
-                                            "VALUES (%1, %1, 9891, 0.5, 0.6)")
-                                 .arg(chave));
+    for (const auto& [chave, situacao] : {std::pair{9890, "I"}, std::pair{9891, "C"}}) {
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SITUACAO, CODIGO_EMPRESA, NOTA_SAIDA) "
+                            "VALUES (:SAIDA, :SITUACAO, 1, 1)"),
+             ne::test::Valores({{"SAIDA", chave}, {"SITUACAO", QString::fromLatin1(situacao)}}));
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA) "
+                            "VALUES (:DEVOLUCAO, :SAIDA)"),
+             ne::test::Valores({{"DEVOLUCAO", chave}, {"SAIDA", chave}}));
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.ENTRADA_NOTA_DEVOLUCAO (SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_DEVOLUCAO) "
+                            "VALUES (9890, :DEVOLUCAO)"),
+             ne::test::Valores({{"DEVOLUCAO", chave}}));
+        Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, "
+                            "SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO) VALUES (:ITEM, :SAIDA, 9891, 0.5, 0.6)"),
+             ne::test::Valores({{"ITEM", chave}, {"SAIDA", chave}}));
     }
     // The reception's adjustments: film off the entry, detergent as an exit.
     Exec("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (ID_CONTA_CORRENTE_ESTOQUE_AJUSTE, SEQUENCIAL_NOTA_ENTRADA, "

@@ -25,6 +25,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/util/abort.h"
 #include "server/demo_documents.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -34,6 +35,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -121,10 +123,9 @@ protected:
         QuandoAbrir(lista, [lista] { ClickButton(lista, QStringLiteral("B_Sair")); });
     }
     void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
-    QVariant Scalar(const QString& sql)
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
     }
 
@@ -199,7 +200,8 @@ TEST_F(DetalheTest, NewInvoiceTypedInTheWindowIsSavedWithTheStateTheServerGives)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT CHAVE_ACESSO_NFE") + onde).toString(), chave);
     const double nova = Scalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA") + onde).toDouble();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE "
-                                    "SEQUENCIAL_NOTA_ENTRADA = %1 AND TIPO = 'O'").arg(nova))
+                                    "SEQUENCIAL_NOTA_ENTRADA = :NOTA AND TIPO = 'O'"),
+                     ne::test::Valores({{"NOTA", nova}}))
                   .toInt(),
               1);
     data::Query& lista = *bancada->Q_Nota_Entrada;
@@ -616,8 +618,8 @@ TEST_F(DetalheTest, AnOwnDocumentGivenUpOrSavedUsesNumbersOnlyForWhatWasSaved)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(ultimo(), antes + 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE ORIGEM = 'D' "
-                                    "AND SEQUENCIAL_CATEGORIA_ENTRADA = 7 AND NOTA_ENTRADA = %1")
-                         .arg(antes + 1))
+                                    "AND SEQUENCIAL_CATEGORIA_ENTRADA = 7 AND NOTA_ENTRADA = :NUMERO"),
+                     ne::test::Valores({{"NUMERO", antes + 1}}))
                   .toInt(),
               1);
 }
@@ -632,8 +634,9 @@ TEST_F(DetalheTest, AFreightInvoiceOnPaperStatesOnlyItsFreightMode)
     // Layouts before 4.00 know six freight modes.
     for (const Caso caso : {Caso{"4.00", 8}, Caso{"3.10", 6}}) {
         SCOPED_TRACE(caso.versao);
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET VERSAO_XML_NFE = '%1' WHERE CODIGO_EMPRESA = 1")
-                                 .arg(QString::fromLatin1(caso.versao)));
+        data::Params versao = ne::test::Valores({{"VERSAO", QString::fromLatin1(caso.versao)}});
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET VERSAO_XML_NFE = :VERSAO WHERE CODIGO_EMPRESA = 1"),
+                             versao);
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
@@ -676,7 +679,8 @@ TEST_F(DetalheTest, TheTaxOperationMustBeOfTheKindThePartnersStateAsks)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = %1").arg(caso.pais));
+        data::Params pais = ne::test::Valores({{"PAIS", caso.pais}});
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = :PAIS"), pais);
         if (caso.recusa)
             dialogs.Expect(QString::fromUtf8(caso.recusa));
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
@@ -711,8 +715,9 @@ TEST_F(DetalheTest, AnEntityOfTypeEHasItsNumberTypedWithoutTheCompanysMask)
     InsereNota(8895, 88951, "A");
     for (const char* tipo : {"J", "E"}) {
         SCOPED_TRACE(tipo);
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET TIPO_ENTIDADE = '%1' WHERE ID_ENTIDADE = 102")
-                                 .arg(QString::fromLatin1(tipo)));
+        data::Params tipoEntidade = ne::test::Valores({{"TIPO", QString::fromLatin1(tipo)}});
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET TIPO_ENTIDADE = :TIPO WHERE ID_ENTIDADE = 102"),
+                             tipoEntidade);
         ListaNaNota(8895);
         data::Field& numero = bancada->Q_Nota_Entrada->FieldByName(u"NOTA_ENTRADA");
         numero.SetEditMask(QStringLiteral("999.999.9"));
@@ -788,6 +793,39 @@ TEST_F(DetalheTest, TheItemsTabFindsTicksAndShowsTheOrderHistoryOfTheCurrentItem
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The tax tab on a 1366x768 screen and on the test's narrower one: the
+// ICMS/IPI group and the other taxes' group side by side, each with its
+// grid, wholly in view. (The test screen is 800x800: the tab is given the
+// size it has in the form spread over the larger screen.)
+TEST_F(DetalheTest, TheTaxTabShowsEveryGroupOnALaptopScreen)
+{
+    InsereNota(8882, 88821, "A");
+    Altera(8882, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.TabSheetImpostos);
+        f.GrOutrosImpostos->SetVisible(true);
+        QApplication::processEvents();
+        ui::TabSheet& aba = *f.TabSheetImpostos;
+        const QSize emVolta = f.size() - aba.size();
+        const struct {
+            QSize tela;
+            const char* foto;
+        } telas[] = {{{1366, 728}, "detalhe_impostos_1366x768"}, {f.size(), "detalhe_impostos_tela_de_teste"}};
+        for (const auto& tela : telas) {
+            SCOPED_TRACE(tela.tela.width());
+            aba.resize(tela.tela - emVolta);
+            for (ui::GroupBox* grupo : {f.GrIcmsIpi, f.GrOutrosImpostos}) {
+                EXPECT_TRUE(aba.rect().contains(grupo->geometry())) << grupo->objectName().toStdString();
+                for (QWidget* grade : grupo->findChildren<QTableView*>())
+                    EXPECT_TRUE(grupo->rect().contains(grade->geometry())) << grade->objectName().toStdString();
+            }
+            EXPECT_LT(f.GrIcmsIpi->geometry().right(), f.GrOutrosImpostos->geometry().left());
+            ui::testing::Screenshot(&aba, QString::fromLatin1(tela.foto));
+        }
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
 }
 
 // The items grid keeps the product and its box in view while the user reads

@@ -34,6 +34,7 @@
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "support/server_log.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -82,17 +83,17 @@ protected:
             bancada->Free();
     }
 
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     void Exec(const char* sql) { Exec(QString::fromUtf8(sql)); }
-    QVariant Scalar(const QString& sql)
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
     }
     int Conta(const QString& tabela, int chave)
     {
-        return Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2").arg(tabela).arg(chave))
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA").arg(tabela),
+                      ne::test::Valores({{"NOTA", chave}}))
             .toInt();
     }
 
@@ -105,14 +106,16 @@ protected:
                             "ORIGEM, CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, "
                             "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, "
                             "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) "
-                            "VALUES (%1, 102, 1, %2, '1', 'NF', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - %5, %4, %4, %1, "
-                            "'M', 'N', '%3', %6, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)")
-                 .arg(chave)
-                 .arg(numero)
-                 .arg(QString::fromLatin1(situacao))
-                 .arg(total)
-                 .arg(diasEntrada)
-                 .arg(categoria));
+                            "VALUES (:NOTA, 102, 1, :NUMERO, '1', 'NF', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - :DIAS, :TOTAL, "
+                            ":PRODUTOS, :SENHA, 'M', 'N', :SITUACAO, :CATEGORIA, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)"),
+             ne::test::Valores({{"NOTA", chave},
+                                {"NUMERO", numero},
+                                {"DIAS", diasEntrada},
+                                {"TOTAL", total},
+                                {"PRODUTOS", total},
+                                {"SENHA", chave},
+                                {"SITUACAO", QString::fromLatin1(situacao)},
+                                {"CATEGORIA", categoria}}));
     }
     // Invoice 9581 and its item's cost line charged to asset 2.
     void InsereNotaComBem()
@@ -325,10 +328,10 @@ TEST_F(DialogosTest, ProcessarReplacesTheAutomaticLinesAndKeepsTheUsersLines)
     for (int i = 1; i <= 3; ++i)
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
                             "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, "
-                            "IMPOSTO_CREDITADO, ORIGEM) VALUES (%1, 9510, 1, %2, '2101', 50, 0, 0, '%3')")
-                 .arg(95100 + i)
-                 .arg(i == 3 ? 2 : 1)
-                 .arg(i == 3 ? QStringLiteral("M") : QStringLiteral("A")));
+                            "IMPOSTO_CREDITADO, ORIGEM) VALUES (:LINHA, 9510, 1, :TRIBUTACAO, '2101', 50, 0, 0, :ORIGEM)"),
+             ne::test::Valores({{"LINHA", 95100 + i},
+                                {"TRIBUTACAO", i == 3 ? 2 : 1},
+                                {"ORIGEM", i == 3 ? QStringLiteral("M") : QStringLiteral("A")}}));
     // Leaving the retention code empty is warned at once and refused at the save.
     dialogs.Expect(QStringLiteral("Atenção! Código Retenção não localizado"));
     dialogs.Expect(QStringLiteral("Atenção! É obrigatório informar o Código de Retenção"));
@@ -393,14 +396,14 @@ TEST_F(DialogosTest, AManualIcmsLineIsExemptOrOtherAndLeavingThePanelSavesIt)
         InsereNota(chave, chave * 10, "A", 1, 1000);
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
                             "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, "
-                            "BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM) VALUES (%1, %1, 1, 1, '2101', 1000, 12, "
-                            "120, 'A')")
-                 .arg(chave));
+                            "BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM) VALUES (:LINHA, :NOTA, 1, 1, '2101', 1000, "
+                            "12, 120, 'A')"),
+             ne::test::Valores({{"LINHA", chave}, {"NOTA", chave}}));
     }
     const auto linhasManuais = [this](int chave) {
         return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'M' AND "
-                                     "SEQUENCIAL_NOTA_ENTRADA = %1 AND CODIGO_TIPO_TRIBUTACAO = 2")
-                          .arg(chave))
+                                     "SEQUENCIAL_NOTA_ENTRADA = :NOTA AND CODIGO_TIPO_TRIBUTACAO = 2"),
+                      ne::test::Valores({{"NOTA", chave}}))
             .toInt();
     };
     Altera(9520, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -467,15 +470,15 @@ TEST_F(DialogosTest, TheTaxLinesSumTheItemsIbsAndCbsPerRateFromTheReformsStart)
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
                             "CODIGO_MATERIAL, QUANTIDADE, VALOR_TOTAL, ICMS, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, "
                             "VALOR_ICMS_NFE, BASE_CALCULO_IBS_CBS, ALIQUOTA_IBS_UF, ALIQUOTA_IBS_MUN, VALOR_IBS_UF, "
-                            "VALOR_IBS_MUN, VALOR_IBS, ALIQUOTA_CBS, VALOR_CBS) VALUES (%1, 9590, 2001, 1, %2, 12, '2101', "
-                            "%2, %3, %2, %4, 0, %5, 0, %5, %6, %7)")
-                 .arg(i.chave)
-                 .arg(i.base)
-                 .arg(i.base * 0.12)
-                 .arg(i.ibsUf > 0 ? 0.1 : 0)
-                 .arg(i.ibsUf)
-                 .arg(i.aliquotaCbs)
-                 .arg(i.cbs));
+                            "VALOR_IBS_MUN, VALOR_IBS, ALIQUOTA_CBS, VALOR_CBS) VALUES (:ITEM, 9590, 2001, 1, :BASE, 12, "
+                            "'2101', :BASE, :ICMS, :BASE, :ALIQUOTA_UF, 0, :IBS, 0, :IBS, :ALIQUOTA_CBS, :CBS)"),
+             ne::test::Valores({{"ITEM", i.chave},
+                                {"BASE", i.base},
+                                {"ICMS", i.base * 0.12},
+                                {"ALIQUOTA_UF", i.ibsUf > 0 ? 0.1 : 0.0},
+                                {"IBS", i.ibsUf},
+                                {"ALIQUOTA_CBS", i.aliquotaCbs},
+                                {"CBS", i.cbs}}));
     using Resumo = std::tuple<QString, double, double, double>;  // tax, rate, base, amount
     struct Caso {
         const char* inicio;  // of the reform in the configuration
@@ -696,12 +699,14 @@ TEST_F(DialogosTest, AnAttachmentIsStoredWithItsBytesAndReadBackTheSame)
          "TRUNC(SYSDATE), 9540)");
     Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, ORIGEM, VALOR, "
          "NUMERO_TITULO, DATA_VENCIMENTO) VALUES (95403, 1, 102, 'P', 50, 'AC-9540B', TRUNC(SYSDATE))");
-    for (const char* titulo : {"95402", "95403"}) {
+    for (int titulo : {95402, 95403}) {
+        const data::Params doTitulo = ne::test::Valores({{"TITULO", titulo}});
         Exec(QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_FORMA_PAGAMENTO (ID_ACERTO, SEQUENCIAL_TITULO_PAGAR) "
-                            "VALUES (9540, %1)").arg(QLatin1String(titulo)));
+                            "VALUES (9540, :TITULO)"),
+             doTitulo);
         Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, "
-                            "NOME_ARQUIVO, DESCRICAO) VALUES (%1, %1, 'recibo.pdf', 'Recibo do acerto')")
-                 .arg(QLatin1String(titulo)));
+                            "NOME_ARQUIVO, DESCRICAO) VALUES (:TITULO, :TITULO, 'recibo.pdf', 'Recibo do acerto')"),
+             doTitulo);
     }
     dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile, {sumido});
     dialogs.Expect(QStringLiteral("Não foi possível ler o arquivo"));
@@ -811,9 +816,9 @@ TEST_F(DialogosTest, EachKindOfReferencedDocumentIsResolvedAndChecked)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(std::string(caso.tipo) + " " + caso.campos.front().second);
         Exec(QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9570"));
-        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = '%1' "
-                            "WHERE SEQUENCIAL_NOTA_ENTRADA = 9570")
-                 .arg(QString::fromLatin1(caso.tipo)));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = :TIPO "
+                            "WHERE SEQUENCIAL_NOTA_ENTRADA = 9570"),
+             ne::test::Valores({{"TIPO", QString::fromLatin1(caso.tipo)}}));
         if (caso.recusa)
             dialogs.Expect(QString::fromUtf8(caso.recusa));
         NovaReferencia(9570, [&](TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo) {
@@ -1178,10 +1183,10 @@ TEST_F(DialogosTest, TheTabChangeShowsTheTransitGuideAndWhatTheRowsAndTheKindCal
     for (int i = 1; i <= 2; ++i)
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
                             "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, "
-                            "IMPOSTO_CREDITADO, ORIGEM) VALUES (%1, 9580, 1, %2, '2101', 50, 0, 0, '%3')")
-                 .arg(95800 + i)
-                 .arg(i)
-                 .arg(i == 1 ? QStringLiteral("A") : QStringLiteral("M")));
+                            "IMPOSTO_CREDITADO, ORIGEM) VALUES (:LINHA, 9580, 1, :TRIBUTACAO, '2101', 50, 0, 0, :ORIGEM)"),
+             ne::test::Valores({{"LINHA", 95800 + i},
+                                {"TRIBUTACAO", i},
+                                {"ORIGEM", i == 1 ? QStringLiteral("A") : QStringLiteral("M")}}));
     Altera(9580, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         EXPECT_FALSE(f.tbsGTA->TabVisible()) << "no live animal among the items";
         Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
@@ -1214,9 +1219,9 @@ TEST_F(DialogosTest, TheTabChangeShowsTheTransitGuideAndWhatTheRowsAndTheKindCal
     };
     for (const Caso& caso : {Caso{"CT", true, false, false}, Caso{"NE", false, true, false}, Caso{"NS", false, true, true}}) {
         SCOPED_TRACE(caso.tipo);
-        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = '%1' "
-                            "WHERE SEQUENCIAL_NOTA_ENTRADA = 9580")
-                 .arg(QString::fromLatin1(caso.tipo)));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = :TIPO "
+                            "WHERE SEQUENCIAL_NOTA_ENTRADA = 9580"),
+             ne::test::Valores({{"TIPO", QString::fromLatin1(caso.tipo)}}));
         Altera(9580, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             f.PageControl1->SetActivePage(f.tbsDocumentosRelacionados);
             const auto visivel = [&f](const char* coluna) {
@@ -1259,9 +1264,8 @@ TEST_F(DialogosTest, TheCostGroupGrowsWithItsLinesAndThePayablesWaitForTheWholeD
         Exec("DELETE FROM VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 9585");
         for (int i = 0; i < quantas; ++i)
             Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, "
-                                "CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR, ORIGEM) VALUES (%1, 9585, 1, 10, %2, 'M')")
-                     .arg(95850 + i)
-                     .arg(valor / quantas));
+                                "CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR, ORIGEM) VALUES (:LINHA, 9585, 1, 10, :VALOR, 'M')"),
+                 ne::test::Valores({{"LINHA", 95850 + i}, {"VALOR", valor / quantas}}));
     };
     Altera(9585, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         const auto abreFinanceiro = [&f] {
@@ -1424,11 +1428,19 @@ TEST_F(DialogosTest, AReferenceTakesOnlyTheAuthorisedCtesOfTheInvoicesPartnerAnd
     Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'CT' WHERE SEQUENCIAL_NOTA_ENTRADA = 9597");
     // The supplier (entity 102) as sender, as issuer but cancelled, not at
     // all, and as payer of a CT-e another invoice refers to.
-    const char* ctes[] = {"9971, 'A', 102, NULL", "9972, 'C', NULL, 102", "9973, 'A', 101, 101", "9974, 'A', NULL, 102"};
-    for (const char* cte : ctes)
+    const struct {
+        int id;
+        const char* situacao;
+        QVariant remetente, emitente;
+    } ctes[] = {{9971, "A", 102, QVariant()}, {9972, "C", QVariant(), 102}, {9973, "A", 101, 101}, {9974, "A", QVariant(), 102}};
+    for (const auto& cte : ctes)
         Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE (ID_CTE, SITUACAO, REMETENTE_ID_ENTIDADE, EMITENTE_ID_ENTIDADE, "
-                            "CODIGO_EMPRESA, NUMERO_CTE, SERIE, DATA_EMISSAO) VALUES (%1, 1, 77, '1', TRUNC(SYSDATE))")
-                 .arg(QString::fromLatin1(cte)));
+                            "CODIGO_EMPRESA, NUMERO_CTE, SERIE, DATA_EMISSAO) VALUES (:CTE, :SITUACAO, :REMETENTE, :EMITENTE, "
+                            "1, 77, '1', TRUNC(SYSDATE))"),
+             ne::test::Valores({{"CTE", cte.id},
+                                {"SITUACAO", QString::fromLatin1(cte.situacao)},
+                                {"REMETENTE", cte.remetente},
+                                {"EMITENTE", cte.emitente}}));
     Exec("UPDATE VORNA_FIS.CTE SET TOMADOR_ID_ENTIDADE = 102, EMITENTE_ID_ENTIDADE = NULL WHERE ID_CTE = 9974");
     Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, ID_CTE, TIPO) "
          "VALUES (95980, 9598, 9974, 'C')");

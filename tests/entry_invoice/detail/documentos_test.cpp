@@ -34,6 +34,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -73,9 +74,11 @@ protected:
             Scalar(QStringLiteral("SELECT CGC FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")).toString());
         manager = std::make_unique<test::ManagerFake>(cnpjEmpresa, QStringLiteral("SERRA_AZUL"), QStringLiteral("integra"),
                                                       QStringLiteral("s3nh%40"));
-        Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = '%1', XML_PORTA = '%2', XML_USUARIO = 'integra', "
-                            "XML_SENHA = 's3nh@', XMLDB_ENDERECO = '%3' WHERE CODIGO_EMPRESA = 1")
-                 .arg(manager->Host(), manager->Porta(), xmlDb.BaseUrl().toString()));
+        Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = :HOST, XML_PORTA = :PORTA, XML_USUARIO = 'integra', "
+                            "XML_SENHA = 's3nh@', XMLDB_ENDERECO = :ENDERECO WHERE CODIGO_EMPRESA = 1"),
+             ne::test::Valores({{"HOST", manager->Host()},
+                                {"PORTA", manager->Porta()},
+                                {"ENDERECO", xmlDb.BaseUrl().toString()}}));
         // The other company's group: the check must not take the session's.
         Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_GRUPO = 'OUTRO_GRUPO' WHERE CODIGO_EMPRESA = 2"));
         bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
@@ -89,11 +92,10 @@ protected:
     }
 
     TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
-    QVariant Scalar(const QString& sql)
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params nenhum;
-        const std::vector<QVariant> linha = standIn.Db().SelectRow(sql, nenhum);
+        const std::vector<QVariant> linha = standIn.Db().SelectRow(sql, params);
         return linha.empty() ? QVariant() : linha.front();
     }
     // The key of an NF-e of supplier 102 (PR), with its check digit.
@@ -145,10 +147,9 @@ protected:
                  "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, "
                  "SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
                  "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
-                 "VALOR_SERVICO, VALOR_FCP_ST) VALUES (%1, 501, 1, %2, '1', 'NF', TRUNC(SYSDATE) - 1, TRUNC(SYSDATE), 20, "
-                 "0, %1, 'M', 'N', 'A', 21, 1, 'C', 1, 0, 'NE', 0, 0, 15, 5, 0, 0, 0)")
-                 .arg(chave)
-                 .arg(numero));
+                 "VALOR_SERVICO, VALOR_FCP_ST) VALUES (:NOTA, 501, 1, :NUMERO, '1', 'NF', TRUNC(SYSDATE) - 1, TRUNC(SYSDATE), "
+                 "20, 0, :SENHA, 'M', 'N', 'A', 21, 1, 'C', 1, 0, 'NE', 0, 0, 15, 5, 0, 0, 0)"),
+             ne::test::Valores({{"NOTA", chave}, {"NUMERO", numero}, {"SENHA", chave}}));
     }
     // An open invoice of category 1 from that supplier, of 100.
     void InsereNota(int chave, int fornecedor)
@@ -158,10 +159,10 @@ protected:
                  "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, "
                  "CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, "
                  "IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, "
-                 "SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (%1, %2, 1, %1, '1', 'NF', TRUNC(SYSDATE) - 3, "
-                 "TRUNC(SYSDATE) - 2, 100, 100, %1, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)")
-                 .arg(chave)
-                 .arg(fornecedor));
+                 "SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (:NOTA, :FORNECEDOR, 1, :NUMERO, '1', 'NF', "
+                 "TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 2, 100, 100, :SENHA, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, "
+                 "0, 0, 0)"),
+             ne::test::Valores({{"NOTA", chave}, {"FORNECEDOR", fornecedor}, {"NUMERO", chave}, {"SENHA", chave}}));
     }
     // Runs `passos` on the dialog of that class once it is the modal window
     // on top (a dialog opened from the modal detail window).
@@ -207,7 +208,8 @@ protected:
     }
     int Gravadas(int numero)
     {
-        return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = %1").arg(numero))
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = :NUMERO"),
+                      ne::test::Valores({{"NUMERO", numero}}))
             .toInt();
     }
     // The save is refused for the key's state; the user leaves without saving.
@@ -415,11 +417,15 @@ TEST_F(DocumentosTest, AnUnconfiguredManagerNamesWhatIsMissingAndSendsNothing)
 TEST_F(DocumentosTest, ADuplicateLinkAndAnApportionmentAboveTheValueAreRefused)
 {
     const double nota = Scalar(QStringLiteral("SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA")).toDouble();
-    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota));
+    const data::Params daNota = ne::test::Valores({{"NOTA", nota}});
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+         daNota);
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, "
-                        "ID_INVOICE, VALOR) VALUES (9301, %1, 77, 10)").arg(nota));
+                        "ID_INVOICE, VALOR) VALUES (9301, :NOTA, 77, 10)"),
+         daNota);
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
-                        "SEQUENCIAL_NOTA_ENTRADA, TIPO, VALOR_RATEIO) VALUES (9302, %1, 'E', 60)").arg(nota));
+                        "SEQUENCIAL_NOTA_ENTRADA, TIPO, VALOR_RATEIO) VALUES (9302, :NOTA, 'E', 60)"),
+         daNota);
     const auto abortou = [](const std::function<void()>& verificacao) {
         try {
             verificacao();
@@ -591,12 +597,12 @@ TEST_F(DocumentosTest, AContractInvoiceOnlyChangesTheInstalmentItPays)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = %1, "
-                            "CREDITO_ICMS_ATIVO_PERMANENTE = %2, OBRIGATORIO_TITULO_PAGAR = %3 "
-                            "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1")
-                 .arg(caso.contrato)
-                 .arg(caso.creditoAtivo)
-                 .arg(caso.obrigatorioTitulo));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = :CONTRATO, "
+                            "CREDITO_ICMS_ATIVO_PERMANENTE = :CREDITO, OBRIGATORIO_TITULO_PAGAR = :TITULO "
+                            "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"),
+             ne::test::Valores({{"CONTRATO", caso.contrato},
+                                {"CREDITO", caso.creditoAtivo},
+                                {"TITULO", caso.obrigatorioTitulo}}));
         Exec(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9641"));
         if (caso.titulo)
             Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, "
@@ -661,18 +667,19 @@ TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
     };
     for (const Conta& c : {Conta{41, "DESPESAS GERAIS", 0}, Conta{42, "CONSERVAÇÃO", 1}}) {
         Exec(QStringLiteral("INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) "
-                            "VALUES (%1, '%2', 1, 1)")
-                 .arg(c.codigo)
-                 .arg(QString::fromUtf8(c.descricao)));
+                            "VALUES (:CODIGO, :DESCRICAO, 1, 1)"),
+             ne::test::Valores({{"CODIGO", c.codigo}, {"DESCRICAO", QString::fromUtf8(c.descricao)}}));
         Exec(QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, "
-                            "DESCRICAO, ATIVA, POSSUI_CENTRO_CUSTO) VALUES (%1, 1, %1, 31, '%2', 1, %3)")
-                 .arg(c.codigo)
-                 .arg(QString::fromUtf8(c.descricao))
-                 .arg(c.centroCusto));
+                            "DESCRICAO, ATIVA, POSSUI_CENTRO_CUSTO) VALUES (:CODIGO, 1, :CONTA, 31, :DESCRICAO, 1, :CENTRO)"),
+             ne::test::Valores({{"CODIGO", c.codigo},
+                                {"CONTA", c.codigo},
+                                {"DESCRICAO", QString::fromUtf8(c.descricao)},
+                                {"CENTRO", c.centroCusto}}));
     }
     for (int objeto : {10, 20})
         Exec(QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) "
-                            "VALUES (42, %1)").arg(objeto));
+                            "VALUES (42, :OBJETO)"),
+             ne::test::Valores({{"OBJETO", objeto}}));
     dialogs.Expect(QStringLiteral("Conta Contábil Desativada!!"));
     dialogs.Expect(QStringLiteral("Objeto de Custo não esta Ativo!!"));
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
@@ -747,7 +754,8 @@ TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
     };
     const auto notaDoBoletim = [this](int boletim) {
         return Scalar(QStringLiteral("SELECT NVL(SEQUENCIAL_NOTA_ENTRADA, 0) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
-                                     "WHERE ID_BOLETIM_OCORRENCIA_DEV = %1").arg(boletim))
+                                     "WHERE ID_BOLETIM_OCORRENCIA_DEV = :BOLETIM"),
+                      ne::test::Valores({{"BOLETIM", boletim}}))
             .toInt();
     };
     AlteraNota(9501, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -973,16 +981,16 @@ TEST_F(DocumentosTest, TheBulletinSearchOffersTheClientsAndItsBranchesFreeBullet
                              Boletim{16, 502, 1, 1, "P"}, Boletim{17, 501, 1, 0, "R"}}) {
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, "
                             "OPERACAO, SITUACAO, DATA, CODIGO_CLIENTE, CODIGO_EMPRESA, GERA_RECEPCAO_FISICA, NOTA_ENTRADA) "
-                            "VALUES (%1, 9101, '%5', 'A', TRUNC(SYSDATE) - 1, %2, %3, 0, %4)")
-                 .arg(b.numero)
-                 .arg(b.cliente)
-                 .arg(b.empresa)
-                 .arg(b.notaEntrada)
-                 .arg(QString::fromLatin1(b.operacao)));
+                            "VALUES (:BOLETIM, 9101, :OPERACAO, 'A', TRUNC(SYSDATE) - 1, :CLIENTE, :EMPRESA, 0, :NOTA)"),
+             ne::test::Valores({{"BOLETIM", b.numero},
+                                {"OPERACAO", QString::fromLatin1(b.operacao)},
+                                {"CLIENTE", b.cliente},
+                                {"EMPRESA", b.empresa},
+                                {"NOTA", b.notaEntrada}}));
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, "
                             "SEQUENCIAL_PRODUTO, CODIGO_UNIDADE_MEDIDA, PESO, QUANTIDADE, VALOR_UNITARIO) "
-                            "VALUES (%1, 1, 'KG', 10, 1, 20)")
-                 .arg(b.numero));
+                            "VALUES (:BOLETIM, 1, 'KG', 10, 1, 20)"),
+             ne::test::Valores({{"BOLETIM", b.numero}}));
     }
     InsereDevolucao(9531, 95311);
     AlteraNota(9531, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -1247,9 +1255,9 @@ TEST_F(DocumentosTest, AnImportItemIsRefusedAtItsPostUntilItsImportDataIsWhole)
         data::Query& item = *itens.Q_Item_Entrada;
         for (const Caso& caso : casos) {
             SCOPED_TRACE(caso.nome);
-            Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = %1 "
-                                "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1")
-                     .arg(caso.importacao));
+            Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = :IMPORTACAO "
+                                "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"),
+                 ne::test::Valores({{"IMPORTACAO", caso.importacao}}));
             if (f.MainTable->State() == data::dsBrowse)
                 f.MainTable->Edit();
             f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(1058);
@@ -1434,17 +1442,15 @@ TEST_F(DocumentosTest, AnOutgoingInvoiceLineShowsItsTotalAndTheFreightItsSalesOr
     Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
     Exec(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, VALOR_FRETE_PAGAR) "
                         "VALUES (9641, 1, 501, 380)"));
-    for (const auto& [saida, valor, pedido] : {std::tuple{9641, 1500, QStringLiteral("9641")}, {9642, 700, QStringLiteral("NULL")}}) {
+    for (const auto& [saida, valor, pedido] : {std::tuple{9641, 1500, QVariant(9641)}, {9642, 700, QVariant()}}) {
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
                             "ESPECIE, CODIGO_CLIENTE, SITUACAO, DATA_EMISSAO, VALOR_TOTAL, SEQUENCIAL_PEDIDO) "
-                            "VALUES (%1, 1, %1, '1', 'NFE', 501, 'A', TRUNC(SYSDATE) - 4, %2, %3)")
-                 .arg(saida)
-                 .arg(valor)
-                 .arg(pedido));
+                            "VALUES (:SAIDA, 1, :NUMERO, '1', 'NFE', 501, 'A', TRUNC(SYSDATE) - 4, :VALOR, :PEDIDO)"),
+             ne::test::Valores({{"SAIDA", saida}, {"NUMERO", saida}, {"VALOR", valor}, {"PEDIDO", pedido}}));
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
                             "SEQUENCIAL_NOTA_ENTRADA, NOTA_SAIDA_RELACIONADA, TIPO, ESPECIE, SERIE, NUMERO_DOCUMENTO) "
-                            "VALUES (%1, 9641, %1, 'S', 'NFE', '1', %1)")
-                 .arg(saida));
+                            "VALUES (:DOCUMENTO, 9641, :SAIDA, 'S', 'NFE', '1', :NUMERO)"),
+             ne::test::Valores({{"DOCUMENTO", saida}, {"SAIDA", saida}, {"NUMERO", saida}}));
     }
     AlteraNota(9641, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::DBGrid& grade = *f.grdDocumentosRelacionados;
@@ -1492,24 +1498,21 @@ TEST_F(DocumentosTest, EachRelatedIncomingInvoiceCarriesTheFreightOfItsOwnPurcha
     InsereDevolucao(9653, 9653);
     int entrega = 9650;
     for (const auto& [nota, ordem, frete] :
-         {std::tuple{9651, 96511, QStringLiteral("30")}, {9651, 96511, QString()}, {9651, 96512, QStringLiteral("20")},
-          {9652, 96521, QStringLiteral("7.5")}, {9653, 96531, QStringLiteral("90")}}) {
-        if (!frete.isEmpty())
+         {std::tuple{9651, 96511, QVariant(30)}, {9651, 96511, QVariant()}, {9651, 96512, QVariant(20)},
+          {9652, 96521, QVariant(7.5)}, {9653, 96531, QVariant(90)}}) {
+        if (frete.isValid())
             Exec(QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_FORNECEDOR, "
-                                "FRETE) VALUES (2026, %1, 102, %2)")
-                     .arg(ordem)
-                     .arg(frete));
+                                "FRETE) VALUES (2026, :ORDEM, 102, :FRETE)"),
+                 ne::test::Valores({{"ORDEM", ordem}, {"FRETE", frete}}));
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
-                            "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (%1, %2, 2026, %3)")
-                 .arg(entrega++)
-                 .arg(nota)
-                 .arg(ordem));
+                            "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (:ENTREGA, :NOTA, 2026, :ORDEM)"),
+             ne::test::Valores({{"ENTREGA", entrega++}, {"NOTA", nota}, {"ORDEM", ordem}}));
     }
     for (int relacionada : {9651, 9652, 9653})
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
                             "SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA, TIPO, ESPECIE, SERIE, NUMERO_DOCUMENTO) "
-                            "VALUES (%1, 9650, %1, 'E', 'NF', '1', %1)")
-                 .arg(relacionada));
+                            "VALUES (:DOCUMENTO, 9650, :RELACIONADA, 'E', 'NF', '1', :NUMERO)"),
+             ne::test::Valores({{"DOCUMENTO", relacionada}, {"RELACIONADA", relacionada}, {"NUMERO", relacionada}}));
     AlteraNota(9650, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         data::Query& q = *f.q_DocumentosRelacionados;
         f.PageControl1->SetActivePage(f.tbsDocumentosRelacionados);

@@ -29,6 +29,7 @@
 #include "platform/data/query.h"
 #include "server/vorna/usuario_banco.h"
 #include "support/report_pdf.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -86,18 +87,34 @@ protected:
     }
     ~FechamentoTest() override { teste::FechaBancada(bancada); }
 
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const QString& sql, data::Params params = {}) { standIn.Db().ExecSQL(sql, params); }
     void Exec(const char* sql) { Exec(QString::fromUtf8(sql)); }
-    QVariant Scalar(const QString& sql)
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
+    }
+    // A statement of a case table: `%1` stands for the key, `77%1` for the
+    // number of the key's complement (77 followed by the key).
+    void ExecComChave(const char* sql, int chave)
+    {
+        QString texto = QString::fromUtf8(sql);
+        data::Params params;
+        if (texto.contains(u"77%1")) {
+            texto.replace(QStringLiteral("77%1"), QStringLiteral(":COMPLEMENTO"));
+            params.CreateParam(data::ftUnknown, QStringLiteral("COMPLEMENTO"))
+                .SetValue(QStringLiteral("77%1").arg(chave).toInt());
+        }
+        if (texto.contains(u"%1")) {
+            texto.replace(QStringLiteral("%1"), QStringLiteral(":CHAVE"));
+            params.CreateParam(data::ftUnknown, QStringLiteral("CHAVE")).SetValue(chave);
+        }
+        Exec(texto, params);
     }
     QString Situacao(int chave)
     {
-        return Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                          .arg(chave))
+        return Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                      ne::test::Valores({{"NOTA", chave}}))
             .toString();
     }
     // Every row of the invoice in those tables, as text, to compare before and after.
@@ -109,9 +126,9 @@ protected:
         for (const char* tabela : tabelas) {
             data::Query q;
             q.SetDatabase(&standIn.Db());
-            q.SQL().SetText(QStringLiteral("SELECT * FROM VORNA_MAT.%1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2 ORDER BY 1")
-                                .arg(QString::fromLatin1(tabela))
-                                .arg(chave));
+            q.SQL().SetText(QStringLiteral("SELECT * FROM VORNA_MAT.%1 WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY 1")
+                                .arg(QString::fromLatin1(tabela)));
+            q.ParamByName(u"NOTA").SetAsInteger(chave);
             q.Open();
             for (q.First(); !q.Eof(); q.Next()) {
                 QStringList valores;
@@ -132,32 +149,33 @@ protected:
                  "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, "
                  "CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, "
                  "IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, "
-                 "SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (%1, 102, 1, %1, '1', 'NF', TRUNC(SYSDATE) - 3, "
-                 "TRUNC(SYSDATE) - 2, %3, %3, %1, 'M', 'N', '%2', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)")
-                 .arg(chave)
-                 .arg(QString::fromLatin1(situacao))
-                 .arg(total));
+                 "SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (:NOTA, 102, 1, :NUMERO, '1', 'NF', "
+                 "TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 2, :TOTAL, :TOTAL, :SENHA, 'M', 'N', :SITUACAO, 1, 1, 'C', 1, 0, "
+                 "'NE', 0, 0, 0, 0, 0, 0, 0)"),
+             ne::test::Valores({{"NOTA", chave},
+                                {"NUMERO", chave},
+                                {"TOTAL", total},
+                                {"SENHA", chave},
+                                {"SITUACAO", QString::fromLatin1(situacao)}}));
     }
     void InsereItem(int chave, int item, double valor)
     {
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
                             "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
                             "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
-                            "CREDITA_ICMS) VALUES (%2, %1, 2001, 2, 1, %3, %3, %3, '2102', %3, 10, %4, 1)")
-                 .arg(chave)
-                 .arg(item)
-                 .arg(valor)
-                 .arg(valor / 10));
+                            "CREDITA_ICMS) VALUES (:ITEM, :NOTA, 2001, 2, 1, :VALOR, :VALOR, :VALOR, '2102', :VALOR, 10, "
+                            ":ICMS, 1)"),
+             ne::test::Valores({{"ITEM", item}, {"NOTA", chave}, {"VALOR", valor}, {"ICMS", valor / 10}}));
     }
     // A weighing difference with the reception: a warning only.
     void ComDiferencaDePeso(int chave)
     {
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, PESO_LIQUIDO) "
-                            "VALUES (%1, 1, 500)")
-                 .arg(chave));
-        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = %1, PESO_LIQUIDO = 480 "
-                            "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                 .arg(chave));
+                            "VALUES (:RECEPCAO, 1, 500)"),
+             ne::test::Valores({{"RECEPCAO", chave}}));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = :RECEPCAO, PESO_LIQUIDO = 480 "
+                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+             ne::test::Valores({{"RECEPCAO", chave}, {"NOTA", chave}}));
     }
 
     TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
@@ -343,11 +361,12 @@ TEST_F(FechamentoTest, AnImportedInvoicesItemsTakeTheFormsUnitCostWhenTheirCodes
         InsereItem(chave, chave * 10 + 2, 100);
         Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = 999, QUANTIDADE_UND = 1, "
                             "QUANTIDADE_CONVERSAO = 1, UNIDADE_ENTRADA = 'UN', QUANTIDADE_CAIXA = 1, "
-                            "SITUACAO_TRIBUTARIA_IPI = '%2', CODIGO_SITUACAO_TRIBUTARIA = '%3', "
-                            "SITUACAO_TRIBUTARIA_PIS = '%4' WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                 .arg(chave)
-                 .arg(QString::fromLatin1(caso.ipi), QString::fromLatin1(caso.icms),
-                      QString::fromLatin1(caso.pisCofins)));
+                            "SITUACAO_TRIBUTARIA_IPI = :IPI, CODIGO_SITUACAO_TRIBUTARIA = :ICMS, "
+                            "SITUACAO_TRIBUTARIA_PIS = :PIS WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+             ne::test::Valores({{"IPI", QString::fromLatin1(caso.ipi)},
+                                {"ICMS", QString::fromLatin1(caso.icms)},
+                                {"PIS", QString::fromLatin1(caso.pisCofins)},
+                                {"NOTA", chave}}));
         Altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             // A company abroad: the Brazilian code checks stay out of the way.
             f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(598);
@@ -356,9 +375,9 @@ TEST_F(FechamentoTest, AnImportedInvoicesItemsTakeTheFormsUnitCostWhenTheirCodes
             EXPECT_NO_THROW(aba.AtualizaCustoMedioUnitario());
         });
         const QVariant custos = Scalar(
-            QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
-                           "AND VALOR_UNITARIO = 999")
-                .arg(chave));
+            QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                           "AND VALOR_UNITARIO = 999"),
+            ne::test::Valores({{"NOTA", chave}}));
         EXPECT_EQ(custos.toInt(), caso.recalcula ? 0 : 2);
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -372,8 +391,8 @@ TEST_F(FechamentoTest, DeletingTickedItemsIsOneUnitThatAFailureUndoesWhole)
     // A hand-typed tax line on the key the generation takes next makes it fail.
     const int proxima = Scalar("SELECT VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL FROM DUAL").toInt() + 1;
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
-                        "CODIGO_TIPO_IMPOSTO, ORIGEM) VALUES (%1, 9110, 9, 'M')")
-             .arg(proxima));
+                        "CODIGO_TIPO_IMPOSTO, ORIGEM) VALUES (:LINHA, 9110, 9, 'M')"),
+         ne::test::Valores({{"LINHA", proxima}}));
     // The header is saved before the deletion; the deletion is the items and what follows from them.
     const auto itensETributacao = {"ITEM_ENTRADA", "TRIBUTACAO_ENTRADA"};
     const QStringList antes = Linhas(9110, itensETributacao);
@@ -392,7 +411,8 @@ TEST_F(FechamentoTest, DeletingTickedItemsIsOneUnitThatAFailureUndoesWhole)
 
     // Without the fault the same deletion takes the ticked item, and the tax lines follow.
     erros.clear();
-    Exec(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = %1").arg(proxima));
+    Exec(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :LINHA"),
+         ne::test::Valores({{"LINHA", proxima}}));
     dialogs.Expect(QStringLiteral("Deseja excluir todos os registros selecionados?"), ui::mrYes);
     Altera(9110, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), 91102.0);
@@ -459,7 +479,8 @@ TEST_F(FechamentoTest, AnEmissionAfterTheEntryOrInTheFutureIsADivergence)
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
         EXPECT_EQ(tipos, QStringList{QStringLiteral("O")});
         EXPECT_EQ(Scalar(QStringLiteral("SELECT DESCRICAO FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA "
-                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave))
+                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                         ne::test::Valores({{"NOTA", chave}}))
                       .toString(),
                   c.motivo);
         dialogs.VerifyDone();
@@ -479,8 +500,8 @@ TEST_F(FechamentoTest, WarningsAreWrittenOffWithAJustificationOnceAListedUserCon
         supervisor = QStringLiteral("NE_BAIXA_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')).toUpper();
         standIn.Conn().Execute(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(supervisor, senha).toStdString(),
                                {});
-        Exec(QStringLiteral("INSERT INTO VORNA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, '%1')")
-                 .arg(supervisor));
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, :USUARIO)"),
+             ne::test::Valores({{"USUARIO", supervisor}}));
     } else {
         server::GravaUsuarioBanco(standIn.Db(), supervisor, senha);
     }
@@ -554,9 +575,9 @@ TEST_F(FechamentoTest, EscInTheJustificationLeavesTheWarningsAsTheyWere)
     for (const int forma : {0, 1}) {
         SCOPED_TRACE(forma ? "workflow" : "direct");
         ++chave;
-        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = %1 "
-                            "WHERE CODIGO_EMPRESA = 1")
-                 .arg(forma));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = :FORMA "
+                            "WHERE CODIGO_EMPRESA = 1"),
+             ne::test::Valores({{"FORMA", forma}}));
         InsereNota(chave, "A", 100);
         InsereItem(chave, chave * 10 + 1, 100);
         ComDiferencaDePeso(chave);
@@ -590,8 +611,8 @@ TEST_F(FechamentoTest, EscInTheJustificationLeavesTheWarningsAsTheyWere)
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
         EXPECT_EQ(Linhas(chave, {"NOTA_ENTRADA", "ITEM_ENTRADA"}), antes) << "nothing of the invoice changed";
         EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW "
-                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                             .arg(chave))
+                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                         ne::test::Valores({{"NOTA", chave}}))
                       .toInt(),
                   0)
             << "no request is filed";
@@ -746,7 +767,7 @@ TEST_F(FechamentoTest, ReopeningIsRefusedForEachProtectedInvoice)
         InsereNota(chave, "F", 100);
         InsereItem(chave, chave * 10, 100);
         for (const char* sql : caso.preparo)
-            Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), QString::number(chave)));
+            ExecComChave(sql, chave);
         dialogs.Expect(QString::fromUtf8(caso.mensagem));
         Altera(chave, [](TF_Nota_Entrada_Detalhe_Novo& f) {
             ClickButton(&f, QStringLiteral("b_conferir_nota"));
@@ -769,8 +790,8 @@ TEST_F(FechamentoTest, AFailureInTheMiddleOfACloseLeavesTheInvoiceExactlyAsBefor
     const int proxima = Scalar("SELECT VORNA_MAT.SQ_NOTA_ENTRADA_DIVERGENCIA.NEXTVAL FROM DUAL").toInt() + 1;
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, "
                         "SEQUENCIAL_NOTA_ENTRADA, CODIGO_DIVERGENCIA, TIPO, SITUACAO, DESCRICAO) "
-                        "VALUES (%1, 9170, 'ANTIGA', 'A', 'R', 'resolvida')")
-             .arg(proxima));
+                        "VALUES (:DIVERGENCIA, 9170, 'ANTIGA', 'A', 'R', 'resolvida')"),
+         ne::test::Valores({{"DIVERGENCIA", proxima}}));
     const QStringList antes = Linhas(9170);
     ASSERT_GT(Scalar("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9170").toInt(), 0);
     Altera(9170, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -912,10 +933,8 @@ TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
             for (double valor : caso.rateio)
                 Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
                                     "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
-                                    "VALUES (%1, %2, 9180, 10, %3)")
-                         .arg(++id)
-                         .arg(caso.item)
-                         .arg(valor));
+                                    "VALUES (:RATEIO, :ITEM, 9180, 10, :VALOR)"),
+                     ne::test::Valores({{"RATEIO", ++id}, {"ITEM", caso.item}, {"VALOR", valor}}));
             ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), double(caso.item)));
             if (caso.avisa)
                 dialogs.Expect(QStringLiteral("O total do rateio custo ( "));
@@ -932,9 +951,8 @@ TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
             for (double valor : {60.0, resto})
                 Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
                                     "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
-                                    "VALUES (%1, 91801, 9180, 10, %2)")
-                         .arg(++id)
-                         .arg(valor));
+                                    "VALUES (:RATEIO, 91801, 9180, 10, :VALOR)"),
+                     ne::test::Valores({{"RATEIO", ++id}, {"VALOR", valor}}));
             if (recusa) {
                 dialogs.Expect(QStringLiteral("Existem os itens (2001) com divergência de rateio de custo."));
                 EXPECT_THROW(aba.VerificaDivergenciaRateioItens(), EAbort);
@@ -1042,8 +1060,8 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
                 f.MainTable->Edit();
             f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(caso.pais);
             f.Estado.vInformarQtdeAuxMovEstoque = caso.quantidadeDigitada ? 1 : 0;
-            Exec(QStringLiteral("UPDATE VORNA_VEN.ITEM_PEDIDO SET MODO_EMBARQUE = '%1' WHERE SEQUENCIAL_PEDIDO = 9200")
-                     .arg(QString::fromLatin1(caso.embarque)));
+            Exec(QStringLiteral("UPDATE VORNA_VEN.ITEM_PEDIDO SET MODO_EMBARQUE = :EMBARQUE WHERE SEQUENCIAL_PEDIDO = 9200"),
+                 ne::test::Valores({{"EMBARQUE", QString::fromLatin1(caso.embarque)}}));
             item.First();
             item.Edit();
             item.FieldByName(u"QUANTIDADE_UND").SetValue(10);
@@ -1098,7 +1116,7 @@ TEST_F(FechamentoTest, DeletingItemsTakesTheirDependentRowsAndTheLastTakesTheDif
     };
     for (int item : {92101, 92102})
         for (const char* sql : dependentes)
-            Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), QString::number(item)));
+            ExecComChave(sql, item);
     Exec("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (ID_CONTA_CORRENTE_ESTOQUE_AJUSTE, SEQUENCIAL_NOTA_ENTRADA, "
          "CODIGO_MATERIAL, TIPO, QUANTIDADE) VALUES (9210, 9210, 2001, 'E', 1)");
     // A DIFAL tax line typed by hand and its payable, beside a payable of the invoice itself.
@@ -1159,8 +1177,8 @@ TEST_F(FechamentoTest, DeletingItemsTakesTheirDependentRowsAndTheLastTakesTheDif
     // come back with it.
     const int proxima = Scalar("SELECT VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL FROM DUAL").toInt() + 1;
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
-                        "CODIGO_TIPO_IMPOSTO, ORIGEM) VALUES (%1, 9999, 9, 'M')")
-             .arg(proxima));
+                        "CODIGO_TIPO_IMPOSTO, ORIGEM) VALUES (:LINHA, 9999, 9, 'M')"),
+         ne::test::Valores({{"LINHA", proxima}}));
     dialogs.Expect(pergunta, ui::mrYes);
     dialogs.Expect(etiquetas, ui::mrYes);
     dialogs.Expect(QStringLiteral("Atenção! Este item possui ajuste de recepção física"), ui::mrYes);
@@ -1175,7 +1193,8 @@ TEST_F(FechamentoTest, DeletingItemsTakesTheirDependentRowsAndTheLastTakesTheDif
     ASSERT_EQ(erros.size(), 1) << "the failure is reported";
     EXPECT_EQ(contagem(), QStringLiteral("2 2 2 2 2 2 2 1 2"));
     erros.clear();
-    Exec(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = %1").arg(proxima));
+    Exec(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :LINHA"),
+         ne::test::Valores({{"LINHA", proxima}}));
 
     excluiTodos(0);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -1242,7 +1261,7 @@ TEST_F(FechamentoTest, TheCloseIsRefusedByTheConsoleTheReturnWeightAndAFinishedI
         InsereNota(chave, "A", 100);
         InsereItem(chave, chave * 10, 100);
         for (const char* sql : caso.preparo)
-            Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), QString::number(chave)));
+            ExecComChave(sql, chave);
         const QStringList antes = Linhas(chave);
         dialogs.Expect(QString::fromUtf8(caso.mensagem).replace(QStringLiteral("%1"), QString::number(chave)));
         Altera(chave, [](TF_Nota_Entrada_Detalhe_Novo& f) { ClickButton(&f, QStringLiteral("b_conferir_nota")); });
@@ -1322,8 +1341,8 @@ TEST_F(FechamentoTest, AFinishedInventoryBarsEntriesBeforeItsDate)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        Exec(QStringLiteral("UPDATE VORNA_PCP.PARAMETROS SET UTILIZA_DATA_BASE_INVENTARIO = %1 WHERE CODIGO_EMPRESA = 1")
-                 .arg(caso.baseDeInventario));
+        Exec(QStringLiteral("UPDATE VORNA_PCP.PARAMETROS SET UTILIZA_DATA_BASE_INVENTARIO = :BASE WHERE CODIGO_EMPRESA = 1"),
+             ne::test::Valores({{"BASE", caso.baseDeInventario}}));
         Exec("DELETE FROM VORNA_PCP.INVENTARIO WHERE ID_INVENTARIO = 9240");
         Exec(QStringLiteral("INSERT INTO VORNA_PCP.INVENTARIO (ID_INVENTARIO, CODIGO_ALMOXARIFADO, SITUACAO, "
                             "DATA_BASE_ESTOQUE, DATA_FIM_CONTAGEM) VALUES (9240, 2, %1)")
@@ -1355,10 +1374,12 @@ TEST_F(FechamentoTest, ThePaymentProtocolPrintsEachPayableOfTheInvoice)
     for (const auto& [titulo, dias, origem] : {std::tuple{92501, 40, "M"}, {92502, 10, "M"}, {92503, 20, "A"}})
         Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
                             "VALOR_TITULO, DATA_VENCIMENTO, SEQUENCIAL_NOTA_ENTRADA, ORIGEM, NUMERO_TITULO_BANCO) "
-                            "VALUES (%1, 1, 'T%1', 150, TRUNC(SYSDATE) + %2, 9250, '%3', '2379%1')")
-                 .arg(titulo)
-                 .arg(dias)
-                 .arg(QString::fromLatin1(origem)));
+                            "VALUES (:TITULO, 1, :NUMERO, 150, TRUNC(SYSDATE) + :DIAS, 9250, :ORIGEM, :BANCO)"),
+             ne::test::Valores({{"TITULO", titulo},
+                                {"NUMERO", QStringLiteral("T%1").arg(titulo)},
+                                {"DIAS", dias},
+                                {"ORIGEM", QString::fromLatin1(origem)},
+                                {"BANCO", QStringLiteral("2379%1").arg(titulo)}}));
     ProtocoloPagamento protocolo = MontaProtocoloPagamento(9250, 1058);
     ASSERT_NE(protocolo.relatorio, nullptr);
     const QString pdf = report::test::OutputPath(QStringLiteral("protocolo_pagamento.pdf"));
@@ -1594,14 +1615,14 @@ TEST_F(FechamentoTest, AnImportClosesTheInvoiceItNames)
     InsereItem(9300, 93001, 100);
     for (int nota : {9300, 9301}) {
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, "
-                            "SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO) VALUES (%1, %1, %1)")
-                 .arg(nota));
+                            "SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO) VALUES (:NOTA, :NOTA, :NOTA)"),
+             ne::test::Valores({{"NOTA", nota}}));
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
-                            "SEQUENCIAL_PEDIDO) VALUES (%1, 1, %1, %1)")
-                 .arg(nota));
+                            "SEQUENCIAL_PEDIDO) VALUES (:SAIDA, 1, :NUMERO, :PEDIDO)"),
+             ne::test::Valores({{"SAIDA", nota}, {"NUMERO", nota}, {"PEDIDO", nota}}));
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV) "
-                            "VALUES (%1, %1)")
-                 .arg(nota));
+                            "VALUES (:NOTA, :NOTA)"),
+             ne::test::Valores({{"NOTA", nota}}));
     }
     Altera(9300, [](TF_Nota_Entrada_Detalhe_Novo& f) {
         struct Importando {
@@ -1636,9 +1657,8 @@ TEST_F(FechamentoTest, ADiscountReachesTheItemsDistributionAndUnitCost)
     for (const auto& [id, valor] : {std::pair{92701, 60}, {92702, 40}})
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
                             "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
-                            "VALUES (%1, 92701, 9270, 10, %2)")
-                 .arg(id)
-                 .arg(valor));
+                            "VALUES (:RATEIO, 92701, 9270, 10, :VALOR)"),
+             ne::test::Valores({{"RATEIO", id}, {"VALOR", valor}}));
     Altera(9270, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.MainTable->FieldByName(u"DESCONTOS").SetValue(30);
         f.TotaisExit(f.DBEdit8);

@@ -14,6 +14,7 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "server/demo_documents.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -47,15 +48,18 @@ protected:
     void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
     QVariant Scalar(const QString& sql)
     {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        return Scalar(sql, data::Params());
+    }
+    QVariant Scalar(const QString& sql, const data::Params& params)
+    {
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
     }
     QVariant ColunaNota(int chave, const char* coluna)
     {
-        return Scalar(QStringLiteral("SELECT %1 FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %2")
-                          .arg(QString::fromLatin1(coluna))
-                          .arg(chave));
+        return Scalar(QStringLiteral("SELECT %1 FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA")
+                          .arg(QString::fromLatin1(coluna)),
+                      ne::test::Valores({{"NOTA", chave}}));
     }
     // New from the workbench, `passos` run on the window.
     void Novo(std::function<void(TF_Nota_Entrada_Detalhe_Novo&)> passos)
@@ -260,10 +264,10 @@ protected:
                                          .modelo = 55,
                                          .importada = importada});
         const QString guardada = ChaveDa(chave, QStringLiteral("10000%1").arg(chave, 4, 10, QLatin1Char('0')));
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = '%1' "
-                                            "WHERE SEQUENCIAL_NOTA_ENTRADA = %2")
-                                 .arg(guardada)
-                                 .arg(chave));
+        data::Params chaveGuardada = ne::test::Valores({{"CHAVE", guardada}, {"NOTA", chave}});
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = :CHAVE "
+                                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                             chaveGuardada);
         return guardada;
     }
     // The key of invoice `chave` (number and series as inserted) with the 9 digits of its code.

@@ -57,13 +57,15 @@ protected:
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
                             "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, QUANTIDADE_CONVERSAO, QUANTIDADE_UND, "
                             "CODIGO_UNIDADE_MEDIDA, UNIDADE_ENTRADA, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
-                            "VALOR_TOTAL, VALOR_UNITARIO, CODIGO_EMPRESA%1) VALUES (%2, 1, %3, %4, 10, 10, 10, 'UN', "
-                            "'UN', 30, 300, 300, 30, 1%5)")
-                 .arg(*extra ? QStringLiteral(", UTILIZA_LOTE_VALIDADE") : QString())
-                 .arg(sequencial)
-                 .arg(material)
-                 .arg(almoxarifado)
-                 .arg(*extra ? QStringLiteral(", '%1'").arg(QString::fromLatin1(extra)) : QString()));
+                            "VALOR_TOTAL, VALOR_UNITARIO, CODIGO_EMPRESA%1) VALUES (:ITEM, 1, :MATERIAL, :ALMOXARIFADO, 10, "
+                            "10, 10, 'UN', 'UN', 30, 300, 300, 30, 1%2)")
+                 .arg(*extra ? QStringLiteral(", UTILIZA_LOTE_VALIDADE") : QString(),
+                      *extra ? QStringLiteral(", :LOTE") : QString()),
+             *extra ? ne::test::Valores({{"ITEM", sequencial},
+                                         {"MATERIAL", material},
+                                         {"ALMOXARIFADO", almoxarifado},
+                                         {"LOTE", QString::fromLatin1(extra)}})
+                    : ne::test::Valores({{"ITEM", sequencial}, {"MATERIAL", material}, {"ALMOXARIFADO", almoxarifado}}));
     }
     // The demo invoices' category, with what the test needs of it (a SET list).
     void Categoria(const char* ajustes)
@@ -165,7 +167,8 @@ TEST_F(ItemTabs, AnItemIsDistributedOverThreeCostObjectsUpToItsBalance)
                      "AND CODIGO_MATERIAL = 1001 AND CODIGO_ALMOXARIFADO = 1").toInt(), 3);
     for (auto [objeto, valor] : {std::pair{10, 100.0}, {20, 120.0}, {30, 80.0}})
         EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT VALOR FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE "
-                                               "CODIGO_OBJETO_CUSTO = %1 AND SEQUENCIAL_ITEM_ENTRADA = 50").arg(objeto))
+                                               "CODIGO_OBJETO_CUSTO = :OBJETO AND SEQUENCIAL_ITEM_ENTRADA = 50"),
+                                ne::test::Valores({{"OBJETO", objeto}}))
                              .toDouble(),
                          valor)
             << objeto;
@@ -178,9 +181,8 @@ TEST_F(ItemTabs, AnApportionmentTableSplitsWhatIsLeftWithTheRemainderOnTheLastSh
     Exec(QStringLiteral("INSERT INTO VORNA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (9, 'TERÇOS')"));
     for (auto [id, objeto] : {std::pair{91, 10}, {92, 20}, {93, 30}})
         Exec(QStringLiteral("INSERT INTO VORNA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO_ITEM, ID_TABELA_RATEIO, "
-                            "CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL) VALUES (%1, 9, 1, %2, 33.3333)")
-                 .arg(id)
-                 .arg(objeto));
+                            "CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL) VALUES (:ID, 9, 1, :OBJETO, 33.3333)"),
+             ne::test::Valores({{"ID", id}, {"OBJETO", objeto}}));
     Exec(QStringLiteral("UPDATE VORNA_GER.TABELA_RATEIO_ITEM SET PERCENTUAL = 33.3334 WHERE ID_TABELA_RATEIO_ITEM = 93"));
     InsereItem(50, 1001, 1);
     Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_TOTAL = 100.01, VALOR_MERCADORIA = 100.01, "
@@ -211,10 +213,8 @@ TEST_F(ItemTabs, DeletingARowReleasesItsOwnTripExpenseAndAFailedDeletionLeavesEv
     for (auto [linha, objeto, valor] : {std::tuple{701, 10, 250}, {702, 30, 50}})
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
                             "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
-                            "CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR) VALUES (%1, 50, 1, 1001, 1, 1, %2, %3)")
-                 .arg(linha)
-                 .arg(objeto)
-                 .arg(valor));
+                            "CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR) VALUES (:LINHA, 50, 1, 1001, 1, 1, :OBJETO, :VALOR)"),
+             ne::test::Valores({{"LINHA", linha}, {"OBJETO", objeto}, {"VALOR", valor}}));
     Exec(QStringLiteral("UPDATE VORNA_FIS.CTE_VIAGEM_DESPESA SET ID_OBJETO_CUSTO_ITEM_ENTRADA = 700 + ID_CTE_VIAGEM_DESPESA"));
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         ASSERT_TRUE(form->Distribuicao->Q_Objeto_Custo_Empenho->Locate(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA"), 701));
@@ -893,8 +893,8 @@ TEST_F(ItemTabs, APickerSaveThatFailsHalfwayLeavesNoRowAndNoExpenseTaken)
     const int segunda = Scalar("SELECT VORNA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA.NEXTVAL FROM DUAL").toInt() + 2;
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
                         "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
-                        "CODIGO_EMPENHO, VALOR) VALUES (%1, 2, 2, 1001, 1, 1, 5)")
-             .arg(segunda));
+                        "CODIGO_EMPENHO, VALOR) VALUES (:LINHA, 2, 2, 1001, 1, 1, 5)"),
+         ne::test::Valores({{"LINHA", segunda}}));
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         NoDialogo<DespesasDialogo>("btnDespesa", [&](auto* picker) {
             ASSERT_EQ(picker->Q_ViagemDespesa->RecordCount(), 2);
@@ -915,8 +915,8 @@ TEST_F(ItemTabs, DeletingAnItemsCiapParcelsLeavesTheCommitToTheCallersTransactio
 {
     for (int parcela : {1, 2})
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA_BEM_CIAP (ID_ITEM_ENTRADA_BEM_CIAP, "
-                            "SEQUENCIAL_ITEM_ENTRADA, NUMERO_PARCELA, VALOR) VALUES (%1, 52, %1, 50)")
-                 .arg(parcela));
+                            "SEQUENCIAL_ITEM_ENTRADA, NUMERO_PARCELA, VALOR) VALUES (:ID, 52, :PARCELA, 50)"),
+             ne::test::Valores({{"ID", parcela}, {"PARCELA", parcela}}));
     auto parcelas = [&] {
         return Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toInt();
     };
@@ -937,20 +937,17 @@ TEST_F(ItemTabs, WhatTheCloseWritesWaitsForTheAnswerToTheSaveQuestion)
     InsereItem(51, 3001, 1, "S");
     for (int bem : {9101, 9102})
         Exec(QStringLiteral("INSERT INTO VORNA_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA, "
-                            "DESCRICAO) VALUES (%1, %1, 1, 51, 'BOMBA DOSADORA')")
-                 .arg(bem));
+                            "DESCRICAO) VALUES (:BEM, :CODIGO, 1, 51, 'BOMBA DOSADORA')"),
+             ne::test::Valores({{"BEM", bem}, {"CODIGO", bem}}));
     for (auto [local, objeto, quantidade] : {std::tuple{9201, 30, 0}, {9202, 20, 1}, {9203, 50, 9}})
         Exec(QStringLiteral("INSERT INTO VORNA_FIS.LOCALIZACAO_BEM (ID_LOCALIZACAO_BEM, SEQUENCIAL_ITEM_ENTRADA, "
-                            "CODIGO_OBJETO_CUSTO, QUANTIDADE) VALUES (%1, 51, %2, %3)")
-                 .arg(local)
-                 .arg(objeto)
-                 .arg(quantidade));
+                            "CODIGO_OBJETO_CUSTO, QUANTIDADE) VALUES (:LOCAL, 51, :OBJETO, :QUANTIDADE)"),
+             ne::test::Valores({{"LOCAL", local}, {"OBJETO", objeto}, {"QUANTIDADE", quantidade}}));
     for (auto [lote, quantidade] : {std::pair{9301, 10}, {9302, 0}})
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, "
-                            "SEQUENCIAL_PRODUTO, QUANTIDADE, DATA_VALIDADE, NUMERO_LOTE_FABRICA) VALUES (%1, 51, 511, "
-                            "%2, SYSDATE + 365, 'F-%1')")
-                 .arg(lote)
-                 .arg(quantidade));
+                            "SEQUENCIAL_PRODUTO, QUANTIDADE, DATA_VALIDADE, NUMERO_LOTE_FABRICA) VALUES (:LOTE, 51, 511, "
+                            ":QUANTIDADE, SYSDATE + 365, :FABRICA)"),
+             ne::test::Valores({{"LOTE", lote}, {"QUANTIDADE", quantidade}, {"FABRICA", QStringLiteral("F-%1").arg(lote)}}));
     auto objetos = [&] {
         return Scalar("SELECT NVL(MIN(CODIGO_OBJETO_CUSTO), 0) * 1000 + NVL(MAX(CODIGO_OBJETO_CUSTO), 0) "
                       "FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 51").toInt();

@@ -344,14 +344,16 @@ TEST_F(ItemForm, UnitCostOverAComplementChainAndACycleEnds)
         "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
         "SERIE, DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, SITUACAO, "
         "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO, ORIGEM) "
-        "VALUES (%1, 102, 1, %2, '1', TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 3, %3, 0, 0, 0, 'A', 1, 1, %4, %5, 'M')");
-    Exec(nota.arg(50).arg(777).arg(1000).arg(QStringLiteral("NULL"), QStringLiteral("NULL")));
-    Exec(nota.arg(51).arg(778).arg(200).arg(QStringLiteral("777"), QStringLiteral("'1'")));
+        "VALUES (:NOTA, 102, 1, :NUMERO, '1', TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 3, :TOTAL, 0, 0, 0, 'A', 1, 1, "
+        ":COMPLEMENTO, :SERIE, 'M')");
+    Exec(nota, ne::test::Valores({{"NOTA", 50}, {"NUMERO", 777}, {"TOTAL", 1000}, {"COMPLEMENTO", QVariant()}, {"SERIE", QVariant()}}));
+    Exec(nota, ne::test::Valores(
+                   {{"NOTA", 51}, {"NUMERO", 778}, {"TOTAL", 200}, {"COMPLEMENTO", 777}, {"SERIE", QStringLiteral("1")}}));
     const QString item = QStringLiteral(
         "INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
-        "QUANTIDADE_UND, VALOR_MERCADORIA, VALOR_TOTAL) VALUES (%1, %2, 2001, %3, %4, %4)");
-    Exec(item.arg(500).arg(50).arg(10).arg(1000));
-    Exec(item.arg(510).arg(51).arg(0).arg(200));
+        "QUANTIDADE_UND, VALOR_MERCADORIA, VALOR_TOTAL) VALUES (:ITEM, :NOTA, 2001, :QUANTIDADE, :VALOR, :VALOR)");
+    Exec(item, ne::test::Valores({{"ITEM", 500}, {"NOTA", 50}, {"QUANTIDADE", 10}, {"VALOR", 1000}}));
+    Exec(item, ne::test::Valores({{"ITEM", 510}, {"NOTA", 51}, {"QUANTIDADE", 0}, {"VALOR", 200}}));
     AbreNota(51);
     ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), 510));
     WhileModal([&] {
@@ -976,7 +978,17 @@ TEST_F(ItemTaxes, SocialSecurityRetentionWithItsProcesses)
         ClickButton(form, "chkPossuiContribuicao");
         EXPECT_TRUE(prev.edtTipoImposto->isEnabled());
         EXPECT_DOUBLE_EQ(Item("PREV_BASE_CALCULO").AsFloat(), 1000) << "the goods value proposed as base";
-        TypeInto(form, "edtTipoImposto", "40");
+        // The types the invoice's category may use, chosen from the search.
+        WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal2*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            ASSERT_TRUE(pesquisa->Query->Locate(QStringLiteral("Código"), 40));
+            ClickButton(pesquisa, "B_OK");
+        });
+        ClickButton(form, "btnTipoImposto");
+        EXPECT_EQ(Item("CODIGO_TIPO_IMPOSTO").AsInteger(), 40);
+        EXPECT_FALSE(Item("DESCRICAO_TIPO_IMPOSTO").AsString().isEmpty());
+        ui::testing::Activate(form);
         TypeInto(form, "edtTipoServico", "100000001");
         TypeInto(form, "edtPrevBaseCalculo", "");
         EXPECT_FALSE(Item("DESCRICAO_TIPO_SERVICO").AsString().isEmpty());

@@ -200,38 +200,38 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
             ClickButton(titulo, QStringLiteral("b_parcela"));
             EXPECT_EQ(Conta("VORNA_FIN.TITULO_PAGAR", daNota, sequencial), 3) << "the payable and two more instalments";
 
-            // Modalidades de Pagamento -> Adiciona on the last instalment.
+            // The tab "Modalidade Pagamento" -> Adiciona on the last instalment.
             const qint64 ultima = qRound64(total * 100) - 2 * parcela;
             const QDate vencimentoUltima = vencimento.addDays(60);
             const QString linha = LinhaDoBoleto(ultima, vencimentoUltima);
-            InNextModal([&](QWidget* lista) {
-                InNextModal([&](QWidget* m) {
-                    auto* forma = dynamic_cast<payments::TF_Titulo_Pagar_Detalhe_Modalidade*>(m);
-                    ASSERT_NE(forma, nullptr) << m->objectName().toStdString();
-                    ui::testing::NoModalOver semJanelas(forma);
-                    Digita(forma, "DBEdit2", QStringLiteral("1"));
-                    ui::testing::ChooseWithKeys(forma->cbFormaLancamento,
-                                                QStringLiteral("Pagamento de Títulos de Outros Bancos"));
-                    QApplication::processEvents();
-                    EXPECT_TRUE(forma->rgTipoPessoa->ItemButton(1)->isChecked())
-                        << "the supplier's CNPJ keeps the payee a company (Jurídica)";
-                    Digita(forma, "dbtCodBancoBoleto", QStringLiteral("237"));
-                    QTest::mouseClick(forma->rgTipoLayout->ItemButton(1), Qt::LeftButton);
-                    Digita(forma, "edtCodBar", linha);
-                    EXPECT_EQ(forma->MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").AsString(), linha);
-                    Digita(forma, "dbePagamentoBoleto", vencimentoUltima.toString(QStringLiteral("dd/MM/yyyy")));
-                    Foto(forma, "modalidade");
-                    ClickButton(forma, QStringLiteral("B_Grava"));
-                    // The form goes on with a new row: the clerk leaves it.
-                    if (forma->isVisible())
-                        ClickButton(forma, QStringLiteral("B_Sair"));
-                });
-                ClickButton(lista, QStringLiteral("SpeedButton1"));
-                Foto(lista, "modalidades");
-                // The list has no button to leave: its window's close box.
-                lista->close();
+            auto* abas = titulo->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            ASSERT_NE(abas, nullptr);
+            QWidget* abaModalidades = abas->findChild<QWidget*>(QStringLiteral("TabSheet4"));
+            ASSERT_NE(abaModalidades, nullptr);
+            ui::testing::ClickTab(abas, abaModalidades);
+            InNextModal([&](QWidget* m) {
+                auto* forma = dynamic_cast<payments::TF_Titulo_Pagar_Detalhe_Modalidade*>(m);
+                ASSERT_NE(forma, nullptr) << m->objectName().toStdString();
+                ui::testing::NoModalOver semJanelas(forma);
+                Digita(forma, "DBEdit2", QStringLiteral("1"));
+                ui::testing::ChooseWithKeys(forma->cbFormaLancamento,
+                                            QStringLiteral("Pagamento de Títulos de Outros Bancos"));
+                QApplication::processEvents();
+                EXPECT_TRUE(forma->rgTipoPessoa->ItemButton(1)->isChecked())
+                    << "the supplier's CNPJ keeps the payee a company (Jurídica)";
+                Digita(forma, "dbtCodBancoBoleto", QStringLiteral("237"));
+                QTest::mouseClick(forma->rgTipoLayout->ItemButton(1), Qt::LeftButton);
+                Digita(forma, "edtCodBar", linha);
+                EXPECT_EQ(forma->MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").AsString(), linha);
+                Digita(forma, "dbePagamentoBoleto", vencimentoUltima.toString(QStringLiteral("dd/MM/yyyy")));
+                Foto(forma, "modalidade");
+                ClickButton(forma, QStringLiteral("B_Grava"));
+                // The form goes on with a new row: the clerk leaves it.
+                if (forma->isVisible())
+                    ClickButton(forma, QStringLiteral("B_Sair"));
             });
-            ClickButton(titulo, QStringLiteral("b_modalidade"));
+            ClickButton(abaModalidades, QStringLiteral("SpeedButton1"));
+            Foto(titulo, "modalidades");
             EXPECT_EQ(Valor(QStringLiteral("SELECT M.LINHA_DIGITAVEL_BOLETO FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE M "
                                            "JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = "
                                            "M.SEQUENCIAL_TITULO_PAGAR WHERE T.") +

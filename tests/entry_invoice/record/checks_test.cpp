@@ -44,9 +44,8 @@ public:
     {
         Exec(QStringLiteral("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, "
                             "TIPO_DOCUMENTO, NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
-                            "VALUES (%1, 1, 'N', 9001, '1', 102, TRUNC(SYSDATE) - %2)")
-                 .arg(id)
-                 .arg(diasAtras));
+                            "VALUES (:RECEPCAO, 1, 'N', 9001, '1', 102, TRUNC(SYSDATE) - :DIAS)"),
+             ne::test::Valores({{"RECEPCAO", id}, {"DIAS", diasAtras}}));
     }
     void Categoria1(const QString& atribuicao)
     {
@@ -149,8 +148,8 @@ const Caso kRecusas[] = {
          c.Exec(QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO) "
                                "VALUES (2026, 99, TRUNC(SYSDATE))"));
          c.Exec(QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, "
-                               "SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (99, %1, 2026, 99)")
-                    .arg(seq));
+                               "SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (99, :NOTA, 2026, 99)"),
+                ne::test::Valores({{"NOTA", seq.toDouble()}}));
      }},
     {"categoria sem estoque com recepção", "do tipo \"não atualiza estoque entrada\", porém existe recepção para esta "
                                            "nota.\nNão é possível gravar a nota.",

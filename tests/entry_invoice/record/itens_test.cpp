@@ -23,20 +23,19 @@ protected:
                  "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
                  "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, "
                  "CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, "
-                 "IMPORTADA) VALUES (%1, 102, %2, %1, '1', 'NF', TRUNC(SYSDATE), TRUNC(SYSDATE), 0, 0, %1, 'M', 'N', "
-                 "'A', %3, 1, 'C', 1, 0)")
-                 .arg(chave)
-                 .arg(empresa)
-                 .arg(categoria));
+                 "IMPORTADA) VALUES (:NOTA, 102, :EMPRESA, :NUMERO, '1', 'NF', TRUNC(SYSDATE), TRUNC(SYSDATE), 0, 0, "
+                 ":SENHA, 'M', 'N', 'A', :CATEGORIA, 1, 'C', 1, 0)"),
+             ne::test::Valores(
+                 {{"NOTA", chave}, {"EMPRESA", empresa}, {"NUMERO", chave}, {"SENHA", chave}, {"CATEGORIA", categoria}}));
         int item = chave * 10;
         for (const auto& [cfop, cst] : itensGravados)
             Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
                                 "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_NATUREZA_OPERACAO, "
-                                "CODIGO_SITUACAO_TRIBUTARIA) VALUES (%1, %2, 2001, 2, '%3', '%4')")
-                     .arg(++item)
-                     .arg(chave)
-                     .arg(QString::fromLatin1(cfop))
-                     .arg(QString::fromLatin1(cst)));
+                                "CODIGO_SITUACAO_TRIBUTARIA) VALUES (:ITEM, :NOTA, 2001, 2, :CFOP, :CST)"),
+                 ne::test::Valores({{"ITEM", ++item},
+                                    {"NOTA", chave},
+                                    {"CFOP", QString::fromLatin1(cfop)},
+                                    {"CST", QString::fromLatin1(cst)}}));
     }
     data::Query& Item() { return *itens.Q_Item_Entrada; }
 
@@ -73,7 +72,8 @@ TEST_F(ItensTest, ANewItemStartsFromItsCategoryCountryAndTheLastItem)
     int chave = 9700;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = %1").arg(caso.paisEmpresa));
+        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = :PAIS"),
+             ne::test::Valores({{"PAIS", caso.paisEmpresa}}));
         InsereNota(++chave, caso.empresa, caso.categoria, caso.gravados);
         std::optional<bool> cfopCopiado;
         itens.AposPadroesNovoItem = [&](bool copiado) { cfopCopiado = copiado; };
@@ -126,13 +126,13 @@ TEST_F(ItensTest, AnItemOfACompanyAbroadGetsItsIpiCodeBackWhenChanged)
     int chave = 9720;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = %1").arg(caso.paisEmpresa));
+        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = :PAIS"),
+             ne::test::Valores({{"PAIS", caso.paisEmpresa}}));
         InsereNota(++chave, caso.empresa, 1, {{"1102", "000"}});
         if (caso.ipi)
-            Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = '%1' "
-                                "WHERE SEQUENCIAL_NOTA_ENTRADA = %2")
-                     .arg(QString::fromLatin1(caso.ipi))
-                     .arg(chave));
+            Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = :IPI "
+                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                 ne::test::Valores({{"IPI", QString::fromLatin1(caso.ipi)}, {"NOTA", chave}}));
         itens.Abre(chave);
         Item().Edit();
         EXPECT_EQ(Item().FieldByName(u"SITUACAO_TRIBUTARIA_IPI").AsString(), caso.depois);
@@ -141,8 +141,8 @@ TEST_F(ItensTest, AnItemOfACompanyAbroadGetsItsIpiCodeBackWhenChanged)
         Item().ApplyUpdates();
         Item().CommitUpdates();
         EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO_TRIBUTARIA_IPI FROM VORNA_MAT.ITEM_ENTRADA "
-                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                             .arg(chave))
+                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                         ne::test::Valores({{"NOTA", chave}}))
                       .toString(),
                   caso.depois);
     }

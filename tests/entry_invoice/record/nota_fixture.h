@@ -9,6 +9,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/util/abort.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -144,13 +145,12 @@ protected:
 
     static QDateTime Hoje() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
 
-    QVariant Scalar(const QString& sql)
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params none;
-        const std::vector<QVariant> row = db.SelectRow(sql, none);
+        const std::vector<QVariant> row = db.SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
     }
-    void Exec(const QString& sql) { db.ExecSQL(sql); }
+    void Exec(const QString& sql, data::Params params = {}) { db.ExecSQL(sql, params); }
 
     test::StandInDb standIn;
     data::Database& db = standIn.Db();

@@ -38,9 +38,8 @@ TEST_F(RecordTest, ANewInvoiceTakesItsDefaultsAndIsWrittenWithThem)
     const std::vector<QVariant> gravada = db.SelectRow(
         QStringLiteral("SELECT CODIGO_EMPRESA, TIPO_FRETE, SITUACAO, ORIGEM, CONFERIDA, CODIGO_INDICE, "
                        "TIPO_DOCUMENTOS_RELACIONADOS, SENHA, DATA_ENTRADA, DESCONTOS, IMPORTADA FROM "
-                       "VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-            .arg(sequencial),
-        data::Params());
+                       "VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+        ne::test::Valores({{"NOTA", sequencial}}));
     ASSERT_FALSE(gravada.empty());
     EXPECT_EQ(gravada[0].toInt(), 1);
     EXPECT_EQ(gravada[1].toString(), QStringLiteral("C"));
@@ -221,8 +220,8 @@ TEST_F(RecordTest, DeletesStopAtPurchaseOrdersAndAtRelatedDocuments)
         dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
         dialogs.Expect(QString::fromUtf8(caso.mensagem));
         nota.Exclui();
-        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                             .arg(caso.sequencial))
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                         ne::test::Valores({{"NOTA", caso.sequencial}}))
                       .toInt(),
                   1);
         EXPECT_TRUE(Q().Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(caso.sequencial))) << "the row is back";
@@ -242,11 +241,12 @@ TEST_F(RecordTest, TheOriginChainEndsAtItsFirstInvoiceAndStopsOnACycle)
                                                    std::tuple{910, 9100, 0}})
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, "
                             "CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO, ORIGEM, SITUACAO, "
-                            "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE) VALUES (%1, 101, 1, %2, '1', %3, %4, 'M', 'A', 4, 1)")
-                 .arg(seq)
-                 .arg(numero)
-                 .arg(complemento == 0 ? QStringLiteral("NULL") : QString::number(complemento))
-                 .arg(complemento == 0 ? QStringLiteral("NULL") : QStringLiteral("'1'")));
+                            "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE) VALUES (:NOTA, 101, 1, :NUMERO, '1', :COMPLEMENTO, "
+                            ":SERIE, 'M', 'A', 4, 1)"),
+             ne::test::Valores({{"NOTA", seq},
+                                {"NUMERO", numero},
+                                {"COMPLEMENTO", complemento == 0 ? QVariant() : QVariant(complemento)},
+                                {"SERIE", complemento == 0 ? QVariant() : QVariant(QStringLiteral("1"))}}));
     const TRetornoNFOrigem inicio{1, 999, 101, 0, 9400, QStringLiteral("1"), 9300, QStringLiteral("1")};
     const TRetornoNFOrigem origem = NotaEntrada::BuscaNFOrigem(inicio);
     EXPECT_EQ(origem.sequencial_nota_entrada, 910);

@@ -127,6 +127,18 @@ TEST(ImpostosPorClasse, BasesAndValuesByTaxType)
     r = CalculaImpostosPorClasse(e, {.basePisCofins = true, .valorPis = true});
     EXPECT_FALSE(r.basePis);
     EXPECT_EQ(*r.valorPis, D("8.25"));
+
+    // Under a supplier's injunction the bases without the highlighted ICMS
+    // are written whatever was asked, a complement invoice's too.
+    e.icmsDestacado = true;
+    e.basesSemIcms = BasesPisCofins{D("880"), D("870")};
+    for (const AtualizaImpostos& pedido : {AtualizaImpostos{}, AtualizaImpostos{.basePisCofins = true, .valorPis = true}}) {
+        r = CalculaImpostosPorClasse(e, pedido);
+        ASSERT_TRUE(r.basePis && r.baseCofins);
+        EXPECT_EQ(*r.basePis, D("880"));
+        EXPECT_EQ(*r.baseCofins, D("870"));
+    }
+    EXPECT_EQ(*r.valorPis, D("14.52")) << "the value on the base the injunction leaves";
 }
 
 TEST(ImpostosPorClasse, CreditBoxesFollowTheCodes)

@@ -5,6 +5,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/menu.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -34,10 +35,9 @@ protected:
     {
         browse->Free();
     }
-    QVariant Scalar(const QString& sql)
+    QVariant Scalar(const QString& sql, const data::Params& params = {})
     {
-        data::Params none;
-        const auto row = standIn.Db().SelectRow(sql, none);
+        const auto row = standIn.Db().SelectRow(sql, params);
         return row.empty() ? QVariant() : row.front();
     }
     static void Digita(QWidget* f, const QString& nome, const QString& texto)
@@ -144,9 +144,10 @@ TEST_F(BancoTest, TypesCopyToAnotherBankAndOneDefaultPerBank)
     EXPECT_TRUE(ExisteTipoCodBarPadrao(237, 999));
     const double novo = CopiaTipoCodBar(1, 341);
     EXPECT_GT(novo, 0);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.CONFIG_BOLETO WHERE ID_TIPO_CODBAR = %1 "
-                                    "AND CODIGO_BANCO = 341").arg(novo)).toInt(), 14);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT CODIGO_BARRA_PADRAO FROM VORNA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = %1").arg(novo))
+    const data::Params copia = ne::test::Valores({{"TIPO", novo}});
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.CONFIG_BOLETO WHERE ID_TIPO_CODBAR = :TIPO "
+                                    "AND CODIGO_BANCO = 341"), copia).toInt(), 14);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CODIGO_BARRA_PADRAO FROM VORNA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = :TIPO"), copia)
                   .toInt(), 0);
     EXPECT_EQ(CopiaTipoCodBar(4242, 341), 0) << "no source, nothing copied";
     EXPECT_FALSE(VerificaNomeCampo(QStringLiteral("nosso_numero")));

@@ -10,6 +10,7 @@
 
 #include "platform/data/memtable.h"
 #include "platform/ui/application.h"
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -64,6 +65,16 @@ protected:
         QTest::keyClick(campo, Qt::Key_Delete);
         QTest::keyClicks(campo, texto);
     }
+    // The payable's rows as its edit form's tab lays them out, in a window
+    // of their own; with `notaFechada` the payable's invoice is closed.
+    static void MostraLista(bool notaFechada = false)
+    {
+        ui::FormPtr<ui::Form> janela = ui::MakeForm<ui::Form>(nullptr, QStringLiteral("F_Lista_Modalidades"));
+        janela->resize(1050, 360);
+        auto* lista = new ListaModalidadesTitulo(janela.get());
+        lista->Abre(kTitulo, false, notaFechada, nullptr);
+        janela->ShowModal();
+    }
     // Leaves the field the focus is in.
     void Sai() { ui::FocusControl(form->DBEdit1); QApplication::processEvents(); }
     void Banco(const QString& banco) { Digita(form, QStringLiteral("DBEdit2"), banco); Sai(); }
@@ -98,9 +109,8 @@ protected:
     }
     QString NomeDoBanco(int codigo)
     {
-        data::Params none;
-        const auto row = standIn.Db().SelectRow(
-            QStringLiteral("SELECT NOME FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = %1").arg(codigo), none);
+        const auto row = standIn.Db().SelectRow(QStringLiteral("SELECT NOME FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = :BANCO"),
+                                                ne::test::Valores({{"BANCO", codigo}}));
         return row.empty() ? QString() : row.front().toString();
     }
     void ApagaLinhas() { standIn.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE")); }
@@ -313,6 +323,79 @@ TEST_F(ModalidadeTest, BanrisulPixTakesTheAccountOnlyForDadosBancarios)
         f.rgTipoChave->SetItemIndex(4);
         EXPECT_FALSE(f.dbCcForn->ReadOnly());
         EXPECT_FALSE(f.dbAgForn->ReadOnly());
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A new Banrisul PIX takes the supplier's registered key and drops the
+// account proposed for a transfer; paid into the account itself ("Dados
+// Bancários"), it keeps the account and its key type.
+TEST_F(ModalidadeTest, ANewBanrisulPixStartsFromTheSuppliersKey)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET TIPO_CHAVE = '02', "
+                                        "CHAVE_PIX = 'financeiro@embalagens.com.br' WHERE CODIGO_FORNECEDOR = 102"));
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        data::DataSet& linha = *f.MainTable;
+        Banco(QStringLiteral("41"));
+        Forma(QStringLiteral("CRÉDITO EM CONTA CORRENTE"));
+        EXPECT_EQ(linha.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsInteger(), 237) << "the supplier's account first";
+        Forma(QStringLiteral("TRANSFERÊNCIAS VIA PIX"));
+        EXPECT_EQ(linha.FieldByName(u"CHAVE_PIX").AsString(), u"financeiro@embalagens.com.br");
+        EXPECT_EQ(linha.FieldByName(u"TIPO_CHAVE").AsString(), u"02");
+        EXPECT_TRUE(linha.FieldByName(u"CONTA_CORRENTE_FORNECEDOR").IsNull()) << "a key names its own account";
+        EXPECT_EQ(linha.FieldByName(u"CODIGO_COMPENSACAO").AsString(), u"009");
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET TIPO_CHAVE = '05', CHAVE_PIX = NULL "
+                                        "WHERE CODIGO_FORNECEDOR = 102"));
+    rows->Abre(kTitulo);
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        data::DataSet& linha = *f.MainTable;
+        Banco(QStringLiteral("41"));
+        Forma(QStringLiteral("CRÉDITO EM CONTA CORRENTE"));
+        linha.FieldByName(u"TIPO_CHAVE").SetAsString(kChaveDadosBancarios);
+        Forma(QStringLiteral("TRANSFERÊNCIAS VIA PIX"));
+        EXPECT_EQ(linha.FieldByName(u"TIPO_CHAVE").AsString(), kChaveDadosBancarios);
+        EXPECT_EQ(linha.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsInteger(), 237) << "paid into the account itself";
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The payee's account is named in full on the credit sub-tab, and each
+// caption of its first row clears the next one and the tab's edge.
+TEST_F(ModalidadeTest, TheCreditSubTabNamesThePayeesAccountInCaptionsThatClearEachOther)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("1"));
+        Forma(QStringLiteral("Crédito em Conta Corrente"));
+        ui::TabSheet* aba = f.abas[SubAba::Credito];
+        ASSERT_EQ(f.pgFormaLancamento->ActivePage(), aba);
+        const auto legenda = [&](const char* campo) {
+            return ui::testing::Find<ui::Label>(aba, QStringLiteral("lb_") + QLatin1String(campo));
+        };
+        EXPECT_EQ(legenda("dbeCodBancoForn")->Caption(), QStringLiteral("Banco do Fornecedor"));
+        EXPECT_EQ(legenda("dbAgForn")->Caption(), QStringLiteral("Agência do Fornecedor"));
+        EXPECT_EQ(legenda("dbCcForn")->Caption(), QStringLiteral("Conta Corrente Fornecedor"));
+        // Every caption at once, as a bank showing the two code edits has them.
+        int fim = 0;
+        QString anterior;
+        for (const char* campo : {"dbeCodBancoForn", "dbAgForn", "dbDigAgForn", "dbCcForn", "dbDigCcForn",
+                                  "dbeCamaraCompensacao", "dbeFinalidade"}) {
+            ui::Label* l = legenda(campo);
+            EXPECT_GT(l->x(), fim) << l->Caption().toStdString() << " runs into " << anterior.toStdString();
+            fim = l->x() + l->fontMetrics().horizontalAdvance(l->Caption());
+            anterior = l->Caption();
+        }
+        EXPECT_LT(fim, aba->width()) << "the last caption is cut by the tab's edge";
+        EXPECT_LE(f.lblBancoCredito->x() + f.lblBancoCredito->width(), legenda("dbAgForn")->x())
+            << "the bank's name stays clear of the agency";
+        EXPECT_GE(f.B_AtualizaCadForn->width(), f.B_AtualizaCadForn->sizeHint().width()) << "the tool bar's caption whole";
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_credito_legendas"));
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         f.Close();
     });
@@ -534,6 +617,22 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         EXPECT_TRUE(f.MainTable->FieldByName(u"BANCO_CREDITO").IsNull());
         Digita(&f, QStringLiteral("dbeCodBancoForn"), QString());
         Sai();
+        // A Sicoob GPS carries no reference number and no payment code;
+        // Banrisul's federal tax carries both.
+        Forma(QStringLiteral("TRIBUTO - GPS"));
+        EXPECT_FALSE(f.dbeReferencia->isVisibleTo(&f));
+        EXPECT_FALSE(f.dbtCodigoPagamento->isVisibleTo(&f));
+        Banco(QStringLiteral("41"));
+        Forma(QStringLiteral("TRIBUTO - DARF NORMAL"));
+        EXPECT_TRUE(f.dbeReferencia->isVisibleTo(&f));
+        EXPECT_TRUE(f.dbtCodigoPagamento->isVisibleTo(&f));
+        // Sicredi names its slip sub-tab; the next bank shows the usual name again.
+        Banco(QStringLiteral("748"));
+        Forma(QStringLiteral("LIQUIDAÇÃO DE TÍTULOS SICREDI"));
+        EXPECT_EQ(f.abas[SubAba::Boleto]->Caption(), QStringLiteral("Liquidação de Títulos Sicredi"));
+        Banco(QStringLiteral("756"));
+        Forma(QStringLiteral("PAGAMENTO DE TÍTULOS DE OUTROS BANCOS"));
+        EXPECT_EQ(f.abas[SubAba::Boleto]->Caption(), QStringLiteral("Liquidação de Títulos em Carteira de Cobrança"));
         // Citibank shows the branch's name.
         Banco(QStringLiteral("745"));
         Forma(QStringLiteral("DOC COMPE"));
@@ -897,7 +996,7 @@ TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)
         EXPECT_EQ(carteira(), std::make_pair(QStringLiteral("0,00"), 0.0)) << "covered by the row";
         lista->Close();
     });
-    AbreModalidadesTituloPagar(kTitulo, false);
+    MostraLista();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(Gravado("CODIGO_BANCO_MODALIDADE").toDouble(), 1);
     EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 3700.0);
@@ -938,18 +1037,26 @@ TEST_F(ModalidadeTest, ASeparatePayeeGivesTheRowItsAccountAndLocksIt)
 TEST_F(ModalidadeTest, AClosedInvoicesPaymentMethodsAreOnlyLookedAt)
 {
     const struct {
-        const char* linha;
+        int id;
+        int banco;
+        const char* compensacao;
+        const char* finalidade;
         const char* tela;
     } casos[] = {
-        {"901, 21, 100, '01', 1, '018', '20'", "modalidade_nota_fechada"},
-        {"902, 21, 100, '01', 756, '700', '07'", "modalidade_nota_fechada_sicoob"},
+        {901, 1, "018", "20", "modalidade_nota_fechada"},
+        {902, 756, "700", "07", "modalidade_nota_fechada_sicoob"},
     };
     for (const auto& caso : casos) {
         ApagaLinhas();
+        auto linha = ne::test::Valores({{"ID", caso.id},
+                                        {"BANCO", caso.banco},
+                                        {"COMPENSACAO", QString::fromLatin1(caso.compensacao)},
+                                        {"FINALIDADE", QString::fromLatin1(caso.finalidade)}});
         standIn.Db().ExecSQL(QStringLiteral(
             "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
-            "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, CODIGO_COMPENSACAO, FINALIDADE_DOC) VALUES (%1)")
-                                 .arg(QLatin1String(caso.linha)));
+            "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, CODIGO_COMPENSACAO, FINALIDADE_DOC) "
+            "VALUES (:ID, 21, 100, '01', :BANCO, :COMPENSACAO, :FINALIDADE)"),
+                             linha);
         ui::testing::WhileModal([&] {
             auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
             ASSERT_NE(lista, nullptr);
@@ -985,7 +1092,7 @@ TEST_F(ModalidadeTest, AClosedInvoicesPaymentMethodsAreOnlyLookedAt)
             ClickButton(lista, QStringLiteral("SpeedButton2"));
             lista->Close();
         });
-        AbreModalidadesTituloPagar(kTitulo, false, true);
+        MostraLista(true);
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }

@@ -77,6 +77,29 @@ TEST(RegrasTela, SubTabAndPayeePanelsPerBankAndKind)
     }
 }
 
+// The slip sub-tab's caption: Sicredi's and Bradesco's older layout name it
+// their own way, Safra's settlement too; the others keep the usual caption.
+TEST(RegrasTela, SlipSubTabCaptionPerBank)
+{
+    const struct {
+        EntradaTela entrada;
+        const char* legenda;  // empty: the usual caption
+    } casos[] = {
+        {Entrada(748, "30"), "Liquidação de Títulos Sicredi"},
+        {Entrada(237, "31", false, "PAGFOR"), "Título de Terceiro"},
+        {Entrada(237, "31"), ""},
+        {Entrada(422, "COB"), "Liquidação de cobrança"},
+        {Entrada(756, "30"), ""},
+        {Entrada(1, "31"), ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.entrada.banco).arg(c.entrada.modalidade).toStdString());
+        const Tela t = RegrasTela(c.entrada);
+        EXPECT_EQ(t.subAba, SubAba::Boleto);
+        EXPECT_EQ(t.legendaSubAba, QString::fromUtf8(c.legenda));
+    }
+}
+
 // The tax fields each kind asks for, by bank, with the exercise's caption.
 TEST(RegrasTela, TaxFieldsAndExerciseCaptionPerKind)
 {
@@ -110,6 +133,20 @@ TEST(RegrasTela, TaxFieldsAndExerciseCaptionPerKind)
     EXPECT_TRUE(RegrasTela(Entrada(237, "16")).paineisTributo->codigoPagamento);
     EXPECT_FALSE(RegrasTela(Entrada(341, "17")).paineisTributo->codigoPagamento);
     EXPECT_TRUE(RegrasTela(Entrada(341, "22")).paineisTributo->honorario);
+    // Banrisul, Sofisa, Sicoob and Sicredi ask for the reference number and
+    // the payment code of the federal tax (16) only; 18 writes the day too.
+    for (const int banco : {41, 637, 756, 748})
+        for (const char* modalidade : {"16", "17", "18"}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(banco).arg(QLatin1String(modalidade)).toStdString());
+            const Tela t = RegrasTela(Entrada(banco, modalidade));
+            ASSERT_TRUE(t.paineisTributo);
+            const bool federal = QByteArray(modalidade) == "16";
+            EXPECT_EQ(t.paineisTributo->referenciaVisivel, federal);
+            EXPECT_EQ(t.paineisTributo->codigoPagamento, federal);
+            EXPECT_FALSE(t.favorecidoVisivel);
+            EXPECT_EQ(t.legendaExercicio, QByteArray(modalidade) == "17" ? QStringLiteral("Exercício (MMAAAA)")
+                                                                       : QStringLiteral("Exercício (DDMMAAAA)"));
+        }
     // Santander shows the payable's remark beside its credits only.
     EXPECT_TRUE(RegrasTela(Entrada(33, "03")).painelObservacao);
     EXPECT_FALSE(RegrasTela(Entrada(33, "35")).painelObservacao);
@@ -187,6 +224,28 @@ TEST(RegrasTela, NewRowDefaultsRunOncePerKindSoATypedBarCodeStays)
 
     // An existing row gets no defaults at all.
     EXPECT_FALSE(Valor(RegrasTela(Entrada(756, "30")).valores, "CODIGO_BARRA_BOLETO"));
+
+    // Banrisul's credit only proposes the purposes and service type: a row
+    // that has them keeps them; Sicoob's writes them whatever the row holds.
+    for (const int banco : {41, 756}) {
+        SCOPED_TRACE(banco);
+        const Tela t = RegrasTela(Entrada(banco, "01", true));
+        for (const auto& [coluna, valor] : {std::pair{"FINALIDADE_TED", "5"}, {"FINALIDADE_DOC", "20"},
+                                            {"COMP_TIPO_SERVICO", "01"}}) {
+            const Atribuicao* ultima = nullptr;
+            for (const Atribuicao& a : t.valores)
+                if (a.coluna == QLatin1String(coluna))
+                    ultima = &a;
+            ASSERT_NE(ultima, nullptr) << coluna;
+            EXPECT_EQ(ultima->valor, QVariant(QString::fromLatin1(valor))) << coluna;
+            EXPECT_EQ(AtribuicaoAplicavel(*ultima, QStringLiteral("10")), banco != 41) << coluna;
+            EXPECT_TRUE(AtribuicaoAplicavel(*ultima, QVariant())) << coluna;
+        }
+    }
+    // A new Banrisul row leaves a PIX's key type behind; the PIX keeps it.
+    EXPECT_EQ(Valor(RegrasTela(Entrada(41, "01", true)).valores, "TIPO_CHAVE"), QVariant());
+    EXPECT_FALSE(Valor(RegrasTela(Entrada(41, "45", true)).valores, "TIPO_CHAVE"));
+    EXPECT_EQ(Valor(RegrasTela(Entrada(41, "45", true)).valores, "CODIGO_COMPENSACAO"), QVariant(QStringLiteral("009")));
 }
 
 TEST(FormasLancamento, ChoosingAKindWritesItsCodeAndDefaults)

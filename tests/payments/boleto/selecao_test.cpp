@@ -4,6 +4,7 @@
 #include "payments/boleto/selecao.h"
 #include "payments/codigo_barras.h"
 
+#include "support/sql_values.h"
 #include "support/stand_in_db.h"
 #include "support/test_database.h"
 
@@ -19,9 +20,11 @@ protected:
     void Lista(int chave, std::initializer_list<int> numeros)
     {
         for (int numero : numeros)
-            standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (%1, %2)")
-                                     .arg(chave)
-                                     .arg(numero));
+        {
+            auto params = test::Valores({{"CHAVE", chave}, {"NUMERO", numero}});
+            standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:CHAVE, :NUMERO)"),
+                                 params);
+        }
     }
     QList<QVariantMap> Titulos(TextoSelecao texto = TextoSelecao::Laser, ValoresSelecao valores = {0, QDate(2026, 1, 5)})
     {

@@ -1,5 +1,6 @@
 // The backends: connecting, errors that name the statement, transactions that
 // leave nothing half done, typed values and dates that come back as stored.
+#include "support/sql_values.h"
 #include "support/test_database.h"
 #include "test_tables.h"
 
@@ -152,7 +153,8 @@ TEST_F(ConnectionTest, ListsReadToTheEndAndSavepointsInsideATransactionKeepTheir
     Db().StartTransaction();
     for (int codigo = 1; codigo <= 3; ++codigo) {
         EXPECT_EQ(Db().SelectRow(conta, none)[0].toInt(), codigo - 1);
-        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (%1)").arg(codigo));
+        Params valor = ne::test::Valores({{"CODIGO", codigo}});
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (:CODIGO)"), valor);
     }
     EXPECT_THROW(Db().ExecSQL(QStringLiteral("BEGIN INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (4); "
                                              "INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (1); END;")),

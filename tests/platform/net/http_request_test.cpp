@@ -13,7 +13,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSslCertificate>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +224,44 @@ TEST_F(HttpRequestTest, AKeptConnectionIsNeverLentToARequestOfAnotherTrust)
     EXPECT_EQ(mutual.Requests()[3].clientCertificate, certificate.Holder());
     EXPECT_EQ(mutual.Requests()[0].clientPort, mutual.Requests()[2].clientPort);
     EXPECT_EQ(mutual.Requests()[1].clientPort, mutual.Requests()[3].clientPort);
+}
+
+TEST_F(HttpRequestTest, AnAuthorityFileReplacedOnDiskIsReadAgainAtTheNextRequest)
+{
+    fake.On("GET", QStringLiteral("/x"), CannedReply{.body = "{}"});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bundle = dir.filePath(QStringLiteral("autoridades.pem"));
+    QFile ours(TestPki::Get().caPem);
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    const QByteArray testAuthority = ours.readAll();
+    const QList<QSslCertificate> system = QSslCertificate::fromPath(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    ASSERT_FALSE(system.isEmpty());
+    const QByteArray otherAuthority = system.first().toPem();
+    const auto write = [&](const QByteArray& pem) {
+        QFile file(bundle);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(pem);
+    };
+    HttpRequestOptions o = Options("GET", QStringLiteral("/x"));
+    o.caBundle = bundle;
+    // Trusted, then the file swapped for another authority, then back.
+    const struct {
+        QByteArray pem;
+        bool trusted;
+    } steps[] = {{testAuthority, true}, {otherAuthority, false}, {testAuthority, true}};
+    for (const auto& step : steps) {
+        write(step.pem);
+        bool trusted = true;
+        try {
+            EXPECT_EQ(HttpRequest(o).status, 200);
+        } catch (const ENetError& e) {
+            EXPECT_TRUE(e.TlsFailed()) << e.what();
+            trusted = false;
+        }
+        EXPECT_EQ(trusted, step.trusted);
+    }
+    EXPECT_EQ(fake.Requests().size(), 2);
 }
 
 TEST_F(HttpRequestTest, ThePostWrappersKeepTheirAnswers)

@@ -75,6 +75,10 @@ TEST_F(PrintExports, ExcelAsksBeforeReplacingAFileAndTakesTheFirstColumns)
     EXPECT_TRUE(sheet.contains("r=\"B2\""));
     EXPECT_FALSE(sheet.contains("r=\"C2\""));            // two columns asked for
     EXPECT_TRUE(sheet.contains("<c r=\"A2\" t=\"s\">"));  // "00123" stays text
+    // A column narrower than a text gets ten characters beyond it; one wide
+    // enough for its title and values keeps the default width.
+    EXPECT_TRUE(sheet.contains("<col min=\"2\" max=\"2\" width=\"26.")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("<col min=\"1\" max=\"1\" width=\"9.140625\"/>")) << sheet.toStdString();
 }
 
 TEST_F(PrintExports, ExcelTwoOffersTheSpreadsheetAndReportsFailuresAsMessages)

@@ -62,9 +62,10 @@ protected:
         test::Executa("INSERT INTO VORNA.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME, "
                       "COMANDO_SQL) VALUES (2, 7201, 'ROMANEIOS', "
                       "'SELECT CARACTER AS ROMANEIO FROM VORNA.CLAUSULA_IN WHERE CHAVE = 41 ORDER BY CARACTER')");
-        for (const auto& [romaneio, peso] : {std::pair{"7101", "1234.5"}, {"7101", "10"}, {"7102", "20.25"}})
-            test::Executa(QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER, NUMERO) VALUES (42, '%1', %2)")
-                              .arg(romaneio, peso));
+        for (const auto& [romaneio, peso] : {std::pair{"7101", 1234.5}, {"7101", 10.0}, {"7102", 20.25}}) {
+            test::Executa(QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, CARACTER, NUMERO) VALUES (42, :ROMANEIO, :PESO)"),
+                          test::Valores({{"ROMANEIO", QString::fromLatin1(romaneio)}, {"PESO", peso}}));
+        }
         ui::App();
         form_ = ui::MakeForm<TF_ImprimeDocumento>();
     }

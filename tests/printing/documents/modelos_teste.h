@@ -2,6 +2,7 @@
 // Rows of document models written by the tests of this folder.
 #include "core/routine_query.h"
 #include "platform/data/query.h"
+#include "support/sql_values.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,7 +10,12 @@
 
 namespace ne::test {
 
-inline void Executa(const QString& sql) { ne::core::ConsultaDataBase(sql)->ExecSQL(); }
+inline void Executa(const QString& sql, const ne::data::Params& valores = {})
+{
+    auto q = ne::core::ConsultaDataBase(sql);
+    q->GetParams().AssignValues(valores);
+    q->ExecSQL();
+}
 
 // Model `id`, described "Modelo <id>", in the document folder `pasta`.
 inline void CriaModeloDocumento(int id, int pasta, const QString& tipo, const QString& nomeArquivo,

@@ -9,7 +9,9 @@
 #include <QHash>
 
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace ne::data {
 
@@ -548,10 +550,28 @@ void Initcap(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // --- sequences --------------------------------------------------------------------
 
-// Per connection: the last value each sequence gave (CURRVAL).
+// Per connection: the last value each sequence gave (CURRVAL), and the
+// step that draws a value, prepared once: a key drawn for every row written
+// should not parse the same statement each time.
 struct SequenceState {
     QHash<QString, sqlite3_int64> current;
+    sqlite3_stmt* next = nullptr;
+    ~SequenceState() { sqlite3_finalize(next); }
 };
+
+// The sequences' state of each open connection, so that the connection can
+// let go of its prepared step before it closes.
+std::unordered_map<sqlite3*, SequenceState*>& SequenceStates()
+{
+    static std::unordered_map<sqlite3*, SequenceState*> states;
+    return states;
+}
+
+std::mutex& SequenceStatesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 void NextVal(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -559,25 +579,29 @@ void NextVal(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3* db = sqlite3_context_db_handle(ctx);
     const QString name = Text(argv[0]);
     const QByteArray key = name.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
     const char* sql = "UPDATE NE_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1 "
                       "RETURNING NEXT_VALUE - INCREMENT_BY";
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    if (!state->next && sqlite3_prepare_v2(db, sql, -1, &state->next, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(state->next);
+        state->next = nullptr;
         Error(ctx, QStringLiteral("sequências indisponíveis: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
         return;
     }
+    sqlite3_stmt* stmt = state->next;
     sqlite3_bind_text(stmt, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         const sqlite3_int64 value = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
         state->current.insert(name, value);
         sqlite3_result_int64(ctx, value);
         return;
     }
     const QString error = rc == SQLITE_DONE ? QStringLiteral("ORA-02289: a sequência %1 não existe").arg(name)
                                             : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
     Error(ctx, error);
 }
 
@@ -659,7 +683,23 @@ void InstallSqliteFunctions(sqlite3* db)
                   r.name);
     }
     auto* state = new SequenceState;
-    auto destroy = [](void* p) { delete static_cast<SequenceState*>(p); };
+    {
+        std::lock_guard lock(SequenceStatesMutex());
+        SequenceStates()[db] = state;
+    }
+    auto destroy = [](void* p) {
+        auto* state = static_cast<SequenceState*>(p);
+        {
+            std::lock_guard lock(SequenceStatesMutex());
+            auto& states = SequenceStates();
+            for (auto it = states.begin(); it != states.end(); ++it)
+                if (it->second == state) {
+                    states.erase(it);
+                    break;
+                }
+        }
+        delete state;
+    };
     // The state lives as long as the connection: the last function dropped frees it.
     Check(db, sqlite3_create_function_v2(db, "ne_currval", 1, SQLITE_UTF8, state, CurrVal, nullptr, nullptr, nullptr),
           "ne_currval");
@@ -667,6 +707,18 @@ void InstallSqliteFunctions(sqlite3* db)
           "ne_nextval");
     // Oracle compares LIKE patterns with case.
     Check(db, sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr), "LIKE");
+}
+
+void ReleaseSqliteFunctions(sqlite3* db)
+{
+    // Only the prepared step goes here: a cursor still open may need
+    // CURRVAL, and the state itself goes with the connection.
+    std::lock_guard lock(SequenceStatesMutex());
+    const auto found = SequenceStates().find(db);
+    if (found == SequenceStates().end())
+        return;
+    sqlite3_finalize(found->second->next);
+    found->second->next = nullptr;
 }
 
 std::string SqliteSupportDdl()

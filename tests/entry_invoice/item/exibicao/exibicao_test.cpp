@@ -191,8 +191,8 @@ protected:
     // Invoice 1 in that state, listed again.
     void NaSituacao(const char* estado)
     {
-        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = '%1' WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
-                 .arg(QString::fromLatin1(estado)));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = :SITUACAO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"),
+             ne::test::Valores({{"SITUACAO", QString::fromLatin1(estado)}}));
         ASSERT_TRUE(ListaNota(1));
     }
     void AlteraItem1(const std::function<void()>& passos)
@@ -375,8 +375,8 @@ TEST_F(ItemShow, AStockQuantityTypedByHandIsKeptUnlessALooseShipmentReturned)
         ClickButton(form, "B_Grava");
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT QUANTIDADE_UND FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = %1")
-                                .arg(chave.toLongLong()))
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT QUANTIDADE_UND FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                            ne::test::Valores({{"ITEM", chave.toLongLong()}}))
                          .toDouble(),
                      9.5);
 
@@ -609,8 +609,9 @@ TEST_F(ItemShow, OpeningALowerTabStoresANewItemFirstAndItsBatchesAreGenerated)
         ASSERT_EQ(form->PageControl1->ActivePage(), form->tsDistribuicao);
         const QString item = Item("SEQUENCIAL_ITEM_ENTRADA").AsString();
         auto linhas = [&](const char* tabela) {
-            return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.%1 WHERE SEQUENCIAL_ITEM_ENTRADA = %2")
-                              .arg(QString::fromLatin1(tabela), item))
+            return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.%1 WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM")
+                              .arg(QString::fromLatin1(tabela)),
+                          ne::test::Valores({{"ITEM", item.toDouble()}}))
                 .toInt();
         };
         EXPECT_EQ(linhas("ITEM_ENTRADA"), 0);
@@ -621,9 +622,9 @@ TEST_F(ItemShow, OpeningALowerTabStoresANewItemFirstAndItsBatchesAreGenerated)
         EXPECT_FALSE(form->Lotes->Q_LoteValidade->IsEmpty());
         ui::testing::Screenshot(form, QStringLiteral("item_show_batches_of_a_new_item"));
         // The litre's batch holds the item's quantity, so that it may close.
-        Exec(QStringLiteral("UPDATE VORNA_MAT.LOTE_VALIDADE SET QUANTIDADE = %2 WHERE SEQUENCIAL_ITEM_ENTRADA = %1 "
-                            "AND SEQUENCIAL_PRODUTO = 511")
-                 .arg(item, Item("QUANTIDADE_UND").AsString()));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.LOTE_VALIDADE SET QUANTIDADE = :QUANTIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM "
+                            "AND SEQUENCIAL_PRODUTO = 511"),
+             ne::test::Valores({{"QUANTIDADE", Item("QUANTIDADE_UND").AsFloat()}, {"ITEM", item.toDouble()}}));
         Sai();
     });
     SemErros();

@@ -122,7 +122,11 @@ public:
         InstallSqliteFunctions(db_);
         ExecScript(SqliteSupportDdl());
     }
-    ~SqliteBackend() override { sqlite3_close(db_); }
+    ~SqliteBackend() override
+    {
+        ReleaseSqliteFunctions(db_);
+        sqlite3_close(db_);
+    }
 
 protected:
     std::vector<Row> Execute(const Statement& statement, const std::vector<QVariant>& values) override
