@@ -469,7 +469,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaConsultas()
 
 namespace {
 
-// The item grid's bands, each with its columns, in the grid's order.
+// The item grid's bands, each with its columns, in the grid's order; each
+// column as wide as its caption in bold (the current row's highlight).
 struct BandaDeItens {
     const char* nome;
     const char* titulo;
@@ -481,23 +482,23 @@ const std::vector<BandaDeItens> kBandasItens{
                         {"ProdutoValorLiquido", "Valor Líquido", 100}, {"UnidadeMedida", "Und", 40}}},
     {"Material", "Material", {{"ProdutoPara", "Código", 70}, {"DescricaoProdutoPara", "Descrição", 200},
                               {"NotaRemessa", "Nota Remessa", 110}, {"UnidadeMaterial", "Und", 40},
-                              {"QtdeCxPc", "Qtde Cx/Pç", 70}, {"QuantidadeCompra", "Qtde Compra", 92},
-                              {"FatorConversao", "Fator", 60}, {"UnidadeEstoque", "Und Estoque", 60},
-                              {"QuantidadeConvertida", "Qtde Estoque", 80}, {"AplicacaoDireta", "Aplicação Direta", 60},
-                              {"CodigoAlmoxarifado", "Almox", 60}, {"AgruparMaterial", "Agrupar Qtde*", 60}}},
+                              {"QtdeCxPc", "Qtde Cx/Pç", 70}, {"QuantidadeCompra", "Qtde Compra", 100},
+                              {"FatorConversao", "Fator", 60}, {"UnidadeEstoque", "Und Estoque", 96},
+                              {"QuantidadeConvertida", "Qtde Estoque", 100}, {"AplicacaoDireta", "Aplicação Direta", 120},
+                              {"CodigoAlmoxarifado", "Almox", 60}, {"AgruparMaterial", "Agrupar Qtde*", 108}}},
     {"CFOP", "CFOP", {{"CfopDe", "DE", 50}, {"CfopPara", "PARA", 50}}},
     {"ICMS", "ICMS", {{"IcmsDe", "DE", 50}, {"IcmsPara", "PARA", 50}, {"AliquotaIcms", "Alíq.", 50},
                       {"ReducaoIcms", "% Redução", 60}}},
-    {"ICMSST", "ICMS ST", {{"FORMATO_ICMS_ST_RETIDO", "Formato", 80}, {"BASE_CALCULO_ICMS_ST_RETIDO", "Base Cálculo", 80},
+    {"ICMSST", "ICMS ST", {{"FORMATO_ICMS_ST_RETIDO", "Formato", 80}, {"BASE_CALCULO_ICMS_ST_RETIDO", "Base Cálculo", 96},
                            {"ALIQUOTA_ICMS_ST_RETIDO", "Alíq.", 50}, {"VALOR_ICMS_ST_RETIDO", "Valor", 70},
-                           {"ALIQUOTA_RED_ICMS_ST_RETIDO", "Alíq Red.", 60}}},
+                           {"ALIQUOTA_RED_ICMS_ST_RETIDO", "Alíq Red.", 72}}},
     {"IPI", "IPI", {{"IpiDe", "DE", 50}, {"IpiPara", "PARA", 50}, {"AliquotaIPI", "Alíq.", 50}}},
-    {"PISCOFINS", "PIS/COFINS", {{"CofinsDe", "DE", 50}, {"CofinsPara", "PARA", 50}, {"AliquotaPis", "Alíq.PIS", 60},
-                                 {"AliquotaCofins", "Alíq.COF", 60}}},
+    {"PISCOFINS", "PIS/COFINS", {{"CofinsDe", "DE", 50}, {"CofinsPara", "PARA", 50}, {"AliquotaPis", "Alíq.PIS", 68},
+                                 {"AliquotaCofins", "Alíq.COF", 68}}},
     {"FCP", "FCP - Fundo de Combate a Pobreza",
-     {{"BASE_CALCULO_FCP_ST", "Base Cálculo FCP ST", 90}, {"ALIQUOTA_CALCULO_FCP_ST", "Alíq. FCP ST", 70},
-      {"VALOR_FCP_ST", "Valor FCP ST", 80}, {"BASE_CALCULO_FCP_ST_RET", "Base Cálculo FCP ST Ret", 100},
-      {"ALIQUOTA_CALCULO_FCP_ST_RET", "Alíq. FCP ST Ret", 80}, {"VALOR_FCP_ST_RET", "Valor FCP ST Ret", 90}}},
+     {{"BASE_CALCULO_FCP_ST", "Base Cálculo FCP ST", 148}, {"ALIQUOTA_CALCULO_FCP_ST", "Alíq. FCP ST", 92},
+      {"VALOR_FCP_ST", "Valor FCP ST", 96}, {"BASE_CALCULO_FCP_ST_RET", "Base Cálculo FCP ST Ret", 176},
+      {"ALIQUOTA_CALCULO_FCP_ST_RET", "Alíq. FCP ST Ret", 120}, {"VALOR_FCP_ST_RET", "Valor FCP ST Ret", 124}}},
     {"IBSCBS", "IBS e CBS", {{"CST_IBS_CBS", "CST", 50}, {"BASE_CALCULO_IBS_CBS", "Base Cálculo", 80},
                              {"CCLASS_TRIB", "cClassTrib", 70}}},
     {"IBSUF", "IBS para a UF", {{"ALIQUOTA_IBS_UF", "Alíq. IBS UF", 70}, {"PERC_DIFERIMENTO_IBS_UF", "Diferimento", 70},
@@ -669,14 +670,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaItens()
     pnItens->SetAlign(ui::Align::Client);
     auto* pnBotoesItens = new ui::Panel(pnItens, QStringLiteral("pnBotoesItens"));
     pnBotoesItens->SetAlign(ui::Align::Right);
-    pnBotoesItens->SetWidth(200);
+    // Wide enough that "Visualizar Regras de Impostos" keeps a margin inside its button.
+    pnBotoesItens->SetWidth(224);
     btn_ExportaExcelNotaEntrada =
-        Botao(pnBotoesItens, "btn_ExportaExcelNotaEntrada", QStringLiteral("Exportar para Excel"), 4, 4, 190);
+        Botao(pnBotoesItens, "btn_ExportaExcelNotaEntrada", QStringLiteral("Exportar para Excel"), 4, 4, 214);
     btn_ExportaExcelNotaEntrada->SetHint(QStringLiteral("Exportar para Excel"));
     btn_ExportaExcelNotaEntrada->OnClick = [this] { btn_ExportaExcelNotaEntradaClick(); };
     btnPreview->OnClick = [this] { btnPreviewClick(); };
     btnVisualizaRegrasImpostos =
-        Botao(pnBotoesItens, "btnVisualizaRegrasImpostos", QStringLiteral("Visualizar Regras de Impostos"), 4, 34, 190);
+        Botao(pnBotoesItens, "btnVisualizaRegrasImpostos", QStringLiteral("Visualizar Regras de Impostos"), 4, 34, 214);
     cxGrid1DBBandedTableView1 = new ui::DBGrid(pnItens, QStringLiteral("cxGrid1DBBandedTableView1"), DataSource);
     cxGrid1DBBandedTableView1->SetAlign(ui::Align::Client);
     ui::DBGrid& itens = *cxGrid1DBBandedTableView1;

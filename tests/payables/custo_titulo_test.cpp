@@ -539,6 +539,9 @@ TEST_F(CompensacaoNotaTest, TheFinancialTabReadsTheOffsetsAgain)
         GravaCompensacoes(8910, 8920, {8802});
         f.PageControl1->SetActivePage(f.tbsFinanceiro);
         EXPECT_EQ(TitulosCompensadosDaNota(f).RecordCount(), 2);
+        ui::testing::Screenshot(&f, QStringLiteral("financeiro_titulos_compensados"));
+        f.PageControl1->SetActivePage(f.tbsTituloReceber);
+        ui::testing::Screenshot(&f, QStringLiteral("titulos_receber_compensados"));
         f.Close();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();

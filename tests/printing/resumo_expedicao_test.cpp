@@ -133,6 +133,7 @@ TEST_F(ResumoExpedicao, WithoutBoxesTheirHeadingsGoAndTheHeaderShrinks)
     for (const auto& item : cabecalho->Items())
         EXPECT_FALSE(item->Enabled()) << item->Name().toStdString();
     const QStringList textos = Textos(resumo);
+    report::test::RenderPdf(resumo, report::test::OutputPath(QStringLiteral("resumo_expedicao_pecas.pdf")));
     EXPECT_FALSE(textos.contains(QStringLiteral("Caixa")));
     EXPECT_TRUE(textos.contains(QStringLiteral("Peça")));
     const qsizetype pecas = textos.indexOf(QStringLiteral("Total Peças:"));

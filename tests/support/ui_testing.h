@@ -113,7 +113,9 @@ inline QString Screenshot(QWidget* widget, const QString& name)
 
 // A list as a clerk reads it: each column's caption shown whole (bold, with
 // a little room), and the last column ending inside the list, not cut off.
-inline void ExpectColumnsShownWhole(QTableView* grid)
+// A wide grid the clerk scrolls sideways is checked with Scrolls.
+enum class LastColumn { Inside, Scrolls };
+inline void ExpectColumnsShownWhole(QTableView* grid, LastColumn lastColumn = LastColumn::Inside)
 {
     QHeaderView* header = grid->horizontalHeader();
     QFont bold = header->font();
@@ -128,7 +130,7 @@ inline void ExpectColumnsShownWhole(QTableView* grid)
             << grid->objectName().toStdString() << ": caption " << caption.toStdString() << " cut";
         last = i;
     }
-    if (last >= 0)
+    if (last >= 0 && lastColumn == LastColumn::Inside)
         EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), grid->viewport()->width())
             << grid->objectName().toStdString() << ": the last column is cut off";
 }

@@ -126,6 +126,7 @@ TEST_F(MapeamentoCategoriaTest, LearnedCodesMapTheThreeItemsWithTheDocumentsValu
         unitarios << t.FieldByName(u"ProdutoUnitario").DisplayText();
     EXPECT_EQ(unitarios, QStringList({"55,7455", "50,3151", "16,91"})) << "the document's decimals, the cents at least";
     ui::testing::Screenshot(form.get(), QStringLiteral("importacao_itens_mapeados"));
+    ui::testing::ExpectColumnsShownWhole(form->cxGrid1DBBandedTableView1, ui::testing::LastColumn::Scrolls);
     t.First();
     EXPECT_DOUBLE_EQ(t.FieldByName(u"BaseCalculoPIS").AsFloat(), 43548.38);
     EXPECT_DOUBLE_EQ(t.FieldByName(u"BaseCalculoCofins").AsFloat(), 39021.85);
@@ -217,6 +218,7 @@ TEST_F(MapeamentoCategoriaTest, TypingTheEntryDateSetsTheModeAndTheNote)
     form->edt_CategoriaEntrada->SetText(QString::number(kCategoriaTeste));
     EXPECT_TRUE(form->lbPreenchimento->isVisibleTo(form.get())) << "no entry date yet";
     EXPECT_FALSE(form->vImpostoEntradaAutomatico);
+    ui::testing::Screenshot(form.get(), QStringLiteral("importacao_sem_data_entrada"));
 
     ui::testing::ReplaceText(form.get(), QStringLiteral("edt_Data"), QStringLiteral("01032021"));
     ui::testing::PressKey(form.get(), Qt::Key_Return);
@@ -226,6 +228,10 @@ TEST_F(MapeamentoCategoriaTest, TypingTheEntryDateSetsTheModeAndTheNote)
     EXPECT_TRUE(form->vImpostoEntradaAutomatico);
     EXPECT_TRUE(form->btnVisualizaRegrasImpostos->isVisibleTo(form.get()));
     EXPECT_TRUE(form->RxMemoryData->IsEmpty()) << "the items wait for the category's confirmation";
+    ui::testing::Screenshot(form.get(), QStringLiteral("importacao_data_entrada_digitada"));
+    QWidget* regras = form->btnVisualizaRegrasImpostos->Widget();
+    EXPECT_GE(regras->width(), regras->fontMetrics().horizontalAdvance(QStringLiteral("Visualizar Regras de Impostos")) + 16)
+        << "the caption keeps a margin inside its button";
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     dialogs.VerifyDone();
 }

@@ -818,6 +818,7 @@ TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
             l << QStringLiteral("digitado|") + t.FieldByName(u"IpiPara").AsString();
         }
         ui::testing::Screenshot(&f, QStringLiteral("importacao_anterior_mapeada_%1").arg(linhas.size()));
+        ui::testing::ExpectColumnsShownWhole(f.cxGrid1DBBandedTableView1, ui::testing::LastColumn::Scrolls);
         linhas.push_back(l);
         f.hide();
     };

@@ -326,14 +326,16 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaContratoDespesas(QWidget* p)
     // number beside what it names (the contract's description, the
     // instalment's value), then the instalment's due date.
     grpContratoDespesas = new ui::GroupBox(p, QStringLiteral("grpContratoDespesas"), QStringLiteral("Contrato Despesas"));
-    grpContratoDespesas->SetBounds(398, 166, 160, 98);
+    grpContratoDespesas->SetBounds(398, 166, 300, 98);
     edtContrato = Campo(grpContratoDespesas, QStringLiteral("edtContrato"), DS_Nota, QStringLiteral("ID_CONTRATO"), 6, 18, 50);
     btnContrato = Botao(grpContratoDespesas, QStringLiteral("btnContrato"), QStringLiteral("..."), 58, 18);
+    // Room for a contract's description as the clerk wrote it, and for an
+    // instalment number such as "CT-12/12".
     txtContrato = Texto(grpContratoDespesas, QStringLiteral("txtContrato"), DS_Nota, QStringLiteral("DESCRICAO_CONTRATO"),
-                        86, 18, 70);
-    edtParcela = Campo(grpContratoDespesas, QStringLiteral("edtParcela"), DS_Nota, QStringLiteral("NUMERO_TITULO"), 6, 44, 50);
-    btnParcela = Botao(grpContratoDespesas, QStringLiteral("btnParcela"), QStringLiteral("..."), 58, 44);
-    txtValor = Texto(grpContratoDespesas, QStringLiteral("txtValor"), DS_Nota, QStringLiteral("VALOR_TITULO"), 86, 44, 70);
+                        86, 18, 208);
+    edtParcela = Campo(grpContratoDespesas, QStringLiteral("edtParcela"), DS_Nota, QStringLiteral("NUMERO_TITULO"), 6, 44, 70);
+    btnParcela = Botao(grpContratoDespesas, QStringLiteral("btnParcela"), QStringLiteral("..."), 78, 44);
+    txtValor = Texto(grpContratoDespesas, QStringLiteral("txtValor"), DS_Nota, QStringLiteral("VALOR_TITULO"), 106, 44, 90);
     txtValor->SetAlignment(ui::TextAlignment::Right);
     edtDataVencimento = new ui::DBDateEdit(grpContratoDespesas, QStringLiteral("edtDataVencimento"), DS_Nota,
                                            QStringLiteral("DATA_VENCIMENTO"));

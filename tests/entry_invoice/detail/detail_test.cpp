@@ -727,6 +727,8 @@ TEST_F(DetalheTest, AnEntityOfTypeEHasItsNumberTypedWithoutTheCompanysMask)
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
             EXPECT_EQ(numero.EditMask().isEmpty(), semMascara);
             EXPECT_EQ(numero.DisplayText(), semMascara ? QStringLiteral("88951") : QStringLiteral("000088951"));
+            if (semMascara)
+                ui::testing::Screenshot(&f, QStringLiteral("detalhe_entidade_tipo_e"));
             ClickButton(&f, QStringLiteral("B_Sair"));
         });
         ClickButton(bancada, QStringLiteral("B_Altera"));

@@ -553,7 +553,24 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
         for (ui::Control* c : std::initializer_list<ui::Control*>{f.txtContrato, f.txtValor, f.edtDataVencimento})
             EXPECT_TRUE(f.grpContratoDespesas->Widget()->rect().contains(c->Widget()->geometry()))
                 << c->Widget()->objectName().toStdString();
-        ui::testing::Screenshot(&f, QStringLiteral("nota_contrato_despesas"));
+        // On a laptop's screen and on a wide one the group stays whole inside the header.
+        const QSize tamanhoInicial = f.size();
+        for (const QSize& tela : {QSize(1366, 768), QSize(1920, 1080)}) {
+            f.resize(tela);
+            QApplication::processEvents();
+            EXPECT_TRUE(f.Panel1->Widget()->rect().contains(QRect(
+                f.grpContratoDespesas->Widget()->mapTo(f.Panel1->Widget(), QPoint(0, 0)),
+                f.grpContratoDespesas->Widget()->size())))
+                << tela.width() << "x" << tela.height();
+                ui::testing::Screenshot(&f, QStringLiteral("nota_contrato_despesas_%1").arg(tela.width()));
+        }
+        // The description and the value are read whole, not cut at their box.
+        for (ui::DBText* texto : {f.txtContrato, f.txtValor})
+            EXPECT_LE(texto->Widget()->fontMetrics().horizontalAdvance(texto->Caption().trimmed()),
+                      texto->Widget()->width())
+                << texto->Widget()->objectName().toStdString();
+        f.resize(tamanhoInicial);
+        QApplication::processEvents();
         // A due date before the entry is refused; the same day passes.
         nota.FieldByName(u"VENCIMENTO_PARCELA").SetValue(nota.FieldByName(u"DATA_ENTRADA").Value());
         f.Comissao->edtDataVencimentoExit();
