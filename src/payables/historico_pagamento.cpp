@@ -329,7 +329,7 @@ void AbaHistoricoPagamento::RestauraLegendas()
     lbMoedaNacional->SetCaption(QStringLiteral("Moeda Nacional"));
 }
 
-double AbaHistoricoPagamento::SomaPagamentosTitulo()
+Decimal AbaHistoricoPagamento::SomaPagamentosTitulo()
 {
     data::Query& t = *janela_.Titulo.Q_TituloPagar;
     Q_Baixa->Close();
@@ -347,8 +347,13 @@ double AbaHistoricoPagamento::SomaPagamentosTitulo()
         else
             soma += bruto;
     }
-    Q_Baixa->First();
-    return soma.ToDouble();
+    // The history tab goes on showing every payment, not only these.
+    Q_Baixa->Close();
+    Q_Baixa->SQL().SetText(kBaixa);
+    Q_Baixa->ParamByName(u"SEQUENCIAL").SetAsFloat(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat());
+    Q_Baixa->ParamByName(u"HOJE").SetAsDateTime(QDateTime(core::DataHoraServidor().date(), QTime(0, 0)));
+    Q_Baixa->Open();
+    return soma;
 }
 
 RelatorioComLinhas AbaHistoricoPagamento::MontaRelatorio()

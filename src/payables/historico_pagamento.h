@@ -56,7 +56,7 @@ public:
     void RestauraLegendas();
     // The gross amount of the payments not made through a payment-method
     // row, reversals taken off.
-    double SomaPagamentosTitulo();
+    Decimal SomaPagamentosTitulo();
     void b_imprimirClick();
     // The print of the history, with the payable's header and totals.
     RelatorioComLinhas MontaRelatorio();

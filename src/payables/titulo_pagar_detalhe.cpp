@@ -303,11 +303,9 @@ void TF_Titulo_Pagar_Detalhe::AplicaPercentuais()
     }
 }
 
-void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido()
+Decimal TF_Titulo_Pagar_Detalhe::ValorLiquidoCalculado()
 {
     data::Query& t = *Titulo.Q_TituloPagar;
-    if (!t.Active() || t.IsEmpty())
-        return;
     DadosValorLiquido dados;
     dados.valor = ValorDe(t, "VALOR");
     dados.abatimento = ValorDe(t, "ABATIMENTO");
@@ -322,7 +320,15 @@ void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido()
     dados.vencimentoOriginal = DataDe(t, "DATA_VENCIMENTO_ORIGINAL");
     dados.baixado = !t.FieldByName(u"DATA_BAIXA").IsNull();
     // Late charges count on the server's day, the same on every workstation.
-    const Decimal liquido = ValorLiquido(dados, core::DataHoraServidor().date());
+    return ValorLiquido(dados, core::DataHoraServidor().date());
+}
+
+void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido()
+{
+    data::Query& t = *Titulo.Q_TituloPagar;
+    if (!t.Active() || t.IsEmpty())
+        return;
+    const Decimal liquido = ValorLiquidoCalculado();
     lblValorLiquido->SetCaption(FormatFloat(u"##,###,##0.00", liquido));
     if (!Editando())
         return;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
+#include "platform/util/decimal.h"
 
 #include <functional>
 #include <memory>
@@ -133,6 +134,8 @@ public:
 
     // The net amount if paid today, on the server's date.
     void Calcula_Valor_Liquido();
+    // That net amount as the payable's row now gives it.
+    Decimal ValorLiquidoCalculado();
     void b_parcelaClick();
 
     // The tabs of the cost split, the payee and the conversion (on

@@ -202,8 +202,10 @@ void TF_Titulo_Pagar_Detalhe::AbreModalidades()
     if (!t.Active() || t.IsEmpty() || t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").IsNull())
         return;
     try {
+        const payments::ValoresDoTitulo valores{ValorLiquidoCalculado(),
+                                                HistoricoPagamento->SomaPagamentosTitulo()};
         Modalidades->Abre(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), SomenteConsulta(),
-                          v_nota_entrada_fechado, &t.FieldByName(u"FINALIDADE_DOC"));
+                          v_nota_entrada_fechado, &t.FieldByName(u"FINALIDADE_DOC"), valores);
     } catch (const data::DataError&) {
         // A payable not stored yet has no rows to show.
     }

@@ -522,7 +522,7 @@ TEST_F(ListaTest, ThePaymentHistoryShowsAndPrintsThePayments)
         AbaHistoricoPagamento& historico = *janela->HistoricoPagamento;
         EXPECT_EQ(historico.Q_Baixa->RecordCount(), 2);
         EXPECT_EQ(historico.lbLiquidado->Caption(), QStringLiteral("Liquidado: 260,00"));
-        EXPECT_EQ(historico.SomaPagamentosTitulo(), 260.0) << "a reversal takes its payment off";
+        EXPECT_EQ(historico.SomaPagamentosTitulo().ToDouble(), 260.0) << "a reversal takes its payment off";
         janela->PageControl1->SetActivePage(janela->TabSheet3);
         historico.ArquivoPdf = report::test::OutputPath(QStringLiteral("historico_pagamento.pdf"));
         ui::testing::ClickButton(janela, QStringLiteral("b_imprimir"));

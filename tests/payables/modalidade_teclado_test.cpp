@@ -232,6 +232,83 @@ TEST_F(ModalidadeTecladoTest, ThePaymentMethodsTabIsReadableAndInsertOpensANewOn
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A payable partly or wholly paid by hand, outside its payment methods, or
+// partly through a row already settled: the rows may cover only the rest.
+// "Adiciona" is offered while some is left, a new row proposes the rest, a
+// row for more is refused and one for the rest is stored, leaving nothing in
+// the portfolio.
+TEST_F(ModalidadeTecladoTest, APaymentMadeOutsideTheRowsLeavesThemOnlyTheRest)
+{
+    struct Caso {
+        const char* nome;
+        double pago;
+        bool pelaModalidade;     // paid through a row of its own
+        const char* resto;       // as the form shows it
+        const char* aMais;       // a cent more than the rest
+        const char* carteira;    // "Valor Carteira" before a row is added
+    } casos[] = {
+        {"nothing paid", 0, false, "1.200,00", "1.200,01", "1.200,00"},
+        {"part paid", 450, false, "750,00", "750,01", "750,00"},
+        {"all paid", 1200, false, nullptr, nullptr, "0,00"},
+        {"part paid through a row", 400, true, "800,00", "800,01", "800,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Exec("DELETE FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 21");
+        Exec("DELETE FROM VORNA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 21");
+        data::Params pago;
+        pago.CreateParam(data::ftFloat, QStringLiteral("PAGO")).SetAsFloat(c.pago);
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR_PAGO = :PAGO "
+                                            "WHERE SEQUENCIAL_TITULO_PAGAR = 21"),
+                             pago);
+        // Paid in cash at the till, or by the bank through a row.
+        if (c.pelaModalidade)
+            Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
+                 "VALOR, MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (921, 21, 400, '01', 237)");
+        data::Params pagamento = pago;
+        pagamento.CreateParam(data::ftFloat, QStringLiteral("ROW"))
+            .SetValue(c.pelaModalidade ? QVariant(921.0) : QVariant());
+        if (c.pago > 0)
+            standIn.Db().ExecSQL(
+                QStringLiteral("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+                               "VALOR_BRUTO, VALOR_LIQUIDO, ESTORNO, DATA, CODIGO_TIPO_BAIXA, DOCUMENTO, USUARIO, "
+                               "ID_TITULO_PAGAR_MODALIDADE) VALUES (9721, 21, :PAGO, :PAGO, 0, TRUNC(SYSDATE), 2, "
+                               "'CX-21', 'DEMO', :ROW)"),
+                pagamento);
+        Altera(kTitulo, [&](TF_Titulo_Pagar_Detalhe& janela) {
+            ui::testing::ClickTab(janela.PageControl1, janela.TabSheet4);
+            EXPECT_EQ(janela.Modalidades->txtValorCarteira->Caption(), QString::fromUtf8(c.carteira));
+            EXPECT_EQ(janela.Modalidades->SpeedButton1->isEnabled(), c.resto != nullptr);
+            if (c.resto) {
+                ui::testing::WhileModal([&] {
+                    auto* f = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
+                    ASSERT_NE(f, nullptr);
+                    EXPECT_EQ(f->DBEdit1->text(), QString::fromUtf8(c.resto));
+                    BancoEForma(*f, QStringLiteral("1"), kOutrosBancos);
+                    Digita(f->DBEditCnpjCpf, kCnpjCerto);
+                    Tab();
+                    Digita(f->DBEdit1, QString::fromUtf8(c.aMais));
+                    Tab();
+                    dialogs.Expect(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"));
+                    ClickButton(f, QStringLiteral("B_Grava"));
+                    dialogs.VerifyDone();
+                    EXPECT_EQ(Gravados(), c.pelaModalidade ? 1 : 0);
+                    Digita(f->DBEdit1, QString::fromUtf8(c.resto));
+                    Tab();
+                    ClickButton(f, QStringLiteral("B_Grava"));
+                });
+                ClickButton(janela.TabSheet4, QStringLiteral("SpeedButton1"));
+                EXPECT_EQ(Gravados(), c.pelaModalidade ? 2 : 1);
+                EXPECT_EQ(janela.Modalidades->txtValorCarteira->Caption(), u"0,00");
+                EXPECT_FALSE(janela.Modalidades->SpeedButton1->isEnabled()) << "the rows cover the rest";
+            }
+            janela.Cancela();
+        });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        erros.clear();
+    }
+}
+
 // The payable's amount typed negative is refused for what it is, and the
 // payable keeps its stored amount.
 TEST_F(ModalidadeTecladoTest, ANegativeAmountIsRefusedAsNegative)

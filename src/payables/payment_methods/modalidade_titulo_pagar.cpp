@@ -59,7 +59,7 @@ ListaModalidadesTitulo::~ListaModalidadesTitulo()
 }
 
 void ListaModalidadesTitulo::Abre(double sequencialTituloPagar, bool somenteConsulta, bool notaFechada,
-                                  data::Field* finalidadeTitulo)
+                                  data::Field* finalidadeTitulo, std::optional<ValoresDoTitulo> valores)
 {
     if (form_)
         form_->Free();
@@ -68,6 +68,10 @@ void ListaModalidadesTitulo::Abre(double sequencialTituloPagar, bool somenteCons
     for (ui::SpeedButton* b : {SpeedButton1, SpeedButton2, SpeedButton3})
         b->SetEnabled(false);
     titulo_ = std::make_unique<TituloPagar>(LeTituloPagar(sequencialTituloPagar));
+    if (valores) {
+        titulo_->liquido = valores->liquido;
+        titulo_->pagoForaDasModalidades = valores->pagoForaDasModalidades;
+    }
     titulo_->notaFechada = notaFechada;
     titulo_->finalidadeTitulo = finalidadeTitulo;
     somenteConsulta_ = somenteConsulta;
@@ -90,7 +94,7 @@ void ListaModalidadesTitulo::Reabre()
     const TotaisModalidade totais = LeTotaisModalidade(titulo_->sequencial);
     const bool temRows = !Q_Titulo_Modalidade->IsEmpty();
     const bool alteravel = !somenteConsulta_ && !titulo_->notaFechada;
-    SpeedButton1->SetEnabled(alteravel && !titulo_->baixado && titulo_->valor > totais.Comprometido());
+    SpeedButton1->SetEnabled(alteravel && titulo_->Cobrivel() > totais.Lancado());
     SpeedButton2->SetEnabled(temRows);
     SpeedButton3->SetEnabled(alteravel && temRows);
     txtValorCarteira->SetCaption(

@@ -2,10 +2,13 @@
 // The payment methods of one payable, on its edit form's tab, on the
 // module's connection.
 
+#include "platform/util/decimal.h"
+
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -24,6 +27,13 @@ class TQ_Titulo_Modalidade;
 class TF_Titulo_Pagar_Detalhe_Modalidade;
 struct TituloPagar;
 
+// What the payable's edit window knows of it that bounds its rows: the net
+// value of the day and the payments made outside the rows.
+struct ValoresDoTitulo {
+    Decimal liquido;
+    Decimal pagoForaDasModalidades;
+};
+
 // The payment-method rows of one payable laid out in `pai` (the payable's
 // tab "Modalidade Pagamento"): the grid and its add, change and delete
 // buttons. `antesDeAlterar` stores the payable first when
@@ -34,7 +44,9 @@ public:
     ListaModalidadesTitulo& operator=(const ListaModalidadesTitulo&) = delete;
     ListaModalidadesTitulo(QWidget* pai, std::function<bool()> antesDeAlterar = {});
     ~ListaModalidadesTitulo() override;
-    void Abre(double sequencialTituloPagar, bool somenteConsulta, bool notaFechada, data::Field* finalidadeTitulo);
+    // Without `valores` the rows may cover the payable's value.
+    void Abre(double sequencialTituloPagar, bool somenteConsulta, bool notaFechada, data::Field* finalidadeTitulo,
+              std::optional<ValoresDoTitulo> valores = {});
 
     TQ_Titulo_Modalidade* Q_Titulo_Modalidade;
     ui::DBGrid* DBGrid3;

@@ -85,6 +85,7 @@ TituloPagar LeTituloPagar(double sequencial)
     titulo.sequencial = sequencial;
     titulo.codigoFornecedor = q.FieldByName(u"CODIGO_FORNECEDOR").AsFloat();
     titulo.valor = ValorDe(q.FieldByName(u"VALOR"));
+    titulo.liquido = titulo.valor;
     titulo.valorAberto = ValorDe(q.FieldByName(u"VALOR_ABERTO"));
     titulo.valorAtualizado = ValorDe(q.FieldByName(u"VALOR_ATUALIZADO"));
     titulo.baixado = !q.FieldByName(u"DATA_BAIXA").IsNull();
@@ -166,9 +167,9 @@ Decimal ValorCarteira(const TituloPagar& titulo, const TotaisModalidade& totais,
     q.Open();
     const Decimal guardado = q.IsEmpty() ? Decimal() : ValorDe(q.FieldByName(u"VALOR_CARTEIRA"));
     // With rows and nothing left of the payable the stored amount stays.
-    if (!grava || titulo.baixado || (temLinhas && titulo.valor.Sign() <= 0))
+    if (!grava || titulo.baixado || (temLinhas && titulo.Cobrivel().Sign() <= 0))
         return guardado;
-    Decimal livre = titulo.valor - (temLinhas ? totais.Comprometido() : Decimal());
+    Decimal livre = titulo.Cobrivel() - (temLinhas ? totais.Lancado() : Decimal());
     if (livre.Sign() < 0)
         livre = Decimal();
     if (livre == guardado && !q.FieldByName(u"VALOR_CARTEIRA").IsNull())
@@ -248,7 +249,7 @@ void DefaultsNovaModalidade(data::DataSet& row, const TituloPagar& titulo)
     row.FieldByName(u"VALOR_OUTRAS_ENTIDADES").SetAsFloat(0);
     row.FieldByName(u"CODIGO_INDICE").SetAsInteger(1);
     const TotaisModalidade totais = LeTotaisModalidade(titulo.sequencial);
-    row.FieldByName(u"VALOR").SetAsDecimal(titulo.valor - totais.Comprometido());
+    row.FieldByName(u"VALOR").SetAsDecimal(titulo.valorAtualizado - totais.Comprometido());
     const QVariant tipoConta = core::BuscaCampo(QStringLiteral("VORNA_MAT.FORNECEDOR"), QStringLiteral("TIPO_CONTA"),
                                                 QStringLiteral("CODIGO_FORNECEDOR"), {}, titulo.codigoFornecedor);
     row.FieldByName(u"TIPO_CONTA").SetAsString(tipoConta.toString() == u"2" ? QStringLiteral("2") : QStringLiteral("1"));
@@ -297,8 +298,10 @@ void VerificaModalidade(data::DataSet& row, const TituloPagar& titulo, Decimal v
     if (BancoConfereFavorecido(banco, row))
         VerificaFavorecido(row);
     const TotaisModalidade totais = LeTotaisModalidade(titulo.sequencial);
-    const Decimal novoTotal = totais.Comprometido() - valorAnterior + ValorDe(row.FieldByName(u"VALOR"));
-    if (titulo.valor < novoTotal)
+    // Rows already settled count too: what they paid is not among the
+    // payments made outside the rows.
+    const Decimal novoTotal = totais.Lancado() - valorAnterior + ValorDe(row.FieldByName(u"VALOR"));
+    if ((titulo.liquido - titulo.pagoForaDasModalidades).Round(2) < novoTotal.Round(2))
         throw RecusaModalidade(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"), false,
                                QStringLiteral("VALOR"));
     const Decimal valorBoleto = ValorDe(row.FieldByName(u"VALOR_DOCUMENTO"));

@@ -27,8 +27,15 @@ const QStringList& ColunasModalidade();
 struct TituloPagar {
     double sequencial = 0;
     double codigoFornecedor = 0;
-    // The part of the payable the payment methods may cover.
+    // The payable's value.
     Decimal valor;
+    // The payable's net value and what was paid of it outside its payment
+    // methods: the rows together may cover only the difference. Read alone,
+    // the payable counts its value and nothing paid; its edit window gives
+    // both as it works them out.
+    Decimal liquido, pagoForaDasModalidades;
+    // What the rows may still cover; nothing once the payable is settled.
+    Decimal Cobrivel() const { return baixado ? Decimal() : liquido - pagoForaDasModalidades; }
     // What a slip for the payable may be worth besides its value.
     Decimal valorAberto, valorAtualizado;
     bool baixado = false;
@@ -57,6 +64,8 @@ struct TotaisModalidade {
     Decimal baixado;    // rows a payment of the payable already settled
     // What still counts against the payable.
     Decimal Comprometido() const { return lancado - rejeitado - baixado; }
+    // What the rows cover of the payable, settled or not.
+    Decimal Lancado() const { return lancado - rejeitado; }
 };
 TotaisModalidade LeTotaisModalidade(double sequencialTitulo);
 
@@ -80,7 +89,8 @@ public:
 };
 
 // The defaults of a new row of `titulo` (key, payable, kind '01', zero
-// amounts, the value still uncovered, the supplier's account type).
+// amounts, what the payable is worth today less what its rows already
+// commit, the supplier's account type).
 void DefaultsNovaModalidade(data::DataSet& row, const TituloPagar& titulo);
 
 // The payee's person type as the document shown says it: 'J' for a CNPJ
