@@ -252,7 +252,7 @@ TEST_F(CustoTituloTest, SettledAdvancesAndContractsAreLinkedAnUnsettledAdvanceIs
     // The invoice was delivered against the purchase order advance 9505 paid.
     Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
          "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (77201, 7720, 2024, 77)");
-    const auto nota = [this](double titulo) {
+    const auto nota = [](double titulo) {
         return Escalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_FIN.TITULO_PAGAR "
                                       "WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
                        {{"T", titulo}});
@@ -459,7 +459,7 @@ TEST_F(CompensacaoNotaTest, OffsetsOfACoveredInvoiceGoToTheCurrentPayableAndANew
          "SEQUENCIAL_NOTA_ENTRADA, CODIGO_INDICE) VALUES (8920, 1, '8910-1', 250.00, 250.00, TRUNC(SYSDATE) - 1, "
          "TRUNC(SYSDATE) + 30, 101, 'M', 2, 8910, 1)");
     const QString pergunta = QStringLiteral("Existem Títulos a Receber abertos a compensar");
-    const auto ligacoes = [this] {
+    const auto ligacoes = [] {
         return Linhas(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_TITULO_PAGAR FROM "
                                      "VORNA_MAT.NOTA_ENTRADA_COMPENSACAO WHERE SEQUENCIAL_NOTA_ENTRADA = 8910 "
                                      "ORDER BY SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_TITULO_RECEBER"));

@@ -676,7 +676,7 @@ TEST_F(TitulosDaNotaTest, WithheldTaxesArePaidWithTheEarliestPayableLeftAfterADe
          "SELECT 8914, 2, '8901/IS', 15, TRUNC(SYSDATE) + 40, 8901, 101, 'M', 3, 1, 2, 89012 FROM DUAL UNION ALL "
          "SELECT 8911, 1, '8901/1', 100, TRUNC(SYSDATE) + 10, 8901, 101, 'M', 3, 1, 1, NULL FROM DUAL UNION ALL "
          "SELECT 8912, 1, '8901/2', 100, TRUNC(SYSDATE) + 20, 8901, 101, 'M', 3, 1, 1, NULL FROM DUAL");
-    const auto pagamento = [this](int titulo) {
+    const auto pagamento = [](int titulo) {
         return Escalar(QStringLiteral("SELECT DATA_VENCIMENTO FROM VORNA_FIN.TITULO_PAGAR "
                                       "WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
                        {{"T", titulo}})

@@ -458,7 +458,7 @@ TEST_F(OrdensPaineisCustoTest, TheTripExpenseEditorFillsTheLine)
     data::MemTable& t = *form->RxMemoryData;
     ASSERT_EQ(t.RecordCount(), 3) << erros.join(u'\n').toStdString();
     ValoresSimples(t);
-    ui::testing::WhileModal([this] {
+    ui::testing::WhileModal([] {
         auto* editor = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_V3*>(QApplication::activeModalWidget());
         ASSERT_TRUE(editor);
         EXPECT_EQ(editor->DBText4->Caption(), QStringLiteral("90,00"));

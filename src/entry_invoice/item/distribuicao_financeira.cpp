@@ -116,7 +116,7 @@ void DistribuicaoFinanceiraItem::CriaConsultas()
     Q_Objeto_Custo_Empenho->SetUpdateObject(UPD_Objeto_Custo_Empenho);
     Q_Objeto_Custo_Empenho->AfterInsert = [this](data::DataSet&) { AfterInsertLinha(); };
     Q_Objeto_Custo_Empenho->BeforePost = [this](data::DataSet&) { BeforePostLinha(); };
-    Q_Objeto_Custo_Empenho->AfterOpen = [this](data::DataSet& linhas) {
+    Q_Objeto_Custo_Empenho->AfterOpen = [](data::DataSet& linhas) {
         linhas.FieldByName(u"VALOR").SetDisplayFormat(QStringLiteral(",0.00"));
         linhas.FieldByName(u"QUANTIDADE_COMBUSTIVEL").SetDisplayFormat(QStringLiteral("##,###,##0.00"));
         linhas.FieldByName(u"KM_ATUAL").SetDisplayFormat(QStringLiteral("##,###,##0"));

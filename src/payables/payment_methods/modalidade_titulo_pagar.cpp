@@ -13,7 +13,7 @@
 namespace ne::payments {
 
 ListaModalidadesTitulo::ListaModalidadesTitulo(QWidget* pai, std::function<bool()> antesDeAlterar)
-    : QObject(pai), pai_(pai), antesDeAlterar_(std::move(antesDeAlterar))
+    : QObject(pai), antesDeAlterar_(std::move(antesDeAlterar))
 {
     Q_Titulo_Modalidade = new TQ_Titulo_Modalidade(this);
     // Each column wide enough for its whole title.

@@ -63,7 +63,6 @@ private:
     void Modifica();
     void Exclui();
 
-    QWidget* pai_;
     std::function<bool()> antesDeAlterar_;
     std::unique_ptr<TituloPagar> titulo_;
     bool somenteConsulta_ = true;

@@ -1870,7 +1870,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
     if (RegrasDoBancoDaLinha().pixSomenteTransferencia) {
         const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
         const QString tipoChave = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
-        auto indisponivel = [this](const QString& texto) {
+        auto indisponivel = [](const QString& texto) {
             ui::MessageDlgCaption(QStringLiteral(".:: Opção Não Disponível ::."), texto, ui::mtInformation, ui::mbOK);
             Abort();
         };

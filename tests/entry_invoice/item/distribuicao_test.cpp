@@ -117,7 +117,7 @@ protected:
     // account and the cost object.
     void AdicionaLinha(const char* valor, const char* conta, const char* objeto)
     {
-        NoDialogo<LinhaDialogo>("b_add_obj_custo_empenho", [=, this](auto* dialogo) {
+        NoDialogo<LinhaDialogo>("b_add_obj_custo_empenho", [=](auto* dialogo) {
             if (valor)
                 dialogo->MainTable->FieldByName(u"VALOR").SetValue(QString::fromLatin1(valor).toDouble());
             TypeInto(dialogo, "DBEdit2", conta);
